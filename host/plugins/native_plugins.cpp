@@ -1,0 +1,158 @@
+#include "plugins/native_plugins.h"
+
+#include "core/platform/ble_plugin.h"
+#include "core/platform/connectivity_plugin.h"
+#include "core/platform/dns_sd_plugin.h"
+#include "core/platform/file_picker_plugin.h"
+#include "core/platform/permissions_plugin.h"
+#include "core/platform/url_launcher_plugin.h"
+#include "core/platform/webrtc_plugin.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QDesktopServices>
+#include <QtNetwork/QNetworkInterface>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+namespace {
+
+// The application browses with its own multicast DNS code; the host has no system browser.
+class DnsSdStandIn final : public DnsSdPlugin {
+public:
+    bool isAvailable() const override { return false; }
+    bool startBrowse(const QString &, FoundHandler, LostHandler) override { return false; }
+    void stopBrowse() override {}
+};
+
+// Connectivity from the network interfaces, re-read every two seconds.
+class InterfaceConnectivity final : public ConnectivityPlugin {
+public:
+    bool isAvailable() const override { return true; }
+
+    QList<ConnectivityKind> current() const override { return read(); }
+
+    void setListener(Listener listener) override
+    {
+        m_listener = std::move(listener);
+        if (!m_timer) {
+            m_last = read();
+            m_timer = new QTimer(qApp);
+            m_timer->setInterval(2000);
+            QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+                const QList<ConnectivityKind> now = read();
+                if (now != m_last) {
+                    m_last = now;
+                    if (m_listener)
+                        m_listener(now);
+                }
+            });
+            m_timer->start();
+        }
+    }
+
+private:
+    static QList<ConnectivityKind> read()
+    {
+        QList<ConnectivityKind> kinds;
+        const auto interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &iface : interfaces) {
+            const auto flags = iface.flags();
+            if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+                || (flags & QNetworkInterface::IsLoopBack))
+                continue;
+            bool hasIpv4 = false;
+            for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                    hasIpv4 = true;
+            }
+            if (!hasIpv4)
+                continue;
+            ConnectivityKind kind = ConnectivityKind::Other;
+            switch (iface.type()) {
+            case QNetworkInterface::Wifi: kind = ConnectivityKind::Wifi; break;
+            case QNetworkInterface::Ethernet: kind = ConnectivityKind::Ethernet; break;
+            case QNetworkInterface::Virtual: kind = ConnectivityKind::Vpn; break;
+            default:
+                kind = iface.name().startsWith(QLatin1String("wl")) ? ConnectivityKind::Wifi : ConnectivityKind::Other;
+                break;
+            }
+            if (!kinds.contains(kind))
+                kinds.append(kind);
+        }
+        if (kinds.isEmpty())
+            kinds.append(ConnectivityKind::None);
+        return kinds;
+    }
+
+    Listener m_listener;
+    QTimer *m_timer = nullptr;
+    QList<ConnectivityKind> m_last;
+};
+
+class DialogFilePicker final : public FilePickerPlugin {
+public:
+    bool isAvailable() const override { return true; }
+    void pickFile(const QString &title, const QStringList &nameFilters, std::function<void(const QString &)> done) override
+    {
+        auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        if (!nameFilters.isEmpty())
+            dialog->setNameFilters(nameFilters);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QString path = result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+                ? dialog->selectedFiles().constFirst() : QString();
+            if (done)
+                done(path);
+        });
+        dialog->open();
+    }
+};
+
+class BleStandIn final : public BleCentralPlugin {
+public:
+    bool isAvailable() const override { return false; }
+};
+
+class WebRtcStandIn final : public WebRtcPlugin {
+public:
+    bool isAvailable() const override { return false; }
+};
+
+// A desktop process holds every permission the player features ask for.
+class DesktopPermissions final : public PermissionsPlugin {
+public:
+    bool isAvailable() const override { return true; }
+    PermissionStatus status(Permission) const override { return PermissionStatus::Granted; }
+    PermissionStatus request(Permission) override { return PermissionStatus::Granted; }
+};
+
+class DesktopUrlLauncher final : public UrlLauncherPlugin {
+public:
+    bool isAvailable() const override { return true; }
+    bool canLaunch(const QUrl &url) const override { return url.isValid() && !url.scheme().isEmpty(); }
+    bool launch(const QUrl &url) override { return canLaunch(url) && QDesktopServices::openUrl(url); }
+};
+
+template <typename T>
+void registerSingleton(PluginRegistrar *registrar)
+{
+    static T plugin;
+    registrar->addPlugin(&plugin);
+}
+
+} // namespace
+
+const std::vector<NativePluginEntry> &nativePlugins()
+{
+    static const std::vector<NativePluginEntry> entries = {
+        {"DnsSdPlugin", &registerSingleton<DnsSdStandIn>},
+        {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivity>},
+        {"FilePickerPlugin", &registerSingleton<DialogFilePicker>},
+        {"BluetoothLePlugin", &registerSingleton<BleStandIn>},
+        {"WebRtcPlugin", &registerSingleton<WebRtcStandIn>},
+        {"PermissionsPlugin", &registerSingleton<DesktopPermissions>},
+        {"UrlLauncherPlugin", &registerSingleton<DesktopUrlLauncher>},
+    };
+    return entries;
+}

@@ -1,0 +1,61 @@
+#include "support/test_registry.h"
+#include "support/test_support.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace vhtest {
+std::vector<TestClassEntry> &testClasses()
+{
+    static std::vector<TestClassEntry> classes;
+    return classes;
+}
+} // namespace vhtest
+
+// Runs one registered class (named by the first argument) or all of them.
+// Every run gets private home, data, config and runtime folders, so tests never see the user's files.
+int main(int argc, char **argv)
+{
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) {
+        std::fprintf(stderr, "cannot create a test sandbox folder\n");
+        return 1;
+    }
+    vhtest::prepareSandbox(sandbox.path());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmorahome-tests"));
+    QApplication::setOrganizationName(QStringLiteral("com.velmora"));
+
+    const char *only = nullptr;
+    int restStart = 1;
+    if (argc > 1 && argv[1][0] != '-') {
+        only = argv[1];
+        restStart = 2;
+    }
+    QStringList rest{QString::fromLocal8Bit(argv[0])};
+    for (int i = restStart; i < argc; ++i)
+        rest << QString::fromLocal8Bit(argv[i]);
+
+    int failures = 0;
+    bool ran = false;
+    for (const auto &entry : vhtest::testClasses()) {
+        if (only && std::strcmp(only, entry.name) != 0)
+            continue;
+        ran = true;
+        std::unique_ptr<QObject> object(entry.create());
+        failures += QTest::qExec(object.get(), rest);
+    }
+    if (!ran) {
+        std::fprintf(stderr, "no test class named %s\n", only ? only : "(any)");
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
