@@ -10,6 +10,7 @@ zh for zh_HK and zh_TW), and from there to English.
 
   l10n.py generate --data DIR --out DIR [--stamp FILE]
   l10n.py check --data DIR [--complete] [--locale TAG ...]
+  l10n.py missing --data DIR --locale TAG
 """
 
 import argparse
@@ -459,6 +460,23 @@ def cmd_check(args):
     return 1 if errors else 0
 
 
+def cmd_missing(args):
+    """The keys a locale still lacks, with what a translator needs: English, arguments, context."""
+    schema, locales = load_data(args.data)
+    if args.locale not in locales or args.locale == "en":
+        raise DataError(f"{args.locale}: not a translated locale")
+    own = [t for t in chain_of(args.locale) if t != "en"]
+    out = OrderedDict()
+    for key, entry in schema.items():
+        if any(key in locales[t] for t in own):
+            continue
+        out[key] = OrderedDict([("english", locales["en"][key]), ("args", entry.get("args", [])),
+                                ("section", entry.get("section", "")), ("usedBy", entry.get("usedBy", ""))])
+    json.dump(out, sys.stdout, ensure_ascii=False, indent=2)
+    sys.stdout.write("\n")
+    return 0
+
+
 def cmd_outputs(_args):
     print(";".join(output_names()))
     return 0
@@ -475,10 +493,14 @@ def main(argv):
     c.add_argument("--data", required=True)
     c.add_argument("--complete", action="store_true", help="every locale must have every key")
     c.add_argument("--locale", action="append", help="check only this locale (repeatable)")
+    m = sub.add_parser("missing", help="list the keys a locale lacks, as JSON")
+    m.add_argument("--data", required=True)
+    m.add_argument("--locale", required=True)
     sub.add_parser("outputs")
     args = parser.parse_args(argv)
     try:
-        return {"generate": cmd_generate, "check": cmd_check, "outputs": cmd_outputs}[args.command](args)
+        return {"generate": cmd_generate, "check": cmd_check, "missing": cmd_missing,
+                "outputs": cmd_outputs}[args.command](args)
     except DataError as e:
         print("error: " + str(e), file=sys.stderr)
         return 2
