@@ -82,19 +82,24 @@ private Q_SLOTS:
   "hello": {"args": [["name", "text"]]},
   "lines": {"args": []},
   "songs": {"args": [["count", "integer"]], "plural": "count"},
-  "left": {"args": []}
+  "left": {"args": []},
+  "twin": {"args": [], "sameAs": "left"},
+  "brand": {"args": [], "keeps": ["Velmora"]}
 })");
         writeFile(dir.filePath(QStringLiteral("en.json")), R"({
-  "hello": "Hello {name}", "lines": "one\ntwo", "songs": {"one": "1 song", "other": "{count} songs"}, "left": "Left"
+  "hello": "Hello {name}", "lines": "one\ntwo", "songs": {"one": "1 song", "other": "{count} songs"}, "left": "Left",
+  "twin": "Left", "brand": "Velmora Home"
 })");
         writeFile(dir.filePath(QStringLiteral("de.json")), R"({
-  "hello": "Hallo {nam}", "lines": "eins zwei", "songs": {"two": "2 Titel", "other": "{count} Titel"}, "gone": "x"
+  "hello": "Hallo {nam}", "lines": "eins zwei", "songs": {"two": "2 Titel", "other": "{count} Titel"}, "gone": "x",
+  "twin": "Links", "brand": "Velmora Zuhause"
 })");
         writeFile(dir.filePath(QStringLiteral("ja.json")), R"({
-  "hello": "{name}さん", "lines": "一\n二", "songs": "{count}曲", "left": "左"
+  "hello": "{name}さん", "lines": "一\n二", "songs": "{count}曲", "left": "左", "twin": "左", "brand": "Velmora ホーム"
 })");
         writeFile(dir.filePath(QStringLiteral("fr.json")), R"({
-  "hello": "Bonjour", "lines": "un\ndeux", "songs": {"one": "1 titre", "other": "{count} titres"}, "left": "Gauche"
+  "hello": "Bonjour", "lines": "un\ndeux", "songs": {"one": "1 titre", "other": "{count} titres"}, "left": "Gauche",
+  "twin": "Droite", "brand": "Maison"
 })");
         ToolRun run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dir.path()});
         QCOMPARE(run.exitCode, 1);
@@ -105,17 +110,22 @@ private Q_SLOTS:
             QStringLiteral("de.json: gone: not a key of messages.json"),
             QStringLiteral("ja.json: songs: a plural message needs its plural forms in this language"),
             QStringLiteral("fr.json: hello: placeholders [] differ from English ['name']"),
+            QStringLiteral("de.json: twin: has a text, but left does not and the two must match"),
+            QStringLiteral("fr.json: twin: must be the same text as left"),
+            QStringLiteral("fr.json: brand: must keep \"Velmora\""),
         };
         for (const QString &line : expected)
             QVERIFY2(run.output.contains(line), qPrintable(line + QLatin1String("\n---\n") + run.output));
         // Missing texts are gaps that fall back to English, until completeness is required.
-        QVERIFY2(run.output.contains(QLatin1String("warning: de: 1 of 4 key(s) fall back to English")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("warning: de: 1 of 6 key(s) fall back to English")), qPrintable(run.output));
         QVERIFY(!run.output.contains(QLatin1String("warning: fr:")));
+        QVERIFY(!run.output.contains(QLatin1String("ja.json: twin")));
+        QVERIFY(!run.output.contains(QLatin1String("ja.json: brand")));
 
         run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dir.path(), QStringLiteral("--complete"),
                        QStringLiteral("--locale"), QStringLiteral("fr"), QStringLiteral("--locale"), QStringLiteral("ar")});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.output.contains(QLatin1String("error: ar: 4 of 4 key(s) fall back to English")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("error: ar: 6 of 6 key(s) fall back to English")), qPrintable(run.output));
 
         // The build refuses data with faults rather than generating a catalogue from it.
         QTemporaryDir out;

@@ -102,6 +102,12 @@ def load_data(data_dir):
         plural = entry.get("plural")
         if plural is not None and (plural not in names or dict(args)[plural] != "integer"):
             raise DataError(f"messages.json: {key}: plural argument must be an integer argument")
+        same = entry.get("sameAs")
+        if same is not None and (same not in schema or same == key):
+            raise DataError(f"messages.json: {key}: sameAs names no other key")
+        keeps = entry.get("keeps", [])
+        if not isinstance(keeps, list) or not all(isinstance(k, str) and k for k in keeps):
+            raise DataError(f"messages.json: {key}: keeps must be a list of texts")
     locales = OrderedDict()
     for tag, _, _ in LOCALES:
         path = os.path.join(data_dir, tag + ".json")
@@ -163,6 +169,35 @@ def line_breaks(value):
     return sorted({t.count("\n") for t in texts_of(value)})
 
 
+def resolved(locales, tag, key):
+    """The text a locale shows for a key without falling back to English, or None."""
+    for t in chain_of(tag):
+        if t == "en" and tag != "en":
+            return None
+        if key in locales[t]:
+            return locales[t][key]
+    return None
+
+
+def check_rules(schema, locales, tag, errors):
+    """Keys that must read like another key, and terms a text must keep, in this locale."""
+    for key, entry in schema.items():
+        mine = resolved(locales, tag, key)
+        same = entry.get("sameAs")
+        if same and tag not in entry.get("sameAsExcept", []):
+            theirs = resolved(locales, tag, same)
+            if mine is None and theirs is not None:
+                errors.append(f"{tag}.json: {key}: missing, but {same} has a text and the two must match")
+            elif mine is not None and theirs is None:
+                errors.append(f"{tag}.json: {key}: has a text, but {same} does not and the two must match")
+            elif mine != theirs:
+                errors.append(f"{tag}.json: {key}: must be the same text as {same}")
+        if mine is not None and tag not in entry.get("keepsExcept", []):
+            for term in entry.get("keeps", []):
+                if not all(term in t for t in texts_of(mine)):
+                    errors.append(f"{tag}.json: {key}: must keep \"{term}\"")
+
+
 def check(schema, locales, complete=False, only=None):
     """Returns (errors, warnings). Errors stop the build; warnings are gaps to fill."""
     errors, warnings = [], []
@@ -188,6 +223,7 @@ def check(schema, locales, complete=False, only=None):
                 errors.append(f"{tag}.json: {key}: {line_breaks(value)} line break(s) where English has {line_breaks(english[key])}")
         if tag == "en":
             continue
+        check_rules(schema, locales, tag, errors)
         chain = chain_of(tag)
         # A variant (pt_BR, zh_HK, zh_TW) is complete when it or its base locale has every key.
         own = [t for t in chain if t != "en"]
