@@ -190,6 +190,24 @@ private Q_SLOTS:
         QVERIFY(S::activate(QStringLiteral("en"), QStringLiteral("US")));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(ActiveLocale::instance().tag(), QStringLiteral("en"));
+        // Whoever sets ActiveLocale, the catalogue follows it.
+        ActiveLocale::instance().set(QStringLiteral("pt"), QString(), QStringLiteral("BR"));
+        QCOMPARE(S::of().localeName(), QStringLiteral("pt_BR"));
+        ActiveLocale::instance().set(QStringLiteral("ar"));
+        QCOMPARE(S::of().localeName(), QStringLiteral("ar"));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        ActiveLocale::instance().set(QStringLiteral("he"));
+        QCOMPARE(S::of().localeName(), QStringLiteral("ar"));
+        // A screen rebuilding on the change signal already reads the new catalogue.
+        QString seen;
+        const auto connection = connect(&ActiveLocale::instance(), &ActiveLocale::changed, this,
+                                        [&seen] { seen = S::of().localeName(); });
+        QVERIFY(S::activate(QStringLiteral("de"), QStringLiteral("CH")));
+        disconnect(connection);
+        QCOMPARE(seen, QStringLiteral("de"));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+
+        QVERIFY(S::activate(QStringLiteral("en"), QStringLiteral("US")));
         // A reference taken before a switch stays valid.
         QCOMPARE(english.retry(), QStringLiteral("Retry"));
         QCOMPARE(&S::of(), &english);

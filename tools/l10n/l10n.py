@@ -314,7 +314,7 @@ def generate_header(schema):
     w("    S(const S &) = default;")
     w("    S &operator=(const S &) = delete;")
     w("")
-    w("    // The catalogue of the active locale (English until a locale is activated).")
+    w("    // The catalogue of the active locale: it follows ActiveLocale (English until a locale is set).")
     w("    // The reference stays valid after a locale switch; read it again to follow the switch.")
     w("    static const S &of(const QObject *context = nullptr);")
     w("    // Makes the catalogue of the given locale the active one, sets ActiveLocale and the")

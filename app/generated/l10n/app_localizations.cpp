@@ -113,6 +113,9 @@ QString scriptCodeOf(const QLocale &locale)
 struct ActiveCatalogue {
     QMutex mutex;
     const S *current = nullptr;
+    // The ActiveLocale codes the current catalogue was chosen for.
+    QString language;
+    QString country;
     // Every catalogue ever made active stays alive, so a reference from S::of never dangles.
     std::map<std::string, std::unique_ptr<S>> loaded;
 };
@@ -121,6 +124,48 @@ ActiveCatalogue &activeCatalogue()
 {
     static ActiveCatalogue active;
     return active;
+}
+
+void applyLayoutDirection(const QString &language)
+{
+    // Arabic lays out right to left; Qt mirrors every layout from the application's direction.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const Qt::LayoutDirection direction = QLocale(language).textDirection();
+    if (QGuiApplication::layoutDirection() != direction)
+        QGuiApplication::setLayoutDirection(direction);
+}
+
+// Follows ActiveLocale, whoever set it, so S::of and the locale other code reads never disagree.
+const S &syncedCatalogue()
+{
+    ActiveCatalogue &active = activeCatalogue();
+    const ActiveLocale &locale = ActiveLocale::instance();
+    bool switched = false;
+    QString language;
+    {
+        QMutexLocker lock(&active.mutex);
+        if (active.current && active.language == locale.languageCode() && active.country == locale.countryCode())
+            return *active.current;
+        active.language = locale.languageCode();
+        active.country = locale.countryCode();
+        language = canonicalLanguageCode(active.language);
+        const LocaleClass *chosen = classFor(language, canonicalCountryCode(active.country));
+        // A locale without a catalogue keeps the one shown so far (English at first).
+        if (!chosen && active.current)
+            return *active.current;
+        if (!chosen)
+            chosen = classFor(QStringLiteral("en"), QString());
+        auto &instance = active.loaded[chosen->tag];
+        if (!instance)
+            instance = chosen->create();
+        switched = active.current != instance.get();
+        active.current = instance.get();
+        language = QString::fromLatin1(chosen->tag).section(QLatin1Char('_'), 0, 0);
+    }
+    if (switched)
+        applyLayoutDirection(language);
+    return *active.current;
 }
 
 } // namespace
@@ -201,45 +246,40 @@ QStringList S::supportedLocaleTags()
 
 const S &S::of(const QObject *)
 {
-    ActiveCatalogue &active = activeCatalogue();
-    QMutexLocker lock(&active.mutex);
-    if (!active.current) {
-        auto &english = active.loaded["en"];
-        if (!english)
-            english = std::make_unique<SEn>();
-        active.current = english.get();
-    }
-    return *active.current;
+    return syncedCatalogue();
 }
 
-bool S::activate(const QString &languageCode, const QString &countryCode, const QString &scriptCode)
+bool S::activate(const QString &languageCode, const QString &countryCode, const QString &)
 {
-    const QString language = canonicalLanguageCode(languageCode);
-    const QString country = canonicalCountryCode(countryCode);
-    const LocaleClass *chosen = classFor(language, country);
+    const LocaleClass *chosen = classFor(canonicalLanguageCode(languageCode), canonicalCountryCode(countryCode));
     if (!chosen) {
-        qCWarning(lcCatalogue) << "No message catalogue for locale" << localeText(languageCode, scriptCode, countryCode);
+        qCWarning(lcCatalogue) << "No message catalogue for locale" << languageCode << countryCode;
         return false;
     }
-    {
-        ActiveCatalogue &active = activeCatalogue();
-        QMutexLocker lock(&active.mutex);
-        auto &instance = active.loaded[chosen->tag];
-        if (!instance)
-            instance = chosen->create();
-        active.current = instance.get();
-    }
-    // Arabic lays out right to left; Qt mirrors every layout from the application's direction.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const Qt::LayoutDirection direction = QLocale(language).textDirection();
-        if (QGuiApplication::layoutDirection() != direction)
-            QGuiApplication::setLayoutDirection(direction);
-    }
+    // Other code reads the chosen class's locale, not the one asked for ("zh_TW", never "zh_Hant_TW").
     const QString tag = QString::fromLatin1(chosen->tag);
     const qsizetype split = tag.indexOf(QLatin1Char('_'));
-    // Other code reads the chosen class's locale, not the one asked for ("zh_TW", never "zh_Hant_TW").
-    ActiveLocale::instance().set(split < 0 ? tag : tag.left(split), QString(),
-                                 split < 0 ? QString() : tag.mid(split + 1));
+    const QString language = split < 0 ? tag : tag.left(split);
+    const QString country = split < 0 ? QString() : tag.mid(split + 1);
+    // The catalogue and the layout direction switch before ActiveLocale tells its listeners,
+    // so a screen that rebuilds on the signal already reads the new texts.
+    ActiveLocale &locale = ActiveLocale::instance();
+    if (locale.languageCode() != language || locale.countryCode() != country) {
+        ActiveCatalogue &active = activeCatalogue();
+        {
+            QMutexLocker lock(&active.mutex);
+            auto &instance = active.loaded[chosen->tag];
+            if (!instance)
+                instance = chosen->create();
+            active.current = instance.get();
+            active.language = language;
+            active.country = country;
+        }
+        applyLayoutDirection(language);
+        locale.set(language, QString(), country);
+    } else {
+        syncedCatalogue();
+    }
     return true;
 }
 
