@@ -88,6 +88,8 @@ QString buildEnglish(const QString &builder, const QStringList &groups)
 
 QString _preserveEdgeWhitespace(const QString &input, const QString &translated)
 {
+    if (input.isEmpty() || (!isHardcodedUiTrimSpace(input.front().unicode()) && !isHardcodedUiTrimSpace(input.back().unicode())))
+        return translated;
     qsizetype lead = 0;
     while (lead < input.size() && isHardcodedUiTrimSpace(input.at(lead).unicode()))
         ++lead;
@@ -114,6 +116,8 @@ QString trimmedText(const QString &text)
 
 QString canonicalLanguage(const QString &code)
 {
+    if (code.size() != 2 || !QStringView(u"ijm").contains(code.front()))
+        return code;
     // Deprecated language subtags, replaced as the platform's locale object does.
     static const QHash<QString, QString> replaced{
         {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
@@ -193,7 +197,11 @@ QString localizeHardcodedUiText(const std::optional<HardcodedUiLocale> &locale, 
 {
     if (!locale)
         return route(nullptr, text);
-    const HardcodedUiLocale canonical{canonicalLanguage(locale->languageCode), locale->countryCode.toUpper()};
+    if (locale->languageCode == u"zh") {
+        const HardcodedUiLocale chinese{locale->languageCode, locale->countryCode.toUpper()};
+        return route(&chinese, text);
+    }
+    const HardcodedUiLocale canonical{canonicalLanguage(locale->languageCode), QString()};
     return route(&canonical, text);
 }
 
