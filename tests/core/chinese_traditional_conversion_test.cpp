@@ -37,6 +37,7 @@ private Q_SLOTS:
         QTest::newRow("astral kept") << u(u"\U00020000设") << u(u"\U00020000設") << u(u"\U00020000設");
         QTest::newRow("unpaired surrogate") << u(u"\xD800设") << u(u"\xD800設") << u(u"\xD800設");
         QTest::newRow("empty") << QString() << QString() << QString();
+        QTest::newRow("seed artefacts mended") << u(u"标准 沉浸") << u(u"標準 沉浸") << u(u"標準 沉浸");
         QTest::newRow("hk weekly") << u(u"每周热门100首") << u(u"每週熱門100首") << u(u"每週熱門100首");
         QTest::newRow("publish time") << u(u"发布时间") << u(u"發佈時間") << u(u"發佈時間");
         QTest::newRow("permission wording") << u(u"需要本地网络权限") << u(u"需要本地網路權限") << u(u"需要本地網絡權限");

@@ -270,7 +270,7 @@ private Q_SLOTS:
                      qPrintable(corpusTr.at(i).toHtmlEscaped()));
             // Through the German table, minus its exact entries, as node filled it.
             const QString text = corpusTr.at(i);
-            const QString ours = hardcodedLanguageTable(u"de"_qs).exact.isEmpty() ? text : [&] {
+            const QString ours = [&] {
                 for (size_t p = 0; p < trPatterns.size(); ++p) {
                     if (const auto m = trPatterns[p].match(text))
                         return fillHardcodedTemplate(germanTemplates.value(hardcodedTranslationPatterns().at(qsizetype(p)).englishForm), *m);

@@ -114,6 +114,14 @@ private Q_SLOTS:
         QTest::newRow("pt_BR") << "pt" << "BR" << u(u"确定") << u"Confirmar"_qs;
         QTest::newRow("empty") << "ja" << "" << QString() << QString();
         QTest::newRow("english input") << "es" << "" << u"Retry"_qs << u"Reintentar"_qs;
+        QTest::newRow("ja") << "ja" << "JP" << u(u"确定") << u(u"確認");
+        QTest::newRow("ko") << "ko" << "" << u(u"重试") << u(u"재시도");
+        QTest::newRow("ru") << "ru" << "" << u(u"重试") << u(u"Повторить попытку");
+        QTest::newRow("ar") << "ar" << "" << u(u"确定") << u(u"تأكيد");
+        QTest::newRow("fr pattern") << "fr" << "" << u(u"正在连接到 客厅...") << u(u"Connexion à 客厅...");
+        QTest::newRow("de recursive pattern") << "de" << "" << u(u"播放失败: 连接失败")
+                                              << u"Wiedergabe fehlgeschlagen: Connection Failed"_qs;
+        QTest::newRow("pl pattern") << "pl" << "" << u(u"播放列表 (3首)") << u(u"Kolejka odtwarzania (3 utworów)");
     }
     void route()
     {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
+#include <utility>
 
 // An English text from the Chinese-to-English step in Arabic, German, Spanish, French, Japanese,
 // Korean, Portuguese or Russian ("ar" .. "ru"): the exact table first, then the ordered patterns.

@@ -61,7 +61,7 @@ View Album	Album anzeigen
 Favorite	Favorisieren
 Unfavorite	Aus Favoriten entfernen
 Follow	Folgen
-Following	Folge ich
+Following	Gefolgt
 Favorite Songs	Lieblingssongs
 Favorite Artists	Lieblingskünstler
 Favorite Albums	Lieblingsalben
@@ -104,12 +104,12 @@ Subpage	Unterseite
 Home	Startseite
 Rankings	Charts
 Genres	Genres
-For You	Für dich
+For You	Für Sie
 Featured Topics	Themen-Highlights
 New Releases	Neuerscheinungen
 Hot Artists	Top-Künstler
 Categories	Kategorien
-Your Library	Deine Mediathek
+Your Library	Ihre Mediathek
 Top Results	Top-Treffer
 Music Videos	Musikvideos
 Stations	Sender

@@ -51,10 +51,10 @@ Back	Atrás
 Volume	Volumen
 Menu	Menú
 Click to minimize/restore screen control	Haz clic para minimizar/restaurar el control de pantalla
-Add to Play Queue	Añadir a la cola de reproducción
-Add to Playlist	Añadir a la playlist
-Add to My Playlist	Añadir a mi playlist
-Add to Library	Añadir a la biblioteca
+Add to Play Queue	Agregar a la cola de reproducción
+Add to Playlist	Agregar a la playlist
+Add to My Playlist	Agregar a mi playlist
+Add to Library	Agregar a la biblioteca
 View Song Details	Ver detalles de la canción
 View Artist	Ver artista
 View Album	Ver álbum
@@ -98,7 +98,7 @@ Canada	Canadá
 Brazil	Brasil
 India	India
 Mexico	México
-Recently Added	Añadido recientemente
+Recently Added	Agregado recientemente
 Library	Biblioteca
 Subpage	Subpágina
 Home	Inicio
@@ -111,7 +111,7 @@ Hot Artists	Artistas populares
 Categories	Categorías
 Your Library	Tu biblioteca
 Top Results	Mejores resultados
-Music Videos	Videos musicales
+Music Videos	Vídeos musicales
 Stations	Emisoras
 Content	Contenido
 Music	Música
@@ -133,22 +133,22 @@ Apple Music returned empty data	Apple Music devolvió datos vacíos
 Apple Music request timed out	Se agotó el tiempo de espera de la solicitud a Apple Music
 Music-User-Token is missing	Falta el Music-User-Token
 Developer Token is missing	Falta el Developer Token
-No tracks available to add	No hay pistas disponibles para añadir
+No tracks available to add	No hay pistas disponibles para agregar
 No playable tracks for this artist	No hay pistas reproducibles de este artista
-No tracks available to add for this artist	No hay pistas de este artista disponibles para añadir
+No tracks available to add for this artist	No hay pistas de este artista disponibles para agregar
 No playable tracks for this album	No hay pistas reproducibles en este álbum
-No tracks available to add for this album	No hay pistas de este álbum disponibles para añadir
+No tracks available to add for this album	No hay pistas de este álbum disponibles para agregar
 No playable tracks in this playlist	No hay pistas reproducibles en esta playlist
-No tracks available to add in this playlist	No hay pistas de esta playlist disponibles para añadir
-Added to My Playlist	Añadido a mi playlist
-Failed to add to My Playlist	No se pudo añadir a mi playlist
-Added to Library	Añadido a la biblioteca
-Failed to add to Library	No se pudo añadir a la biblioteca
-Added to play queue	Añadido a la cola de reproducción
-Failed to add to play queue	No se pudo añadir a la cola de reproducción
-Playlist ID is empty, unable to add to library	El ID de la playlist está vacío; no se puede añadir a la biblioteca
-Album ID is empty, unable to add to library	El ID del álbum está vacío; no se puede añadir a la biblioteca
-Artist ID is empty, unable to add to library	El ID del artista está vacío; no se puede añadir a la biblioteca
+No tracks available to add in this playlist	No hay pistas de esta playlist disponibles para agregar
+Added to My Playlist	Agregado a mi playlist
+Failed to add to My Playlist	No se pudo agregar a mi playlist
+Added to Library	Agregado a la biblioteca
+Failed to add to Library	No se pudo agregar a la biblioteca
+Added to play queue	Agregado a la cola de reproducción
+Failed to add to play queue	No se pudo agregar a la cola de reproducción
+Playlist ID is empty, unable to add to library	El ID de la playlist está vacío; no se puede agregar a la biblioteca
+Album ID is empty, unable to add to library	El ID del álbum está vacío; no se puede agregar a la biblioteca
+Artist ID is empty, unable to add to library	El ID del artista está vacío; no se puede agregar a la biblioteca
 Please configure Music-User-Token first	Configura primero el Music-User-Token
 Configure the Developer Token in lib/applemusic/data/config/apple_music_local_config first	Configura primero el Developer Token en lib/applemusic/data/config/apple_music_local_config
 Library search requires Music-User-Token. Configure it in lib/applemusic/data/config/apple_music_local_config first	La búsqueda en la biblioteca requiere el Music-User-Token. Configúralo primero en lib/applemusic/data/config/apple_music_local_config
@@ -234,10 +234,10 @@ Failed to load favorite artists	No se pudieron cargar los artistas favoritos
 Failed to load favorite albums	No se pudieron cargar los álbumes favoritos
 Artist info missing, unable to play	Falta información del artista; no se puede reproducir
 Artist info missing, unable to open	Falta información del artista; no se puede abrir
-Artist info missing, unable to add	Falta información del artista; no se puede añadir
+Artist info missing, unable to add	Falta información del artista; no se puede agregar
 Song info missing, unable to play	Falta información de la canción; no se puede reproducir
 Song info missing, unable to favorite	Falta información de la canción; no se puede marcar como favorita
-Song info missing, unable to add	Falta información de la canción; no se puede añadir
+Song info missing, unable to add	Falta información de la canción; no se puede agregar
 Artist info error	Error en la información del artista
 Song info error	Error en la información de la canción
 Album info error	Error en la información del álbum
@@ -248,18 +248,18 @@ Album info unavailable	Información del álbum no disponible
 Album details are not connected yet	Los detalles del álbum aún no están conectados
 Album info missing, unable to open	Falta información del álbum; no se puede abrir
 Album info missing, unable to play	Falta información del álbum; no se puede reproducir
-Album info missing, unable to add	Falta información del álbum; no se puede añadir
+Album info missing, unable to add	Falta información del álbum; no se puede agregar
 Album playback failed	Error al reproducir el álbum
 Playlist info missing, unable to open	Falta información de la playlist; no se puede abrir
 Playlist info missing, unable to play	Falta información de la playlist; no se puede reproducir
-Playlist info missing, unable to add	Falta información de la playlist; no se puede añadir
+Playlist info missing, unable to add	Falta información de la playlist; no se puede agregar
 Banner content info missing, unable to open	Falta información del banner; no se puede abrir
 Content info missing, unable to open	Falta información del contenido; no se puede abrir
 Play command sent	Comando de reproducción enviado
-Playlist added to play queue	Playlist añadida a la cola de reproducción
-Album added to play queue	Álbum añadido a la cola de reproducción
-Added to playlist	Añadido a la playlist
-Failed to add to playlist	No se pudo añadir a la playlist
+Playlist added to play queue	Playlist agregada a la cola de reproducción
+Album added to play queue	Álbum agregado a la cola de reproducción
+Added to playlist	Agregado a la playlist
+Failed to add to playlist	No se pudo agregar a la playlist
 Operation failed	Error en la operación
 Song playback failed	Error al reproducir la canción
 Failed to favorite album	No se pudo marcar el álbum como favorito
@@ -269,10 +269,10 @@ Failed to unfavorite playlist	No se pudo quitar la playlist de favoritos
 Failed to favorite artist	No se pudo marcar el artista como favorito
 Failed to unfavorite artist	No se pudo quitar el artista de favoritos
 Favorited	En favoritos
-Adding folder	Añadiendo carpeta
-Folder added	Carpeta añadida
+Adding folder	Agregando carpeta
+Folder added	Carpeta agregada
 Playing	Reproduciendo
-Failed to favorite	No se pudo añadir a favoritos
+Failed to favorite	No se pudo agregar a favoritos
 New Playlist	Nueva playlist
 Enter playlist name	Introduce el nombre de la playlist
 Playlist created	Playlist creada
@@ -495,9 +495,9 @@ No library content found for "{arg1}"	No se encontró contenido de la biblioteca
 Artist · {arg1}	Artista · {arg1}
 Album · {arg1}	Álbum · {arg1}
 Playlist · {arg1}	Playlist · {arg1}
-Failed to favorite: {arg1}	No se pudo añadir a favoritos: {arg1}
-Added to playlist: {arg1}	Añadido a la playlist: {arg1}
-Failed to add to playlist: {arg1}	No se pudo añadir a la playlist: {arg1}
+Failed to favorite: {arg1}	No se pudo agregar a favoritos: {arg1}
+Added to playlist: {arg1}	Agregado a la playlist: {arg1}
+Failed to add to playlist: {arg1}	No se pudo agregar a la playlist: {arg1}
 Play failed: {arg1}	Error de reproducción: {arg1}
 Operation failed: {arg1}	Error en la operación: {arg1}
 Load failed: {arg1}	Error al cargar: {arg1}
