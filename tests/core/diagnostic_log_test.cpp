@@ -1,5 +1,8 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+
+#include <QCoro/QCoroTimer>
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -176,9 +179,7 @@ private Q_SLOTS:
 
     void captureRecordsQtMessagesOnce()
     {
-        QTemporaryDir dir;
-        DiagnosticLogService &log = DiagnosticLogService::instance();
-        QVERIFY(log.initialize(dir.path()));
+        DiagnosticLogService &log = processLog();
         log.installDebugPrintCapture();
         log.installDebugPrintCapture();
         qDebug("[Probe] debug line sn:VLM9");
@@ -189,7 +190,28 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("[WARN] [Probe] warning line")));
     }
 
+    void failedDetachedTasksAreLogged()
+    {
+        DiagnosticLogService &log = processLog();
+        runDetached([]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("cover sync failed for sn:VLM7");
+        }(), QStringLiteral("CoverSync"));
+        QTRY_VERIFY(QString::fromUtf8(readFile(log.logPath(0)))
+                        .contains(QStringLiteral("[ERROR] [DiagnosticLog] uncaught error (CoverSync): cover sync failed for sn=***")));
+    }
+
 private:
+    QTemporaryDir m_processDir;
+
+    // The process-wide sink, pointed once at this class's folder.
+    DiagnosticLogService &processLog()
+    {
+        DiagnosticLogService &log = DiagnosticLogService::instance();
+        log.initialize(m_processDir.path());
+        return log;
+    }
+
     QCoro::Task<> archiveBody()
     {
         QTemporaryDir dir;

@@ -164,6 +164,10 @@ struct Rules {
     QRegularExpression jsonMember = compile(
         "\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\""
         "(" VH_S "*:" VH_S "*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^" VH_WS ",}\\]]+)", true);
+    // The same members inside a JSON document that was itself written into a JSON text (\"sn\":\"…\").
+    QRegularExpression escapedJsonMember = compile(
+        "\\\\\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\\\\\""
+        "(" VH_S "*:" VH_S "*)(\\\\\"(?:[^\"\\\\]|\\\\[^\"])*\\\\\"|[^" VH_WS ",}\\]\\\\]+)", true);
     // Share passwords written as assignments.
     QRegularExpression pwdAssign = compile("(?<![A-Za-z0-9])((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
     // Serial numbers behind a bare "SN" label ("当前连接设备SN: ", "期望SN=", "(SN: ", "sn:").
@@ -301,6 +305,14 @@ QString redactSensitiveLogText(const QString &input)
             out += u'"';
             out += m.capturedView(2);
             out += QStringLiteral("\"***\"");
+        });
+    if (has(kQuote) && has(kToken | kKey | kPw | kPassword | kSn | kSerial) && text.contains(u"\\\""))
+        apply(r.escapedJsonMember, [](const QRegularExpressionMatch &m, QString &out) {
+            out += QStringLiteral("\\\"");
+            out += m.capturedView(1);
+            out += QStringLiteral("\\\"");
+            out += m.capturedView(2);
+            out += QStringLiteral("\\\"***\\\"");
         });
     if (has(kPw))
         apply(r.pwdAssign, [](const QRegularExpressionMatch &m, QString &out) {
