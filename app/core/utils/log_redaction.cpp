@@ -64,6 +64,18 @@ enum Trigger : unsigned {
     kKeyId = 1u << 10,
 };
 
+// ASCII characters that can start a trigger word, in either case.
+constexpr std::array<bool, 128> kStartsWord = [] {
+    std::array<bool, 128> table{};
+    for (char c : {'t', 'k', 'p', 'a', 's'}) {
+        table[size_t(c)] = true;
+        table[size_t(c - 32)] = true;
+    }
+    table[size_t('"')] = true;
+    table[size_t(':')] = true;
+    return table;
+}();
+
 bool foldedAt(QStringView text, qsizetype at, std::u16string_view word)
 {
     if (at + qsizetype(word.size()) > text.size())
@@ -79,8 +91,20 @@ unsigned findTriggers(QStringView text)
 {
     unsigned found = 0;
     const qsizetype size = text.size();
+    const QChar *data = text.data();
     for (qsizetype at = 0; at < size; ++at) {
-        switch (foldAscii(text[at].unicode())) {
+        char16_t c = data[at].unicode();
+        // Most characters start no word: one table look-up for ASCII, one range test for the rest.
+        if (c < 0x80) {
+            if (!kStartsWord[c])
+                continue;
+            c = foldAscii(c);
+        } else if (c == 0x212A || c == 0x017F) {
+            c = foldAscii(c);
+        } else if (c != u'设') {
+            continue;
+        }
+        switch (c) {
         case u't':
             if (foldedAt(text, at, u"token"))
                 found |= kToken;
