@@ -2,6 +2,7 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
+#include "core/utils/monotonic_clock.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -10,6 +11,9 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <nlohmann/json.hpp>
 #include <quazip.h>
@@ -235,10 +239,17 @@ bool DiagnosticLogService::appendLocked(const QByteArray &bytes)
     if (m_directory.isEmpty())
         return false;
     const QString path = QDir(m_directory).filePath(QStringLiteral("app.log"));
-    // The handle stays open between lines; it is reopened when the file was moved, replaced or
-    // removed behind our back, so the size used for rotation is always that of the file on disk.
-    if (m_file.isOpen() && !sameFileOnDisk(m_file, path))
-        m_file.close();
+    // The handle stays open between lines. At most every 250 ms it is checked against the file
+    // on disk and reopened when that was moved, replaced or removed behind our back, so the
+    // size used for rotation follows the file without a system call per line.
+    if (m_file.isOpen()) {
+        const qint64 now = MonotonicClock::elapsedMilliseconds();
+        if (now - m_lastIdentityCheckMs >= kIdentityCheckIntervalMs) {
+            m_lastIdentityCheckMs = now;
+            if (!sameFileOnDisk(m_file, path))
+                m_file.close();
+        }
+    }
     if (!m_file.isOpen()) {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
@@ -246,6 +257,7 @@ bool DiagnosticLogService::appendLocked(const QByteArray &bytes)
             return false;
         }
         m_fileSize = m_file.size();
+        m_lastIdentityCheckMs = MonotonicClock::elapsedMilliseconds();
     }
     if (m_fileSize + bytes.size() > kMaxFileBytes) {
         rotateLocked();
@@ -280,6 +292,53 @@ void DiagnosticLogService::rotateLocked()
         QFile::rename(current, older);
 }
 
+namespace {
+
+struct ArchiveOutcome {
+    QString path;
+    QString error;
+};
+
+// Packs the archive; runs on a worker thread, so it reports failures as text.
+ArchiveOutcome writeArchive(const QString &directory, const QByteArray &previous, const QByteArray &current,
+    const QByteArray &manifest)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        QuaZip zip(&buffer);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate))
+            return {QString(), QStringLiteral("cannot create the diagnostic archive")};
+        const auto addEntry = [&zip](const QString &name, const QByteArray &bytes) {
+            QuaZipNewInfo info(name);
+            info.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QuaZipFile entry(&zip);
+            if (!entry.open(QIODevice::WriteOnly, info) || entry.write(bytes) != bytes.size())
+                return false;
+            entry.close();
+            return entry.getZipError() == 0;
+        };
+        if (!previous.isEmpty() && !addEntry(QStringLiteral("app.log.1"), previous))
+            return {QString(), QStringLiteral("cannot write app.log.1 into the diagnostic archive")};
+        if (!current.isEmpty() && !addEntry(QStringLiteral("app.log"), current))
+            return {QString(), QStringLiteral("cannot write app.log into the diagnostic archive")};
+        if (!addEntry(QStringLiteral("manifest.json"), manifest))
+            return {QString(), QStringLiteral("cannot write manifest.json into the diagnostic archive")};
+        zip.close();
+        if (zip.getZipError() != 0)
+            return {QString(), QStringLiteral("cannot finish the diagnostic archive")};
+    }
+    const QString path = QDir(directory).filePath(
+        QStringLiteral("velmora-home-") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".zip"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.data().size() || !out.commit())
+        return {QString(), out.errorString()};
+    return {path, QString()};
+}
+
+} // namespace
+
 QCoro::Task<QString> DiagnosticLogService::buildArchive(const nlohmann::ordered_json &metadata)
 {
     QString directory;
@@ -302,40 +361,13 @@ QCoro::Task<QString> DiagnosticLogService::buildArchive(const nlohmann::ordered_
         previous = readAll(QStringLiteral("app.log.1"));
         current = readAll(QStringLiteral("app.log"));
     }
+    const QByteArray manifest = QByteArray::fromStdString(metadata.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
-    const std::string manifest = metadata.dump(2);
-
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        QuaZip zip(&buffer);
-        zip.setUtf8Enabled(true);
-        if (!zip.open(QuaZip::mdCreate))
-            throw std::runtime_error("cannot create the diagnostic archive");
-        const auto addEntry = [&zip](const QString &name, const QByteArray &bytes) {
-            QuaZipNewInfo info(name);
-            info.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-            QuaZipFile entry(&zip);
-            if (!entry.open(QIODevice::WriteOnly, info) || entry.write(bytes) != bytes.size())
-                throw std::runtime_error("cannot write " + name.toStdString() + " into the diagnostic archive");
-            entry.close();
-        };
-        if (!previous.isEmpty())
-            addEntry(QStringLiteral("app.log.1"), previous);
-        if (!current.isEmpty())
-            addEntry(QStringLiteral("app.log"), current);
-        addEntry(QStringLiteral("manifest.json"), QByteArray::fromStdString(manifest));
-        zip.close();
-        if (zip.getZipError() != 0)
-            throw std::runtime_error("cannot finish the diagnostic archive");
-    }
-
-    const QString path = QDir(directory).filePath(
-        QStringLiteral("velmora-home-") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".zip"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.data().size() || !out.commit())
-        throw std::runtime_error(out.errorString().toStdString());
-    co_return path;
+    // Compressing up to two 2 MiB generations would stall the window; it runs on a worker.
+    const ArchiveOutcome outcome = co_await QtConcurrent::run(&writeArchive, directory, previous, current, manifest);
+    if (!outcome.error.isEmpty())
+        throw std::runtime_error(outcome.error.toStdString());
+    co_return outcome.path;
 }
 
 QCoro::Task<bool> DiagnosticLogService::deleteArchive(const QString &file)
