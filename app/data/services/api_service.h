@@ -39,6 +39,9 @@ struct HttpApiCompatibilityEvent {
     std::optional<int> statusCode;
 };
 
+Q_DECLARE_METATYPE(DeviceHttpSuccessEvent)
+Q_DECLARE_METATYPE(HttpApiCompatibilityEvent)
+
 struct DeviceHttpRequestActivity {
     int generation = 0;
     QDateTime startedAt;
