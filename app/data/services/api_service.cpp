@@ -1,5 +1,6 @@
 #include "data/services/api_service.h"
 
+#include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 
 #include <QtCore/QMetaEnum>
@@ -221,7 +222,7 @@ ApiService &ApiService::instance()
 
 ApiService::ApiService()
 {
-    m_clock = [] { return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count(); };
+    m_clock = [] { return MonotonicClock::elapsedMilliseconds() * 1000; };
     init();
 }
 
