@@ -2,6 +2,7 @@
 
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
+#include "core/utils/timeout_exception.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -191,6 +192,12 @@ QString abortMessage(ApiClientError::Kind kind, const QString &cancelReason, mil
     default:
         return QStringLiteral("The request took longer than ") + QString::number(receive.count()) + QStringLiteral(" ms to receive data");
     }
+}
+
+QString incompleteBodyMessage(const QString &message, qint64 received, qint64 expected)
+{
+    return message + QStringLiteral(": received=") + QString::number(received) + QStringLiteral(", expected=")
+        + QString::number(expected);
 }
 
 bool statusAccepted(ApiRequest::StatusRule rule, int status)
@@ -612,6 +619,91 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     _notifyDeviceHttpSuccessIfValid(response);
     _finishCurrentDeviceRequest(response.metadata);
     co_return response;
+}
+
+std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
+{
+    init();
+    const QByteArray method = request.method.toUpper();
+    const QString methodText = QString::fromLatin1(method);
+    const QUrl url = resolveRequestUrl(request);
+    auto refuse = [&](const ApiClientError &error) {
+        logLine(QStringLiteral("请求错误: ") + error.message());
+        return error;
+    };
+    if (!url.isValid() || url.host().isEmpty())
+        throw refuse(ApiClientError(ApiClientError::Kind::unknown, QStringLiteral("No host specified in URI ") + request.path, methodText));
+    if (request.cancelToken && request.cancelToken->isCancelled())
+        throw refuse(request.cancelToken->cancellationError());
+
+    _tagCurrentDeviceRequest(url, request.metadata);
+    QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QByteArray body;
+    if (request.jsonBody)
+        body = QByteArray::fromStdString(request.jsonBody->dump());
+    else if (request.formBody)
+        body = encodePairs(*request.formBody);
+    else if (request.rawBody)
+        body = *request.rawBody;
+    netRequest.setRawHeader("Content-Type", request.contentType.isEmpty() ? QByteArray("application/json") : request.contentType);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+    if (!request.persistentConnection)
+        netRequest.setRawHeader("Connection", "close");
+
+    const std::shared_ptr<QNetworkAccessManager> client = m_client;
+    requestStarted();
+    QNetworkReply *reply = client->sendCustomRequest(netRequest, method, body);
+    ApiResponse shape;
+    shape.method = method;
+    shape.requestPath = request.path;
+    shape.url = url;
+    shape.metadata = request.metadata;
+    auto onEnd = [this, shape](int status) mutable {
+        requestEnded();
+        _finishCurrentDeviceRequest(shape.metadata);
+        if (status == 404 || status == 405) {
+            shape.statusCode = status;
+            _notifyMissingApiIfNeeded(shape);
+        }
+    };
+    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd));
+}
+
+milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)
+{
+    return qMax(milliseconds(1), total - milliseconds(stopwatch.elapsed()));
+}
+
+QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
+                                                            std::function<void(qint64)> onProgress, milliseconds timeLeft,
+                                                            QString timeoutMessage)
+{
+    const qint64 expected = body.declaredLength();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer;
+    while (true) {
+        const std::optional<QByteArray> chunk = co_await body.readChunk(_remainingRequestTimeout(clock, timeLeft), timeoutMessage);
+        if (!chunk)
+            break;
+        if (chunk->isEmpty())
+            continue;
+        buffer.append(*chunk);
+        if (onProgress)
+            onProgress(buffer.size());
+        // A device may keep the connection open after the body: stop at the declared length.
+        if (expected >= 1 && buffer.size() >= expected) {
+            body.abort();
+            break;
+        }
+    }
+    if (expected > 0 && buffer.size() < expected)
+        throw HttpException(incompleteBodyMessage(incompleteMessage, buffer.size(), expected));
+    if (expected > 0 && buffer.size() > expected)
+        buffer.truncate(expected);
+    co_return buffer;
 }
 
 nlohmann::ordered_json ApiService::_handleResponse(const ApiResponse &reply)
