@@ -139,6 +139,7 @@ private Q_SLOTS:
     {
         const int before = api.deviceEndpointGeneration();
         api.setMdnsDevice(device(kHost, 0));
+        api.init();  // a second init changes nothing
         QCOMPARE(api.baseUrl(), QStringLiteral("http://127.0.0.143:5000"));
         QCOMPARE(api.deviceEndpointGeneration(), before + 1);
         api.setBonsoirDevice(device(QStringLiteral("192-168-1-9.local."), 6000));

@@ -499,7 +499,6 @@ QUrl ApiService::resolveRequestUrl(const ApiRequest &request) const
 
 QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
 {
-    init();
     const QByteArray method = request.method.toUpper();
     const QUrl url = resolveRequestUrl(request);
 
@@ -623,7 +622,6 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
 
 std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
 {
-    init();
     const QByteArray method = request.method.toUpper();
     const QString methodText = QString::fromLatin1(method);
     const QUrl url = resolveRequestUrl(request);
