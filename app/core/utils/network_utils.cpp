@@ -1,5 +1,7 @@
 #include "core/utils/network_utils.h"
 
+#include "core/utils/log_utils.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
@@ -169,26 +171,26 @@ bool judgeHealth(const QString &path, const FetchOutcome &outcome, qint64 elapse
     const QString ms = QStringLiteral(" (") + QString::number(elapsedMs) + QStringLiteral("ms)");
     const QString tag = QStringLiteral("NetworkUtils: device health ") + path;
     if (!outcome.error.isEmpty()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: ") + outcome.error + ms;
+        LogUtils::w(tag + QStringLiteral(" failed: ") + outcome.error + ms);
         return false;
     }
     if (outcome.status < 200 || outcome.status > 299) {
-        qWarning().noquote() << tag + QStringLiteral(" HTTP ") + QString::number(outcome.status) + ms;
+        LogUtils::w(tag + QStringLiteral(" HTTP ") + QString::number(outcome.status) + ms);
         return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(outcome.body);
     if (decoder.hasError()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: invalid UTF-8") + ms;
+        LogUtils::w(tag + QStringLiteral(" failed: invalid UTF-8") + ms);
         return false;
     }
     const auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (body.is_discarded()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: invalid JSON") + ms;
+        LogUtils::w(tag + QStringLiteral(" failed: invalid JSON") + ms);
         return false;
     }
     if (!body.is_object()) {
-        qWarning().noquote() << tag + QStringLiteral(" invalid payload") + ms;
+        LogUtils::w(tag + QStringLiteral(" invalid payload") + ms);
         return false;
     }
     bool healthy = false;
@@ -199,9 +201,9 @@ bool judgeHealth(const QString &path, const FetchOutcome &outcome, qint64 elapse
     else if (path == u"/music/current_playlist/current_playing")
         healthy = body.contains("data") || body.contains("currentIndex") || body.contains("isPlaying");
     if (healthy)
-        qInfo().noquote() << tag + QStringLiteral(" success") + ms;
+        LogUtils::i(tag + QStringLiteral(" success") + ms);
     else
-        qWarning().noquote() << tag + QStringLiteral(" business failure") + ms;
+        LogUtils::w(tag + QStringLiteral(" business failure") + ms);
     return healthy;
 }
 
@@ -238,9 +240,9 @@ void logTcp(const QString &host, int port, bool reachable, const QString &detail
 {
     const QString endpoint = host + u':' + QString::number(port);
     if (reachable)
-        qInfo().noquote() << QStringLiteral("NetworkUtils: TCP reachable ") + endpoint + u' ' + detail + QStringLiteral("ms");
+        LogUtils::i(QStringLiteral("NetworkUtils: TCP reachable ") + endpoint + u' ' + detail + QStringLiteral("ms"));
     else
-        qWarning().noquote() << QStringLiteral("NetworkUtils: TCP unreachable ") + endpoint + u' ' + detail;
+        LogUtils::w(QStringLiteral("NetworkUtils: TCP unreachable ") + endpoint + u' ' + detail);
 }
 
 } // namespace
@@ -268,8 +270,8 @@ std::optional<QString> NetworkUtils::chooseLocalIPAddress(const std::optional<QS
                 if (!_isLocalNetwork(address))
                     continue;
                 if (targetIp && _isSameSubnet(address, *targetIp)) {
-                    qInfo().noquote() << QStringLiteral("NetworkUtils: 命中同网段IP: ") + address + QStringLiteral(" (接口: ")
-                            + iface.name + QStringLiteral(", Target: ") + *targetIp + u')';
+                    LogUtils::i(QStringLiteral("NetworkUtils: 命中同网段IP: ") + address + QStringLiteral(" (接口: ")
+                            + iface.name + QStringLiteral(", Target: ") + *targetIp + u')');
                     return address;
                 }
                 if (preferredName && !preferred)
@@ -279,17 +281,17 @@ std::optional<QString> NetworkUtils::chooseLocalIPAddress(const std::optional<QS
             }
         }
         if (preferred) {
-            qInfo().noquote() << QStringLiteral("NetworkUtils: 使用Wi-Fi/以太网IP: ") + *preferred;
+            LogUtils::i(QStringLiteral("NetworkUtils: 使用Wi-Fi/以太网IP: ") + *preferred);
             return preferred;
         }
         if (plain) {
-            qInfo().noquote() << QStringLiteral("NetworkUtils: 使用普通局域网IP: ") + *plain;
+            LogUtils::i(QStringLiteral("NetworkUtils: 使用普通局域网IP: ") + *plain);
             return plain;
         }
-        qInfo().noquote() << QStringLiteral("NetworkUtils: 未找到合适的局域网IP");
+        LogUtils::i(QStringLiteral("NetworkUtils: 未找到合适的局域网IP"));
         return std::nullopt;
     } catch (const std::exception &error) {
-        qWarning().noquote() << QStringLiteral("NetworkUtils: 获取IP失败: ") + QString::fromUtf8(error.what());
+        LogUtils::w(QStringLiteral("NetworkUtils: 获取IP失败: ") + QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }

@@ -1,6 +1,8 @@
 #include "data/services/api_service.h"
 
+#include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
+#include "core/utils/timeout_exception.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -79,29 +81,43 @@ QString jsonTypeName(const nlohmann::ordered_json &value)
     }
 }
 
-// Watches one reply: the connect/send phase, then the receive phase, and the cancel handle.
-// The receive limit is the longest wait for the next bytes, as the device streams large bodies.
+// Watches one reply and its cancel handle. The HTTP client reports neither when a
+// connection is made nor (for requests without a body) when the request has left, so:
+// the connect limit runs from the moment a new socket starts connecting until the first
+// sign of a reply; the receive limit runs from the start (the wait for the head, the
+// connection and the upload included) and then restarts with every chunk of the body,
+// so a large body that keeps flowing is not cut off.
 class PendingRequest : public QObject {
     Q_OBJECT
 public:
-    PendingRequest(QNetworkReply *reply, milliseconds connectAndSend, milliseconds receive, const std::optional<CancelToken> &token)
+    PendingRequest(QNetworkReply *reply, milliseconds connectLimit, milliseconds receive, const std::optional<CancelToken> &token)
         : m_reply(reply)
         , m_receive(receive)
     {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_abortKind = m_timeoutKind;
-            m_reply->abort();
+        m_connectTimer.setSingleShot(true);
+        m_connectTimer.setInterval(connectLimit);
+        m_receiveTimer.setSingleShot(true);
+        connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortWith(ApiClientError::Kind::connectTimeout); });
+        connect(&m_receiveTimer, &QTimer::timeout, this, [this] {
+            abortWith(m_uploading ? ApiClientError::Kind::sendTimeout : ApiClientError::Kind::receiveTimeout);
         });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0 && m_timeoutKind == ApiClientError::Kind::connectTimeout)
-                m_timeoutKind = ApiClientError::Kind::sendTimeout;
+        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+            if (!m_done && !m_replying)
+                m_connectTimer.start();
         });
-        connect(reply, &QNetworkReply::requestSent, this, &PendingRequest::enterReceive);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &PendingRequest::enterReceive);
-        connect(reply, &QNetworkReply::downloadProgress, this, &PendingRequest::enterReceive);
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            m_connectTimer.stop();
+            m_uploading = sent > 0 && sent < total;
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            m_connectTimer.stop();
+            m_uploading = false;
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &PendingRequest::dataArrived);
+        connect(reply, &QNetworkReply::downloadProgress, this, &PendingRequest::dataArrived);
         connect(reply, &QNetworkReply::finished, this, [this] {
-            m_timer.stop();
+            m_connectTimer.stop();
+            m_receiveTimer.stop();
             m_done = true;
             // Resume the waiting request from the event loop, not from inside the reply's own
             // signal, so the reply and this watcher can be destroyed safely afterwards.
@@ -109,14 +125,11 @@ public:
         });
         if (token) {
             connect(token->state(), &CancelTokenState::cancelledSignal, this, [this](const QString &reason) {
-                if (m_done)
-                    return;
-                m_abortKind = ApiClientError::Kind::cancelled;
                 m_cancelReason = reason;
-                m_reply->abort();
+                abortWith(ApiClientError::Kind::cancelled);
             });
         }
-        m_timer.start(connectAndSend);
+        m_receiveTimer.start(receive);
     }
 
     bool isDone() const { return m_done; }
@@ -127,18 +140,30 @@ Q_SIGNALS:
     void done();
 
 private:
-    void enterReceive()
+    void abortWith(ApiClientError::Kind kind)
+    {
+        if (m_done || m_abortKind)
+            return;
+        m_abortKind = kind;
+        m_reply->abort();
+    }
+
+    void dataArrived()
     {
         if (m_done)
             return;
-        m_timeoutKind = ApiClientError::Kind::receiveTimeout;
-        m_timer.start(m_receive);
+        m_replying = true;
+        m_uploading = false;
+        m_connectTimer.stop();
+        m_receiveTimer.start(m_receive);
     }
 
     QNetworkReply *m_reply;
     milliseconds m_receive;
-    QTimer m_timer;
-    ApiClientError::Kind m_timeoutKind = ApiClientError::Kind::connectTimeout;
+    QTimer m_connectTimer;
+    QTimer m_receiveTimer;
+    bool m_uploading = false;
+    bool m_replying = false;
     std::optional<ApiClientError::Kind> m_abortKind;
     QString m_cancelReason;
     bool m_done = false;
@@ -155,18 +180,24 @@ QByteArray encodePairs(const QList<std::pair<QString, QString>> &pairs)
     return out;
 }
 
-QString abortMessage(ApiClientError::Kind kind, const QString &cancelReason, milliseconds connectAndSend, milliseconds receive)
+QString abortMessage(ApiClientError::Kind kind, const QString &cancelReason, milliseconds connect, milliseconds receive)
 {
     switch (kind) {
     case ApiClientError::Kind::cancelled:
         return cancelReason.isEmpty() ? QStringLiteral("The request was cancelled") : cancelReason;
     case ApiClientError::Kind::connectTimeout:
-        return QStringLiteral("The request connection took longer than ") + QString::number(connectAndSend.count()) + QStringLiteral(" ms");
+        return QStringLiteral("The request connection took longer than ") + QString::number(connect.count()) + QStringLiteral(" ms");
     case ApiClientError::Kind::sendTimeout:
-        return QStringLiteral("The request took longer than ") + QString::number(connectAndSend.count()) + QStringLiteral(" ms to send data");
+        return QStringLiteral("The request took longer than ") + QString::number(receive.count()) + QStringLiteral(" ms to send data");
     default:
         return QStringLiteral("The request took longer than ") + QString::number(receive.count()) + QStringLiteral(" ms to receive data");
     }
+}
+
+QString incompleteBodyMessage(const QString &message, qint64 received, qint64 expected)
+{
+    return message + QStringLiteral(": received=") + QString::number(received) + QStringLiteral(", expected=")
+        + QString::number(expected);
 }
 
 bool statusAccepted(ApiRequest::StatusRule rule, int status)
@@ -198,7 +229,7 @@ ApiService &ApiService::instance()
 
 ApiService::ApiService()
 {
-    m_clock = [] { return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count(); };
+    m_clock = [] { return MonotonicClock::elapsedMilliseconds() * 1000; };
     init();
 }
 
@@ -468,7 +499,6 @@ QUrl ApiService::resolveRequestUrl(const ApiRequest &request) const
 
 QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
 {
-    init();
     const QByteArray method = request.method.toUpper();
     const QUrl url = resolveRequestUrl(request);
 
@@ -514,21 +544,21 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
         netRequest.setRawHeader("Connection", "close");
 
     const bool hasBody = request.jsonBody || request.formBody || request.rawBody;
-    const milliseconds connectAndSend = request.connectTimeout.value_or(kConnectTimeout)
+    const milliseconds connectLimit = request.connectTimeout.value_or(kConnectTimeout);
+    const milliseconds receiveLimit = request.receiveTimeout.value_or(kReceiveTimeout)
         + (hasBody ? request.sendTimeout.value_or(kSendTimeout) : milliseconds(0));
 
     const std::shared_ptr<QNetworkAccessManager> client = m_client;
     requestStarted();
     std::unique_ptr<QNetworkReply> reply(client->sendCustomRequest(netRequest, method, body));
-    PendingRequest pending(reply.get(), connectAndSend, request.receiveTimeout.value_or(kReceiveTimeout), request.cancelToken);
+    PendingRequest pending(reply.get(), connectLimit, receiveLimit, request.cancelToken);
     if (!pending.isDone())
         co_await qCoro(&pending, &PendingRequest::done);
     requestEnded();
 
     const QString methodText = QString::fromLatin1(method);
     if (const auto kind = pending.abortKind()) {
-        const QString message = abortMessage(*kind, pending.cancelReason(), connectAndSend,
-                                             request.receiveTimeout.value_or(kReceiveTimeout));
+        const QString message = abortMessage(*kind, pending.cancelReason(), connectLimit, receiveLimit);
         throw fail(ApiClientError(*kind, message, methodText, url), std::nullopt);
     }
 
@@ -588,6 +618,90 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     _notifyDeviceHttpSuccessIfValid(response);
     _finishCurrentDeviceRequest(response.metadata);
     co_return response;
+}
+
+std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
+{
+    const QByteArray method = request.method.toUpper();
+    const QString methodText = QString::fromLatin1(method);
+    const QUrl url = resolveRequestUrl(request);
+    auto refuse = [&](const ApiClientError &error) {
+        logLine(QStringLiteral("请求错误: ") + error.message());
+        return error;
+    };
+    if (!url.isValid() || url.host().isEmpty())
+        throw refuse(ApiClientError(ApiClientError::Kind::unknown, QStringLiteral("No host specified in URI ") + request.path, methodText));
+    if (request.cancelToken && request.cancelToken->isCancelled())
+        throw refuse(request.cancelToken->cancellationError());
+
+    _tagCurrentDeviceRequest(url, request.metadata);
+    QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QByteArray body;
+    if (request.jsonBody)
+        body = QByteArray::fromStdString(request.jsonBody->dump());
+    else if (request.formBody)
+        body = encodePairs(*request.formBody);
+    else if (request.rawBody)
+        body = *request.rawBody;
+    netRequest.setRawHeader("Content-Type", request.contentType.isEmpty() ? QByteArray("application/json") : request.contentType);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+    if (!request.persistentConnection)
+        netRequest.setRawHeader("Connection", "close");
+
+    const std::shared_ptr<QNetworkAccessManager> client = m_client;
+    requestStarted();
+    QNetworkReply *reply = client->sendCustomRequest(netRequest, method, body);
+    ApiResponse shape;
+    shape.method = method;
+    shape.requestPath = request.path;
+    shape.url = url;
+    shape.metadata = request.metadata;
+    auto onEnd = [this, shape](int status) mutable {
+        requestEnded();
+        _finishCurrentDeviceRequest(shape.metadata);
+        if (status == 404 || status == 405) {
+            shape.statusCode = status;
+            _notifyMissingApiIfNeeded(shape);
+        }
+    };
+    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd));
+}
+
+milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)
+{
+    return qMax(milliseconds(1), total - milliseconds(stopwatch.elapsed()));
+}
+
+QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
+                                                            std::function<void(qint64)> onProgress, milliseconds timeLeft,
+                                                            QString timeoutMessage)
+{
+    const qint64 expected = body.declaredLength();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer;
+    while (true) {
+        const std::optional<QByteArray> chunk = co_await body.readChunk(_remainingRequestTimeout(clock, timeLeft), timeoutMessage);
+        if (!chunk)
+            break;
+        if (chunk->isEmpty())
+            continue;
+        buffer.append(*chunk);
+        if (onProgress)
+            onProgress(buffer.size());
+        // A device may keep the connection open after the body: stop at the declared length.
+        if (expected >= 1 && buffer.size() >= expected) {
+            body.abort();
+            break;
+        }
+    }
+    if (expected > 0 && buffer.size() < expected)
+        throw HttpException(incompleteBodyMessage(incompleteMessage, buffer.size(), expected));
+    if (expected > 0 && buffer.size() > expected)
+        buffer.truncate(expected);
+    co_return buffer;
 }
 
 nlohmann::ordered_json ApiService::_handleResponse(const ApiResponse &reply)

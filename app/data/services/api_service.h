@@ -5,8 +5,10 @@
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
 #include "data/services/api_request.h"
+#include "data/services/api_stream_reply.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -38,6 +40,9 @@ struct HttpApiCompatibilityEvent {
     QString path;
     std::optional<int> statusCode;
 };
+
+Q_DECLARE_METATYPE(DeviceHttpSuccessEvent)
+Q_DECLARE_METATYPE(HttpApiCompatibilityEvent)
 
 struct DeviceHttpRequestActivity {
     int generation = 0;
@@ -93,6 +98,18 @@ public:
     // The client every endpoint operation uses: runs the hooks, applies the status rule and
     // the timeouts; raises ApiClientError.
     QCoro::Task<ApiResponse> send(ApiRequest request);
+    // The same request with its reply read as a stream; the hooks run when the stream ends.
+    // Throws ApiClientError when nothing can be sent.
+    std::unique_ptr<ApiStreamReply> openStream(ApiRequest request);
+
+    // One overall deadline over the head and the body: the time left, never below 1 ms.
+    static std::chrono::milliseconds _remainingRequestTimeout(const QElapsedTimer &stopwatch, std::chrono::milliseconds total);
+    // Reads the body to its end or to its declared length within the time left; fails with
+    // HttpException(incompleteMessage + counts) when fewer bytes than declared arrived and with
+    // TimeoutException(timeoutMessage) when the time runs out.
+    static QCoro::Task<QByteArray> _readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
+                                                           std::function<void(qint64)> onProgress,
+                                                           std::chrono::milliseconds timeLeft, QString timeoutMessage);
 
     // Reply handling shared by the endpoint operations.
     nlohmann::ordered_json _handleResponse(const ApiResponse &reply);

@@ -1,0 +1,160 @@
+#include "data/services/api_stream_reply.h"
+
+#include "core/utils/timeout_exception.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaEnum>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <QCoro/QCoroSignal>
+
+#include <stdexcept>
+
+using namespace std::chrono;
+
+namespace {
+
+QString failureText(QNetworkReply::NetworkError error, const QUrl &url)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)) + QStringLiteral(" (")
+        + url.adjusted(QUrl::RemoveQuery).toString() + u')';
+}
+
+milliseconds left(const QElapsedTimer &clock, milliseconds total)
+{
+    return qMax(milliseconds(0), total - milliseconds(clock.elapsed()));
+}
+
+} // namespace
+
+ApiStreamReply::ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
+                               std::optional<CancelToken> token, std::function<void(int)> onEnd)
+    : m_client(std::move(client))
+    , m_reply(reply)
+    , m_url(std::move(url))
+    , m_method(std::move(method))
+    , m_token(std::move(token))
+    , m_onEnd(std::move(onEnd))
+{
+    // Waiters resume from the event loop, never from inside the reply's own signals.
+    auto queue = [this] {
+        if (m_eventQueued)
+            return;
+        m_eventQueued = true;
+        QMetaObject::invokeMethod(this, &ApiStreamReply::onReplyEvent, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, queue);
+    connect(reply, &QNetworkReply::readyRead, this, queue);
+    connect(reply, &QNetworkReply::finished, this, queue);
+    if (m_token) {
+        connect(m_token->state(), &CancelTokenState::cancelledSignal, this, [this](const QString &reason) {
+            if (m_finished)
+                return;
+            m_cancelled = true;
+            m_cancelReason = reason;
+            m_reply->abort();
+        });
+    }
+}
+
+ApiStreamReply::~ApiStreamReply()
+{
+    if (!m_reply->isFinished()) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    if (!m_ended && m_onEnd)
+        m_onEnd(m_status);
+    m_reply.reset();
+}
+
+void ApiStreamReply::onReplyEvent()
+{
+    m_eventQueued = false;
+    if (m_status == 0) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            m_status = status.toInt();
+    }
+    m_pending.append(m_reply->readAll());
+    if (m_reply->isFinished() && !m_finished) {
+        m_finished = true;
+        m_ended = true;
+        if (m_onEnd)
+            m_onEnd(m_status);
+    }
+    Q_EMIT progressed();
+}
+
+QByteArray ApiStreamReply::header(const QByteArray &name) const { return m_reply->rawHeader(name); }
+
+qint64 ApiStreamReply::declaredLength() const
+{
+    if (!m_reply->hasRawHeader("content-length"))
+        return -1;
+    const QByteArray first = m_reply->rawHeader("content-length").split(',').value(0).trimmed();
+    bool ok = false;
+    const qint64 length = first.toLongLong(&ok);
+    if (!ok)
+        throw std::invalid_argument("content-length is not an integer");
+    return length;
+}
+
+std::optional<ApiClientError> ApiStreamReply::failure() const
+{
+    if (m_cancelled)
+        return ApiClientError(ApiClientError::Kind::cancelled, m_cancelReason, m_method, m_url);
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error == QNetworkReply::NoError)
+        return std::nullopt;
+    // After the head, an HTTP error status is the caller's to judge, and a device that hangs
+    // up early ends the body: the length check then reports what arrived.
+    if (m_status > 0 && error != QNetworkReply::OperationCanceledError)
+        return std::nullopt;
+    return ApiClientError(ApiClientError::Kind::connectionError, failureText(error, m_url), m_method, m_url,
+                          m_status > 0 ? std::optional<int>(m_status) : std::nullopt);
+}
+
+QCoro::Task<bool> ApiStreamReply::waitForHead(milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!headReceived() && !m_finished) {
+        const milliseconds remaining = left(clock, timeout);
+        if (remaining <= milliseconds(0))
+            co_return false;
+        co_await qCoro(this, &ApiStreamReply::progressed, remaining);
+    }
+    if (!headReceived()) {
+        if (const auto error = failure())
+            throw *error;
+    }
+    co_return headReceived();
+}
+
+QCoro::Task<std::optional<QByteArray>> ApiStreamReply::readChunk(milliseconds timeout, QString timeoutMessage)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_pending.isEmpty() && !m_finished) {
+        const milliseconds remaining = left(clock, timeout);
+        if (remaining <= milliseconds(0))
+            throw TimeoutException(timeoutMessage, timeout);
+        co_await qCoro(this, &ApiStreamReply::progressed, remaining);
+    }
+    if (!m_pending.isEmpty()) {
+        QByteArray chunk;
+        chunk.swap(m_pending);
+        co_return chunk;
+    }
+    if (const auto error = failure())
+        throw *error;
+    co_return std::nullopt;
+}
+
+void ApiStreamReply::abort()
+{
+    if (!m_reply->isFinished())
+        m_reply->abort();
+}

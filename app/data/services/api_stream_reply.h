@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/services/api_errors.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A reply read as a byte stream: the head first, then the body chunk by chunk, each wait
+// with a limit of the caller's choosing, so one overall deadline can cover both.
+// Destroying it aborts a request that is still running.
+class ApiStreamReply : public QObject {
+    Q_OBJECT
+public:
+    ~ApiStreamReply() override;
+
+    // False when the limit ran out first; the request keeps running.
+    QCoro::Task<bool> waitForHead(std::chrono::milliseconds timeout);
+    bool headReceived() const { return m_status > 0; }
+    int statusCode() const { return m_status; }
+    QByteArray header(const QByteArray &name) const;
+    // The first content-length value; -1 when absent. Throws std::invalid_argument when it is
+    // not a decimal integer.
+    qint64 declaredLength() const;
+
+    // The next chunk, or none at the end of the body. Throws ApiClientError when the request
+    // failed and TimeoutException (with timeoutMessage) when the limit ran out.
+    QCoro::Task<std::optional<QByteArray>> readChunk(std::chrono::milliseconds timeout, QString timeoutMessage);
+
+    // Aborts the request (a cancelled request ends with the kind cancelled).
+    void abort();
+    const QUrl &url() const { return m_url; }
+
+Q_SIGNALS:
+    void progressed();
+
+private:
+    friend class ApiService;
+    ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
+                   std::optional<CancelToken> token, std::function<void(int status)> onEnd);
+    void onReplyEvent();
+    std::optional<ApiClientError> failure() const;
+
+    std::shared_ptr<QNetworkAccessManager> m_client;
+    std::unique_ptr<QNetworkReply> m_reply;
+    QUrl m_url;
+    QString m_method;
+    std::optional<CancelToken> m_token;
+    std::function<void(int)> m_onEnd;
+    QByteArray m_pending;
+    int m_status = 0;
+    bool m_finished = false;
+    bool m_ended = false;
+    bool m_cancelled = false;
+    QString m_cancelReason;
+    bool m_eventQueued = false;
+};
