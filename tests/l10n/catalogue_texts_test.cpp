@@ -2,6 +2,10 @@
 
 #include "support/test_registry.h"
 
+#include <nlohmann/json.hpp>
+#include <QtCore/QFile>
+#include "support/test_support.h"
+
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -186,18 +190,30 @@ private Q_SLOTS:
 
     void variantsFallBackToTheirBase()
     {
-        // A key that neither traditional variant overrides answers with the simplified text.
-        const auto zh = lookupS(QStringLiteral("zh"));
-        const auto hk = lookupS(QStringLiteral("zh"), QStringLiteral("HK"));
-        QCOMPARE(hk->homeSectionAlbums(), zh->homeSectionAlbums());
-        QCOMPARE(hk->libraryGenreRB(), QStringLiteral("R&B"));
-        // pt_BR shows Portuguese for every key it does not override.
-        const auto pt = lookupS(QStringLiteral("pt"));
-        const auto br = lookupS(QStringLiteral("pt"), QStringLiteral("BR"));
-        for (int i = 0; i < S::kKeyCount; ++i) {
-            if (S::keyName(i) != QLatin1String("multiRoomLinkDevice"))
-                QCOMPARE(br->rawText(i), pt->rawText(i));
+        // A variant answers with its base locale's text for every key its own file does not hold.
+        const struct {
+            const char *file;
+            const char *language;
+            const char *country;
+            const char *base;
+        } variants[] = {{"pt_BR", "pt", "BR", "pt"}, {"zh_HK", "zh", "HK", "zh"}, {"zh_TW", "zh", "TW", "zh"}};
+        for (const auto &variant : variants) {
+            QFile file(vhtest::sourceDir() + QStringLiteral("/app/generated/l10n/data/") + QLatin1String(variant.file)
+                       + QStringLiteral(".json"));
+            QVERIFY2(file.open(QIODevice::ReadOnly), variant.file);
+            const auto overrides = nlohmann::ordered_json::parse(file.readAll().toStdString());
+            const auto base = lookupS(QString::fromLatin1(variant.base));
+            const auto s = lookupS(QString::fromLatin1(variant.language), QString::fromLatin1(variant.country));
+            int inherited = 0;
+            for (int i = 0; i < S::kKeyCount; ++i) {
+                if (overrides.contains(S::keyName(i).toStdString()))
+                    continue;
+                ++inherited;
+                QCOMPARE(s->rawText(i), base->rawText(i));
+            }
+            QVERIFY2(inherited > 0 || overrides.size() == size_t(S::kKeyCount), variant.file);
         }
+        QCOMPARE(lookupS(QStringLiteral("zh"), QStringLiteral("HK"))->libraryGenreRB(), QStringLiteral("R&B"));
         // Every key answers in every locale: untranslated keys show English for now.
         for (const auto &locale : kAll) {
             const auto s = lookupS(QString::fromLatin1(locale[0]), QString::fromLatin1(locale[1]));
