@@ -1,5 +1,8 @@
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+
+#include <QCoro/QCoroTimer>
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -105,18 +108,21 @@ private Q_SLOTS:
     void rotatesIntoOneOlderGeneration()
     {
         QTemporaryDir dir;
-        DiagnosticLogService log;
-        QVERIFY(log.initialize(dir.path()));
-        QFile::remove(log.logPath(0));
-        QFile older(log.logPath(1));
+        QFile older(QDir(dir.path()).filePath(QStringLiteral("app.log.1")));
         QVERIFY(older.open(QIODevice::WriteOnly));
         older.write("stale generation\n");
         older.close();
-        QFile current(log.logPath(0));
+        // app.log holds 2,097,100 bytes once the log's own first line is in.
+        const qsizetype initLine = DiagnosticLogService::formatLine(QDateTime::currentDateTime(), QStringLiteral("INFO"),
+            QStringLiteral("[DiagnosticLog] logging initialized")).toUtf8().size();
+        QFile current(QDir(dir.path()).filePath(QStringLiteral("app.log")));
         QVERIFY(current.open(QIODevice::WriteOnly));
-        current.write(QByteArray(2097100, 'x'));
+        current.write(QByteArray(2097100 - initLine, 'x'));
         current.close();
 
+        DiagnosticLogService log;
+        QVERIFY(log.initialize(dir.path()));
+        QCOMPARE(QFileInfo(log.logPath(0)).size(), qint64(2097100));
         // A line's prefix is "yyyy-MM-ddTHH:mm:ss.zzz [DEBUG] " (32 bytes) and it ends in a line feed.
         const auto lineOf = [](int totalBytes) { return QString(totalBytes - 33, u'm'); };
         QVERIFY(log.record(QStringLiteral("DEBUG"), lineOf(52)));
@@ -173,9 +179,7 @@ private Q_SLOTS:
 
     void captureRecordsQtMessagesOnce()
     {
-        QTemporaryDir dir;
-        DiagnosticLogService &log = DiagnosticLogService::instance();
-        QVERIFY(log.initialize(dir.path()));
+        DiagnosticLogService &log = processLog();
         log.installDebugPrintCapture();
         log.installDebugPrintCapture();
         qDebug("[Probe] debug line sn:VLM9");
@@ -186,7 +190,28 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("[WARN] [Probe] warning line")));
     }
 
+    void failedDetachedTasksAreLogged()
+    {
+        DiagnosticLogService &log = processLog();
+        runDetached([]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("cover sync failed for sn:VLM7");
+        }(), QStringLiteral("CoverSync"));
+        QTRY_VERIFY(QString::fromUtf8(readFile(log.logPath(0)))
+                        .contains(QStringLiteral("[ERROR] [DiagnosticLog] uncaught error (CoverSync): cover sync failed for sn=***")));
+    }
+
 private:
+    QTemporaryDir m_processDir;
+
+    // The process-wide sink, pointed once at this class's folder.
+    DiagnosticLogService &processLog()
+    {
+        DiagnosticLogService &log = DiagnosticLogService::instance();
+        log.initialize(m_processDir.path());
+        return log;
+    }
+
     QCoro::Task<> archiveBody()
     {
         QTemporaryDir dir;

@@ -53,6 +53,8 @@ const Case kCases[] = {
     {"json password escaped", u"{\"password\":\"a\\\"b\",\"u\":1}", u"{\"password\":\"***\",\"u\":1}"},
     {"json folder_pwd", u"{\"folder_pwd\":\"p\",\"pwd\":\"q\"}", u"{\"folder_pwd\":\"***\",\"pwd\":\"***\"}"},
     {"json user token", u"{\"kugou_user_token\":\"t\",\"userToken\":\"u\"}", u"{\"kugou_user_token\":\"***\",\"userToken\":\"***\"}"},
+    {"escaped json", u"body {\"payload\":\"{\\\"sn\\\":\\\"VLM1\\\",\\\"access_token\\\":\\\"t\\\\x\\\"}\"}",
+        u"body {\"payload\":\"{\\\"sn\\\":\\\"***\\\",\\\"access_token\\\":\\\"***\\\"}\"}"},
     {"pwd assignment", u"mount folder_pwd=secret&x=1 pwd: s2", u"mount folder_pwd=***&x=1 pwd=***"},
     {"url query", u"[ApiService] GET http://127.0.0.1:5000/music/command?action=play&ip=1.2.3.4 ok",
         u"[ApiService] GET http://127.0.0.1:5000/music/command ok"},

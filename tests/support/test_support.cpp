@@ -22,6 +22,8 @@ void prepareSandbox(const QString &root)
     const QByteArray runtime = QDir(root).filePath(QStringLiteral("runtime")).toLocal8Bit();
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
+    // Tests keep secrets in memory; the user's keychain is never asked.
+    qputenv("VELMORA_SECRET_STORE", "memory");
 }
 
 QString sourceDir() { return qEnvironmentVariable("VELMORA_SOURCE_DIR"); }

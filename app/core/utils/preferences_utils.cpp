@@ -146,6 +146,9 @@ bool PreferencesUtils::_store(const QString &name, const QVariant &value)
         Q_EMIT changed(name);
         return true;
     }
+    // An unchanged value costs no file write and no change signal.
+    if (m_prefs->contains(name) && m_prefs->value(name) == value)
+        return true;
     m_prefs->setValue(name, value);
     m_prefs->sync();
     const bool ok = m_prefs->status() == QSettings::NoError;
