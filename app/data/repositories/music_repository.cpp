@@ -43,6 +43,8 @@ QCoro::Task<> MusicRepository::initialize()
         co_return;
     }
     ApiService::instance().init();
+    if (!m_database)
+        m_database = &MusicDatabase::instance();
     _initialized = true;
     LogUtils::d(QStringLiteral("MusicRepository initialized"));
 }
@@ -192,4 +194,49 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
     MusicResponse result = templ.value_or(MusicResponse::defaultValue());
     result.data = gathered;
     co_return result;
+}
+
+QCoro::Task<std::optional<QString>> MusicRepository::getLocalCoverPath(QString name, QString path)
+{
+    if (!_initialized || !m_database)
+        throw StateError(kNotInitialized);
+    try {
+        PreferencesUtils::instance().init();
+        const auto sn = PreferencesUtils::instance().getDeviceSn();
+        if (!sn || sn->isEmpty()) {
+            LogUtils::d(QStringLiteral("MusicRepository: 无法获取设备SN码"));
+            co_return std::nullopt;
+        }
+        co_return m_database->localCoverPath(*sn, name, path);
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("MusicRepository: 查询本地封面路径失败: ") + errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<MusicModel>> MusicRepository::updateMusicListWithLocalPaths(QString sn, QList<MusicModel> musicList)
+{
+    if (!_initialized || !m_database)
+        throw StateError(kNotInitialized);
+    try {
+        QList<MusicModel> out;
+        out.reserve(musicList.size());
+        for (const MusicModel &m : musicList) {
+            const auto found = m_database->localPaths(sn, m.name(), m.path(), m.trackId().value_or(0));
+            if (!found) {
+                out.append(m);
+                continue;
+            }
+            MusicModel::Overrides o;
+            if (!found->first.isEmpty())
+                o.localPath = found->first;
+            if (!found->second.isEmpty())
+                o.singerPhoto = found->second;
+            out.append(m.copyWith(o));
+        }
+        co_return out;
+    } catch (const std::exception &) {
+        // The cache is optional: without it the songs stay as the device sent them.
+    }
+    co_return musicList;
 }

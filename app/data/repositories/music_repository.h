@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/music_database.h"
 #include "data/services/api_errors.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,12 @@ public:
     QCoro::Task<MusicResponse> getMusicList(int page = 0, int pageSize = 50, std::optional<QString> sortType = std::nullopt,
                                             std::optional<CancelToken> cancelToken = std::nullopt);
 
+    // The locally kept cover of a song of the current device, or none (also on any failure).
+    QCoro::Task<std::optional<QString>> getLocalCoverPath(QString name, QString path);
+    // The songs with the cover and photo files kept for them; the input list on any failure.
+    QCoro::Task<QList<MusicModel>> updateMusicListWithLocalPaths(QString sn, QList<MusicModel> musicList);
+    void setDatabase(MusicDatabase *database) { m_database = database; }
+
     // Tests and the device client point the repository at the song-list request.
     void setMusicListFetcher(MusicListFetcher fetcher) { m_fetcher = std::move(fetcher); }
 
@@ -46,4 +53,5 @@ private:
 
     bool _initialized = false;
     MusicListFetcher m_fetcher;
+    MusicDatabase *m_database = nullptr;
 };
