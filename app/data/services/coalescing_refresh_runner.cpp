@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QPointer>
+
 CoalescingRefreshRunner::CoalescingRefreshRunner(QObject *parent)
     : QObject(parent)
 {
@@ -11,18 +13,22 @@ CoalescingRefreshRunner::~CoalescingRefreshRunner() = default;
 
 QCoro::Task<> CoalescingRefreshRunner::_drain(std::shared_ptr<Run> run, bool force, RefreshTask task)
 {
+    // The loop runs detached from its callers, who wait on the run's signal; the runner may go first.
+    QPointer<CoalescingRefreshRunner> self(this);
     try {
         do {
             _rerunRequested = false;
             co_await task(force);
+            if (!self)
+                break;
             force = _rerunRequested;
         } while (force);
     } catch (...) {
         run->error = std::current_exception();
     }
     run->done = true;
-    if (_running == run)
-        _running.reset();
+    if (self && self->_running == run)
+        self->_running.reset();
     Q_EMIT run->finished();
 }
 
@@ -32,7 +38,8 @@ QCoro::Task<> CoalescingRefreshRunner::run(bool force, RefreshTask task)
     if (!run) {
         run = std::make_shared<Run>();
         _running = run;
-        run->drain.emplace(_drain(run, force, std::move(task)));
+        // Not awaited here: a task left unawaited runs on and frees itself when it ends.
+        (void)_drain(run, force, std::move(task));
     } else if (force) {
         _rerunRequested = true;
     }

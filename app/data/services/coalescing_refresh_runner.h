@@ -40,7 +40,6 @@ class CoalescingRefreshRunner::Run : public QObject
 public:
     bool done = false;
     std::exception_ptr error;
-    std::optional<QCoro::Task<>> drain;
 Q_SIGNALS:
     void finished();
 };
