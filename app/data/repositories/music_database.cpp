@@ -72,7 +72,7 @@ void MusicDatabase::ensureTable(const QString &sn)
                  + QStringLiteral(" (name TEXT NOT NULL, path TEXT NOT NULL, trackId INTEGER NOT NULL DEFAULT 0, "
                                   "title TEXT, album TEXT, artist TEXT, coverArt TEXT, addalbum INTEGER DEFAULT 0, "
                                   "is_artist_followed INTEGER DEFAULT 0, is_favorite INTEGER DEFAULT 0, "
-                                  "add_play INTEGER DEFAULT 0, updated_at TEXT, localPath TEXT, singerPhoto TEXT, "
+                                  "add_play INTEGER DEFAULT 0, updated_at TEXT, localPath TEXT, singerPhoto TEXT, singerPhotoLocal TEXT, "
                                   "record TEXT NOT NULL, PRIMARY KEY (name, path, trackId))"),
              {});
 }
@@ -88,16 +88,18 @@ void MusicDatabase::saveMusicList(const QString &sn, const QList<MusicModel> &so
         rows.append({m.name(), m.path(), m.trackId().value_or(0), m.title().value_or(QString()),
                      m.album().value_or(QString()), m.artist().value_or(QString()), m.coverArt().value_or(QString()),
                      m.addalbum().value_or(0), m.isArtistFollowed().value_or(0), m.isFavorite().value_or(0),
-                     m.addPlay().value_or(0), stamp, QString::fromStdString(m.toJson().dump())});
+                     m.addPlay().value_or(0), stamp, m.singerPhoto().value_or(QString()),
+                     QString::fromStdString(m.toJson().dump())});
     }
     const auto r = m_db.executeBatch(
         QStringLiteral("INSERT INTO ") + table
             + QStringLiteral(" (name, path, trackId, title, album, artist, coverArt, addalbum, is_artist_followed, "
-                             "is_favorite, add_play, updated_at, record) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?) "
+                             "is_favorite, add_play, updated_at, singerPhoto, record) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
                              "ON CONFLICT(name, path, trackId) DO UPDATE SET title=excluded.title, album=excluded.album, "
                              "artist=excluded.artist, coverArt=excluded.coverArt, addalbum=excluded.addalbum, "
                              "is_artist_followed=excluded.is_artist_followed, is_favorite=excluded.is_favorite, "
-                             "add_play=excluded.add_play, updated_at=excluded.updated_at, record=excluded.record"),
+                             "add_play=excluded.add_play, updated_at=excluded.updated_at, singerPhoto=excluded.singerPhoto, "
+                             "record=excluded.record"),
         rows);
     if (!r)
         throw MusicDatabaseError(r.error());
@@ -123,7 +125,9 @@ QList<MusicModel> MusicDatabase::_songs(const QList<QVariantMap> &rows)
         const QString local = row.value(QStringLiteral("localPath")).toString();
         if (!local.isEmpty())
             o.localPath = local;
-        const QString photo = row.value(QStringLiteral("singerPhoto")).toString();
+        QString photo = row.value(QStringLiteral("singerPhotoLocal")).toString();
+        if (photo.isEmpty())
+            photo = row.value(QStringLiteral("singerPhoto")).toString();
         if (!photo.isEmpty())
             o.singerPhoto = photo;
         MusicModel::Builder b(base.copyWith(o));
@@ -276,7 +280,7 @@ std::optional<std::pair<QString, QString>> MusicDatabase::localPaths(const QStri
     const QString table = tableFor(sn);
     if (!_exists(table))
         return std::nullopt;
-    const auto rows = _select(QStringLiteral("SELECT localPath, singerPhoto FROM ") + q(table)
+    const auto rows = _select(QStringLiteral("SELECT localPath, COALESCE(NULLIF(singerPhotoLocal, ''), singerPhoto) AS singerPhoto FROM ") + q(table)
                                   + QStringLiteral(" WHERE name = ? AND path = ? AND trackId = ? LIMIT 1"),
                               {name, path, trackId});
     if (rows.isEmpty())
@@ -295,6 +299,39 @@ void MusicDatabase::setLocalCoverPath(const QString &sn, const QString &name, co
 void MusicDatabase::setSingerPhotoPath(const QString &sn, const QString &artist, const QString &photoPath)
 {
     ensureTable(sn);
-    _execute(QStringLiteral("UPDATE ") + q(tableFor(sn)) + QStringLiteral(" SET singerPhoto = ? WHERE artist = ?"),
+    _execute(QStringLiteral("UPDATE ") + q(tableFor(sn)) + QStringLiteral(" SET singerPhotoLocal = ? WHERE artist = ?"),
              {photoPath, artist});
+}
+
+QList<MusicModel> MusicDatabase::songsNeedingCovers(const QString &sn)
+{
+    const QString table = tableFor(sn);
+    if (!_exists(table))
+        return {};
+    return _songs(_select(QStringLiteral("SELECT * FROM ") + q(table)
+                              + QStringLiteral(" WHERE coverArt <> '' AND (localPath IS NULL OR localPath = '') ORDER BY rowid"),
+                          {}));
+}
+
+QList<QMap<QString, QString>> MusicDatabase::artistsNeedingPhotos(const QString &sn)
+{
+    const QString table = tableFor(sn);
+    if (!_exists(table))
+        return {};
+    const auto rows = _select(QStringLiteral("SELECT artist, MIN(singerPhoto) AS singerPhoto FROM ") + q(table)
+                                  + QStringLiteral(" WHERE artist <> '' AND singerPhoto <> '' AND (singerPhotoLocal IS NULL OR "
+                                                   "singerPhotoLocal = '') GROUP BY artist ORDER BY artist"),
+                              {});
+    QList<QMap<QString, QString>> out;
+    for (const QVariantMap &row : rows)
+        out.append({{QStringLiteral("artistName"), row.value(QStringLiteral("artist")).toString()},
+                    {QStringLiteral("artistPath"), row.value(QStringLiteral("singerPhoto")).toString()}});
+    return out;
+}
+
+void MusicDatabase::setLocalCoverPathForCover(const QString &sn, const QString &path, const QString &coverArt,
+                                              const QString &localPath)
+{
+    _execute(QStringLiteral("UPDATE ") + q(tableFor(sn)) + QStringLiteral(" SET localPath = ? WHERE path = ? AND coverArt = ?"),
+             {localPath, path, coverArt});
 }

@@ -51,6 +51,11 @@ public:
     void setLocalCoverPath(const QString &sn, const QString &name, const QString &path, const QString &localPath);
     void setSingerPhotoPath(const QString &sn, const QString &artist, const QString &photoPath);
 
+    // Songs with a device cover but no local copy, and artists with a device photo but no local copy.
+    QList<MusicModel> songsNeedingCovers(const QString &sn);
+    QList<QMap<QString, QString>> artistsNeedingPhotos(const QString &sn);
+    void setLocalCoverPathForCover(const QString &sn, const QString &path, const QString &coverArt, const QString &localPath);
+
 private:
     bool _exists(const QString &table);
     QList<QVariantMap> _select(const QString &sql, const QVariantList &values);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
@@ -62,6 +63,7 @@ nlohmann::ordered_json musicListEntry(const SimSong &song, int index)
     j["sample_rate"] = song.format == QLatin1String("dsf") ? 2822400 : 96000;
     j["size"] = qint64(song.durationMs) * 500;
     j["title"] = s(song.title);
+    j["singerPhoto"] = "/singer/" + std::to_string(qHash(song.artist) % 1000) + ".jpg";
     if (segment) {
         j["isCue"] = song.isCueTrack ? "1" : "0";
         j["trackId"] = index % 10 + 1;
@@ -169,6 +171,44 @@ void installMusicRoutes(DeviceSimulator &sim)
         }
         const size_t total = data.size();
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
+    });
+
+    // Batch cover and photo requests arrive as multipart forms of numbered fields.
+    auto formFields = [](const QByteArray &body, const QString &list, const QString &key) {
+        QStringList values;
+        const QRegularExpression re(QStringLiteral("name=\"") + QRegularExpression::escape(list) + QStringLiteral("\\[(\\d+)\\]\\[")
+                                    + QRegularExpression::escape(key) + QStringLiteral("\\]\"\r\n\r\n([^\r]*)\r\n"));
+        auto it = re.globalMatch(QString::fromUtf8(body));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const int index = m.captured(1).toInt();
+            while (values.size() <= index)
+                values.append(QString());
+            values[index] = m.captured(2);
+        }
+        return values;
+    };
+    sim.route("POST", QStringLiteral("/music/cover"), [formFields](const RecordedRequest &r) {
+        const QStringList titles = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("title"));
+        const QStringList paths = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("path"));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (int i = 0; i < titles.size(); ++i) {
+            if (i >= paths.size() || paths[i].isEmpty())
+                continue;
+            // A stand-in image: JPEG magic followed by the cover path, so each cover differs.
+            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + paths[i].toUtf8() + QByteArray::fromHex("ffd9");
+            data.push_back({{"songName", s(titles[i])}, {"coverContent", image.toBase64().toStdString()}});
+        }
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}}));
+    });
+    sim.route("POST", QStringLiteral("/music/singer/photo"), [formFields](const RecordedRequest &r) {
+        const QStringList names = formFields(r.body, QStringLiteral("singerList"), QStringLiteral("artistName"));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (const QString &name : names) {
+            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + name.toUtf8() + QByteArray::fromHex("ffd9");
+            data.push_back({{"artistName", s(name)}, {"coverContent", image.toBase64().toStdString()}});
+        }
+        return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));
     });
 }
 
