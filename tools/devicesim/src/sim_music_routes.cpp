@@ -5,6 +5,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
@@ -163,16 +164,113 @@ void installMusicRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/music/albumsagg"), [device](const RecordedRequest &) {
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const QList<SimSong> &songs = device->library().songs();
-        for (int i = 0; i < songs.size(); i += 10) {
-            const SimSong &song = songs[i];
-            const int tracks = int(std::min<qsizetype>(10, songs.size() - i));
-            data.push_back({{"name", s(song.album)}, {"trackCount", tracks}, {"coverArt", s(song.cover)},
-                            {"artist", s(song.artist)}, {"firstLetter", s(song.album.left(1).toUpper())}});
+        for (const QString &album : device->library().albums()) {
+            int tracks = 0;
+            const SimSong *first = nullptr;
+            for (const SimSong &song : songs)
+                if (song.album == album) {
+                    ++tracks;
+                    if (!first)
+                        first = &song;
+                }
+            data.push_back({{"name", s(album)}, {"trackCount", tracks}, {"coverArt", s(first->cover)},
+                            {"artist", s(first->artist)}, {"firstLetter", s(album.left(1).toUpper())}});
         }
         const size_t total = data.size();
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
     });
-
+    sim.route("GET", QStringLiteral("/music/artistsagg"), [device](const RecordedRequest &) {
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        const QStringList artists = device->library().artists();
+        for (int i = 0; i < artists.size(); ++i) {
+            int songs = 0;
+            QSet<QString> albums;
+            for (const SimSong &song : device->library().songs())
+                if (song.artist == artists[i]) {
+                    ++songs;
+                    albums.insert(song.album);
+                }
+            data.push_back({{"id", i + 1}, {"name", s(artists[i])}, {"songCount", songs}, {"albumCount", albums.size()},
+                            {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"}, {"isArtistFollowed", i % 2 == 0},
+                            {"firstLetter", s(artists[i].left(1).toUpper())}});
+        }
+        const size_t total = data.size();
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
+    });
+    // The album song list takes its page size as "pagesize", unlike the other lists.
+    auto songsWhere = [device](const RecordedRequest &r, auto match, const char *sizeKey) {
+        const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
+        const int pageSize = std::clamp(intQuery(r, QString::fromLatin1(sizeKey), 20), 1, kMaxPageSize);
+        nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); ++i)
+            if (match(songs[i]))
+                all.push_back(musicListEntry(songs[i], i));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (size_t i = size_t(page) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
+            data.push_back(all[i]);
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}, {"total", all.size()}}));
+    };
+    sim.route("GET", QStringLiteral("/music/artistsagg/album"), [songsWhere](const RecordedRequest &r) {
+        const QString album = r.queryValue(QStringLiteral("albumname"));
+        return songsWhere(r, [&album](const SimSong &song) { return song.album == album; }, "pagesize");
+    });
+    sim.route("GET", QStringLiteral("/music/artistsagg/artist"), [songsWhere](const RecordedRequest &r) {
+        const QString artist = r.queryValue(QStringLiteral("artistname"));
+        return songsWhere(r, [&artist](const SimSong &song) { return song.artist == artist; }, "pageSize");
+    });
+    // Favourite albums ("type" 1) or favourite artists ("type" 2); the path is spelt so on the device.
+    sim.route("GET", QStringLiteral("/music/collect_lbums"), [device](const RecordedRequest &r) {
+        const bool artists = r.queryValue(QStringLiteral("type")) == QLatin1String("2");
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); i += 10) {
+            if ((i / 10) % 3 != 0)
+                continue;
+            const SimSong &song = songs[i];
+            if (artists)
+                data.push_back({{"albumName", nullptr}, {"singerName", s(song.artist)}, {"singerPhoto", "/singer/" + std::to_string(i) + ".jpg"},
+                                {"coverArt", nullptr}, {"songNum", 4}});
+            else
+                data.push_back({{"albumName", s(song.album)}, {"singerName", s(song.artist)}, {"singerPhoto", nullptr},
+                                {"coverArt", s(song.cover)}, {"songNum", "10"}});
+        }
+        return HttpAnswer::json(dump({{"code", 1}, {"data", data}, {"message", "success"}}));
+    });
+    sim.route("GET", QStringLiteral("/music/library_overview"), [device](const RecordedRequest &r) {
+        const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 20), 1, 100);
+        const QList<SimSong> &songs = device->library().songs();
+        nlohmann::ordered_json recentSongs = nlohmann::ordered_json::array();
+        for (int i = int(songs.size()) - 1; i >= 0 && int(recentSongs.size()) < limit; --i) {
+            nlohmann::ordered_json e = musicListEntry(songs[i], i);
+            // The overview writes tag keys in camel case.
+            e["sampleRate"] = e["sample_rate"];
+            e.erase("sample_rate");
+            recentSongs.push_back(e);
+        }
+        nlohmann::ordered_json recentAlbums = nlohmann::ordered_json::array();
+        const QStringList albums = device->library().albums();
+        for (int i = 0; i < albums.size() && int(recentAlbums.size()) < limit; ++i)
+            recentAlbums.push_back({{"id", i + 1}, {"name", s(albums[i])}, {"path", "/mnt/sdcard/Music/" + s(albums[i])},
+                                    {"trackCount", 10}, {"lastModified", 1700000000}, {"addalbum", 0}});
+        nlohmann::ordered_json newArtists = nlohmann::ordered_json::array();
+        const QStringList artists = device->library().artists();
+        for (int i = 0; i < artists.size() && int(newArtists.size()) < limit; ++i)
+            newArtists.push_back({{"id", i + 1}, {"name", s(artists[i])}, {"songCount", "3"}, {"isArtistFollowed", 0}});
+        nlohmann::ordered_json j;
+        j["code"] = 1;
+        j["message"] = "success";
+        j["data"] = {{"songCount", songs.size()}, {"albumCount", albums.size()}, {"artistCount", artists.size()},
+                     {"sourceCount", 1}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums}, {"newArtists", newArtists}};
+        return HttpAnswer::json(dump(j));
+    });
+    sim.route("GET", QStringLiteral("/scan/list"), [device](const RecordedRequest &) {
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        data.push_back({{"folderName", "Music"}, {"folderPath", "/mnt/sdcard/Music"}, {"folderScanStatus", "Scanned"},
+                        {"songCount", device->library().size()}, {"folderId", 1}, {"scanState", 1}, {"scanProgress", 100},
+                        {"terminal", true}});
+        return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));
+    });
     // Batch cover and photo requests arrive as multipart forms of numbered fields.
     auto formFields = [](const QByteArray &body, const QString &list, const QString &key) {
         QStringList values;
