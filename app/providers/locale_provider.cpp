@@ -1,6 +1,7 @@
 #include "providers/locale_provider.h"
 
-#include "providers/app_preferences.h"
+#include "core/constants/preference_keys.h"
+#include "core/utils/preferences_utils.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString kLanguageKey = QStringLiteral("language_code");
+const QString kLanguageKey = QString::fromLatin1(PreferenceKeys::languageCode);
 
 // Deprecated language subtags and their preferred values, after the IANA language subtag registry.
 const QHash<QString, QString> &deprecatedLanguages()
@@ -156,15 +157,10 @@ AppLocale LocaleProvider::_resolveSupportedLocale(const AppLocale &locale)
 
 void LocaleProvider::_loadLocale()
 {
-    const std::optional<QVariant> stored = AppPreferences::read(kLanguageKey);
+    const std::optional<QString> stored = PreferencesUtils::instance().getString(kLanguageKey);
     if (!stored)
         return;
-    if (stored->metaType().id() != QMetaType::QString && !stored->canConvert<QString>()) {
-        qDebug().noquote() << QStringLiteral("[LocaleProvider] 加载语言设置失败: ")
-                + QStringLiteral("stored value is not a text");
-        return;
-    }
-    const QString text = stored->toString();
+    const QString text = *stored;
     if (text.isEmpty())
         return;
     m_locale = _resolveSupportedLocale(_localeFromLanguageTag(text));
@@ -179,7 +175,7 @@ void LocaleProvider::setLocale(const AppLocale &requested)
     m_locale = resolved;
     Q_EMIT changed();
     const QString tag = _languageTag(resolved);
-    if (!AppPreferences::write(kLanguageKey, tag)) {
+    if (!PreferencesUtils::instance().setString(kLanguageKey, tag)) {
         qDebug().noquote() << QStringLiteral("[LocaleProvider] 保存语言设置失败: ")
                 + QStringLiteral("the preferences store refused the write");
         return;

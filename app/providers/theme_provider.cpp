@@ -1,11 +1,12 @@
 #include "providers/theme_provider.h"
 
-#include "providers/app_preferences.h"
+#include "core/constants/preference_keys.h"
+#include "core/utils/preferences_utils.h"
 
 #include <QtCore/QDebug>
 
 namespace {
-const QString kThemeKey = QStringLiteral("app_theme");
+const QString kThemeKey = QString::fromLatin1(PreferenceKeys::appTheme);
 }
 
 ThemeProvider::ThemeProvider(QObject *parent)
@@ -28,20 +29,19 @@ QString ThemeProvider::themeName(AppTheme theme)
 
 void ThemeProvider::loadTheme()
 {
-    const std::optional<QVariant> stored = AppPreferences::read(kThemeKey);
-    if (stored) {
-        bool ok = false;
-        const int index = stored->toInt(&ok);
-        if (!ok) {
-            qDebug().noquote() << QStringLiteral("Stored theme is not an integer: %1").arg(stored->toString());
+    PreferencesUtils &prefs = PreferencesUtils::instance();
+    if (prefs.contains(kThemeKey)) {
+        const std::optional<qint64> index = prefs.getInt(kThemeKey);
+        if (!index) {
+            qDebug().noquote() << QStringLiteral("Stored theme is not an integer");
             return;
         }
-        if (index < 0) {
-            qDebug().noquote() << QStringLiteral("Stored theme index is negative: %1").arg(index);
+        if (*index < 0) {
+            qDebug().noquote() << QStringLiteral("Stored theme index is negative: %1").arg(*index);
             return;
         }
-        if (index <= 2)
-            m_theme = static_cast<AppTheme>(index);
+        if (*index <= 2)
+            m_theme = static_cast<AppTheme>(*index);
     }
     Q_EMIT changed();
 }
@@ -59,7 +59,7 @@ void ThemeProvider::setTheme(AppTheme theme)
 
 bool ThemeProvider::_saveTheme(AppTheme theme)
 {
-    const bool ok = AppPreferences::write(kThemeKey, static_cast<int>(theme));
+    const bool ok = PreferencesUtils::instance().setInt(kThemeKey, static_cast<int>(theme));
     if (!ok)
         qDebug().noquote() << QStringLiteral("Failed to write %1").arg(kThemeKey);
     return ok;

@@ -1,11 +1,12 @@
 #include "providers/volume_slider_settings_provider.h"
 
-#include "providers/app_preferences.h"
+#include "core/constants/preference_keys.h"
+#include "core/utils/preferences_utils.h"
 
 #include <QtCore/QDebug>
 
 namespace {
-const QString kGradualKey = QStringLiteral("enable_gradual_volume_slider_control");
+const QString kGradualKey = QString::fromLatin1(PreferenceKeys::enableGradualVolumeSliderControl);
 }
 
 VolumeSliderSettingsProvider::VolumeSliderSettingsProvider(QObject *parent)
@@ -15,18 +16,14 @@ VolumeSliderSettingsProvider::VolumeSliderSettingsProvider(QObject *parent)
 
 void VolumeSliderSettingsProvider::loadSettings()
 {
-    const std::optional<QVariant> stored = AppPreferences::read(kGradualKey);
-    if (!stored) {
+    PreferencesUtils &prefs = PreferencesUtils::instance();
+    if (!prefs.contains(kGradualKey)) {
         _enableGradualVolumeSliding = true;
+    } else if (const std::optional<bool> stored = prefs.getBool(kGradualKey)) {
+        _enableGradualVolumeSliding = *stored;
     } else {
-        const QString text = stored->toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1"))
-            _enableGradualVolumeSliding = true;
-        else if (text == QLatin1String("false") || text == QLatin1String("0"))
-            _enableGradualVolumeSliding = false;
-        else
-            qDebug().noquote() << QStringLiteral("[VolumeSliderSettings] Failed to load settings: ")
-                    + QStringLiteral("stored value is not a boolean: ") + stored->toString();
+        qDebug().noquote() << QStringLiteral("[VolumeSliderSettings] Failed to load settings: ")
+                + QStringLiteral("the stored value is not a boolean");
     }
     Q_EMIT changed();
 }
@@ -37,7 +34,7 @@ void VolumeSliderSettingsProvider::setEnableGradualVolumeSliding(bool value)
         return;
     _enableGradualVolumeSliding = value;
     Q_EMIT changed();
-    if (!AppPreferences::write(kGradualKey, value))
+    if (!PreferencesUtils::instance().setBool(kGradualKey, value))
         qDebug().noquote() << QStringLiteral("[VolumeSliderSettings] Failed to save settings: ")
                 + QStringLiteral("the preferences store refused the write");
 }

@@ -1,4 +1,4 @@
-#include "providers/app_preferences.h"
+#include "core/utils/preferences_utils.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/volume_slider_settings_provider.h"
@@ -15,16 +15,31 @@ AppLocale loc(const QString &language, const QString &country = QString(), const
 {
     return AppLocale{language, country, script};
 }
-QVariant storedValue(const QString &key)
+// What a restarted app reads: a second store opened on the same file.
+QString storedValue(const QString &key)
 {
-    return AppPreferences::read(key).value_or(QVariant());
+    PreferencesUtils reopened(PreferencesUtils::instance().filePath());
+    return reopened.getString(key).value_or(QString());
+}
+bool isStored(const QString &key)
+{
+    PreferencesUtils reopened(PreferencesUtils::instance().filePath());
+    return reopened.contains(key);
+}
+void store(const QString &key, const QVariant &value)
+{
+    PreferencesUtils::instance().setString(key, value.toString());
 }
 } // namespace
 
 class AppSettingsProvidersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { QFile::remove(AppPreferences::storePath()); }
+    void init()
+    {
+        for (const char *key : {"app_theme", "language_code", "enable_gradual_volume_slider_control"})
+            PreferencesUtils::instance().remove(QString::fromLatin1(key));
+    }
 
     void localeResolution_data()
     {
@@ -86,7 +101,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, key);
-        AppPreferences::write(QStringLiteral("language_code"), stored);
+        store(QStringLiteral("language_code"), stored);
         LocaleProvider provider(loc("ko"), nullptr);
         QSignalSpy spy(&provider, &LocaleProvider::changed);
         provider._loadLocale();
@@ -102,10 +117,10 @@ private Q_SLOTS:
             QSignalSpy spy(&provider, &LocaleProvider::changed);
             provider.setLocale(loc("en"));
             QCOMPARE(spy.count(), 0);
-            QVERIFY(!AppPreferences::read(QStringLiteral("language_code")));
+            QVERIFY(!isStored(QStringLiteral("language_code")));
             provider.setLocale(loc("pt", "PT"));
             QCOMPARE(spy.count(), 1);
-            QCOMPARE(storedValue(QStringLiteral("language_code")).toString(), QStringLiteral("pt-BR"));
+            QCOMPARE(storedValue(QStringLiteral("language_code")), QStringLiteral("pt-BR"));
         }
         LocaleProvider restarted(loc("en"), nullptr);
         restarted._loadLocale();
@@ -115,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(restarted.isSelected(loc("zh", "CN")));
         QVERIFY(restarted.isSelected(loc("zh")));
         QVERIFY(!restarted.isSelected(loc("zh", "TW")));
-        QCOMPARE(storedValue(QStringLiteral("language_code")).toString(), QStringLiteral("zh"));
+        QCOMPARE(storedValue(QStringLiteral("language_code")), QStringLiteral("zh"));
         QCOMPARE(LocaleProvider::languageOptions().size(), 13);
     }
 
@@ -124,7 +139,7 @@ private Q_SLOTS:
         LocaleProvider provider(loc("fr"), nullptr);
         QSignalSpy spy(&provider, &LocaleProvider::changed);
         provider._loadLocale();
-        AppPreferences::write(QStringLiteral("language_code"), QString());
+        store(QStringLiteral("language_code"), QString());
         provider._loadLocale();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(LocaleProvider::_localeKey(provider.locale()), QStringLiteral("fr-"));
@@ -141,7 +156,7 @@ private Q_SLOTS:
             QCOMPARE(theme.theme(), AppTheme::dark);
             theme.setTheme(AppTheme::dark);
             QCOMPARE(spy.count(), 1);
-            QVERIFY(!AppPreferences::read(QStringLiteral("app_theme")));
+            QVERIFY(!isStored(QStringLiteral("app_theme")));
             theme.setTheme(AppTheme::white);
             QCOMPARE(spy.count(), 2);
             QCOMPARE(storedValue(QStringLiteral("app_theme")).toInt(), 1);
@@ -155,17 +170,17 @@ private Q_SLOTS:
 
     void themeBadStoredValues()
     {
-        AppPreferences::write(QStringLiteral("app_theme"), 3);
+        store(QStringLiteral("app_theme"), 3);
         ThemeProvider theme;
         QSignalSpy spy(&theme, &ThemeProvider::changed);
         theme.loadTheme();
         QCOMPARE(theme.theme(), AppTheme::dark);
         QCOMPARE(spy.count(), 1);
 
-        AppPreferences::write(QStringLiteral("app_theme"), -1);
+        store(QStringLiteral("app_theme"), -1);
         theme.loadTheme();
         QCOMPARE(spy.count(), 1);
-        AppPreferences::write(QStringLiteral("app_theme"), QStringLiteral("blue"));
+        store(QStringLiteral("app_theme"), QStringLiteral("blue"));
         theme.loadTheme();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(theme.theme(), AppTheme::dark);
@@ -222,7 +237,7 @@ private Q_SLOTS:
             QCOMPARE(spy.count(), 1);
             settings.setEnableGradualVolumeSliding(true);
             QCOMPARE(spy.count(), 1);
-            QVERIFY(!AppPreferences::read(QStringLiteral("enable_gradual_volume_slider_control")));
+            QVERIFY(!isStored(QStringLiteral("enable_gradual_volume_slider_control")));
             settings.setEnableGradualVolumeSliding(false);
             QCOMPARE(spy.count(), 2);
         }
