@@ -105,18 +105,21 @@ private Q_SLOTS:
     void rotatesIntoOneOlderGeneration()
     {
         QTemporaryDir dir;
-        DiagnosticLogService log;
-        QVERIFY(log.initialize(dir.path()));
-        QFile::remove(log.logPath(0));
-        QFile older(log.logPath(1));
+        QFile older(QDir(dir.path()).filePath(QStringLiteral("app.log.1")));
         QVERIFY(older.open(QIODevice::WriteOnly));
         older.write("stale generation\n");
         older.close();
-        QFile current(log.logPath(0));
+        // app.log holds 2,097,100 bytes once the log's own first line is in.
+        const qsizetype initLine = DiagnosticLogService::formatLine(QDateTime::currentDateTime(), QStringLiteral("INFO"),
+            QStringLiteral("[DiagnosticLog] logging initialized")).toUtf8().size();
+        QFile current(QDir(dir.path()).filePath(QStringLiteral("app.log")));
         QVERIFY(current.open(QIODevice::WriteOnly));
-        current.write(QByteArray(2097100, 'x'));
+        current.write(QByteArray(2097100 - initLine, 'x'));
         current.close();
 
+        DiagnosticLogService log;
+        QVERIFY(log.initialize(dir.path()));
+        QCOMPARE(QFileInfo(log.logPath(0)).size(), qint64(2097100));
         // A line's prefix is "yyyy-MM-ddTHH:mm:ss.zzz [DEBUG] " (32 bytes) and it ends in a line feed.
         const auto lineOf = [](int totalBytes) { return QString(totalBytes - 33, u'm'); };
         QVERIFY(log.record(QStringLiteral("DEBUG"), lineOf(52)));

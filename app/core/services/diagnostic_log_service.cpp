@@ -2,6 +2,7 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
+#include "core/utils/monotonic_clock.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -235,10 +236,17 @@ bool DiagnosticLogService::appendLocked(const QByteArray &bytes)
     if (m_directory.isEmpty())
         return false;
     const QString path = QDir(m_directory).filePath(QStringLiteral("app.log"));
-    // The handle stays open between lines; it is reopened when the file was moved, replaced or
-    // removed behind our back, so the size used for rotation is always that of the file on disk.
-    if (m_file.isOpen() && !sameFileOnDisk(m_file, path))
-        m_file.close();
+    // The handle stays open between lines. At most every 250 ms it is checked against the file
+    // on disk and reopened when that was moved, replaced or removed behind our back, so the
+    // size used for rotation follows the file without a system call per line.
+    if (m_file.isOpen()) {
+        const qint64 now = MonotonicClock::elapsedMilliseconds();
+        if (now - m_lastIdentityCheckMs >= kIdentityCheckIntervalMs) {
+            m_lastIdentityCheckMs = now;
+            if (!sameFileOnDisk(m_file, path))
+                m_file.close();
+        }
+    }
     if (!m_file.isOpen()) {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
@@ -246,6 +254,7 @@ bool DiagnosticLogService::appendLocked(const QByteArray &bytes)
             return false;
         }
         m_fileSize = m_file.size();
+        m_lastIdentityCheckMs = MonotonicClock::elapsedMilliseconds();
     }
     if (m_fileSize + bytes.size() > kMaxFileBytes) {
         rotateLocked();

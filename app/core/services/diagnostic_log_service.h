@@ -70,7 +70,9 @@ private:
     mutable QMutex m_mutex;
     QString m_directory;
     QFile m_file;
+    static constexpr qint64 kIdentityCheckIntervalMs = 250;
     qint64 m_fileSize = 0;
+    qint64 m_lastIdentityCheckMs = 0;
     QString m_lastAppendError;
     bool m_captureInstalled = false;
 };

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 using nlohmann::ordered_json;
 
@@ -34,14 +36,93 @@ bool isEcmaSpace(QChar c)
         || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
 }
 
-// A cheap test before a pattern runs: at least one of the substrings (case ignored) must occur.
-bool mayMatch(QStringView text, std::initializer_list<QStringView> needles)
+char16_t foldAscii(char16_t c)
 {
-    for (QStringView needle : needles) {
-        if (text.contains(needle, Qt::CaseInsensitive))
-            return true;
+    // The Kelvin sign and the long s fold to 'k' and 's', as they do in the patterns' caseless matching.
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c == 0x212A)
+        return u'k';
+    if (c == 0x017F)
+        return u's';
+    return c;
+}
+
+// The words a pattern needs, found in one pass over the text, so that a line without them
+// costs one scan instead of one regular-expression run per pattern.
+enum Trigger : unsigned {
+    kToken = 1u << 0,
+    kKey = 1u << 1,
+    kPassword = 1u << 2,
+    kPw = 1u << 3,
+    kAuthorization = 1u << 4,
+    kSn = 1u << 5,
+    kSerial = 1u << 6,
+    kQuote = 1u << 7,
+    kUrl = 1u << 8,
+    kHistory = 1u << 9,
+    kKeyId = 1u << 10,
+};
+
+bool foldedAt(QStringView text, qsizetype at, std::u16string_view word)
+{
+    if (at + qsizetype(word.size()) > text.size())
+        return false;
+    for (size_t n = 0; n < word.size(); ++n) {
+        if (foldAscii(text[at + qsizetype(n)].unicode()) != word[n])
+            return false;
     }
-    return false;
+    return true;
+}
+
+unsigned findTriggers(QStringView text)
+{
+    unsigned found = 0;
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        switch (foldAscii(text[at].unicode())) {
+        case u't':
+            if (foldedAt(text, at, u"token"))
+                found |= kToken;
+            break;
+        case u'k':
+            if (foldedAt(text, at, u"key"))
+                found |= kKey;
+            break;
+        case u'p':
+            if (foldedAt(text, at, u"pw"))
+                found |= kPw;
+            else if (foldedAt(text, at, u"password"))
+                found |= kPassword;
+            break;
+        case u'a':
+            if (foldedAt(text, at, u"authorization"))
+                found |= kAuthorization;
+            break;
+        case u's':
+            if (foldedAt(text, at, u"sn"))
+                found |= kSn;
+            else if (foldedAt(text, at, u"serial"))
+                found |= kSerial;
+            break;
+        case u'"':
+            found |= kQuote;
+            if (text.sliced(at).startsWith(u"\"keyId\""))
+                found |= kKeyId;
+            break;
+        case u':':
+            if (text.sliced(at).startsWith(u"://"))
+                found |= kUrl;
+            break;
+        case u'设':
+            if (text.sliced(at).startsWith(u"设备连接历史"))
+                found |= kHistory;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
 }
 
 // Replaces every match, left to right, with what `replacement` makes of it.
@@ -176,22 +257,34 @@ QString redactSensitiveLogText(const QString &input)
 {
     const Rules &r = rules();
     QString text = input;
+    unsigned triggers = findTriggers(text);
+    if (triggers == 0 || triggers == kQuote)
+        return text;
+    // A replacement changes the text: the later tests then look at the new text.
+    const auto apply = [&](const QRegularExpression &re, auto replacement) {
+        QString next = replaceEach(text, re, replacement);
+        if (next.constData() != text.constData()) {
+            text = std::move(next);
+            triggers = findTriggers(text);
+        }
+    };
+    const auto has = [&triggers](unsigned wanted) { return (triggers & wanted) != 0; };
 
-    if (mayMatch(text, {u"token", u"key", u"password"}))
-        text = replaceEach(text, r.credential, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kToken | kKey | kPassword))
+        apply(r.credential, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kAssignStars;
         });
-    if (mayMatch(text, {u"authorization"}))
-        text = replaceEach(text, r.bearer, [](const QRegularExpressionMatch &, QString &out) {
+    if (has(kAuthorization))
+        apply(r.bearer, [](const QRegularExpressionMatch &, QString &out) {
             out += QStringLiteral("Authorization: Bearer ***");
         });
-    if (text.contains(u"\"keyId\""))
-        text = replaceEach(text, r.dataKeyId, [](const QRegularExpressionMatch &, QString &out) {
+    if (has(kKeyId))
+        apply(r.dataKeyId, [](const QRegularExpressionMatch &, QString &out) {
             out += QStringLiteral(R"({"data":"***","keyId":"***"})");
         });
-    if (mayMatch(text, {u"sn", u"serial"}))
-        text = replaceEach(text, r.serial, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kSn | kSerial))
+        apply(r.serial, [](const QRegularExpressionMatch &m, QString &out) {
             // Kept: the part before the first colon, equals sign or white space.
             const QStringView whole = m.capturedView(0);
             qsizetype cut = 0;
@@ -201,32 +294,31 @@ QString redactSensitiveLogText(const QString &input)
             out += kAssignStars;
         });
 
-    if (text.contains(u'"') && mayMatch(text, {u"token", u"key", u"pw", u"password", u"sn", u"serial"}))
-        text = replaceEach(text, r.jsonMember, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kQuote) && has(kToken | kKey | kPw | kPassword | kSn | kSerial))
+        apply(r.jsonMember, [](const QRegularExpressionMatch &m, QString &out) {
             out += u'"';
             out += m.capturedView(1);
             out += u'"';
             out += m.capturedView(2);
             out += QStringLiteral("\"***\"");
         });
-    if (mayMatch(text, {u"pwd"}))
-        text = replaceEach(text, r.pwdAssign, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kPw))
+        apply(r.pwdAssign, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kAssignStars;
         });
-    if (mayMatch(text, {u"sn"})) {
-        text = replaceEach(text, r.snLabel, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kSn))
+        apply(r.snLabel, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kAssignStars;
         });
-    }
-    if (text.contains(u"设备连接历史"))
-        text = replaceEach(text, r.snHistory, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kHistory))
+        apply(r.snHistory, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kStars;
         });
-    if (text.contains(u"://"))
-        text = replaceEach(text, r.urlQuery, [](const QRegularExpressionMatch &m, QString &out) {
+    if (has(kUrl))
+        apply(r.urlQuery, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
         });
     return text;
