@@ -52,10 +52,14 @@ SharedMusicCoverWidget::SharedMusicCoverWidget(const MusicModel &song, int size,
     _buildContent();
 }
 
+int SharedMusicCoverWidget::_cacheSizeFor(int size, qreal dpr)
+{
+    return int(std::lround(size * (dpr > 0 ? dpr : 1.0)));
+}
+
 int SharedMusicCoverWidget::_cacheSize() const
 {
-    const qreal dpr = devicePixelRatioF();
-    return int(std::lround(m_size * (dpr > 0 ? dpr : 1.0)));
+    return _cacheSizeFor(m_size, devicePixelRatioF());
 }
 
 QString SharedMusicCoverWidget::defaultPictureFor(const QString &displayTitle)

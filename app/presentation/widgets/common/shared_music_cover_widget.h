@@ -23,6 +23,7 @@ public:
     static QString defaultPictureFor(const QString &displayTitle);
     // size x device pixel ratio, rounded: the decode width and height of pictures.
     int _cacheSize() const;
+    static int _cacheSizeFor(int size, qreal devicePixelRatio);
     // The address the device serves this song's cover at, when one is known.
     static std::optional<QString> deviceCoverUrl(const std::optional<QString> &coverArt);
     QSize sizeHint() const override { return QSize(m_size, m_size); }

@@ -46,7 +46,7 @@ SnackBar *SnackBar::show(QWidget *context, const QString &message, const QString
     auto *bar = new SnackBar(message, actionLabel, std::move(action));
     overlay->insert(bar, [](const QRect &window, const QWidget *) {
         const int w = std::min(kMaxWidth, window.width() - 2 * kMargin);
-        return QRect(window.center().x() - w / 2, window.bottom() - kMargin - kHeight, w, kHeight);
+        return QRect(window.center().x() - w / 2, window.height() - kMargin - kHeight, w, kHeight);
     });
     bar->m_animation->forward();
     QTimer::singleShot(durationMs, bar, &SnackBar::dismiss);
