@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_palette.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
 
 AppButton::AppButton(const QString &text, Kind kind, QWidget *parent)
@@ -33,6 +34,13 @@ void AppButton::leaveEvent(QEvent *event)
     m_hover = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void AppButton::focusInEvent(QFocusEvent *event)
+{
+    // The focus ring shows only for keyboard focus.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void AppButton::paintEvent(QPaintEvent *)
@@ -72,7 +80,7 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(p.accent, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2, r.height() / 2);

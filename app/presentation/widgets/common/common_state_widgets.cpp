@@ -51,7 +51,6 @@ QWidget *centredColumn(QWidget *context, QVBoxLayout *&column)
     outer->addStretch(1);
     column = new QVBoxLayout;
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
     return view;

@@ -16,6 +16,8 @@ SegmentedTabBar::SegmentedTabBar(const QStringList &labels, QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    setFixedHeight(40);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_animation->setDuration(220);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -82,11 +84,18 @@ void SegmentedTabBar::paintEvent(QPaintEvent *)
         painter.setPen(closeness > 0.5 ? p.onAccent : p.secondaryText);
         painter.drawText(segmentRect(i), Qt::AlignCenter, m_labels.at(i));
     }
-    if (hasFocus()) {
+    if (hasFocus() && property("vh.keyboardFocus").toBool()) {
         painter.setPen(QPen(p.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
     }
+}
+
+void SegmentedTabBar::focusInEvent(QFocusEvent *event)
+{
+    // The focus ring shows only for keyboard focus, not after a click or on window activation.
+    setProperty("vh.keyboardFocus", event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
+    QWidget::focusInEvent(event);
 }
 
 void SegmentedTabBar::mouseReleaseEvent(QMouseEvent *event)
