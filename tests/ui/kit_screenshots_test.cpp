@@ -108,7 +108,8 @@ void checkAndSave(const QImage &image, const QString &name)
 
 class DemoModel : public QStandardItemModel {
 public:
-    DemoModel()
+    explicit DemoModel(QObject *parent)
+        : QStandardItemModel(parent)
     {
         const QStringList titles{QStringLiteral("Blue in Green"), QStringLiteral("月光奏鸣曲"), QStringLiteral("أغنية الصباح"),
                                  QStringLiteral("So What (Remastered 2009)")};
@@ -164,7 +165,7 @@ private Q_SLOTS:
                 list->setFrameShape(QFrame::NoFrame);
                 list->setAttribute(Qt::WA_TranslucentBackground);
                 list->viewport()->setAutoFillBackground(false);
-                list->setModel(new DemoModel);
+                list->setModel(new DemoModel(list));
                 list->setItemDelegate(new PaintedListDelegate(list));
                 auto *appBar = new CommonAppBar();
                 appBar->setFixedWidth(402);

@@ -5,6 +5,23 @@
 #include <QtWidgets/QScroller>
 #include <QtWidgets/QScrollerProperties>
 
+namespace {
+// Qt keeps a grabbed gesture's recognizer until it is ungrabbed; this child of the viewport
+// ungrabs it while the viewport is still a widget, so the recognizer goes with the list.
+class ScrollGestureRelease : public QObject {
+public:
+    explicit ScrollGestureRelease(QObject *viewport)
+        : QObject(viewport)
+    {
+    }
+    ~ScrollGestureRelease() override
+    {
+        if (parent())
+            QScroller::ungrabGesture(parent());
+    }
+};
+} // namespace
+
 QList<AppScrollBehavior::PointerDeviceKind> AppScrollBehavior::dragDevices()
 {
     return {PointerDeviceKind::touch, PointerDeviceKind::mouse, PointerDeviceKind::stylus,
@@ -21,8 +38,9 @@ void AppScrollBehavior::apply(QAbstractScrollArea *area)
         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     }
     // Mouse drags scroll like a finger; a press without movement still reaches the rows.
+    // Touch is delivered as mouse input too, so one recognizer serves both.
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+    new ScrollGestureRelease(area->viewport());
     QScroller *scroller = QScroller::scroller(area->viewport());
     QScrollerProperties props = scroller->scrollerProperties();
     props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootWhenScrollable);
