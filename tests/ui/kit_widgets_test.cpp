@@ -186,6 +186,14 @@ private Q_SLOTS:
         QCOMPARE(answer.result().toInt(), 1);
         QCOMPARE(popups.popupDepth(), 0);
 
+        // Escape closes a dismissible dialog with no value.
+        RouteFuture escaped = showAppDialog(w.context(), {.title = QStringLiteral("Info"), .message = {}, .actions = {},
+                                                          .barrierDismissible = true, .settings = {}, .rootNavigator = true});
+        QTest::keyClick(w.root, Qt::Key_Escape);
+        QVERIFY(escaped.isCompleted());
+        QVERIFY(!escaped.result().isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+
         RouteFuture sheet = showAppBottomSheet(w.context(), [] {
             auto *content = new QLabel(QStringLiteral("sheet"));
             content->setMinimumHeight(240);

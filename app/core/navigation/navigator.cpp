@@ -4,6 +4,7 @@
 #include "core/navigation/navigator_observer.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
@@ -289,6 +290,18 @@ void Navigator::resizeEvent(QResizeEvent *event)
         if (route && route->frame())
             route->frame()->setGeometry(rect());
     refresh();
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes a dialog or sheet that a tap beside it would close.
+    Route *top = currentRoute();
+    if (event->key() == Qt::Key_Escape && top && top->isPopup() && top->barrierDismissible()) {
+        maybePop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QList<Route *> Navigator::paintedRoutes() const

@@ -72,6 +72,9 @@ QRect SnackBar::actionRect() const
         return QRect();
     const QFontMetrics fm(ThemePalette::of(this).buttonFont());
     const int w = fm.horizontalAdvance(m_actionLabel) + 32;
+    // The action sits at the trailing end.
+    if (layoutDirection() == Qt::RightToLeft)
+        return QRect(0, 0, w, height());
     return QRect(width() - w, 0, w, height());
 }
 
@@ -98,7 +101,9 @@ void SnackBar::paintEvent(QPaintEvent *)
     painter.setFont(p.bodyFont());
     painter.setPen(Qt::white);
     const QRect action = actionRect();
-    const QRect text = rect().adjusted(16, 0, -(action.isNull() ? 16 : action.width()), 0);
+    const int reserved = action.isNull() ? 16 : action.width();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect text = rtl ? rect().adjusted(reserved, 0, -16, 0) : rect().adjusted(16, 0, -reserved, 0);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
                      QFontMetrics(p.bodyFont()).elidedText(m_message, Qt::ElideRight, text.width()));
     if (!action.isNull()) {
