@@ -12,7 +12,9 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "providers/theme_provider.h"
 #include "providers/root_popup_route_provider.h"
 #include "support/test_registry.h"
 
@@ -269,6 +271,22 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         pull.setRefreshing(false);
         QVERIFY(!pull.isRefreshing());
+    }
+
+    void labelsFollowThemeChanges()
+    {
+        QWidget host;
+        ThemeProvider theme;
+        AppScope::publish(&host, &theme);
+        auto *label = new ThemedLabel(QStringLiteral("Title"), ThemedLabel::Role::secondary, &host);
+        host.show();
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0xB3FFFFFFu);
+        theme.setTheme(AppTheme::white);
+        // The root answers a theme change with a new palette, which reaches every widget.
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, theme.pageBackgroundColor());
+        host.setPalette(pal);
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0x8A000000u);
     }
 
     void marqueeScrollsOnlyWhenTooWide()
