@@ -1,0 +1,78 @@
+#include "core/theme/theme_palette.h"
+
+#include "core/navigation/app_scope.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
+
+namespace {
+QFont font(int pixelSize, QFont::Weight weight)
+{
+    QFont f = QGuiApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+} // namespace
+
+QFont ThemePalette::headlineFont() const { return font(20, QFont::Bold); }
+QFont ThemePalette::titleFont() const { return font(16, QFont::DemiBold); }
+QFont ThemePalette::bodyFont() const { return font(14, QFont::Normal); }
+QFont ThemePalette::captionFont() const { return font(12, QFont::Normal); }
+QFont ThemePalette::buttonFont() const { return font(15, QFont::DemiBold); }
+
+ListRowStyle ThemePalette::listRowStyle() const
+{
+    ListRowStyle style;
+    style.titleFont = font(15, QFont::Medium);
+    style.subtitleFont = captionFont();
+    style.title = primaryText;
+    style.subtitle = secondaryText;
+    style.hover = rowHover;
+    style.pressed = rowPressed;
+    style.selected = surface;
+    style.accent = accent;
+    return style;
+}
+
+ThemePalette ThemePalette::forTheme(AppTheme theme)
+{
+    ThemePalette p;
+    p.theme = theme;
+    p.isWhite = theme == AppTheme::white;
+    const bool w = p.isWhite;
+    p.pageBackground = ThemeProvider::pageBackgroundColorFor(theme);
+    p.card = ThemeProvider::cardColorFor(theme);
+    p.accent = ThemeProvider::accentColorFor(theme);
+    p.primaryText = QColor::fromRgba(w ? 0xFF000000 : 0xFFFFFFFF);
+    p.secondaryText = QColor::fromRgba(w ? 0x8A000000 : 0xB3FFFFFF);
+    p.iconSecondary = QColor::fromRgba(w ? 0x8A000000 : 0x8AFFFFFF);
+    p.iconDisabled = QColor::fromRgba(w ? 0x61000000 : 0x62FFFFFF);
+    p.divider = QColor::fromRgba(w ? 0x19000000 : 0x19FFFFFF);
+    p.surface = QColor::fromRgba(w ? 0x14000000 : 0x26FFFFFF);
+    p.surfaceAlt = QColor::fromRgba(w ? 0x12000000 : 0x19FFFFFF);
+
+    p.rowHover = p.surfaceAlt;
+    p.rowPressed = p.surface;
+    p.destructive = QColor::fromRgba(0xFFFF5A5F);
+    p.scrim = QColor::fromRgba(0x8A000000);
+    p.toastBackground = QColor::fromRgba(0xCC1E1E1E);
+    p.toastText = QColor(Qt::white);
+    p.onAccent = QColor::fromRgba(0xFF001B29);
+    p.coverPlaceholder = QColor::fromRgba(0xFF424242);
+    p.loadingIndicator = QColor::fromRgba(0xFF00BCD4);
+    p.corviSwitchOn = QColor::fromRgba(0xFF2A73FF);
+    p.handle = p.isWhite ? QColor::fromRgba(0x33000000) : QColor::fromRgba(0x4DFFFFFF);
+    return p;
+}
+
+ThemeProvider *ThemePalette::providerOf(const QWidget *context)
+{
+    return AppScope::find<ThemeProvider>(context);
+}
+
+ThemePalette ThemePalette::of(const QWidget *context)
+{
+    const ThemeProvider *provider = providerOf(context);
+    return forTheme(provider ? provider->theme() : AppTheme::dark);
+}

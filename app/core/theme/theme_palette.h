@@ -1,0 +1,75 @@
+#pragma once
+
+#include "providers/theme_provider.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
+class QWidget;
+
+// Paddings, fonts and colours of a painted list row.
+struct ListRowStyle {
+    int height = 64;
+    int horizontalPadding = 16;
+    int coverSize = 48;
+    int coverRadius = 6;
+    int spacing = 12;
+    QFont titleFont;
+    QFont subtitleFont;
+    QColor title;
+    QColor subtitle;
+    QColor hover;
+    QColor pressed;
+    QColor selected;
+    QColor accent;
+};
+
+// Every colour, font and measure the widgets paint with, for one theme.
+// Base colours come from the theme; the tokens below them are derived.
+struct ThemePalette {
+    AppTheme theme = AppTheme::dark;
+    bool isWhite = false;
+
+    QColor pageBackground;   // full-bleed page colour
+    QColor card;             // cards, sheets and dialogs
+    QColor accent;           // confirmation buttons, switches that are on
+    QColor primaryText;      // titles and body text
+    QColor secondaryText;    // subtitles, notes
+    QColor iconSecondary;    // icons beside text
+    QColor iconDisabled;     // disabled icons and controls
+    QColor divider;          // hairlines between rows
+    QColor surface;          // raised fills on the page (switch track off, chips)
+    QColor surfaceAlt;       // quieter fills (hover, inputs)
+
+    QColor rowHover;         // a list row under the pointer
+    QColor rowPressed;       // a list row being pressed
+    QColor destructive;      // delete and sign-out actions
+    QColor scrim;            // over the page while a dialog or sheet is open
+    QColor toastBackground;  // the dark translucent box of a toast
+    QColor toastText;        // toast text, always white
+    QColor onAccent;         // text on an accent button
+    QColor coverPlaceholder; // the grey under cover pictures
+    QColor loadingIndicator; // the audio-wave loading bars
+    QColor corviSwitchOn;    // the network-player settings switch when on
+    QColor handle;           // the drag handle of a bottom sheet
+
+    int pagePadding = 16;
+    int cardRadius = 16;
+    int sheetRadius = 20;
+    int dialogRadius = 20;
+    int buttonHeight = 44;
+    int maxSheetWidth = 560;
+
+    QFont titleFont() const;
+    QFont headlineFont() const;
+    QFont bodyFont() const;
+    QFont captionFont() const;
+    QFont buttonFont() const;
+    ListRowStyle listRowStyle() const;
+
+    static ThemePalette forTheme(AppTheme theme);
+    // The palette of the theme published above the widget; dark when none is.
+    static ThemePalette of(const QWidget *context);
+    // The theme provider published above the widget, or null.
+    static ThemeProvider *providerOf(const QWidget *context);
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QPixmap>
+
+class QPainter;
+class QRectF;
+
+// The app's pictures and icons by their asset name ("assets/images/…").
+// A file under the assets folder beside the program wins; otherwise the built-in vector form is
+// drawn, so every picture is sharp at any device pixel ratio.
+class AppAssets {
+public:
+    // The picture at a logical size and pixel ratio; a null pixmap when the name is unknown.
+    static QPixmap pixmap(const QString &name, const QSize &logicalSize, qreal devicePixelRatio,
+                          const QColor &tint = QColor());
+    static bool exists(const QString &name);
+    // The folder searched for asset files; tests point it elsewhere.
+    static QString assetRoot();
+    static void setAssetRoot(const QString &folder);
+
+    // Vector icons drawn in a rectangle with a colour.
+    static void paintMusicNote(QPainter &painter, const QRectF &rect, const QColor &color);
+    static void paintErrorOutline(QPainter &painter, const QRectF &rect, const QColor &color);
+    static void paintEdit(QPainter &painter, const QRectF &rect, const QColor &color);
+    static void paintManual(QPainter &painter, const QRectF &rect, const QColor &color);
+    static void paintEmptyMusic(QPainter &painter, const QRectF &rect, const QColor &color);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtWidgets/QLabel>
+
+// A label that takes its colour and font from the theme and follows theme changes.
+// Text from a device, a service or the user is always shown as plain text.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+public:
+    enum class Role { primary, secondary, title, headline, caption, onToast, onAccent };
+
+    explicit ThemedLabel(const QString &text, Role role = Role::primary, QWidget *parent = nullptr);
+    void setRole(Role role);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyTheme();
+    Role m_role;
+};

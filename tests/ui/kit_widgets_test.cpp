@@ -1,0 +1,306 @@
+#include "core/localization/active_locale.h"
+#include "core/navigation/app_scope.h"
+#include "core/navigation/navigator.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/marquee_label.h"
+#include "presentation/widgets/common/overlay_layer.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
+#include "presentation/widgets/common/settings_item_switch.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "providers/theme_provider.h"
+#include "providers/root_popup_route_provider.h"
+#include "support/test_registry.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+struct Window {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    Navigator *root = nullptr;
+    Window()
+    {
+        window->resize(402, 800);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new Navigator(window.get());
+        layout->addWidget(root);
+        root->push(new PageRoute([] { return new QLabel(QStringLiteral("home")); }));
+        window->show();
+    }
+    QWidget *context() const { return root->currentRoute()->page(); }
+};
+} // namespace
+
+class KitWidgetsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { S::activate(QStringLiteral("en")); }
+
+    void loadingBarHeights_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<double>("height");
+        const double h = 100.0;
+        QTest::newRow("t=0 rightmost is tallest") << 0.0 << 3 << 0.7 * h;
+        QTest::newRow("t=0 leftmost on the ring") << 0.0 << 0 << 0.2 * h + 0.5 * h * std::exp(-0.8);
+        QTest::newRow("quarter period: bar 2 tallest") << 0.25 << 2 << 0.7 * h;
+        QTest::newRow("three quarters: leftmost tallest") << 0.75 << 0 << 0.7 * h;
+        QTest::newRow("two bars away is lowest") << 0.0 << 1 << 0.2 * h + 0.5 * h * std::exp(-3.2);
+    }
+    void loadingBarHeights()
+    {
+        QFETCH(double, t);
+        QFETCH(int, bar);
+        QFETCH(double, height);
+        QVERIFY(std::abs(_AudioWaveLoadingPainter::barHeight(bar, t, 100.0) - height) < 1e-9);
+    }
+
+    void loadingEndBarsMeetAtSevenEighths()
+    {
+        const double left = _AudioWaveLoadingPainter::barHeight(0, 0.875, 45);
+        const double right = _AudioWaveLoadingPainter::barHeight(3, 0.875, 45);
+        QVERIFY(std::abs(left - right) < 1e-9);
+        _AudioWaveLoadingPainter a(0.1, Qt::red);
+        QVERIFY(!a.shouldRepaint(_AudioWaveLoadingPainter(0.1, Qt::red)));
+        QVERIFY(a.shouldRepaint(_AudioWaveLoadingPainter(0.2, Qt::red)));
+        QVERIFY(a.shouldRepaint(_AudioWaveLoadingPainter(0.1, Qt::blue)));
+    }
+
+    void loadingIndicatorAnimatesOnlyWhileShown()
+    {
+        QWidget host;
+        auto *indicator = new GifLoadingWidget(45, QColor::fromRgba(0xFF00BCD4), 800, &host);
+        QVERIFY(!indicator->isAnimating());
+        host.show();
+        QVERIFY(indicator->isAnimating());
+        QTRY_VERIFY(indicator->value() > 0.0);
+        host.hide();
+        QVERIFY(!indicator->isAnimating());
+        QCOMPARE(indicator->size(), QSize(45, 45));
+    }
+
+    void stateViews()
+    {
+        QWidget host;
+        std::unique_ptr<QWidget> error(CommonStateWidgets::buildErrorState(&host, QStringLiteral("加载失败"),
+                                                                           QStringLiteral("   "), [] {}));
+        QVERIFY(!error->findChild<QLabel *>(QStringLiteral("stateMessage")));
+        QVERIFY(error->findChild<QLabel *>(QStringLiteral("stateTitle")));
+        // The Chinese title is shown in the active language.
+        QVERIFY(!error->findChild<QLabel *>(QStringLiteral("stateTitle"))->text().contains(QChar(0x52A0)));
+        int retried = 0;
+        std::unique_ptr<QWidget> withMessage(CommonStateWidgets::buildErrorState(
+                &host, QStringLiteral("Oops"), QStringLiteral("Network down"), [&] { ++retried; }));
+        QCOMPARE(withMessage->findChild<QLabel *>(QStringLiteral("stateMessage"))->text(), QStringLiteral("Network down"));
+        auto *retry = withMessage->findChild<QAbstractButton *>(QStringLiteral("stateRetry"));
+        QCOMPARE(retry->text(), S::of().retry());
+        retry->click();
+        QCOMPARE(retried, 1);
+
+        std::unique_ptr<QWidget> loading(CommonStateWidgets::buildLoadingState(&host));
+        QVERIFY(loading->findChild<GifLoadingWidget *>());
+        QVERIFY(!loading->findChild<QLabel *>(QStringLiteral("stateMessage")));
+        std::unique_ptr<QWidget> loadingText(CommonStateWidgets::buildLoadingState(&host, QStringLiteral("Loading")));
+        QVERIFY(loadingText->findChild<QLabel *>(QStringLiteral("stateMessage")));
+
+        std::unique_ptr<QWidget> empty(CommonStateWidgets::buildAlbumEmptyState(&host));
+        QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("stateTitle"))->text(), QStringLiteral("No albums"));
+        QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("stateSubtitle"))->text(), QStringLiteral("No albums found"));
+    }
+
+    void toastsTranslateStackAndExpire()
+    {
+        Window w;
+        ToastUtils::show(w.context(), QStringLiteral("加载失败"), 150);
+        ToastUtils::show(w.context(), S::of().noMusic(), 400);
+        OverlayLayer *overlay = OverlayLayer::of(w.context());
+        QList<_ToastWidget *> toasts = w.window->findChildren<_ToastWidget *>();
+        QCOMPARE(toasts.size(), 2);
+        QVERIFY(!toasts.at(0)->message().contains(QChar(0x52A0)));
+        QCOMPARE(toasts.at(1)->message(), QStringLiteral("No music"));
+        // Centred, the latest on top.
+        QVERIFY(qAbs(toasts.at(1)->geometry().center().y() - w.window->rect().center().y()) <= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 0, 2000);
+    }
+
+    void settingsSwitchWaitsForItsOwner()
+    {
+        QList<bool> asked;
+        SettingsItemSwitch toggle(false, [&](bool v) { asked << v; }, QStringLiteral("Gradual Volume Control"));
+        toggle.resize(toggle.sizeHint());
+        toggle.show();
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QCOMPARE(asked, QList<bool>{true});
+        QVERIFY(!toggle.value());
+        QVERIFY(!toggle.isChecked());
+        QCOMPARE(toggle.accessibleName(), QStringLiteral("Gradual Volume Control"));
+        toggle.setValue(true);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QCOMPARE(asked.last(), false);
+        QVERIFY(toggle.value());
+    }
+
+    void corviSwitchAnimates()
+    {
+        _CorviSwitch toggle(false, {});
+        toggle.setValue(true);
+        QVERIFY(toggle.position() < 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle.position(), 1.0, 1000);
+    }
+
+    void dialogsAndSheetsCountAsPopups()
+    {
+        Window w;
+        RootPopupRouteProvider popups;
+        w.root->addObserver(popups.observer());
+        RouteFuture answer = showAppDialog(w.context(), {.title = QStringLiteral("Delete?"),
+                                                         .message = QStringLiteral("This cannot be undone."),
+                                                         .actions = {{QStringLiteral("Cancel"), 0},
+                                                                     {QStringLiteral("Delete"), 1,
+                                                                      AppDialogAction::Kind::destructive}},
+                                                         .barrierDismissible = true,
+                                                         .settings = {},
+                                                         .rootNavigator = true});
+        QCOMPARE(popups.popupDepth(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+        auto *card = w.window->findChild<QWidget *>(QStringLiteral("appDialog"));
+        QVERIFY(card);
+        QVERIFY(card->width() <= 560);
+        const QList<QAbstractButton *> buttons = card->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 2);
+        buttons.at(1)->click();
+        QCOMPARE(answer.result().toInt(), 1);
+        QCOMPARE(popups.popupDepth(), 0);
+
+        // Escape closes a dismissible dialog with no value.
+        RouteFuture escaped = showAppDialog(w.context(), {.title = QStringLiteral("Info"), .message = {}, .actions = {},
+                                                          .barrierDismissible = true, .settings = {}, .rootNavigator = true});
+        QTest::keyClick(w.root, Qt::Key_Escape);
+        QVERIFY(escaped.isCompleted());
+        QVERIFY(!escaped.result().isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+
+        RouteFuture sheet = showAppBottomSheet(w.context(), [] {
+            auto *content = new QLabel(QStringLiteral("sheet"));
+            content->setMinimumHeight(240);
+            return content;
+        });
+        QCOMPARE(popups.popupDepth(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+        auto *route = qobject_cast<ModalBottomSheetRoute *>(w.root->currentRoute());
+        QVERIFY(route);
+        QWidget *panel = route->page();
+        QCOMPARE(panel->geometry().bottom(), w.root->rect().bottom());
+        // A short drag settles back; a long one closes.
+        route->beginDrag();
+        route->updateDrag(panel->height() * 0.1);
+        route->endDrag(0);
+        QVERIFY(!sheet.isCompleted());
+        QTRY_VERIFY_WITH_TIMEOUT(!route->isDragging(), 2000);
+        route->beginDrag();
+        route->updateDrag(panel->height() * 0.4);
+        route->endDrag(0);
+        QVERIFY(sheet.isCompleted());
+        QCOMPARE(popups.popupDepth(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->userGestureInProgress(), 2000);
+    }
+
+    void snackBarReplacesAndRunsAction()
+    {
+        Window w;
+        int acted = 0;
+        SnackBar::show(w.context(), QStringLiteral("first"));
+        SnackBar *bar = SnackBar::show(w.context(), QStringLiteral("Removed"), QStringLiteral("Undo"), [&] { ++acted; });
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry().bottom(), w.window->rect().bottom() - 16);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 10, bar->height() / 2));
+        QCOMPARE(acted, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.window->findChildren<SnackBar *>().size(), 0, 2000);
+    }
+
+    void tabBarAndPagerStayInStep()
+    {
+        QWidget host;
+        host.resize(400, 300);
+        auto *bar = new SegmentedTabBar({QStringLiteral("Songs"), QStringLiteral("Albums")}, &host);
+        auto *pager = new SwipePageView(&host);
+        pager->setGeometry(0, 40, 400, 260);
+        pager->addPage(new QLabel(QStringLiteral("a")));
+        pager->addPage(new QLabel(QStringLiteral("b")));
+        pager->bindTabBar(bar);
+        host.show();
+        bar->setCurrentIndex(1);
+        QCOMPARE(pager->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pager->page(1)->x(), 0, 2000);
+        pager->setCurrentIndex(0, false);
+        QCOMPARE(bar->currentIndex(), 0);
+        QCOMPARE(pager->page(0)->x(), 0);
+        QVERIFY(!pager->page(1)->isVisible());
+    }
+
+    void pullToRefreshTriggersPastThreshold()
+    {
+        QListView list;
+        PullToRefresh pull(&list);
+        QSignalSpy spy(&pull, &PullToRefresh::refreshRequested);
+        pull.setPullDistance(40);
+        pull.release();
+        QCOMPARE(spy.count(), 0);
+        pull.setPullDistance(PullToRefresh::kThresholdPx + 5);
+        pull.release();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(pull.isRefreshing());
+        pull.setPullDistance(100);
+        pull.release();
+        QCOMPARE(spy.count(), 1);
+        pull.setRefreshing(false);
+        QVERIFY(!pull.isRefreshing());
+    }
+
+    void labelsFollowThemeChanges()
+    {
+        QWidget host;
+        ThemeProvider theme;
+        AppScope::publish(&host, &theme);
+        auto *label = new ThemedLabel(QStringLiteral("Title"), ThemedLabel::Role::secondary, &host);
+        host.show();
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0xB3FFFFFFu);
+        theme.setTheme(AppTheme::white);
+        // The root answers a theme change with a new palette, which reaches every widget.
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, theme.pageBackgroundColor());
+        host.setPalette(pal);
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0x8A000000u);
+    }
+
+    void marqueeScrollsOnlyWhenTooWide()
+    {
+        MarqueeLabel label(QStringLiteral("Short"));
+        label.resize(300, 20);
+        label.show();
+        QVERIFY(!label.isScrolling());
+        label.setText(QStringLiteral("A very long song title that cannot possibly fit in the label at all"));
+        QVERIFY(label.isScrolling());
+        label.hide();
+        QVERIFY(!label.isScrolling());
+    }
+};
+
+VH_TEST_CLASS(KitWidgetsTest)
+#include "kit_widgets_test.moc"
