@@ -1,5 +1,6 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
+#include "sim_music_routes.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -70,6 +71,8 @@ int main(int argc, char **argv)
     }
 
     devicesim::DeviceSimulator simulator(config);
+    // The library routes are served beside the connection endpoints.
+    devicesim::installMusicRoutes(simulator);
     QString error;
     if (!simulator.start(&error)) {
         err << "cannot start: " << error << Qt::endl;
