@@ -1,0 +1,97 @@
+#pragma once
+
+#include "sim_http_server.h"
+#include "sim_library.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+#include <QtNetwork/QHostAddress>
+
+#include <nlohmann/json.hpp>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace devicesim {
+
+// Which capability record the player serves on /service/capabilities.
+enum class CapabilityProfile {
+    None,    // an old service: 404
+    Legacy,  // a record without protocol version 2 or feature flags
+    V2,      // protocol version 2 with the chosen feature flags
+};
+
+struct SimConfig {
+    QHostAddress address = QHostAddress(QStringLiteral("127.0.0.1"));
+    quint16 httpPort = 5000;
+    quint16 webSocketPort = 5100;
+    QString name = QStringLiteral("Velmora Player");
+    QString model = QStringLiteral("VX-100");
+    QString sn = QStringLiteral("VLM0000001");
+    QString serviceVersion = QStringLiteral("2.3.0");
+    CapabilityProfile profile = CapabilityProfile::V2;
+    QStringList features;  // flags set to true in the V2 profile
+    int songs = 0;
+};
+
+// Plays one networked player: the HTTP API on port 5000 and the WebSocket on 5100 of one address.
+// Later features add their endpoints through route() and their state beside the library.
+class DeviceSimulator : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceSimulator(SimConfig config = SimConfig(), QObject *parent = nullptr);
+    ~DeviceSimulator() override;
+
+    bool start(QString *error = nullptr);
+    void stop();
+
+    const SimConfig &config() const { return m_config; }
+    void setProfile(CapabilityProfile profile) { m_config.profile = profile; }
+    void setFeatures(const QStringList &features) { m_config.features = features; }
+    // A flag with a value of its own ("1", 0, "true"), as some firmware sends them.
+    void setFeatureValue(const QString &name, const nlohmann::ordered_json &value);
+    void setIdentity(const QString &name, const QString &model, const QString &sn);
+
+    SimHttpServer &http() { return m_http; }
+    SimLibrary &library() { return m_library; }
+    QString baseUrl() const;
+
+    // Registered controllers: the ip keys of /service/connection not yet disconnected.
+    QSet<QString> connectedClients() const { return m_clients; }
+
+    // The WebSocket side: open sessions and what the app sent on them.
+    int webSocketClients() const { return int(m_sockets.size()); }
+    QStringList webSocketMessages() const { return m_wsMessages; }
+    void broadcast(const QString &text);
+
+    // Shorthands over the HTTP server.
+    void route(const QByteArray &method, const QString &path, SimHttpServer::Handler handler) { m_http.route(method, path, std::move(handler)); }
+    void setFault(const QString &path, const Fault &fault) { m_http.setFault(path, fault); }
+    QList<RecordedRequest> requests(const QString &path = QString()) const;
+
+    nlohmann::ordered_json capabilitiesJson() const;
+
+Q_SIGNALS:
+    void webSocketMessage(const QString &text);
+
+private:
+    void installRoutes();
+    HttpAnswer connection(const RecordedRequest &request);
+    HttpAnswer disconnect(const RecordedRequest &request);
+
+    SimConfig m_config;
+    SimHttpServer m_http;
+    SimLibrary m_library;
+    QWebSocketServer *m_wsServer = nullptr;
+    QList<QWebSocket *> m_sockets;
+    QStringList m_wsMessages;
+    QSet<QString> m_clients;
+    QMap<QString, nlohmann::ordered_json> m_featureValues;
+};
+
+QString profileName(CapabilityProfile profile);
+bool parseProfile(const QString &text, CapabilityProfile *profile);
+
+} // namespace devicesim
