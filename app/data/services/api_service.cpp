@@ -1,0 +1,838 @@
+#include "data/services/api_service.h"
+
+#include "core/utils/network_utils.h"
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
+
+#include <chrono>
+#include <typeinfo>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr milliseconds kConnectTimeout{30000};
+constexpr milliseconds kSendTimeout{30000};
+constexpr milliseconds kReceiveTimeout{60000};
+constexpr int kIdleConnectionMs = 5000;
+constexpr qint64 kCompatibilityThrottleUs = 5'000'000;
+const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址");
+
+// Log lines go to Qt's message handler, which the diagnostic log captures.
+void logLine(const QString &line) { qDebug().noquote() << line; }
+
+QString jsonPreview(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QString typeName(const std::exception &error)
+{
+    if (dynamic_cast<const ApiClientError *>(&error))
+        return QStringLiteral("ApiClientError");
+    if (dynamic_cast<const HttpException *>(&error))
+        return QStringLiteral("HttpException");
+    if (dynamic_cast<const std::invalid_argument *>(&error))
+        return QStringLiteral("FormatException");
+    return QStringLiteral("Exception");
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
+        return client->message();
+    if (const auto *http = dynamic_cast<const HttpException *>(&error))
+        return http->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString networkErrorName(QNetworkReply::NetworkError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+QString jsonTypeName(const nlohmann::ordered_json &value)
+{
+    switch (value.type()) {
+    case nlohmann::ordered_json::value_t::null: return QStringLiteral("Null");
+    case nlohmann::ordered_json::value_t::object: return QStringLiteral("Map");
+    case nlohmann::ordered_json::value_t::array: return QStringLiteral("List");
+    case nlohmann::ordered_json::value_t::string: return QStringLiteral("String");
+    case nlohmann::ordered_json::value_t::boolean: return QStringLiteral("bool");
+    case nlohmann::ordered_json::value_t::number_float: return QStringLiteral("double");
+    default: return QStringLiteral("int");
+    }
+}
+
+// Watches one reply: the connect/send phase, then the receive phase, and the cancel handle.
+// The receive limit is the longest wait for the next bytes, as the device streams large bodies.
+class PendingRequest : public QObject {
+    Q_OBJECT
+public:
+    PendingRequest(QNetworkReply *reply, milliseconds connectAndSend, milliseconds receive, const std::optional<CancelToken> &token)
+        : m_reply(reply)
+        , m_receive(receive)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_abortKind = m_timeoutKind;
+            m_reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0 && m_timeoutKind == ApiClientError::Kind::connectTimeout)
+                m_timeoutKind = ApiClientError::Kind::sendTimeout;
+        });
+        connect(reply, &QNetworkReply::requestSent, this, &PendingRequest::enterReceive);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &PendingRequest::enterReceive);
+        connect(reply, &QNetworkReply::downloadProgress, this, &PendingRequest::enterReceive);
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            m_timer.stop();
+            m_done = true;
+            // Resume the waiting request from the event loop, not from inside the reply's own
+            // signal, so the reply and this watcher can be destroyed safely afterwards.
+            QMetaObject::invokeMethod(this, &PendingRequest::done, Qt::QueuedConnection);
+        });
+        if (token) {
+            connect(token->state(), &CancelTokenState::cancelledSignal, this, [this](const QString &reason) {
+                if (m_done)
+                    return;
+                m_abortKind = ApiClientError::Kind::cancelled;
+                m_cancelReason = reason;
+                m_reply->abort();
+            });
+        }
+        m_timer.start(connectAndSend);
+    }
+
+    bool isDone() const { return m_done; }
+    std::optional<ApiClientError::Kind> abortKind() const { return m_abortKind; }
+    QString cancelReason() const { return m_cancelReason; }
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void enterReceive()
+    {
+        if (m_done)
+            return;
+        m_timeoutKind = ApiClientError::Kind::receiveTimeout;
+        m_timer.start(m_receive);
+    }
+
+    QNetworkReply *m_reply;
+    milliseconds m_receive;
+    QTimer m_timer;
+    ApiClientError::Kind m_timeoutKind = ApiClientError::Kind::connectTimeout;
+    std::optional<ApiClientError::Kind> m_abortKind;
+    QString m_cancelReason;
+    bool m_done = false;
+};
+
+QByteArray encodePairs(const QList<std::pair<QString, QString>> &pairs)
+{
+    QByteArray out;
+    for (const auto &[key, value] : pairs) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+bool statusAccepted(ApiRequest::StatusRule rule, int status)
+{
+    switch (rule) {
+    case ApiRequest::StatusRule::success2xx: return status >= 200 && status <= 299;
+    case ApiRequest::StatusRule::below500: return status < 500;
+    case ApiRequest::StatusRule::below600: return status < 600;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray ApiResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
+}
+
+ApiService &ApiService::instance()
+{
+    static ApiService *service = new ApiService;
+    return *service;
+}
+
+ApiService::ApiService()
+{
+    m_clock = [] { return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count(); };
+    init();
+}
+
+void ApiService::init()
+{
+    if (_initialized) {
+        logLine(QStringLiteral("ApiService already initialized"));
+        return;
+    }
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(kIdleConnectionMs);
+    // The HTTP client keeps idle connections far longer than a device tolerates; after 5 s
+    // without a request a fresh client drops them.
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        if (m_inFlight == 0)
+            m_client = makeClient();
+    });
+    m_client = makeClient();
+    _initialized = true;
+}
+
+std::shared_ptr<QNetworkAccessManager> ApiService::makeClient()
+{
+    auto client = std::make_shared<QNetworkAccessManager>();
+    client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    client->setAutoDeleteReplies(false);
+    return client;
+}
+
+void ApiService::resetHttpClient()
+{
+    // Requests already running keep the old client until they end; idle connections close with it.
+    m_client = makeClient();
+    logLine(QStringLiteral("[ApiService] HttpClient已完全重置"));
+}
+
+void ApiService::_bindHttpClientToLocal(const QString &localIp)
+{
+    if (localIp.isEmpty())
+        return;
+    logLine(QStringLiteral("准备绑定新的HttpClient到本地IP: ") + localIp);
+    m_client = makeClient();
+    // The HTTP client opens its own sockets and cannot give them a source address, so every
+    // connection takes the default route, the fallback a failed binding takes.
+    logLine(QStringLiteral("绑定本地IP失败，降级默认连接: source address binding is not available"));
+    logLine(QStringLiteral("HttpClient已配置完成（支持优雅降级）"));
+}
+
+void ApiService::setMonotonicClock(MonotonicMicros clock)
+{
+    m_clock = std::move(clock);
+}
+
+void ApiService::requestStarted()
+{
+    ++m_inFlight;
+    m_idleTimer->stop();
+}
+
+void ApiService::requestEnded()
+{
+    if (--m_inFlight == 0)
+        m_idleTimer->start();
+}
+
+// ---- device selection ----
+
+void ApiService::setMdnsDevice(const ServiceInfo &device)
+{
+    ++_deviceEndpointGeneration;
+    _mdnsDevice = device;
+    const qint64 port = device.effectivePort();
+    m_baseUrl = QStringLiteral("http://") + device.address + u':' + QString::number(port);
+    logLine(QStringLiteral("设置mDNS设备: ") + device.name + QStringLiteral(" at ") + device.address + u':' + QString::number(port));
+}
+
+void ApiService::clearMdnsDevice()
+{
+    ++_deviceEndpointGeneration;
+    _mdnsDevice.reset();
+    m_baseUrl.clear();
+}
+
+QString ApiService::convertDnsSdHost(const QString &address)
+{
+    if (!address.contains(QStringLiteral(".local.")))
+        return address;
+    QString converted = address;
+    converted.remove(QStringLiteral(".local."));
+    converted.replace(u'-', u'.');
+    return converted;
+}
+
+void ApiService::setBonsoirDevice(const ServiceInfo &device)
+{
+    _bonsoirDevice = device;
+    QString address = device.address;
+    if (address.contains(QStringLiteral(".local."))) {
+        const QString before = address;
+        address = convertDnsSdHost(address);
+        logLine(QStringLiteral("转换Bonsoir地址: ") + before + QStringLiteral(" -> ") + address);
+    }
+    m_baseUrl = QStringLiteral("http://") + address + QStringLiteral(":5000");
+    logLine(QStringLiteral("设置Bonsoir设备: ") + device.name + QStringLiteral(" at ") + address + QStringLiteral(":5000"));
+}
+
+void ApiService::clearBonsoirDevice()
+{
+    _bonsoirDevice.reset();
+    m_baseUrl.clear();
+}
+
+bool ApiService::hasActiveDeviceEndpoint() const
+{
+    return !m_baseUrl.trimmed().isEmpty() || _mdnsDevice.has_value() || _bonsoirDevice.has_value();
+}
+
+std::optional<QDateTime> ApiService::oldestActiveDeviceHttpRequestStartedAt() const
+{
+    std::optional<QDateTime> oldest;
+    for (const DeviceHttpRequestActivity &activity : _activeDeviceHttpRequests) {
+        if (activity.generation != _deviceEndpointGeneration)
+            continue;
+        if (!oldest || activity.startedAt < *oldest)
+            oldest = activity.startedAt;
+    }
+    return oldest;
+}
+
+// ---- success rules ----
+
+bool ApiService::isSuccessCode(const nlohmann::ordered_json &code)
+{
+    if (code.is_number()) {
+        const double value = code.get<double>();
+        return value == 1.0 || value == 200.0;
+    }
+    if (code.is_string()) {
+        const std::string &text = code.get_ref<const std::string &>();
+        return text == "1" || text == "200";
+    }
+    return false;
+}
+
+bool ApiService::isTruthyData(const nlohmann::ordered_json &data)
+{
+    if (data.is_boolean())
+        return data.get<bool>();
+    if (data.is_number())
+        return data.get<double>() == 1.0;
+    if (data.is_string()) {
+        const std::string &text = data.get_ref<const std::string &>();
+        return text == "1" || text == "true";
+    }
+    return false;
+}
+
+bool ApiService::isCommandSuccess(const nlohmann::ordered_json &body)
+{
+    if (!body.is_object())
+        return false;
+    const auto code = body.find("code");
+    const auto data = body.find("data");
+    return (code != body.end() && isSuccessCode(*code)) || (data != body.end() && isTruthyData(*data));
+}
+
+bool ApiService::_isValidDeviceBusinessPayload(const QString &path, const nlohmann::ordered_json &body)
+{
+    if (!body.is_object())
+        return false;
+    if (const auto code = body.find("code"); code != body.end() && !code->is_null())
+        return isSuccessCode(*code);
+    if (path == u"/service/capabilities")
+        return body.contains("protocolVersion") || body.contains("features");
+    if (path == u"/music/current_playlist/current_playing")
+        return body.contains("data") || body.contains("currentIndex") || body.contains("isPlaying");
+    if (path == u"/music/progress")
+        return body.contains("hasActivePlayback") && (body.contains("current") || body.contains("playPosition"))
+            && body.contains("duration");
+    if (path == u"/music/now_playing/v2")
+        return body.contains("serviceInstanceId") && body.contains("snapshotRevision");
+    return false;
+}
+
+// ---- hooks ----
+
+void ApiService::_tagCurrentDeviceRequest(const QUrl &url, RequestMetadata &metadata)
+{
+    if (!_mdnsDevice)
+        return;
+    if (url.host() != _mdnsDevice->address || url.port(80) != _mdnsDevice->effectivePort())
+        return;
+    metadata.deviceEndpointGeneration = _deviceEndpointGeneration;
+    metadata.deviceRequestToken = ++_deviceRequestTokenCounter;
+    _activeDeviceHttpRequests.insert(*metadata.deviceRequestToken,
+                                     DeviceHttpRequestActivity{_deviceEndpointGeneration, QDateTime::currentDateTime()});
+}
+
+void ApiService::_finishCurrentDeviceRequest(const RequestMetadata &metadata)
+{
+    if (metadata.deviceRequestToken)
+        _activeDeviceHttpRequests.remove(*metadata.deviceRequestToken);
+}
+
+void ApiService::_notifyDeviceHttpSuccessIfValid(const ApiResponse &reply)
+{
+    if (reply.statusCode < 200 || reply.statusCode > 299)
+        return;
+    const QString path = reply.url.path();
+    if (!_isValidDeviceBusinessPayload(path, reply.data))
+        return;
+    if (!reply.metadata.deviceEndpointGeneration)
+        return;
+    if (!_mdnsDevice || *reply.metadata.deviceEndpointGeneration != _deviceEndpointGeneration)
+        return;
+    if (reply.url.host() != _mdnsDevice->address || reply.url.port(80) != _mdnsDevice->effectivePort())
+        return;
+    Q_EMIT deviceHttpSuccessEvents(
+        DeviceHttpSuccessEvent{reply.url.host(), reply.url.port(80), path, *reply.metadata.deviceEndpointGeneration});
+}
+
+void ApiService::_notifyMissingApiIfNeeded(const std::optional<ApiResponse> &reply)
+{
+    if (!reply || reply->metadata.suppressApiCompatibilityNotification)
+        return;
+    if (reply->statusCode != 404 && reply->statusCode != 405)
+        return;
+    _emitApiCompatibilityEvent(QString::fromLatin1(reply->method), reply->requestPath, reply->statusCode);
+}
+
+void ApiService::_emitApiCompatibilityEvent(const QString &method, const QString &path, std::optional<int> statusCode)
+{
+    const QString upper = method.toUpper();
+    const QString shownPath = path.isEmpty() ? QStringLiteral("/") : path;
+    const QString key = upper + u' ' + shownPath;
+    const qint64 now = m_clock();
+    if (const auto it = _lastApiCompatibilityEventAt.constFind(key);
+        it != _lastApiCompatibilityEventAt.cend() && now - it.value() < kCompatibilityThrottleUs)
+        return;
+    _lastApiCompatibilityEventAt.insert(key, now);
+    logLine(QStringLiteral("[ApiCompatibility] missing api: ") + key + QStringLiteral(" status=")
+            + (statusCode ? QString::number(*statusCode) : QStringLiteral("-")));
+    Q_EMIT apiCompatibilityEvents(HttpApiCompatibilityEvent{upper, shownPath, statusCode});
+}
+
+void ApiService::notifyDeviceFirmwareTooOld()
+{
+    _emitApiCompatibilityEvent(QStringLiteral("POST"), QStringLiteral("/settings/command"), std::nullopt);
+}
+
+// ---- the client ----
+
+QUrl ApiService::resolveRequestUrl(const ApiRequest &request) const
+{
+    QString text = request.path;
+    if (!text.startsWith(QStringLiteral("http://")) && !text.startsWith(QStringLiteral("https://"))) {
+        if (m_baseUrl.trimmed().isEmpty())
+            return QUrl();
+        text = m_baseUrl + text;
+    }
+    QUrl url(text, QUrl::StrictMode);
+    if (!request.query.isEmpty())
+        url.setQuery(QString::fromLatin1(encodePairs(request.query)), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
+{
+    init();
+    const QByteArray method = request.method.toUpper();
+    const QUrl url = resolveRequestUrl(request);
+
+    auto fail = [&](const ApiClientError &error, const std::optional<ApiResponse> &reply) {
+        _finishCurrentDeviceRequest(request.metadata);
+        logLine(QStringLiteral("请求错误: ") + error.message());
+        _notifyMissingApiIfNeeded(reply);
+        return error;
+    };
+
+    if (!url.isValid() || url.host().isEmpty()) {
+        // No device selected: nothing is sent.
+        throw fail(ApiClientError(ApiClientError::Kind::unknown,
+                                  QStringLiteral("No host specified in URI ") + request.path, QString::fromLatin1(method)),
+                   std::nullopt);
+    }
+    if (request.cancelToken && request.cancelToken->isCancelled())
+        throw fail(request.cancelToken->cancellationError(), std::nullopt);
+
+    _tagCurrentDeviceRequest(url, request.metadata);
+
+    QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QByteArray body;
+    QByteArray contentType = request.contentType;
+    if (request.jsonBody) {
+        body = QByteArray::fromStdString(request.jsonBody->dump());
+        if (contentType.isEmpty())
+            contentType = "application/json";
+    } else if (request.formBody) {
+        body = encodePairs(*request.formBody);
+        if (contentType.isEmpty())
+            contentType = "application/x-www-form-urlencoded";
+    } else if (request.rawBody) {
+        body = *request.rawBody;
+    }
+    if (contentType.isEmpty())
+        contentType = "application/json";
+    netRequest.setRawHeader("Content-Type", contentType);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+    if (!request.persistentConnection)
+        netRequest.setRawHeader("Connection", "close");
+
+    const bool hasBody = request.jsonBody || request.formBody || request.rawBody;
+    const milliseconds connectAndSend = request.connectTimeout.value_or(kConnectTimeout)
+        + (hasBody ? request.sendTimeout.value_or(kSendTimeout) : milliseconds(0));
+
+    const std::shared_ptr<QNetworkAccessManager> client = m_client;
+    requestStarted();
+    std::unique_ptr<QNetworkReply> reply(client->sendCustomRequest(netRequest, method, body));
+    PendingRequest pending(reply.get(), connectAndSend, request.receiveTimeout.value_or(kReceiveTimeout), request.cancelToken);
+    if (!pending.isDone())
+        co_await qCoro(&pending, &PendingRequest::done);
+    requestEnded();
+
+    const QString methodText = QString::fromLatin1(method);
+    if (const auto kind = pending.abortKind()) {
+        QString message;
+        switch (*kind) {
+        case ApiClientError::Kind::cancelled:
+            message = pending.cancelReason().isEmpty() ? QStringLiteral("The request was cancelled") : pending.cancelReason();
+            break;
+        case ApiClientError::Kind::connectTimeout:
+            message = QStringLiteral("The request connection took longer than ") + QString::number(connectAndSend.count())
+                + QStringLiteral(" ms");
+            break;
+        case ApiClientError::Kind::sendTimeout:
+            message = QStringLiteral("The request took longer than ") + QString::number(connectAndSend.count())
+                + QStringLiteral(" ms to send data");
+            break;
+        default:
+            message = QStringLiteral("The request took longer than ")
+                + QString::number(request.receiveTimeout.value_or(kReceiveTimeout).count()) + QStringLiteral(" ms to receive data");
+            break;
+        }
+        throw fail(ApiClientError(*kind, message, methodText, url), std::nullopt);
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QNetworkReply::NetworkError error = reply->error();
+        ApiClientError::Kind kind = ApiClientError::Kind::connectionError;
+        if (error == QNetworkReply::OperationCanceledError)
+            kind = ApiClientError::Kind::cancelled;
+        else if (error == QNetworkReply::SslHandshakeFailedError)
+            kind = ApiClientError::Kind::badCertificate;
+        else if (error == QNetworkReply::NoError)
+            kind = ApiClientError::Kind::unknown;
+        // errorString() carries the whole URL, query included: name the error instead.
+        const QString message = networkErrorName(error) + QStringLiteral(" (") + url.adjusted(QUrl::RemoveQuery).toString() + u')';
+        throw fail(ApiClientError(kind, message, methodText, url), std::nullopt);
+    }
+
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    response.method = method;
+    response.requestPath = request.path;
+    response.url = url;
+    response.metadata = request.metadata;
+    const auto rawHeaders = reply->rawHeaderPairs();
+    for (const auto &pair : rawHeaders)
+        response.headers.append({pair.first, pair.second});
+    response.rawBody = reply->readAll();
+    // A body shorter than its declared length arrives with an error and a status.
+    if (reply->error() == QNetworkReply::RemoteHostClosedError && statusAccepted(request.statusRule, response.statusCode)) {
+        throw fail(ApiClientError(ApiClientError::Kind::connectionError,
+                                  QStringLiteral("Connection closed before full body was received"), methodText, url),
+                   std::nullopt);
+    }
+    switch (request.replyType) {
+    case ApiRequest::ReplyType::json:
+        if (!response.rawBody.isEmpty()) {
+            response.data = nlohmann::ordered_json::parse(response.rawBody.constBegin(), response.rawBody.constEnd(), nullptr, false);
+            if (response.data.is_discarded())
+                response.data = QString::fromUtf8(response.rawBody).toStdString();
+        }
+        break;
+    case ApiRequest::ReplyType::plainText:
+        response.data = QString::fromUtf8(response.rawBody).toStdString();
+        break;
+    case ApiRequest::ReplyType::bytes:
+        break;
+    }
+
+    if (!statusAccepted(request.statusRule, response.statusCode)) {
+        throw fail(ApiClientError(ApiClientError::Kind::badResponse,
+                                  QStringLiteral("The request returned an invalid status code of ") + QString::number(response.statusCode),
+                                  methodText, url, response.statusCode, response.rawBody),
+                   response);
+    }
+
+    _notifyDeviceHttpSuccessIfValid(response);
+    _finishCurrentDeviceRequest(response.metadata);
+    co_return response;
+}
+
+nlohmann::ordered_json ApiService::_handleResponse(const ApiResponse &reply)
+{
+    if (reply.statusCode >= 200 && reply.statusCode <= 299)
+        return reply.data;
+    _notifyMissingApiIfNeeded(reply);
+    throw HttpException(QStringLiteral("HTTP错误: ") + QString::number(reply.statusCode));
+}
+
+void ApiService::_handleError(const ApiClientError &failure)
+{
+    logLine(QStringLiteral("网络错误: ") + ApiClientError::kindName(failure.kind()) + QStringLiteral(" - ") + failure.message());
+    if (failure.statusCode())
+        logLine(QStringLiteral("响应状态码: ") + QString::number(*failure.statusCode()));
+    switch (failure.kind()) {
+    case ApiClientError::Kind::connectTimeout:
+    case ApiClientError::Kind::sendTimeout:
+    case ApiClientError::Kind::receiveTimeout:
+        throw HttpException(QStringLiteral("连接超时"));
+    case ApiClientError::Kind::badResponse:
+        throw HttpException(QStringLiteral("HTTP错误: ")
+                            + (failure.statusCode() ? QString::number(*failure.statusCode()) : QStringLiteral("null")));
+    case ApiClientError::Kind::connectionError:
+        throw HttpException(QStringLiteral("连接错误: ") + failure.message());
+    case ApiClientError::Kind::cancelled:
+        throw HttpException(QStringLiteral("请求被取消"));
+    case ApiClientError::Kind::badCertificate:
+        throw HttpException(QStringLiteral("证书错误: ") + failure.message());
+    case ApiClientError::Kind::unknown:
+        throw HttpException(QStringLiteral("未知错误: ") + failure.message());
+    }
+    throw HttpException(QStringLiteral("网络错误: ")
+                        + (failure.message().isEmpty() ? ApiClientError::kindName(failure.kind()) : failure.message()));
+}
+
+QCoro::Task<nlohmann::ordered_json> ApiService::get(QString path, QList<std::pair<QString, QString>> queryParameters)
+{
+    ApiRequest request;
+    request.path = path;
+    request.query = std::move(queryParameters);
+    std::optional<ApiClientError> failure;
+    try {
+        const ApiResponse response = co_await send(std::move(request));
+        co_return _handleResponse(response);
+    } catch (const ApiClientError &error) {
+        failure = error;
+    }
+    _handleError(*failure);
+}
+
+QCoro::Task<nlohmann::ordered_json> ApiService::post(QString path, nlohmann::ordered_json data)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.jsonBody = std::move(data);
+    std::optional<ApiClientError> failure;
+    try {
+        const ApiResponse response = co_await send(std::move(request));
+        co_return _handleResponse(response);
+    } catch (const ApiClientError &error) {
+        failure = error;
+    }
+    _handleError(*failure);
+}
+
+std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(const nlohmann::ordered_json &value, const QString &tag)
+{
+    if (value.is_object())
+        return value;
+    if (value.is_string() && !value.get_ref<const std::string &>().empty()) {
+        try {
+            auto decoded = nlohmann::ordered_json::parse(value.get_ref<const std::string &>());
+            if (decoded.is_object())
+                return decoded;
+            logLine(u'[' + tag + QStringLiteral("] 响应格式异常: ") + jsonTypeName(decoded));
+            return std::nullopt;
+        } catch (const std::exception &error) {
+            logLine(u'[' + tag + QStringLiteral("] 解析响应失败: ") + QString::fromUtf8(error.what()));
+            return std::nullopt;
+        }
+    }
+    logLine(u'[' + tag + QStringLiteral("] 响应格式异常: ") + jsonTypeName(value));
+    return std::nullopt;
+}
+
+// ---- addresses ----
+
+QCoro::Task<std::optional<QString>> ApiService::_resolveTargetDeviceIp(std::optional<QString> deviceIp)
+{
+    if (deviceIp && !deviceIp->isEmpty())
+        co_return deviceIp;
+    if (_bonsoirDevice) {
+        const QString address = convertDnsSdHost(_bonsoirDevice->address);
+        if (!address.isEmpty())
+            co_return address;
+    }
+    if (_mdnsDevice && !_mdnsDevice->address.isEmpty())
+        co_return _mdnsDevice->address;
+    // Without a selected device there is no target: the app never asks its own machine.
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ApiService::_getLocalIP()
+{
+    try {
+        std::optional<QString> target;
+        if (!m_baseUrl.isEmpty())
+            target = QUrl(m_baseUrl).host();
+        co_return co_await NetworkUtils::getLocalIPAddress(target);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("[ApiService] 获取本地IP失败: ") + QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+}
+
+std::optional<QString> ApiService::absoluteFallbackUrl(const QString &path, const std::optional<QString> &resolvedIp) const
+{
+    if (!m_baseUrl.isEmpty())
+        return path;
+    if (!resolvedIp || resolvedIp->isEmpty())
+        return std::nullopt;
+    return directUrl(*resolvedIp, path);
+}
+
+std::optional<QString> ApiService::explicitIpUrl(const QString &path, const std::optional<QString> &callerIp,
+                                                 const std::optional<QString> &resolvedIp) const
+{
+    const bool callerGaveIp = callerIp && !callerIp->isEmpty();
+    if (m_baseUrl.trimmed().isEmpty() || callerGaveIp) {
+        if (!resolvedIp || resolvedIp->isEmpty())
+            return m_baseUrl.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(path);
+        return directUrl(*resolvedIp, path);
+    }
+    return path;
+}
+
+QString ApiService::directUrl(const QString &address, const QString &path, qint64 port)
+{
+    return QStringLiteral("http://") + address + u':' + QString::number(port > 0 ? port : ServiceInfo::kDefaultPort) + path;
+}
+
+// ---- connection endpoints ----
+
+QCoro::Task<ConnectionResponse> ApiService::connectToMdnsDevice(ServiceInfo device, std::optional<CancelToken> cancelToken)
+{
+    try {
+        if (cancelToken && cancelToken->isCancelled())
+            throw cancelToken->cancellationError();
+        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(device.address);
+        if (cancelToken && cancelToken->isCancelled())
+            throw cancelToken->cancellationError();
+        if (!localIp)
+            throw HttpException(kNoLocalIp);
+        ApiRequest request;
+        request.path = directUrl(device.address, QStringLiteral("/service/connection"), device.effectivePort());
+        request.addQuery(QStringLiteral("ip"), *localIp);
+        request.cancelToken = cancelToken;
+        const ApiResponse response = co_await send(std::move(request));
+        const nlohmann::ordered_json body = _handleResponse(response);
+        logLine(QStringLiteral("mDNS设备连接成功，响应: ") + jsonPreview(body));
+        co_return ConnectionResponse::fromJson(body);
+    } catch (const ApiClientError &error) {
+        if (error.kind() == ApiClientError::Kind::cancelled) {
+            logLine(QStringLiteral("mDNS设备连接已取消: ") + error.message());
+            throw;
+        }
+        logLine(QStringLiteral("连接mDNS设备失败: ") + error.message());
+        logLine(QStringLiteral("错误类型: ") + typeName(error));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("连接mDNS设备失败: ") + errorText(error));
+        logLine(QStringLiteral("错误类型: ") + typeName(error));
+    }
+    co_return ConnectionResponse::defaultValue();
+}
+
+QCoro::Task<ConnectionResponse> ApiService::disconnectFromMdnsDevice(ServiceInfo device)
+{
+    try {
+        const QString address = device.address.trimmed();
+        if (address.isEmpty())
+            throw HttpException(QStringLiteral("缺少要断开的设备地址"));
+        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(address);
+        if (!localIp)
+            throw HttpException(kNoLocalIp);
+        logLine(QStringLiteral("断开mDNS设备连接，使用本地IP: ") + *localIp);
+        ApiRequest request;
+        request.path = directUrl(device.address, QStringLiteral("/service/disConnect"), device.effectivePort());
+        request.addQuery(QStringLiteral("ip"), *localIp);
+        const ApiResponse response = co_await send(std::move(request));
+        const nlohmann::ordered_json body = _handleResponse(response);
+        logLine(QStringLiteral("mDNS设备断开连接成功，响应: ") + jsonPreview(body));
+        co_return ConnectionResponse::fromJson(body);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("断开mDNS设备连接失败详情: ") + errorText(error));
+        logLine(QStringLiteral("错误类型: ") + typeName(error));
+    }
+    co_return ConnectionResponse::defaultValue();
+}
+
+QCoro::Task<ConnectionResponse> ApiService::connectToBonsoirDevice()
+{
+    try {
+        std::optional<QString> target;
+        if (_bonsoirDevice)
+            target = convertDnsSdHost(_bonsoirDevice->address);
+        const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(target);
+        if (!localIp)
+            throw HttpException(kNoLocalIp);
+        _bindHttpClientToLocal(*localIp);
+        logLine(QStringLiteral("连接Bonsoir设备，使用本地IP: ") + *localIp);
+        ApiRequest request;
+        request.path = QStringLiteral("/service/connection");
+        request.addQuery(QStringLiteral("ip"), *localIp);
+        const ApiResponse response = co_await send(std::move(request));
+        const nlohmann::ordered_json body = _handleResponse(response);
+        logLine(QStringLiteral("Bonsoir设备连接成功，响应: ") + jsonPreview(body));
+        co_return ConnectionResponse::fromJson(body);
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("连接Bonsoir设备失败详情: ") + errorText(error));
+        logLine(QStringLiteral("错误类型: ") + typeName(error));
+        logLine(QStringLiteral("连接失败，adapter 将自动清理失效连接"));
+    }
+    co_return ConnectionResponse::defaultValue();
+}
+
+QCoro::Task<ServiceCapabilitiesProbeResult> ApiService::probeServiceCapabilities()
+{
+    try {
+        ApiRequest request;
+        request.path = QStringLiteral("/service/capabilities");
+        const ApiResponse response = co_await send(std::move(request));
+        const nlohmann::ordered_json body = _handleResponse(response);
+        if (body.is_object())
+            co_return ServiceCapabilitiesProbeResult::available(ServiceCapabilities::fromJson(body));
+        logLine(QStringLiteral("[ApiService] service/capabilities 返回格式异常: ") + jsonPreview(body));
+        co_return ServiceCapabilitiesProbeResult::failed();
+    } catch (const ApiClientError &error) {
+        const int status = error.statusCode().value_or(0);
+        if (status == 404 || status == 405 || status == 501) {
+            logLine(QStringLiteral("[ApiService] service/capabilities 不受支持: HTTP ") + QString::number(status));
+            co_return ServiceCapabilitiesProbeResult::unsupported();
+        }
+        logLine(QStringLiteral("[ApiService] 获取服务能力失败: ") + error.message());
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("[ApiService] 获取服务能力失败: ") + errorText(error));
+    }
+    co_return ServiceCapabilitiesProbeResult::failed();
+}
+
+#include "api_service.moc"
