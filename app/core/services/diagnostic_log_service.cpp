@@ -1,0 +1,346 @@
+#include "core/services/diagnostic_log_service.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+
+#include <nlohmann/json.hpp>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <atomic>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+#include <cstdio>
+
+namespace {
+
+const QString kTruncationMarker = QStringLiteral("\n[DiagnosticLog] entry truncated");
+const QString kNotInitialized = QStringLiteral("Diagnostic logging is not initialized");
+
+QtMessageHandler g_previousHandler = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+std::atomic<bool> g_terminating{false};
+
+// A message raised while this thread writes a line (a warning from the file layer) is not
+// recorded: it would recurse, or wait on the lock this thread holds.
+thread_local bool t_writing = false;
+
+QString levelForMessageType(QtMsgType type)
+{
+    switch (type) {
+    case QtInfoMsg:
+        return QStringLiteral("INFO");
+    case QtWarningMsg:
+        return QStringLiteral("WARN");
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return QStringLiteral("ERROR");
+    case QtDebugMsg:
+        break;
+    }
+    return QStringLiteral("DEBUG");
+}
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (t_writing)
+        return;
+    DiagnosticLogService::instance().record(levelForMessageType(type), message);
+}
+
+[[noreturn]] void onTerminate()
+{
+    if (!g_terminating.exchange(true)) {
+        const std::exception_ptr current = std::current_exception();
+        DiagnosticLogService::instance().reportUncaughtError(QStringLiteral("terminate"), current);
+    }
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+bool sameFileOnDisk(const QFile &open, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat onDisk {};
+    struct stat held {};
+    if (::stat(QFile::encodeName(path).constData(), &onDisk) != 0 || ::fstat(open.handle(), &held) != 0)
+        return false;
+    return onDisk.st_ino == held.st_ino && onDisk.st_dev == held.st_dev;
+#else
+    Q_UNUSED(open);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+} // namespace
+
+DiagnosticLogService &DiagnosticLogService::instance()
+{
+    // Never destroyed: messages can arrive while static objects are torn down.
+    static DiagnosticLogService *service = new DiagnosticLogService;
+    return *service;
+}
+
+DiagnosticLogService::DiagnosticLogService() = default;
+
+DiagnosticLogService::~DiagnosticLogService() = default;
+
+bool DiagnosticLogService::initialize()
+{
+    if (isInitialized())
+        return true;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "[DiagnosticLog] application-support folder not found\n");
+        return false;
+    }
+    return initialize(QDir(base).filePath(QStringLiteral("diagnostic_logs")));
+}
+
+bool DiagnosticLogService::initialize(const QString &directory)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_directory.isEmpty())
+            return true;
+        if (!QDir().mkpath(directory)) {
+            std::fprintf(stderr, "[DiagnosticLog] cannot create %s\n", directory.toLocal8Bit().constData());
+            return false;
+        }
+        m_directory = QDir(directory).absolutePath();
+    }
+    record(QStringLiteral("INFO"), QStringLiteral("[DiagnosticLog] logging initialized"));
+    return true;
+}
+
+bool DiagnosticLogService::isInitialized() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_directory.isEmpty();
+}
+
+QString DiagnosticLogService::logDirectory() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_directory;
+}
+
+void DiagnosticLogService::installDebugPrintCapture()
+{
+    if (m_captureInstalled)
+        return;
+    m_captureInstalled = true;
+    // Only the process-wide sink owns the handler; a test's own sink installs nothing.
+    if (this != &instance())
+        return;
+    g_previousHandler = qInstallMessageHandler(&captureMessage);
+}
+
+void DiagnosticLogService::installUncaughtErrorCapture()
+{
+    static bool installed = false;
+    if (installed || this != &instance())
+        return;
+    installed = true;
+    g_previousTerminate = std::set_terminate(&onTerminate);
+}
+
+QString DiagnosticLogService::truncateLogEntry(const QString &message)
+{
+    // Cheap bound first: a UTF-16 unit never needs more than 3 UTF-8 bytes.
+    if (message.size() * 3 <= kMaxEntryBytes)
+        return message;
+    const QByteArray utf8 = message.toUtf8();
+    if (utf8.size() <= kMaxEntryBytes)
+        return message;
+    // A character cut in the middle becomes one U+FFFD (the decoder would give one per stray byte).
+    qsizetype keep = kMaxEntryBytes;
+    for (qsizetype back = 1; back <= 3; ++back) {
+        const auto byte = static_cast<unsigned char>(utf8[kMaxEntryBytes - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead byte
+        const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (needed > back)
+            keep = kMaxEntryBytes - back;
+        break;
+    }
+    QString kept = QString::fromUtf8(utf8.first(keep));
+    if (keep < kMaxEntryBytes)
+        kept += QChar(QChar::ReplacementCharacter);
+    return kept + kTruncationMarker;
+}
+
+QString DiagnosticLogService::formatLine(const QDateTime &time, const QString &level, const QString &message)
+{
+    // Qt keeps milliseconds only, so the microsecond digits (written when not zero) never appear.
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral(" [") + level
+        + QStringLiteral("] ") + message + u'\n';
+}
+
+bool DiagnosticLogService::record(const QString &level, const QString &message)
+{
+    QByteArray bytes;
+    try {
+        const QString masked = truncateLogEntry(redactSensitiveLogText(message));
+        bytes = formatLine(QDateTime::currentDateTime(), level, masked).toUtf8();
+    } catch (...) {
+        // Masking cannot fail on valid text; an allocation failure loses only this line.
+        return false;
+    }
+    if (t_writing)
+        return false;
+    t_writing = true;
+    bool ok = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        ok = appendLocked(bytes);
+    }
+    t_writing = false;
+    return ok;
+}
+
+void DiagnosticLogService::reportUncaughtError(const QString &where, const std::exception_ptr &error)
+{
+    const QString text = error ? errorText(error) : QStringLiteral("no active exception");
+    record(QStringLiteral("ERROR"), QStringLiteral("[DiagnosticLog] uncaught error (") + where + QStringLiteral("): ") + text);
+}
+
+QString DiagnosticLogService::logPath(int generation) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_directory.isEmpty())
+        throw StateError(kNotInitialized);
+    const QString name = generation == 0 ? QStringLiteral("app.log") : QStringLiteral("app.log.") + QString::number(generation);
+    return QDir(m_directory).filePath(name);
+}
+
+bool DiagnosticLogService::appendLocked(const QByteArray &bytes)
+{
+    if (m_directory.isEmpty())
+        return false;
+    const QString path = QDir(m_directory).filePath(QStringLiteral("app.log"));
+    // The handle stays open between lines; it is reopened when the file was moved, replaced or
+    // removed behind our back, so the size used for rotation is always that of the file on disk.
+    if (m_file.isOpen() && !sameFileOnDisk(m_file, path))
+        m_file.close();
+    if (!m_file.isOpen()) {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            m_lastAppendError = m_file.errorString();
+            return false;
+        }
+        m_fileSize = m_file.size();
+    }
+    if (m_fileSize + bytes.size() > kMaxFileBytes) {
+        rotateLocked();
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            m_lastAppendError = m_file.errorString();
+            return false;
+        }
+        m_fileSize = m_file.size();
+    }
+    const qint64 written = m_file.write(bytes);
+    if (written != bytes.size()) {
+        m_lastAppendError = m_file.errorString();
+        // Reopen next time: the size we track no longer matches the file.
+        m_file.close();
+        return false;
+    }
+    m_fileSize += written;
+    m_lastAppendError.clear();
+    return true;
+}
+
+void DiagnosticLogService::rotateLocked()
+{
+    m_file.close();
+    const QDir dir(m_directory);
+    const QString current = dir.filePath(QStringLiteral("app.log"));
+    const QString older = dir.filePath(QStringLiteral("app.log.1"));
+    if (QFile::exists(older))
+        QFile::remove(older);
+    if (QFile::exists(current))
+        QFile::rename(current, older);
+}
+
+QCoro::Task<QString> DiagnosticLogService::buildArchive(const nlohmann::ordered_json &metadata)
+{
+    QString directory;
+    QByteArray previous;
+    QByteArray current;
+    {
+        // Every line recorded before this call is on disk: appends are written under this lock.
+        QMutexLocker lock(&m_mutex);
+        if (m_directory.isEmpty())
+            throw StateError(kNotInitialized);
+        if (!m_lastAppendError.isEmpty())
+            throw std::runtime_error(m_lastAppendError.toStdString());
+        directory = m_directory;
+        const auto readAll = [&](const QString &name) {
+            QFile file(QDir(directory).filePath(name));
+            if (!file.exists() || !file.open(QIODevice::ReadOnly))
+                return QByteArray();
+            return file.readAll();
+        };
+        previous = readAll(QStringLiteral("app.log.1"));
+        current = readAll(QStringLiteral("app.log"));
+    }
+
+    const std::string manifest = metadata.dump(2);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        QuaZip zip(&buffer);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate))
+            throw std::runtime_error("cannot create the diagnostic archive");
+        const auto addEntry = [&zip](const QString &name, const QByteArray &bytes) {
+            QuaZipNewInfo info(name);
+            info.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QuaZipFile entry(&zip);
+            if (!entry.open(QIODevice::WriteOnly, info) || entry.write(bytes) != bytes.size())
+                throw std::runtime_error("cannot write " + name.toStdString() + " into the diagnostic archive");
+            entry.close();
+        };
+        if (!previous.isEmpty())
+            addEntry(QStringLiteral("app.log.1"), previous);
+        if (!current.isEmpty())
+            addEntry(QStringLiteral("app.log"), current);
+        addEntry(QStringLiteral("manifest.json"), QByteArray::fromStdString(manifest));
+        zip.close();
+        if (zip.getZipError() != 0)
+            throw std::runtime_error("cannot finish the diagnostic archive");
+    }
+
+    const QString path = QDir(directory).filePath(
+        QStringLiteral("velmora-home-") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".zip"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.data().size() || !out.commit())
+        throw std::runtime_error(out.errorString().toStdString());
+    co_return path;
+}
+
+QCoro::Task<bool> DiagnosticLogService::deleteArchive(const QString &file)
+{
+    if (!QFile::exists(file))
+        co_return true;
+    co_return QFile::remove(file);
+}

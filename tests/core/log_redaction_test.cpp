@@ -1,0 +1,176 @@
+#include "core/utils/log_redaction.h"
+
+#include "support/test_registry.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// Each masked pattern of the log, with the line it must produce.
+struct Case {
+    const char *name;
+    const char16_t *input;
+    const char16_t *expected;
+};
+
+const Case kCases[] = {
+    {"access token query", u"access_token=abc&page=2", u"access_token=***&page=2"},
+    {"key case kept", u"Access-Token=x", u"Access-Token=***"},
+    {"pkey colon", u"pkey: abc", u"pkey=***"},
+    {"refresh token", u"refreshToken = r1;next", u"refreshToken=***;next"},
+    {"developer token", u"developer-token:eyJ.abc} tail", u"developer-token=***} tail"},
+    {"music user token", u"MUSIC_USER_TOKEN=m1,x", u"MUSIC_USER_TOKEN=***,x"},
+    {"private key", u"privateKey=----BEGIN", u"privateKey=***"},
+    {"password", u"login password=hunter2 ok", u"login password=*** ok"},
+    {"bearer", u"Authorization: bearer abc, next", u"Authorization: Bearer ***, next"},
+    {"bearer spaced", u"authorization :  Bearer   xyz.abc", u"Authorization: Bearer ***"},
+    {"data keyId", u"body {\"data\":\"QUJD\",\"keyId\":\"k1\"} end", u"body {\"data\":\"***\",\"keyId\":\"***\"} end"},
+    {"data keyId spaced", u"{ \"data\" : \"x y\" , \"keyId\" : \"z\" }", u"{\"data\":\"***\",\"keyId\":\"***\"}"},
+    {"data keyId other member", u"{\"data\":\"x\",\"keyId\":\"z\",\"v\":1}", u"{\"data\":\"x\",\"keyId\":\"z\",\"v\":1}"},
+    {"serial word", u"serial ABC123", u"serial=***"},
+    {"device_sn", u"device_sn:XYZ", u"device_sn=***"},
+    {"serialization", u"serialization", u"serialization=***"},
+    {"device sn split", u"device sn 123", u"device=***"},
+    {"serial_number", u"serial_number=S1;rest", u"serial_number=***;rest"},
+    {"chinese sn code", u"获取到设备SN码: A4:5E:60:C1:22:0F", u"获取到设备SN码=***"},
+    {"chinese current sn", u"当前连接设备SN: VLM123456", u"当前连接设备SN=***"},
+    {"expected actual sn", u"期望SN=AAA111, 实际SN=BBB222", u"期望SN=***, 实际SN=***"},
+    {"sn in parens", u"设备 客厅 (SN: VLM0001)", u"设备 客厅 (SN=***)"},
+    {"identity key", u"key sn:VLM0001 poll", u"key sn=*** poll"},
+    {"saved sn", u"PreferencesUtils: 保存设备SN码 VLM0001 成功", u"PreferencesUtils: 保存设备SN码=*** 成功"},
+    {"history entry", u"PreferencesUtils: 添加设备连接历史 VLM0001 - 2026-03-01T14:05:09.123 成功",
+        u"PreferencesUtils: 添加设备连接历史 *** - 2026-03-01T14:05:09.123 成功"},
+    {"json access_token", u"reply {\"access_token\":\"abc\",\"expire\":3}", u"reply {\"access_token\":\"***\",\"expire\":3}"},
+    {"json sn", u"{\"sn\": \"VLM0001\", \"name\":\"x\"}", u"{\"sn\": \"***\", \"name\":\"x\"}"},
+    {"json numeric sn", u"{\"sn\":12345}", u"{\"sn\":\"***\"}"},
+    {"json password escaped", u"{\"password\":\"a\\\"b\",\"u\":1}", u"{\"password\":\"***\",\"u\":1}"},
+    {"json folder_pwd", u"{\"folder_pwd\":\"p\",\"pwd\":\"q\"}", u"{\"folder_pwd\":\"***\",\"pwd\":\"***\"}"},
+    {"json user token", u"{\"kugou_user_token\":\"t\",\"userToken\":\"u\"}", u"{\"kugou_user_token\":\"***\",\"userToken\":\"***\"}"},
+    {"pwd assignment", u"mount folder_pwd=secret&x=1 pwd: s2", u"mount folder_pwd=***&x=1 pwd=***"},
+    {"url query", u"[ApiService] GET http://127.0.0.1:5000/music/command?action=play&ip=1.2.3.4 ok",
+        u"[ApiService] GET http://127.0.0.1:5000/music/command ok"},
+    {"url secret query", u"open https://api.example.test/v1/x?access_token=abc#frag", u"open https://api.example.test/v1/x"},
+    {"plain line", u"[ApiService] 请求成功 code=200", u"[ApiService] 请求成功 code=200"},
+    {"words near patterns", u"snapshot of keyboard tokens", u"snapshot of keyboard tokens"},
+    {"url without query", u"GET http://127.0.0.1:5000/status", u"GET http://127.0.0.1:5000/status"},
+    {"empty", u"", u""},
+};
+
+} // namespace
+
+class LogRedactionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void masksLogLines_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const Case &c : kCases)
+            QTest::newRow(c.name) << QString::fromUtf16(c.input) << QString::fromUtf16(c.expected);
+    }
+
+    void masksLogLines()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(redactSensitiveLogText(input), expected);
+    }
+
+    // The patterns were written for an ECMAScript engine; node runs the same patterns on the
+    // same lines, so a difference in white-space or case rules shows up here.
+    void matchesEcmaScriptEngine()
+    {
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty())
+            QSKIP("node is not installed");
+        const QStringList inputs = {
+            QStringLiteral("password=\u00A0abc"),
+            QStringLiteral("password\u3000:\u3000abc def"),
+            QStringLiteral("access_token=a\u2028b"),
+            QStringLiteral("serial\uFEFFABC"),
+            QStringLiteral("serial\u0085ABC"),
+            QStringLiteral("Authorization:\u2003Bearer\u2003tok,x"),
+            QStringLiteral("设备 SN 码：X1"),
+            QStringLiteral("设备\tSN\t码=X2 more"),
+            QStringLiteral("{\u00A0\"data\":\"a\",\u3000\"keyId\":\"b\"\u00A0}"),
+            QStringLiteral("PASSWORD=x; Pkey=y&DEVICE-SN=z"),
+            QStringLiteral("ACCESS_TOKEN=ÄÖÜ ok"),
+            QStringLiteral("serialnumber=1 serial_number=2"),
+            QStringLiteral("private_key=a}private-key=b"),
+        };
+        const char *script = R"JS(
+const lines = JSON.parse(require('fs').readFileSync(0, 'utf8'));
+const r1 = /((?:access[_-]?token|refresh[_-]?token|developer[_-]?token|music[_-]?user[_-]?token|private[_-]?key|password|pkey))\s*[:=]\s*([^\s,;&}]+)/gi;
+const r2 = /Authorization\s*:\s*Bearer\s+[^\s,]+/gi;
+const r3 = /\{\s*"data"\s*:\s*"[^"]+"\s*,\s*"keyId"\s*:\s*"[^"]+"\s*\}/g;
+const r4 = /(?:设备\s*SN\s*码|device[_ -]?sn|serial(?:_number)?)\s*[:=]?\s*[^\s,;]+/gi;
+const out = lines.map(t => t
+  .replace(r1, (m, k) => k + '=***')
+  .replace(r2, 'Authorization: Bearer ***')
+  .replace(r3, '{"data":"***","keyId":"***"}')
+  .replace(r4, m => m.split(/[:=\s]/)[0] + '=***'));
+process.stdout.write(JSON.stringify(out));
+)JS";
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("redact.js")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+
+        ordered_json input = ordered_json::array();
+        for (const QString &line : inputs)
+            input.push_back(line.toStdString());
+        QProcess process;
+        process.start(node, {file.fileName()});
+        QVERIFY(process.waitForStarted());
+        process.write(QByteArray::fromStdString(input.dump()));
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const ordered_json expected = ordered_json::parse(process.readAllStandardOutput().toStdString());
+        QCOMPARE(int(expected.size()), int(inputs.size()));
+        for (int n = 0; n < inputs.size(); ++n)
+            QCOMPARE(redactSensitiveLogText(inputs[n]), QString::fromStdString(expected[n].get<std::string>()));
+    }
+
+    void masksJsonMembers()
+    {
+        const ordered_json reply = ordered_json::parse(
+            R"({"accessToken":"a1","expire":7200,"user":{"token":"t2","name":"x"},"list":[{"PKey":"k"}]})");
+        QCOMPARE(redactSensitiveJson(reply),
+            QStringLiteral(R"({"accessToken":"***","expire":7200,"user":{"token":"***","name":"x"},"list":[{"PKey":"***"}]})"));
+
+        // A member that holds a JSON document becomes a masked object.
+        const ordered_json nested = {{"payload", R"({"private_key":"p","id":3})"}};
+        QCOMPARE(redactSensitiveJson(nested), QStringLiteral(R"({"payload":{"private_key":"***","id":3}})"));
+
+        const ordered_json prose = {{"note", "pass the music_user_token along"}};
+        QCOMPARE(redactSensitiveJson(prose), QStringLiteral(R"({"note":"<sensitive content redacted>"})"));
+    }
+
+    void jsonFallbacks()
+    {
+        // Looks like JSON and is not: the text as it is.
+        QCOMPARE(redactSensitiveJson(QStringLiteral("{not json")), QStringLiteral("{not json"));
+        QCOMPARE(redactSensitiveJson(QStringLiteral("{bad access_token")), QStringLiteral("<sensitive content redacted>"));
+        // A plain text comes back as a JSON string literal.
+        QCOMPARE(redactSensitiveJson(QStringLiteral("hello")), QStringLiteral("\"hello\""));
+        QCOMPARE(redactSensitiveJson(QStringLiteral("a developerToken here")), QStringLiteral("\"<sensitive content redacted>\""));
+        QCOMPARE(redactSensitiveJson(ordered_json()), QStringLiteral("null"));
+        QCOMPARE(redactSensitiveJson(ordered_json(12)), QStringLiteral("12"));
+        // Invalid UTF-8 has no JSON form: the fallback keeps the call total.
+        const ordered_json broken = {{"k", std::string("\xff\xfe")}};
+        QVERIFY(!redactSensitiveJson(broken).isEmpty());
+    }
+};
+
+VH_TEST_CLASS(LogRedactionTest)
+#include "log_redaction_test.moc"
