@@ -1,6 +1,6 @@
 #include "core/utils/simple_connection_helper.h"
 
-#include <QtCore/QDebug>
+#include "core/utils/log_utils.h"
 
 using namespace std::chrono_literals;
 
@@ -8,19 +8,19 @@ std::chrono::seconds SimpleConnectionHelper::getReconnectDelay(int attempts, con
                                                                const QDateTime &now)
 {
     if (!lastConnectedAt) {
-        qDebug().noquote() << "[DezarOdazeru] 从未连接成功，使用慢速重连";
+        LogUtils::d(QStringLiteral("[DezarOdazeru] 从未连接成功，使用慢速重连"));
         return 10s;
     }
     const qint64 since = lastConnectedAt->msecsTo(now);
     if (since <= 5 * 60 * 1000 && attempts < 3) {
-        qDebug().noquote() << "[DezarOdazeru] 最近连接成功，使用快速重连";
+        LogUtils::d(QStringLiteral("[DezarOdazeru] 最近连接成功，使用快速重连"));
         return 1s;
     }
     if (since <= 60 * 60 * 1000 && attempts < 5) {
-        qDebug().noquote() << "[DezarOdazeru] 使用标准重连";
+        LogUtils::d(QStringLiteral("[DezarOdazeru] 使用标准重连"));
         return 3s;
     }
-    qDebug().noquote() << "[DezarOdazeru] 使用慢速重连";
+    LogUtils::d(QStringLiteral("[DezarOdazeru] 使用慢速重连"));
     return 10s;
 }
 
@@ -28,16 +28,16 @@ bool SimpleConnectionHelper::shouldAttemptReconnection(int attempts, const std::
                                                        const std::optional<QDateTime> &lastConnectedAt, const QDateTime &now)
 {
     if (attempts >= 10) {
-        qInfo().noquote() << QStringLiteral("[DezarOdazeru] 失败次数过多(%1)，停止重连").arg(attempts);
+        LogUtils::i(QStringLiteral("[DezarOdazeru] 失败次数过多(%1)，停止重连").arg(attempts));
         return false;
     }
     if (!lastReconnectAttemptAt) {
-        qInfo().noquote() << "[DezarOdazeru] 无尝试历史，可以重连";
+        LogUtils::i(QStringLiteral("[DezarOdazeru] 无尝试历史，可以重连"));
         return true;
     }
     const auto delay = getReconnectDelay(attempts, lastConnectedAt, now);
     const qint64 since = lastReconnectAttemptAt->msecsTo(now);
-    qInfo().noquote() << QStringLiteral("[DezarOdazeru] 距上次重连 %1 秒，所需间隔 %2 秒").arg(since / 1000).arg(delay.count());
+    LogUtils::i(QStringLiteral("[DezarOdazeru] 距上次重连 %1 秒，所需间隔 %2 秒").arg(since / 1000).arg(delay.count()));
     return since >= std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
 }
 

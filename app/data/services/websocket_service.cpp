@@ -1,5 +1,7 @@
 #include "data/services/websocket_service.h"
 
+#include "core/utils/log_utils.h"
+#include "core/utils/network_utils.h"
 #include "core/utils/simple_connection_helper.h"
 
 #include <QCoro/QCoroSignal>
@@ -21,8 +23,8 @@ namespace {
 
 constexpr auto kTag = "[DezarOdazeru]";
 
-void logInfo(const QString &text) { qInfo().noquote() << text; }
-void logWarn(const QString &text) { qWarning().noquote() << text; }
+void logInfo(const QString &text) { LogUtils::i(text); }
+void logWarn(const QString &text) { LogUtils::w(text); }
 
 std::optional<QString> jsonText(const json &v)
 {
@@ -363,7 +365,7 @@ void WebSocketService::_startListening(qint64 generation, qint64 transportGenera
         if (_isHeartbeatResponse(text)) {
             m_heartbeatFailureCount = 0;
             if (m_lastPingSentAt)
-                qDebug().noquote() << QStringLiteral("[DezarOdazeru] 心跳响应时间: %1ms").arg(m_lastPingSentAt->msecsTo(now()));
+                LogUtils::d(QStringLiteral("[DezarOdazeru] 心跳响应时间: %1ms").arg(m_lastPingSentAt->msecsTo(now())));
             return;
         }
         _cacheDeviceProductInfo(text, transportGeneration);
@@ -672,7 +674,7 @@ void WebSocketService::_scheduleReconnect(qint64 generation)
         return;
     }
     if (m_reconnectMarker == generation) {
-        qDebug().noquote() << "[DezarOdazeru] Reconnect gate already running, skip scheduling";
+        LogUtils::d(QStringLiteral("[DezarOdazeru] Reconnect gate already running, skip scheduling"));
         return;
     }
     m_reconnectMarker = generation;
@@ -812,13 +814,7 @@ QCoro::Task<bool> WebSocketService::_isServerTcpReachable(QString url, qint64 ge
     const QString host = parsed->host();
     const quint16 port = quint16(parsed->port());
     logInfo(QStringLiteral("[DezarOdazeru] Step 1: TCP probe %1:%2").arg(host).arg(port));
-    bool tcpOk = false;
-    {
-        QTcpSocket probe;
-        probe.connectToHost(host, port);
-        tcpOk = co_await qCoro(probe).waitForConnected(scaled(m_timings.tcpProbe));
-        probe.abort();
-    }
+    const bool tcpOk = co_await NetworkUtils::isTcpReachable(host, port, scaled(m_timings.tcpProbe));
     if (!self || !_isCurrentConnectionAttempt(generation, urlOpt))
         co_return false;
     if (tcpOk) {
@@ -828,12 +824,11 @@ QCoro::Task<bool> WebSocketService::_isServerTcpReachable(QString url, qint64 ge
     }
     logWarn(QStringLiteral("[DezarOdazeru] TCP probe failed, trying HTTP fallback on port 5000..."));
     bool healthy = false;
-    if (m_httpProbe) {
-        try {
-            healthy = co_await m_httpProbe(host, 5000, scaled(m_timings.httpProbe));
-        } catch (const std::exception &) {
-            healthy = false;
-        }
+    try {
+        healthy = m_httpProbe ? co_await m_httpProbe(host, 5000, scaled(m_timings.httpProbe))
+                              : co_await NetworkUtils::isDeviceHttpServiceHealthy(host, 5000, scaled(m_timings.httpProbe));
+    } catch (const std::exception &) {
+        healthy = false;
     }
     if (!self || !_isCurrentConnectionAttempt(generation, urlOpt))
         co_return false;
