@@ -2,6 +2,8 @@
 
 #include "data/services/dns_packet_writer.h"
 
+#include "core/utils/monotonic_clock.h"
+
 #include <QCoro/QCoroSignal>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
@@ -171,6 +173,8 @@ void MdnsClient::start()
 
 void MdnsClient::stop()
 {
+    m_cache.clear();
+    m_cacheOrder.clear();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->close();
@@ -215,8 +219,14 @@ QCoro::Task<QList<DnsRecord>> MdnsClient::lookup(QString name, quint16 type, Loo
             finish(*p);
     });
     m_pending.insert(pending->id, pending);
-    pending->timer->start(options.timeLimit);
-    sendQuestion(full, type);
+    pending->answers = cachedAnswers(pending->name, type);
+    if (pending->firstOnly && !pending->answers.isEmpty()) {
+        pending->answers = pending->answers.mid(0, 1);
+        finish(*pending);
+    } else {
+        pending->timer->start(options.timeLimit);
+        sendQuestion(full, type);
+    }
 
     QPointer<MdnsClient> self(this);
     while (!pending->done) {
@@ -248,8 +258,52 @@ bool MdnsClient::sameAnswer(const DnsRecord &a, const DnsRecord &b)
         && a.texts == b.texts;
 }
 
+namespace {
+QString cacheKey(const QString &lowerName, quint16 type)
+{
+    return lowerName + QLatin1Char('/') + QString::number(type);
+}
+} // namespace
+
+void MdnsClient::cacheRecord(const DnsRecord &record)
+{
+    const QString key = cacheKey(record.name.toLower(), record.type);
+    auto &entries = m_cache[key];
+    m_cacheOrder.removeOne(key);
+    m_cacheOrder.append(key);
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        if (sameAnswer(entries[i].record, record))
+            entries.removeAt(i);
+    }
+    if (record.ttl > 0) {
+        const qint64 ttl = std::min<qint64>(qint64(record.ttl) * 1000, kMaxCacheTtlMs);
+        entries.append(Cached{record, MonotonicClock::elapsedMilliseconds() + ttl});
+    }
+    if (entries.isEmpty()) {
+        m_cache.remove(key);
+        m_cacheOrder.removeOne(key);
+    }
+    while (m_cacheOrder.size() > kMaxCacheKeys)
+        m_cache.remove(m_cacheOrder.takeFirst());
+}
+
+QList<DnsRecord> MdnsClient::cachedAnswers(const QString &name, quint16 type)
+{
+    QList<DnsRecord> out;
+    const auto it = m_cache.find(cacheKey(name, type));
+    if (it == m_cache.end())
+        return out;
+    const qint64 now = MonotonicClock::elapsedMilliseconds();
+    for (const Cached &c : std::as_const(*it)) {
+        if (c.expiresAtMs > now)
+            out.append(c.record);
+    }
+    return out;
+}
+
 void MdnsClient::deliver(const DnsRecord &record)
 {
+    cacheRecord(record);
     const QString name = record.name.toLower();
     const auto open = m_pending.values();
     for (const auto &p : open) {

@@ -106,7 +106,21 @@ private:
     void sendQuestion(const QString &name, quint16 type);
     static bool sameAnswer(const DnsRecord &a, const DnsRecord &b);
 
+    struct Cached {
+        DnsRecord record;
+        qint64 expiresAtMs = 0;
+    };
+    void cacheRecord(const DnsRecord &record);
+    QList<DnsRecord> cachedAnswers(const QString &name, quint16 type);
+    static constexpr int kMaxCacheKeys = 256;
+    static constexpr qint64 kMaxCacheTtlMs = 120000;
+
     SocketFactory m_factory;
+    // Records seen in any response, by lower-case name and type. A responder multicasts a record
+    // at most once a second, so the SRV, TXT and address records that came along with a PTR
+    // answer are only to be had from here when the next lookup follows at once.
+    QHash<QString, QList<Cached>> m_cache;
+    QList<QString> m_cacheOrder;
     QUdpSocket *m_socket = nullptr;
     QList<MdnsSocketFactory::Interface> m_interfaces;
     std::optional<QList<MdnsSocketFactory::Interface>> m_configuredInterfaces;
