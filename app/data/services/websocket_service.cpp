@@ -908,7 +908,7 @@ void WebSocketService::_beginDeviceProductInfoResolution(qint64 transportGenerat
 {
     _clearDeviceProductInfo();
     m_productInfoTransport = transportGeneration;
-    m_productInfoStart = now();
+    m_productInfoStart = QDateTime::currentDateTime();
     m_productInfoWaiting = true;
 }
 
@@ -1011,8 +1011,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
     if (!m_productInfoWaiting || m_productInfoTransport != tg)
         co_return std::nullopt;
     if (!m_productInfoStart)
-        m_productInfoStart = now();
-    const qint64 left = scaled(m_timings.productInfoWait).count() - m_productInfoStart->msecsTo(now());
+        m_productInfoStart = QDateTime::currentDateTime();
+    const qint64 left = m_timings.productInfoWait.count() - m_productInfoStart->msecsTo(QDateTime::currentDateTime());
     if (left <= 0)
         co_return std::nullopt;
     _requestDeviceProductInfo(tg);

@@ -60,7 +60,7 @@ public:
         std::chrono::milliseconds handshake{10000};
         std::chrono::milliseconds connectPoll{100};
         std::chrono::milliseconds switchPause{100};
-        std::chrono::milliseconds productInfoWait{750};
+        std::chrono::milliseconds productInfoWait{750}; // short enough that tests do not scale it
         std::chrono::milliseconds tcpProbe{2000};
         std::chrono::milliseconds httpProbe{3000};
     };
