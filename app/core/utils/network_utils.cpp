@@ -154,6 +154,95 @@ QCoro::Task<FetchOutcome> fetch(QNetworkAccessManager *manager, QUrl url, millis
     co_return out;
 }
 
+QUrl endpointUrl(const QString &host, int port, const QString &path)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host);
+    url.setPort(port);
+    url.setPath(path);
+    return url;
+}
+
+bool judgeHealth(const QString &path, const FetchOutcome &outcome, qint64 elapsedMs)
+{
+    const QString ms = QStringLiteral(" (") + QString::number(elapsedMs) + QStringLiteral("ms)");
+    const QString tag = QStringLiteral("NetworkUtils: device health ") + path;
+    if (!outcome.error.isEmpty()) {
+        qWarning().noquote() << tag + QStringLiteral(" failed: ") + outcome.error + ms;
+        return false;
+    }
+    if (outcome.status < 200 || outcome.status > 299) {
+        qWarning().noquote() << tag + QStringLiteral(" HTTP ") + QString::number(outcome.status) + ms;
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(outcome.body);
+    if (decoder.hasError()) {
+        qWarning().noquote() << tag + QStringLiteral(" failed: invalid UTF-8") + ms;
+        return false;
+    }
+    const auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (body.is_discarded()) {
+        qWarning().noquote() << tag + QStringLiteral(" failed: invalid JSON") + ms;
+        return false;
+    }
+    if (!body.is_object()) {
+        qWarning().noquote() << tag + QStringLiteral(" invalid payload") + ms;
+        return false;
+    }
+    bool healthy = false;
+    if (body.contains("code"))
+        healthy = codePasses(body["code"]);
+    else if (path == u"/service/capabilities")
+        healthy = body.contains("protocolVersion") || body.contains("features");
+    else if (path == u"/music/current_playlist/current_playing")
+        healthy = body.contains("data") || body.contains("currentIndex") || body.contains("isPlaying");
+    if (healthy)
+        qInfo().noquote() << tag + QStringLiteral(" success") + ms;
+    else
+        qWarning().noquote() << tag + QStringLiteral(" business failure") + ms;
+    return healthy;
+}
+
+std::optional<QString> serialNumberFrom(const FetchOutcome &outcome)
+{
+    if (!outcome.error.isEmpty() || outcome.status < 200 || outcome.status > 299)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(outcome.body);
+    if (decoder.hasError())
+        return std::nullopt;
+    auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        return std::nullopt;
+    if (body.contains("code") && !codePasses(body["code"]))
+        return std::nullopt;
+    nlohmann::ordered_json merged = body;
+    if (const auto it = body.find("data"); it != body.end() && it->is_object()) {
+        for (const auto &[key, value] : it->items())
+            merged[key] = value;
+    }
+    for (const QString &key : NetworkUtils::kSerialNumberKeys) {
+        const auto it = merged.find(key.toStdString());
+        if (it == merged.end())
+            continue;
+        const QString value = jsonText(*it).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+void logTcp(const QString &host, int port, bool reachable, const QString &detail)
+{
+    const QString endpoint = host + u':' + QString::number(port);
+    if (reachable)
+        qInfo().noquote() << QStringLiteral("NetworkUtils: TCP reachable ") + endpoint + u' ' + detail + QStringLiteral("ms");
+    else
+        qWarning().noquote() << QStringLiteral("NetworkUtils: TCP unreachable ") + endpoint + u' ' + detail;
+}
+
 } // namespace
 
 void NetworkUtils::setInterfaceProvider(std::shared_ptr<NetworkInterfaceProvider> provider)
@@ -161,11 +250,11 @@ void NetworkUtils::setInterfaceProvider(std::shared_ptr<NetworkInterfaceProvider
     interfaceProvider() = provider ? std::move(provider) : std::make_shared<SystemInterfaceProvider>();
 }
 
-QCoro::Task<std::optional<QString>> NetworkUtils::getLocalIPAddress(std::optional<QString> targetIp)
+std::optional<QString> NetworkUtils::chooseLocalIPAddress(const std::optional<QString> &targetIp)
 {
     // The simulator on a loopback address is reached from the loopback address.
     if (targetIp && isLoopbackText(*targetIp))
-        co_return QStringLiteral("127.0.0.1");
+        return QStringLiteral("127.0.0.1");
     try {
         const QList<NetworkInterfaceEntry> interfaces = interfaceProvider()->interfaces();
         std::optional<QString> preferred;
@@ -181,7 +270,7 @@ QCoro::Task<std::optional<QString>> NetworkUtils::getLocalIPAddress(std::optiona
                 if (targetIp && _isSameSubnet(address, *targetIp)) {
                     qInfo().noquote() << QStringLiteral("NetworkUtils: 命中同网段IP: ") + address + QStringLiteral(" (接口: ")
                             + iface.name + QStringLiteral(", Target: ") + *targetIp + u')';
-                    co_return address;
+                    return address;
                 }
                 if (preferredName && !preferred)
                     preferred = address;
@@ -191,18 +280,25 @@ QCoro::Task<std::optional<QString>> NetworkUtils::getLocalIPAddress(std::optiona
         }
         if (preferred) {
             qInfo().noquote() << QStringLiteral("NetworkUtils: 使用Wi-Fi/以太网IP: ") + *preferred;
-            co_return preferred;
+            return preferred;
         }
         if (plain) {
             qInfo().noquote() << QStringLiteral("NetworkUtils: 使用普通局域网IP: ") + *plain;
-            co_return plain;
+            return plain;
         }
         qInfo().noquote() << QStringLiteral("NetworkUtils: 未找到合适的局域网IP");
-        co_return std::nullopt;
+        return std::nullopt;
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("NetworkUtils: 获取IP失败: ") + QString::fromUtf8(error.what());
-        co_return std::nullopt;
+        return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<QString>> NetworkUtils::getLocalIPAddress(std::optional<QString> targetIp)
+{
+    // The choice itself is synchronous; string building stays out of coroutine bodies,
+    // where GCC 12 mishandles the lifetime of some temporaries.
+    co_return chooseLocalIPAddress(targetIp);
 }
 
 bool NetworkUtils::_isLocalNetwork(const QString &address)
@@ -309,58 +405,14 @@ QCoro::Task<bool> NetworkUtils::_probeDeviceHealthEndpoint(QString host, int por
     const std::shared_ptr<HealthClient> client = _deviceHealthClient(host, port);
     QElapsedTimer clock;
     clock.start();
-    auto ms = [&clock] { return QString::number(clock.elapsed()) + QStringLiteral("ms"); };
-    const QString tag = QStringLiteral("NetworkUtils: device health ") + path;
-
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(host);
-    url.setPort(port);
-    url.setPath(path);
+    const QUrl url = endpointUrl(host, port, path);
     ++client->inFlight;
     client->idle->stop();
     const FetchOutcome outcome = co_await fetch(client->manager.get(), url,
                                                 qMax(duration_cast<milliseconds>(timeout), milliseconds(1)), true);
     if (--client->inFlight == 0 && deviceHealthClients().value(endpointKey(host, port)) == client)
         client->idle->start();
-
-    if (!outcome.error.isEmpty()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: ") + outcome.error + QStringLiteral(" (") + ms() + u')';
-        co_return false;
-    }
-    if (outcome.status < 200 || outcome.status > 299) {
-        qWarning().noquote() << tag + QStringLiteral(" HTTP ") + QString::number(outcome.status) + QStringLiteral(" (") + ms() + u')';
-        co_return false;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(outcome.body);
-    if (decoder.hasError()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: invalid UTF-8 (") + ms() + u')';
-        co_return false;
-    }
-    const auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    if (body.is_discarded()) {
-        qWarning().noquote() << tag + QStringLiteral(" failed: invalid JSON (") + ms() + u')';
-        co_return false;
-    }
-    if (!body.is_object()) {
-        qWarning().noquote() << tag + QStringLiteral(" invalid payload (") + ms() + u')';
-        co_return false;
-    }
-    bool healthy = false;
-    if (body.contains("code")) {
-        healthy = codePasses(body["code"]);
-    } else if (path == u"/service/capabilities") {
-        healthy = body.contains("protocolVersion") || body.contains("features");
-    } else if (path == u"/music/current_playlist/current_playing") {
-        healthy = body.contains("data") || body.contains("currentIndex") || body.contains("isPlaying");
-    }
-    const QString line = tag + (healthy ? QStringLiteral(" success (") : QStringLiteral(" business failure (")) + ms() + u')';
-    if (healthy)
-        qInfo().noquote() << line;
-    else
-        qWarning().noquote() << line;
-    co_return healthy;
+    co_return judgeHealth(path, outcome, clock.elapsed());
 }
 
 QCoro::Task<std::optional<QString>> NetworkUtils::getDeviceHttpSerialNumber(QString host, int port)
@@ -376,37 +428,8 @@ QCoro::Task<std::optional<QString>> NetworkUtils::_readDeviceSerialNumberEndpoin
 {
     // A client of its own, closed at once afterwards; open, send and read get 800 ms each.
     QNetworkAccessManager manager;
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(host);
-    url.setPort(port);
-    url.setPath(path);
-    const FetchOutcome outcome = co_await fetch(&manager, url, milliseconds(3 * 800), false);
-    if (!outcome.error.isEmpty() || outcome.status < 200 || outcome.status > 299)
-        co_return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(outcome.body);
-    if (decoder.hasError())
-        co_return std::nullopt;
-    auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    if (body.is_discarded() || !body.is_object())
-        co_return std::nullopt;
-    if (body.contains("code") && !codePasses(body["code"]))
-        co_return std::nullopt;
-    nlohmann::ordered_json merged = body;
-    if (const auto it = body.find("data"); it != body.end() && it->is_object()) {
-        for (const auto &[key, value] : it->items())
-            merged[key] = value;
-    }
-    for (const QString &key : kSerialNumberKeys) {
-        const auto it = merged.find(key.toStdString());
-        if (it == merged.end())
-            continue;
-        const QString value = jsonText(*it).trimmed();
-        if (!value.isEmpty())
-            co_return value;
-    }
-    co_return std::nullopt;
+    const FetchOutcome outcome = co_await fetch(&manager, endpointUrl(host, port, path), milliseconds(3 * 800), false);
+    co_return serialNumberFrom(outcome);
 }
 
 QCoro::Task<bool> NetworkUtils::isTcpReachable(QString host, int port, milliseconds timeout)
@@ -416,18 +439,16 @@ QCoro::Task<bool> NetworkUtils::isTcpReachable(QString host, int port, milliseco
     clock.start();
     socket.connectToHost(host, quint16(port));
     const bool connected = co_await qCoro(socket).waitForConnected(timeout);
-    const QString endpoint = host + u':' + QString::number(port);
-    if (connected) {
-        socket.abort();
-        qInfo().noquote() << QStringLiteral("NetworkUtils: TCP reachable ") + endpoint + u' ' + QString::number(clock.elapsed())
-                + QStringLiteral("ms");
-        co_return true;
-    }
-    const QString error = socket.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("connect timeout")
-                                                                                : socket.errorString();
+    QString detail;
+    if (connected)
+        detail = QString::number(clock.elapsed());
+    else if (socket.error() == QAbstractSocket::UnknownSocketError)
+        detail = QStringLiteral("connect timeout");
+    else
+        detail = socket.errorString();
     socket.abort();
-    qWarning().noquote() << QStringLiteral("NetworkUtils: TCP unreachable ") + endpoint + u' ' + error;
-    co_return false;
+    logTcp(host, port, connected, detail);
+    co_return connected;
 }
 
 void NetworkUtils::resetDeviceHttpHealthClients()

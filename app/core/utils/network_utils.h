@@ -41,6 +41,7 @@ public:
     static void setInterfaceProvider(std::shared_ptr<NetworkInterfaceProvider> provider);
     static std::optional<QString> preferredHealthPath(const QString &host, int port);
 
+    static std::optional<QString> chooseLocalIPAddress(const std::optional<QString> &targetIp);
     static bool _isLocalNetwork(const QString &address);
     static bool _isSameSubnet(const QString &address, const QString &target);
 

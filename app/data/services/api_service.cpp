@@ -28,6 +28,12 @@ const QString kNoLocalIp = QStringLiteral("无法获取本地局域网IP地址")
 // Log lines go to Qt's message handler, which the diagnostic log captures.
 void logLine(const QString &line) { qDebug().noquote() << line; }
 
+// Coroutine bodies build no strings themselves: GCC 12 mishandles the lifetime of
+// string-builder temporaries there. They call these plain functions instead.
+void logJoined(const QString &prefix, const QString &text) { logLine(prefix + text); }
+
+QString joined(const QString &a, const QString &b, const QString &c = QString()) { return a + b + c; }
+
 QString jsonPreview(const nlohmann::ordered_json &value)
 {
     if (value.is_string())
@@ -147,6 +153,20 @@ QByteArray encodePairs(const QList<std::pair<QString, QString>> &pairs)
         out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     }
     return out;
+}
+
+QString abortMessage(ApiClientError::Kind kind, const QString &cancelReason, milliseconds connectAndSend, milliseconds receive)
+{
+    switch (kind) {
+    case ApiClientError::Kind::cancelled:
+        return cancelReason.isEmpty() ? QStringLiteral("The request was cancelled") : cancelReason;
+    case ApiClientError::Kind::connectTimeout:
+        return QStringLiteral("The request connection took longer than ") + QString::number(connectAndSend.count()) + QStringLiteral(" ms");
+    case ApiClientError::Kind::sendTimeout:
+        return QStringLiteral("The request took longer than ") + QString::number(connectAndSend.count()) + QStringLiteral(" ms to send data");
+    default:
+        return QStringLiteral("The request took longer than ") + QString::number(receive.count()) + QStringLiteral(" ms to receive data");
+    }
 }
 
 bool statusAccepted(ApiRequest::StatusRule rule, int status)
@@ -462,7 +482,7 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     if (!url.isValid() || url.host().isEmpty()) {
         // No device selected: nothing is sent.
         throw fail(ApiClientError(ApiClientError::Kind::unknown,
-                                  QStringLiteral("No host specified in URI ") + request.path, QString::fromLatin1(method)),
+                                  joined(QStringLiteral("No host specified in URI "), request.path), QString::fromLatin1(method)),
                    std::nullopt);
     }
     if (request.cancelToken && request.cancelToken->isCancelled())
@@ -507,24 +527,8 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
 
     const QString methodText = QString::fromLatin1(method);
     if (const auto kind = pending.abortKind()) {
-        QString message;
-        switch (*kind) {
-        case ApiClientError::Kind::cancelled:
-            message = pending.cancelReason().isEmpty() ? QStringLiteral("The request was cancelled") : pending.cancelReason();
-            break;
-        case ApiClientError::Kind::connectTimeout:
-            message = QStringLiteral("The request connection took longer than ") + QString::number(connectAndSend.count())
-                + QStringLiteral(" ms");
-            break;
-        case ApiClientError::Kind::sendTimeout:
-            message = QStringLiteral("The request took longer than ") + QString::number(connectAndSend.count())
-                + QStringLiteral(" ms to send data");
-            break;
-        default:
-            message = QStringLiteral("The request took longer than ")
-                + QString::number(request.receiveTimeout.value_or(kReceiveTimeout).count()) + QStringLiteral(" ms to receive data");
-            break;
-        }
+        const QString message = abortMessage(*kind, pending.cancelReason(), connectAndSend,
+                                             request.receiveTimeout.value_or(kReceiveTimeout));
         throw fail(ApiClientError(*kind, message, methodText, url), std::nullopt);
     }
 
@@ -539,7 +543,7 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
         else if (error == QNetworkReply::NoError)
             kind = ApiClientError::Kind::unknown;
         // errorString() carries the whole URL, query included: name the error instead.
-        const QString message = networkErrorName(error) + QStringLiteral(" (") + url.adjusted(QUrl::RemoveQuery).toString() + u')';
+        const QString message = joined(networkErrorName(error), QStringLiteral(" "), url.adjusted(QUrl::RemoveQuery).toString());
         throw fail(ApiClientError(kind, message, methodText, url), std::nullopt);
     }
 
@@ -576,7 +580,7 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
 
     if (!statusAccepted(request.statusRule, response.statusCode)) {
         throw fail(ApiClientError(ApiClientError::Kind::badResponse,
-                                  QStringLiteral("The request returned an invalid status code of ") + QString::number(response.statusCode),
+                                  joined(QStringLiteral("The request returned an invalid status code of "), QString::number(response.statusCode)),
                                   methodText, url, response.statusCode, response.rawBody),
                    response);
     }
@@ -696,7 +700,7 @@ QCoro::Task<std::optional<QString>> ApiService::_getLocalIP()
             target = QUrl(m_baseUrl).host();
         co_return co_await NetworkUtils::getLocalIPAddress(target);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("[ApiService] 获取本地IP失败: ") + QString::fromUtf8(error.what()));
+        logJoined(QStringLiteral("[ApiService] 获取本地IP失败: "), QString::fromUtf8(error.what()));
         co_return std::nullopt;
     }
 }
@@ -745,18 +749,18 @@ QCoro::Task<ConnectionResponse> ApiService::connectToMdnsDevice(ServiceInfo devi
         request.cancelToken = cancelToken;
         const ApiResponse response = co_await send(std::move(request));
         const nlohmann::ordered_json body = _handleResponse(response);
-        logLine(QStringLiteral("mDNS设备连接成功，响应: ") + jsonPreview(body));
+        logJoined(QStringLiteral("mDNS设备连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const ApiClientError &error) {
         if (error.kind() == ApiClientError::Kind::cancelled) {
-            logLine(QStringLiteral("mDNS设备连接已取消: ") + error.message());
+            logJoined(QStringLiteral("mDNS设备连接已取消: "), error.message());
             throw;
         }
-        logLine(QStringLiteral("连接mDNS设备失败: ") + error.message());
-        logLine(QStringLiteral("错误类型: ") + typeName(error));
+        logJoined(QStringLiteral("连接mDNS设备失败: "), error.message());
+        logJoined(QStringLiteral("错误类型: "), typeName(error));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("连接mDNS设备失败: ") + errorText(error));
-        logLine(QStringLiteral("错误类型: ") + typeName(error));
+        logJoined(QStringLiteral("连接mDNS设备失败: "), errorText(error));
+        logJoined(QStringLiteral("错误类型: "), typeName(error));
     }
     co_return ConnectionResponse::defaultValue();
 }
@@ -770,17 +774,17 @@ QCoro::Task<ConnectionResponse> ApiService::disconnectFromMdnsDevice(ServiceInfo
         const std::optional<QString> localIp = co_await NetworkUtils::getLocalIPAddress(address);
         if (!localIp)
             throw HttpException(kNoLocalIp);
-        logLine(QStringLiteral("断开mDNS设备连接，使用本地IP: ") + *localIp);
+        logJoined(QStringLiteral("断开mDNS设备连接，使用本地IP: "), *localIp);
         ApiRequest request;
         request.path = directUrl(device.address, QStringLiteral("/service/disConnect"), device.effectivePort());
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await send(std::move(request));
         const nlohmann::ordered_json body = _handleResponse(response);
-        logLine(QStringLiteral("mDNS设备断开连接成功，响应: ") + jsonPreview(body));
+        logJoined(QStringLiteral("mDNS设备断开连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("断开mDNS设备连接失败详情: ") + errorText(error));
-        logLine(QStringLiteral("错误类型: ") + typeName(error));
+        logJoined(QStringLiteral("断开mDNS设备连接失败详情: "), errorText(error));
+        logJoined(QStringLiteral("错误类型: "), typeName(error));
     }
     co_return ConnectionResponse::defaultValue();
 }
@@ -795,17 +799,17 @@ QCoro::Task<ConnectionResponse> ApiService::connectToBonsoirDevice()
         if (!localIp)
             throw HttpException(kNoLocalIp);
         _bindHttpClientToLocal(*localIp);
-        logLine(QStringLiteral("连接Bonsoir设备，使用本地IP: ") + *localIp);
+        logJoined(QStringLiteral("连接Bonsoir设备，使用本地IP: "), *localIp);
         ApiRequest request;
         request.path = QStringLiteral("/service/connection");
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await send(std::move(request));
         const nlohmann::ordered_json body = _handleResponse(response);
-        logLine(QStringLiteral("Bonsoir设备连接成功，响应: ") + jsonPreview(body));
+        logJoined(QStringLiteral("Bonsoir设备连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("连接Bonsoir设备失败详情: ") + errorText(error));
-        logLine(QStringLiteral("错误类型: ") + typeName(error));
+        logJoined(QStringLiteral("连接Bonsoir设备失败详情: "), errorText(error));
+        logJoined(QStringLiteral("错误类型: "), typeName(error));
         logLine(QStringLiteral("连接失败，adapter 将自动清理失效连接"));
     }
     co_return ConnectionResponse::defaultValue();
@@ -820,17 +824,17 @@ QCoro::Task<ServiceCapabilitiesProbeResult> ApiService::probeServiceCapabilities
         const nlohmann::ordered_json body = _handleResponse(response);
         if (body.is_object())
             co_return ServiceCapabilitiesProbeResult::available(ServiceCapabilities::fromJson(body));
-        logLine(QStringLiteral("[ApiService] service/capabilities 返回格式异常: ") + jsonPreview(body));
+        logJoined(QStringLiteral("[ApiService] service/capabilities 返回格式异常: "), jsonPreview(body));
         co_return ServiceCapabilitiesProbeResult::failed();
     } catch (const ApiClientError &error) {
         const int status = error.statusCode().value_or(0);
         if (status == 404 || status == 405 || status == 501) {
-            logLine(QStringLiteral("[ApiService] service/capabilities 不受支持: HTTP ") + QString::number(status));
+            logJoined(QStringLiteral("[ApiService] service/capabilities 不受支持: HTTP "), QString::number(status));
             co_return ServiceCapabilitiesProbeResult::unsupported();
         }
-        logLine(QStringLiteral("[ApiService] 获取服务能力失败: ") + error.message());
+        logJoined(QStringLiteral("[ApiService] 获取服务能力失败: "), error.message());
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("[ApiService] 获取服务能力失败: ") + errorText(error));
+        logJoined(QStringLiteral("[ApiService] 获取服务能力失败: "), errorText(error));
     }
     co_return ServiceCapabilitiesProbeResult::failed();
 }

@@ -1,0 +1,69 @@
+#include "core/config/app_config.h"
+
+#include "core/services/secret_store.h"
+#include "core/utils/preferences_utils.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const std::array<ConfigEntry, 2> kEntries = {{
+    {ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
+    {ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
+}};
+
+QString overrideKey(const char *key)
+{
+    return QStringLiteral("config/") + QString::fromLatin1(key);
+}
+
+} // namespace
+
+std::span<const ConfigEntry> AppConfig::entries()
+{
+    return kEntries;
+}
+
+const ConfigEntry *AppConfig::find(const char *key)
+{
+    for (const ConfigEntry &entry : kEntries) {
+        if (std::strcmp(entry.key, key) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString AppConfig::value(const char *key)
+{
+    return value(key, PreferencesUtils::instance(), SecretStore::instance());
+}
+
+QString AppConfig::value(const char *key, PreferencesUtils &prefs, SecretStore &secrets)
+{
+    const ConfigEntry *entry = find(key);
+    if (!entry)
+        return QString();
+    const std::optional<QString> custom = entry->secret ? secrets.value(QString::fromLatin1(entry->key))
+                                                        : prefs.getString(overrideKey(entry->key));
+    if (custom && !custom->isEmpty())
+        return *custom;
+    return QString::fromUtf8(entry->defaultValue);
+}
+
+bool AppConfig::setOverride(const char *key, const QString &value, PreferencesUtils &prefs, SecretStore &secrets)
+{
+    const ConfigEntry *entry = find(key);
+    if (!entry)
+        return false;
+    if (entry->secret) {
+        if (value.isEmpty())
+            secrets.remove(QString::fromLatin1(entry->key));
+        else
+            secrets.setValue(QString::fromLatin1(entry->key), value);
+        return true;
+    }
+    if (value.isEmpty())
+        return prefs.remove(overrideKey(entry->key));
+    return prefs.setString(overrideKey(entry->key), value);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <span>
+
+class PreferencesUtils;
+class SecretStore;
+
+// The one place for the keys, secrets and server addresses the app ships with. Each is a
+// setting whose default is the shipped value: an override in the preferences file (group
+// "config") or, for a secret, in SecretStore under the entry's key, wins over the default.
+// Areas add their own entries to the table in app_config.cpp; no such value is written elsewhere.
+namespace ConfigKeys {
+inline constexpr char userManualUrlZh[] = "user_manual_url_zh";
+inline constexpr char userManualUrlOther[] = "user_manual_url_other";
+} // namespace ConfigKeys
+
+struct ConfigEntry {
+    const char *key;
+    const char *defaultValue;
+    // Kept in SecretStore when overridden; never logged.
+    bool secret = false;
+};
+
+class AppConfig {
+public:
+    // The entry's current value: the override, else the shipped default. Empty for an unknown key.
+    static QString value(const char *key);
+    static QString value(const char *key, PreferencesUtils &prefs, SecretStore &secrets);
+    // Stores an override; an empty value removes it, so the default applies again.
+    static bool setOverride(const char *key, const QString &value, PreferencesUtils &prefs, SecretStore &secrets);
+
+    static std::span<const ConfigEntry> entries();
+    static const ConfigEntry *find(const char *key);
+};

@@ -1,0 +1,527 @@
+#include "core/localization/hardcoded_ui_text_data.h"
+
+// Portuguese texts of the hard-coded UI texts: "English<TAB>Portuguese" for every fixed English
+// text, then "English form<TAB>template" for every pattern row, {arg1} and {arg2} marking the groups.
+std::string_view hardcodedTranslationData_pt()
+{
+    return R"~~(# exact
+Confirm	Confirmar
+Cancel	Cancelar
+Save	Salvar
+Saving	Salvando
+Done	Concluído
+Retry	Tentar novamente
+Refresh	Atualizar
+Name A-Z	Nome A-Z
+Name Z-A	Nome Z-A
+Reload	Recarregar
+Streaming App Library	Biblioteca de apps de streaming
+Loading streaming library...	Carregando biblioteca de streaming...
+No streaming library data	Sem dados da biblioteca de streaming
+Streaming Platforms	Plataformas de streaming
+Cloud Storage	Armazenamento em nuvem
+Video Apps	Apps de vídeo
+Failed to load streaming library	Falha ao carregar a biblioteca de streaming
+Camera or microphone permission was not granted. Screen mirroring may be affected	A permissão de câmera ou microfone não foi concedida. O espelhamento de tela pode ser afetado
+Device not connected. Please connect a device and try again	Dispositivo não conectado. Conecte um dispositivo e tente novamente
+Failed to send launch command. Please check the network connection	Falha ao enviar o comando de inicialização. Verifique a conexão de rede
+Search Again	Pesquisar novamente
+Clear	Limpar
+More	Mais
+Collapse	Recolher
+Connect	Conectar
+Manual Connect	Conexão manual
+Manual Device	Dispositivo manual
+Device Name (Optional)	Nome do dispositivo (opcional)
+e.g. My Device	Ex.: Meu dispositivo
+IP Address	Endereço IP
+Port	Porta
+Please enter IP address	Insira o endereço IP
+Please enter a valid port number (1-65535)	Insira um número de porta válido (1-65535)
+Remote Devices	Dispositivos remotos
+Refresh devices	Atualizar dispositivos
+Searching devices...	Procurando dispositivos...
+No controllable devices found	Nenhum dispositivo controlável encontrado
+Make sure the remote control service is running on the device	Verifique se o serviço de controle remoto está em execução no dispositivo
+Make sure the device is on the same Wi-Fi network and remote control service is running	Verifique se o dispositivo está na mesma rede Wi-Fi e se o serviço de controle remoto está em execução
+Connection Failed	Falha na conexão
+Connection Error	Erro de conexão
+Unable to connect to device	Não foi possível conectar ao dispositivo
+Back	Voltar
+Volume	Volume
+Menu	Menu
+Click to minimize/restore screen control	Clique para minimizar/restaurar o controle de tela
+Add to Play Queue	Adicionar à fila de reprodução
+Add to Playlist	Adicionar à playlist
+Add to My Playlist	Adicionar à minha playlist
+Add to Library	Adicionar à biblioteca
+View Song Details	Ver detalhes da música
+View Artist	Ver artista
+View Album	Ver álbum
+Favorite	Favoritar
+Unfavorite	Desfavoritar
+Follow	Seguir
+Following	Seguindo
+Favorite Songs	Músicas favoritas
+Favorite Artists	Artistas favoritos
+Favorite Albums	Álbuns favoritos
+Recently Played	Tocadas recentemente
+Artist	Artista
+Album	Álbum
+Songs	Músicas
+Song Name	Nome da música
+Format	Formato
+Path	Caminho
+Playlist	Playlist
+City Rankings	Rankings por cidade
+Artist Rankings	Ranking de artistas
+Song Rankings	Ranking de músicas
+Hot Songs Ranking	Ranking de músicas populares
+Hot Chart	Parada de sucessos
+Featured Albums	Álbuns em destaque
+Featured Songs	Músicas em destaque
+Weekly Top 100	Top 100 da semana
+Top Playlist Rankings	Ranking de playlists populares
+Top Album Rankings	Ranking de álbuns populares
+Global	Global
+Mainland China	China continental
+Hong Kong	Hong Kong
+South Korea	Coreia do Sul
+Japan	Japão
+United States	Estados Unidos
+United Kingdom	Reino Unido
+France	França
+Germany	Alemanha
+Australia	Austrália
+Singapore	Singapura
+Canada	Canadá
+Brazil	Brasil
+India	Índia
+Mexico	México
+Recently Added	Adicionadas recentemente
+Library	Biblioteca
+Subpage	Subpágina
+Home	Início
+Rankings	Rankings
+Genres	Gêneros
+For You	Para você
+Featured Topics	Temas em destaque
+New Releases	Lançamentos
+Hot Artists	Artistas populares
+Categories	Categorias
+Your Library	Sua biblioteca
+Top Results	Principais resultados
+Music Videos	Videoclipes
+Stations	Estações
+Content	Conteúdo
+Music	Música
+♪	♪
+Unknown Title	Título desconhecido
+Unknown Track	Faixa desconhecida
+Unknown Playlist	Playlist desconhecida
+No tracks in this playlist	Nenhuma faixa nesta playlist
+No search content	Nenhum conteúdo de pesquisa
+Enter a keyword	Digite uma palavra-chave
+No search suggestions	Nenhuma sugestão de pesquisa
+No search results	Nenhum resultado de pesquisa
+No artist info	Sem informações do artista
+No album info	Sem informações do álbum
+Artist information is empty, unable to load details	As informações do artista estão vazias, não é possível carregar os detalhes
+Album ID is empty, unable to load tracks	O ID do álbum está vazio, não é possível carregar as faixas
+Playlist ID is empty, unable to load tracks	O ID da playlist está vazio, não é possível carregar as faixas
+Apple Music returned empty data	O Apple Music retornou dados vazios
+Apple Music request timed out	A solicitação ao Apple Music expirou
+Music-User-Token is missing	Music-User-Token ausente
+Developer Token is missing	Developer Token ausente
+No tracks available to add	Nenhuma faixa disponível para adicionar
+No playable tracks for this artist	Nenhuma faixa reproduzível deste artista
+No tracks available to add for this artist	Nenhuma faixa deste artista disponível para adicionar
+No playable tracks for this album	Nenhuma faixa reproduzível neste álbum
+No tracks available to add for this album	Nenhuma faixa deste álbum disponível para adicionar
+No playable tracks in this playlist	Nenhuma faixa reproduzível nesta playlist
+No tracks available to add in this playlist	Nenhuma faixa desta playlist disponível para adicionar
+Added to My Playlist	Adicionado à minha playlist
+Failed to add to My Playlist	Falha ao adicionar à minha playlist
+Added to Library	Adicionado à biblioteca
+Failed to add to Library	Falha ao adicionar à biblioteca
+Added to play queue	Adicionado à fila de reprodução
+Failed to add to play queue	Falha ao adicionar à fila de reprodução
+Playlist ID is empty, unable to add to library	O ID da playlist está vazio, não é possível adicionar à biblioteca
+Album ID is empty, unable to add to library	O ID do álbum está vazio, não é possível adicionar à biblioteca
+Artist ID is empty, unable to add to library	O ID do artista está vazio, não é possível adicionar à biblioteca
+Please configure Music-User-Token first	Configure primeiro o Music-User-Token
+Configure the Developer Token in lib/applemusic/data/config/apple_music_local_config first	Configure primeiro o Developer Token em lib/applemusic/data/config/apple_music_local_config
+Library search requires Music-User-Token. Configure it in lib/applemusic/data/config/apple_music_local_config first	A pesquisa na biblioteca requer o Music-User-Token. Configure-o primeiro em lib/applemusic/data/config/apple_music_local_config
+Please configure WebDAV in the Files app first	Configure primeiro o WebDAV no app Arquivos
+Unnamed Category	Categoria sem nome
+Search History	Histórico de pesquisa
+Recent Searches	Pesquisas recentes
+Search	Pesquisar
+Log In	Entrar
+Verification Code	Código de verificação
+Get Code	Obter código
+Please enter phone number	Insira o número de telefone
+Please enter a valid phone number	Insira um número de telefone válido
+Please enter verification code	Insira o código de verificação
+Verification code sent	Código de verificação enviado
+Failed to send verification code	Falha ao enviar o código de verificação
+Login successful	Login realizado
+Login failed	Falha no login
+Tap to retry after configuration	Toque para tentar novamente após configurar
+Enter keywords to start searching	Digite palavras-chave para começar a pesquisar
+Artists, songs, albums, playlists	Artistas, músicas, álbuns, playlists
+Artists, songs, playlists...	Artistas, músicas, playlists...
+View More Songs	Ver mais músicas
+View More Albums	Ver mais álbuns
+View More Playlists	Ver mais playlists
+View More Artists	Ver mais artistas
+Unknown Artist	Artista desconhecido
+Unknown Album	Álbum desconhecido
+Unknown Song	Música desconhecida
+Editor Picks	Escolhas do editor
+Selected Albums	Álbuns selecionados
+Recommended Playlists	Playlists recomendadas
+Immersive Recommended Playlists	Playlists imersivas recomendadas
+No songs	Nenhuma música
+No category content	Nenhum conteúdo nesta categoria
+No music genres	Nenhum gênero musical
+No recommendations	Nenhuma recomendação
+Hot New Albums	Novos álbuns em alta
+Hi-Res Exclusive	Exclusivo Hi-Res
+Master Quality	Qualidade master
+Ultra Master	Ultra master
+Master	Master
+HD Surround	Surround HD
+High Quality	Alta qualidade
+Standard	Padrão
+Dolby Atmos	Dolby Atmos
+Spatial Audio	Áudio espacial
+Lossless Quality	Qualidade sem perdas
+Lossy Quality	Qualidade com perdas
+Album Recommendations	Álbuns recomendados
+Burn-in Test Discs	Discos de amaciamento
+Surround Immersive	Surround imersivo
+Hi-Fi Audio	Áudio Hi-Fi
+Recommended	Recomendado
+No tracks in this album	Nenhuma faixa neste álbum
+No songs in this album	Nenhuma música neste álbum
+No songs for this artist	Nenhuma música deste artista
+No content	Nenhum conteúdo
+No albums	Nenhum álbum
+No created playlists	Nenhuma playlist criada
+My playlists are empty	Minhas playlists estão vazias
+Created Playlist	Playlist criada
+No playlists	Nenhuma playlist
+No filters	Nenhum filtro
+Loading filters...	Carregando filtros...
+Album Filters	Filtros de álbum
+Filter >	Filtrar >
+Reset	Redefinir
+Hot Songs	Músicas populares
+No hot songs	Nenhuma música popular
+Artist Bio	Biografia do artista
+No artist introduction available	Nenhuma biografia do artista disponível
+Artist Details	Detalhes do artista
+Select Artist	Selecionar artista
+Already on artist details	Já está nos detalhes do artista
+Already on artist songs	Já está nas músicas do artista
+Already on album details	Já está nos detalhes do álbum
+Album Details	Detalhes do álbum
+Category Details	Detalhes da categoria
+My Playlist	Minha playlist
+Failed to load favorite songs	Falha ao carregar as músicas favoritas
+Failed to load favorite artists	Falha ao carregar os artistas favoritos
+Failed to load favorite albums	Falha ao carregar os álbuns favoritos
+Artist info missing, unable to play	Informações do artista ausentes, não é possível reproduzir
+Artist info missing, unable to open	Informações do artista ausentes, não é possível abrir
+Artist info missing, unable to add	Informações do artista ausentes, não é possível adicionar
+Song info missing, unable to play	Informações da música ausentes, não é possível reproduzir
+Song info missing, unable to favorite	Informações da música ausentes, não é possível favoritar
+Song info missing, unable to add	Informações da música ausentes, não é possível adicionar
+Artist info error	Erro nas informações do artista
+Song info error	Erro nas informações da música
+Album info error	Erro nas informações do álbum
+Artist info unavailable	Informações do artista indisponíveis
+Artist info is loading, please try again later	Carregando informações do artista, tente novamente mais tarde
+Artist details are not connected yet	Os detalhes do artista ainda não estão disponíveis
+Album info unavailable	Informações do álbum indisponíveis
+Album details are not connected yet	Os detalhes do álbum ainda não estão disponíveis
+Album info missing, unable to open	Informações do álbum ausentes, não é possível abrir
+Album info missing, unable to play	Informações do álbum ausentes, não é possível reproduzir
+Album info missing, unable to add	Informações do álbum ausentes, não é possível adicionar
+Album playback failed	Falha ao reproduzir o álbum
+Playlist info missing, unable to open	Informações da playlist ausentes, não é possível abrir
+Playlist info missing, unable to play	Informações da playlist ausentes, não é possível reproduzir
+Playlist info missing, unable to add	Informações da playlist ausentes, não é possível adicionar
+Banner content info missing, unable to open	Informações do banner ausentes, não é possível abrir
+Content info missing, unable to open	Informações do conteúdo ausentes, não é possível abrir
+Play command sent	Comando de reprodução enviado
+Playlist added to play queue	Playlist adicionada à fila de reprodução
+Album added to play queue	Álbum adicionado à fila de reprodução
+Added to playlist	Adicionado à playlist
+Failed to add to playlist	Falha ao adicionar à playlist
+Operation failed	Falha na operação
+Song playback failed	Falha ao reproduzir a música
+Failed to favorite album	Falha ao favoritar o álbum
+Failed to unfavorite album	Falha ao desfavoritar o álbum
+Failed to favorite playlist	Falha ao favoritar a playlist
+Failed to unfavorite playlist	Falha ao desfavoritar a playlist
+Failed to favorite artist	Falha ao favoritar o artista
+Failed to unfavorite artist	Falha ao desfavoritar o artista
+Favorited	Favoritado
+Adding folder	Adicionando pasta
+Folder added	Pasta adicionada
+Playing	Reproduzindo
+Failed to favorite	Falha ao favoritar
+New Playlist	Nova playlist
+Enter playlist name	Insira o nome da playlist
+Playlist created	Playlist criada
+Playlist updated	Playlist atualizada
+Playlist deleted	Playlist excluída
+Unnamed Playlist	Playlist sem nome
+Switch Account >	Trocar de conta >
+Failed to log out of the current account	Falha ao sair da conta atual
+Enter username	Insira o nome de usuário
+Username	Nome de usuário
+Avatar	Avatar
+Default Quality	Qualidade padrão
+Edit Username	Editar nome de usuário
+Nickname updated	Apelido atualizado
+Failed to update nickname	Falha ao atualizar o apelido
+Nickname cannot be empty	O apelido não pode ficar vazio
+Avatar updated	Avatar atualizado
+Failed to update avatar	Falha ao atualizar o avatar
+Avatar must be at least 100x100	O avatar deve ter pelo menos 100x100
+Unable to read avatar image	Não foi possível ler a imagem do avatar
+Unable to parse avatar image	Não foi possível processar a imagem do avatar
+Avatar image cannot exceed 500 KB	A imagem do avatar não pode exceder 500 KB
+Failed to set default quality	Falha ao definir a qualidade padrão
+Failed to load default quality	Falha ao carregar a qualidade padrão
+Native lossless DSD hardware decoding with more musical detail	Decodificação DSD nativa sem perdas por hardware, com mais detalhes musicais
+192 kHz Ultra Master	Ultra master de 192 kHz
+High-precision sampling with professional reference sound	Amostragem de alta precisão com som de referência profissional
+96 kHz Master	Master de 96 kHz
+Precise decoding for authentic detail	Decodificação precisa para detalhes autênticos
+Lossless (FLAC)	Sem perdas (FLAC)
+Trial	Avaliação
+Massive high-quality music library	Enorme catálogo musical de alta qualidade
+Subscribe	Assinar
+Renew	Renovar
+No favorite songs	Nenhuma música favorita
+No favorite artists	Nenhum artista favorito
+No recent playback	Nenhuma reprodução recente
+Search failed. Please try again later	Falha na pesquisa. Tente novamente mais tarde
+All	Tudo
+Lossless	Sem perdas
+Dolby	Dolby
+Default Sort	Ordem padrão
+Smart Sort	Ordem inteligente
+Publish Time	Data de lançamento
+Album Quality	Qualidade do álbum
+Popularity	Popularidade
+Sort By	Ordenar por
+Category info error	Erro nas informações da categoria
+Invalid playlist ID	ID de playlist inválido
+Cashier	Caixa
+Invalid cashier URL	URL do caixa inválido
+Failed to open cashier	Falha ao abrir o caixa
+Page load failed. Please try again later	Falha ao carregar a página. Tente novamente mais tarde
+No app found to handle this payment method	Nenhum app encontrado para esta forma de pagamento
+Please insert a disc on the device	Insira um disco no dispositivo
+Device not connected	Dispositivo não conectado
+Unable to get drive status	Não foi possível obter o status da unidade
+Drive status abnormal	Status anormal da unidade
+Locate current playback	Ir para a reprodução atual
+Back to Device List	Voltar à lista de dispositivos
+Device Properties:	Propriedades do dispositivo:
+Device not connected, please connect first	Dispositivo não conectado, conecte-o primeiro
+Device is not connected correctly, please check it	O dispositivo não está conectado corretamente, verifique-o
+Play failed, please check device connection	Falha na reprodução, verifique a conexão do dispositivo
+Play failed. Please use screen mirroring on the device	Falha na reprodução. Use o espelhamento de tela no dispositivo
+Direct playback is not supported on the phone. Please operate on the device	A reprodução direta no telefone não é compatível. Use o dispositivo
+Removed from play queue	Removido da fila de reprodução
+Loading music list...	Carregando lista de músicas...
+Loading album list...	Carregando lista de álbuns...
+Loading artist list...	Carregando lista de artistas...
+Load failed	Falha ao carregar
+Play All	Reproduzir tudo
+Play queue is empty\nAdd songs from the Music page	A fila de reprodução está vazia\nAdicione músicas da página Música
+Device not connected, unable to favorite album	Dispositivo não conectado, não é possível favoritar o álbum
+Device not connected, unable to favorite genre	Dispositivo não conectado, não é possível favoritar o gênero
+Favoriting album...	Favoritando álbum...
+Favoriting genre...	Favoritando gênero...
+Unfavoriting...	Desfavoritando...
+Failed to send favorite album command	Falha ao enviar o comando para favoritar o álbum
+Failed to send favorite genre command	Falha ao enviar o comando para favoritar o gênero
+DAC volume control failed	Falha no controle de volume do DAC
+DAC mute control failed	Falha ao silenciar o DAC
+DAC connection failed	Falha na conexão do DAC
+Please connect phone Wi-Fi before connecting DAC	Conecte o telefone ao Wi-Fi antes de conectar o DAC
+Phone Wi-Fi and DAC are not on the same network. Please configure network again	O Wi-Fi do telefone e o DAC não estão na mesma rede. Configure a rede novamente
+No data	Sem dados
+Rename	Renomear
+Network Status	Status da rede
+Bluetooth	Bluetooth
+Device Info	Informações do dispositivo
+Host Name	Nome do host
+Connected	Conectado
+Reconnect	Reconectar
+Bluetooth Name	Nome Bluetooth
+Connection Status	Status da conexão
+Network Connection	Conexão de rede
+Network Name	Nome da rede
+MAC Address	Endereço MAC
+Signal Strength	Intensidade do sinal
+Firmware Version	Versão do firmware
+Device Model	Modelo do dispositivo
+Privacy Policy	Política de privacidade
+Scanned	Verificado
+Scanning	Verificando
+Scan interrupted	Verificação interrompida
+Scan failed	Falha na verificação
+Expired	Expirado
+Static	Estática
+AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Os carimbos de tempo das letras geradas por IA podem ser imprecisos.\nAo ativar, a rolagem automática é desativada\npara facilitar a leitura.
+Please connect a device first	Conecte um dispositivo primeiro
+Unable to get streaming app status right now	Não é possível obter o status do app de streaming agora
+This favorites category is not supported	Esta categoria de favoritos não é compatível
+Failed to load local favorites	Falha ao carregar os favoritos locais
+Failed to load playlists	Falha ao carregar as playlists
+Failed to load albums	Falha ao carregar os álbuns
+Failed to load artists	Falha ao carregar os artistas
+Invalid recently played pagination parameters	Parâmetros de paginação de tocadas recentemente inválidos
+The recently played pagination cursor did not advance	O cursor de paginação de tocadas recentemente não avançou
+Failed to load recently played items	Falha ao carregar os itens tocados recentemente
+Sign in to Apple Music on the device first	Entre no Apple Music no dispositivo primeiro
+Unable to verify Apple Music sign-in status right now	Não é possível verificar o status de login do Apple Music agora
+This Apple Music category is not supported	Esta categoria do Apple Music não é compatível
+NetEase Cloud Music is not supported in this version	O NetEase Cloud Music não é compatível com esta versão
+Unable to verify NetEase Cloud Music sign-in status right now	Não é possível verificar o status de login do NetEase Cloud Music agora
+Sign in to NetEase Cloud Music on the device first	Entre no NetEase Cloud Music no dispositivo primeiro
+Failed to check NetEase Cloud Music sign-in status	Falha ao verificar o status de login do NetEase Cloud Music
+This NetEase Cloud Music category is not supported	Esta categoria do NetEase Cloud Music não é compatível
+Failed to load NetEase Cloud Music favorites	Falha ao carregar os favoritos do NetEase Cloud Music
+KUGOU HiFi is not supported in this version	O KUGOU HiFi não é compatível com esta versão
+Sign in to KUGOU HiFi first	Entre no KUGOU HiFi primeiro
+This KUGOU HiFi category is not supported	Esta categoria do KUGOU HiFi não é compatível
+Your sign-in session has expired	Sua sessão expirou
+The current device does not support this feature	O dispositivo atual não é compatível com este recurso
+Failed to check favorites status	Falha ao verificar o status dos favoritos
+Failed to load more items	Falha ao carregar mais itens
+Failed to load favorites	Falha ao carregar os favoritos
+Request timed out. Please try again	A solicitação expirou. Tente novamente
+Playback is currently unavailable	A reprodução está indisponível no momento
+This item cannot be played right now	Este item não pode ser reproduzido agora
+Playback failed. Please try again later	Falha na reprodução. Tente novamente mais tarde
+Invalid song information	Informações da música inválidas
+Invalid song path	Caminho da música inválido
+This song source is not supported	Esta origem de músicas não é compatível
+NetEase Cloud Music playback failed	Falha na reprodução do NetEase Cloud Music
+Apple Music sign-in status check timed out	A verificação de login do Apple Music expirou
+Failed to check Apple Music sign-in status	Falha ao verificar o status de login do Apple Music
+Failed to load Apple Music favorites	Falha ao carregar os favoritos do Apple Music
+Failed to check KUGOU HiFi sign-in status	Falha ao verificar o status de login do KUGOU HiFi
+Failed to load KUGOU HiFi favorites	Falha ao carregar os favoritos do KUGOU HiFi
+Apple Music playback failed	Falha na reprodução do Apple Music
+KUGOU HiFi playback failed	Falha na reprodução do KUGOU HiFi
+Remove from playlist	Remover da playlist
+Confirm removal	Confirmar remoção
+Are you sure you want to remove this song from the playlist?	Tem certeza de que deseja remover esta música da playlist?
+Remove	Remover
+Removed from playlist	Removido da playlist
+Failed to remove the song. Please check the device connection	Falha ao remover a música. Verifique a conexão do dispositivo
+An error occurred while removing the song	Ocorreu um erro ao remover a música
+Close	Fechar
+Local Network Permission Required	Permissão de rede local necessária
+This app needs local network access to discover and connect to devices.\n\nIf permission was denied, open Settings > Privacy & Security > Local Network and enable access for this app.\n\nThe app will scan for devices again when you return.	Este app precisa de acesso à rede local para descobrir dispositivos e se conectar a eles.\n\nSe a permissão foi negada, abra Ajustes > Privacidade e Segurança > Rede Local e ative o acesso para este app.\n\nO app procurará dispositivos novamente quando você voltar.
+Not Now	Agora não
+Go to Settings	Ir para Ajustes
+Waiting for local network permission...	Aguardando a permissão de rede local...
+Permission granted. Scanning for devices again...	Permissão concedida. Procurando dispositivos novamente...
+Input Source	Fonte de entrada
+Output Port	Porta de saída
+Select Input Source	Selecionar fonte de entrada
+Select Output Port	Selecionar porta de saída
+No input sources are available	Nenhuma fonte de entrada disponível
+Failed to switch input source	Falha ao trocar a fonte de entrada
+Failed to switch output port	Falha ao trocar a porta de saída
+Not connected	Não conectado
+Important Firmware Update Available	Atualização de firmware importante disponível
+New Firmware Available	Novo firmware disponível
+Device firmware update is unavailable	A atualização de firmware do dispositivo não está disponível
+The device firmware is up to date	O firmware do dispositivo está atualizado
+Failed to check device firmware	Falha ao verificar o firmware do dispositivo
+The device did not return a valid firmware check result	O dispositivo não retornou um resultado válido da verificação de firmware
+The firmware update has started and the device will restart shortly	A atualização de firmware começou e o dispositivo será reiniciado em breve
+Failed to start the device firmware update	Falha ao iniciar a atualização de firmware do dispositivo
+The device will restart during the update. Keep it powered on and connected to the network.	O dispositivo será reiniciado durante a atualização. Mantenha-o ligado e conectado à rede.
+# patterns
+Connecting to {arg1}...	Conectando-se a {arg1}...
+Device Info - {arg1}	Informações do dispositivo - {arg1}
+Return to the device list and reconnect to {arg1}	Volte à lista de dispositivos e reconecte-se a {arg1}
+...and {arg1} more attributes	...e mais {arg1} atributos
+Now playing: {arg1}	Reproduzindo: {arg1}
+{arg1} app is not installed. Please install it	O app {arg1} não está instalado. Instale-o
+Failed to request required screen mirroring permissions: {arg1}	Falha ao solicitar as permissões necessárias para o espelhamento de tela: {arg1}
+Error loading streaming library: {arg1}	Erro ao carregar a biblioteca de streaming: {arg1}
+Starting {arg1}...	Iniciando {arg1}...
+{arg1} launch timed out. Please check device status	O início de {arg1} expirou. Verifique o status do dispositivo
+Failed to launch {arg1}: {arg2}	Falha ao iniciar {arg1}: {arg2}
+{arg1} launched successfully	{arg1} iniciado com sucesso
+{arg1} launch failed. Please try again	Falha ao iniciar {arg1}. Tente novamente
+Failed to start remote control: {arg1}	Falha ao iniciar o controle remoto: {arg1}
+{arg1} is not installed. Please install it and reopen	{arg1} não está instalado. Instale-o e abra novamente
+{arg1} page is not connected yet	A página de {arg1} ainda não está disponível
+{arg1} is not connected yet	{arg1} ainda não está disponível
+Valid until {arg1}	Válido até {arg1}
+{arg1}  {arg2} songs	{arg1} {arg2} músicas
+{arg1} songs	{arg1} músicas
+{arg1} artists	{arg1} artistas
+{arg1} albums	{arg1} álbuns
+Default quality set: {arg1}	Qualidade padrão definida: {arg1}
+Play Queue ({arg1} songs)	Fila de reprodução ({arg1} músicas)
+Favorite Artists ({arg1})	Artistas favoritos ({arg1})
+Favorite Artists {arg1}	Artistas favoritos {arg1}
+Favorite Albums {arg1}	Álbuns favoritos {arg1}
+Created Playlists {arg1}	Playlists criadas {arg1}
+Saved Playlists {arg1}	Playlists salvas {arg1}
+{arg1} Hot Songs	Músicas populares de {arg1}
+{arg1} Featured Albums	Álbuns em destaque de {arg1}
+{arg1} Songs	Músicas de {arg1}
+{arg1} Albums	Álbuns de {arg1}
+No results found for "{arg1}"	Nenhum resultado encontrado para "{arg1}"
+No content found for "{arg1}"	Nenhum conteúdo encontrado para "{arg1}"
+No library content found for "{arg1}"	Nenhum conteúdo da biblioteca encontrado para "{arg1}"
+Artist · {arg1}	Artista · {arg1}
+Album · {arg1}	Álbum · {arg1}
+Playlist · {arg1}	Playlist · {arg1}
+Failed to favorite: {arg1}	Falha ao favoritar: {arg1}
+Added to playlist: {arg1}	Adicionado à playlist: {arg1}
+Failed to add to playlist: {arg1}	Falha ao adicionar à playlist: {arg1}
+Play failed: {arg1}	Falha na reprodução: {arg1}
+Operation failed: {arg1}	Falha na operação: {arg1}
+Load failed: {arg1}	Falha ao carregar: {arg1}
+Search failed: {arg1}	Falha na pesquisa: {arg1}
+Failed to load music genres: {arg1}	Falha ao carregar os gêneros musicais: {arg1}
+Failed to load rankings: {arg1}	Falha ao carregar os rankings: {arg1}
+Failed to load featured topics: {arg1}	Falha ao carregar os temas em destaque: {arg1}
+Failed to load hot artists: {arg1}	Falha ao carregar os artistas populares: {arg1}
+Failed to load hot songs: {arg1}	Falha ao carregar as músicas populares: {arg1}
+Failed to load new releases: {arg1}	Falha ao carregar os lançamentos: {arg1}
+Failed to load categories: {arg1}	Falha ao carregar as categorias: {arg1}
+Failed to load my playlists: {arg1}	Falha ao carregar minhas playlists: {arg1}
+Failed to load more: {arg1}	Falha ao carregar mais itens: {arg1}
+Failed to load content: {arg1}	Falha ao carregar o conteúdo: {arg1}
+Failed to load artist details: {arg1}	Falha ao carregar os detalhes do artista: {arg1}
+Failed to load album tracks: {arg1}	Falha ao carregar as faixas do álbum: {arg1}
+Failed to load playlist tracks: {arg1}	Falha ao carregar as faixas da playlist: {arg1}
+Apple Music HTTP error: {arg1}	Erro HTTP do Apple Music: {arg1}
+Apple Music connection error: {arg1}	Erro de conexão do Apple Music: {arg1}
+Apple Music request failed: {arg1}	Falha na solicitação ao Apple Music: {arg1}
+Configuration error: {arg1}	Erro de configuração: {arg1}
+Network error: {arg1}	Erro de rede: {arg1}
+Device discovery failed: {arg1}	Falha na descoberta de dispositivos: {arg1}
+{arg1} (unavailable)	{arg1} (indisponível)
+{arg1} is not installed	{arg1} não está instalado
+)~~";
+}

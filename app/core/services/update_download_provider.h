@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+class AsyncOnce;
+
+enum class UpdateDownloadState { idle, downloading, downloaded, failed };
+
+// "UpdateDownloadState.idle" and so on.
+QString updateDownloadStateName(UpdateDownloadState state);
+
+// The app-update download state shared by every screen. On the desktop no download is
+// tracked: the state stays idle and the object only initialises itself.
+class UpdateDownloadProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit UpdateDownloadProvider(QObject *parent = nullptr);
+    ~UpdateDownloadProvider() override;
+
+    UpdateDownloadState state() const { return m_state; }
+    double progress() const { return m_progress; }
+    qint64 receivedBytes() const { return m_receivedBytes; }
+    qint64 totalBytes() const { return m_totalBytes; }
+    bool isInitialized() const { return m_initialized; }
+
+    // The same initialisation for every call; later calls wait for the first.
+    QCoro::Task<> initialize();
+    QCoro::Task<> refreshStatus();
+    // No tracked download exists on the desktop: false after initialisation.
+    QCoro::Task<bool> discardTrackedDownloadIfOutdated();
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+    // Completed once, by the first initialisation.
+    void ready();
+
+private:
+    QCoro::Task<> _initialize();
+
+    UpdateDownloadState m_state = UpdateDownloadState::idle;
+    double m_progress = 0;
+    qint64 m_receivedBytes = 0;
+    qint64 m_totalBytes = 0;
+    bool m_initialized = false;
+    bool m_readyCompleted = false;
+    AsyncOnce *m_init = nullptr;
+};
