@@ -1,3 +1,4 @@
+#include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
 #include "data/services/websocket_service.h"
 
@@ -10,6 +11,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QtTest>
@@ -354,12 +356,16 @@ private:
 
     QCoro::Task<> malformedProductInfoBody()
     {
+        QTemporaryDir dir;
+        PreferencesUtils prefs(dir.filePath(QStringLiteral("p.ini")));
+        prefs.init();
         devicesim::DeviceSimulator sim(simConfig(5110));
         VH_CO_VERIFY(sim.start());
         devicesim::SimWebSocketBehaviour behaviour(&sim);
         behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::Malformed);
         Fixture f;
-        f.service.setTimeScale(1.0); // the 750 ms product-info wait is short enough to run as is
+        f.service.setPreferences(&prefs);
+        f.service.setSessionTargetHost(kHost, QStringLiteral(" SN-Legacy "));
         VH_CO_VERIFY(co_await f.service.connect(wsUrl(5110)));
         QElapsedTimer t;
         t.start();
@@ -368,6 +374,21 @@ private:
         VH_CO_VERIFY(t.elapsed() < 1500);
         VH_CO_VERIFY(co_await waitUntil([&] { return !f.messages.isEmpty(); }));
         VH_CO_VERIFY(f.messages[0].contains(QLatin1String("device_product_info"))); // still reaches listeners
+        // The device is now marked legacy: the next session does not wait.
+        const QString cache = prefs.getString(WebSocketService::kLegacyCapabilityCacheKey).value_or(QString());
+        VH_CO_VERIFY2(cache.contains(QLatin1String("sn-legacy")), qPrintable(cache));
+        f.service.disconnect();
+        behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::Off);
+        VH_CO_VERIFY(co_await f.service.connect(wsUrl(5110)));
+        t.restart();
+        VH_CO_VERIFY(!co_await f.service.resolveDeviceProductInfo());
+        VH_CO_VERIFY(t.elapsed() < 100);
+        // A legacy-marked device that answers after all loses the mark.
+        f.service.disconnect();
+        behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::On);
+        VH_CO_VERIFY(co_await f.service.connect(wsUrl(5110)));
+        VH_CO_VERIFY(co_await waitUntil([&] { return f.service.deviceProductInfo().has_value(); }));
+        VH_CO_VERIFY(!prefs.getString(WebSocketService::kLegacyCapabilityCacheKey).value_or(QString()).contains(QLatin1String("sn-legacy")));
         f.service.disconnect();
         sim.stop();
     }

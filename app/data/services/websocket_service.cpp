@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
+#include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
 
 #include <QCoro/QCoroSignal>
@@ -974,6 +975,7 @@ void WebSocketService::_cacheDeviceProductInfo(const QString &text, qint64 trans
             m_productInfoWaiting = false;
             Q_EMIT productInfoSettled();
         }
+        _forgetLegacyCapabilityHint();
     } catch (const std::exception &) {
         // Not a product-info reply; it still reaches the listeners.
     }
@@ -1008,13 +1010,20 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
     const qint64 tg = m_transportGeneration;
     if (m_productInfo && m_productInfoTransport == tg)
         co_return *m_productInfo;
+    if (_hasFreshLegacyCapabilityHint()) {
+        if (m_productInfo && m_productInfoTransport == tg)
+            co_return *m_productInfo;
+        co_return std::nullopt;
+    }
     if (!m_productInfoWaiting || m_productInfoTransport != tg)
         co_return std::nullopt;
     if (!m_productInfoStart)
         m_productInfoStart = QDateTime::currentDateTime();
     const qint64 left = m_timings.productInfoWait.count() - m_productInfoStart->msecsTo(QDateTime::currentDateTime());
-    if (left <= 0)
+    if (left <= 0) {
+        _rememberLegacyCapabilityHint(tg);
         co_return std::nullopt;
+    }
     _requestDeviceProductInfo(tg);
     QTimer limit;
     limit.setSingleShot(true);
@@ -1022,7 +1031,91 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
     while (self && m_productInfoWaiting && m_productInfoTransport == tg && limit.isActive()) {
         co_await qCoro(this, &WebSocketService::productInfoSettled, std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime())));
     }
-    if (!self || m_transportGeneration != tg || m_productInfoTransport != tg || !m_productInfo)
+    if (!self || m_transportGeneration != tg || m_productInfoTransport != tg)
         co_return std::nullopt;
+    if (!m_productInfo) {
+        _rememberLegacyCapabilityHint(tg);
+        co_return std::nullopt;
+    }
     co_return *m_productInfo;
+}
+
+void WebSocketService::_ensureLegacyCapabilityCacheLoaded()
+{
+    if (m_legacyHintsLoaded)
+        return;
+    m_legacyHintsLoaded = true;
+    PreferencesUtils &prefs = m_preferences ? *m_preferences : PreferencesUtils::instance();
+    try {
+        const auto text = prefs.getString(kLegacyCapabilityCacheKey);
+        if (!text || text->isEmpty())
+            return;
+        const json j = json::parse(text->toStdString());
+        if (!j.is_object())
+            return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const QString id = QString::fromStdString(it.key()).trimmed().toLower();
+            if (id.isEmpty())
+                continue;
+            std::optional<qint64> expiry;
+            if (it->is_number())
+                expiry = qint64(it->get<double>());
+            else if (it->is_string()) {
+                bool ok = false;
+                const qint64 v = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
+                if (ok)
+                    expiry = v;
+            }
+            if (expiry && *expiry > now)
+                m_legacyHints.insert(id, *expiry);
+        }
+    } catch (const std::exception &e) {
+        logWarn(QStringLiteral("[WebSocket] 读取旧发送端能力缓存失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void WebSocketService::_persistLegacyCapabilityCache()
+{
+    PreferencesUtils &prefs = m_preferences ? *m_preferences : PreferencesUtils::instance();
+    json j = json::object();
+    for (auto it = m_legacyHints.cbegin(); it != m_legacyHints.cend(); ++it)
+        j[it.key().toStdString()] = it.value();
+    if (!prefs.setString(kLegacyCapabilityCacheKey, QString::fromStdString(j.dump())))
+        logWarn(QStringLiteral("[WebSocket] 保存旧发送端能力缓存失败: write failed"));
+}
+
+void WebSocketService::_rememberLegacyCapabilityHint(qint64 transportGeneration)
+{
+    if (!m_sessionTargetDeviceId)
+        return;
+    _ensureLegacyCapabilityCacheLoaded();
+    if (transportGeneration != m_transportGeneration || (m_productInfo && m_productInfoTransport == transportGeneration))
+        return;
+    m_legacyHints.insert(*m_sessionTargetDeviceId, QDateTime::currentMSecsSinceEpoch() + 604800LL * 1000);
+    _persistLegacyCapabilityCache();
+}
+
+bool WebSocketService::_hasFreshLegacyCapabilityHint()
+{
+    if (!m_sessionTargetDeviceId)
+        return false;
+    _ensureLegacyCapabilityCacheLoaded();
+    const auto it = m_legacyHints.constFind(*m_sessionTargetDeviceId);
+    if (it == m_legacyHints.constEnd())
+        return false;
+    if (*it > QDateTime::currentMSecsSinceEpoch())
+        return true;
+    m_legacyHints.remove(*m_sessionTargetDeviceId);
+    _persistLegacyCapabilityCache();
+    return false;
+}
+
+void WebSocketService::_forgetLegacyCapabilityHint()
+{
+    if (!m_sessionTargetDeviceId)
+        return;
+    _ensureLegacyCapabilityCacheLoaded();
+    if (m_legacyHints.remove(*m_sessionTargetDeviceId) > 0)
+        _persistLegacyCapabilityCache();
 }

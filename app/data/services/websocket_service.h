@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class PreferencesUtils;
 class QTimer;
 class QWebSocket;
 
@@ -75,6 +77,9 @@ public:
     // Where the HTTP health fallback of the reconnect probe goes (port 5000 of the device by default).
     using HttpHealthProbe = std::function<QCoro::Task<bool>(QString host, quint16 port, std::chrono::milliseconds timeout)>;
     void setHttpHealthProbe(HttpHealthProbe probe) { m_httpProbe = std::move(probe); }
+    // The store of the legacy-capability hints (the app-wide preferences by default).
+    void setPreferences(PreferencesUtils *preferences) { m_preferences = preferences; }
+    static inline const QString kLegacyCapabilityCacheKey = QStringLiteral("screen_mirroring_legacy_capability_cache_v1");
 
     QCoro::Task<bool> connect(QString serverUrl);
     void disconnect();
@@ -163,6 +168,13 @@ private:
     void _cacheDeviceProductInfo(const QString &text, qint64 transportGeneration);
     void _clearDeviceProductInfo();
 
+    // Devices that did not answer the product-info request are not waited for again for 7 days.
+    void _ensureLegacyCapabilityCacheLoaded();
+    void _rememberLegacyCapabilityHint(qint64 transportGeneration);
+    bool _hasFreshLegacyCapabilityHint();
+    void _forgetLegacyCapabilityHint();
+    void _persistLegacyCapabilityCache();
+
     static constexpr int kMaxReconnectAttempts = 3;
 
     std::unique_ptr<WebSocketPlatformDelegate> m_delegate;
@@ -201,6 +213,9 @@ private:
     std::optional<QString> m_senderPlatform;
     std::optional<QString> m_latencyProfile;
     std::optional<int> m_protocolVersion;
+    QHash<QString, qint64> m_legacyHints; // device id to expiry, ms since the epoch
+    bool m_legacyHintsLoaded = false;
+    PreferencesUtils *m_preferences = nullptr;
 
     double m_timeScale = 1.0;
     std::function<QDateTime()> m_clock;
