@@ -4,12 +4,14 @@
 #include "core/platform/connectivity_plugin.h"
 #include "core/platform/dns_sd_plugin.h"
 #include "core/platform/file_picker_plugin.h"
+#include "core/platform/interface_connectivity.h"
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
+#include <QtNetwork/QNetworkInformation>
 #include <QtNetwork/QNetworkInterface>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -24,68 +26,48 @@ public:
     void stopBrowse() override {}
 };
 
-// Connectivity from the network interfaces, re-read every two seconds.
-class InterfaceConnectivity final : public ConnectivityPlugin {
+// Connectivity from the network interfaces. Changes are picked up from the system's
+// network information when a back end loads, and by polling every two seconds otherwise.
+class InterfaceConnectivityPlugin final : public ConnectivityPlugin {
 public:
     bool isAvailable() const override { return true; }
 
-    QList<ConnectivityKind> current() const override { return read(); }
+    QList<ConnectivityKind> current() const override { return InterfaceConnectivity::current(); }
 
     void setListener(Listener listener) override
     {
         m_listener = std::move(listener);
-        if (!m_timer) {
-            m_last = read();
-            m_timer = new QTimer(qApp);
-            m_timer->setInterval(2000);
-            QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
-                const QList<ConnectivityKind> now = read();
-                if (now != m_last) {
-                    m_last = now;
-                    if (m_listener)
-                        m_listener(now);
-                }
-            });
-            m_timer->start();
+        if (m_started)
+            return;
+        m_started = true;
+        m_last = current();
+        if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+            if (QNetworkInformation *info = QNetworkInformation::instance()) {
+                QObject::connect(info, &QNetworkInformation::reachabilityChanged, qApp, [this] { check(); });
+                QObject::connect(info, &QNetworkInformation::transportMediumChanged, qApp, [this] { check(); });
+            }
         }
+        // Kept even with a back end: not every one reports a second link coming or going.
+        m_timer = new QTimer(qApp);
+        m_timer->setInterval(2000);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { check(); });
+        m_timer->start();
     }
 
 private:
-    static QList<ConnectivityKind> read()
+    void check()
     {
-        QList<ConnectivityKind> kinds;
-        const auto interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface &iface : interfaces) {
-            const auto flags = iface.flags();
-            if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
-                || (flags & QNetworkInterface::IsLoopBack))
-                continue;
-            bool hasIpv4 = false;
-            for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                    hasIpv4 = true;
-            }
-            if (!hasIpv4)
-                continue;
-            ConnectivityKind kind = ConnectivityKind::Other;
-            switch (iface.type()) {
-            case QNetworkInterface::Wifi: kind = ConnectivityKind::Wifi; break;
-            case QNetworkInterface::Ethernet: kind = ConnectivityKind::Ethernet; break;
-            case QNetworkInterface::Virtual: kind = ConnectivityKind::Vpn; break;
-            default:
-                kind = iface.name().startsWith(QLatin1String("wl")) ? ConnectivityKind::Wifi : ConnectivityKind::Other;
-                break;
-            }
-            if (!kinds.contains(kind))
-                kinds.append(kind);
-        }
-        if (kinds.isEmpty())
-            kinds.append(ConnectivityKind::None);
-        return kinds;
+        const QList<ConnectivityKind> now = current();
+        if (now == m_last)
+            return;
+        m_last = now;
+        if (m_listener)
+            m_listener(now);
     }
 
     Listener m_listener;
     QTimer *m_timer = nullptr;
+    bool m_started = false;
     QList<ConnectivityKind> m_last;
 };
 
@@ -147,7 +129,7 @@ const std::vector<NativePluginEntry> &nativePlugins()
 {
     static const std::vector<NativePluginEntry> entries = {
         {"DnsSdPlugin", &registerSingleton<DnsSdStandIn>},
-        {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivity>},
+        {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivityPlugin>},
         {"FilePickerPlugin", &registerSingleton<DialogFilePicker>},
         {"BluetoothLePlugin", &registerSingleton<BleStandIn>},
         {"WebRtcPlugin", &registerSingleton<WebRtcStandIn>},

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "data/services/dns_packet_reader.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkInterface>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QUdpSocket;
+
+// Thrown by the discovery sockets; `osError` is the operating-system error code when one is known.
+struct MdnsSocketError {
+    QString message;
+    int osError = 0;
+    QString toString() const { return QStringLiteral("SocketException: ") + message; }
+};
+
+// Binds UDP sockets for mDNS. Qt's own bind can set SO_REUSEADDR only, while a
+// system responder on 5353 usually holds the port with SO_REUSEPORT, so the
+// socket is made natively and handed to Qt already bound.
+class MdnsSocketFactory {
+public:
+    struct Options {
+        bool reuseAddress = true;
+        bool reusePort = false;
+        int multicastTtl = 1;
+        bool multicastLoopback = true;
+    };
+    // Returns a bound socket, or nullptr with `error` filled.
+    static QUdpSocket *bind(const QHostAddress &address, quint16 port, const Options &options,
+                            MdnsSocketError *error, QObject *parent = nullptr);
+    // Interfaces that are up and can multicast, with their first non-loopback IPv4 address.
+    struct Interface {
+        QNetworkInterface iface;
+        QHostAddress ipv4;
+    };
+    static QList<Interface> multicastInterfaces(bool includeLoopback);
+};
+
+// A multicast DNS query client (RFC 6762 one-shot queries): one socket on the
+// mDNS port of every multicast interface, questions sent to the group, answers
+// matched to the open lookups by name and type.
+class MdnsClient : public QObject {
+    Q_OBJECT
+
+public:
+    using SocketFactory =
+        std::function<QUdpSocket *(const QHostAddress &address, quint16 port, bool reuseAddress, int ttl, MdnsSocketError *error)>;
+
+    struct LookupOptions {
+        std::chrono::milliseconds timeLimit{1500};
+        bool firstOnly = false; // end the lookup at its first answer
+    };
+
+    static const QHostAddress &groupAddress();
+    static constexpr quint16 kPort = 5353;
+
+    explicit MdnsClient(SocketFactory factory, QObject *parent = nullptr);
+    ~MdnsClient() override;
+
+    // Test hook: send questions to this address instead of the group, and listen on this port.
+    void setTarget(const QHostAddress &address, quint16 port);
+    // Interfaces to use; by default every multicast-capable IPv4 interface (loopback only when it is the only one).
+    void setInterfaces(QList<MdnsSocketFactory::Interface> interfaces);
+
+    // Throws MdnsSocketError when the socket cannot be bound or no group can be joined.
+    void start();
+    void stop();
+    bool isRunning() const { return m_socket != nullptr; }
+
+    // Answers for `name` (".local" is appended when the name has no domain) of one type,
+    // in arrival order and without repeats; the lookup ends after its time limit.
+    // Throws MdnsSocketError when the client is not running.
+    QCoro::Task<QList<DnsRecord>> lookup(QString name, quint16 type, LookupOptions options);
+    QCoro::Task<QList<DnsRecord>> lookup(QString name, quint16 type) { return lookup(std::move(name), type, LookupOptions{}); }
+
+    static QString completeName(const QString &name);
+
+Q_SIGNALS:
+    void lookupFinished(quint64 id);
+
+private:
+    struct Pending {
+        quint64 id = 0;
+        QString name; // lower case
+        quint16 type = 0;
+        bool firstOnly = false;
+        QList<DnsRecord> answers;
+        QTimer *timer = nullptr;
+        bool done = false;
+    };
+
+    void onReadyRead();
+    void deliver(const DnsRecord &record);
+    void finish(Pending &pending);
+    void sendQuestion(const QString &name, quint16 type);
+    static bool sameAnswer(const DnsRecord &a, const DnsRecord &b);
+
+    struct Cached {
+        DnsRecord record;
+        qint64 expiresAtMs = 0;
+    };
+    void cacheRecord(const DnsRecord &record);
+    QList<DnsRecord> cachedAnswers(const QString &name, quint16 type);
+    static constexpr int kMaxCacheKeys = 256;
+    static constexpr qint64 kMaxCacheTtlMs = 120000;
+
+    SocketFactory m_factory;
+    // Records seen in any response, by lower-case name and type. A responder multicasts a record
+    // at most once a second, so the SRV, TXT and address records that came along with a PTR
+    // answer are only to be had from here when the next lookup follows at once.
+    QHash<QString, QList<Cached>> m_cache;
+    QList<QString> m_cacheOrder;
+    QUdpSocket *m_socket = nullptr;
+    QList<MdnsSocketFactory::Interface> m_interfaces;
+    std::optional<QList<MdnsSocketFactory::Interface>> m_configuredInterfaces;
+    QHostAddress m_target;
+    quint16 m_port = kPort;
+    quint64 m_nextId = 1;
+    QHash<quint64, std::shared_ptr<Pending>> m_pending;
+};

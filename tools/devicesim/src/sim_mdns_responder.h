@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+
+class QUdpSocket;
+
+namespace devicesim {
+
+// Announces the player on multicast DNS as the real one does: PTR for the service type,
+// SRV, TXT and A for the instance, in answer to questions and once at start.
+// Runs only inside a private network namespace in tests.
+class SimMdnsResponder : public QObject {
+    Q_OBJECT
+public:
+    struct Announcement {
+        QString instance = QStringLiteral("Velmora Player");
+        QString host = QStringLiteral("velmora-player.local");
+        quint16 port = 5000;
+        QHostAddress address;
+        // TXT lines key=value, as sent; leave out sn for an SN-less player.
+        QMap<QString, QString> txt;
+    };
+
+    explicit SimMdnsResponder(QObject *parent = nullptr);
+    ~SimMdnsResponder() override;
+
+    // Binds 5353 beside any other responder and joins the group on the interface holding `interfaceAddress`.
+    bool start(const QHostAddress &interfaceAddress, QString *error = nullptr);
+    void stop();
+    void setAnnouncement(const Announcement &a) { m_announcement = a; }
+    // A moved player: the new address is announced at once.
+    void moveTo(const QHostAddress &address);
+    void announce();
+    int questionsAnswered() const { return m_answered; }
+
+private:
+    void onReadyRead();
+    QByteArray response(bool ptr, bool srv, bool txt, bool a) const;
+
+    QUdpSocket *m_socket = nullptr;
+    Announcement m_announcement;
+    int m_answered = 0;
+};
+
+} // namespace devicesim
