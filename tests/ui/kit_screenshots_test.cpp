@@ -205,6 +205,58 @@ private Q_SLOTS:
         }
     }
 
+    // Long German and Russian texts on the shared views: every label that does not wrap, and
+    // every button, is as wide as its text needs.
+    void longTextsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("de") << QStringLiteral("de");
+        QTest::newRow("ru") << QStringLiteral("ru");
+    }
+    void longTextsFit()
+    {
+        QFETCH(QString, language);
+        QVERIFY(S::activate(language));
+        const S &s = S::of();
+        auto checkFits = [](QWidget *window) {
+            const auto labels = window->findChildren<QLabel *>();
+            for (QLabel *label : labels) {
+                if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                    continue;
+                QVERIFY2(label->sizeHint().width() <= label->width() + 1, qPrintable(QStringLiteral("clipped: ") + label->text()));
+            }
+            const auto buttons = window->findChildren<QAbstractButton *>();
+            for (QAbstractButton *button : buttons) {
+                if (!button->isVisible() || button->text().isEmpty())
+                    continue;
+                QVERIFY2(button->sizeHint().width() <= button->width() + 1, qPrintable(QStringLiteral("clipped: ") + button->text()));
+            }
+        };
+        {
+            const QString title = s.connectionFailed();
+            const QString message = s.selectNetworkForDevice();
+            Screen screen(AppTheme::white, Qt::LeftToRight,
+                          [&] { return CommonStateWidgets::buildErrorState(nullptr, title, message, [] {}); });
+            checkFits(screen.window.get());
+            checkAndSave(screen.window->grab().toImage(), QStringLiteral("long_error_") + language);
+        }
+        {
+            Screen screen(AppTheme::white, Qt::LeftToRight, [] { return CommonStateWidgets::buildMusicEmptyState(nullptr); });
+            showAppDialog(screen.root, {.title = s.restoreFactoryTitle(),
+                                        .message = s.restoreFactoryConfirmMessage(),
+                                        .actions = {{s.cancel(), 0}, {s.restoreFactoryButton(), 1, AppDialogAction::Kind::destructive}},
+                                        .barrierDismissible = true,
+                                        .settings = {},
+                                        .rootNavigator = true});
+            screen.settle();
+            checkFits(screen.window.get());
+            checkAndSave(screen.window->grab().toImage(), QStringLiteral("long_dialog_") + language);
+            screen.root->pop();
+            screen.settle();
+        }
+        S::activate(QStringLiteral("en"));
+    }
+
     void statesInThreeLanguages_data()
     {
         QTest::addColumn<QString>("language");

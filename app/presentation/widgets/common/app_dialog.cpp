@@ -114,8 +114,9 @@ RouteFuture showAppDialog(QWidget *context, const AppDialogSpec &spec)
         }
         if (!spec.actions.isEmpty()) {
             column->addSpacing(8);
-            auto *row = new QBoxLayout(spec.actions.size() > 2 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
             row->setSpacing(12);
+            int needed = 0;
             for (const AppDialogAction &action : spec.actions) {
                 const AppButton::Kind kind = action.kind == AppDialogAction::Kind::primary
                         ? AppButton::Kind::primary
@@ -129,7 +130,15 @@ RouteFuture showAppDialog(QWidget *context, const AppDialogSpec &spec)
                         nav->pop(value);
                 });
                 row->addWidget(button);
+                needed += button->sizeHint().width() + (needed > 0 ? row->spacing() : 0);
             }
+            // Buttons stand side by side while their texts fit in the widest card the window allows;
+            // long labels (and more than two actions) stack instead of being cut.
+            const int frameWidth = nav ? nav->width() : kDialogMaxWidth;
+            const QMargins margins = column->contentsMargins();
+            const int available = std::min(kDialogMaxWidth, frameWidth - 2 * kDialogMargin) - margins.left() - margins.right();
+            if (spec.actions.size() > 2 || needed > available)
+                row->setDirection(QBoxLayout::TopToBottom);
             column->addLayout(row);
         }
         return card;
