@@ -1,6 +1,7 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
 #include "sim_music_routes.h"
+#include "sim_ws_behaviour.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
     devicesim::DeviceSimulator simulator(config);
     // The library routes are served beside the connection endpoints.
     devicesim::installMusicRoutes(simulator);
+    // Pongs and product-info answers on the WebSocket, as a player gives them.
+    devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
     QString error;
     if (!simulator.start(&error)) {
         err << "cannot start: " << error << Qt::endl;
