@@ -8,11 +8,7 @@ using Json = nlohmann::ordered_json;
 using R = JsonValueReaders;
 
 namespace {
-const Json *field(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto field = &StrictJson::present;
 qint64 readInt(const Json &map, const char *key, qint64 fallback = 0)
 {
     const Json *v = field(map, key);

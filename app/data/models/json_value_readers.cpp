@@ -112,6 +112,12 @@ const Json *StrictJson::find(const Json &map, const char *key)
     return it == map.end() ? nullptr : &*it;
 }
 
+const Json *StrictJson::present(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
 void StrictJson::requireObject(const Json &value, const char *what)
 {
     if (!value.is_object())

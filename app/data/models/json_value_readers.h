@@ -65,6 +65,8 @@ public:
     static std::optional<QString> textValue(const Json &value, const char *key);
     static std::optional<qint64> numberValue(const Json &value, const char *key);
     static const Json *find(const Json &map, const char *key);
+    // The value of a key that is there and not null.
+    static const Json *present(const Json &map, const char *key);
     static void requireObject(const Json &value, const char *what);
     [[noreturn]] static void fail(const char *key, const char *expected, const Json &value);
 };

@@ -9,11 +9,7 @@ using Json = nlohmann::ordered_json;
 using R = JsonValueReaders;
 
 namespace {
-const Json *field(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto field = &StrictJson::present;
 template <typename T>
 QList<T> firstN(const QList<T> &list, int limit)
 {

@@ -9,11 +9,7 @@ using R = JsonValueReaders;
 
 namespace {
 
-const Json *field(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto field = &StrictJson::present;
 
 std::optional<QString> nullableString(const Json &map, const char *key)
 {

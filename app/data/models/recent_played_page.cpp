@@ -11,11 +11,7 @@ using Json = nlohmann::ordered_json;
 using R = JsonValueReaders;
 
 namespace {
-const Json *field(const Json &map, const char *key)
-{
-    const Json *v = StrictJson::find(map, key);
-    return v && !v->is_null() ? v : nullptr;
-}
+constexpr auto field = &StrictJson::present;
 bool isTrue(const Json &map, const char *key)
 {
     const Json *v = field(map, key);
