@@ -1,0 +1,28 @@
+#include "core/utils/volume_display_utils.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+double VolumeDisplayUtils::displayValueFromRawVolume(bool rawScale, double raw)
+{
+    const double v = qBound(0.0, raw, 64.0);
+    return rawScale ? v : v - 64.0;
+}
+
+double VolumeDisplayUtils::displayValueFromDbValue(bool rawScale, double db)
+{
+    const double v = qBound(-64.0, db, 0.0);
+    return rawScale ? v + 64.0 : v;
+}
+
+double VolumeDisplayUtils::rawVolumeFromDisplayValue(bool rawScale, double shown)
+{
+    return qBound(0.0, rawScale ? shown : shown + 64.0, 64.0);
+}
+
+QString VolumeDisplayUtils::formatDisplayValue(bool rawScale, double shown)
+{
+    const qint64 n = std::isfinite(shown) ? qint64(std::trunc(shown)) : 0;
+    return rawScale ? QString::number(n) : QString::number(n) + QLatin1String(" dB");
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The device's raw volume runs 0..64; the dB scale -64..0.
+class VolumeDisplayUtils
+{
+public:
+    static double displayValueFromRawVolume(bool rawScale, double raw);
+    static double displayValueFromDbValue(bool rawScale, double db);
+    static double rawVolumeFromDisplayValue(bool rawScale, double shown);
+    // Every volume label of the app: "<n> dB" on the dB scale, the number alone on the raw scale.
+    static QString formatDisplayValue(bool rawScale, double shown);
+};

@@ -1,0 +1,137 @@
+#include "data/models/app_version_response.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+const Json *present(const Json &map, const char *key)
+{
+    const Json *v = StrictJson::find(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+template <typename T>
+std::optional<T> nested(const Json &map, const char *key)
+{
+    const Json *v = present(map, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_object())
+        StrictJson::fail(key, "an object", *v);
+    return T::fromJson(*v);
+}
+QStringList texts(const Json &value, const char *key)
+{
+    if (!value.is_array())
+        StrictJson::fail(key, "a list", value);
+    QStringList out;
+    for (const Json &e : value) {
+        if (!e.is_string())
+            StrictJson::fail(key, "a list of texts", e);
+        out.append(QString::fromStdString(e.get<std::string>()));
+    }
+    return out;
+}
+Json textsJson(const QStringList &list)
+{
+    Json arr = Json::array();
+    for (const QString &t : list)
+        arr.push_back(t.toStdString());
+    return arr;
+}
+template <typename T>
+Json optJson(const std::optional<T> &v)
+{
+    return v ? v->toJson() : Json();
+}
+} // namespace
+
+PlatformPackageInfo PlatformPackageInfo::fromJson(const Json &map)
+{
+    PlatformPackageInfo p;
+    p.version = StrictJson::text(map, "version");
+    p.buildNumber = StrictJson::number(map, "buildNumber");
+    p.url = StrictJson::requiredText(map, "url");
+    return p;
+}
+
+Json PlatformPackageInfo::toJson() const
+{
+    Json out = Json::object();
+    out["version"] = version ? Json(version->toStdString()) : Json();
+    out["buildNumber"] = buildNumber ? Json(*buildNumber) : Json();
+    out["url"] = url.toStdString();
+    return out;
+}
+
+AndroidInfo AndroidInfo::fromJson(const Json &map)
+{
+    AndroidInfo a;
+    static_cast<PlatformPackageInfo &>(a) = PlatformPackageInfo::fromJson(map);
+    a.size = StrictJson::requiredNumber(map, "size");
+    return a;
+}
+
+Json AndroidInfo::toJson() const
+{
+    Json out = PlatformPackageInfo::toJson();
+    out["size"] = size;
+    return out;
+}
+
+AppVersionData AppVersionData::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "update data");
+    AppVersionData d;
+    d.version = StrictJson::requiredText(map, "version");
+    d.buildNumber = StrictJson::requiredNumber(map, "buildNumber");
+    const auto force = StrictJson::flag(map, "forceUpdate");
+    if (!force)
+        StrictJson::fail("forceUpdate", "a flag", Json());
+    d.forceUpdate = *force;
+    d.android = nested<AndroidInfo>(map, "android");
+    d.ios = nested<IosInfo>(map, "ios");
+    d.windows = nested<WindowsInfo>(map, "windows");
+    d.macos = nested<MacosInfo>(map, "macos");
+    const Json *notes = present(map, "notes");
+    if (!notes)
+        StrictJson::fail("notes", "a list", Json());
+    d.notes = texts(*notes, "notes");
+    if (const Json *en = present(map, "notesEn"))
+        d.notesEn = texts(*en, "notesEn");
+    return d;
+}
+
+Json AppVersionData::toJson() const
+{
+    Json out = Json::object();
+    out["version"] = version.toStdString();
+    out["buildNumber"] = buildNumber;
+    out["forceUpdate"] = forceUpdate;
+    out["android"] = optJson(android);
+    out["ios"] = optJson(ios);
+    out["windows"] = optJson(windows);
+    out["macos"] = optJson(macos);
+    out["notes"] = textsJson(notes);
+    out["notesEn"] = notesEn ? textsJson(*notesEn) : Json();
+    return out;
+}
+
+AppVersionResponse AppVersionResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "update document");
+    AppVersionResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.data = nested<AppVersionData>(map, "data");
+    return r;
+}
+
+Json AppVersionResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["data"] = optJson(data);
+    return out;
+}

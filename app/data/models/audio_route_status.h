@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+
+struct AudioPortCapability {
+    QString id;
+    QString uiType;
+    bool available = false;
+
+    static AudioPortCapability fromJson(const nlohmann::ordered_json &map);
+    static bool _boolFromDynamic(const nlohmann::ordered_json *value);
+};
+
+struct AudioRouteSelection {
+    std::optional<QString> current;
+    bool confirmed = false;
+    std::optional<QString> lastKnown;
+    QList<AudioPortCapability> ports;
+
+    static AudioRouteSelection fromJson(const nlohmann::ordered_json &map);
+    static std::optional<QString> _nullableString(const nlohmann::ordered_json *value);
+};
+
+struct AudioOutputGainStatus {
+    bool visible = false;
+    bool supported = false;
+    std::optional<qint64> currentDb;
+    qint64 minDb = 0;
+    qint64 maxDb = 13;
+    bool confirmed = false;
+    std::optional<QString> error;
+
+    static AudioOutputGainStatus fromJson(const nlohmann::ordered_json &value);
+};
+
+// The device's audio routes: selected input and output, their ports and the output gain.
+struct AudioRouteStatus {
+    QString deviceModel;
+    bool decoderConnected = false;
+    AudioRouteSelection input;
+    AudioRouteSelection output;
+    AudioOutputGainStatus outputGain;
+
+    // None unless both "input" and "output" are objects.
+    static std::optional<AudioRouteStatus> tryParse(const nlohmann::ordered_json &map);
+};
+
+struct AudioInputRouteSetResult {
+    bool accepted = false;
+    bool confirmed = false;
+    std::optional<QString> target;
+    std::optional<nlohmann::ordered_json> statusJson() const;
+
+    static std::optional<AudioInputRouteSetResult> tryParse(const nlohmann::ordered_json &map);
+
+private:
+    std::shared_ptr<const nlohmann::ordered_json> m_statusJson;
+};
+
+class AudioRouteIconResolver
+{
+public:
+    static std::optional<QString> outputAsset(const QString &portId, const QList<AudioPortCapability> &ports);
+};

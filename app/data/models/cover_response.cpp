@@ -1,0 +1,81 @@
+#include "data/models/cover_response.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+template <typename T>
+QList<T> requiredObjects(const Json &map)
+{
+    const Json *v = StrictJson::find(map, "data");
+    if (!v || !v->is_array())
+        StrictJson::fail("data", "a list", v ? *v : Json());
+    QList<T> out;
+    for (const Json &e : *v) {
+        StrictJson::requireObject(e, "data");
+        out.append(T::fromJson(e));
+    }
+    return out;
+}
+template <typename T>
+Json listJson(const QList<T> &items)
+{
+    Json arr = Json::array();
+    for (const T &i : items)
+        arr.push_back(i.toJson());
+    return arr;
+}
+} // namespace
+
+CoverItem CoverItem::fromJson(const Json &map)
+{
+    return {StrictJson::requiredText(map, "songName"), StrictJson::requiredText(map, "coverContent")};
+}
+
+Json CoverItem::toJson() const
+{
+    return Json{{"songName", songName.toStdString()}, {"coverContent", coverContent.toStdString()}};
+}
+
+CoverResponse CoverResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "cover reply");
+    CoverResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = requiredObjects<CoverItem>(map);
+    return r;
+}
+
+Json CoverResponse::toJson() const
+{
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+}
+
+SingerPhotoItem SingerPhotoItem::fromJson(const Json &map)
+{
+    return {StrictJson::requiredText(map, "artistName"), StrictJson::text(map, "coverContent")};
+}
+
+Json SingerPhotoItem::toJson() const
+{
+    return Json{{"artistName", artistName.toStdString()}, {"coverContent", coverContent ? Json(coverContent->toStdString()) : Json()}};
+}
+
+SingerPhotoResponse SingerPhotoResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "photo reply");
+    SingerPhotoResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = requiredObjects<SingerPhotoItem>(map);
+    return r;
+}
+
+Json SingerPhotoResponse::toJson() const
+{
+    return Json{{"code", code}, {"message", message.toStdString()}, {"data", listJson(data)}};
+}

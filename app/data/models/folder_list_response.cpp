@@ -1,0 +1,310 @@
+#include "data/models/folder_list_response.h"
+
+#include "core/utils/log_utils.h"
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+using R = JsonValueReaders;
+
+namespace {
+const Json *field(const Json &map, const char *key)
+{
+    const Json *v = StrictJson::find(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+QString strictText(const Json &map, std::initializer_list<const char *> keys, const QString &fallback)
+{
+    const Json *v = R::_readFirst(map, keys);
+    if (!v)
+        return fallback;
+    if (!v->is_string())
+        StrictJson::fail(*keys.begin(), "text", *v);
+    return R::fromStd(v->get_ref<const std::string &>());
+}
+std::optional<QString> optionalStrictText(const Json &map, const char *key)
+{
+    const Json *v = field(map, key);
+    return v ? StrictJson::textValue(*v, key) : std::nullopt;
+}
+qint64 strictInt(const Json &map, const char *key, qint64 fallback)
+{
+    const Json *v = field(map, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number_integer() && !v->is_number_unsigned())
+        StrictJson::fail(key, "an integer", *v);
+    return R::_asInt(v);
+}
+std::optional<bool> strictFlag(const Json &map, const char *key)
+{
+    const Json *v = field(map, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        StrictJson::fail(key, "a flag", *v);
+    return v->get<bool>();
+}
+bool looseFlag(const Json *v)
+{
+    if (!v)
+        return false;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number_float())
+        return v->get<double>() != 0.0;
+    if (v->is_number())
+        return R::_asInt(v) != 0;
+    return R::textForm(*v).toLower() == QLatin1String("true");
+}
+QString text(const Json *v, const QString &fallback = QString())
+{
+    return v ? R::textForm(*v) : fallback;
+}
+std::optional<QString> trimmed(const Json *v)
+{
+    const QString t = v ? R::textForm(*v).trimmed() : QString();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+template <typename T>
+QList<T> strictMaps(const Json &map, const char *key)
+{
+    QList<T> out;
+    const Json *v = field(map, key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        StrictJson::fail(key, "a list", *v);
+    for (const Json &e : *v) {
+        StrictJson::requireObject(e, key);
+        out.append(T::fromJson(e));
+    }
+    return out;
+}
+template <typename T>
+QList<T> looseMaps(const Json &map, const char *key)
+{
+    QList<T> out;
+    const Json *v = field(map, key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        StrictJson::fail(key, "a list", *v);
+    for (const Json &e : *v)
+        if (e.is_object())
+            out.append(T::fromJson(e));
+    return out;
+}
+QString opt(const std::optional<QString> &t)
+{
+    return t ? *t : QStringLiteral("null");
+}
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+FolderItem FolderItem::fromJson(const Json &map)
+{
+    FolderItem f;
+    f.name = strictText(map, {"foldersname", "name"}, QStringLiteral("未知文件夹"));
+    f.path = strictText(map, {"path"}, QString());
+    f.scanPath = strictText(map, {"scanPath", "scan_path", "mountPath", "mountedPath"}, QString());
+    f.availableString = optionalStrictText(map, "availableString");
+    f.totalString = optionalStrictText(map, "totalString");
+    f.isScan = strictFlag(map, "isScan");
+    return f;
+}
+
+QString FolderItem::toString() const
+{
+    return QStringLiteral("FolderItem{name: ") + name + QStringLiteral(", path: ") + path + QStringLiteral(", scanPath: ")
+           + scanPath + QStringLiteral(", availableString: ") + opt(availableString) + QStringLiteral(", totalString: ")
+           + opt(totalString) + QStringLiteral(", isScan: ") + (isScan ? boolText(*isScan) : QStringLiteral("null"))
+           + QLatin1Char('}');
+}
+
+FileItem FileItem::fromJson(const Json &map)
+{
+    return {strictText(map, {"filesname", "name"}, QStringLiteral("未知文件")), strictText(map, {"filesPath"}, QString())};
+}
+
+QString FileItem::toString() const
+{
+    return QStringLiteral("FileItem{name: ") + name + QStringLiteral(", filesPath: ") + filesPath + QLatin1Char('}');
+}
+
+std::optional<bool> FolderListResponse::_readExplicitSuccess(const Json &map)
+{
+    const Json *v = map.contains("isSuccess") ? &map.at("isSuccess") : StrictJson::find(map, "success");
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number_float())
+        return v->get<double>() != 0.0;
+    if (v->is_number())
+        return R::_asInt(v) != 0;
+    if (v->is_string()) {
+        const QString t = R::textForm(*v).trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1"))
+            return true;
+        if (t == QLatin1String("false") || t == QLatin1String("0"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+FolderListResponse FolderListResponse::fromJson(const Json &map)
+{
+    try {
+        StrictJson::requireObject(map, "folder listing");
+        FolderListResponse r;
+        r.folders = strictMaps<FolderItem>(map, "folders");
+        r.files = strictMaps<FileItem>(map, "files");
+        const auto explicitSuccess = _readExplicitSuccess(map);
+        r.isSuccess = explicitSuccess.value_or(true);
+        r.hasExplicitSuccess = explicitSuccess.has_value();
+        r.message = strictText(map, {"message"}, QStringLiteral("获取成功"));
+        r.errorCode = text(field(map, "errorCode"));
+        return r;
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("解析文件夹列表响应失败: ") + QString::fromUtf8(error.what()));
+    }
+    return defaultValue();
+}
+
+FolderListResponse FolderListResponse::defaultValue()
+{
+    FolderListResponse r;
+    r.message = QStringLiteral("获取文件夹列表失败");
+    return r;
+}
+
+QString FolderListResponse::toString() const
+{
+    return QStringLiteral("FolderListResponse{folders: ") + QString::number(folders.size()) + QStringLiteral(", files: ")
+           + QString::number(files.size()) + QStringLiteral(", isSuccess: ") + boolText(isSuccess)
+           + QStringLiteral(", hasExplicitSuccess: ") + boolText(hasExplicitSuccess) + QStringLiteral(", message: ") + message
+           + QStringLiteral(", errorCode: ") + errorCode + QLatin1Char('}');
+}
+
+ServerModel ServerModel::fromJson(const Json &map)
+{
+    ServerModel s;
+    s.servername = strictText(map, {"servername"}, QString());
+    s.serveradd = strictText(map, {"serveradd"}, QString());
+    s.isLogin = strictInt(map, "isLogin", 0);
+    s.serverType = strictText(map, {"serverType"}, QStringLiteral("NFS"));
+    return s;
+}
+
+Json ServerModel::toJson() const
+{
+    return Json{{"servername", servername.toStdString()}, {"serveradd", serveradd.toStdString()}, {"isLogin", isLogin},
+                {"serverType", serverType.toStdString()}};
+}
+
+QString ServerModel::toString() const
+{
+    return QStringLiteral("ServerModel(servername: ") + servername + QStringLiteral(", serveradd: ") + serveradd
+           + QStringLiteral(", isLogin: ") + QString::number(isLogin) + QStringLiteral(", serverType: ") + serverType
+           + QLatin1Char(')');
+}
+
+ServerListResponse ServerListResponse::fromJson(const Json &value)
+{
+    ServerListResponse r;
+    if (value.is_array()) {
+        for (const Json &e : value) {
+            StrictJson::requireObject(e, "server");
+            r.data.append(ServerModel::fromJson(e));
+        }
+        r.isSuccess = true;
+        r.message = QStringLiteral("获取服务器列表成功");
+        return r;
+    }
+    if (!value.is_object())
+        return r;
+    r.data = strictMaps<ServerModel>(value, "data");
+    const Json *code = field(value, "code");
+    const Json *isSuccess = field(value, "isSuccess");
+    r.isSuccess = (code && code->is_number() && code->get<double>() == 1) || (isSuccess && isSuccess->is_boolean() && isSuccess->get<bool>());
+    r.message = strictText(value, {"message"}, QString());
+    return r;
+}
+
+ServerOperationResponse ServerOperationResponse::fromJson(const Json &map)
+{
+    try {
+        StrictJson::requireObject(map, "server operation");
+        ServerOperationResponse r;
+        r.code = strictInt(map, "code", 0);
+        r.message = strictText(map, {"message"}, QString());
+        r.data = strictFlag(map, "data").value_or(false);
+        r.isSuccess = r.code == 1;
+        return r;
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("解析服务器操作响应失败: ") + QString::fromUtf8(error.what()));
+    }
+    return defaultValue();
+}
+
+QString ServerOperationResponse::toString() const
+{
+    return QStringLiteral("ServerOperationResponse{code: ") + QString::number(code) + QStringLiteral(", message: ") + message
+           + QStringLiteral(", data: ") + boolText(data) + QStringLiteral(", isSuccess: ") + boolText(isSuccess) + QLatin1Char('}');
+}
+
+FileFavorite FileFavorite::fromJson(const Json &map)
+{
+    FileFavorite f;
+    f.id = R::_asInt(field(map, "id"));
+    f.sourceType = text(field(map, "sourceType"), QStringLiteral("LOCAL"));
+    f.displayName = text(field(map, "displayName"));
+    f.displayPath = text(field(map, "displayPath"));
+    f.sourceLabel = trimmed(field(map, "sourceLabel"));
+    return f;
+}
+
+FileFavoritesResponse FileFavoritesResponse::fromJson(const Json &map)
+{
+    FileFavoritesResponse r;
+    r.items = looseMaps<FileFavorite>(map, "items");
+    const Json *success = field(map, "isSuccess");
+    r.isSuccess = looseFlag(success ? success : field(map, "success"));
+    r.browseSupported = looseFlag(field(map, "browseSupported"));
+    r.playSupported = looseFlag(field(map, "playSupported"));
+    r.message = text(field(map, "message"));
+    return r;
+}
+
+FileFavoriteNode FileFavoriteNode::fromJson(const Json &map)
+{
+    return {text(field(map, "name")), text(field(map, "nodeRef")), text(field(map, "displayPath"))};
+}
+
+FileFavoriteBrowseResponse FileFavoriteBrowseResponse::fromJson(const Json &map)
+{
+    FileFavoriteBrowseResponse r;
+    r.folders = looseMaps<FileFavoriteNode>(map, "folders");
+    r.files = looseMaps<FileFavoriteNode>(map, "files");
+    const Json *success = field(map, "isSuccess");
+    r.isSuccess = looseFlag(success ? success : field(map, "success"));
+    r.currentNodeRef = text(field(map, "currentNodeRef"));
+    r.hasMore = looseFlag(field(map, "hasMore"));
+    r.nextCursor = trimmed(field(map, "nextCursor"));
+    r.message = text(field(map, "message"));
+    return r;
+}
+
+FileFavoritePlayResponse FileFavoritePlayResponse::fromJson(const Json &map)
+{
+    FileFavoritePlayResponse r;
+    const Json *success = field(map, "isSuccess");
+    r.isSuccess = looseFlag(success ? success : field(map, "success"));
+    r.message = text(field(map, "message"));
+    return r;
+}

@@ -1,0 +1,187 @@
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+using Json = JsonValueReaders::Json;
+
+const Json *JsonValueReaders::_readFirst(const Json &map, std::initializer_list<const char *> keys)
+{
+    if (!map.is_object())
+        return nullptr;
+    for (const char *key : keys) {
+        const auto it = map.find(key);
+        if (it != map.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+const Json *JsonValueReaders::_readFirst(const Json &map, const QStringList &keys)
+{
+    if (!map.is_object())
+        return nullptr;
+    for (const QString &key : keys) {
+        const auto it = map.find(key.toStdString());
+        if (it != map.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
+QString JsonValueReaders::textForm(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return {};
+    case Json::value_t::string:
+        return fromStd(value.get_ref<const std::string &>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    default:
+        return fromStd(value.dump());
+    }
+}
+
+qint64 JsonValueReaders::truncateReal(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (t <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(t);
+}
+
+std::optional<qint64> JsonValueReaders::parseInteger(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString JsonValueReaders::_readString(const Json *value)
+{
+    return value ? textForm(*value) : QString();
+}
+
+qint64 JsonValueReaders::_asInt(const Json *value)
+{
+    if (!value)
+        return 0;
+    if (value->is_number_unsigned()) {
+        const quint64 u = value->get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_float())
+        return truncateReal(value->get<double>());
+    return parseInteger(textForm(*value)).value_or(0);
+}
+
+bool JsonValueReaders::_readBool(const Json *value)
+{
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_float())
+        return value->get<double>() != 0.0;
+    if (value->is_number())
+        return value->get<qint64>() != 0;
+    const QString t = textForm(*value).trimmed().toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1");
+}
+
+const Json *StrictJson::find(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+void StrictJson::requireObject(const Json &value, const char *what)
+{
+    if (!value.is_object())
+        throw RecordReadError(std::string(what) + " is not a JSON object but " + value.type_name());
+}
+
+void StrictJson::fail(const char *key, const char *expected, const Json &value)
+{
+    throw RecordReadError(std::string("\"") + key + "\" must be " + expected + ", got " + value.type_name());
+}
+
+std::optional<QString> StrictJson::textValue(const Json &value, const char *key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        fail(key, "text", value);
+    return JsonValueReaders::fromStd(value.get_ref<const std::string &>());
+}
+
+std::optional<qint64> StrictJson::numberValue(const Json &value, const char *key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_float())
+        return JsonValueReaders::truncateReal(value.get<double>());
+    if (value.is_number_unsigned()) {
+        const quint64 u = value.get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    fail(key, "a number", value);
+}
+
+std::optional<QString> StrictJson::text(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    return v ? textValue(*v, key) : std::nullopt;
+}
+
+QString StrictJson::requiredText(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    if (!v || !v->is_string())
+        fail(key, "text", v ? *v : Json());
+    return JsonValueReaders::fromStd(v->get_ref<const std::string &>());
+}
+
+std::optional<qint64> StrictJson::number(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    return v ? numberValue(*v, key) : std::nullopt;
+}
+
+qint64 StrictJson::requiredNumber(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    const auto n = v ? numberValue(*v, key) : std::nullopt;
+    if (!n)
+        fail(key, "a number", v ? *v : Json());
+    return *n;
+}
+
+std::optional<bool> StrictJson::flag(const Json &map, const char *key)
+{
+    const Json *v = find(map, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_boolean())
+        fail(key, "a flag", *v);
+    return v->get<bool>();
+}

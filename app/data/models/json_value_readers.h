@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// Raised by the strict record readers when a required key is missing or a value has the wrong JSON type.
+// Callers turn it into the record's failure value; no partial record is returned.
+class RecordReadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Tolerant value readers shared by the record readers that face several firmware generations.
+// None of them throws.
+class JsonValueReaders
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    // The value of the first key that is present with a non-null value, of any type; nullptr when none qualifies.
+    static const Json *_readFirst(const Json &map, std::initializer_list<const char *> keys);
+    static const Json *_readFirst(const Json &map, const QStringList &keys);
+
+    // The value's text form, not trimmed; the empty text for none.
+    static QString _readString(const Json *value);
+    // An integer kept, a real truncated toward zero, otherwise the text form parsed (blanks ignored); 0 when it does not parse.
+    static qint64 _asInt(const Json *value);
+    // A flag kept, a number true when not 0, otherwise the trimmed lower-cased text form is "true" or "1".
+    static bool _readBool(const Json *value);
+
+    // Text form of any JSON value: a text as is, a flag as true/false, numbers in decimal, containers as compact JSON.
+    static QString textForm(const Json &value);
+    // A real truncated toward zero and clamped to the 64-bit range; NaN gives 0.
+    static qint64 truncateReal(double value);
+    // Parses a whole decimal number, blanks around it ignored.
+    static std::optional<qint64> parseInteger(const QString &text);
+
+    static QString fromStd(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+    static std::string toStd(const QString &text) { return text.toStdString(); }
+};
+
+// Strict conversions of the plain record readers: a value of the wrong JSON type throws RecordReadError.
+class StrictJson
+{
+public:
+    using Json = nlohmann::ordered_json;
+    // A text, or none for null and absent.
+    static std::optional<QString> text(const Json &map, const char *key);
+    // A text only.
+    static QString requiredText(const Json &map, const char *key);
+    // A number (a real truncated toward zero), or none for null and absent; a numeric text fails.
+    static std::optional<qint64> number(const Json &map, const char *key);
+    static qint64 requiredNumber(const Json &map, const char *key);
+    // A flag, or none for null and absent.
+    static std::optional<bool> flag(const Json &map, const char *key);
+    // The value converted by the same rules, for values found by other means.
+    static std::optional<QString> textValue(const Json &value, const char *key);
+    static std::optional<qint64> numberValue(const Json &value, const char *key);
+    static const Json *find(const Json &map, const char *key);
+    static void requireObject(const Json &value, const char *what);
+    [[noreturn]] static void fail(const char *key, const char *expected, const Json &value);
+};

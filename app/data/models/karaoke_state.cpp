@@ -1,0 +1,168 @@
+#include "data/models/karaoke_state.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+using R = JsonValueReaders;
+
+namespace {
+const Json *field(const Json &map, const char *key)
+{
+    const Json *v = StrictJson::find(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+const Json *either(const Json &map, const char *first, const char *second)
+{
+    const Json *v = field(map, first);
+    return v ? v : field(map, second);
+}
+qint64 intOr(const Json *v, qint64 fallback)
+{
+    if (v && v->is_number())
+        return R::_asInt(v);
+    return R::parseInteger(v ? R::textForm(*v) : QString()).value_or(fallback);
+}
+bool looseFlag(const Json *v, bool trim)
+{
+    if (!v)
+        return false;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_number_float())
+        return v->get<double>() != 0.0;
+    if (v->is_number())
+        return R::_asInt(v) != 0;
+    QString t = R::textForm(*v);
+    if (trim)
+        t = t.trimmed();
+    t = t.toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1");
+}
+QString text(const Json *v)
+{
+    return R::_readString(v);
+}
+} // namespace
+
+std::optional<KaraokeMode> KaraokeModeWire::tryParse(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    const QString t = R::textForm(*value).trimmed().toLower();
+    if (t == QLatin1String("original"))
+        return KaraokeMode::original;
+    if (t == QLatin1String("guide_vocal"))
+        return KaraokeMode::guideVocal;
+    if (t == QLatin1String("instrumental"))
+        return KaraokeMode::instrumental;
+    return std::nullopt;
+}
+
+QString KaraokeModeWire::toWire(KaraokeMode mode)
+{
+    switch (mode) {
+    case KaraokeMode::original:
+        return QStringLiteral("original");
+    case KaraokeMode::guideVocal:
+        return QStringLiteral("guide_vocal");
+    case KaraokeMode::instrumental:
+        return QStringLiteral("instrumental");
+    }
+    return QStringLiteral("original");
+}
+
+KaraokeState KaraokeState::fromJson(const Json &map)
+{
+    KaraokeState s;
+    if (!map.is_object())
+        return s;
+    const Json *availability = field(map, "availability");
+    const QString a = availability ? R::textForm(*availability).toLower() : QString();
+    if (a == QLatin1String("available"))
+        s.availability = KaraokeAvailability::available;
+    else if (a == QLatin1String("unsupported"))
+        s.availability = KaraokeAvailability::unsupported;
+    else
+        s.availability = looseFlag(field(map, "available"), true) ? KaraokeAvailability::available : KaraokeAvailability::unknown;
+
+    if (const Json *modes = either(map, "supportedModes", "supported_modes"); modes && modes->is_array()) {
+        s.supportedModes.clear();
+        for (const Json &e : *modes)
+            if (const auto m = KaraokeModeWire::tryParse(&e); m && !s.supportedModes.contains(*m))
+                s.supportedModes.append(*m);
+        if (!s.supportedModes.contains(KaraokeMode::original))
+            s.supportedModes.append(KaraokeMode::original);
+    }
+
+    const Json *volume = either(map, "guideVocalVolume", "guide_vocal_volume");
+    double v = 0.2;
+    if (volume && volume->is_number()) {
+        v = volume->get<double>();
+    } else {
+        bool ok = false;
+        const double parsed = (volume ? R::textForm(*volume) : QString()).trimmed().toDouble(&ok);
+        v = ok ? parsed : 0.2;
+    }
+    s.guideVocalVolume = qBound(0.1, v, 0.8);
+
+    s.code = intOr(field(map, "code"), 500);
+    s.message = text(either(map, "message", "msg"));
+    s.sourcePackage = text(either(map, "sourcePackage", "source_package"));
+    s.songId = text(either(map, "songId", "song_id"));
+    s.requestedMode = KaraokeModeWire::tryParse(either(map, "requestedMode", "requested_mode")).value_or(KaraokeMode::original);
+    s.effectiveMode = KaraokeModeWire::tryParse(either(map, "effectiveMode", "effective_mode")).value_or(KaraokeMode::original);
+    s.switching = looseFlag(field(map, "switching"), true);
+    s.guideVocalVolumeAdjustable = looseFlag(either(map, "guideVocalVolumeAdjustable", "guide_vocal_volume_adjustable"), true);
+    s.localVolumeAdjusting = false;
+    return s;
+}
+
+KaraokeState KaraokeState::copyWith(std::optional<double> volume, std::optional<bool> adjusting,
+                                    std::optional<bool> switchingNow) const
+{
+    KaraokeState s = *this;
+    if (volume)
+        s.guideVocalVolume = *volume;
+    if (adjusting)
+        s.localVolumeAdjusting = *adjusting;
+    if (switchingNow)
+        s.switching = *switchingNow;
+    return s;
+}
+
+RemoteInputEvent RemoteInputEvent::fromJson(const Json &map)
+{
+    RemoteInputEvent e;
+    e.type = text(field(map, "type"));
+    e.requestId = text(field(map, "requestId"));
+    if (const Json *token = field(map, "fieldToken"))
+        e.fieldToken = R::textForm(*token);
+    e.fieldRevision = intOr(field(map, "fieldRevision"), 0);
+    e.currentText = text(field(map, "currentText"));
+    e.selectionStart = intOr(field(map, "selectionStart"), -1);
+    e.selectionEnd = intOr(field(map, "selectionEnd"), -1);
+    e.multiline = looseFlag(field(map, "multiline"), false);
+    return e;
+}
+
+RemoteInputPollResult RemoteInputPollResult::fromJson(const Json &map)
+{
+    RemoteInputPollResult r;
+    if (!map.is_object())
+        return r;
+    r.code = intOr(field(map, "code"), -1);
+    r.cursor = intOr(field(map, "cursor"), 0);
+    r.message = text(field(map, "message"));
+    if (const Json *e = field(map, "errorCode"))
+        r.errorCode = R::textForm(*e);
+    if (const Json *e = field(map, "event"); e && e->is_object())
+        r.event = RemoteInputEvent::fromJson(*e);
+    return r;
+}
+
+bool RemoteInputPollResult::needsConnectionRegistration() const
+{
+    return errorCode == QStringLiteral("phone_not_connected") || message == QStringLiteral("当前手机未连接设备");
+}

@@ -1,0 +1,379 @@
+#include "data/models/music_library_overview_response.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+using R = JsonValueReaders;
+
+namespace {
+
+const Json *field(const Json &map, const char *key)
+{
+    const Json *v = StrictJson::find(map, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+std::optional<QString> nullableString(const Json &map, const char *key)
+{
+    const Json *v = field(map, key);
+    if (!v)
+        return std::nullopt;
+    const QString t = R::textForm(*v).trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+qint64 count(const Json &map, const char *key)
+{
+    return R::_asInt(field(map, key));
+}
+
+// A number truncated toward zero, else the text form parsed as an integer, else the fallback.
+qint64 intWithFallback(const Json &map, const char *key, qint64 fallback)
+{
+    const Json *v = field(map, key);
+    if (!v)
+        return fallback;
+    if (v->is_number())
+        return R::_asInt(v);
+    return R::parseInteger(R::textForm(*v)).value_or(fallback);
+}
+
+template <typename T, typename F>
+QList<T> mapList(const Json &map, const char *key, F read)
+{
+    QList<T> out;
+    const Json *v = field(map, key);
+    if (!v || !v->is_array())
+        return out;
+    for (const Json &e : *v)
+        if (e.is_object())
+            out.append(read(e));
+    return out;
+}
+
+template <typename T, typename F>
+QList<T> strictOptionalList(const Json &map, const char *key, F read)
+{
+    QList<T> out;
+    const Json *v = field(map, key);
+    if (!v)
+        return out;
+    if (!v->is_array())
+        StrictJson::fail(key, "a list", *v);
+    for (const Json &e : *v)
+        out.append(read(e));
+    return out;
+}
+
+Json optText(const std::optional<QString> &t)
+{
+    return t ? Json(t->toStdString()) : Json();
+}
+
+std::optional<QString> trimmedNonEmpty(const std::optional<QString> &t)
+{
+    if (!t)
+        return std::nullopt;
+    const QString v = t->trimmed();
+    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+}
+
+} // namespace
+
+ArtistItem ArtistItem::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "artist");
+    ArtistItem a;
+    a.id = StrictJson::requiredNumber(map, "id");
+    a.name = StrictJson::requiredText(map, "name");
+    a.songCount = StrictJson::requiredNumber(map, "songCount");
+    a.albumCount = StrictJson::requiredNumber(map, "albumCount");
+    a.singerPhoto = StrictJson::text(map, "singerPhoto");
+    const auto followed = StrictJson::flag(map, "isArtistFollowed");
+    if (!followed)
+        StrictJson::fail("isArtistFollowed", "a flag", Json());
+    a.isArtistFollowed = *followed;
+    a.firstLetter = StrictJson::text(map, "firstLetter");
+    return a;
+}
+
+Json ArtistItem::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = id;
+    out["name"] = name.toStdString();
+    out["songCount"] = songCount;
+    out["albumCount"] = albumCount;
+    out["singerPhoto"] = optText(singerPhoto);
+    out["isArtistFollowed"] = isArtistFollowed;
+    out["firstLetter"] = optText(firstLetter);
+    return out;
+}
+
+MusicModel MusicLibraryOverviewPayload::_musicFromJson(const Json &map)
+{
+    Json copy = map;
+    static const std::pair<const char *, const char *> aliases[] = {
+        {"bit_depth", "bitDepth"},     {"bit_rate", "bitRate"},         {"is_artist_followed", "isArtistFollowed"},
+        {"last_modified", "lastModified"}, {"add_play", "addPlay"},     {"release_year", "releaseYear"},
+        {"sample_rate", "sampleRate"},
+    };
+    for (const auto &[target, source] : aliases) {
+        if (!field(copy, target) && map.contains(source))
+            copy[target] = map.at(source);
+    }
+    copy["name"] = R::_readString(field(map, "name")).toStdString();
+    copy["path"] = R::_readString(field(map, "path")).toStdString();
+    return MusicModel::fromJson(copy);
+}
+
+AlbumItem MusicLibraryOverviewPayload::_albumFromJson(const Json &map)
+{
+    AlbumItem a;
+    a.id = count(map, "id");
+    a.name = R::_readString(field(map, "name"));
+    a.path = R::_readString(field(map, "path"));
+    a.trackCount = count(map, "trackCount");
+    a.lastModified = count(map, "lastModified");
+    a.coverArt = nullableString(map, "coverArt");
+    a.artist = nullableString(map, "artist");
+    a.addalbum = count(map, "addalbum");
+    a.firstLetter = nullableString(map, "firstLetter");
+    return a;
+}
+
+ArtistItem MusicLibraryOverviewPayload::_artistFromJson(const Json &map)
+{
+    ArtistItem a;
+    a.id = count(map, "id");
+    a.name = R::_readString(field(map, "name"));
+    a.songCount = count(map, "songCount");
+    a.albumCount = count(map, "albumCount");
+    a.singerPhoto = nullableString(map, "singerPhoto");
+    a.isArtistFollowed = R::_readBool(field(map, "isArtistFollowed"));
+    a.firstLetter = nullableString(map, "firstLetter");
+    return a;
+}
+
+MusicLibraryOverviewPayload MusicLibraryOverviewPayload::fromJson(const Json &map)
+{
+    MusicLibraryOverviewPayload p;
+    if (!map.is_object())
+        return p;
+    p.songCount = count(map, "songCount");
+    p.albumCount = count(map, "albumCount");
+    p.artistCount = count(map, "artistCount");
+    p.sourceCount = count(map, "sourceCount");
+    p.recentSongs = mapList<MusicModel>(map, "recentSongs", &_musicFromJson);
+    p.recentAlbums = mapList<AlbumItem>(map, "recentAlbums", &_albumFromJson);
+    p.newArtists = mapList<ArtistItem>(map, "newArtists", &_artistFromJson);
+    return p;
+}
+
+MusicLibraryOverviewResponse MusicLibraryOverviewResponse::fromJson(const Json &map)
+{
+    MusicLibraryOverviewResponse r;
+    if (!map.is_object())
+        return r;
+    r.code = count(map, "code");
+    r.message = R::_readString(field(map, "message"));
+    if (const Json *d = field(map, "data"); d && d->is_object())
+        r.data = MusicLibraryOverviewPayload::fromJson(*d);
+    return r;
+}
+
+MusicLibraryOverviewResponse MusicLibraryOverviewResponse::failure()
+{
+    MusicLibraryOverviewResponse r;
+    r.code = -1;
+    r.message = QStringLiteral("获取音乐库概览失败");
+    return r;
+}
+
+ArtistListResponse ArtistListResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    ArtistListResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = strictOptionalList<ArtistItem>(map, "data", &ArtistItem::fromJson);
+    if (const Json *t = field(map, "total"))
+        r.total = *StrictJson::numberValue(*t, "total");
+    else if (const Json *d = field(map, "data"); d && d->is_array())
+        r.total = qint64(d->size());
+    else
+        r.total = 0;
+    return r;
+}
+
+Json ArtistListResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["message"] = message.toStdString();
+    Json arr = Json::array();
+    for (const ArtistItem &a : data)
+        arr.push_back(a.toJson());
+    out["data"] = arr;
+    out["total"] = total;
+    return out;
+}
+
+ArtistListResponse ArtistListResponse::defaultValue()
+{
+    ArtistListResponse r;
+    r.message = QStringLiteral("获取艺人列表失败");
+    return r;
+}
+
+AlbumSummaryItem AlbumSummaryItem::fromJson(const Json &map)
+{
+    AlbumSummaryItem a;
+    a.name = R::_readString(field(map, "name"));
+    a.trackCount = intWithFallback(map, "trackCount", 0);
+    a.coverArt = nullableString(map, "coverArt");
+    a.artist = nullableString(map, "artist");
+    a.firstLetter = nullableString(map, "firstLetter");
+    return a;
+}
+
+AlbumSummaryListResponse AlbumSummaryListResponse::fromJson(const Json &map)
+{
+    AlbumSummaryListResponse r;
+    if (!map.is_object())
+        return r;
+    r.data = mapList<AlbumSummaryItem>(map, "data", &AlbumSummaryItem::fromJson);
+    r.code = intWithFallback(map, "code", 0);
+    r.message = R::_readString(field(map, "message"));
+    r.total = intWithFallback(map, "total", r.data.size());
+    return r;
+}
+
+std::optional<qint64> CollectAlbumsItem::_songNumFromJson(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return R::_asInt(value);
+    if (value->is_string())
+        return R::parseInteger(R::textForm(*value));
+    return std::nullopt;
+}
+
+CollectAlbumsItem CollectAlbumsItem::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "collection");
+    CollectAlbumsItem i;
+    i.albumName = StrictJson::text(map, "albumName");
+    i.singerName = StrictJson::text(map, "singerName");
+    i.singerPhoto = StrictJson::text(map, "singerPhoto");
+    i.coverArt = StrictJson::text(map, "coverArt");
+    i.songNum = _songNumFromJson(field(map, "songNum"));
+    return i;
+}
+
+Json CollectAlbumsItem::toJson() const
+{
+    Json out = Json::object();
+    out["albumName"] = optText(albumName);
+    out["singerName"] = optText(singerName);
+    out["singerPhoto"] = optText(singerPhoto);
+    out["coverArt"] = optText(coverArt);
+    out["songNum"] = songNum ? Json(*songNum) : Json();
+    return out;
+}
+
+std::optional<QString> CollectAlbumsItem::normalizedAlbumName() const
+{
+    return trimmedNonEmpty(albumName);
+}
+
+QString CollectAlbumsItem::displayAlbumName() const
+{
+    return normalizedAlbumName().value_or(QStringLiteral("未知专辑"));
+}
+
+std::optional<QString> CollectAlbumsItem::albumLookupName() const
+{
+    return normalizedAlbumName() ? albumName : std::nullopt;
+}
+
+std::optional<QString> CollectAlbumsItem::effectiveCoverArt() const
+{
+    if (const auto c = trimmedNonEmpty(coverArt))
+        return c;
+    return trimmedNonEmpty(singerPhoto);
+}
+
+CollectAlbumsResponse CollectAlbumsResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    CollectAlbumsResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.data = strictOptionalList<CollectAlbumsItem>(map, "data", &CollectAlbumsItem::fromJson);
+    r.message = StrictJson::text(map, "message");
+    return r;
+}
+
+Json CollectAlbumsResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    Json arr = Json::array();
+    for (const CollectAlbumsItem &i : data)
+        arr.push_back(i.toJson());
+    out["data"] = arr;
+    out["message"] = optText(message);
+    return out;
+}
+
+CollectAlbumsResponse CollectAlbumsResponse::defaultValue()
+{
+    CollectAlbumsResponse r;
+    r.message = QStringLiteral("获取数据失败");
+    return r;
+}
+
+RecentlyCollectedArtistItem RecentlyCollectedArtistItem::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "artist");
+    RecentlyCollectedArtistItem i;
+    i.artist = StrictJson::requiredText(map, "artist");
+    i.singerPhoto = StrictJson::requiredText(map, "singerPhoto");
+    i.songNum = StrictJson::number(map, "songNum").value_or(0);
+    return i;
+}
+
+Json RecentlyCollectedArtistItem::toJson() const
+{
+    return Json{{"artist", artist.toStdString()}, {"singerPhoto", singerPhoto.toStdString()}, {"songNum", songNum}};
+}
+
+QString RecentlyCollectedArtistItem::displayArtist() const
+{
+    return artist.isEmpty() ? QStringLiteral("未知艺术家") : artist;
+}
+
+RecentlyCollectedArtistsResponse RecentlyCollectedArtistsResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    RecentlyCollectedArtistsResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = strictOptionalList<RecentlyCollectedArtistItem>(map, "data", &RecentlyCollectedArtistItem::fromJson);
+    return r;
+}
+
+Json RecentlyCollectedArtistsResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["message"] = message.toStdString();
+    Json arr = Json::array();
+    for (const RecentlyCollectedArtistItem &i : data)
+        arr.push_back(i.toJson());
+    out["data"] = arr;
+    return out;
+}

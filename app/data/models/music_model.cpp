@@ -1,0 +1,800 @@
+#include "data/models/music_model.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+#include <string_view>
+#include <unordered_map>
+
+using Json = MusicModel::Json;
+using Text = MusicModel::Text;
+using Int = MusicModel::Int;
+
+struct MusicModel::Data {
+    QByteArray utf8;
+    std::array<quint32, kTextCount> ends{};
+    quint32 textMask = 0;
+    std::array<qint64, kIntCount> ints{};
+    quint32 intMask = 0;
+    qint8 currentPlaying = -1;
+};
+
+namespace {
+
+enum class Kind : quint8 { StrictText, RequiredText, PathText, StrictNumber, LooseText, LooseTextDefault, LooseInt, TrackId, LooseBool };
+
+struct FieldSpec {
+    const char *key; // the writer's key, also the first key read
+    Kind kind;
+    quint8 slot;
+    std::array<const char *, 5> aliases; // further keys read, in order
+};
+
+constexpr quint8 T(Text t) { return quint8(t); }
+constexpr quint8 I(Int i) { return quint8(i); }
+
+// Every field of the record in declaration order: the writer's key order and the reader's alias lists.
+const std::array<FieldSpec, 46> kFields{{
+    {"id", Kind::StrictNumber, I(Int::id), {}},
+    {"music_id", Kind::StrictText, T(Text::musicId), {}},
+    {"created_at", Kind::StrictText, T(Text::createdAt), {}},
+    {"updated_at", Kind::StrictText, T(Text::updatedAt), {}},
+    {"album", Kind::StrictText, T(Text::album), {}},
+    {"arranger", Kind::StrictText, T(Text::arranger), {}},
+    {"artist", Kind::StrictText, T(Text::artist), {}},
+    {"bit_depth", Kind::StrictNumber, I(Int::bitDepth), {}},
+    {"bit_rate", Kind::StrictNumber, I(Int::bitRate), {}},
+    {"channels", Kind::StrictNumber, I(Int::channels), {}},
+    {"composer", Kind::StrictText, T(Text::composer), {}},
+    {"coverArt", Kind::StrictText, T(Text::coverArt), {}},
+    {"duration", Kind::StrictNumber, I(Int::duration), {}},
+    {"format", Kind::StrictText, T(Text::format), {}},
+    {"genre", Kind::StrictText, T(Text::genre), {}},
+    {"isFavorite", Kind::StrictNumber, I(Int::isFavorite), {}},
+    {"is_artist_followed", Kind::StrictNumber, I(Int::isArtistFollowed), {}},
+    {"last_modified", Kind::StrictNumber, I(Int::lastModified), {}},
+    {"add_play", Kind::StrictNumber, I(Int::addPlay), {}},
+    {"addalbum", Kind::StrictNumber, I(Int::addalbum), {}},
+    {"lyricist", Kind::StrictText, T(Text::lyricist), {}},
+    {"name", Kind::RequiredText, T(Text::name), {}},
+    {"path", Kind::PathText, T(Text::path), {"musicPath"}},
+    {"producer", Kind::StrictText, T(Text::producer), {}},
+    {"release_year", Kind::StrictNumber, I(Int::releaseYear), {}},
+    {"sample_rate", Kind::StrictNumber, I(Int::sampleRate), {}},
+    {"size", Kind::StrictNumber, I(Int::size), {}},
+    {"title", Kind::StrictText, T(Text::title), {}},
+    {"localPath", Kind::StrictText, T(Text::localPath), {}},
+    {"playlistId", Kind::StrictNumber, I(Int::playlistId), {}},
+    {"singerPhoto", Kind::StrictText, T(Text::singerPhoto), {}},
+    {"isCue", Kind::LooseText, T(Text::isCue), {"is_cue"}},
+    {"trackId", Kind::TrackId, I(Int::trackId), {"trackid", "track_id", "cue_track_id", "cueTrackId"}},
+    {"startOffset", Kind::LooseInt, I(Int::startOffset), {"start_offset"}},
+    {"endOffset", Kind::LooseInt, I(Int::endOffset), {"end_offset"}},
+    {"playOrder", Kind::StrictNumber, I(Int::playOrder), {}},
+    {"isCurrentPlaying", Kind::LooseBool, 0, {}},
+    {"playPosition", Kind::StrictNumber, I(Int::playPosition), {}},
+    {"addedTime", Kind::StrictNumber, I(Int::addedTime), {}},
+    {"sourcePlatform", Kind::LooseTextDefault, T(Text::sourcePlatform),
+     {"source_platform", "metadataKeySource", "metadata_key_source", "packageName"}},
+    {"sourceId", Kind::LooseTextDefault, T(Text::sourceId), {"source_id", "songId", "song_id"}},
+    {"sourceCategory", Kind::LooseTextDefault, T(Text::sourceCategory), {}},
+    {"sourceTitle", Kind::LooseTextDefault, T(Text::sourceTitle), {}},
+    {"sourceSubtitle", Kind::LooseTextDefault, T(Text::sourceSubtitle), {}},
+    {"sourceCoverUrl", Kind::LooseTextDefault, T(Text::sourceCoverUrl), {"source_cover_url", "coverUrl", "cover_url"}},
+    {"platformURL", Kind::LooseTextDefault, T(Text::platformURL), {"platformUrl", "platform_url"}},
+}};
+
+// "source" is the sixth key of sourcePlatform; the alias array holds five.
+constexpr const char *kSourcePlatformLastKey = "source";
+
+struct KeyRef {
+    quint8 field;
+    quint8 rank;
+};
+
+// Maps every key the reader knows to its field and its rank in that field's key list,
+// so one pass over the object finds the first present key of every field.
+const std::unordered_map<std::string_view, KeyRef> &keyIndex()
+{
+    static const std::unordered_map<std::string_view, KeyRef> index = [] {
+        std::unordered_map<std::string_view, KeyRef> m;
+        for (quint8 f = 0; f < kFields.size(); ++f) {
+            m.emplace(kFields[f].key, KeyRef{f, 0});
+            quint8 rank = 1;
+            for (const char *alias : kFields[f].aliases) {
+                if (alias)
+                    m.emplace(alias, KeyRef{f, rank++});
+            }
+            if (kFields[f].slot == quint8(Text::sourcePlatform) && kFields[f].kind == Kind::LooseTextDefault)
+                m.emplace(kSourcePlatformLastKey, KeyRef{f, rank});
+        }
+        return m;
+    }();
+    return index;
+}
+
+const QRegularExpression &trackSuffix()
+{
+    static const QRegularExpression re(QString::fromLatin1(MusicModel::_trackSuffixPattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+const char *const MusicModel::_trackSuffixPattern = "(?:#|%23)(?:track=?)?(\\d+)$";
+
+std::optional<QString> MusicModel::_parseString(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    QString t;
+    if (value->is_boolean())
+        t = value->get<bool>() ? QStringLiteral("1") : QStringLiteral("0");
+    else
+        t = JsonValueReaders::textForm(*value).trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<qint64> MusicModel::_parseInt(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return JsonValueReaders::_asInt(value);
+    if (value->is_number_float())
+        return JsonValueReaders::truncateReal(value->get<double>());
+    if (value->is_string()) {
+        const QString t = JsonValueReaders::textForm(*value);
+        if (t.isEmpty())
+            return std::nullopt;
+        return JsonValueReaders::parseInteger(t);
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> MusicModel::_parseBool(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return JsonValueReaders::_asInt(value) == 1;
+    if (value->is_string()) {
+        const QString t = JsonValueReaders::textForm(*value);
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+MusicModel::Builder::Builder(const QString &name, const QString &path)
+{
+    m_texts[size_t(Text::name)] = name;
+    m_texts[size_t(Text::path)] = path;
+    for (Text t : {Text::sourcePlatform, Text::sourceId, Text::sourceCategory, Text::sourceTitle, Text::sourceSubtitle,
+                   Text::sourceCoverUrl, Text::platformURL})
+        m_texts[size_t(t)] = QString(QLatin1String(""));
+}
+
+MusicModel::Builder::Builder(const MusicModel &from)
+{
+    for (int i = 0; i < kTextCount; ++i)
+        m_texts[size_t(i)] = from.text(Text(i));
+    for (int i = 0; i < kIntCount; ++i)
+        m_ints[size_t(i)] = from.number(Int(i));
+    m_isCurrentPlaying = from.isCurrentPlaying();
+}
+
+MusicModel::Builder &MusicModel::Builder::set(Text field, const std::optional<QString> &value)
+{
+    m_texts[size_t(field)] = value;
+    return *this;
+}
+
+MusicModel::Builder &MusicModel::Builder::set(Int field, std::optional<qint64> value)
+{
+    m_ints[size_t(field)] = value;
+    return *this;
+}
+
+MusicModel::Builder &MusicModel::Builder::setIsCurrentPlaying(std::optional<bool> value)
+{
+    m_isCurrentPlaying = value;
+    return *this;
+}
+
+MusicModel MusicModel::Builder::build() const
+{
+    auto d = std::make_shared<Data>();
+    QByteArray parts[kTextCount];
+    qsizetype total = 0;
+    for (int i = 0; i < kTextCount; ++i) {
+        if (m_texts[size_t(i)]) {
+            d->textMask |= 1u << i;
+            parts[i] = m_texts[size_t(i)]->toUtf8();
+            total += parts[i].size();
+        }
+    }
+    d->utf8.reserve(total);
+    for (int i = 0; i < kTextCount; ++i) {
+        d->utf8.append(parts[i]);
+        d->ends[size_t(i)] = quint32(d->utf8.size());
+    }
+    d->utf8.squeeze();
+    for (int i = 0; i < kIntCount; ++i) {
+        if (m_ints[size_t(i)]) {
+            d->intMask |= 1u << i;
+            d->ints[size_t(i)] = *m_ints[size_t(i)];
+        }
+    }
+    d->currentPlaying = m_isCurrentPlaying ? qint8(*m_isCurrentPlaying ? 1 : 0) : qint8(-1);
+    return MusicModel(std::shared_ptr<const Data>(std::move(d)));
+}
+
+std::shared_ptr<const MusicModel::Data> MusicModel::_sharedEmpty()
+{
+    // Placeholder records are common (default rows, failure values); they share one body.
+    static const std::shared_ptr<const Data> shared = Builder(QString(), QString()).build().m_d;
+    return shared;
+}
+
+MusicModel::MusicModel(const QString &name, const QString &path)
+    : m_d(name.isEmpty() && path.isEmpty() ? _sharedEmpty() : Builder(name, path).build().m_d)
+{
+}
+
+std::optional<QString> MusicModel::text(Text field) const
+{
+    const int i = int(field);
+    if (!(m_d->textMask & (1u << i)))
+        return std::nullopt;
+    const quint32 start = i == 0 ? 0 : m_d->ends[size_t(i - 1)];
+    const quint32 end = m_d->ends[size_t(i)];
+    if (start == end)
+        return QString(QLatin1String(""));
+    return QString::fromUtf8(m_d->utf8.constData() + start, qsizetype(end - start));
+}
+
+std::optional<qint64> MusicModel::number(Int field) const
+{
+    const int i = int(field);
+    if (!(m_d->intMask & (1u << i)))
+        return std::nullopt;
+    return m_d->ints[size_t(i)];
+}
+
+std::optional<bool> MusicModel::isCurrentPlaying() const
+{
+    if (m_d->currentPlaying < 0)
+        return std::nullopt;
+    return m_d->currentPlaying == 1;
+}
+
+MusicModel MusicModel::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "track");
+    std::array<const Json *, kFields.size()> found{};
+    std::array<quint8, kFields.size()> foundRank;
+    foundRank.fill(0xFF);
+    const auto &index = keyIndex();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it->is_null())
+            continue;
+        const auto hit = index.find(std::string_view(it.key()));
+        if (hit == index.end())
+            continue;
+        const KeyRef ref = hit->second;
+        if (ref.rank < foundRank[ref.field]) {
+            foundRank[ref.field] = ref.rank;
+            found[ref.field] = &it.value();
+        }
+    }
+
+    Builder b{QString(), QString()};
+    for (size_t f = 0; f < kFields.size(); ++f) {
+        const FieldSpec &spec = kFields[f];
+        const Json *v = found[f];
+        switch (spec.kind) {
+        case Kind::StrictText:
+            b.set(Text(spec.slot), v ? StrictJson::textValue(*v, spec.key) : std::nullopt);
+            break;
+        case Kind::RequiredText:
+            if (!v || !v->is_string())
+                StrictJson::fail(spec.key, "text", v ? *v : Json());
+            b.set(Text(spec.slot), JsonValueReaders::fromStd(v->get_ref<const std::string &>()));
+            break;
+        case Kind::PathText: {
+            // The first of "path" and "musicPath" that holds a non-empty text.
+            QString path;
+            for (const char *key : {spec.key, spec.aliases[0]}) {
+                const Json *p = StrictJson::find(map, key);
+                if (p && p->is_string() && !p->get_ref<const std::string &>().empty()) {
+                    path = JsonValueReaders::fromStd(p->get_ref<const std::string &>());
+                    break;
+                }
+            }
+            b.set(Text(spec.slot), path);
+            break;
+        }
+        case Kind::StrictNumber:
+            b.set(Int(spec.slot), v ? StrictJson::numberValue(*v, spec.key) : std::nullopt);
+            break;
+        case Kind::LooseText:
+            b.set(Text(spec.slot), _parseString(v));
+            break;
+        case Kind::LooseTextDefault:
+            b.set(Text(spec.slot), QString(_parseStringDefault(v)));
+            break;
+        case Kind::LooseInt:
+            b.set(Int(spec.slot), _parseInt(v));
+            break;
+        case Kind::TrackId:
+            // Only fall back to the path's suffix when no track key holds a value.
+            if (v) {
+                b.set(Int(spec.slot), _parseInt(v));
+            } else {
+                const QString path = b.get(Text::path).value_or(QString()).trimmed();
+                const auto m = trackSuffix().match(path);
+                b.set(Int(spec.slot), m.hasMatch() ? JsonValueReaders::parseInteger(m.captured(1)) : std::nullopt);
+            }
+            break;
+        case Kind::LooseBool:
+            b.setIsCurrentPlaying(_parseBool(v));
+            break;
+        }
+    }
+    // The path is read before trackId in table order, so the fallback above sees it.
+    return b.build();
+}
+
+Json MusicModel::toJson() const
+{
+    Json out = Json::object();
+    for (const FieldSpec &spec : kFields) {
+        switch (spec.kind) {
+        case Kind::StrictText:
+        case Kind::RequiredText:
+        case Kind::PathText:
+        case Kind::LooseText:
+        case Kind::LooseTextDefault: {
+            const auto t = text(Text(spec.slot));
+            out[spec.key] = t ? Json(t->toStdString()) : Json();
+            break;
+        }
+        case Kind::StrictNumber:
+        case Kind::LooseInt:
+        case Kind::TrackId: {
+            const auto n = number(Int(spec.slot));
+            out[spec.key] = n ? Json(*n) : Json();
+            break;
+        }
+        case Kind::LooseBool: {
+            const auto f = isCurrentPlaying();
+            out[spec.key] = f ? Json(*f) : Json();
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+MusicModel MusicModel::copyWith(const Overrides &o) const
+{
+    Builder b(*this);
+    auto text = [&b](Text f, const std::optional<QString> &v) {
+        if (v)
+            b.set(f, v);
+    };
+    auto num = [&b](Int f, std::optional<qint64> v) {
+        if (v)
+            b.set(f, v);
+    };
+    text(Text::album, o.album);
+    text(Text::artist, o.artist);
+    num(Int::bitDepth, o.bitDepth);
+    num(Int::bitRate, o.bitRate);
+    num(Int::channels, o.channels);
+    text(Text::coverArt, o.coverArt);
+    num(Int::duration, o.duration);
+    num(Int::endOffset, o.endOffset);
+    text(Text::format, o.format);
+    text(Text::genre, o.genre);
+    text(Text::isCue, o.isCue);
+    num(Int::isFavorite, o.isFavorite);
+    text(Text::localPath, o.localPath);
+    text(Text::name, o.name);
+    text(Text::path, o.path);
+    num(Int::sampleRate, o.sampleRate);
+    text(Text::singerPhoto, o.singerPhoto);
+    num(Int::startOffset, o.startOffset);
+    text(Text::title, o.title);
+    num(Int::trackId, o.trackId);
+    return b.build();
+}
+
+QString MusicModel::displayTitle() const
+{
+    const QString t = title().value_or(QString());
+    return t.isEmpty() ? name() : t;
+}
+
+QString MusicModel::displayArtist() const
+{
+    const QString a = artist().value_or(QString());
+    return a.isEmpty() ? QStringLiteral("未知艺术家") : a;
+}
+
+QString MusicModel::displayAlbum() const
+{
+    const QString a = album().value_or(QString());
+    return a.isEmpty() ? QStringLiteral("未知专辑") : a;
+}
+
+QString MusicModel::formattedDuration() const
+{
+    const qint64 ms = duration().value_or(0);
+    if (ms == 0)
+        return QStringLiteral("--:--");
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString MusicModel::formattedSize() const
+{
+    const qint64 bytes = size().value_or(0);
+    if (bytes == 0)
+        return QStringLiteral("--");
+    if (bytes < 1024)
+        return QString::number(bytes) + QLatin1String("B");
+    if (bytes < 1048576)
+        return QString::number(double(bytes) / 1024.0, 'f', 1) + QLatin1String("KB");
+    if (bytes >= 1073741824)
+        return QString::number(double(bytes) / 1073741824.0, 'f', 1) + QLatin1String("GB");
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + QLatin1String("MB");
+}
+
+QString MusicModel::audioQuality() const
+{
+    const QString f = format().value_or(QString()).toLower();
+    if (f.isEmpty())
+        return QStringLiteral("--");
+    static const QStringList lossless{QStringLiteral("flac"), QStringLiteral("alac"), QStringLiteral("ape"),
+                                      QStringLiteral("wav"),  QStringLiteral("aiff"), QStringLiteral("dsd"),
+                                      QStringLiteral("dsf"),  QStringLiteral("dff")};
+    static const QStringList lossy{QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("m4a"),
+                                   QStringLiteral("ogg"), QStringLiteral("wma"), QStringLiteral("opus")};
+    if (lossless.contains(f))
+        return QStringLiteral("无损音质");
+    if (lossy.contains(f))
+        return QStringLiteral("有损音质");
+    return QStringLiteral("--");
+}
+
+QString MusicModel::_normalizedPath() const
+{
+    return path().trimmed().toLower();
+}
+
+QString MusicModel::_normalizedContainerPath() const
+{
+    QString p = _normalizedPath();
+    const auto m = trackSuffix().match(p);
+    if (m.hasMatch())
+        p.truncate(m.capturedStart(0));
+    return p;
+}
+
+QString MusicModel::_normalizedFormat() const
+{
+    return format().value_or(QString()).trimmed().toLower();
+}
+
+bool MusicModel::_hasCueFlag() const
+{
+    const QString f = isCue().value_or(QString()).trimmed().toLower();
+    return f == QLatin1String("1") || f == QLatin1String("true") || f == QLatin1String("yes") || f == QLatin1String("cue");
+}
+
+bool MusicModel::isCueFile() const
+{
+    return _normalizedContainerPath().endsWith(QLatin1String(".cue")) || _normalizedFormat() == QLatin1String("cue");
+}
+
+bool MusicModel::isIsoFile() const
+{
+    const QString f = _normalizedFormat();
+    return _normalizedContainerPath().endsWith(QLatin1String(".iso")) || f == QLatin1String("iso")
+           || f == QLatin1String("sacd");
+}
+
+bool MusicModel::isCueOrIsoContainer() const
+{
+    return _hasCueFlag() || isCueFile() || isIsoFile();
+}
+
+bool MusicModel::hasTrackSegment() const
+{
+    if (_hasCueFlag())
+        return true;
+    if (trackId().value_or(0) >= 1 || startOffset().value_or(0) >= 1)
+        return true;
+    return isCueOrIsoContainer() && endOffset().value_or(0) > 0;
+}
+
+QString MusicModel::playbackIdentity() const
+{
+    QString base = musicId().value_or(QString());
+    if (base.isEmpty())
+        base = path();
+    if (base.isEmpty())
+        base = name();
+    if (!hasTrackSegment())
+        return base;
+    return base + QLatin1String("#track=") + QString::number(trackId().value_or(0)) + QLatin1String("#start=")
+           + QString::number(startOffset().value_or(0)) + QLatin1String("#end=")
+           + QString::number(endOffset().value_or(0));
+}
+
+namespace {
+
+QList<MusicModel> strictTrackList(const Json &map, const char *key)
+{
+    const Json *v = StrictJson::find(map, key);
+    if (!v || !v->is_array())
+        StrictJson::fail(key, "a list", v ? *v : Json());
+    QList<MusicModel> out;
+    out.reserve(qsizetype(v->size()));
+    for (const Json &e : *v)
+        out.append(MusicModel::fromJson(e));
+    return out;
+}
+
+Json trackListJson(const QList<MusicModel> &list)
+{
+    Json arr = Json::array();
+    for (const MusicModel &m : list)
+        arr.push_back(m.toJson());
+    return arr;
+}
+
+Json optText(const std::optional<QString> &t)
+{
+    return t ? Json(t->toStdString()) : Json();
+}
+
+template <typename N>
+Json optNum(const std::optional<N> &n)
+{
+    return n ? Json(*n) : Json();
+}
+
+} // namespace
+
+MusicResponse MusicResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    MusicResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = strictTrackList(map, "data");
+    r.sn = StrictJson::text(map, "sn");
+    r.update = StrictJson::flag(map, "update");
+    r.dataVersion = StrictJson::number(map, "dataVersion");
+    r.sortType = StrictJson::text(map, "sortType");
+    return r;
+}
+
+Json MusicResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["message"] = message.toStdString();
+    out["data"] = trackListJson(data);
+    out["sn"] = optText(sn);
+    out["update"] = optNum(update);
+    out["dataVersion"] = optNum(dataVersion);
+    out["sortType"] = optText(sortType);
+    return out;
+}
+
+MusicResponse MusicResponse::defaultValue()
+{
+    MusicResponse r;
+    r.code = -1;
+    r.message = QStringLiteral("操作失败");
+    return r;
+}
+
+QList<MusicModel> CollectListResponse::_dataFromJson(const Json *value)
+{
+    QList<MusicModel> out;
+    if (!value || !value->is_array())
+        return out;
+    out.reserve(qsizetype(value->size()));
+    for (const Json &e : *value)
+        out.append(MusicModel::fromJson(e));
+    return out;
+}
+
+CollectListResponse CollectListResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    CollectListResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = _dataFromJson(StrictJson::find(map, "data"));
+    r.total = StrictJson::number(map, "total").value_or(0);
+    return r;
+}
+
+Json CollectListResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["message"] = message.toStdString();
+    out["data"] = trackListJson(data);
+    out["total"] = total;
+    return out;
+}
+
+CollectListResponse CollectListResponse::defaultValue()
+{
+    CollectListResponse r;
+    r.message = QStringLiteral("获取收藏列表失败");
+    return r;
+}
+
+ScanMusicListResponse ScanMusicListResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    ScanMusicListResponse r;
+    r.code = StrictJson::requiredNumber(map, "code");
+    r.message = StrictJson::requiredText(map, "message");
+    r.data = strictTrackList(map, "data");
+    return r;
+}
+
+Json ScanMusicListResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = code;
+    out["message"] = message.toStdString();
+    out["data"] = trackListJson(data);
+    return out;
+}
+
+ScanMusicListResponse ScanMusicListResponse::defaultValue()
+{
+    ScanMusicListResponse r;
+    r.message = QStringLiteral("获取音乐列表失败");
+    return r;
+}
+
+PlaylistItem PlaylistItem::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "playlist");
+    PlaylistItem p;
+    p.playListId = StrictJson::requiredNumber(map, "playListId");
+    p.playListName = StrictJson::requiredText(map, "playListName");
+    p.songCount = StrictJson::requiredNumber(map, "songCount");
+    const Json *urls = StrictJson::find(map, "coverUrls");
+    if (urls && !urls->is_null()) {
+        if (!urls->is_array())
+            StrictJson::fail("coverUrls", "a list", *urls);
+        QStringList list;
+        for (const Json &u : *urls)
+            list.append(*StrictJson::textValue(u.is_null() ? Json(0) : u, "coverUrls"));
+        p.coverUrls = list;
+    }
+    return p;
+}
+
+Json PlaylistItem::toJson() const
+{
+    Json out = Json::object();
+    out["playListId"] = playListId;
+    out["playListName"] = playListName.toStdString();
+    out["songCount"] = songCount;
+    if (coverUrls) {
+        Json arr = Json::array();
+        for (const QString &u : *coverUrls)
+            arr.push_back(u.toStdString());
+        out["coverUrls"] = arr;
+    } else {
+        out["coverUrls"] = nullptr;
+    }
+    return out;
+}
+
+PlaylistResponse PlaylistResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "reply");
+    PlaylistResponse r;
+    r.code = StrictJson::number(map, "code");
+    r.message = StrictJson::text(map, "message");
+    const Json *list = StrictJson::find(map, "playlists");
+    if (!list || !list->is_array())
+        StrictJson::fail("playlists", "a list", list ? *list : Json());
+    for (const Json &e : *list)
+        r.playlists.append(PlaylistItem::fromJson(e));
+    return r;
+}
+
+Json PlaylistResponse::toJson() const
+{
+    Json out = Json::object();
+    out["code"] = optNum(code);
+    out["message"] = optText(message);
+    Json arr = Json::array();
+    for (const PlaylistItem &p : playlists)
+        arr.push_back(p.toJson());
+    out["playlists"] = arr;
+    return out;
+}
+
+PlaylistResponse PlaylistResponse::defaultValue()
+{
+    PlaylistResponse r;
+    r.code = -1;
+    r.message = QStringLiteral("获取歌单列表失败");
+    return r;
+}
+
+AlbumItem AlbumItem::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "album");
+    AlbumItem a;
+    a.id = StrictJson::requiredNumber(map, "id");
+    a.name = StrictJson::requiredText(map, "name");
+    a.path = StrictJson::requiredText(map, "path");
+    a.trackCount = StrictJson::requiredNumber(map, "trackCount");
+    a.lastModified = StrictJson::requiredNumber(map, "lastModified");
+    a.coverArt = StrictJson::text(map, "coverArt");
+    a.artist = StrictJson::text(map, "artist");
+    a.addalbum = StrictJson::requiredNumber(map, "addalbum");
+    a.firstLetter = StrictJson::text(map, "firstLetter");
+    return a;
+}
+
+Json AlbumItem::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = id;
+    out["name"] = name.toStdString();
+    out["path"] = path.toStdString();
+    out["trackCount"] = trackCount;
+    out["lastModified"] = lastModified;
+    out["coverArt"] = optText(coverArt);
+    out["artist"] = optText(artist);
+    out["addalbum"] = addalbum;
+    out["firstLetter"] = optText(firstLetter);
+    return out;
+}
+
+int LyricModel::getCurrentLyricIndex(qint64 positionMs) const
+{
+    if (lines.isEmpty())
+        return -1;
+    qsizetype low = 0;
+    qsizetype high = lines.size() - 1;
+    qsizetype result = 0;
+    while (low <= high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (positionMs < lines[mid].timeMs) {
+            high = mid - 1;
+        } else {
+            result = mid;
+            low = mid + 1;
+        }
+    }
+    return int(result);
+}

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// One track of the device library as the device describes it.
+// Immutable: built by the reader, a builder or copyWith, and shared cheaply between copies.
+// Texts are packed into one UTF-8 buffer so that a library of tens of thousands of songs stays small.
+class MusicModel
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Fields in declaration order of the record, by storage kind.
+    enum class Text : quint8 {
+        musicId, createdAt, updatedAt, album, arranger, artist, composer, coverArt, format, genre, lyricist,
+        name, path, producer, title, localPath, singerPhoto, isCue, sourcePlatform, sourceId, sourceCategory,
+        sourceTitle, sourceSubtitle, sourceCoverUrl, platformURL, count_
+    };
+    enum class Int : quint8 {
+        id, bitDepth, bitRate, channels, duration, isFavorite, isArtistFollowed, lastModified, addPlay, addalbum,
+        releaseYear, sampleRate, size, playlistId, trackId, startOffset, endOffset, playOrder, playPosition,
+        addedTime, count_
+    };
+    static constexpr int kTextCount = int(Text::count_);
+    static constexpr int kIntCount = int(Int::count_);
+
+    // Mutable staging area for building a record field by field.
+    class Builder
+    {
+    public:
+        Builder(const QString &name, const QString &path);
+        explicit Builder(const MusicModel &from);
+        Builder &set(Text field, const std::optional<QString> &value);
+        Builder &set(Int field, std::optional<qint64> value);
+        Builder &setIsCurrentPlaying(std::optional<bool> value);
+        std::optional<QString> get(Text field) const { return m_texts[size_t(field)]; }
+        std::optional<qint64> get(Int field) const { return m_ints[size_t(field)]; }
+        MusicModel build() const;
+
+    private:
+        friend class MusicModel;
+        std::array<std::optional<QString>, kTextCount> m_texts;
+        std::array<std::optional<qint64>, kIntCount> m_ints;
+        std::optional<bool> m_isCurrentPlaying;
+    };
+
+    // The 20 overrides of copyWith; an override left empty keeps the current value.
+    struct Overrides {
+        std::optional<QString> album, artist;
+        std::optional<qint64> bitDepth, bitRate, channels;
+        std::optional<QString> coverArt;
+        std::optional<qint64> duration, endOffset;
+        std::optional<QString> format, genre, isCue;
+        std::optional<qint64> isFavorite;
+        std::optional<QString> localPath, name, path;
+        std::optional<qint64> sampleRate;
+        std::optional<QString> singerPhoto;
+        std::optional<qint64> startOffset;
+        std::optional<QString> title;
+        std::optional<qint64> trackId;
+    };
+
+    // Name and path are required; the source texts default to the empty text, everything else to none.
+    MusicModel(const QString &name = QString(), const QString &path = QString());
+
+    // Throws RecordReadError where a strict or required conversion fails.
+    static MusicModel fromJson(const Json &map);
+    Json toJson() const;
+    MusicModel copyWith(const Overrides &o) const;
+
+    std::optional<QString> text(Text field) const;
+    std::optional<qint64> number(Int field) const;
+
+    std::optional<qint64> id() const { return number(Int::id); }
+    std::optional<QString> musicId() const { return text(Text::musicId); }
+    std::optional<QString> createdAt() const { return text(Text::createdAt); }
+    std::optional<QString> updatedAt() const { return text(Text::updatedAt); }
+    std::optional<QString> album() const { return text(Text::album); }
+    std::optional<QString> arranger() const { return text(Text::arranger); }
+    std::optional<QString> artist() const { return text(Text::artist); }
+    std::optional<qint64> bitDepth() const { return number(Int::bitDepth); }
+    std::optional<qint64> bitRate() const { return number(Int::bitRate); }
+    std::optional<qint64> channels() const { return number(Int::channels); }
+    std::optional<QString> composer() const { return text(Text::composer); }
+    std::optional<QString> coverArt() const { return text(Text::coverArt); }
+    std::optional<qint64> duration() const { return number(Int::duration); }
+    std::optional<QString> format() const { return text(Text::format); }
+    std::optional<QString> genre() const { return text(Text::genre); }
+    std::optional<qint64> isFavorite() const { return number(Int::isFavorite); }
+    std::optional<qint64> isArtistFollowed() const { return number(Int::isArtistFollowed); }
+    std::optional<qint64> lastModified() const { return number(Int::lastModified); }
+    std::optional<qint64> addPlay() const { return number(Int::addPlay); }
+    std::optional<qint64> addalbum() const { return number(Int::addalbum); }
+    std::optional<QString> lyricist() const { return text(Text::lyricist); }
+    QString name() const { return text(Text::name).value_or(QString()); }
+    QString path() const { return text(Text::path).value_or(QString()); }
+    std::optional<QString> producer() const { return text(Text::producer); }
+    std::optional<qint64> releaseYear() const { return number(Int::releaseYear); }
+    std::optional<qint64> sampleRate() const { return number(Int::sampleRate); }
+    std::optional<qint64> size() const { return number(Int::size); }
+    std::optional<QString> title() const { return text(Text::title); }
+    std::optional<QString> localPath() const { return text(Text::localPath); }
+    std::optional<qint64> playlistId() const { return number(Int::playlistId); }
+    std::optional<QString> singerPhoto() const { return text(Text::singerPhoto); }
+    std::optional<QString> isCue() const { return text(Text::isCue); }
+    std::optional<qint64> trackId() const { return number(Int::trackId); }
+    std::optional<qint64> startOffset() const { return number(Int::startOffset); }
+    std::optional<qint64> endOffset() const { return number(Int::endOffset); }
+    std::optional<qint64> playOrder() const { return number(Int::playOrder); }
+    std::optional<bool> isCurrentPlaying() const;
+    std::optional<qint64> playPosition() const { return number(Int::playPosition); }
+    std::optional<qint64> addedTime() const { return number(Int::addedTime); }
+    QString sourcePlatform() const { return text(Text::sourcePlatform).value_or(QString()); }
+    QString sourceId() const { return text(Text::sourceId).value_or(QString()); }
+    QString sourceCategory() const { return text(Text::sourceCategory).value_or(QString()); }
+    QString sourceTitle() const { return text(Text::sourceTitle).value_or(QString()); }
+    QString sourceSubtitle() const { return text(Text::sourceSubtitle).value_or(QString()); }
+    QString sourceCoverUrl() const { return text(Text::sourceCoverUrl).value_or(QString()); }
+    QString platformURL() const { return text(Text::platformURL).value_or(QString()); }
+
+    QString displayTitle() const;
+    QString displayArtist() const;
+    QString displayAlbum() const;
+    QString formattedDuration() const;
+    QString formattedSize() const;
+    QString audioQuality() const;
+
+    bool isCueFile() const;
+    bool isIsoFile() const;
+    bool isCueOrIsoContainer() const;
+    bool hasTrackSegment() const;
+
+    QString playbackIdentity() const;
+    bool hasSamePlaybackIdentity(const MusicModel &other) const { return playbackIdentity() == other.playbackIdentity(); }
+
+    // The CUE/ISO track suffix: "#" or "%23", optionally "track" and "=", digits at the very end.
+    static const char *const _trackSuffixPattern;
+
+    // Loose conversions of this record's tolerant fields.
+    static std::optional<QString> _parseString(const Json *value);
+    static QString _parseStringDefault(const Json *value) { return _parseString(value).value_or(QString()); }
+    static std::optional<qint64> _parseInt(const Json *value);
+    static std::optional<bool> _parseBool(const Json *value);
+
+public:
+    struct Data;
+
+private:
+    explicit MusicModel(std::shared_ptr<const Data> d) : m_d(std::move(d)) {}
+    static std::shared_ptr<const Data> _sharedEmpty();
+    QString _normalizedPath() const;
+    QString _normalizedContainerPath() const;
+    QString _normalizedFormat() const;
+    bool _hasCueFlag() const;
+
+    std::shared_ptr<const Data> m_d;
+};
+
+// The song-list reply envelopes; success is decided by their callers.
+struct MusicResponse {
+    qint64 code = -1;
+    QString message;
+    QList<MusicModel> data;
+    std::optional<QString> sn;
+    std::optional<bool> update;
+    std::optional<qint64> dataVersion;
+    std::optional<QString> sortType;
+
+    static MusicResponse fromJson(const nlohmann::ordered_json &map);
+    nlohmann::ordered_json toJson() const;
+    static MusicResponse defaultValue();
+};
+
+struct CollectListResponse {
+    qint64 code = -1;
+    QString message;
+    QList<MusicModel> data;
+    qint64 total = 0;
+
+    static CollectListResponse fromJson(const nlohmann::ordered_json &map);
+    static QList<MusicModel> _dataFromJson(const nlohmann::ordered_json *value);
+    nlohmann::ordered_json toJson() const;
+    static CollectListResponse defaultValue();
+};
+
+struct ScanMusicListResponse {
+    qint64 code = -1;
+    QString message;
+    QList<MusicModel> data;
+
+    static ScanMusicListResponse fromJson(const nlohmann::ordered_json &map);
+    nlohmann::ordered_json toJson() const;
+    static ScanMusicListResponse defaultValue();
+};
+
+struct PlaylistItem {
+    qint64 playListId = 0;
+    QString playListName;
+    qint64 songCount = 0;
+    std::optional<QStringList> coverUrls;
+
+    static PlaylistItem fromJson(const nlohmann::ordered_json &map);
+    nlohmann::ordered_json toJson() const;
+};
+
+struct PlaylistResponse {
+    std::optional<qint64> code;
+    std::optional<QString> message;
+    QList<PlaylistItem> playlists;
+
+    static PlaylistResponse fromJson(const nlohmann::ordered_json &map);
+    nlohmann::ordered_json toJson() const;
+    static PlaylistResponse defaultValue();
+};
+
+struct AlbumItem {
+    qint64 id = 0;
+    QString name;
+    QString path;
+    qint64 trackCount = 0;
+    qint64 lastModified = 0;
+    std::optional<QString> coverArt;
+    std::optional<QString> artist;
+    qint64 addalbum = 0;
+    std::optional<QString> firstLetter;
+
+    static AlbumItem fromJson(const nlohmann::ordered_json &map);
+    nlohmann::ordered_json toJson() const;
+};
+
+struct LyricLine {
+    qint64 timeMs = 0;
+    QString text;
+};
+
+struct LyricModel {
+    QList<LyricLine> lines;
+    std::optional<QString> lyricist;
+    std::optional<QString> composer;
+
+    int getCurrentLyricIndex(qint64 positionMs) const;
+};

@@ -1,0 +1,145 @@
+#include "data/models/streaming_apps_response.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+using Json = nlohmann::ordered_json;
+
+StreamingApp StreamingApp::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "app");
+    return {StrictJson::requiredText(map, "app_name"), StrictJson::requiredText(map, "install")};
+}
+
+Json StreamingApp::toJson() const
+{
+    return Json{{"app_name", appName.toStdString()}, {"install", install.toStdString()}};
+}
+
+namespace {
+QList<StreamingApp> appList(const Json &map, const char *key)
+{
+    QList<StreamingApp> out;
+    const Json *v = StrictJson::find(map, key);
+    if (!v || v->is_null())
+        return out;
+    if (!v->is_array())
+        StrictJson::fail(key, "a list", *v);
+    for (const Json &e : *v)
+        out.append(StreamingApp::fromJson(e));
+    return out;
+}
+Json appListJson(const QList<StreamingApp> &apps)
+{
+    Json arr = Json::array();
+    for (const StreamingApp &a : apps)
+        arr.push_back(a.toJson());
+    return arr;
+}
+} // namespace
+
+StreamingAppsResponse StreamingAppsResponse::fromJson(const Json &map)
+{
+    StrictJson::requireObject(map, "streaming apps");
+    StreamingAppsResponse r;
+    r.vlmMusicApp = appList(map, "vlm_music_app");
+    r.streamApp = appList(map, "stream_app");
+    r.netfileApp = appList(map, "netfile_app");
+    r.videoApp = appList(map, "video_app");
+    return r;
+}
+
+Json StreamingAppsResponse::toJson() const
+{
+    Json out = Json::object();
+    out["vlm_music_app"] = appListJson(vlmMusicApp);
+    out["stream_app"] = appListJson(streamApp);
+    out["netfile_app"] = appListJson(netfileApp);
+    out["video_app"] = appListJson(videoApp);
+    return out;
+}
+
+bool StreamingAppAvailability::_isBuiltInFileManagerEntry(const QString &name)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s_-]+"));
+    const QString n = name.trimmed().toLower().remove(separators);
+    return n == QStringLiteral("百度网盘") || n == QLatin1String("webdav") || n == QLatin1String("qdock");
+}
+
+StreamingApp StreamingAppAvailability::normalizeNetfileApp(const StreamingApp &app)
+{
+    if (app.isInstalled() || !_isBuiltInFileManagerEntry(app.appName))
+        return app;
+    return {app.appName, QStringLiteral("true")};
+}
+
+bool KugouEntryAppPolicy::isKugouHifi(const QString &name)
+{
+    const QString n = name.trimmed().remove(QLatin1Char(' ')).toLower();
+    return n == QStringLiteral("酷狗hifi") || n == QStringLiteral("酷狗音乐") || n == QLatin1String("kugouhifi");
+}
+
+QList<StreamingApp> KugouEntryAppPolicy::moveKugouHifiFirst(const QList<StreamingApp> &apps)
+{
+    QList<StreamingApp> first, rest;
+    for (const StreamingApp &a : apps)
+        (isKugouHifi(a.appName) ? first : rest).append(a);
+    return first + rest;
+}
+
+namespace {
+std::optional<QString> _readTimeZoneValue(const Json *v)
+{
+    if (!v || v->is_null())
+        return std::nullopt;
+    const QString t = JsonValueReaders::textForm(*v).trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+const QStringList &chinaIds()
+{
+    static const QStringList ids{QStringLiteral("Asia/Shanghai"), QStringLiteral("Asia/Hong_Kong"),
+                                 QStringLiteral("Asia/Taipei"), QStringLiteral("Asia/Urumqi")};
+    return ids;
+}
+} // namespace
+
+std::pair<std::optional<QString>, std::optional<QString>>
+StreamingAppRegionPolicy::readDeviceTimeZoneFromSettingsResponse(const Json &reply)
+{
+    const Json *data = StrictJson::find(reply, "data");
+    const Json *common = data && data->is_object() ? StrictJson::find(*data, "common") : nullptr;
+    if (!common || !common->is_object())
+        return {std::nullopt, std::nullopt};
+    return {_readTimeZoneValue(StrictJson::find(*common, "time_zone")),
+            _readTimeZoneValue(StrictJson::find(*common, "time_zone_id"))};
+}
+
+bool StreamingAppRegionPolicy::isGreaterChinaTimeZone(const std::optional<QString> &name,
+                                                      const std::optional<QString> &identifier)
+{
+    if (identifier && chinaIds().contains(identifier->trimmed()))
+        return true;
+    const QString n = name.value_or(QString()).trimmed();
+    if (n.isEmpty())
+        return false;
+    if (chinaIds().contains(n))
+        return true;
+    static const QStringList names{QStringLiteral("上海"),     QStringLiteral("香港"),     QStringLiteral("台北"),
+                                   QStringLiteral("乌鲁木齐"), QStringLiteral("中国标准时间"), QStringLiteral("Shanghai"),
+                                   QStringLiteral("Hong Kong"), QStringLiteral("Taipei"), QStringLiteral("Urumqi")};
+    return names.contains(n);
+}
+
+bool StreamingAppRegionPolicy::hasResolvedDeviceTimeZone(const std::optional<QString> &name,
+                                                         const std::optional<QString> &identifier)
+{
+    const QString id = identifier.value_or(QString()).trimmed();
+    if (!id.isEmpty() && id != QStringLiteral("未知"))
+        return true;
+    const QString n = name.value_or(QString()).trimmed();
+    return !n.isEmpty() && n != QStringLiteral("未知");
+}

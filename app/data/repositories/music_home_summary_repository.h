@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/models/music_home_summary.h"
+#include "data/models/service_capabilities.h"
+#include "data/services/api_errors.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The four device calls behind the home summary.
+class DeviceMusicHomeSummaryApi
+{
+public:
+    virtual ~DeviceMusicHomeSummaryApi() = default;
+    // Raises MusicHomeSummaryUnsupportedException when the device lacks the one-call summary.
+    virtual QCoro::Task<MusicHomeSummary> loadSummary(std::optional<CancelToken> cancelToken, int limit);
+    virtual QCoro::Task<RecentPlayedPage> loadRecentPlayed(std::optional<CancelToken> cancelToken);
+    virtual QCoro::Task<CollectListResponse> loadRecentCollected(std::optional<CancelToken> cancelToken, int limit);
+    virtual QCoro::Task<RecentlyCollectedArtistsResponse> loadFavoriteArtists(std::optional<CancelToken> cancelToken, int limit);
+
+    // Whether a reply body marks the summary endpoint as unknown to the device.
+    static bool isUnsupportedMarker(const nlohmann::ordered_json &body);
+};
+
+// Asks for the one-call summary where the device may have it, and falls back to three calls.
+class MusicHomeSummaryRepository
+{
+public:
+    static constexpr int kLimit = 10;
+
+    explicit MusicHomeSummaryRepository(std::unique_ptr<DeviceMusicHomeSummaryApi> api = nullptr);
+
+    QCoro::Task<MusicHomeSummary> load(std::optional<CancelToken> cancelToken,
+                                       std::optional<ServiceCapabilities> capabilities);
+
+private:
+    QCoro::Task<MusicHomeSummary> _loadLegacySequential(std::optional<CancelToken> cancelToken, int limit);
+
+    std::unique_ptr<DeviceMusicHomeSummaryApi> m_api;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/models/music_model.h"
+#include "data/repositories/music_database.h"
+#include "data/services/api_errors.h"
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <optional>
+
+// The library song list, paged in device pages of at most 200 tracks.
+class MusicRepository
+{
+public:
+    // One device page of the song list as the decoded JSON reply; raises on failure,
+    // and a cancelled token raises the HTTP client's cancellation error unchanged.
+    using MusicListFetcher = std::function<QCoro::Task<nlohmann::ordered_json>(
+        std::optional<CancelToken> cancelToken, int page, int pageSize, std::optional<QString> sortType)>;
+
+    static constexpr int kDevicePageLimit = 200;
+
+    static MusicRepository &instance();
+    MusicRepository();
+
+    QCoro::Task<> initialize();
+    bool isInitialized() const { return _initialized; }
+
+    // Raises a StateError before initialize(); other failures give MusicResponse::defaultValue(),
+    // a cancellation is raised to the caller.
+    QCoro::Task<MusicResponse> getMusicList(int page = 0, int pageSize = 50, std::optional<QString> sortType = std::nullopt,
+                                            std::optional<CancelToken> cancelToken = std::nullopt);
+
+    // The locally kept cover of a song of the current device, or none (also on any failure).
+    QCoro::Task<std::optional<QString>> getLocalCoverPath(QString name, QString path);
+    // The songs with the cover and photo files kept for them; the input list on any failure.
+    QCoro::Task<QList<MusicModel>> updateMusicListWithLocalPaths(QString sn, QList<MusicModel> musicList);
+    void setDatabase(MusicDatabase *database) { m_database = database; }
+
+    // Tests and the device client point the repository at the song-list request.
+    void setMusicListFetcher(MusicListFetcher fetcher) { m_fetcher = std::move(fetcher); }
+
+    // The song-list request through the device client.
+    static QCoro::Task<nlohmann::ordered_json> requestMusicListPage(std::optional<CancelToken> cancelToken, int page,
+                                                                    int pageSize, std::optional<QString> sortType);
+
+private:
+    QCoro::Task<MusicResponse> _getMusicListInChunks(int page, int pageSize, std::optional<QString> sortType,
+                                                     std::optional<CancelToken> cancelToken);
+    static void _throwIfCancelled(const std::optional<CancelToken> &token);
+
+    bool _initialized = false;
+    MusicListFetcher m_fetcher;
+    MusicDatabase *m_database = nullptr;
+};

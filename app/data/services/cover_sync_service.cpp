@@ -1,0 +1,458 @@
+#include "data/services/cover_sync_service.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/music_cover_url_builder.h"
+#include "data/models/json_value_readers.h"
+#include "data/repositories/music_database.h"
+#include "data/services/api_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using Json = nlohmann::ordered_json;
+
+QString mediaSyncBaseDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+namespace {
+
+QByteArray multipartBody(const QByteArray &boundary, const char *listName, const char *firstKey, const char *secondKey,
+                         const MediaSyncDeviceApi::Items &items)
+{
+    QByteArray body;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        for (const char *key : {firstKey, secondKey}) {
+            body += "----" + boundary + "\r\nContent-Disposition: form-data; name=\"" + QByteArray(listName) + '['
+                    + QByteArray::number(i) + "][" + key + "]\"\r\n\r\n"
+                    + items[i].value(QString::fromLatin1(key)).toUtf8() + "\r\n";
+        }
+    }
+    body += "----" + boundary + "--\r\n";
+    return body;
+}
+
+QCoro::Task<Json> postForm(QString path, const char *listName, const char *firstKey, const char *secondKey,
+                           MediaSyncDeviceApi::Items items)
+{
+    ApiService &api = ApiService::instance();
+    const auto ip = co_await api._getLocalIP();
+    if (!ip || ip->isEmpty())
+        throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
+    const QByteArray boundary = "VelmoraFormBoundary" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    ApiRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.addQuery(QStringLiteral("ip"), *ip);
+    request.rawBody = multipartBody(boundary, listName, firstKey, secondKey, items);
+    request.contentType = "multipart/form-data; boundary=--" + boundary;
+    request.headers.append({QByteArray("Accept"), QByteArray("*/*; charset=UTF-8")});
+    request.sendTimeout = std::chrono::seconds(90);
+    request.receiveTimeout = std::chrono::seconds(90);
+    const ApiResponse reply = co_await api.send(request);
+    co_return reply.data;
+}
+
+QString itemText(const Json &e, const char *key)
+{
+    const Json *v = JsonValueReaders::_readFirst(e, {key});
+    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QString();
+}
+
+} // namespace
+
+MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
+{
+    return {&MediaSyncDeviceApi::requestCovers, &MediaSyncDeviceApi::requestSingerPhotos};
+}
+
+QCoro::Task<CoverResponse> MediaSyncDeviceApi::requestCovers(Items items)
+{
+    try {
+        const Json body = co_await postForm(QStringLiteral("/music/cover"), "musicList", "title", "path", items);
+        if (body.is_array()) {
+            CoverResponse r;
+            r.code = 1;
+            r.message = QStringLiteral("封面获取成功");
+            for (const Json &e : body)
+                if (e.is_object())
+                    r.data.append({itemText(e, "songName").isEmpty() ? itemText(e, "title") : itemText(e, "songName"),
+                                   itemText(e, "coverContent")});
+            co_return r;
+        }
+        if (body.is_object())
+            co_return CoverResponse::fromJson(body);
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取歌曲封面失败（方括号格式）: ") + errorText(error));
+    }
+    co_return CoverResponse::defaultValue();
+}
+
+QCoro::Task<SingerPhotoResponse> MediaSyncDeviceApi::requestSingerPhotos(Items items)
+{
+    try {
+        const Json body = co_await postForm(QStringLiteral("/music/singer/photo"), "singerList", "artistName", "artistPath", items);
+        if (body.is_object()) {
+            const Json *data = JsonValueReaders::_readFirst(body, {"data"});
+            if (data && data->is_array()) {
+                SingerPhotoResponse r;
+                const Json *code = JsonValueReaders::_readFirst(body, {"code"});
+                const qint64 c = code ? JsonValueReaders::_asInt(code) : -1;
+                r.code = c == 200 || c == 1 ? 1 : c;
+                const Json *message = JsonValueReaders::_readFirst(body, {"message"});
+                r.message = message ? JsonValueReaders::textForm(*message) : QStringLiteral("歌手头像获取成功");
+                for (const Json &e : *data)
+                    if (e.is_object())
+                        r.data.append({itemText(e, "artistName"), itemText(e, "coverContent")});
+                co_return r;
+            }
+            co_return SingerPhotoResponse::fromJson(body);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取歌手头像失败: ") + errorText(error));
+    }
+    co_return SingerPhotoResponse::defaultValue();
+}
+
+CoverSyncService &CoverSyncService::instance()
+{
+    static CoverSyncService service;
+    return service;
+}
+
+CoverSyncService::CoverSyncService(MusicDatabase *database, MediaSyncDeviceApi api)
+    : m_database(database ? database : &MusicDatabase::instance())
+    , m_api(std::move(api))
+    , m_baseDirectory(mediaSyncBaseDirectory())
+{
+}
+
+void CoverSyncService::_initCoverPath()
+{
+    try {
+        if (m_baseDirectory.isEmpty())
+            throw std::runtime_error("no application data directory");
+        LogUtils::d(QStringLiteral("使用内部存储目录: ") + m_baseDirectory);
+        const QString dir = m_baseDirectory + QStringLiteral("/covers");
+        if (!QDir(dir).exists()) {
+            if (!QDir().mkpath(dir))
+                throw std::runtime_error("cannot create " + dir.toStdString());
+            LogUtils::d(QStringLiteral("创建封面目录: ") + dir);
+        }
+        _coverDirectoryPath = dir;
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取封面目录路径失败: ") + errorText(error));
+        _coverDirectoryPath.reset();
+    }
+}
+
+QCoro::Task<> CoverSyncService::startSync(QString deviceSn)
+{
+    if (_isSyncing) {
+        LogUtils::d(QStringLiteral("封面同步服务已在运行中"));
+        co_return;
+    }
+    _initCoverPath();
+    _deviceSn = deviceSn;
+    bool needed = true;
+    try {
+        needed = !m_database->songsNeedingCovers(deviceSn).isEmpty();
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取需要同步的音乐列表失败: ") + errorText(error));
+        needed = false;
+    }
+    if (!needed) {
+        LogUtils::d(QStringLiteral("封面同步服务: 所有封面已存在，无需同步"));
+        co_return;
+    }
+    LogUtils::d(QStringLiteral("封面同步服务: 发现缺失封面，启动同步"));
+    _isSyncing = true;
+    (void)_startSyncProcess();
+}
+
+QCoro::Task<> CoverSyncService::_startSyncProcess()
+{
+    QPointer<CoverSyncService> self(this);
+    try {
+        const QString sn = _deviceSn.value_or(QString());
+        LogUtils::d(QStringLiteral("开始处理表 ") + m_database->tableFor(sn) + QStringLiteral(" 的封面同步"));
+        QList<MusicModel> songs;
+        try {
+            songs = m_database->songsNeedingCovers(sn);
+        } catch (const std::exception &error) {
+            LogUtils::d(QStringLiteral("获取需要同步的音乐列表失败: ") + errorText(error));
+        }
+        if (songs.isEmpty()) {
+            LogUtils::d(QStringLiteral("没有需要同步的封面"));
+        } else {
+            if (songs.size() > kMaxSongsPerRun) {
+                LogUtils::d(QStringLiteral("封面同步: 限制处理 ") + QString::number(kMaxSongsPerRun) + QLatin1Char('/')
+                            + QString::number(songs.size()) + QStringLiteral(" 条（防止 OOM）"));
+                songs = songs.mid(0, kMaxSongsPerRun);
+            }
+            for (qsizetype start = 0; start < songs.size(); start += kSongsPerRequest) {
+                if (!self || !_isSyncing)
+                    break;
+                const qsizetype end = qMin(start + kSongsPerRequest, songs.size());
+                LogUtils::d(QStringLiteral("处理第 ") + QString::number(start + 1) + QStringLiteral(" 到 ") + QString::number(end)
+                            + QStringLiteral(" 条数据"));
+                co_await _processBatch(songs.mid(start, end - start));
+                if (!self)
+                    co_return;
+                co_await QCoro::sleepFor(m_pause);
+                if (!self)
+                    co_return;
+            }
+            LogUtils::d(QStringLiteral("封面同步完成"));
+            if (onSyncComplete)
+                onSyncComplete();
+        }
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("封面同步过程出错: ") + errorText(error));
+    }
+    if (self) {
+        stopSync();
+        Q_EMIT idle();
+    }
+}
+
+QCoro::Task<> CoverSyncService::_processBatch(QList<MusicModel> songs)
+{
+    QPointer<CoverSyncService> self(this);
+    try {
+        MediaSyncDeviceApi::Items items;
+        for (const MusicModel &m : songs)
+            items.append({{QStringLiteral("title"), m.title().value_or(QString()).isEmpty() ? m.name() : *m.title()},
+                          {QStringLiteral("path"), m.coverArt().value_or(QString())}});
+        const CoverResponse reply = co_await m_api.getMusicCovers(items);
+        if (!self)
+            co_return;
+        if (reply.code != 1) {
+            LogUtils::d(QStringLiteral("获取封面失败: ") + reply.message);
+            co_return;
+        }
+        if (_coverDirectoryPath) {
+            // Each cover is kept under its song's name and a digest of the path it was asked for,
+            // so two songs of one name keep their own covers.
+            QList<bool> used(items.size(), false);
+            for (const CoverItem &cover : reply.data) {
+                if (cover.songName.isEmpty() || cover.coverContent.isEmpty())
+                    continue;
+                for (qsizetype i = 0; i < items.size(); ++i) {
+                    if (used[i] || items[i].value(QStringLiteral("title")) != cover.songName)
+                        continue;
+                    used[i] = true;
+                    const QString file = *_coverDirectoryPath + QLatin1Char('/')
+                                         + MusicCoverUrlBuilder::coverFileName(cover.songName, items[i].value(QStringLiteral("path")));
+                    QSaveFile out(file);
+                    const QByteArray bytes = QByteArray::fromBase64(cover.coverContent.toLatin1());
+                    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+                        LogUtils::d(QStringLiteral("保存封面图片失败 - ") + cover.songName + QStringLiteral(": ") + out.errorString());
+                    break;
+                }
+            }
+        }
+        _updateLocalPaths(songs);
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("处理批次数据失败: ") + errorText(error));
+    }
+}
+
+void CoverSyncService::_updateLocalPaths(const QList<MusicModel> &songs)
+{
+    if (!_coverDirectoryPath) {
+        LogUtils::d(QStringLiteral("封面目录路径未初始化"));
+        return;
+    }
+    const QString sn = _deviceSn.value_or(QString());
+    bool changed = false;
+    for (const MusicModel &m : songs) {
+        const QString title = m.title().value_or(QString()).isEmpty() ? m.name() : *m.title();
+        const QString cover = m.coverArt().value_or(QString());
+        const QString file = *_coverDirectoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::coverFileName(title, cover);
+        if (QFile::exists(file)) {
+            m_database->setLocalCoverPathForCover(sn, m.path(), cover, file);
+            changed = true;
+        }
+    }
+    if (changed && onCoversUpdated)
+        onCoversUpdated();
+}
+
+void CoverSyncService::stopSync()
+{
+    _isSyncing = false;
+    _deviceSn.reset();
+    LogUtils::d(QStringLiteral("封面同步服务已停止"));
+}
+
+QCoro::Task<> CoverSyncService::waitForIdle()
+{
+    if (_isSyncing)
+        co_await qCoro(this, &CoverSyncService::idle);
+}
+
+SingerPhotoSyncService &SingerPhotoSyncService::instance()
+{
+    static SingerPhotoSyncService service;
+    return service;
+}
+
+SingerPhotoSyncService::SingerPhotoSyncService(MusicDatabase *database, MediaSyncDeviceApi api)
+    : m_database(database ? database : &MusicDatabase::instance())
+    , m_api(std::move(api))
+    , m_baseDirectory(mediaSyncBaseDirectory())
+{
+}
+
+void SingerPhotoSyncService::_initPhotoPath()
+{
+    try {
+        if (m_baseDirectory.isEmpty())
+            throw std::runtime_error("no application data directory");
+        LogUtils::d(QStringLiteral("使用内部存储目录: ") + m_baseDirectory);
+        const QString dir = m_baseDirectory + QStringLiteral("/singer_photos");
+        if (!QDir(dir).exists()) {
+            if (!QDir().mkpath(dir))
+                throw std::runtime_error("cannot create " + dir.toStdString());
+            LogUtils::d(QStringLiteral("创建歌手头像目录: ") + dir);
+        }
+        _photoDirectoryPath = dir;
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取歌手头像目录路径失败: ") + errorText(error));
+        _photoDirectoryPath.reset();
+    }
+}
+
+QCoro::Task<> SingerPhotoSyncService::startSync(QString deviceSn)
+{
+    if (_isSyncing) {
+        LogUtils::d(QStringLiteral("歌手头像同步服务已在运行中"));
+        co_return;
+    }
+    _initPhotoPath();
+    _deviceSn = deviceSn;
+    bool needed = true;
+    try {
+        needed = !m_database->artistsNeedingPhotos(deviceSn).isEmpty();
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("获取需要同步的歌手列表失败: ") + errorText(error));
+        needed = false;
+    }
+    if (!needed) {
+        LogUtils::d(QStringLiteral("歌手头像同步服务: 所有头像已存在，无需同步"));
+        co_return;
+    }
+    LogUtils::d(QStringLiteral("歌手头像同步服务: 发现缺失头像，启动同步"));
+    _isSyncing = true;
+    (void)_startSyncProcess();
+}
+
+void SingerPhotoSyncService::_saveSingerPhotos(const QList<SingerPhotoItem> &items, QMap<QString, QString> *saved)
+{
+    if (!_photoDirectoryPath) {
+        LogUtils::d(QStringLiteral("歌手头像目录路径未初始化"));
+        return;
+    }
+    for (const SingerPhotoItem &item : items) {
+        const QString content = item.coverContent.value_or(QString());
+        if (item.artistName.isEmpty() || content.isEmpty())
+            continue;
+        const auto decoded = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const QString file = *_photoDirectoryPath + QLatin1Char('/') + MusicCoverUrlBuilder::singerPhotoFileName(item.artistName);
+        if (!decoded) {
+            LogUtils::d(QStringLiteral("保存歌手头像失败 - ") + item.artistName + QStringLiteral(": invalid Base64"));
+            continue;
+        }
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(decoded.decoded) != decoded.decoded.size() || !out.commit()) {
+            LogUtils::d(QStringLiteral("保存歌手头像失败 - ") + item.artistName + QStringLiteral(": ") + out.errorString());
+            continue;
+        }
+        LogUtils::d(QStringLiteral("保存歌手头像成功: ") + item.artistName + QStringLiteral(" -> ") + file);
+        saved->insert(item.artistName, file);
+    }
+}
+
+QCoro::Task<> SingerPhotoSyncService::_startSyncProcess()
+{
+    QPointer<SingerPhotoSyncService> self(this);
+    try {
+        const QString sn = _deviceSn.value_or(QString());
+        LogUtils::d(QStringLiteral("开始处理表 ") + m_database->tableFor(sn) + QStringLiteral(" 的歌手头像同步"));
+        QList<QMap<QString, QString>> artists;
+        try {
+            artists = m_database->artistsNeedingPhotos(sn);
+        } catch (const std::exception &error) {
+            LogUtils::d(QStringLiteral("获取需要同步的歌手列表失败: ") + errorText(error));
+        }
+        if (artists.isEmpty()) {
+            LogUtils::d(QStringLiteral("没有需要同步的歌手头像"));
+        } else {
+            LogUtils::d(QStringLiteral("找到 ") + QString::number(artists.size()) + QStringLiteral(" 位歌手需要同步头像"));
+            if (artists.size() > kMaxArtistsPerRun) {
+                LogUtils::d(QStringLiteral("歌手头像同步: 限制处理 ") + QString::number(kMaxArtistsPerRun) + QLatin1Char('/')
+                            + QString::number(artists.size()) + QStringLiteral(" 位（防止 OOM）"));
+                artists = artists.mid(0, kMaxArtistsPerRun);
+            }
+            for (qsizetype start = 0; start < artists.size(); start += kArtistsPerRequest) {
+                if (!self || !_isSyncing)
+                    break;
+                const qsizetype end = qMin(start + kArtistsPerRequest, artists.size());
+                LogUtils::d(QStringLiteral("处理第 ") + QString::number(start + 1) + QStringLiteral(" 到 ") + QString::number(end)
+                            + QStringLiteral(" 位歌手"));
+                try {
+                    const SingerPhotoResponse reply = co_await m_api.getSingerPhotos(artists.mid(start, end - start));
+                    if (!self)
+                        co_return;
+                    if (reply.code != 1) {
+                        LogUtils::d(QStringLiteral("获取歌手头像失败: ") + reply.message);
+                    } else {
+                        QMap<QString, QString> saved;
+                        _saveSingerPhotos(reply.data, &saved);
+                        for (auto it = saved.begin(); it != saved.end(); ++it)
+                            m_database->setSingerPhotoPath(sn, it.key(), it.value());
+                    }
+                } catch (const std::exception &error) {
+                    LogUtils::d(QStringLiteral("处理批次歌手数据失败: ") + errorText(error));
+                }
+                co_await QCoro::sleepFor(m_pause);
+                if (!self)
+                    co_return;
+            }
+            LogUtils::d(QStringLiteral("歌手头像同步完成"));
+        }
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("歌手头像同步过程出错: ") + errorText(error));
+    }
+    if (self) {
+        _isSyncing = false;
+        _deviceSn.reset();
+        LogUtils::d(QStringLiteral("歌手头像同步服务已停止"));
+        Q_EMIT idle();
+    }
+}
+
+void SingerPhotoSyncService::stopSync()
+{
+    _isSyncing = false;
+    _deviceSn.reset();
+    LogUtils::d(QStringLiteral("歌手头像同步服务已停止"));
+}
+
+QCoro::Task<> SingerPhotoSyncService::waitForIdle()
+{
+    if (_isSyncing)
+        co_await qCoro(this, &SingerPhotoSyncService::idle);
+}

@@ -1,0 +1,215 @@
+#include "core/utils/error_text.h"
+#include "data/models/service_info.h"
+#include "data/repositories/music_repository.h"
+#include "data/services/api_service.h"
+
+#include "device_simulator.h"
+#include "sim_music_routes.h"
+
+#include "support/coro_test.h"
+#include "support/test_registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtTest/QtTest>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+const QString kAddress = QStringLiteral("127.0.0.151");
+
+QList<std::pair<int, int>> pagesAsked(devicesim::DeviceSimulator &sim)
+{
+    QList<std::pair<int, int>> out;
+    for (const auto &r : sim.requests(QStringLiteral("/music/music_list")))
+        out.append({r.queryValue(QStringLiteral("page")).toInt(), r.queryValue(QStringLiteral("pageSize")).toInt()});
+    return out;
+}
+
+// A fetcher that answers each device page from a script, for replies the simulator does not produce.
+MusicRepository::MusicListFetcher scripted(QList<Json> replies, QList<int> *pages)
+{
+    auto shared = std::make_shared<QList<Json>>(std::move(replies));
+    return [shared, pages](std::optional<CancelToken>, int page, int, std::optional<QString>) -> QCoro::Task<Json> {
+        pages->append(page);
+        co_return shared->isEmpty() ? Json() : shared->takeFirst();
+    };
+}
+
+Json page(int from, int count, int code = 1)
+{
+    Json data = Json::array();
+    for (int i = from; i < from + count; ++i)
+        data.push_back({{"name", "t" + std::to_string(i)}, {"path", "/m/" + std::to_string(i) + ".flac"}});
+    return {{"code", code}, {"message", code == 1 ? "success" : "busy"}, {"data", data}};
+}
+} // namespace
+
+class RepositoriesMusicRepositoryTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<devicesim::DeviceSimulator> sim;
+
+    void startSim(int songs)
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kAddress);
+        config.songs = songs;
+        sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*sim);
+        QString error;
+        QVERIFY2(sim->start(&error), qPrintable(error));
+        ApiService::instance().setMdnsDevice(ServiceInfo::fromAddress(kAddress, QStringLiteral("sim")));
+    }
+
+    QCoro::Task<> expectStateError(MusicRepository &repo, bool &raised)
+    {
+        try {
+            co_await repo.getMusicList();
+        } catch (const StateError &e) {
+            raised = QString::fromUtf8(e.what()) == QStringLiteral("MusicRepository not initialized. Call initialize() first.");
+        }
+    }
+
+    QCoro::Task<> fetch(MusicRepository &repo, int page, int pageSize, std::optional<QString> sortType, MusicResponse &out)
+    {
+        co_await repo.initialize();
+        out = co_await repo.getMusicList(page, pageSize, sortType);
+    }
+
+    QCoro::Task<> cancelBothWays(MusicRepository &repo, bool &cancelled, bool &failedRequest)
+    {
+        co_await repo.initialize();
+        CancelToken token;
+        token.cancel(QStringLiteral("page closed"));
+        try {
+            co_await repo.getMusicList(0, 50, std::nullopt, token);
+        } catch (const ApiClientError &e) {
+            cancelled = e.kind() == ApiClientError::Kind::cancelled;
+        }
+        // A token cancelled while the device is slow to answer.
+        sim->setFault(QStringLiteral("/music/music_list"), devicesim::Fault::delayedHead(2000));
+        CancelToken late;
+        QTimer::singleShot(100, [late]() mutable { late.cancel(); });
+        try {
+            const MusicResponse r = co_await repo.getMusicList(0, 50, std::nullopt, late);
+            failedRequest = r.code == -1;
+        } catch (const ApiClientError &e) {
+            cancelled = cancelled && e.kind() == ApiClientError::Kind::cancelled;
+        }
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (sim)
+            sim->stop();
+        sim.reset();
+    }
+
+    void notInitializedIsAStateError()
+    {
+        MusicRepository repo;
+        bool raised = false;
+        VH_RUN_CORO(expectStateError(repo, raised));
+        QVERIFY(raised);
+    }
+
+    void chunkedPagingThroughTheDevice_data()
+    {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("firstIndex");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("devicePages");
+        QTest::newRow("1000 songs, page 1 of 500") << 1000 << 1 << 500 << 500 << 500 << QList<int>{2, 3, 4};
+        QTest::newRow("short device page stops") << 750 << 1 << 500 << 500 << 250 << QList<int>{2, 3};
+        QTest::newRow("201 of 1000") << 1000 << 0 << 201 << 0 << 201 << QList<int>{0, 1};
+        QTest::newRow("201 of 150") << 150 << 0 << 201 << 0 << 150 << QList<int>{0};
+        QTest::newRow("200 in one request") << 1000 << 0 << 200 << 0 << 200 << QList<int>{0};
+        QTest::newRow("whole library of 1000") << 1000 << 0 << 1000 << 0 << 1000 << QList<int>{0, 1, 2, 3, 4};
+    }
+    void chunkedPagingThroughTheDevice()
+    {
+        QFETCH(int, songs);
+        QFETCH(int, page);
+        QFETCH(int, pageSize);
+        QFETCH(int, firstIndex);
+        QFETCH(int, count);
+        QFETCH(QList<int>, devicePages);
+        startSim(songs);
+        MusicRepository repo;
+        MusicResponse result;
+        VH_RUN_CORO(fetch(repo, page, pageSize, std::nullopt, result));
+        QCOMPARE(result.code, qint64(1));
+        QCOMPARE(result.data.size(), count);
+        QCOMPARE(result.data.first().id(), std::optional<qint64>(firstIndex + 1));
+        QCOMPARE(result.data.last().id(), std::optional<qint64>(firstIndex + count));
+        QCOMPARE(result.sn, std::optional<QString>(sim->config().sn));
+        QList<int> asked;
+        for (const auto &[p, size] : pagesAsked(*sim)) {
+            asked.append(p);
+            QVERIFY(size <= 200);
+        }
+        QCOMPARE(asked, devicePages);
+        const auto request = sim->requests(QStringLiteral("/music/music_list")).first();
+        QCOMPARE(request.queryValue(QStringLiteral("dataVersion")), QStringLiteral("1"));
+        QCOMPARE(QString::fromUtf8(request.header("X-VLM-Request-Id")), request.queryValue(QStringLiteral("requestId")));
+    }
+
+    void cuePathsAndSortTypeSurviveTheRoundTrip()
+    {
+        startSim(20);
+        MusicRepository repo;
+        MusicResponse result;
+        VH_RUN_CORO(fetch(repo, 0, 20, QStringLiteral("title"), result));
+        QCOMPARE(result.data.size(), 20);
+        QCOMPARE(result.sortType, std::optional<QString>(QStringLiteral("title")));
+        const MusicModel cue = result.data[9];
+        QVERIFY(cue.isCueFile());
+        QVERIFY(cue.hasTrackSegment());
+        QCOMPARE(cue.trackId(), std::optional<qint64>(10));
+    }
+
+    void failuresAndOtherCodes()
+    {
+        MusicRepository repo;
+        QList<int> pages;
+        MusicResponse midChunk, withName, code200, notObject;
+        repo.setMusicListFetcher(scripted({page(0, 200), page(0, 0, 0), page(400, 200)}, &pages));
+        VH_RUN_CORO(fetch(repo, 0, 600, std::nullopt, midChunk));
+        Json nameless = {{"code", 1}, {"message", "ok"}, {"data", Json::array({Json{{"path", "/a"}}})}};
+        repo.setMusicListFetcher(scripted({nameless}, &pages));
+        VH_RUN_CORO(fetch(repo, 0, 50, std::nullopt, withName));
+        repo.setMusicListFetcher(scripted({page(0, 3, 200)}, &pages));
+        VH_RUN_CORO(fetch(repo, 0, 50, std::nullopt, code200));
+        repo.setMusicListFetcher(scripted({Json::array()}, &pages));
+        VH_RUN_CORO(fetch(repo, 0, 50, std::nullopt, notObject));
+        QCOMPARE(midChunk.code, qint64(0));
+        QCOMPARE(midChunk.message, QStringLiteral("busy"));
+        QVERIFY(midChunk.data.isEmpty());
+        QCOMPARE(pages.mid(0, 2), QList<int>({0, 1}));
+        QCOMPARE(withName.code, qint64(-1));
+        QCOMPARE(withName.message, QStringLiteral("操作失败"));
+        QCOMPARE(code200.code, qint64(200));
+        QCOMPARE(code200.data.size(), 3);
+        QCOMPARE(notObject.code, qint64(-1));
+    }
+
+    void cancellationReachesTheCaller()
+    {
+        startSim(10);
+        MusicRepository repo;
+        bool cancelled = false;
+        bool failedRequest = false;
+        VH_RUN_CORO(cancelBothWays(repo, cancelled, failedRequest));
+        QVERIFY(cancelled);
+        QVERIFY(!failedRequest);
+    }
+};
+
+VH_TEST_CLASS(RepositoriesMusicRepositoryTest)
+#include "repositories_music_repository_test.moc"

@@ -1,0 +1,215 @@
+#include "sim_music_routes.h"
+
+#include "device_simulator.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
+
+#include <algorithm>
+
+namespace devicesim {
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+QByteArray dump(const nlohmann::ordered_json &j)
+{
+    return QByteArray::fromStdString(j.dump());
+}
+
+int intQuery(const RecordedRequest &r, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int v = r.queryValue(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+// The player never sends more than this many songs in one list reply.
+constexpr int kMaxPageSize = 200;
+
+} // namespace
+
+nlohmann::ordered_json musicListEntry(const SimSong &song, int index)
+{
+    nlohmann::ordered_json j;
+    j["id"] = song.id;
+    j["music_id"] = "m" + std::to_string(song.id);
+    j["created_at"] = s(QDateTime::fromSecsSinceEpoch(song.createdAt, Qt::UTC).toString(Qt::ISODate));
+    j["updated_at"] = j["created_at"];
+    j["album"] = s(song.album);
+    j["artist"] = s(song.artist);
+    j["bit_depth"] = song.format == QLatin1String("mp3") ? 16 : 24;
+    j["bit_rate"] = song.format == QLatin1String("mp3") ? 320 : 2304;
+    j["channels"] = 2;
+    j["coverArt"] = s(song.cover);
+    j["duration"] = song.durationMs;
+    j["format"] = s(song.format);
+    j["genre"] = s(song.genre);
+    j["isFavorite"] = song.id % 7 == 0 ? 1 : 0;
+    j["is_artist_followed"] = 0;
+    j["last_modified"] = song.createdAt * 1000;
+    j["add_play"] = 0;
+    j["addalbum"] = 0;
+    const bool segment = song.isCueTrack || song.isIsoTrack;
+    j["name"] = s(segment ? song.title : QFileInfo(song.path).fileName());
+    j["path"] = s(segment ? song.path + QStringLiteral("#track") + QString::number(index % 10 + 1) : song.path);
+    j["release_year"] = 2000 + song.id % 24;
+    j["sample_rate"] = song.format == QLatin1String("dsf") ? 2822400 : 96000;
+    j["size"] = qint64(song.durationMs) * 500;
+    j["title"] = s(song.title);
+    j["singerPhoto"] = "/singer/" + std::to_string(qHash(song.artist) % 1000) + ".jpg";
+    if (segment) {
+        j["isCue"] = song.isCueTrack ? "1" : "0";
+        j["trackId"] = index % 10 + 1;
+        j["startOffset"] = song.startOffsetMs;
+        j["endOffset"] = song.endOffsetMs;
+    }
+    return j;
+}
+
+void installMusicRoutes(DeviceSimulator &sim)
+{
+    DeviceSimulator *device = &sim;
+    sim.route("GET", QStringLiteral("/music/music_list"), [device](const RecordedRequest &r) {
+        const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
+        const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 50), 1, kMaxPageSize);
+        const QList<SimSong> &songs = device->library().songs();
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        const qint64 from = qint64(page) * pageSize;
+        for (qint64 i = from; i < std::min<qint64>(from + pageSize, songs.size()); ++i)
+            data.push_back(musicListEntry(songs[int(i)], int(i)));
+        nlohmann::ordered_json j;
+        j["code"] = 1;
+        j["message"] = "success";
+        j["data"] = std::move(data);
+        j["sn"] = s(device->config().sn);
+        j["update"] = false;
+        j["dataVersion"] = 1;
+        const QString sortType = r.queryValue(QStringLiteral("sortType"));
+        j["sortType"] = sortType.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s(sortType));
+        return HttpAnswer::json(dump(j));
+    });
+
+    // Played most recently first: the player's history is the last songs of the library.
+    auto recentPlayed = [device](int limit) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = int(songs.size()) - 1; i >= 0 && int(list.size()) < limit; --i) {
+            nlohmann::ordered_json e = musicListEntry(songs[i], i);
+            e["recordId"] = 100000 + songs[i].id;
+            e["lastPlayTime"] = 1800000000000LL - qint64(list.size()) * 60000;
+            list.push_back(e);
+        }
+        return list;
+    };
+    auto favourites = [device](int limit) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size() && int(list.size()) < limit; ++i)
+            if (songs[i].id % 7 == 0)
+                list.push_back(musicListEntry(songs[i], i));
+        return list;
+    };
+    auto favouriteArtists = [device](int limit) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        const QStringList artists = device->library().artists();
+        for (int i = 0; i < artists.size() && int(list.size()) < limit; ++i)
+            list.push_back({{"artist", s(artists[i])}, {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"}, {"songNum", 3 + i}});
+        return list;
+    };
+
+    sim.route("GET", QStringLiteral("/music/home_summary"), [device, recentPlayed, favourites, favouriteArtists](const RecordedRequest &r) {
+        if (!device->config().features.contains(QStringLiteral("httpMusicHomeSummaryV1")))
+            return HttpAnswer::json(R"({"code":404,"message":"unknown request path: /music/home_summary"})", 404);
+        const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 10), 1, 20);
+        nlohmann::ordered_json j;
+        j["code"] = 200;
+        j["message"] = "success";
+        j["data"] = {{"recentPlayed", recentPlayed(limit)}, {"recentCollected", favourites(limit)},
+                     {"favoriteArtists", favouriteArtists(limit)}};
+        j["meta"] = {{"requestId", s(QString::fromUtf8(r.header("X-VLM-Request-Id")))}, {"providerElapsedMs", 7}};
+        return HttpAnswer::json(dump(j));
+    });
+    sim.route("GET", QStringLiteral("/music/recently_played"), [recentPlayed](const RecordedRequest &r) {
+        const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 20), 1, 100);
+        nlohmann::ordered_json j;
+        j["code"] = 1;
+        j["message"] = "success";
+        j["contractVersion"] = 2;
+        j["data"] = recentPlayed(limit);
+        j["hasMore"] = false;
+        j["nextCursor"] = nullptr;
+        return HttpAnswer::json(dump(j));
+    });
+    sim.route("GET", QStringLiteral("/music/recently_collected"), [favourites](const RecordedRequest &r) {
+        const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, kMaxPageSize);
+        nlohmann::ordered_json all = favourites(1 << 30);
+        const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (size_t i = size_t(page) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
+            data.push_back(all[i]);
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}, {"total", all.size()}}));
+    });
+    sim.route("GET", QStringLiteral("/music/artist/recently_collected"), [favouriteArtists](const RecordedRequest &r) {
+        const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, kMaxPageSize);
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", favouriteArtists(pageSize)}}));
+    });
+    sim.route("GET", QStringLiteral("/music/albumsagg"), [device](const RecordedRequest &) {
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); i += 10) {
+            const SimSong &song = songs[i];
+            const int tracks = int(std::min<qsizetype>(10, songs.size() - i));
+            data.push_back({{"name", s(song.album)}, {"trackCount", tracks}, {"coverArt", s(song.cover)},
+                            {"artist", s(song.artist)}, {"firstLetter", s(song.album.left(1).toUpper())}});
+        }
+        const size_t total = data.size();
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
+    });
+
+    // Batch cover and photo requests arrive as multipart forms of numbered fields.
+    auto formFields = [](const QByteArray &body, const QString &list, const QString &key) {
+        QStringList values;
+        const QRegularExpression re(QStringLiteral("name=\"") + QRegularExpression::escape(list) + QStringLiteral("\\[(\\d+)\\]\\[")
+                                    + QRegularExpression::escape(key) + QStringLiteral("\\]\"\r\n\r\n([^\r]*)\r\n"));
+        auto it = re.globalMatch(QString::fromUtf8(body));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const int index = m.captured(1).toInt();
+            while (values.size() <= index)
+                values.append(QString());
+            values[index] = m.captured(2);
+        }
+        return values;
+    };
+    sim.route("POST", QStringLiteral("/music/cover"), [formFields](const RecordedRequest &r) {
+        const QStringList titles = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("title"));
+        const QStringList paths = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("path"));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (int i = 0; i < titles.size(); ++i) {
+            if (i >= paths.size() || paths[i].isEmpty())
+                continue;
+            // A stand-in image: JPEG magic followed by the cover path, so each cover differs.
+            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + paths[i].toUtf8() + QByteArray::fromHex("ffd9");
+            data.push_back({{"songName", s(titles[i])}, {"coverContent", image.toBase64().toStdString()}});
+        }
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}}));
+    });
+    sim.route("POST", QStringLiteral("/music/singer/photo"), [formFields](const RecordedRequest &r) {
+        const QStringList names = formFields(r.body, QStringLiteral("singerList"), QStringLiteral("artistName"));
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (const QString &name : names) {
+            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + name.toUtf8() + QByteArray::fromHex("ffd9");
+            data.push_back({{"artistName", s(name)}, {"coverContent", image.toBase64().toStdString()}});
+        }
+        return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));
+    });
+}
+
+} // namespace devicesim
