@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/models/connection_response.h"
+#include "data/models/current_playlist_response.h"
+#include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
@@ -25,6 +27,25 @@
 
 class QNetworkAccessManager;
 class QTimer;
+
+// Completes once, however the work it stands for ends; waiters join through the signal.
+class PendingCompletion : public QObject {
+    Q_OBJECT
+public:
+    bool isCompleted() const { return m_completed; }
+    void complete()
+    {
+        if (m_completed)
+            return;
+        m_completed = true;
+        Q_EMIT completed();
+    }
+Q_SIGNALS:
+    void completed();
+
+private:
+    bool m_completed = false;
+};
 
 // A 2xx reply of the selected device under the current endpoint generation: proof of life.
 struct DeviceHttpSuccessEvent {
@@ -90,6 +111,34 @@ public:
     QCoro::Task<ConnectionResponse> disconnectFromMdnsDevice(ServiceInfo device);
     QCoro::Task<ServiceCapabilitiesProbeResult> probeServiceCapabilities();
     void _bindHttpClientToLocal(const QString &localIp);
+
+    // Now-playing, progress, play-mode and queue reads; none raises.
+    QCoro::Task<std::optional<CurrentPlaylistItem>> getCurrentPlayingMusic(QString ip);
+    // Raises the cancellation failure when the handle is cancelled while waiting.
+    QCoro::Task<void> _waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getMusicProgress(QString deviceIp);
+    QCoro::Task<CurrentPlaylistResponse> getCurrentPlaylist(std::optional<QString> ip, int page, QString typePlay);
+    QCoro::Task<std::optional<int>> getPlayMode(QString deviceIp);
+    bool isCurrentPlayingRequestRunning() const { return _currentPlayingRequest != nullptr; }
+
+    // The /music/command envelope: action, then the host's ip, then the fields in order.
+    using CommandFields = QList<std::pair<QString, QString>>;
+    QCoro::Task<bool> _sendMusicCommand(QString action, CommandFields fields, std::optional<int> expectedActualMode = std::nullopt);
+    static MusicResponse _musicCommandResponse(bool ok);
+    QCoro::Task<MusicResponse> playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+                                         QString targetPackage, std::optional<qint64> trackId, QString typePlay);
+    QCoro::Task<MusicResponse> pauseMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+                                          QString targetPackage, std::optional<qint64> trackId);
+    QCoro::Task<MusicResponse> nextTrack(QString controlContextId, QString metadataSource, QString targetPackage);
+    QCoro::Task<MusicResponse> previousTrack(QString controlContextId, QString metadataSource, QString targetPackage);
+    QCoro::Task<bool> sendMusicProgress(QString controlContextId, QString metadataSource, qint64 positionMs, int progressPercent,
+                                        QString songName, QString targetPackage);
+    QCoro::Task<bool> setPlayMode(QString controlContextId, int mode, QString source, QString targetPackage);
+    QCoro::Task<bool> playMusicAll(QString collectionValue, QString collectionKind, QString musicPath, QString requestId,
+                                   std::optional<qint64> trackId);
+    QCoro::Task<bool> playMusicContext(QString contextId, QString contextName, QString contextType, QString requestId,
+                                       QString targetMusicId, QString targetPath, QString targetTitle, std::optional<qint64> trackId);
+    QCoro::Task<bool> _postMusicContextCommand(nlohmann::ordered_json body);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});
@@ -165,4 +214,5 @@ private:
     std::optional<ServiceInfo> _bonsoirDevice;
     std::optional<ServiceInfo> _mdnsDevice;
     MonotonicMicros m_clock;
+    std::shared_ptr<PendingCompletion> _currentPlayingRequest;
 };

@@ -11,10 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 class QWebSocket;
 class QWebSocketServer;
 
 namespace devicesim {
+
+struct SimPlayback;
 
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
@@ -56,6 +60,7 @@ public:
 
     SimHttpServer &http() { return m_http; }
     SimLibrary &library() { return m_library; }
+    SimPlayback &playback() { return *m_playback; }
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -84,6 +89,7 @@ private:
     SimConfig m_config;
     SimHttpServer m_http;
     SimLibrary m_library;
+    std::shared_ptr<SimPlayback> m_playback;
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;

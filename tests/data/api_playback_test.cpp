@@ -1,0 +1,369 @@
+#include "data/services/api_service.h"
+
+#include "device_simulator.h"
+#include "sim_playback_routes.h"
+#include "support/coro_test.h"
+#include "support/test_registry.h"
+
+#include <QtTest/QtTest>
+
+using json = nlohmann::ordered_json;
+using devicesim::Fault;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.161");
+
+ServiceInfo device(const QString &address)
+{
+    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = address, .address = address, .port = 5000};
+}
+
+QStringList queryKeys(const devicesim::RecordedRequest &r)
+{
+    QStringList keys;
+    for (const auto &item : r.query.queryItems(QUrl::FullyDecoded))
+        keys.append(item.first);
+    return keys;
+}
+
+Fault onceWithBody(const QByteArray &body)
+{
+    Fault fault = Fault::withBody(body);
+    fault.remaining = 1;
+    return fault;
+}
+
+} // namespace
+
+// Now-playing, progress, play-mode and queue reads and the playback commands, against the
+// simulator's transport on loopback.
+class ApiPlaybackTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    ApiService &api = ApiService::instance();
+
+    devicesim::SimPlayback &playback() { return m_sim->playback(); }
+    devicesim::RecordedRequest lastRequest(const QString &path)
+    {
+        const auto requests = m_sim->requests(path);
+        return requests.isEmpty() ? devicesim::RecordedRequest() : requests.last();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kHost);
+        config.songs = 40;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        api.clearMdnsDevice();
+        m_sim.reset();
+    }
+
+    void init()
+    {
+        m_sim->http().clearFaults();
+        m_sim->http().clearRequests();
+        playback() = devicesim::SimPlayback();
+        api.clearBonsoirDevice();
+        api.setMdnsDevice(device(kHost));
+    }
+
+    // Play-all, the current-track read, skip, seek and pause move the simulator's transport.
+    void transportRoundTrip() { VH_RUN_CORO(transportRoundTripBody()); }
+    QCoro::Task<> transportRoundTripBody()
+    {
+        const auto &songs = m_sim->library().songs();
+        const QString album = songs.first().album;
+        VH_CO_VERIFY(co_await api.playMusicAll(album, QStringLiteral("album"), QString(), QStringLiteral("req-1"), 0));
+        const auto playAll = lastRequest(QStringLiteral("/music/command"));
+        VH_CO_COMPARE(queryKeys(playAll), (QStringList{"action", "ip", "music_all_type", "music_all", "request_id"}));
+        VH_CO_COMPARE(playAll.queryValue(QStringLiteral("music_all")), album);
+        VH_CO_VERIFY(playback().playing);
+
+        std::optional<CurrentPlaylistItem> current = co_await api.getCurrentPlayingMusic(QStringLiteral("127.0.0.1"));
+        VH_CO_VERIFY(current.has_value());
+        VH_CO_COMPARE(current->album(), album);
+        VH_CO_COMPARE(lastRequest(QStringLiteral("/music/current_playlist/current_playing")).queryValue(QStringLiteral("ip")),
+                      QStringLiteral("127.0.0.1"));
+
+        const MusicResponse next = co_await api.nextTrack(QString(), QString(), QString());
+        VH_CO_COMPARE(next.code, qint64(1));
+        VH_CO_COMPARE(next.message, QStringLiteral("命令已提交"));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))), (QStringList{"action", "ip"}));
+        VH_CO_COMPARE(playback().currentIndex, playback().queue.size() > 1 ? 1 : 0);
+
+        // A seek with a position sends both the percentage and the position; -1 sends no position.
+        VH_CO_VERIFY(co_await api.sendMusicProgress(QString(), QStringLiteral("local"), 12000, 40, QStringLiteral("x"), QString()));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))),
+                      (QStringList{"action", "ip", "song_progress", "position_ms", "song_name", "metadata_key_source"}));
+        VH_CO_VERIFY(playback().positionMs() >= 12000);
+        VH_CO_VERIFY(co_await api.sendMusicProgress(QString(), QString(), -1, 0, QString(), QString()));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))), (QStringList{"action", "ip", "song_progress"}));
+
+        const std::optional<json> progress = co_await api.getMusicProgress(kHost);
+        VH_CO_VERIFY(progress.has_value());
+        VH_CO_COMPARE(progress->at("hasActivePlayback").get<bool>(), true);
+
+        const MusicResponse paused = co_await api.pauseMusic(QString(), QString(), QString(), QString(), QString(), std::nullopt);
+        VH_CO_COMPARE(paused.code, qint64(1));
+        VH_CO_VERIFY(!playback().playing);
+
+        const CurrentPlaylistResponse page = co_await api.getCurrentPlaylist(QStringLiteral("127.0.0.1"), 0, QStringLiteral("default"));
+        VH_CO_COMPARE(page.data.size(), playback().queue.size());
+        VH_CO_COMPARE(page.total, qint64(playback().queue.size()));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/current_playlist"))),
+                      (QStringList{"type_play", "page", "pageSize", "ip"}));
+        VH_CO_COMPARE(lastRequest(QStringLiteral("/music/current_playlist")).queryValue(QStringLiteral("pageSize")), QStringLiteral("500"));
+    }
+
+    // A CUE track is played by its legacy path and its id under all three keys.
+    void playSendsTrackIds() { VH_RUN_CORO(playSendsTrackIdsBody()); }
+    QCoro::Task<> playSendsTrackIdsBody()
+    {
+        const QString song = m_sim->library().songs().at(3).path;
+        const MusicResponse played = co_await api.playMusic(QStringLiteral("ctx-1"), QStringLiteral("local"), QStringLiteral("Song"),
+                                                            song, QStringLiteral("com.velmora.music"), 7, QStringLiteral("default"));
+        VH_CO_COMPARE(played.code, qint64(1));
+        const auto r = lastRequest(QStringLiteral("/music/command"));
+        VH_CO_COMPARE(queryKeys(r), (QStringList{"action", "ip", "song_path", "song_name", "type_play", "metadata_key_source",
+                                                 "targetPackage", "controlContextId", "track_id", "trackId", "cue_track_id"}));
+        for (const char *key : {"track_id", "trackId", "cue_track_id"})
+            VH_CO_COMPARE(r.queryValue(QString::fromLatin1(key)), QStringLiteral("7"));
+        const MusicResponse paused = co_await api.pauseMusic(QString(), QString(), QString(), song, QString(), 0);
+        VH_CO_COMPARE(paused.code, qint64(1));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))), (QStringList{"action", "ip", "song_path"}));
+        VH_CO_COMPARE(lastRequest(QStringLiteral("/music/command")).queryValue(QStringLiteral("song_path")), song);
+    }
+
+    void commandSuccessRule_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("code 0, data true") << QByteArray(R"({"code":0,"data":true})") << true;
+        QTest::newRow("code text 200, data false") << QByteArray(R"({"code":"200","data":false})") << true;
+        QTest::newRow("code 500, data text false") << QByteArray(R"({"code":500,"data":"false"})") << false;
+        QTest::newRow("JSON text of a map") << QByteArray("\"{\\\"code\\\":1}\"") << true;
+        QTest::newRow("array") << QByteArray(R"([{"code":1}])") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+    }
+    void commandSuccessRule() { VH_RUN_CORO(commandSuccessRuleBody()); }
+    QCoro::Task<> commandSuccessRuleBody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        m_sim->setFault(QStringLiteral("/music/command"), onceWithBody(body));
+        const MusicResponse r = co_await api.nextTrack(QString(), QString(), QString());
+        VH_CO_COMPARE(r.code, ok ? qint64(1) : qint64(-1));
+        VH_CO_COMPARE(r.message, ok ? QStringLiteral("命令已提交") : QStringLiteral("操作失败"));
+    }
+
+    void commandFailures() { VH_RUN_CORO(commandFailuresBody()); }
+    QCoro::Task<> commandFailuresBody()
+    {
+        Fault status = Fault::withStatus(500, R"({"code":500})");
+        m_sim->setFault(QStringLiteral("/music/command"), status);
+        VH_CO_COMPARE((co_await api.previousTrack(QString(), QString(), QString())).code, qint64(-1));
+        VH_CO_VERIFY(!(co_await api.playMusicAll(QStringLiteral("x"), QStringLiteral("album"), QString(), QString(), 0)));
+        m_sim->http().clearFaults();
+        // No device selected: nothing is sent.
+        api.clearMdnsDevice();
+        m_sim->http().clearRequests();
+        VH_CO_VERIFY(!(co_await api.sendMusicProgress(QString(), QString(), 0, 0, QString(), QString())));
+        VH_CO_VERIFY(!(co_await api.playMusicContext(QStringLiteral("9"), QStringLiteral("n"), QStringLiteral("recent"), QString(),
+                                                     QString(), QString(), QString(), 0)));
+        VH_CO_VERIFY(m_sim->http().requests().isEmpty());
+    }
+
+    void playModeV2_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("confirmed, mode as text") << QByteArray(R"({"code":1,"applied":true,"actualMode":"2"})") << true;
+        QTest::newRow("applied 1 as text") << QByteArray(R"({"code":200,"applied":"1","actualMode":2.0})") << true;
+        QTest::newRow("not applied") << QByteArray(R"({"code":1,"applied":false,"actualMode":2})") << false;
+        QTest::newRow("other mode") << QByteArray(R"({"code":1,"applied":true,"actualMode":1,"reason":"busy"})") << false;
+        QTest::newRow("truthy data does not count") << QByteArray(R"({"code":0,"data":true})") << false;
+    }
+    void playModeV2() { VH_RUN_CORO(playModeV2Body()); }
+    QCoro::Task<> playModeV2Body()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        m_sim->setFault(QStringLiteral("/music/command"), onceWithBody(body));
+        const bool sent = co_await api.setPlayMode(QStringLiteral(" ctx-9 "), 2, QStringLiteral("com.velmora.kugouhifi"),
+                                                   QStringLiteral("com.velmora.kugouhifi "));
+        VH_CO_COMPARE(sent, ok);
+        const auto r = lastRequest(QStringLiteral("/music/command"));
+        VH_CO_COMPARE(queryKeys(r), (QStringList{"action", "ip", "song_collect", "targetPackage", "controlContextId", "sourcePlatform",
+                                                 "metadata_key_source", "packageName"}));
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("controlContextId")), QStringLiteral("ctx-9"));
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("packageName")), QStringLiteral("com.velmora.kugouhifi"));
+    }
+
+    void playModeScalar() { VH_RUN_CORO(playModeScalarBody()); }
+    QCoro::Task<> playModeScalarBody()
+    {
+        // A managed source without a control context sends the mode alone.
+        VH_CO_VERIFY(co_await api.setPlayMode(QString(), 1, QStringLiteral("com.velmora.kugouhifi"), QString()));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))), (QStringList{"action", "ip", "song_collect"}));
+        VH_CO_COMPARE(playback().playMode, 1);
+        VH_CO_VERIFY(co_await api.setPlayMode(QString(), 3, QStringLiteral("spotify"), QString()));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/command"))),
+                      (QStringList{"action", "ip", "song_collect", "sourcePlatform", "metadata_key_source", "packageName"}));
+        // The simulator's own v2 reply: a player that kept another mode is refused.
+        playback().reportedModeOverride = 0;
+        VH_CO_VERIFY(!(co_await api.setPlayMode(QStringLiteral("c"), 2, QString(), QStringLiteral("pkg"))));
+        std::optional<int> mode = co_await api.getPlayMode(QString());
+        VH_CO_COMPARE(mode, std::optional<int>(2));
+        VH_CO_COMPARE(lastRequest(QStringLiteral("/music/play_mode")).target, QByteArray("/music/play_mode"));
+    }
+
+    void playModeRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("mode");  // -1: none
+        QTest::newRow("play_mode text") << QByteArray(R"({"play_mode":"3"})") << 3;
+        QTest::newRow("first non-null alias") << QByteArray(R"({"playMode":null,"mode":1})") << 1;
+        QTest::newRow("out of range") << QByteArray(R"({"mode":4})") << -1;
+        QTest::newRow("hasPlayMode false") << QByteArray(R"({"hasPlayMode":false,"playMode":1})") << -1;
+        QTest::newRow("hasPlayMode text false") << QByteArray(R"({"hasPlayMode":"false","playMode":1})") << -1;
+        QTest::newRow("not a number") << QByteArray(R"({"playMode":"loop"})") << -1;
+        QTest::newRow("array") << QByteArray(R"([1])") << -1;
+    }
+    void playModeRead() { VH_RUN_CORO(playModeReadBody()); }
+    QCoro::Task<> playModeReadBody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, mode);
+        m_sim->setFault(QStringLiteral("/music/play_mode"), onceWithBody(body));
+        const std::optional<int> read = co_await api.getPlayMode(kHost);
+        VH_CO_COMPARE(read, mode < 0 ? std::optional<int>() : std::optional<int>(mode));
+    }
+
+    void currentPlayingReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");  // empty: none
+        QTest::newRow("no current item, two items") << QByteArray(R"({"code":200,"data":[{"title":"A"},{"title":"B"}]})") << "A";
+        QTest::newRow("current item wins") << QByteArray(R"({"code":200,"data":[{"title":"A"}],"currentItem":{"title":"C"}})") << "C";
+        QTest::newRow("empty list") << QByteArray(R"({"code":200,"data":[]})") << "";
+        QTest::newRow("array body") << QByteArray(R"([{"title":"A"}])") << "";
+    }
+    void currentPlayingReplies() { VH_RUN_CORO(currentPlayingRepliesBody()); }
+    QCoro::Task<> currentPlayingRepliesBody()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        m_sim->setFault(QStringLiteral("/music/current_playlist/current_playing"), onceWithBody(body));
+        const std::optional<CurrentPlaylistItem> item = co_await api.getCurrentPlayingMusic(QString());
+        VH_CO_COMPARE(item.has_value(), !title.isEmpty());
+        if (item)
+            VH_CO_COMPARE(item->title(), title);
+        VH_CO_VERIFY(!api.isCurrentPlayingRequestRunning());
+    }
+
+    // The current-track read is single-flight and gives way to song-list downloads.
+    void currentPlayingSingleFlight() { VH_RUN_CORO(currentPlayingSingleFlightBody()); }
+    QCoro::Task<> currentPlayingSingleFlightBody()
+    {
+        Fault slow = Fault::delayedHead(300);
+        slow.remaining = 1;
+        m_sim->setFault(QStringLiteral("/music/current_playlist/current_playing"), slow);
+        QCoro::Task<std::optional<CurrentPlaylistItem>> first = api.getCurrentPlayingMusic(QString());
+        VH_CO_VERIFY(api.isCurrentPlayingRequestRunning());
+        const std::optional<CurrentPlaylistItem> second = co_await api.getCurrentPlayingMusic(QString());
+        VH_CO_VERIFY(!second.has_value());
+        // A song-list download waits for the running read, then goes on.
+        co_await api._waitForCurrentPlayingRequestBeforeMusicList();
+        VH_CO_VERIFY(!api.isCurrentPlayingRequestRunning());
+        co_await std::move(first);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/current_playlist/current_playing")).size(), 1);
+
+        api.beginMusicListLoading();
+        const std::optional<CurrentPlaylistItem> skipped = co_await api.getCurrentPlayingMusic(QString());
+        api.endMusicListLoading();
+        VH_CO_VERIFY(!skipped.has_value());
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/current_playlist/current_playing")).size(), 1);
+    }
+
+    // A wait for the running read fails with the cancellation when its handle is cancelled.
+    void waitForCurrentPlayingCancelled() { VH_RUN_CORO(waitForCurrentPlayingCancelledBody()); }
+    QCoro::Task<> waitForCurrentPlayingCancelledBody()
+    {
+        Fault slow = Fault::delayedHead(400);
+        slow.remaining = 1;
+        m_sim->setFault(QStringLiteral("/music/current_playlist/current_playing"), slow);
+        QCoro::Task<std::optional<CurrentPlaylistItem>> first = api.getCurrentPlayingMusic(QString());
+        CancelToken token;
+        QTimer::singleShot(50, [token]() mutable { token.cancel(QStringLiteral("page closed")); });
+        bool raised = false;
+        try {
+            co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
+        } catch (const ApiClientError &error) {
+            raised = error.kind() == ApiClientError::Kind::cancelled;
+        }
+        VH_CO_VERIFY(raised);
+        co_await std::move(first);
+    }
+
+    void currentPlaylistFailures() { VH_RUN_CORO(currentPlaylistFailuresBody()); }
+    QCoro::Task<> currentPlaylistFailuresBody()
+    {
+        // Malformed UTF-8 inside a name fails the read: the default reply comes back.
+        m_sim->setFault(QStringLiteral("/music/current_playlist"), onceWithBody("{\"code\":200,\"data\":[{\"title\":\"\xff\xfe\"}]}"));
+        CurrentPlaylistResponse bad = co_await api.getCurrentPlaylist(std::nullopt, 2, QStringLiteral("default"));
+        VH_CO_COMPARE(bad.code, qint64(0));
+        VH_CO_COMPARE(bad.currentIndex, std::optional<qint64>(-1));
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/current_playlist"))), (QStringList{"type_play", "page", "pageSize"}));
+        m_sim->setFault(QStringLiteral("/music/current_playlist"), Fault::withStatus(503, "{}"));
+        bad = co_await api.getCurrentPlaylist(QString(), 0, QStringLiteral("default"));
+        VH_CO_COMPARE(bad.message, std::optional<QString>(QStringLiteral("No data available")));
+    }
+
+    void progressFailures() { VH_RUN_CORO(progressFailuresBody()); }
+    QCoro::Task<> progressFailuresBody()
+    {
+        m_sim->setFault(QStringLiteral("/music/progress"), onceWithBody("[1,2]"));
+        VH_CO_VERIFY(!(co_await api.getMusicProgress(kHost)).has_value());
+        // Any map is accepted: there is no code test.
+        m_sim->setFault(QStringLiteral("/music/progress"), onceWithBody(R"({"code":0,"current":"0x10"})"));
+        const std::optional<json> map = co_await api.getMusicProgress(kHost);
+        VH_CO_VERIFY(map.has_value());
+        VH_CO_COMPARE(map->at("current").get<std::string>(), std::string("0x10"));
+    }
+
+    // The context play posts one JSON body; the track id goes under one key only.
+    void contextPlay() { VH_RUN_CORO(contextPlayBody()); }
+    QCoro::Task<> contextPlayBody()
+    {
+        const QString song = m_sim->library().songs().at(5).path;
+        VH_CO_VERIFY(co_await api.playMusicContext(QStringLiteral(" 42 "), QStringLiteral("Recent"), QStringLiteral("recent_played"),
+                                                   QStringLiteral("r-1"), QString(), song, QStringLiteral("T"), 7));
+        const auto r = lastRequest(QStringLiteral("/music/context/play"));
+        VH_CO_COMPARE(r.method, QByteArray("POST"));
+        VH_CO_COMPARE(r.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        const json body = json::parse(r.body.toStdString());
+        QStringList keys;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+        VH_CO_COMPARE(keys, (QStringList{"type", "ip", "context_type", "context_name", "context_id", "target_path", "target_title",
+                                         "play_mode", "request_id", "track_id"}));
+        VH_CO_COMPARE(body.at("context_id").get<std::string>(), std::string("42"));
+        VH_CO_COMPARE(body.at("track_id").get<int>(), 7);
+        VH_CO_COMPARE(playback().currentSong(), 5);
+        m_sim->setFault(QStringLiteral("/music/context/play"), onceWithBody(R"({"code":0,"data":false})"));
+        VH_CO_VERIFY(!(co_await api.playMusicContext(QString(), QString(), QStringLiteral("x"), QString(), QString(), QString(),
+                                                     QString(), 0)));
+    }
+};
+
+VH_TEST_CLASS(ApiPlaybackTest)
+#include "api_playback_test.moc"
