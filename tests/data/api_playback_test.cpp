@@ -1,6 +1,7 @@
 #include "data/services/api_service.h"
 
 #include "device_simulator.h"
+#include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -27,6 +28,10 @@ QStringList queryKeys(const devicesim::RecordedRequest &r)
     return keys;
 }
 
+const QString kCueTrackRecord = QStringLiteral(R"({"musicPath":"/music/x.cue","name":"x","title":"x","album":"Album","trackId":3})");
+const QString kEmptyClearBody =
+    QStringLiteral(R"({"expectedMusicPath":"","expectedTrackId":0,"expectedProviderRowId":0,"expectedPlaylistTotal":0})");
+
 Fault onceWithBody(const QByteArray &body)
 {
     Fault fault = Fault::withBody(body);
@@ -36,6 +41,8 @@ Fault onceWithBody(const QByteArray &body)
 
 } // namespace
 
+Q_DECLARE_METATYPE(LocalPlaylistReplaceStatus)
+
 // Now-playing, progress, play-mode and queue reads and the playback commands, against the
 // simulator's transport on loopback.
 class ApiPlaybackTest : public QObject {
@@ -44,6 +51,50 @@ class ApiPlaybackTest : public QObject {
     ApiService &api = ApiService::instance();
 
     devicesim::SimPlayback &playback() { return m_sim->playback(); }
+    MusicModel song(int index) { return MusicModel::fromJson(devicesim::musicListEntry(m_sim->library().songs().at(index), index)); }
+    // Coroutine bodies build no lists or strings themselves (GCC 12): these plain helpers do.
+    template <typename... Indices>
+    QList<MusicModel> songs(Indices... indices)
+    {
+        QList<MusicModel> list;
+        (list.append(song(indices)), ...);
+        return list;
+    }
+    QList<MusicModel> withRetitledCopy(int index)
+    {
+        MusicModel::Overrides retitled;
+        retitled.title = QStringLiteral("Another title");
+        return QList<MusicModel>{song(index), song(index).copyWith(retitled), song(index + 1)};
+    }
+    QList<MusicModel> threeHundredSongs()
+    {
+        QList<MusicModel> many;
+        for (int i = 0; i < m_sim->library().size(); ++i)
+            many.append(song(i));
+        while (many.size() < 300)
+            many.append(MusicModel(QStringLiteral("n") + QString::number(many.size()),
+                                   QStringLiteral("/music/unknown/") + QString::number(many.size()) + QStringLiteral(".flac")));
+        return many;
+    }
+    QList<MusicModel> cueSong()
+    {
+        MusicModel cue(QStringLiteral("x"), QStringLiteral(" /music/x.cue#track3 "));
+        MusicModel::Overrides extra;
+        extra.artist = QStringLiteral("  ");
+        extra.album = QStringLiteral(" Album ");
+        extra.duration = 0;
+        return QList<MusicModel>{cue.copyWith(extra)};
+    }
+    QList<MusicModel> chosenWithoutPath() { return QList<MusicModel>{song(0), MusicModel(QStringLiteral("n"), QStringLiteral(" "))}; }
+    static Fault replaceFault(int status, const QByteArray &body)
+    {
+        Fault fault = Fault::withBody(body);
+        if (status)
+            fault = Fault::withStatus(status, body);
+        fault.remaining = 1;
+        return fault;
+    }
+    json lastJsonBody(const QString &path) { return json::parse(lastRequest(path).body.toStdString(), nullptr, false); }
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
         const auto requests = m_sim->requests(path);
@@ -362,6 +413,129 @@ private Q_SLOTS:
         m_sim->setFault(QStringLiteral("/music/context/play"), onceWithBody(R"({"code":0,"data":false})"));
         VH_CO_VERIFY(!(co_await api.playMusicContext(QString(), QString(), QStringLiteral("x"), QString(), QString(), QString(),
                                                      QString(), 0)));
+    }
+
+    // Replace: a repeated identity is sent once and the chosen index follows the identity.
+    void replaceLocalQueue() { VH_RUN_CORO(replaceLocalQueueBody()); }
+    QCoro::Task<> replaceLocalQueueBody()
+    {
+        LocalPlaylistReplaceStatus status = co_await api.replaceLocalCurrentPlaylist(1, withRetitledCopy(1));
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::success));
+        const auto r = lastRequest(QStringLiteral("/music/list/replace/local"));
+        VH_CO_COMPARE(r.method, QByteArray("POST"));
+        VH_CO_VERIFY(r.body.isEmpty());
+        VH_CO_COMPARE(r.header("connection").toLower(), QByteArray("close"));
+        VH_CO_COMPARE(queryKeys(r), (QStringList{"tracks", "currentIndex", "ip"}));
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("currentIndex")), QStringLiteral("0"));
+        const json tracks = json::parse(r.queryValue(QStringLiteral("tracks")).toStdString());
+        VH_CO_COMPARE(int(tracks.size()), 2);
+        VH_CO_COMPARE(QString::fromStdString(tracks[1]["musicPath"].get<std::string>()), m_sim->library().songs().at(2).path);
+        VH_CO_COMPARE(playback().queue, (QList<int>{1, 2}));
+        VH_CO_COMPARE(playback().currentIndex, 0);
+
+        // An index past the end chooses the last song.
+        status = co_await api.replaceLocalCurrentPlaylist(99, songs(3, 4, 5));
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::success));
+        VH_CO_COMPARE(playback().currentIndex, 2);
+
+        // A few hundred tracks travel in the query of one request.
+        status = co_await api.replaceLocalCurrentPlaylist(0, threeHundredSongs());
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::failed));  // the simulator knows only its own library
+        const auto big = lastRequest(QStringLiteral("/music/list/replace/local"));
+        VH_CO_COMPARE(int(json::parse(big.queryValue(QStringLiteral("tracks")).toStdString()).size()), 300);
+        qInfo("replace request target for 300 tracks: %lld bytes", qint64(big.target.size()));
+    }
+
+    void replaceTrackRecord() { VH_RUN_CORO(replaceTrackRecordBody()); }
+    QCoro::Task<> replaceTrackRecordBody()
+    {
+        LocalPlaylistReplaceStatus status = LocalPlaylistReplaceStatus::failed;
+        m_sim->setFault(QStringLiteral("/music/list/replace/local"), onceWithBody(R"({"code":1,"data":true})"));
+        status = co_await api.replaceLocalCurrentPlaylist(0, cueSong());
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::success));
+        const json tracks = json::parse(lastRequest(QStringLiteral("/music/list/replace/local")).queryValue(QStringLiteral("tracks")).toStdString());
+        VH_CO_COMPARE(QString::fromStdString(tracks[0].dump()),
+                      kCueTrackRecord);
+    }
+
+    void replaceOutcomes_data()
+    {
+        QTest::addColumn<int>("httpStatus");  // 0: the fault body with 200
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<LocalPlaylistReplaceStatus>("expected");
+        QTest::newRow("marker in capitals") << 0 << QByteArray(R"({"code":1,"data":false,"message":"Unknown Request Path: /x"})")
+                                            << LocalPlaylistReplaceStatus::unsupported;
+        QTest::newRow("no handler") << 0 << QByteArray(R"({"code":0,"message":"no handler for path"})") << LocalPlaylistReplaceStatus::unsupported;
+        QTest::newRow("other message") << 0 << QByteArray(R"({"code":1,"data":false,"message":"busy"})") << LocalPlaylistReplaceStatus::failed;
+        QTest::newRow("malformed text") << 0 << QByteArray("{code:1") << LocalPlaylistReplaceStatus::failed;
+        QTest::newRow("array") << 0 << QByteArray("[]") << LocalPlaylistReplaceStatus::failed;
+        QTest::newRow("HTTP 404") << 404 << QByteArray("{}") << LocalPlaylistReplaceStatus::unsupported;
+        QTest::newRow("HTTP 501") << 501 << QByteArray("{}") << LocalPlaylistReplaceStatus::unsupported;
+        QTest::newRow("HTTP 500") << 500 << QByteArray("{}") << LocalPlaylistReplaceStatus::failed;
+    }
+    void replaceOutcomes() { VH_RUN_CORO(replaceOutcomesBody()); }
+    QCoro::Task<> replaceOutcomesBody()
+    {
+        LocalPlaylistReplaceStatus status = LocalPlaylistReplaceStatus::failed;
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(LocalPlaylistReplaceStatus, expected);
+        QSignalSpy events(&api, &ApiService::apiCompatibilityEvents);
+        m_sim->setFault(QStringLiteral("/music/list/replace/local"), replaceFault(httpStatus, body));
+        status = co_await api.replaceLocalCurrentPlaylist(0, songs(0));
+        VH_CO_COMPARE(toString(status), toString(expected));
+        // The replace reports a missing endpoint through its own result.
+        VH_CO_COMPARE(events.size(), 0);
+    }
+
+    void replaceRefusedLocally() { VH_RUN_CORO(replaceRefusedLocallyBody()); }
+    QCoro::Task<> replaceRefusedLocallyBody()
+    {
+        LocalPlaylistReplaceStatus status = LocalPlaylistReplaceStatus::failed;
+        status = co_await api.replaceLocalCurrentPlaylist(0, songs());
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::failed));
+        // The chosen song has no path: it cannot start.
+        status = co_await api.replaceLocalCurrentPlaylist(1, chosenWithoutPath());
+        VH_CO_COMPARE(toString(status), toString(LocalPlaylistReplaceStatus::failed));
+        VH_CO_VERIFY(m_sim->requests(QStringLiteral("/music/list/replace/local")).isEmpty());
+    }
+
+    void removeAndClear() { VH_RUN_CORO(removeAndClearBody()); }
+    QCoro::Task<> removeAndClearBody()
+    {
+        playback().queue = QList<int>() << 0 << 1 << 2;
+        playback().currentIndex = 2;
+        CurrentPlaylistResponse page = co_await api.getCurrentPlaylist(QString(), 0, QStringLiteral("default"));
+        VH_CO_COMPARE(page.data.size(), 3);
+        VH_CO_VERIFY(co_await api.removeCurrentPlaylistItem(page.data.at(0)));
+        const json removeBody = lastJsonBody(QStringLiteral("/music/current_playlist/remove"));
+        QStringList keys;
+        for (auto it = removeBody.begin(); it != removeBody.end(); ++it)
+            keys.append(QString::fromStdString(it.key()));
+        VH_CO_COMPARE(keys, (QStringList{"id", "musicPath", "trackId", "startOffset", "endOffset", "playOrder"}));
+        VH_CO_COMPARE(lastRequest(QStringLiteral("/music/current_playlist/remove")).header("content-type"),
+                      QByteArray("application/json; charset=UTF-8"));
+        VH_CO_COMPARE(playback().queue, (QList<int>{1, 2}));
+        VH_CO_COMPARE(playback().currentIndex, 1);
+        // An item the player does not hold is not confirmed; an invalid item is never sent.
+        VH_CO_VERIFY(!(co_await api.removeCurrentPlaylistItem(page.data.at(0))));
+        const int sent = int(m_sim->requests(QStringLiteral("/music/current_playlist/remove")).size());
+        VH_CO_VERIFY(!(co_await api.removeCurrentPlaylistItem(CurrentPlaylistItem())));
+        VH_CO_COMPARE(int(m_sim->requests(QStringLiteral("/music/current_playlist/remove")).size()), sent);
+        m_sim->setFault(QStringLiteral("/music/current_playlist/remove"), onceWithBody(R"({"code":200,"data":{"removed":"true"}})"));
+        VH_CO_VERIFY(!(co_await api.removeCurrentPlaylistItem(page.data.at(1))));
+
+        // A stale total is refused by the player; the one it holds clears the queue.
+        // (A scripted body replaces the reply only: the player did remove that item.)
+        VH_CO_VERIFY(!(co_await api.clearCurrentPlaylist(page.data.at(2), 3)));
+        VH_CO_VERIFY(co_await api.clearCurrentPlaylist(page.data.at(2), playback().queue.size()));
+        VH_CO_VERIFY(playback().queue.isEmpty());
+        VH_CO_VERIFY(co_await api.clearCurrentPlaylist(std::nullopt, 0));
+        const json clearBody = lastJsonBody(QStringLiteral("/music/current_playlist/clear"));
+        VH_CO_COMPARE(QString::fromStdString(clearBody.dump()),
+                      kEmptyClearBody);
+        m_sim->setFault(QStringLiteral("/music/current_playlist/clear"), Fault::withStatus(500, "{}"));
+        VH_CO_VERIFY(!(co_await api.clearCurrentPlaylist(std::nullopt, 0)));
     }
 };
 

@@ -47,6 +47,10 @@ private:
     bool m_completed = false;
 };
 
+// The outcome of replacing the play queue; unsupported: the player lacks the endpoint.
+enum class LocalPlaylistReplaceStatus { success, failed, unsupported };
+QString toString(LocalPlaylistReplaceStatus status);
+
 // A 2xx reply of the selected device under the current endpoint generation: proof of life.
 struct DeviceHttpSuccessEvent {
     QString host;
@@ -139,6 +143,17 @@ public:
     QCoro::Task<bool> playMusicContext(QString contextId, QString contextName, QString contextType, QString requestId,
                                        QString targetMusicId, QString targetPath, QString targetTitle, std::optional<qint64> trackId);
     QCoro::Task<bool> _postMusicContextCommand(nlohmann::ordered_json body);
+
+    // Play-queue editing on the newer service; none raises.
+    QCoro::Task<LocalPlaylistReplaceStatus> replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs);
+    QCoro::Task<bool> removeCurrentPlaylistItem(CurrentPlaylistItem item);
+    QCoro::Task<bool> clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total);
+    // The track records and current index of a replace request; nullopt with the log line when none is valid.
+    struct LocalPlaylistReplacePlan {
+        nlohmann::ordered_json tracks;
+        int currentIndex = 0;
+    };
+    static std::optional<LocalPlaylistReplacePlan> _planLocalPlaylistReplace(int index, const QList<MusicModel> &songs);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});

@@ -245,6 +245,86 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         return commandReply(true);
     });
 
+    // The newer service's queue editing.
+    sim.route("POST", QStringLiteral("/music/list/replace/local"), [device, state](const RecordedRequest &r) {
+        const nlohmann::ordered_json tracks = nlohmann::ordered_json::parse(r.queryValue(QStringLiteral("tracks")).toStdString(), nullptr, false);
+        nlohmann::ordered_json j;
+        j["code"] = 200;
+        QList<int> queue;
+        if (tracks.is_array()) {
+            for (const auto &t : tracks) {
+                const int song = t.is_object() ? songIndexByPath(device->library(), QString::fromStdString(t.value("musicPath", std::string())))
+                                               : -1;
+                if (song < 0) {
+                    queue.clear();
+                    break;
+                }
+                queue.append(song);
+            }
+        }
+        const int current = intQuery(r, QStringLiteral("currentIndex"), -1);
+        if (queue.isEmpty() || current < 0 || current >= queue.size()) {
+            j["code"] = 400;
+            j["message"] = "invalid tracks";
+            j["data"] = false;
+        } else {
+            state->queue = queue;
+            state->currentIndex = current;
+            state->seek(0);
+            state->setPlaying(true);
+            j["message"] = "success";
+            j["data"] = true;
+        }
+        HttpAnswer answer = HttpAnswer::json(dump(j));
+        answer.contentType = "text/plain; charset=utf-8";
+        return answer;
+    });
+
+    sim.route("POST", QStringLiteral("/music/current_playlist/remove"), [device, state](const RecordedRequest &r) {
+        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+        nlohmann::ordered_json j;
+        j["code"] = 200;
+        j["message"] = "success";
+        j["data"] = {{"removed", false}, {"reason", "not_found"}};
+        if (!body.is_object() || !body.contains("id")) {
+            j["code"] = 400;
+            j["data"]["reason"] = "bad_request";
+            return HttpAnswer::json(dump(j));
+        }
+        const int id = body.value("id", 0);
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < state->queue.size(); ++i) {
+            if (songs.at(state->queue.at(i)).id != id)
+                continue;
+            state->queue.removeAt(i);
+            if (i < state->currentIndex)
+                --state->currentIndex;
+            else if (i == state->currentIndex && state->currentIndex >= state->queue.size())
+                state->currentIndex = int(state->queue.size()) - 1;
+            j["data"] = {{"removed", true}};
+            break;
+        }
+        return HttpAnswer::json(dump(j));
+    });
+
+    sim.route("POST", QStringLiteral("/music/current_playlist/clear"), [state](const RecordedRequest &r) {
+        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+        nlohmann::ordered_json j;
+        j["code"] = 200;
+        j["message"] = "success";
+        // The player clears only the queue the app saw: a changed queue is refused.
+        if (!body.is_object() || body.value("expectedPlaylistTotal", qint64(-1)) != state->queue.size()) {
+            j["data"] = {{"cleared", false}, {"reason", "playlist_changed"}};
+            return HttpAnswer::json(dump(j));
+        }
+        state->queue.clear();
+        state->currentIndex = -1;
+        state->setPlaying(false);
+        state->seek(0);
+        j["data"] = {{"cleared", true}};
+        return HttpAnswer::json(dump(j));
+    });
+
     return state;
 }
 
