@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_remote_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -94,6 +95,14 @@ class ApiPlaybackTest : public QObject {
         fault.remaining = 1;
         return fault;
     }
+    static RemoteInputEvent eventFor(const QString &requestId, const QString &token, qint64 revision)
+    {
+        RemoteInputEvent event;
+        event.requestId = requestId;
+        event.fieldToken = token;
+        event.fieldRevision = revision;
+        return event;
+    }
     json lastJsonBody(const QString &path) { return json::parse(lastRequest(path).body.toStdString(), nullptr, false); }
     devicesim::RecordedRequest lastRequest(const QString &path)
     {
@@ -123,6 +132,7 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         playback() = devicesim::SimPlayback();
+        m_sim->remote() = devicesim::SimRemote();
         api.clearBonsoirDevice();
         api.setMdnsDevice(device(kHost));
     }
@@ -536,6 +546,121 @@ private Q_SLOTS:
                       kEmptyClearBody);
         m_sim->setFault(QStringLiteral("/music/current_playlist/clear"), Fault::withStatus(500, "{}"));
         VH_CO_VERIFY(!(co_await api.clearCurrentPlaylist(std::nullopt, 0)));
+    }
+
+    // Keys, display and standby: bodies, the address rule and the success rule.
+    void remoteCommands() { VH_RUN_CORO(remoteCommandsBody()); }
+    QCoro::Task<> remoteCommandsBody()
+    {
+        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(std::nullopt, QStringLiteral(" up "), std::nullopt));
+        VH_CO_COMPARE(QString::fromStdString(lastJsonBody(QStringLiteral("/remote/key")).dump()),
+                      QStringLiteral(R"({"type":"direction_key","direction":"up"})"));
+        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kHost, QStringLiteral("  "), QStringLiteral("back")));
+        VH_CO_COMPARE(m_sim->remote().keys, (QStringList{"direction:up", "system:back"}));
+        const int sent = int(m_sim->requests(QStringLiteral("/remote/key")).size());
+        VH_CO_VERIFY(!(co_await api.sendRemoteKeyCommand(kHost, std::nullopt, QStringLiteral(" "))));
+        VH_CO_COMPARE(int(m_sim->requests(QStringLiteral("/remote/key")).size()), sent);
+
+        VH_CO_VERIFY(co_await api.showPlayerDisplay(kHost, QStringLiteral(" vu_meter ")));
+        VH_CO_COMPARE(m_sim->remote().display, QStringLiteral("vu_meter"));
+        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kHost, QStringLiteral("mirror"))));  // the player refuses unknown pages
+        VH_CO_VERIFY(!(co_await api.showPlayerDisplay(kHost, QStringLiteral("   "))));
+
+        m_sim->setFault(QStringLiteral("/device/shutdown"), onceWithBody(R"({"code":0,"data":"1"})"));
+        VH_CO_VERIFY(co_await api.shutdownDevice(std::nullopt));
+        VH_CO_COMPARE(QString::fromStdString(lastJsonBody(QStringLiteral("/device/shutdown")).dump()),
+                      QStringLiteral(R"({"type":"shutdownDevice"})"));
+        VH_CO_VERIFY(co_await api.shutdownDevice(std::nullopt));
+        VH_CO_VERIFY(m_sim->remote().standby);
+
+        // No base URL and no device: nothing to send to.
+        api.clearMdnsDevice();
+        VH_CO_VERIFY(!(co_await api.sendRemoteKeyCommand(std::nullopt, QStringLiteral("ok"), std::nullopt)));
+        // An explicit address is reached directly.
+        VH_CO_VERIFY(co_await api.sendRemoteKeyCommand(kHost, QStringLiteral("ok"), std::nullopt));
+        VH_CO_COMPARE(m_sim->remote().keys.last(), QStringLiteral("direction:ok"));
+    }
+
+    // Poll, claim and submit one text-input request of the player.
+    void remoteInputFlow() { VH_RUN_CORO(remoteInputFlowBody()); }
+    QCoro::Task<> remoteInputFlowBody()
+    {
+        m_sim->remote().addInputRequest(QStringLiteral("req/1 ü"), QStringLiteral("hel"));
+        const std::optional<RemoteInputPollResult> polled = co_await api.pollRemoteInput(QStringLiteral("client-1"), 0);
+        VH_CO_VERIFY(polled.has_value());
+        VH_CO_COMPARE(polled->code, qint64(200));
+        VH_CO_VERIFY(polled->event.has_value());
+        VH_CO_COMPARE(polled->event->requestId, QStringLiteral("req/1 ü"));
+        VH_CO_COMPARE(QString::fromStdString(lastJsonBody(QStringLiteral("/remote-input/poll")).dump()),
+                      QStringLiteral(R"({"clientId":"client-1","cursor":0,"appState":"foreground"})"));
+
+        VH_CO_VERIFY(co_await api.claimRemoteInput(QStringLiteral("client-1"), polled->event->requestId));
+        // The id is one path segment: its slash is percent-encoded, never a path separator.
+        VH_CO_COMPARE(m_sim->http().requests().last().target, QByteArray("/remote-input/req%2F1%20%C3%BC/claim"));
+        VH_CO_VERIFY(!(co_await api.claimRemoteInput(QStringLiteral("client-2"), polled->event->requestId)));
+        VH_CO_VERIFY(co_await api.submitRemoteInput(QStringLiteral("client-1"), *polled->event, QStringLiteral("hello")));
+        VH_CO_COMPARE(m_sim->remote().inputs.first().submittedText, QStringLiteral("hello"));
+        const json submitted = json::parse(m_sim->http().requests().last().body.toStdString());
+        VH_CO_COMPARE(QString::fromStdString(submitted.dump()),
+                      QStringLiteral(R"({"clientId":"client-1","fieldToken":"field-req/1 ü","fieldRevision":1,"text":"hello"})"));
+        // A closed request cannot be cancelled any more.
+        VH_CO_VERIFY(!(co_await api.cancelRemoteInput(QStringLiteral("client-1"), polled->event->requestId)));
+    }
+
+    void remoteInputRefusals() { VH_RUN_CORO(remoteInputRefusalsBody()); }
+    QCoro::Task<> remoteInputRefusalsBody()
+    {
+        // Ids that would leave their segment are refused without a request.
+        m_sim->http().clearRequests();
+        for (const char *id : {"", ".", ".."})
+            VH_CO_VERIFY(!(co_await api.claimRemoteInput(QStringLiteral("c"), QString::fromLatin1(id))));
+        VH_CO_VERIFY(!(co_await api.submitRemoteInput(QStringLiteral("c"), eventFor(QStringLiteral(".."), QStringLiteral("t"), 1),
+                                                      QStringLiteral("x"))));
+        VH_CO_VERIFY(m_sim->http().requests().isEmpty());
+
+        // A text code does not count for the actions.
+        m_sim->remote().addInputRequest(QStringLiteral("r2"));
+        Fault textCode = onceWithBody(R"({"code":"200"})");
+        m_sim->http().setFault(QString(), textCode);
+        VH_CO_VERIFY(!(co_await api.claimRemoteInput(QStringLiteral("c"), QStringLiteral("r2"))));
+        m_sim->http().clearFaults();
+
+        // A refused poll is still returned; a poll that outlives its limits is none
+        // (the client waits for a request with a body its send and receive limits together: 2 s).
+        m_sim->setFault(QStringLiteral("/remote-input/poll"),
+                        onceWithBody(R"({"code":500,"message":"当前手机未连接设备","errorCode":"phone_not_connected"})"));
+        const std::optional<RemoteInputPollResult> refused = co_await api.pollRemoteInput(QStringLiteral("c"), 3);
+        VH_CO_VERIFY(refused.has_value());
+        VH_CO_COMPARE(refused->code, qint64(500));
+        VH_CO_VERIFY(refused->needsConnectionRegistration());
+        Fault slow = Fault::delayedHead(2600);
+        slow.remaining = 1;
+        m_sim->setFault(QStringLiteral("/remote-input/poll"), slow);
+        QElapsedTimer timer;
+        timer.start();
+        VH_CO_VERIFY(!(co_await api.pollRemoteInput(QStringLiteral("c"), 3)).has_value());
+        VH_CO_VERIFY(timer.elapsed() < 2500);
+        m_sim->setFault(QStringLiteral("/remote-input/poll"), onceWithBody("[]"));
+        VH_CO_VERIFY(!(co_await api.pollRemoteInput(QStringLiteral("c"), 3)).has_value());
+    }
+
+    void splitScreenInput() { VH_RUN_CORO(splitScreenInputBody()); }
+    QCoro::Task<> splitScreenInputBody()
+    {
+        std::optional<json> state = co_await api.updateSplitScreenInputMethod(true);
+        VH_CO_VERIFY(state.has_value());
+        VH_CO_VERIFY(m_sim->remote().interceptInput);
+        state = co_await api.updateSplitScreenInputMethod(false);
+        const auto r = lastRequest(QStringLiteral("/accessibility/intercept-input"));
+        VH_CO_COMPARE(r.method, QByteArray("POST"));
+        VH_CO_COMPARE(r.target, QByteArray("/accessibility/intercept-input?enabled=false"));
+        VH_CO_VERIFY(r.body.isEmpty());
+        state = co_await api.getSplitScreenInputMethod();
+        VH_CO_VERIFY(state.has_value());
+        VH_CO_COMPARE(state->at("interceptInput").get<bool>(), false);
+        VH_CO_COMPARE(state->at("status").get<int>(), 1);
+        m_sim->setFault(QStringLiteral("/accessibility/intercept-input"), onceWithBody("\"on\""));
+        VH_CO_VERIFY(!(co_await api.getSplitScreenInputMethod()).has_value());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/models/connection_response.h"
 #include "data/models/current_playlist_response.h"
+#include "data/models/karaoke_state.h"
 #include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
@@ -154,6 +155,20 @@ public:
         int currentIndex = 0;
     };
     static std::optional<LocalPlaylistReplacePlan> _planLocalPlaylistReplace(int index, const QList<MusicModel> &songs);
+
+    // Remote control of the player's own screen and the remote text input; none raises.
+    QCoro::Task<bool> sendRemoteKeyCommand(std::optional<QString> deviceIp, std::optional<QString> direction,
+                                           std::optional<QString> systemKey);
+    QCoro::Task<bool> showPlayerDisplay(QString deviceIp, QString target);
+    QCoro::Task<bool> shutdownDevice(std::optional<QString> deviceIp);
+    QCoro::Task<std::optional<RemoteInputPollResult>> pollRemoteInput(QString clientId, qint64 cursor);
+    QCoro::Task<bool> claimRemoteInput(QString clientId, QString requestId);
+    QCoro::Task<bool> cancelRemoteInput(QString clientId, QString requestId);
+    QCoro::Task<bool> submitRemoteInput(QString clientId, RemoteInputEvent event, QString text);
+    // The device-supplied request id travels as one percent-encoded path segment.
+    QCoro::Task<bool> _postRemoteInputAction(QString action, nlohmann::ordered_json body, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getSplitScreenInputMethod();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateSplitScreenInputMethod(bool enabled);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});

@@ -199,10 +199,12 @@ Json contextEnvelope(const Json &fields, const std::optional<QString> &localIp)
     return body;
 }
 
-// The selected device's address by the same rule as _resolveTargetDeviceIp, without a suspension:
-// GCC 12 loses that coroutine's result on its second await from these command coroutines.
-std::optional<QString> selectedDeviceIp(const ApiService &api)
+} // namespace
+
+std::optional<QString> apisupport::selectedDeviceIp(const ApiService &api, const std::optional<QString> &callerIp)
 {
+    if (callerIp && !callerIp->isEmpty())
+        return callerIp;
     if (api.bonsoirDevice()) {
         const QString address = ApiService::convertDnsSdHost(api.bonsoirDevice()->address);
         if (!address.isEmpty())
@@ -212,8 +214,6 @@ std::optional<QString> selectedDeviceIp(const ApiService &api)
         return api.mdnsDevice()->address;
     return std::nullopt;
 }
-
-} // namespace
 
 MusicResponse ApiService::_musicCommandResponse(bool ok)
 {

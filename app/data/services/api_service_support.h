@@ -5,6 +5,7 @@
 
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_errors.h"
+#include "data/services/api_service.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QString>
@@ -54,5 +55,10 @@ inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
         return QStringLiteral("null");
     return jsonText(map.at(key));
 }
+
+// The target device by the rule of _resolveTargetDeviceIp (the caller's address, the DNS-SD
+// device, the mDNS device), without a suspension: GCC 12 loses that coroutine's result when
+// it is awaited more than once from one caller.
+std::optional<QString> selectedDeviceIp(const ApiService &api, const std::optional<QString> &callerIp = std::nullopt);
 
 } // namespace apisupport

@@ -1,6 +1,7 @@
 #include "device_simulator.h"
 
 #include "sim_playback_routes.h"
+#include "sim_remote_routes.h"
 
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
@@ -196,6 +197,7 @@ void DeviceSimulator::installRoutes()
         return HttpAnswer::json(dump(j));
     });
     m_playback = installPlaybackRoutes(*this);
+    m_remote = installRemoteRoutes(*this);
 }
 
 } // namespace devicesim

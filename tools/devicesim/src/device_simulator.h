@@ -19,6 +19,7 @@ class QWebSocketServer;
 namespace devicesim {
 
 struct SimPlayback;
+struct SimRemote;
 
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
@@ -61,6 +62,7 @@ public:
     SimHttpServer &http() { return m_http; }
     SimLibrary &library() { return m_library; }
     SimPlayback &playback() { return *m_playback; }
+    SimRemote &remote() { return *m_remote; }
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -90,6 +92,7 @@ private:
     SimHttpServer m_http;
     SimLibrary m_library;
     std::shared_ptr<SimPlayback> m_playback;
+    std::shared_ptr<SimRemote> m_remote;
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;
