@@ -119,6 +119,7 @@ private Q_SLOTS:
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
+        devicesim::installMusicRoutes(*m_sim);
     }
 
     void cleanupTestCase()
@@ -661,6 +662,60 @@ private Q_SLOTS:
         VH_CO_COMPARE(state->at("status").get<int>(), 1);
         m_sim->setFault(QStringLiteral("/accessibility/intercept-input"), onceWithBody("\"on\""));
         VH_CO_VERIFY(!(co_await api.getSplitScreenInputMethod()).has_value());
+    }
+
+    // Both summaries through the streamed path: query keys per protocol, the artist count check.
+    void summaries() { VH_RUN_CORO(summariesBody()); }
+    QCoro::Task<> summariesBody()
+    {
+        AlbumSummaryListResponse albums = co_await api.getAllAlbumSummaries(true);
+        VH_CO_COMPARE(albums.code, qint64(1));
+        VH_CO_COMPARE(int(albums.data.size()), (m_sim->library().size() + 9) / 10);  // the simulator groups ten songs a summary
+        auto r = lastRequest(QStringLiteral("/music/albumsagg"));
+        VH_CO_COMPARE(queryKeys(r), (QStringList{"ip", "page", "pageSize", "all", "compact"}));
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("pageSize")), QStringLiteral("100000"));
+        VH_CO_COMPARE(r.header("accept"), QByteArray("application/json"));
+        albums = co_await api.getAllAlbumSummaries(false);
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/albumsagg"))), (QStringList{"ip", "page", "pageSize"}));
+        VH_CO_COMPARE(api.musicListLoadingCount(), 0);
+
+        ArtistListResponse artists = co_await api.getAllArtistSummaries(true);
+        VH_CO_COMPARE(artists.data.size(), m_sim->library().artists().size());
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/artistsagg"))), (QStringList{"ip", "all"}));
+        artists = co_await api.getAllArtistSummaries(false);
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/music/artistsagg"))), (QStringList{"ip", "page", "pageSize"}));
+        VH_CO_COMPARE(artists.code, qint64(200));
+    }
+
+    void summaryFailures() { VH_RUN_CORO(summaryFailuresBody()); }
+    QCoro::Task<> summaryFailuresBody()
+    {
+        const QByteArray oneShort = R"({"code":200,"message":"ok","total":2,"data":[{"id":1,"name":"A","songCount":1,"albumCount":1,"isArtistFollowed":false}]})";
+        // The new artist protocol refuses a list shorter than its total; the legacy one takes it.
+        m_sim->setFault(QStringLiteral("/music/artistsagg"), onceWithBody(oneShort));
+        ArtistListResponse artists = co_await api.getAllArtistSummaries(true);
+        VH_CO_COMPARE(artists.code, qint64(-1));
+        VH_CO_COMPARE(artists.message, QStringLiteral("获取艺人列表失败"));
+        m_sim->setFault(QStringLiteral("/music/artistsagg"), onceWithBody(oneShort));
+        artists = co_await api.getAllArtistSummaries(false);
+        VH_CO_COMPARE(artists.data.size(), 1);
+        // A wrong field type fails the strict reader.
+        m_sim->setFault(QStringLiteral("/music/artistsagg"), onceWithBody(R"({"code":200,"data":[{"id":"x","name":"A"}]})"));
+        VH_CO_COMPARE((co_await api.getAllArtistSummaries(false)).code, qint64(-1));
+
+        // A body cut short of its length, an error status and a reply that is an array all give the failure reply.
+        Fault shorter = Fault::contentLength(Fault::Length::Shorter);
+        shorter.remaining = 1;
+        m_sim->setFault(QStringLiteral("/music/albumsagg"), shorter);
+        AlbumSummaryListResponse albums = co_await api.getAllAlbumSummaries(true);
+        VH_CO_COMPARE(albums.code, qint64(-1));
+        VH_CO_COMPARE(albums.message, QStringLiteral("获取专辑列表失败"));
+        m_sim->setFault(QStringLiteral("/music/albumsagg"), Fault::withStatus(500, "{}"));
+        VH_CO_COMPARE((co_await api.getAllAlbumSummaries(false)).code, qint64(-1));
+        m_sim->http().clearFaults();
+        m_sim->setFault(QStringLiteral("/music/albumsagg"), onceWithBody("[]"));
+        VH_CO_COMPARE((co_await api.getAllAlbumSummaries(false)).code, qint64(-1));
+        VH_CO_COMPARE(api.musicListLoadingCount(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "data/models/connection_response.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/karaoke_state.h"
+#include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
@@ -169,6 +170,10 @@ public:
     QCoro::Task<bool> _postRemoteInputAction(QString action, nlohmann::ordered_json body, QString requestId);
     QCoro::Task<std::optional<nlohmann::ordered_json>> getSplitScreenInputMethod();
     QCoro::Task<std::optional<nlohmann::ordered_json>> updateSplitScreenInputMethod(bool enabled);
+
+    // Whole-library album and artist summaries in one streamed reply; never fail.
+    QCoro::Task<AlbumSummaryListResponse> getAllAlbumSummaries(bool useNewProtocol);
+    QCoro::Task<ArtistListResponse> getAllArtistSummaries(bool useNewProtocol);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});

@@ -2,6 +2,7 @@
 
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
+#include "sim_summary_routes.h"
 
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
@@ -198,6 +199,7 @@ void DeviceSimulator::installRoutes()
     });
     m_playback = installPlaybackRoutes(*this);
     m_remote = installRemoteRoutes(*this);
+    installSummaryRoutes(*this);
 }
 
 } // namespace devicesim
