@@ -4,6 +4,7 @@
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
+#include "sim_summary_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -134,6 +135,7 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
         playback() = devicesim::SimPlayback();
         m_sim->remote() = devicesim::SimRemote();
+        m_sim->search() = devicesim::SimSearch();
         api.clearBonsoirDevice();
         api.setMdnsDevice(device(kHost));
     }
@@ -716,6 +718,112 @@ private Q_SLOTS:
         m_sim->setFault(QStringLiteral("/music/albumsagg"), onceWithBody("[]"));
         VH_CO_COMPARE((co_await api.getAllAlbumSummaries(false)).code, qint64(-1));
         VH_CO_COMPARE(api.musicListLoadingCount(), 0);
+    }
+
+    void searchPageRules_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<qint64>("nextOffset");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("text code is empty") << QByteArray(R"({"code":"200","data":[{}]})") << 0 << false << qint64(0) << qint64(0);
+        QTest::newRow("data not a list") << QByteArray(R"({"code":1,"data":{}})") << 0 << false << qint64(0) << qint64(0);
+        QTest::newRow("no pagination") << QByteArray(R"({"code":1,"data":[{},2,{}]})") << 2 << false << qint64(0) << qint64(2);
+        QTest::newRow("hasMore TRUE text") << QByteArray(R"({"code":200,"data":[{}],"pagination":{"hasMore":"TRUE","nextOffset":"5"}})")
+                                           << 1 << true << qint64(5) << qint64(1);
+        QTest::newRow("hasMore 1") << QByteArray(R"({"code":200,"data":[{}],"pagination":{"hasMore":1,"nextOffset":5.7,"total":9}})")
+                                   << 1 << true << qint64(5) << qint64(9);
+        QTest::newRow("hasMore yes") << QByteArray(R"({"code":200,"data":[{}],"pagination":{"hasMore":"yes","nextOffset":5}})")
+                                     << 1 << false << qint64(5) << qint64(1);
+        QTest::newRow("hasMore absent, page not full") << QByteArray(R"({"code":200,"data":[{}],"pagination":{"nextOffset":5}})")
+                                                       << 1 << false << qint64(5) << qint64(1);
+    }
+    void searchPageRules()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, items);
+        QFETCH(bool, hasMore);
+        QFETCH(qint64, nextOffset);
+        QFETCH(qint64, total);
+        const auto r = ApiService::_parseSearchPageResult(json::parse(body.toStdString()), 300, 0);
+        QCOMPARE(int(r.items.size()), items);
+        QCOMPARE(r.hasMore, hasMore);
+        QCOMPARE(r.nextOffset, nextOffset);
+        QCOMPARE(r.total, total);
+        // A full page without hasMore continues.
+        json full = {{"code", 1}, {"data", json::array()}, {"pagination", {{"nextOffset", 300}}}};
+        for (int i = 0; i < 300; ++i)
+            full["data"].push_back(json::object());
+        QVERIFY(ApiService::_parseSearchPageResult(full, 300, 0).hasMore);
+    }
+
+    // 100 full pages take a while under the sanitizers.
+    void searchWalks() { vhtest::runCoro([this] { return searchWalksBody(); }, 60000); }
+    QCoro::Task<> searchWalksBody()
+    {
+        const QList<MusicModel> singles = co_await api.searchSinglesBySource(QStringLiteral("*"), QStringLiteral("local"));
+        VH_CO_COMPARE(singles.size(), m_sim->library().size());
+        auto r = lastRequest(QStringLiteral("/search/music/single"));
+        VH_CO_COMPARE(queryKeys(r), (QStringList{"keyword", "source", "offset", "limit"}));
+        VH_CO_COMPARE(r.queryValue(QStringLiteral("limit")), QStringLiteral("300"));
+        const QList<AlbumItem> albums = co_await api.searchAlbumsByKeyword(QStringLiteral("*"));
+        VH_CO_COMPARE(albums.size(), m_sim->library().albums().size());
+        VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/search/music/albums"))), (QStringList{"keyword", "offset", "limit"}));
+        const QList<ArtistItem> artists = co_await api.searchArtistsByKeyword(QStringLiteral("*"));
+        VH_CO_COMPARE(artists.size(), m_sim->library().artists().size());
+
+        // A page that announces a total stops the walk once the next offset reaches it.
+        m_sim->http().clearRequests();
+        m_sim->setFault(QStringLiteral("/search/music/single"),
+                        onceWithBody(R"({"code":200,"data":[{"name":"a","path":"/a"}],"pagination":{"hasMore":true,"nextOffset":300,"total":450}})"));
+        co_await api.searchSinglesBySource(QStringLiteral("zzz"), QStringLiteral("spotify"));
+        const auto pages = m_sim->requests(QStringLiteral("/search/music/single"));
+        VH_CO_COMPARE(int(pages.size()), 2);
+        VH_CO_COMPARE(pages.last().queryValue(QStringLiteral("offset")), QStringLiteral("300"));
+
+        // A device that never stops: exactly 100 pages of 300.
+        m_sim->search().endless = true;
+        m_sim->http().clearRequests();
+        const QList<AlbumItem> endless = co_await api.searchAlbumsByKeyword(QStringLiteral("x"));
+        VH_CO_COMPARE(int(endless.size()), 30000);
+        VH_CO_COMPARE(int(m_sim->requests(QStringLiteral("/search/music/albums")).size()), 100);
+
+        // A failing page ends the walk with nothing; the album search logs and returns empty.
+        m_sim->search().endless = false;
+        m_sim->setFault(QStringLiteral("/search/music/artists"), Fault::withStatus(500, "{}"));
+        VH_CO_VERIFY((co_await api.searchArtistsByKeyword(QStringLiteral("*"))).isEmpty());
+        bool raised = false;
+        m_sim->setFault(QStringLiteral("/search/music/single"), Fault::withStatus(500, "{}"));
+        try {
+            co_await api.searchSinglesBySource(QStringLiteral("*"), QStringLiteral("local"), std::nullopt, true);
+        } catch (const HttpException &) {
+            raised = true;
+        }
+        VH_CO_VERIFY(raised);
+    }
+
+    // Three walks share one handle; cancelling it stops all three.
+    void searchCancelledTogether() { VH_RUN_CORO(searchCancelledTogetherBody()); }
+    QCoro::Task<> searchCancelledTogetherBody()
+    {
+        m_sim->search().endless = true;
+        CancelToken token;
+        QCoro::Task<QList<MusicModel>> singles =
+            api.searchSinglesBySource(QStringLiteral("x"), QStringLiteral("local"), token, true);
+        QCoro::Task<QList<AlbumItem>> albums = api.searchAlbumsByKeyword(QStringLiteral("x"), token);
+        QCoro::Task<QList<ArtistItem>> artists = api.searchArtistsByKeyword(QStringLiteral("x"), token);
+        QTimer::singleShot(30, [token]() mutable { token.cancel(QStringLiteral("new search")); });
+        bool cancelled = false;
+        try {
+            co_await std::move(singles);
+        } catch (const ApiClientError &error) {
+            cancelled = error.kind() == ApiClientError::Kind::cancelled;
+        }
+        VH_CO_VERIFY(cancelled);
+        VH_CO_VERIFY((co_await std::move(albums)).isEmpty());
+        VH_CO_VERIFY((co_await std::move(artists)).isEmpty());
+        VH_CO_VERIFY(m_sim->requests(QStringLiteral("/search/music/albums")).size() < 100);
     }
 };
 

@@ -175,6 +175,27 @@ public:
     QCoro::Task<AlbumSummaryListResponse> getAllAlbumSummaries(bool useNewProtocol);
     QCoro::Task<ArtistListResponse> getAllArtistSummaries(bool useNewProtocol);
 
+    // Library search walks the device's offset paging to the end (at most 100 pages of 300).
+    QCoro::Task<QList<MusicModel>> searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                         bool propagateErrors = false);
+    QCoro::Task<QList<AlbumItem>> searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<QList<ArtistItem>> searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
+    struct _SearchPageResult {
+        QList<nlohmann::ordered_json> items;
+        bool hasMore = false;
+        qint64 nextOffset = 0;
+        qint64 total = 0;
+        static _SearchPageResult empty() { return {}; }
+    };
+    using SearchQuery = QList<std::pair<QString, QString>>;
+    QCoro::Task<QList<nlohmann::ordered_json>> _fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken,
+                                                                          SearchQuery fixedQuery);
+    QCoro::Task<_SearchPageResult> _fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
+    static _SearchPageResult _parseSearchPageResult(const nlohmann::ordered_json &body, int limit, qint64 offset);
+    static int _normalizeSearchLimit(int limit);
+    static bool _toBoolWithFallback(const nlohmann::ordered_json &value, bool fallback);
+    static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
+
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});
     QCoro::Task<nlohmann::ordered_json> post(QString path, nlohmann::ordered_json data);

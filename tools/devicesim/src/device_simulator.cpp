@@ -199,7 +199,7 @@ void DeviceSimulator::installRoutes()
     });
     m_playback = installPlaybackRoutes(*this);
     m_remote = installRemoteRoutes(*this);
-    installSummaryRoutes(*this);
+    m_search = installSummaryRoutes(*this);
 }
 
 } // namespace devicesim

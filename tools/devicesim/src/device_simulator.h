@@ -20,6 +20,7 @@ namespace devicesim {
 
 struct SimPlayback;
 struct SimRemote;
+struct SimSearch;
 
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
@@ -63,6 +64,7 @@ public:
     SimLibrary &library() { return m_library; }
     SimPlayback &playback() { return *m_playback; }
     SimRemote &remote() { return *m_remote; }
+    SimSearch &search() { return *m_search; }
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -93,6 +95,7 @@ private:
     SimLibrary m_library;
     std::shared_ptr<SimPlayback> m_playback;
     std::shared_ptr<SimRemote> m_remote;
+    std::shared_ptr<SimSearch> m_search;
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;
