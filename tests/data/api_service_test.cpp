@@ -324,7 +324,7 @@ private Q_SLOTS:
         auto request = [&](QByteArray method, bool suppress) -> QCoro::Task<> {
             ApiRequest r;
             r.method = method;
-            r.path = QStringLiteral("/music/play_mode");
+            r.path = QStringLiteral("/music/no_such_endpoint");
             r.metadata.suppressApiCompatibilityNotification = suppress;
             try {
                 co_await api.send(std::move(r));
@@ -347,13 +347,13 @@ private Q_SLOTS:
         });
         const auto first = events.first().first().value<HttpApiCompatibilityEvent>();
         QCOMPARE(first.method, QStringLiteral("GET"));
-        QCOMPARE(first.path, QStringLiteral("/music/play_mode"));
+        QCOMPARE(first.path, QStringLiteral("/music/no_such_endpoint"));
         QCOMPARE(first.statusCode, std::optional(404));
         QCOMPARE(events.at(1).first().value<HttpApiCompatibilityEvent>().method, QStringLiteral("POST"));
 
         // A 500 raises none; the capability probe (base-relative) raises GET /service/capabilities.
         events.clear();
-        m_sim->setFault(QStringLiteral("/music/play_mode"), Fault::withStatus(500));
+        m_sim->setFault(QStringLiteral("/music/no_such_endpoint"), Fault::withStatus(500));
         m_sim->setProfile(devicesim::CapabilityProfile::None);
         vhtest::runCoro([&]() -> QCoro::Task<> {
             co_await request("GET", false);

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "data/models/connection_response.h"
+#include "data/models/current_playlist_response.h"
+#include "data/models/karaoke_state.h"
+#include "data/models/music_library_overview_response.h"
+#include "data/models/music_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
@@ -25,6 +29,29 @@
 
 class QNetworkAccessManager;
 class QTimer;
+
+// Completes once, however the work it stands for ends; waiters join through the signal.
+class PendingCompletion : public QObject {
+    Q_OBJECT
+public:
+    bool isCompleted() const { return m_completed; }
+    void complete()
+    {
+        if (m_completed)
+            return;
+        m_completed = true;
+        Q_EMIT completed();
+    }
+Q_SIGNALS:
+    void completed();
+
+private:
+    bool m_completed = false;
+};
+
+// The outcome of replacing the play queue; unsupported: the player lacks the endpoint.
+enum class LocalPlaylistReplaceStatus { success, failed, unsupported };
+QString toString(LocalPlaylistReplaceStatus status);
 
 // A 2xx reply of the selected device under the current endpoint generation: proof of life.
 struct DeviceHttpSuccessEvent {
@@ -90,6 +117,84 @@ public:
     QCoro::Task<ConnectionResponse> disconnectFromMdnsDevice(ServiceInfo device);
     QCoro::Task<ServiceCapabilitiesProbeResult> probeServiceCapabilities();
     void _bindHttpClientToLocal(const QString &localIp);
+
+    // Now-playing, progress, play-mode and queue reads; none raises.
+    QCoro::Task<std::optional<CurrentPlaylistItem>> getCurrentPlayingMusic(QString ip);
+    // Raises the cancellation failure when the handle is cancelled while waiting.
+    QCoro::Task<void> _waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getMusicProgress(QString deviceIp);
+    QCoro::Task<CurrentPlaylistResponse> getCurrentPlaylist(std::optional<QString> ip, int page, QString typePlay);
+    QCoro::Task<std::optional<int>> getPlayMode(QString deviceIp);
+    bool isCurrentPlayingRequestRunning() const { return _currentPlayingRequest != nullptr; }
+
+    // The /music/command envelope: action, then the host's ip, then the fields in order.
+    using CommandFields = QList<std::pair<QString, QString>>;
+    QCoro::Task<bool> _sendMusicCommand(QString action, CommandFields fields, std::optional<int> expectedActualMode = std::nullopt);
+    static MusicResponse _musicCommandResponse(bool ok);
+    QCoro::Task<MusicResponse> playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+                                         QString targetPackage, std::optional<qint64> trackId, QString typePlay);
+    QCoro::Task<MusicResponse> pauseMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
+                                          QString targetPackage, std::optional<qint64> trackId);
+    QCoro::Task<MusicResponse> nextTrack(QString controlContextId, QString metadataSource, QString targetPackage);
+    QCoro::Task<MusicResponse> previousTrack(QString controlContextId, QString metadataSource, QString targetPackage);
+    QCoro::Task<bool> sendMusicProgress(QString controlContextId, QString metadataSource, qint64 positionMs, int progressPercent,
+                                        QString songName, QString targetPackage);
+    QCoro::Task<bool> setPlayMode(QString controlContextId, int mode, QString source, QString targetPackage);
+    QCoro::Task<bool> playMusicAll(QString collectionValue, QString collectionKind, QString musicPath, QString requestId,
+                                   std::optional<qint64> trackId);
+    QCoro::Task<bool> playMusicContext(QString contextId, QString contextName, QString contextType, QString requestId,
+                                       QString targetMusicId, QString targetPath, QString targetTitle, std::optional<qint64> trackId);
+    QCoro::Task<bool> _postMusicContextCommand(nlohmann::ordered_json body);
+
+    // Play-queue editing on the newer service; none raises.
+    QCoro::Task<LocalPlaylistReplaceStatus> replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs);
+    QCoro::Task<bool> removeCurrentPlaylistItem(CurrentPlaylistItem item);
+    QCoro::Task<bool> clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total);
+    // The track records and current index of a replace request; nullopt with the log line when none is valid.
+    struct LocalPlaylistReplacePlan {
+        nlohmann::ordered_json tracks;
+        int currentIndex = 0;
+    };
+    static std::optional<LocalPlaylistReplacePlan> _planLocalPlaylistReplace(int index, const QList<MusicModel> &songs);
+
+    // Remote control of the player's own screen and the remote text input; none raises.
+    QCoro::Task<bool> sendRemoteKeyCommand(std::optional<QString> deviceIp, std::optional<QString> direction,
+                                           std::optional<QString> systemKey);
+    QCoro::Task<bool> showPlayerDisplay(QString deviceIp, QString target);
+    QCoro::Task<bool> shutdownDevice(std::optional<QString> deviceIp);
+    QCoro::Task<std::optional<RemoteInputPollResult>> pollRemoteInput(QString clientId, qint64 cursor);
+    QCoro::Task<bool> claimRemoteInput(QString clientId, QString requestId);
+    QCoro::Task<bool> cancelRemoteInput(QString clientId, QString requestId);
+    QCoro::Task<bool> submitRemoteInput(QString clientId, RemoteInputEvent event, QString text);
+    // The device-supplied request id travels as one percent-encoded path segment.
+    QCoro::Task<bool> _postRemoteInputAction(QString action, nlohmann::ordered_json body, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getSplitScreenInputMethod();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateSplitScreenInputMethod(bool enabled);
+
+    // Whole-library album and artist summaries in one streamed reply; never fail.
+    QCoro::Task<AlbumSummaryListResponse> getAllAlbumSummaries(bool useNewProtocol);
+    QCoro::Task<ArtistListResponse> getAllArtistSummaries(bool useNewProtocol);
+
+    // Library search walks the device's offset paging to the end (at most 100 pages of 300).
+    QCoro::Task<QList<MusicModel>> searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                         bool propagateErrors = false);
+    QCoro::Task<QList<AlbumItem>> searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<QList<ArtistItem>> searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
+    struct _SearchPageResult {
+        QList<nlohmann::ordered_json> items;
+        bool hasMore = false;
+        qint64 nextOffset = 0;
+        qint64 total = 0;
+        static _SearchPageResult empty() { return {}; }
+    };
+    using SearchQuery = QList<std::pair<QString, QString>>;
+    QCoro::Task<QList<nlohmann::ordered_json>> _fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken,
+                                                                          SearchQuery fixedQuery);
+    QCoro::Task<_SearchPageResult> _fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
+    static _SearchPageResult _parseSearchPageResult(const nlohmann::ordered_json &body, int limit, qint64 offset);
+    static int _normalizeSearchLimit(int limit);
+    static bool _toBoolWithFallback(const nlohmann::ordered_json &value, bool fallback);
+    static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});
@@ -165,4 +270,5 @@ private:
     std::optional<ServiceInfo> _bonsoirDevice;
     std::optional<ServiceInfo> _mdnsDevice;
     MonotonicMicros m_clock;
+    std::shared_ptr<PendingCompletion> _currentPlayingRequest;
 };

@@ -1,5 +1,9 @@
 #include "device_simulator.h"
 
+#include "sim_playback_routes.h"
+#include "sim_remote_routes.h"
+#include "sim_summary_routes.h"
+
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
 
@@ -193,15 +197,9 @@ void DeviceSimulator::installRoutes()
         j["data"] = {{"sn", s(m_config.sn)}, {"deviceName", s(m_config.name)}, {"deviceModel", s(m_config.model)}};
         return HttpAnswer::json(dump(j));
     });
-    m_http.route("GET", QStringLiteral("/music/current_playlist/current_playing"), [](const RecordedRequest &) {
-        nlohmann::ordered_json j;
-        j["code"] = 200;
-        j["message"] = "success";
-        j["data"] = nullptr;
-        j["currentIndex"] = -1;
-        j["isPlaying"] = false;
-        return HttpAnswer::json(dump(j));
-    });
+    m_playback = installPlaybackRoutes(*this);
+    m_remote = installRemoteRoutes(*this);
+    m_search = installSummaryRoutes(*this);
 }
 
 } // namespace devicesim

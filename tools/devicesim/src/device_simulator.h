@@ -11,10 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 class QWebSocket;
 class QWebSocketServer;
 
 namespace devicesim {
+
+struct SimPlayback;
+struct SimRemote;
+struct SimSearch;
 
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
@@ -56,6 +62,9 @@ public:
 
     SimHttpServer &http() { return m_http; }
     SimLibrary &library() { return m_library; }
+    SimPlayback &playback() { return *m_playback; }
+    SimRemote &remote() { return *m_remote; }
+    SimSearch &search() { return *m_search; }
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -84,6 +93,9 @@ private:
     SimConfig m_config;
     SimHttpServer m_http;
     SimLibrary m_library;
+    std::shared_ptr<SimPlayback> m_playback;
+    std::shared_ptr<SimRemote> m_remote;
+    std::shared_ptr<SimSearch> m_search;
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;

@@ -368,6 +368,9 @@ void SimHttpServer::writeAnswer(Connection *connection, const HttpAnswer &answer
         QTcpSocket *socket = connection->socket;
         socket->write(body);
         socket->flush();
+        // A client that aborted makes the flush fail, and the disconnect handler frees the connection.
+        if (!m_connections.contains(connection))
+            return;
         if (closeAfter && fault.length != Fault::Length::Longer) {
             socket->disconnectFromHost();
             return;

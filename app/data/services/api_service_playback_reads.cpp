@@ -1,0 +1,301 @@
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+#include <QtCore/QTimer>
+#include <QtCore/QUrlQuery>
+
+#include <QCoro/QCoroSignal>
+
+using namespace std::chrono;
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr milliseconds kReadOverallLimit{15000};
+constexpr milliseconds kReadReceiveTimeout{12000};
+constexpr milliseconds kReadSendTimeout{10000};
+const QString kCurrentPlayingTimeoutReason = QStringLiteral("current playing request timeout");
+const QString kCurrentPlaylistTimeoutReason = QStringLiteral("current playlist request timeout");
+
+QString uriForLog(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
+{
+    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
+    if (!query.isEmpty()) {
+        QUrlQuery q;
+        for (const auto &[key, value] : query)
+            q.addQueryItem(key, value);
+        url.setQuery(q);
+    }
+    return url.toString();
+}
+
+QString currentPlayingLine(const CurrentPlaylistItem &item)
+{
+    return QStringLiteral("获取当前播放歌曲成功 -> title: ") + item.displayTitle() + QStringLiteral(", artist: ") + item.displayArtist()
+           + QStringLiteral(", coverArt: ") + (item.coverArt().isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"))
+           + QStringLiteral(", format: ") + item.format() + QStringLiteral(", sampleRate: ") + num(item.sampleRate())
+           + QStringLiteral(", channels: ") + num(item.channels()) + QStringLiteral(", bitDepth: ") + num(item.bitDepth())
+           + QStringLiteral(", duration: ") + num(item.duration()) + QStringLiteral(", playPosition: ") + num(item.playPosition())
+           + QStringLiteral(", isCurrentPlaying: ") + num(item.isCurrentPlaying());
+}
+
+QString progressLine(const Json &map)
+{
+    return QStringLiteral("[ApiService] 播放进度请求成功 -> hasActivePlayback=") + fieldText(map, "hasActivePlayback")
+           + QStringLiteral(", current=") + fieldText(map, "current") + QStringLiteral(", duration=") + fieldText(map, "duration")
+           + QStringLiteral(", isPlaying=") + fieldText(map, "isPlaying") + QStringLiteral(", packageName=")
+           + fieldText(map, "packageName");
+}
+
+QString playlistLine(const QString &typePlay, int page, const CurrentPlaylistResponse &r)
+{
+    return QStringLiteral("获取当前播放列表成功 -> typePlay: ") + typePlay + QStringLiteral(", page: ") + num(page)
+           + QStringLiteral(", pageSize: 500, pageItems: ") + num(r.data.size()) + QStringLiteral(", total: ") + num(r.total);
+}
+
+// Arms the overall limit of one read: when it passes first, the request is cancelled with the reason.
+std::unique_ptr<QTimer> armOverallLimit(CancelToken token, const QString &reason)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [token, reason]() mutable {
+        if (!token.isCancelled())
+            token.cancel(reason);
+    });
+    timer->start(kReadOverallLimit);
+    return timer;
+}
+
+// A read the overall limit cancelled fails as a timeout, not as a cancellation.
+void rethrowAsTimeoutIfLimited(const ApiClientError &error, const CancelToken &token, const QString &reason,
+                               const QString &timeoutMessage)
+{
+    if (error.kind() == ApiClientError::Kind::cancelled && token.reason() == reason)
+        throw TimeoutException(timeoutMessage, kReadOverallLimit);
+}
+
+QString badFormat(const Json &body) { return QStringLiteral("响应格式异常: ") + jsonText(body); }
+
+std::optional<int> decimalOrInt(const Json &value)
+{
+    if (value.is_number_integer())
+        return int(value.get<qint64>());
+    if (value.is_string()) {
+        bool ok = false;
+        const int v = QString::fromStdString(value.get<std::string>()).trimmed().toInt(&ok);
+        if (ok)
+            return v;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMusic(QString ip)
+{
+    if (_musicListLoadingCount >= 1) {
+        logLine(QStringLiteral("单曲列表正在加载，跳过当前播放歌曲请求"));
+        co_return std::nullopt;
+    }
+    if (_currentPlayingRequest) {
+        logLine(QStringLiteral("当前播放歌曲请求已在进行，跳过重复请求"));
+        co_return std::nullopt;
+    }
+    // Check and store happen without a suspension point between them: the read is single-flight.
+    auto handle = std::make_shared<PendingCompletion>();
+    _currentPlayingRequest = handle;
+    QPointer<ApiService> self(this);
+    std::optional<CurrentPlaylistItem> result;
+    try {
+        ApiRequest request;
+        request.path = QStringLiteral("/music/current_playlist/current_playing");
+        if (!ip.isEmpty())
+            request.addQuery(QStringLiteral("ip"), ip);
+        const QString uri = uriForLog(m_baseUrl, request.path, request.query);
+        logJoined(QStringLiteral("当前播放歌曲请求 -> uri: "), uri);
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        CancelToken token;
+        request.cancelToken = token;
+        request.receiveTimeout = kReadReceiveTimeout;
+        request.sendTimeout = kReadSendTimeout;
+        const auto limit = armOverallLimit(token, kCurrentPlayingTimeoutReason);
+        std::optional<ApiResponse> response;
+        std::optional<ApiClientError> failure;
+        try {
+            response = co_await send(std::move(request));
+        } catch (const ApiClientError &error) {
+            failure = error;
+        }
+        if (failure) {
+            rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlayingTimeoutReason, QStringLiteral("获取当前播放歌曲超时(15s)"));
+            _handleError(*failure);
+        }
+        const Json body = _handleResponse(*response);
+        logJoined(QStringLiteral("当前播放歌曲请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
+        if (!body.is_object())
+            throw HttpException(badFormat(body));
+        const CurrentPlaylistResponse reply = CurrentPlaylistResponse::fromJson(body);
+        if (reply.currentItem)
+            result = reply.currentItem;
+        else if (!reply.data.isEmpty())
+            result = reply.data.first();
+        if (result)
+            logLine(currentPlayingLine(*result));
+        else
+            logLine(QStringLiteral("获取当前播放歌曲成功，但设备未返回当前歌曲"));
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("获取当前播放歌曲失败: "), errorText(error));
+        result.reset();
+    }
+    if (self && self->_currentPlayingRequest == handle)
+        self->_currentPlayingRequest.reset();
+    handle->complete();
+    co_return result;
+}
+
+QCoro::Task<void> ApiService::_waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken)
+{
+    const std::shared_ptr<PendingCompletion> running = _currentPlayingRequest;
+    if (!running || running->isCompleted())
+        co_return;
+    if (cancelToken && cancelToken->isCancelled())
+        throw cancelToken->cancellationError();
+    logLine(QStringLiteral("[MusicList] 等待已发起的当前播放请求结束"));
+    // One waker turns "read ended", "cancelled" and "limit passed" into one signal.
+    PendingCompletion waker;
+    bool cancelled = false;
+    bool timedOut = false;
+    QObject::connect(running.get(), &PendingCompletion::completed, &waker, &PendingCompletion::complete);
+    if (cancelToken) {
+        QObject::connect(cancelToken->state(), &CancelTokenState::cancelledSignal, &waker, [&waker, &cancelled] {
+            cancelled = true;
+            waker.complete();
+        });
+    }
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &waker, [&waker, &timedOut] {
+        timedOut = true;
+        waker.complete();
+    });
+    limit.start(kReadOverallLimit);
+    co_await qCoro(&waker, &PendingCompletion::completed);
+    if (cancelled)
+        throw cancelToken->cancellationError();
+    if (timedOut)
+        logLine(QStringLiteral("[MusicList] 当前播放请求等待超时，继续加载单曲列表"));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getMusicProgress(QString deviceIp)
+{
+    try {
+        ApiRequest request;
+        request.path = directUrl(deviceIp, QStringLiteral("/music/progress"));
+        logJoined(QStringLiteral("[ApiService] 播放进度请求 -> uri: "), request.path);
+        const ApiResponse response = co_await send(std::move(request));
+        const Json body = _handleResponse(response);
+        if (body.is_object()) {
+            logLine(progressLine(body));
+            co_return body;
+        }
+        logJoined(QStringLiteral("[ApiService] 播放进度响应格式异常: "), jsonText(body));
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("[ApiService] 获取播放进度失败: "), errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optional<QString> ip, int page, QString typePlay)
+{
+    logJoined(QStringLiteral("开始获取当前播放列表 - typePlay: "), typePlay, QStringLiteral(", page: "), num(page));
+    try {
+        ApiRequest request;
+        request.path = QStringLiteral("/music/current_playlist");
+        request.addQuery(QStringLiteral("type_play"), typePlay);
+        request.addQuery(QStringLiteral("page"), num(page));
+        request.addQuery(QStringLiteral("pageSize"), QStringLiteral("500"));
+        if (ip && !ip->isEmpty())
+            request.addQuery(QStringLiteral("ip"), *ip);
+        const QString uri = uriForLog(m_baseUrl, request.path, request.query);
+        logJoined(QStringLiteral("当前播放列表请求 -> uri: "), uri);
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        CancelToken token;
+        request.cancelToken = token;
+        request.receiveTimeout = kReadReceiveTimeout;
+        request.sendTimeout = kReadSendTimeout;
+        // The queue holds names from every source: the body is decoded as strict UTF-8 here.
+        request.replyType = ApiRequest::ReplyType::bytes;
+        const auto limit = armOverallLimit(token, kCurrentPlaylistTimeoutReason);
+        std::optional<ApiResponse> response;
+        std::optional<ApiClientError> failure;
+        try {
+            response = co_await send(std::move(request));
+        } catch (const ApiClientError &error) {
+            failure = error;
+        }
+        if (failure) {
+            rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlaylistTimeoutReason, QStringLiteral("获取当前播放列表超时(15s)"));
+            _handleError(*failure);
+        }
+        _handleResponse(*response);
+        // nlohmann's parser refuses malformed UTF-8, which fails the read as the decoder must.
+        const Json body = Json::parse(response->rawBody.constData(), response->rawBody.constData() + response->rawBody.size());
+        logJoined(QStringLiteral("当前播放列表请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
+        if (!body.is_object())
+            throw HttpException(badFormat(body));
+        CurrentPlaylistResponse reply = CurrentPlaylistResponse::fromJson(body);
+        logLine(playlistLine(typePlay, page, reply));
+        co_return reply;
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("获取当前播放列表失败: "), errorText(error));
+    }
+    co_return CurrentPlaylistResponse::defaultValue();
+}
+
+QCoro::Task<std::optional<int>> ApiService::getPlayMode(QString deviceIp)
+{
+    try {
+        const QString ip = deviceIp.trimmed();
+        ApiRequest request;
+        if (m_baseUrl.isEmpty() || !ip.isEmpty()) {
+            if (ip.isEmpty()) {
+                logLine(QStringLiteral("[ApiService] 获取播放模式失败: 缺少设备IP"));
+                co_return std::nullopt;
+            }
+            request.path = directUrl(ip, QStringLiteral("/music/play_mode"));
+        } else {
+            request.path = QStringLiteral("/music/play_mode");
+        }
+        const ApiResponse response = co_await send(std::move(request));
+        const Json body = _handleResponse(response);
+        if (!body.is_object()) {
+            logJoined(QStringLiteral("[ApiService] 获取播放模式返回格式异常: "), jsonText(body));
+            co_return std::nullopt;
+        }
+        const auto has = body.find("hasPlayMode");
+        if (has != body.end() && ((has->is_boolean() && !has->get<bool>()) || (has->is_string() && has->get<std::string>() == "false"))) {
+            logLine(QStringLiteral("[ApiService] 设备暂未返回播放模式"));
+            co_return std::nullopt;
+        }
+        Json value;
+        for (const char *key : {"playMode", "play_mode", "mode"}) {
+            const auto it = body.find(key);
+            if (it != body.end() && !it->is_null()) {
+                value = *it;
+                break;
+            }
+        }
+        const std::optional<int> mode = decimalOrInt(value);
+        if (mode && *mode >= 0 && *mode <= 3) {
+            logJoined(QStringLiteral("[ApiService] 获取播放模式成功: "), num(*mode));
+            co_return mode;
+        }
+        logJoined(QStringLiteral("[ApiService] 播放模式值无效: "), jsonText(value));
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("[ApiService] 获取播放模式失败: "), errorText(error));
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,214 @@
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kSearchPageLimit = 300;
+constexpr int kMaxSearchPages = 100;
+
+qint64 queryOffset(const ApiService::SearchQuery &query)
+{
+    for (const auto &[key, value] : query) {
+        if (key == QLatin1String("offset"))
+            return ApiService::_toInt(Json(value.toStdString()), 0);
+    }
+    return 0;
+}
+
+ApiService::SearchQuery withValue(ApiService::SearchQuery query, const QString &key, const QString &value)
+{
+    for (auto &entry : query) {
+        if (entry.first == key) {
+            entry.second = value;
+            return query;
+        }
+    }
+    query.append({key, value});
+    return query;
+}
+
+ApiService::SearchQuery pageQuery(const ApiService::SearchQuery &fixed, qint64 offset, int limit)
+{
+    return withValue(withValue(fixed, QStringLiteral("offset"), QString::number(offset)), QStringLiteral("limit"), QString::number(limit));
+}
+
+ApiService::SearchQuery fixedQuery(const QString &keyword, const std::optional<QString> &source)
+{
+    ApiService::SearchQuery q;
+    q.append({QStringLiteral("keyword"), keyword});
+    if (source)
+        q.append({QStringLiteral("source"), *source});
+    q.append({QStringLiteral("offset"), QStringLiteral("0")});
+    return q;
+}
+
+bool isNumber200Or1(const Json &body)
+{
+    const auto code = body.find("code");
+    if (code == body.end() || !code->is_number())
+        return false;
+    const double v = code->get<double>();
+    return v == 200 || v == 1;
+}
+
+QString singlesFailed(const QString &source) { return QStringLiteral("搜索单曲失败(") + source + QStringLiteral("): "); }
+
+template <typename Record>
+QList<Record> readAll(const QList<Json> &items)
+{
+    QList<Record> out;
+    out.reserve(items.size());
+    for (const Json &item : items)
+        out.append(Record::fromJson(item));
+    return out;
+}
+
+} // namespace
+
+int ApiService::_normalizeSearchLimit(int limit)
+{
+    if (limit <= 0)
+        return 100;
+    return std::min(limit, kSearchPageLimit);
+}
+
+bool ApiService::_toBoolWithFallback(const Json &value, bool fallback)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>()).toLower() == QLatin1String("true");
+    if (value.is_number())
+        return value.get<double>() != 0;
+    return fallback;
+}
+
+qint64 ApiService::_toInt(const Json &value, qint64 fallback)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return qint64(value.get<double>());
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        return ok ? v : fallback;
+    }
+    return fallback;
+}
+
+ApiService::_SearchPageResult ApiService::_parseSearchPageResult(const Json &body, int limit, qint64 offset)
+{
+    Q_UNUSED(offset);
+    if (!body.is_object() || !isNumber200Or1(body))
+        return _SearchPageResult::empty();
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_array())
+        return _SearchPageResult::empty();
+    _SearchPageResult r;
+    for (const Json &item : *data) {
+        if (item.is_object())
+            r.items.append(item);
+    }
+    const auto pagination = body.find("pagination");
+    if (pagination != body.end() && pagination->is_object()) {
+        const Json none;
+        const auto field = [&](const char *key) -> const Json & {
+            const auto it = pagination->find(key);
+            return it == pagination->end() ? none : *it;
+        };
+        r.hasMore = _toBoolWithFallback(field("hasMore"), r.items.size() >= limit);
+        r.nextOffset = _toInt(field("nextOffset"), 0);
+        r.total = _toInt(field("total"), r.items.size());
+    } else {
+        r.total = r.items.size();
+    }
+    return r;
+}
+
+QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
+                                                                       SearchQuery query)
+{
+    if (cancelToken && cancelToken->isCancelled())
+        throw cancelToken->cancellationError();
+    const int normalized = _normalizeSearchLimit(limit);
+    ApiRequest request;
+    request.path = path;
+    request.query = withValue(query, QStringLiteral("limit"), QString::number(normalized));
+    request.cancelToken = cancelToken;
+    std::optional<ApiResponse> response;
+    std::optional<ApiClientError> failure;
+    try {
+        response = co_await send(std::move(request));
+    } catch (const ApiClientError &error) {
+        failure = error;
+    }
+    // A cancellation passes on as it is, so a caller can tell it from other failures.
+    if (failure && failure->kind() == ApiClientError::Kind::cancelled)
+        throw *failure;
+    if (failure)
+        _handleError(*failure);
+    co_return _parseSearchPageResult(_handleResponse(*response), normalized, queryOffset(query));
+}
+
+QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken, SearchQuery fixed)
+{
+    QList<Json> result;
+    qint64 offset = queryOffset(fixed);
+    const int limit = _normalizeSearchLimit(kSearchPageLimit);
+    for (int page = 0; page < kMaxSearchPages; ++page) {
+        if (cancelToken && cancelToken->isCancelled())
+            throw cancelToken->cancellationError();
+        const _SearchPageResult r = co_await _fetchSearchPage(path, cancelToken, limit, pageQuery(fixed, offset, limit));
+        result.append(r.items);
+        if (!r.hasMore || r.nextOffset <= 0 || offset >= r.nextOffset)
+            break;
+        if (r.total > 0 && r.nextOffset >= r.total)
+            break;
+        offset = r.nextOffset;
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
+                                                                 bool propagateErrors)
+{
+    try {
+        const QList<Json> items =
+            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/single"), cancelToken, fixedQuery(keyword, source));
+        co_return readAll<MusicModel>(items);
+    } catch (const std::exception &error) {
+        logJoined(singlesFailed(source), errorText(error));
+        if (propagateErrors)
+            throw;
+    }
+    co_return QList<MusicModel>();
+}
+
+QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken)
+{
+    try {
+        const QList<Json> items =
+            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/albums"), cancelToken, fixedQuery(keyword, std::nullopt));
+        co_return readAll<AlbumItem>(items);
+    } catch (const std::exception &error) {
+        // Logged so that a failed search is not mistaken for one without hits.
+        logJoined(QStringLiteral("搜索专辑失败: "), errorText(error));
+    }
+    co_return QList<AlbumItem>();
+}
+
+QCoro::Task<QList<ArtistItem>> ApiService::searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken)
+{
+    try {
+        const QList<Json> items =
+            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/artists"), cancelToken, fixedQuery(keyword, std::nullopt));
+        co_return readAll<ArtistItem>(items);
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("搜索艺人失败: "), errorText(error));
+    }
+    co_return QList<ArtistItem>();
+}

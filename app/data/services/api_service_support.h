@@ -1,0 +1,64 @@
+#pragma once
+
+// Small helpers the endpoint files of ApiService share. Coroutine bodies build no strings
+// themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
+
+#include "core/utils/timeout_exception.h"
+#include "data/services/api_errors.h"
+#include "data/services/api_service.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+namespace apisupport {
+
+// Log lines go to Qt's message handler, which the diagnostic log captures.
+inline void logLine(const QString &line) { qDebug().noquote() << line; }
+
+template <typename... Parts>
+void logJoined(const Parts &...parts)
+{
+    QString line;
+    ((line += parts), ...);
+    logLine(line);
+}
+
+inline QString jsonText(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+inline QString errorText(const std::exception &error)
+{
+    if (const auto *client = dynamic_cast<const ApiClientError *>(&error))
+        return client->message();
+    if (const auto *http = dynamic_cast<const HttpException *>(&error))
+        return http->message();
+    if (const auto *timeout = dynamic_cast<const TimeoutException *>(&error))
+        return timeout->toString();
+    return QString::fromUtf8(error.what());
+}
+
+inline QString num(qint64 value) { return QString::number(value); }
+
+// A value of a reply map as text for a log line; absent prints "null".
+inline QString fieldText(const nlohmann::ordered_json &map, const char *key)
+{
+    if (!map.is_object() || !map.contains(key))
+        return QStringLiteral("null");
+    return jsonText(map.at(key));
+}
+
+// The target device by the rule of _resolveTargetDeviceIp (the caller's address, the DNS-SD
+// device, the mDNS device), without a suspension: GCC 12 loses that coroutine's result when
+// it is awaited more than once from one caller.
+std::optional<QString> selectedDeviceIp(const ApiService &api, const std::optional<QString> &callerIp = std::nullopt);
+
+} // namespace apisupport

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace devicesim {
+
+class DeviceSimulator;
+
+// The player's transport: the play queue (song indices into the library), the playing entry,
+// the play mode, and a position that advances in real time while playing.
+struct SimPlayback {
+    QList<int> queue;
+    int currentIndex = -1;
+    bool playing = false;
+    int playMode = 0;
+    // The play-mode reply with a v2 control context confirms this mode (a firmware may disagree).
+    int reportedModeOverride = -1;
+    qint64 positionAtStartMs = 0;
+    QElapsedTimer clock;
+    // Old firmware knows no play-mode read.
+    bool hasPlayMode = true;
+
+    qint64 positionMs() const;
+    void seek(qint64 ms);
+    void setPlaying(bool on);
+    int currentSong() const;
+};
+
+// The now-playing, progress, play-mode, queue and command endpoints.
+std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim);
+
+} // namespace devicesim
