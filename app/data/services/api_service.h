@@ -196,6 +196,36 @@ public:
     static bool _toBoolWithFallback(const nlohmann::ordered_json &value, bool fallback);
     static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
 
+    // Song list download.
+
+    // Home summary, recent and library list reads.
+
+    // Library mutations.
+
+    // Covers and singer photos.
+
+    // The revisioned now-playing snapshot.
+
+    // Device settings and audio routes.
+
+    // Sound processing and room correction.
+
+    // Lyrics and karaoke.
+
+    // Music encyclopedia.
+
+    // Scan folders and scan-sync commands.
+
+    // Storage, network servers, file favourites and the CD.
+
+    // Streaming apps installed on the player.
+
+    // The Kugou app on the player.
+
+    // The NetEase app on the player.
+
+    // The Apple Music app on the player.
+
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});
     QCoro::Task<nlohmann::ordered_json> post(QString path, nlohmann::ordered_json data);
@@ -271,4 +301,14 @@ private:
     std::optional<ServiceInfo> _mdnsDevice;
     MonotonicMicros m_clock;
     std::shared_ptr<PendingCompletion> _currentPlayingRequest;
+
+    // State of: song list and library reads
+
+    // State of: now-playing snapshot
+
+    // State of: settings
+
+    // State of: sound, lyrics, encyclopedia and scan
+
+    // State of: storage and streaming apps
 };

@@ -200,6 +200,19 @@ void DeviceSimulator::installRoutes()
     m_playback = installPlaybackRoutes(*this);
     m_remote = installRemoteRoutes(*this);
     m_search = installSummaryRoutes(*this);
+    // Library lists, mutations and covers.
+
+    // Now-playing snapshot and pushed playback messages.
+
+    // Settings and audio routes.
+
+    // Sound processing, lyrics, encyclopedia and scan folders.
+
+    // Storage, servers, CD, streaming apps and their device bridges.
+
+    // Legacy WebSocket-first device road.
+
+    // Connection manager: heartbeat, restart and standby scripting.
 }
 
 } // namespace devicesim

@@ -22,6 +22,20 @@ struct SimPlayback;
 struct SimRemote;
 struct SimSearch;
 
+// State: library lists and covers
+
+// State: now-playing snapshot
+
+// State: settings
+
+// State: sound, lyrics, encyclopedia and scan
+
+// State: storage and streaming apps
+
+// State: legacy road
+
+// State: connection manager
+
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
     None,    // an old service: 404
@@ -65,6 +79,19 @@ public:
     SimPlayback &playback() { return *m_playback; }
     SimRemote &remote() { return *m_remote; }
     SimSearch &search() { return *m_search; }
+    // Accessors: library lists and covers
+
+    // Accessors: now-playing snapshot
+
+    // Accessors: settings
+
+    // Accessors: sound, lyrics, encyclopedia and scan
+
+    // Accessors: storage and streaming apps
+
+    // Accessors: legacy road
+
+    // Accessors: connection manager
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -96,6 +123,19 @@ private:
     std::shared_ptr<SimPlayback> m_playback;
     std::shared_ptr<SimRemote> m_remote;
     std::shared_ptr<SimSearch> m_search;
+    // Members: library lists and covers
+
+    // Members: now-playing snapshot
+
+    // Members: settings
+
+    // Members: sound, lyrics, encyclopedia and scan
+
+    // Members: storage and streaming apps
+
+    // Members: legacy road
+
+    // Members: connection manager
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;
