@@ -205,6 +205,7 @@ void DeviceSimulator::installRoutes()
     // Now-playing snapshot and pushed playback messages.
 
     // Settings and audio routes.
+    m_settings = installSettingsRoutes(*this);
 
     // Sound processing, lyrics, encyclopedia and scan folders.
 

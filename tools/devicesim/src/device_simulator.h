@@ -27,6 +27,8 @@ struct SimSearch;
 // State: now-playing snapshot
 
 // State: settings
+struct SimSettings;
+std::shared_ptr<SimSettings> installSettingsRoutes(class DeviceSimulator &sim);
 
 // State: sound, lyrics, encyclopedia and scan
 
@@ -84,6 +86,7 @@ public:
     // Accessors: now-playing snapshot
 
     // Accessors: settings
+    SimSettings &settings() { return *m_settings; }
 
     // Accessors: sound, lyrics, encyclopedia and scan
 
@@ -128,6 +131,7 @@ private:
     // Members: now-playing snapshot
 
     // Members: settings
+    std::shared_ptr<SimSettings> m_settings;
 
     // Members: sound, lyrics, encyclopedia and scan
 

@@ -1,0 +1,228 @@
+#include "data/models/audio_route_status.h"
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kCommandPath = QStringLiteral("/settings/command");
+const QString kAudioStatusPath = QStringLiteral("/settings/audio/status");
+
+// The phrases a device that restarts on the spot leaves in the client's error: it closes the
+// socket before or while answering.
+const char *const kClosedAfterSubmitPhrases[] = {
+    "connection closed before full header",
+    "connection reset",
+    "broken pipe",
+    "connection aborted",
+    "software caused connection abort",
+};
+
+// The HTTP client names the transport error; spell out what that error means in the words
+// the closed-connection rule looks for.
+QString innerErrorText(const ApiClientError &error)
+{
+    const QString &message = error.message();
+    if (message.startsWith(QLatin1String("RemoteHostClosedError")))
+        return QStringLiteral("Connection closed before full header was received");
+    if (message.startsWith(QLatin1String("ConnectionResetError")))
+        return QStringLiteral("Connection reset by peer");
+    return QString();
+}
+
+QString audioRoutePath(const QString &kind) { return QStringLiteral("/settings/audio/") + kind; }
+
+QString audioRouteTag(const QString &kind) { return QStringLiteral("settings/audio/") + kind; }
+
+Json targetBody(const QString &target)
+{
+    Json body = Json::object();
+    body["target"] = target.toStdString();
+    return body;
+}
+
+bool isNumberOne(const Json &value) { return value.is_number() && value.get<double>() == 1.0; }
+
+// The older command rule: only the number 1 or the flag true count; 200 and "1" do not.
+bool isStrictSettingsSuccess(const Json &body)
+{
+    const auto code = body.find("code");
+    const auto data = body.find("data");
+    return (code != body.end() && isNumberOne(*code)) || (data != body.end() && data->is_boolean() && data->get<bool>());
+}
+
+bool hasSuccessCode(const Json &body)
+{
+    const auto code = body.find("code");
+    return code != body.end() && ApiService::isSuccessCode(*code);
+}
+
+std::optional<Json> dataMap(const Json &body)
+{
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object())
+        return std::nullopt;
+    return *data;
+}
+
+QString withReply(const char *prefix, const Json &body) { return QString::fromUtf8(prefix) + jsonText(body); }
+
+} // namespace
+
+bool ApiService::_isCommandConnectionClosedAfterSubmit(const std::exception &error)
+{
+    QString text = errorText(error);
+    if (const auto *client = dynamic_cast<const ApiClientError *>(&error)) {
+        const QString inner = innerErrorText(*client);
+        if (!inner.isEmpty())
+            text += u'\n' + inner;
+    }
+    const QString lower = text.toLower();
+    for (const char *phrase : kClosedAfterSubmitPhrases) {
+        if (lower.contains(QLatin1String(phrase)))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getDeviceSettings()
+{
+    try {
+        const std::optional<QString> localIp = co_await _getLocalIP();
+        if (!localIp || localIp->isEmpty())
+            throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
+        logJoined(QStringLiteral("开始获取设备设置信息，使用IP: "), *localIp);
+        ApiRequest request;
+        request.path = QStringLiteral("/settings/get_info");
+        request.addQuery(QStringLiteral("ip"), *localIp);
+        const ApiResponse response = co_await send(std::move(request));
+        const Json body = _handleResponse(response);
+        logJoined(QStringLiteral("获取设备设置信息成功，响应: "), jsonText(body));
+        if (!body.is_object())
+            throw HttpException(QStringLiteral("响应格式错误"));
+        co_return body;
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("获取设备设置信息失败: "), errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiService::sendDeviceSettingsCommand(Json command, std::optional<QString> deviceIp, bool assumeSuccessOnConnectionClosed)
+{
+    try {
+        const std::optional<QString> resolved = selectedDeviceIp(*this, deviceIp);
+        const std::optional<QString> url = explicitIpUrl(kCommandPath, deviceIp, resolved);
+        if (!url) {
+            logLine(QStringLiteral("[ApiService] 设置命令无法获取设备IP地址"));
+            co_return false;
+        }
+        ApiRequest request;
+        request.method = "POST";
+        request.path = *url;
+        request.jsonBody = std::move(command);
+        const ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), QStringLiteral("settings/command"));
+        co_return body && isCommandSuccess(*body);
+    } catch (const std::exception &error) {
+        if (assumeSuccessOnConnectionClosed && _isCommandConnectionClosedAfterSubmit(error)) {
+            logJoined(QStringLiteral("[ApiService] 设置命令已提交，设备提前关闭连接: "), errorText(error));
+            co_return true;
+        }
+        logJoined(QStringLiteral("[ApiService] 设置命令失败: "), errorText(error));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ApiService::sendSettingsCommand(Json command)
+{
+    try {
+        ApiRequest request;
+        request.method = "POST";
+        request.path = kCommandPath;
+        request.jsonBody = std::move(command);
+        const ApiResponse response = co_await send(std::move(request));
+        const Json body = _handleResponse(response);
+        if (body.is_object() && isStrictSettingsSuccess(body))
+            co_return true;
+        notifyDeviceFirmwareTooOld();
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("发送设置命令失败: "), errorText(error));
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getAudioStatus(std::optional<QString> deviceIp)
+{
+    try {
+        const std::optional<QString> resolved = selectedDeviceIp(*this, deviceIp);
+        const std::optional<QString> url = explicitIpUrl(kAudioStatusPath, deviceIp, resolved);
+        if (!url) {
+            logLine(QStringLiteral("[ApiService] 音频状态查询无法获取设备IP地址"));
+            co_return std::nullopt;
+        }
+        ApiRequest request;
+        request.path = *url;
+        if (resolved && !resolved->isEmpty())
+            request.addQuery(QStringLiteral("ip"), *resolved);
+        const ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), QStringLiteral("settings/audio/status"));
+        if (!body)
+            co_return std::nullopt;
+        if (!hasSuccessCode(*body)) {
+            logLine(withReply("[ApiService] 音频状态查询失败: ", *body));
+            co_return std::nullopt;
+        }
+        co_return dataMap(*body);
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("[ApiService] 音频状态查询异常: "), errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::_setAudioRoute(QString kind, QString target)
+{
+    try {
+        const std::optional<QString> resolved = selectedDeviceIp(*this);
+        const std::optional<QString> url = absoluteFallbackUrl(audioRoutePath(kind), resolved);
+        if (!url) {
+            logLine(QStringLiteral("[ApiService] 音频路由设置无法获取设备IP地址"));
+            co_return std::nullopt;
+        }
+        ApiRequest request;
+        request.method = "POST";
+        request.path = *url;
+        request.jsonBody = targetBody(target);
+        const ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), audioRouteTag(kind));
+        if (!body)
+            co_return std::nullopt;
+        if (!hasSuccessCode(*body)) {
+            logLine(withReply("[ApiService] 音频路由设置失败: ", *body));
+            co_return std::nullopt;
+        }
+        co_return dataMap(*body);
+    } catch (const std::exception &error) {
+        logJoined(QStringLiteral("[ApiService] 音频路由设置异常: "), errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AudioInputRouteSetResult>> ApiService::setAudioInputRoute(QString routeId)
+{
+    const std::optional<Json> data = co_await _setAudioRoute(QStringLiteral("input"), routeId);
+    if (!data || data->empty())
+        co_return std::nullopt;
+    co_return AudioInputRouteSetResult::tryParse(*data);
+}
+
+QCoro::Task<std::optional<Json>> ApiService::setAudioOutputRoute(QString routeId)
+{
+    co_return co_await _setAudioRoute(QStringLiteral("output"), routeId);
+}
+
+QCoro::Task<std::optional<Json>> ApiService::setAudioOutputGain(int gainDb)
+{
+    co_return co_await _setAudioRoute(QStringLiteral("gain"), QString::number(gainDb));
+}
