@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/services/api_service.h"
+#include "providers/device_settings_provider.h"
+
+#include <QtCore/QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// Text helpers the files of DeviceSettingsProvider share. Coroutine bodies build no strings
+// themselves (GCC 12 mishandles string-builder temporaries there); they call these instead.
+namespace devicesettings {
+
+QString optionalText(const std::optional<QString> &value);
+QString optionalText(const std::optional<bool> &value);
+QString optionalText(const std::optional<qint64> &value);
+// A JSON value as text; none for null.
+std::optional<QString> textOrNone(const nlohmann::ordered_json &value);
+QString volumeInfoLine(const std::optional<QString> &volume, const std::optional<QString> &limit);
+
+} // namespace devicesettings
+
+// The audio status read in flight, shared by everyone who asked for the same device key.
+struct DeviceSettingsProvider::AudioRequest {
+    std::optional<QString> key;
+    std::shared_ptr<PendingCompletion> completion = std::make_shared<PendingCompletion>();
+    bool result = false;
+};
