@@ -1,5 +1,6 @@
 #include "providers/device_settings_provider.h"
 
+#include "core/utils/audio_device_profile.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -247,6 +248,24 @@ void DeviceSettingsProvider::clearAudioDeviceBinding()
     _resetDeviceTimeZone();
     _resetAudioDeviceState();
     notify();
+}
+
+// ---- what the app root drives ----
+
+void DeviceSettingsProvider::onHttpMainConnectionMade(const ServiceInfo &device, const QString &reason)
+{
+    if (!device.address.isEmpty()) {
+        bindAudioDevice(AudioDeviceProfile::buildDeviceKey(device.address, device.model, device.sn));
+        requestAudioStatus(device.address);
+    }
+    refreshSettings(QStringLiteral("http_main_connection:") + reason);
+}
+
+void DeviceSettingsProvider::refreshIfIdle(const QString &reason)
+{
+    // Resume and network return: read only what is missing, and only once.
+    if (_hasUsableHttpMainConnection() && !m_deviceSettingsInfo && !m_isLoading)
+        refreshSettings(reason);
 }
 
 // ---- the settings read ----

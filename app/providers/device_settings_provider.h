@@ -2,6 +2,7 @@
 
 #include "data/models/audio_route_status.h"
 #include "data/models/device_settings_info.h"
+#include "data/models/service_info.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
@@ -59,6 +60,12 @@ public:
     void setScheduler(Schedule schedule) { m_schedule = std::move(schedule); }
     // Every line the provider logs, as written (tests read it).
     void setLogObserver(LogObserver observer) { m_logObserver = std::move(observer); }
+
+    // The app root's three calls: the HTTP main connection was made with the given device,
+    // the device was dropped, and the app or the network came back.
+    void onHttpMainConnectionMade(const ServiceInfo &device, const QString &reason);
+    void onDeviceDisconnected() { clearAudioDeviceBinding(); }
+    void refreshIfIdle(const QString &reason);
 
     // Binding and the settings read.
     void bindAudioDevice(const QString &key);

@@ -145,6 +145,30 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), redactSensitiveLogText(QStringLiteral("[DeviceSettingsProvider] 音频缓存已切换设备: sn:VLM0000001|model:va-300")));
     }
 
+    // The app root's call when the HTTP main connection is up: bind, read the audio status and
+    // the settings; a resume reads again only what is missing.
+    void httpMainConnectionMade() { VH_RUN_CORO(httpMainConnectionMadeBody()); }
+    QCoro::Task<> httpMainConnectionMadeBody()
+    {
+        ServiceInfo player = device(kHost);
+        player.model = QStringLiteral("VA-300");
+        player.sn = QStringLiteral(" vlm0000001 ");
+        p().onHttpMainConnectionMade(player, QStringLiteral("startup"));
+        VH_CO_COMPARE(p().audioDeviceKey(), std::optional<QString>(QStringLiteral("sn:VLM0000001|model:VA-300")));
+        VH_CO_VERIFY(co_await waitUntil([this] { return p().deviceSettingsInfo().has_value() && p().currentAudioOutput().has_value(); }));
+        VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/audio/status")).last().queryValue(QStringLiteral("ip")), kHost);
+        VH_CO_VERIFY(!rig.logs.filter(QStringLiteral("http_main_connection:startup")).isEmpty());
+        for (const QString &line : std::as_const(rig.logs))
+            VH_CO_VERIFY2(!line.contains(QStringLiteral("VLM0000001")), qPrintable(line));
+
+        p().refreshIfIdle(QStringLiteral("应用恢复"));
+        VH_CO_COMPARE(rig.requests(QStringLiteral("/settings/get_info")).size(), qsizetype(1));
+        p().onDeviceDisconnected();
+        VH_CO_VERIFY(!p().audioDeviceKey() && !p().deviceSettingsInfo());
+        p().refreshIfIdle(QStringLiteral("网络恢复"));
+        VH_CO_VERIFY(co_await waitUntil([this] { return p().deviceSettingsInfo().has_value(); }));
+    }
+
     // A reply for the device bound before is dropped (and logged masked); loading still ends.
     void lateSettingsReplyIsDropped() { VH_RUN_CORO(lateSettingsReplyIsDroppedBody()); }
     QCoro::Task<> lateSettingsReplyIsDroppedBody()
