@@ -197,6 +197,24 @@ public:
     static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
 
     // Song list download.
+    // One page of the device's song list, the reply object as the device wrote it; one 120 s
+    // deadline covers the wait for a running now-playing read, the head and the body.
+    // Fails with HttpException ("获取音乐列表超时: …" or "获取音乐列表失败: …") or, when the
+    // handle is cancelled, with the cancellation error unchanged.
+    QCoro::Task<nlohmann::ordered_json> getMusicList(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
+                                                     std::optional<CancelToken> cancelToken = std::nullopt);
+    // The time left of a deadline after elapsedMs, never below 1 ms.
+    static std::chrono::milliseconds _remainingRequestTimeout(qint64 elapsedMs, std::chrono::milliseconds total);
+    // Decodes UTF-8 JSON text that must be one object; a format error (std::invalid_argument)
+    // names the label and the decoded type otherwise.
+    static nlohmann::ordered_json _decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label);
+    static nlohmann::ordered_json _decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs);
+    // A reply on one line for logs: whitespace runs become one blank, at most 300 characters.
+    static QString _compactPreview(const QString &text);
+    static void _throwIfCancelled(const std::optional<CancelToken> &cancelToken);
+    // The clock of the song-list deadline, in microseconds; tests move it. Empty: the monotonic clock.
+    void setMusicListClock(MonotonicMicros clock) { _musicListClock = std::move(clock); }
+    qint64 _musicListClockMicros() const;
 
     // Home summary, recent and library list reads.
 
@@ -303,6 +321,7 @@ private:
     std::shared_ptr<PendingCompletion> _currentPlayingRequest;
 
     // State of: song list and library reads
+    MonotonicMicros _musicListClock;
 
     // State of: now-playing snapshot
 
