@@ -29,6 +29,9 @@ struct SimSearch;
 // State: settings
 
 // State: sound, lyrics, encyclopedia and scan
+struct SimSound;
+struct SimLyrics;
+struct SimScan;
 
 // State: storage and streaming apps
 
@@ -86,6 +89,9 @@ public:
     // Accessors: settings
 
     // Accessors: sound, lyrics, encyclopedia and scan
+    SimSound &sound() { return *m_sound; }
+    SimLyrics &lyrics() { return *m_lyrics; }
+    SimScan &scan() { return *m_scan; }
 
     // Accessors: storage and streaming apps
 
@@ -130,6 +136,9 @@ private:
     // Members: settings
 
     // Members: sound, lyrics, encyclopedia and scan
+    std::shared_ptr<SimSound> m_sound;
+    std::shared_ptr<SimLyrics> m_lyrics;
+    std::shared_ptr<SimScan> m_scan;
 
     // Members: storage and streaming apps
 
