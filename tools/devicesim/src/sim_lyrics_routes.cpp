@@ -345,6 +345,8 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
     });
     sim.route("POST", QStringLiteral("/music/searchEncyclopediaByAi/stream"), [state](const RecordedRequest &r) {
         const Json params = queryMap(r);
+        if (state->streamScript)
+            return *state->streamScript;
         if (!state->encyclopediaStreamSupported) {
             return HttpAnswer::json(R"({"code":404,"message":"Unknown request path: /music/searchEncyclopediaByAi/stream"})");
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim_http_server.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -7,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace devicesim {
 
@@ -39,6 +42,8 @@ struct SimLyrics {
     // The device hangs up inside the last line of the streamed answer.
     bool cutEncyclopediaStream = false;
     int streamChunkDelayMs = 15;
+    // A scripted answer of the stream endpoint in place of the generated one.
+    std::optional<HttpAnswer> streamScript;
 
     static QString lrcFor(const SimSong &song);
     static QString encyclopediaText(const QString &title, const QString &artist);
