@@ -1,6 +1,7 @@
 #include "sim_scan_routes.h"
 
 #include "device_simulator.h"
+#include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
 namespace devicesim {
@@ -208,10 +209,11 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
             return HttpAnswer::json(R"({"code":400,"message":"scan_path, ip, page and pageSize are required","data":[]})");
         if (!state->find(folder))
             return HttpAnswer::json(R"({"code":404,"message":"no such scan folder","data":[]})");
-        QList<const SimSong *> under;
-        for (const SimSong &song : device->library().songs()) {
-            if (song.path.startsWith(folder + u'/'))
-                under.append(&song);
+        QList<int> under;
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); ++i) {
+            if (songs[i].path.startsWith(folder + u'/'))
+                under.append(i);
         }
         Json j;
         j["code"] = 200;
@@ -219,7 +221,7 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
         j["total"] = under.size();
         j["data"] = Json::array();
         for (qsizetype i = qsizetype(page - 1) * pageSize; i < under.size() && i < qsizetype(page) * pageSize; ++i)
-            j["data"].push_back(under[i]->toJson());
+            j["data"].push_back(musicListEntry(songs[under[i]], under[i]));
         HttpAnswer answer = HttpAnswer::json(dump(j));
         answer.headers.append({QByteArray("X-VLM-Request-Id"), r.header("X-VLM-Request-Id")});
         return answer;
