@@ -15,7 +15,6 @@ public:
     QList<QString> feed(const QByteArray &chunk);
     // The text after the last line break, once the stream has ended; none when nothing is left.
     std::optional<QString> finish();
-    bool hasPartialLine() const { return !m_pending.isEmpty(); }
 
     static QString decodeUtf8(const QByteArray &bytes);
 

@@ -132,6 +132,11 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
 {
     auto state = std::make_shared<SimScan>();
     DeviceSimulator *device = &sim;
+    // A player with music has scanned its internal storage already.
+    if (sim.library().size() > 0) {
+        SimScan::Folder &internal = state->addFolder(QStringLiteral("/mnt/sdcard/Music"), false);
+        internal.songCount = songsUnder(sim.library(), internal.path);
+    }
 
     sim.route("GET", QStringLiteral("/scan/list"), [state](const RecordedRequest &r) {
         if (r.queryValue(QStringLiteral("ip")).isEmpty())
