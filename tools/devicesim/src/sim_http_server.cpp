@@ -324,8 +324,10 @@ void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bo
     HttpAnswer answer = answerFor(request);
     if (fault.status)
         answer.status = *fault.status;
-    if (fault.body)
+    if (fault.body) {
         answer.body = *fault.body;
+        answer.chunks.clear();
+    }
 
     QPointer<QTcpSocket> socket = connection->socket;
     auto write = [this, connection, socket, answer, fault, keepAlive] {
