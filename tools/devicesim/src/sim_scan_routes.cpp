@@ -118,10 +118,11 @@ Json SimScan::folderJson(const Folder &f, bool v2) const
     j["folderId"] = f.folderId;
     j["scanProgress"] = progress;
     j["terminal"] = progress >= 100 || f.failed;
+    // The device's scan states: 0 scanning, 1 completed, 2 failed.
+    j["scanState"] = f.failed ? 2 : (progress >= 100 ? 1 : 0);
     if (v2) {
         j["scanGeneration"] = f.generation;
         j["scanRevision"] = f.revision;
-        j["scanState"] = f.failed ? 5 : (progress >= 100 ? 3 : 2);
         if (!f.requestId.isEmpty())
             j["scanRequestId"] = s(f.requestId);
     }
@@ -138,9 +139,7 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
         internal.songCount = songsUnder(sim.library(), internal.path);
     }
 
-    sim.route("GET", QStringLiteral("/scan/list"), [state](const RecordedRequest &r) {
-        if (r.queryValue(QStringLiteral("ip")).isEmpty())
-            return HttpAnswer::json(R"({"code":400,"message":"ip is required","data":[]})");
+    sim.route("GET", QStringLiteral("/scan/list"), [state](const RecordedRequest &) {
         return HttpAnswer::json(dump(envelope(*state, 200, "success", false)));
     });
     sim.route("GET", QStringLiteral("/scan/v2/snapshot"), [state](const RecordedRequest &) {
