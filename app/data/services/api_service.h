@@ -5,6 +5,7 @@
 #include "data/models/karaoke_state.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "data/models/scan_folder_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
@@ -197,6 +198,24 @@ public:
     static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
 
     // Song list download.
+    // One page of the device's song list, the reply object as the device wrote it; one 120 s
+    // deadline covers the wait for a running now-playing read, the head and the body.
+    // Fails with HttpException ("获取音乐列表超时: …" or "获取音乐列表失败: …") or, when the
+    // handle is cancelled, with the cancellation error unchanged.
+    QCoro::Task<nlohmann::ordered_json> getMusicList(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
+                                                     std::optional<CancelToken> cancelToken = std::nullopt);
+    // The time left of a deadline after elapsedMs, never below 1 ms.
+    static std::chrono::milliseconds _remainingRequestTimeout(qint64 elapsedMs, std::chrono::milliseconds total);
+    // Decodes UTF-8 JSON text that must be one object; a format error (std::invalid_argument)
+    // names the label and the decoded type otherwise.
+    static nlohmann::ordered_json _decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label);
+    static nlohmann::ordered_json _decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs);
+    // A reply on one line for logs: whitespace runs become one blank, at most 300 characters.
+    static QString _compactPreview(const QString &text);
+    static void _throwIfCancelled(const std::optional<CancelToken> &cancelToken);
+    // The clock of the song-list deadline, in microseconds; tests move it. Empty: the monotonic clock.
+    void setMusicListClock(MonotonicMicros clock) { _musicListClock = std::move(clock); }
+    qint64 _musicListClockMicros() const;
 
     // Home summary, recent and library list reads.
 
@@ -224,12 +243,117 @@ public:
     static bool _isCommandConnectionClosedAfterSubmit(const std::exception &error);
 
     // Sound processing and room correction.
+    // Every sound-processing request goes through _requestSoundProcessing; with exposeError set,
+    // failures raise (SoundProcessingApiUnsupportedException, StateError or the client failure).
+    struct SoundProcessingRequestOptions {
+        std::optional<nlohmann::ordered_json> data;  // the POST body; none sends {}
+        bool post = false;
+        bool exposeError = false;
+        bool detectUnsupportedEndpoint = false;
+        bool suppressApiCompatibilityNotification = false;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _requestSoundProcessing(QString subPath, SoundProcessingRequestOptions options);
+    static bool isUnsupportedSoundProcessingResponse(const std::optional<nlohmann::ordered_json> &reply);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getSoundProcessingStatus(bool capabilityProbe = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateToneEq(QList<int> bands, bool enabled);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setRoomCorrectionEnabled(bool enabled);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomCorrectionProfiles();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomCorrectionReport();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> selectRoomCorrectionProfile(QString profileId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> renameRoomCorrectionProfile(QString profileId, QString name);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> deleteRoomCorrectionProfile(QString profileId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> stageRoomCorrectionCandidate(QString profileId, QString name, int sampleRate,
+                                                                                    int preampMillibels, QList<double> leftTaps,
+                                                                                    QList<double> rightTaps, nlohmann::ordered_json report);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> commitRoomCorrectionCandidate(QString mode, QString name);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> discardRoomCorrectionCandidate();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> startRoomMeasurement(QString channel);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> pauseRoomMeasurement();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> finishRoomMeasurement(bool cancel = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomMeasurementStatus();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> startRoomMeasurementLevelPreview();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> confirmRoomMeasurementLevelPreview();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> cancelRoomMeasurementLevelPreview();
 
     // Lyrics and karaoke.
+    // The track a lyric request is about; empty texts and ids below 1 are left out of the request.
+    struct LyricTrack {
+        QString album;
+        QString artist;
+        int durationSec = 0;
+        QString musicPath;
+        QString title;
+        std::optional<qint64> trackId;
+        QString sourcePlatform;
+        QString songId;
+        QString remoteSourceId;
+    };
+    // Replies are the whole envelope, or none; none of these raises.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getLyricsV2(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchLyricsByAi(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getLyricSettings();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
+                                                                           bool aiDisableAutoScroll);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> clearAllLyricCache();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> clearCurrentLyricCache(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
+                                                                                std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchManualLyricCandidates(QString artist, QString musicPath, QString title,
+                                                                                   std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchManualLyricsByAi(nlohmann::ordered_json request, std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> applyManualLyricCandidate(QString musicPath, nlohmann::ordered_json request,
+                                                                                 std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getKaraokeState(QString songId, QString sourcePackage);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setKaraokeMode(QString mode, QString songId, QString sourcePackage);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage);
+    static nlohmann::ordered_json _buildLyricRequestParams(const QString &deviceIp, const LyricTrack &track);
+    static QString _withLyricTrackSuffix(const QString &path, std::optional<qint64> trackId);
+    static bool _hasMusicPathOrTitle(const LyricTrack &track);
+    // Completes a caller's manual-search map; applyCandidate also fills music_path from musicPath.
+    static nlohmann::ordered_json _completeManualLyricRequest(nlohmann::ordered_json request, const QString &deviceIp,
+                                                              const QString &musicPath, std::optional<qint64> trackId,
+                                                              bool applyCandidate);
+    // Sets fetchSource and originSource on a lyric or encyclopedia reply ("none" when absent).
+    static std::optional<nlohmann::ordered_json> _normalizeFetchOriginSourceFields(std::optional<nlohmann::ordered_json> reply);
 
     // Music encyclopedia.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getEncyclopedia(QString artist, QString title);
+    // A cancellation raises ApiClientError (kind cancelled); other failures give none.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken,
+                                                                              std::optional<QString> deviceIp, bool forceWebSearch,
+                                                                              QString title);
+    // Receives each event of the streamed answer; returning false ends the subscription.
+    using EncyclopediaEventListener = std::function<bool(const nlohmann::ordered_json &event)>;
+    // Completes after the terminal event; raises the stream's error (a format error as
+    // std::invalid_argument, the cancellation or a client failure as ApiClientError).
+    QCoro::Task<void> streamEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken, bool forceWebSearch, QString title,
+                                             EncyclopediaEventListener onEvent);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getAiEncyclopediaSettings();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateAiEncyclopediaSettings(bool autoParseEnabled);
+    static bool _isAiEncyclopediaTerminalEvent(const nlohmann::ordered_json &event);
+    static bool _isUnknownRequestPathPayload(const nlohmann::ordered_json &reply);
+    static void _putStringIfNotEmpty(nlohmann::ordered_json &map, const char *key, const std::optional<QString> &value);
 
     // Scan folders and scan-sync commands.
+    // None raises: the list reads give ScanFolderListResponse::defaultValue() on any failure.
+    QCoro::Task<ScanFolderListResponse> getScanFolderList();
+    QCoro::Task<ScanFolderListResponse> getScanFolderListV2();
+    QCoro::Task<ScanFolderListResponse> sendScanSyncV2Command(QString operation, QString path,
+                                                              std::optional<QString> commandId = std::nullopt,
+                                                              std::optional<qint64> expectedGeneration = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getScanProgress(QString scanPath);
+    QCoro::Task<bool> scanFolder(QString path);
+    QCoro::Task<bool> scanDelFolder(QString path);
+    // One page of 200 songs of a scan folder, within 60 s from the call.
+    QCoro::Task<ScanMusicListResponse> getScanMusicList(QString scanFolder, QString scanPath, int page);
+    static nlohmann::ordered_json _scanSyncCommandBody(const QString &operation, const QString &path, const QString &clientId,
+                                                       const QString &commandId, std::optional<qint64> expectedGeneration);
+    // In Chinese mode the device's English scan statuses are shown in Chinese.
+    static nlohmann::ordered_json _localizeScanFolderListResponse(const nlohmann::ordered_json &body);
+    static nlohmann::ordered_json _localizeScanFolderItem(const nlohmann::ordered_json &item);
+    static bool _isChineseMode();
+    // The progress record of one folder in a /scan/progress reply, or none.
+    static std::optional<nlohmann::ordered_json> _pickScanProgress(const nlohmann::ordered_json &reply, const QString &scanPath);
 
     // Storage, network servers, file favourites and the CD.
 
@@ -318,6 +442,7 @@ private:
     std::shared_ptr<PendingCompletion> _currentPlayingRequest;
 
     // State of: song list and library reads
+    MonotonicMicros _musicListClock;
 
     // State of: now-playing snapshot
 

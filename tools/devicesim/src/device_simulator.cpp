@@ -1,7 +1,10 @@
 #include "device_simulator.h"
 
+#include "sim_lyrics_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
+#include "sim_scan_routes.h"
+#include "sim_sound_routes.h"
 #include "sim_summary_routes.h"
 
 #include <QtWebSockets/QWebSocket>
@@ -208,6 +211,9 @@ void DeviceSimulator::installRoutes()
     m_settings = installSettingsRoutes(*this);
 
     // Sound processing, lyrics, encyclopedia and scan folders.
+    m_sound = installSoundRoutes(*this);
+    m_lyrics = installLyricsRoutes(*this);
+    m_scan = installScanRoutes(*this);
 
     // Storage, servers, CD, streaming apps and their device bridges.
 

@@ -31,6 +31,9 @@ struct SimSettings;
 std::shared_ptr<SimSettings> installSettingsRoutes(class DeviceSimulator &sim);
 
 // State: sound, lyrics, encyclopedia and scan
+struct SimSound;
+struct SimLyrics;
+struct SimScan;
 
 // State: storage and streaming apps
 
@@ -89,6 +92,9 @@ public:
     SimSettings &settings() { return *m_settings; }
 
     // Accessors: sound, lyrics, encyclopedia and scan
+    SimSound &sound() { return *m_sound; }
+    SimLyrics &lyrics() { return *m_lyrics; }
+    SimScan &scan() { return *m_scan; }
 
     // Accessors: storage and streaming apps
 
@@ -134,6 +140,9 @@ private:
     std::shared_ptr<SimSettings> m_settings;
 
     // Members: sound, lyrics, encyclopedia and scan
+    std::shared_ptr<SimSound> m_sound;
+    std::shared_ptr<SimLyrics> m_lyrics;
+    std::shared_ptr<SimScan> m_scan;
 
     // Members: storage and streaming apps
 

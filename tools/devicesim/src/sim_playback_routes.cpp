@@ -225,6 +225,8 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             p.setPlaying(true);
             return commandReply(true);
         }
+        if (const auto other = p.otherCommandActions.constFind(action); other != p.otherCommandActions.cend())
+            return other.value()(r);
         return commandReply(false, "unknown action");
     });
 

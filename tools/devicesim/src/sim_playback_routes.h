@@ -1,9 +1,13 @@
 #pragma once
 
+#include "sim_http_server.h"
+
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 namespace devicesim {
@@ -23,6 +27,8 @@ struct SimPlayback {
     QElapsedTimer clock;
     // Old firmware knows no play-mode read.
     bool hasPlayMode = true;
+    // Actions of the other endpoint groups on the same /music/command endpoint, by action name.
+    QHash<QString, SimHttpServer::Handler> otherCommandActions;
 
     qint64 positionMs() const;
     void seek(qint64 ms);
