@@ -1,10 +1,13 @@
 #pragma once
 
 #include "data/models/connection_response.h"
+#include "data/models/cover_response.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/karaoke_state.h"
+#include "data/models/music_home_summary.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "data/models/recent_played_page.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
@@ -217,6 +220,25 @@ public:
     qint64 _musicListClockMicros() const;
 
     // Home summary, recent and library list reads.
+    // Raises MusicHomeSummaryUnsupportedException when the device lacks the one-call summary.
+    QCoro::Task<MusicHomeSummary> getMusicHomeSummary(std::optional<CancelToken> cancelToken, int limit);
+    static bool _isMusicHomeSummaryUnsupportedPayload(const nlohmann::ordered_json &body);
+    // Raises the cancellation error unchanged, else HttpException("获取最近播放列表失败: …").
+    QCoro::Task<RecentPlayedPage> getRecentlyPlayedPage(int limit, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                        std::optional<QString> cursor = std::nullopt);
+    QCoro::Task<CollectListResponse> getRecentlyCollected(QString artist, int page, int pageSize,
+                                                          std::optional<CancelToken> cancelToken = std::nullopt, bool throwOnError = false);
+    // Every failure is passed on.
+    QCoro::Task<RecentlyCollectedArtistsResponse> getRecentlyCollectedArtists(std::optional<CancelToken> cancelToken, int pageSize);
+    // These never fail: a failure is logged and becomes the record's failure reply.
+    QCoro::Task<CollectListResponse> getCollectList(QString detailInfo, int page, int type, std::optional<int> pageSize = std::nullopt);
+    QCoro::Task<CollectAlbumsResponse> getCollectAlbums(int page, int type);
+    QCoro::Task<CollectListResponse> getArtistMusicList(QString artistName, int page);
+    QCoro::Task<CollectListResponse> getAlbumMusicList(QString albumName, int page);
+    QCoro::Task<CollectListResponse> getGenreCategoryMusicList(QString jsonKey, int page);
+    QCoro::Task<MusicLibraryOverviewResponse> getMusicLibraryOverview();
+    QCoro::Task<PlaylistResponse> getPlaylistList();
+    QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName);
 
     // Library mutations.
 
