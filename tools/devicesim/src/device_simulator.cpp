@@ -1,5 +1,6 @@
 #include "device_simulator.h"
 
+#include "sim_library_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
 #include "sim_summary_routes.h"
@@ -201,6 +202,7 @@ void DeviceSimulator::installRoutes()
     m_remote = installRemoteRoutes(*this);
     m_search = installSummaryRoutes(*this);
     // Library lists, mutations and covers.
+    m_libraryState = installLibraryRoutes(*this);
 
     // Now-playing snapshot and pushed playback messages.
 
