@@ -130,6 +130,20 @@ void BM_SongListParse50000(benchmark::State &state)
 }
 BENCHMARK(BM_SongListParse50000)->Unit(benchmark::kMillisecond);
 
+// The JSON decode alone, to tell it from the record reading.
+void BM_SongListDecodeOnly50000(benchmark::State &state)
+{
+    const QList<QByteArray> bodies = deviceBodies();
+    for (auto _ : state) {
+        size_t songs = 0;
+        for (const QByteArray &body : bodies)
+            songs += ApiService::_decodeMusicListJson(body, QStringLiteral("bench"), 0).at("data").size();
+        benchmark::DoNotOptimize(songs);
+    }
+    state.counters["songs_per_s"] = benchmark::Counter(double(kSongs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SongListDecodeOnly50000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
