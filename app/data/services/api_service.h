@@ -4,6 +4,7 @@
 #include "data/models/cover_response.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/karaoke_state.h"
+#include "data/models/local_library_action_result.h"
 #include "data/models/music_home_summary.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
@@ -241,6 +242,26 @@ public:
     QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName);
 
     // Library mutations.
+    // The /music/command actions answer whether the device took the change; none raises.
+    QCoro::Task<bool> collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
+                                  std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<bool> collectAlbum(QString albumName, std::optional<QString> artist, int collect);
+    QCoro::Task<bool> collectArtist(QString artistName, int collect);
+    QCoro::Task<bool> addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // The device finds the playlist itself: the id sent is always 0.
+    QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // operation: "add" (with an empty id), "update" (with the former name) or "delete".
+    QCoro::Task<bool> updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName);
+    QCoro::Task<bool> editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath, QString songTitle,
+                                          std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> playLocalLibrarySongNext(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> _sendLocalLibraryAction(QString path, MusicModel song);
+    // The recently-played resource commands on the scan-sync channel; none raises.
+    QCoro::Task<RecentPlayedRemoveCapability> probeRecentPlayedRemoveCapability();
+    QCoro::Task<RecentPlayedRemoveResult> removeRecentlyPlayedRecord(QString songPath, qint64 recordId, qint64 startOffset, qint64 trackId);
+    // The reply object, or none (no reply object, or nothing to send to); raises the client's errors.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _sendRecentPlayedMutation(nlohmann::ordered_json body);
 
     // Covers and singer photos.
 
