@@ -78,6 +78,9 @@ QList<Items> roundsOfDistinctNames(const Items &songs)
         rounds[round].append(song);
         names[round].insert(title);
     }
+    // An empty batch is still asked once, as the device may answer it with its own code.
+    if (rounds.isEmpty())
+        rounds.append(Items());
     return rounds;
 }
 
