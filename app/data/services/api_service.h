@@ -1,10 +1,14 @@
 #pragma once
 
 #include "data/models/connection_response.h"
+#include "data/models/cover_response.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/karaoke_state.h"
+#include "data/models/local_library_action_result.h"
+#include "data/models/music_home_summary.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "data/models/recent_played_page.h"
 #include "data/models/scan_folder_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
@@ -218,10 +222,67 @@ public:
     qint64 _musicListClockMicros() const;
 
     // Home summary, recent and library list reads.
+    // Raises MusicHomeSummaryUnsupportedException when the device lacks the one-call summary.
+    QCoro::Task<MusicHomeSummary> getMusicHomeSummary(std::optional<CancelToken> cancelToken, int limit);
+    static bool _isMusicHomeSummaryUnsupportedPayload(const nlohmann::ordered_json &body);
+    // Raises the cancellation error unchanged, else HttpException("获取最近播放列表失败: …").
+    QCoro::Task<RecentPlayedPage> getRecentlyPlayedPage(int limit, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                        std::optional<QString> cursor = std::nullopt);
+    QCoro::Task<CollectListResponse> getRecentlyCollected(QString artist, int page, int pageSize,
+                                                          std::optional<CancelToken> cancelToken = std::nullopt, bool throwOnError = false);
+    // Every failure is passed on.
+    QCoro::Task<RecentlyCollectedArtistsResponse> getRecentlyCollectedArtists(std::optional<CancelToken> cancelToken, int pageSize);
+    // These never fail: a failure is logged and becomes the record's failure reply.
+    QCoro::Task<CollectListResponse> getCollectList(QString detailInfo, int page, int type, std::optional<int> pageSize = std::nullopt);
+    QCoro::Task<CollectAlbumsResponse> getCollectAlbums(int page, int type);
+    QCoro::Task<CollectListResponse> getArtistMusicList(QString artistName, int page);
+    QCoro::Task<CollectListResponse> getAlbumMusicList(QString albumName, int page);
+    QCoro::Task<CollectListResponse> getGenreCategoryMusicList(QString jsonKey, int page);
+    QCoro::Task<MusicLibraryOverviewResponse> getMusicLibraryOverview();
+    QCoro::Task<PlaylistResponse> getPlaylistList();
+    QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName);
 
     // Library mutations.
+    // The /music/command actions answer whether the device took the change; none raises.
+    QCoro::Task<bool> collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
+                                  std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<bool> collectAlbum(QString albumName, std::optional<QString> artist, int collect);
+    QCoro::Task<bool> collectArtist(QString artistName, int collect);
+    QCoro::Task<bool> addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // The device finds the playlist itself: the id sent is always 0.
+    QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // operation: "add" (with an empty id), "update" (with the former name) or "delete".
+    QCoro::Task<bool> updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName);
+    QCoro::Task<bool> editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath, QString songTitle,
+                                          std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> playLocalLibrarySongNext(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> _sendLocalLibraryAction(QString path, MusicModel song);
+    // The recently-played resource commands on the scan-sync channel; none raises.
+    QCoro::Task<RecentPlayedRemoveCapability> probeRecentPlayedRemoveCapability();
+    QCoro::Task<RecentPlayedRemoveResult> removeRecentlyPlayedRecord(QString songPath, qint64 recordId, qint64 startOffset, qint64 trackId);
+    // The reply object, or none (no reply object, or nothing to send to); raises the client's errors.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _sendRecentPlayedMutation(nlohmann::ordered_json body);
 
     // Covers and singer photos.
+    // Batches of {"title", "path"} or {"artistName", "artistPath"} maps.
+    using MediaItems = QList<QMap<QString, QString>>;
+    // Covers of the songs, saved as files under the app's data folder ("covers"), each named by the
+    // song name and a digest of the requested path; never fails.
+    QCoro::Task<CoverResponse> getMusicCoversAlternative(MediaItems songs);
+    QCoro::Task<SingerPhotoResponse> getSingerPhotos(MediaItems artists);
+    static CoverResponse _parseCoverData(const nlohmann::ordered_json &reply);
+    static SingerPhotoResponse _parseSingerPhotoData(const nlohmann::ordered_json &reply);
+    // Writes one file per item with a name and content; requested maps each name to its request.
+    static void _saveCoverImages(const QList<CoverItem> &items, const MediaItems &requested);
+    static QString _coverDirectory();
+    // The multipart body of a batch: parts per item, the close delimiter and the END epilogue.
+    // The boundary token occurs in no value.
+    struct MultipartForm {
+        QByteArray token;
+        QByteArray body;
+    };
+    static MultipartForm _buildMultipartForm(const char *listName, const char *firstKey, const char *secondKey, const MediaItems &items);
 
     // The revisioned now-playing snapshot.
 

@@ -137,19 +137,24 @@ std::exception_ptr mapMusicListFailure(const MusicListCall &c, std::exception_pt
 
 // A timeout only ends the waiting: the request runs on until it ends or the client's own
 // limits end it, its bytes read and dropped.
-QCoro::Task<> finishUnwatched(std::unique_ptr<ApiStreamReply> reply)
+QCoro::Task<> finishUnwatched(ApiStreamReply *reply)
 {
-    try {
-        while (co_await reply->readChunk(kMusicListDeadline, QString())) {
+    const std::unique_ptr<ApiStreamReply> owned(reply);
+    bool more = true;
+    while (more) {
+        try {
+            const std::optional<QByteArray> chunk = co_await owned->readChunk(kMusicListDeadline, QString());
+            more = chunk.has_value();
+        } catch (...) {
+            more = false;
         }
-    } catch (...) {
     }
 }
 
 void leaveToClientLimits(std::unique_ptr<ApiStreamReply> reply)
 {
     if (reply)
-        finishUnwatched(std::move(reply));
+        finishUnwatched(reply.release());
 }
 
 QString statusText(int status) { return QStringLiteral("HTTP错误: ") + num(status); }

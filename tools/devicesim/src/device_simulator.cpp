@@ -1,6 +1,10 @@
 #include "device_simulator.h"
 
+<<<<<<< HEAD
 #include "sim_lyrics_routes.h"
+=======
+#include "sim_library_routes.h"
+>>>>>>> wip/api6
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
 #include "sim_scan_routes.h"
@@ -204,6 +208,7 @@ void DeviceSimulator::installRoutes()
     m_remote = installRemoteRoutes(*this);
     m_search = installSummaryRoutes(*this);
     // Library lists, mutations and covers.
+    m_libraryState = installLibraryRoutes(*this);
 
     // Now-playing snapshot and pushed playback messages.
 

@@ -23,6 +23,7 @@ struct SimRemote;
 struct SimSearch;
 
 // State: library lists and covers
+struct SimLibraryState;
 
 // State: now-playing snapshot
 
@@ -85,6 +86,7 @@ public:
     SimRemote &remote() { return *m_remote; }
     SimSearch &search() { return *m_search; }
     // Accessors: library lists and covers
+    SimLibraryState &libraryState() { return *m_libraryState; }
 
     // Accessors: now-playing snapshot
 
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<SimRemote> m_remote;
     std::shared_ptr<SimSearch> m_search;
     // Members: library lists and covers
+    std::shared_ptr<SimLibraryState> m_libraryState;
 
     // Members: now-playing snapshot
 
