@@ -1,10 +1,7 @@
 #include "device_simulator.h"
 
-<<<<<<< HEAD
-#include "sim_lyrics_routes.h"
-=======
 #include "sim_library_routes.h"
->>>>>>> wip/api6
+#include "sim_lyrics_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
 #include "sim_scan_routes.h"
@@ -218,7 +215,12 @@ void DeviceSimulator::installRoutes()
     // Sound processing, lyrics, encyclopedia and scan folders.
     m_sound = installSoundRoutes(*this);
     m_lyrics = installLyricsRoutes(*this);
+    const SimHttpServer::Handler libraryScanCommand = m_http.handler("POST", QStringLiteral("/scan/v2/command"));
     m_scan = installScanRoutes(*this);
+    // One path carries folder scans and recently-played removal: the library group answers
+    // "recent_played" and hands every other command to the scan group.
+    m_libraryState->otherScanCommands = m_http.handler("POST", QStringLiteral("/scan/v2/command"));
+    m_http.route("POST", QStringLiteral("/scan/v2/command"), libraryScanCommand);
 
     // Storage, servers, CD, streaming apps and their device bridges.
 

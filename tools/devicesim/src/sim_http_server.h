@@ -88,6 +88,8 @@ public:
 
     // A handler per method and path; the method "*" matches any method.
     void route(const QByteArray &method, const QString &path, Handler handler);
+    // The handler installed for a method and path; empty when there is none.
+    Handler handler(const QByteArray &method, const QString &path) const;
     void setFallback(Handler handler);
 
     void setFault(const QString &path, const Fault &fault);
