@@ -66,7 +66,8 @@ void DeviceRepository::initialize()
     callbacks.onDeviceLost = [](const ServiceInfo &device) { LogUtils::i(QStringLiteral("[DeviceRepository] 设备丢失: ") + device.name); };
     QPointer<DeviceRepository> self(this);
     callbacks.onDevicesChanged = [self](const QList<ServiceInfo> &devices) {
-        if (self)
+        // A disposed repository has closed its list stream.
+        if (self && self->m_initialized)
             Q_EMIT self->devicesChanged(devices);
     };
     m_scan = m_scanFactory(std::move(callbacks));
