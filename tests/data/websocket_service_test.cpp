@@ -276,8 +276,8 @@ private:
         Fixture f;
         VH_CO_VERIFY(co_await f.service.connect(wsUrl(5105)));
         f.statuses.clear();
-        sim.stop();
-        VH_CO_VERIFY(sim.start());
+        // The player ends this session only; its HTTP side and listener stay up.
+        sim.closeWebSocketSessions();
         VH_CO_VERIFY(co_await waitUntil([&] { return f.statuses.contains(WebSocketConnectionStatus::disconnected); }));
         VH_CO_COMPARE(f.service.reconnectMode(), ReconnectMode::delayed);
         QElapsedTimer t;
