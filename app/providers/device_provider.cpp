@@ -78,6 +78,16 @@ bool isNumber(const QVariant &v)
 void logI(const char *prefix, const QString &value) { LogUtils::i(QString::fromUtf8(prefix) + value); }
 void logW(const char *prefix, const QString &value) { LogUtils::w(QString::fromUtf8(prefix) + value); }
 
+QString subnetLine(const char *prefix, const QString &local, const QString &device)
+{
+    return QString::fromUtf8(prefix) + local + QStringLiteral(", 设备=") + device;
+}
+
+QString subnetErrorLine(const std::exception &e)
+{
+    return QStringLiteral("[DezarOdazeru] 网段检测异常: ") + errorText(e) + QStringLiteral("（允许继续连接）");
+}
+
 QString addressLine(const char *prefix, const ServiceInfo &d)
 {
     return QString::fromUtf8(prefix) + d.name + QStringLiteral(" (") + d.address + u')';
@@ -296,7 +306,7 @@ void DeviceProvider::disconnectDevice()
 
 QCoro::Task<bool> DeviceProvider::_checkSameSubnet(QString deviceAddress)
 {
-    LogUtils::i(QStringLiteral("[DezarOdazeru] 开始网段检测: 设备地址=") + deviceAddress);
+    logI("[DezarOdazeru] 开始网段检测: 设备地址=", deviceAddress);
     QPointer<DeviceProvider> self(this);
     try {
         const auto local = co_await NetworkUtils::getLocalIPAddress(deviceAddress);
@@ -306,20 +316,20 @@ QCoro::Task<bool> DeviceProvider::_checkSameSubnet(QString deviceAddress)
             LogUtils::w(QStringLiteral("[DezarOdazeru] 无法获取本机IP，跳过网段检测（允许继续连接）"));
             co_return true;
         }
-        LogUtils::i(QStringLiteral("[DezarOdazeru] 本机IP: ") + *local);
+        logI("[DezarOdazeru] 本机IP: ", *local);
         if (NetworkUtils::isSameSubnet24(*local, deviceAddress)) {
-            LogUtils::i(QStringLiteral("[DezarOdazeru] ✓ 网段匹配: 本机=") + *local + QStringLiteral(", 设备=") + deviceAddress);
+            LogUtils::i(subnetLine("[DezarOdazeru] ✓ 网段匹配: 本机=", *local, deviceAddress));
             co_return true;
         }
-        LogUtils::w(QStringLiteral("[DezarOdazeru] ❌ 网段不匹配: 本机=") + *local + QStringLiteral(", 设备=") + deviceAddress);
+        LogUtils::w(subnetLine("[DezarOdazeru] ❌ 网段不匹配: 本机=", *local, deviceAddress));
         m_connectionDiagnosticReachable = false;
         m_connectionDiagnosticMessage = DeviceStatusMessageData::of(DeviceStatusMessage::networkSubnetMismatch);
         m_statusMessage = m_connectionDiagnosticMessage;
-        LogUtils::w(QStringLiteral("[DezarOdazeru] 🚫 设置错误提示: ") + deviceStatusMessageText(DeviceStatusMessage::networkSubnetMismatch));
+        logW("[DezarOdazeru] 🚫 设置错误提示: ", deviceStatusMessageText(DeviceStatusMessage::networkSubnetMismatch));
         Q_EMIT changed();
         co_return false;
     } catch (const std::exception &e) {
-        LogUtils::w(QStringLiteral("[DezarOdazeru] 网段检测异常: ") + QString::fromUtf8(e.what()) + QStringLiteral("（允许继续连接）"));
+        LogUtils::w(subnetErrorLine(e));
         co_return true;
     }
 }
@@ -567,11 +577,9 @@ QCoro::Task<bool> DeviceProvider::connectToDevice(ServiceInfo device)
         }
         result = false;
     }
-    // A later connect to another address owns the flags now; leave them to it.
-    if (m_connectingAddress == device.address) {
-        m_connectingAddress.reset();
-        m_isConnecting = false;
-    }
+    // Whichever connect ends first clears the flags, as the connecting dialog expects.
+    m_connectingAddress.reset();
+    m_isConnecting = false;
     Q_EMIT changed();
     co_return result;
 }
