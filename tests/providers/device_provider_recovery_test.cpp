@@ -90,6 +90,7 @@ private Q_SLOTS:
     void recoveryStopsAtAnotherSubnet() { VH_RUN_CORO(recoverySubnetBody()); }
     void failedStatusRules() { VH_RUN_CORO(failedStatusBody()); }
     void reachabilityReconnects() { VH_RUN_CORO(reachabilityBody()); }
+    void lostTransportStartsRecovery() { VH_RUN_CORO(lostTransportBody()); }
 
     void scanMessages()
     {
@@ -264,6 +265,30 @@ private:
         Q_EMIT f.ws.statusChanged(WebSocketConnectionStatus::connected);
         VH_CO_COMPARE(f.provider.webSocketFailureCount(), 0);
         sim.stop();
+    }
+
+    QCoro::Task<> lostTransportBody()
+    {
+        // The whole player goes away under an open WebSocket: the client's own probe finds it
+        // unreachable, and the provider looks for it on the network.
+        auto sim = std::make_unique<devicesim::DeviceSimulator>(simAt(QStringLiteral("127.0.0.208"), QStringLiteral("SN-208")));
+        VH_CO_VERIFY(sim->start());
+        ProviderFixture f;
+        f.provider.setTimings(fastTimings());
+        co_await f.provider.initialize();
+        VH_CO_VERIFY(co_await f.provider.connectToDevice(device(QStringLiteral("Den"), QStringLiteral("127.0.0.208"))));
+        f.ws.setAutoReconnectEnabled(true);
+        VH_CO_VERIFY(co_await f.ws.connect(QStringLiteral("ws://127.0.0.208:5100")));
+        VH_CO_VERIFY(co_await waitFor([&] { return f.provider.isWebSocketConnected(); }));
+        bool recovered = false;
+        QObject::connect(&f.provider, &DeviceProvider::changed, &f.provider, [&] { recovered = recovered || f.provider.isRecovering(); });
+        sim.reset();
+        VH_CO_VERIFY(co_await waitFor([&] { return f.ws.lastProbeReachable() == false; }));
+        VH_CO_VERIFY(co_await waitFor([&] { return recovered && !f.provider.isRecovering(); }));
+        VH_CO_VERIFY(f.provider.webSocketFailureCount() >= 1);
+        VH_CO_COMPARE(*f.provider.statusMessage(), DeviceStatusMessageData::of(DeviceStatusMessage::deviceUnreachable));
+        VH_CO_VERIFY(!f.provider.recoveryStatusMessage());
+        f.ws.disconnect();
     }
 
     QCoro::Task<> reachabilityBody()
