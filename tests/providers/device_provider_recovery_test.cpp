@@ -91,6 +91,7 @@ private Q_SLOTS:
     void failedStatusRules() { VH_RUN_CORO(failedStatusBody()); }
     void reachabilityReconnects() { VH_RUN_CORO(reachabilityBody()); }
     void lostTransportStartsRecovery() { VH_RUN_CORO(lostTransportBody()); }
+    void blockedWebSocketRestartsTheService() { VH_RUN_CORO(blockedWebSocketBody()); }
 
     void scanMessages()
     {
@@ -289,6 +290,35 @@ private:
         VH_CO_COMPARE(*f.provider.statusMessage(), DeviceStatusMessageData::of(DeviceStatusMessage::deviceUnreachable));
         VH_CO_VERIFY(!f.provider.recoveryStatusMessage());
         f.ws.disconnect();
+    }
+
+    QCoro::Task<> blockedWebSocketBody()
+    {
+        // HTTP answers, the WebSocket port refuses: from the third failure on, the app restarts.
+        devicesim::SimConfig config = simAt(QStringLiteral("127.0.0.209"), QStringLiteral("SN-209"));
+        config.webSocketPort = 5101;
+        devicesim::DeviceSimulator sim(config);
+        VH_CO_VERIFY(sim.start());
+        ProviderFixture f;
+        f.provider.setTimings(fastTimings());
+        co_await f.provider.initialize();
+        VH_CO_VERIFY(co_await f.provider.connectToDevice(device(QStringLiteral("Den"), QStringLiteral("127.0.0.209"))));
+        // The client's reconnect rules read the wall clock; run it as fast as its scaled timers.
+        const QDateTime clockStart = QDateTime::currentDateTime();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        f.ws.setClock([clockStart, elapsed] { return clockStart.addMSecs(elapsed.elapsed() * 100); });
+        f.ws.setAutoReconnectEnabled(true);
+        VH_CO_VERIFY(!co_await f.ws.connect(QStringLiteral("ws://127.0.0.209:5100")));
+        VH_CO_VERIFY(co_await waitFor([&] { return sim.restartAppRequests() == 1; }));
+        VH_CO_VERIFY(f.ws.isTcpBlocked());
+        VH_CO_VERIFY(!f.provider.isRecovering());
+        // After the restart the provider connects again over HTTP.
+        VH_CO_VERIFY(co_await waitFor([&] { return sim.requests(QStringLiteral("/service/connection")).size() == 2 && f.provider.isConnected(); }));
+        co_await QCoro::sleepFor(100ms);
+        VH_CO_COMPARE(sim.restartAppRequests(), 1); // the cooldown holds further ones back
+        f.ws.disconnect();
+        sim.stop();
     }
 
     QCoro::Task<> reachabilityBody()
