@@ -1,5 +1,6 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
+#include "sim_mdns_responder.h"
 #include "sim_music_routes.h"
 #include "sim_ws_behaviour.h"
 
@@ -59,7 +60,10 @@ int main(int argc, char **argv)
                                     QStringLiteral("file"));
     const QCommandLineOption wsPushInterval(QStringLiteral("ws-push-interval"), QStringLiteral("Milliseconds between pushed lines."),
                                             QStringLiteral("ms"), QStringLiteral("1000"));
-    parser.addOptions({address, name, model, sn, profile, features, songs, httpPort, wsPort, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
+    const QCommandLineOption mdns(QStringLiteral("mdns"),
+                                  QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
+                                                 "(only on a network you own, such as a private namespace)."));
+    parser.addOptions({address, name, model, sn, profile, features, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -160,6 +164,23 @@ int main(int argc, char **argv)
         err << "cannot start: WebSocket port " << publicWebSocketPort << " is taken" << Qt::endl;
         return 1;
     }
+    devicesim::SimMdnsResponder responder;
+    if (parser.isSet(mdns)) {
+        devicesim::SimMdnsResponder::Announcement a;
+        a.instance = config.name;
+        a.host = config.name.toLower().replace(u' ', u'-') + QStringLiteral(".local");
+        a.port = config.httpPort;
+        a.address = config.address;
+        a.txt = {{QStringLiteral("device_model"), config.model}};
+        if (!config.sn.isEmpty())
+            a.txt.insert(QStringLiteral("sn"), config.sn);
+        responder.setAnnouncement(a);
+        QString mdnsError;
+        if (!responder.start(config.address, &mdnsError)) {
+            err << "cannot start mDNS: " << mdnsError << Qt::endl;
+            return 1;
+        }
+    }
     QTimer closeTimer;
     if (closeEverySeconds > 0) {
         QObject::connect(&closeTimer, &QTimer::timeout, &simulator, [&simulator] { simulator.closeWebSocketSessions(); });
@@ -199,8 +220,10 @@ int main(int argc, char **argv)
         << "  profile   " << devicesim::profileName(config.profile);
     if (config.profile == devicesim::CapabilityProfile::V2)
         out << " [" << config.features.join(QStringLiteral(", ")) << ']';
-    out << "\n  library   " << config.songs << " songs\n"
-        << "Press Ctrl-C to stop." << Qt::endl;
+    out << "\n  library   " << config.songs << " songs\n";
+    if (parser.isSet(mdns))
+        out << "  mDNS      _vlmctrl._tcp on " << config.address.toString() << "\n";
+    out << "Press Ctrl-C to stop." << Qt::endl;
 
     const int rc = app.exec();
     simulator.stop();
