@@ -375,43 +375,43 @@ void DeviceProvider::_handleReturnConnectInfo(const QVariantMap &message)
     const QString commonIp = text("commonIp").value_or(QString()).trimmed();
     const QString newSn = text("sn").value_or(QString()).trimmed();
     try {
-    if (const auto current = currentDevice()) {
-        ServiceInfo r = *current;
-        const QString address = commonIp.isEmpty() ? r.address : commonIp;
-        if (r.hostName == r.address)
-            r.hostName = address;
-        r.address = address;
-        if (deviceName)
-            r.name = *deviceName;
-        if (model)
-            r.model = model;
-        if (!newSn.isEmpty())
-            r.sn = newSn;
-        setCurrent(r);
-        if (!newSn.isEmpty()) {
-            if (!m_preferences->saveDeviceSn(newSn)
-                || !m_preferences->addDeviceConnectionHistory(newSn + QStringLiteral(" - ")
-                                                              + QDateTime::currentDateTime().toString(Qt::ISODateWithMs)))
-                LogUtils::w(QStringLiteral("[设备信息] 保存设备SN码失败: write failed"));
+        if (const auto current = currentDevice()) {
+            ServiceInfo r = *current;
+            const QString address = commonIp.isEmpty() ? r.address : commonIp;
+            if (r.hostName == r.address)
+                r.hostName = address;
+            r.address = address;
+            if (deviceName)
+                r.name = *deviceName;
+            if (model)
+                r.model = model;
+            if (!newSn.isEmpty())
+                r.sn = newSn;
+            setCurrent(r);
+            if (!newSn.isEmpty()) {
+                if (!m_preferences->saveDeviceSn(newSn)
+                    || !m_preferences->addDeviceConnectionHistory(newSn + QStringLiteral(" - ")
+                                                                  + QDateTime::currentDateTime().toString(Qt::ISODateWithMs)))
+                    LogUtils::w(QStringLiteral("[设备信息] 保存设备SN码失败: write failed"));
+            }
+            saveWithPersistRule(r, r.name);
+            Q_EMIT changed();
+        } else if (!commonIp.isEmpty()) {
+            ServiceInfo r{
+                .attributes = {},
+                .name = deviceName.value_or(QStringLiteral("Unknown")),
+                .type = ServiceInfo::kServiceType,
+                .hostName = commonIp,
+                .address = commonIp,
+                .port = 5000,
+                .model = model,
+                .sn = newSn.isEmpty() ? std::nullopt : std::optional<QString>(newSn),
+                .isOnline = true,
+            };
+            setCurrent(r);
+            saveWithPersistRule(r, r.name);
+            Q_EMIT changed();
         }
-        saveWithPersistRule(r, r.name);
-        Q_EMIT changed();
-    } else if (!commonIp.isEmpty()) {
-        ServiceInfo r{
-            .attributes = {},
-            .name = deviceName.value_or(QStringLiteral("Unknown")),
-            .type = ServiceInfo::kServiceType,
-            .hostName = commonIp,
-            .address = commonIp,
-            .port = 5000,
-            .model = model,
-            .sn = newSn.isEmpty() ? std::nullopt : std::optional<QString>(newSn),
-            .isOnline = true,
-        };
-        setCurrent(r);
-        saveWithPersistRule(r, r.name);
-        Q_EMIT changed();
-    }
     } catch (const std::exception &e) {
         LogUtils::w(QStringLiteral("[设备信息] 处理设备信息失败: ") + errorText(e));
     }
