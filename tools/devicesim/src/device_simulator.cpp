@@ -225,6 +225,7 @@ void DeviceSimulator::installRoutes()
     // Storage, servers, CD, streaming apps and their device bridges.
 
     // Legacy WebSocket-first device road.
+    installLegacyRoutes(*this);
 
     // Connection manager: heartbeat, restart and standby scripting.
 }

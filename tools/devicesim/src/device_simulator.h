@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtNetwork/QHostAddress>
+#include <QtWebSockets/QWebSocketProtocol>
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +102,10 @@ public:
     // Accessors: storage and streaming apps
 
     // Accessors: legacy road
+    // Ends every open WebSocket session from the player's side; HTTP and the listener stay up.
+    void closeWebSocketSessions(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
+    // GET /device/restartApp requests answered (a restart drops the WebSocket sessions).
+    int restartAppRequests() const { return m_restartAppRequests; }
 
     // Accessors: connection manager
     QString baseUrl() const;
@@ -150,6 +155,8 @@ private:
     // Members: storage and streaming apps
 
     // Members: legacy road
+    int m_restartAppRequests = 0;
+    friend void installLegacyRoutes(DeviceSimulator &sim);
 
     // Members: connection manager
     QWebSocketServer *m_wsServer = nullptr;
