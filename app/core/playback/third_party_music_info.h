@@ -13,7 +13,9 @@ class RecentMusicSourceIdentity;
 // A track that an app or input on the device plays: a streaming app (Kugou HiFi, the cloud-music app,
 // Apple Music, others), the device's own player, its CD app, or a DLNA, AirPlay or Bluetooth renderer.
 // A plain value: every field may be absent; MusicProvider replaces its current record whole.
-struct ThirdPartyMusicInfo {
+class ThirdPartyMusicInfo
+{
+public:
     using Json = nlohmann::ordered_json;
 
     std::optional<QString> title;
