@@ -373,6 +373,8 @@ private:
     QTimer *_progressTimer = nullptr;
     // Whether the running 1 s tick was started under a trial-clip limit.
     bool _progressTimerHasAuditionLimit = false;
+    // Whether the running tick is the 100 ms tick of the timeline.
+    bool _progressTimerUsesTimeline = false;
     PlaybackTimeline _timeline;
     std::optional<qint64> _pendingSeekTargetMs;
     qint64 _pendingSeekIssuedAtElapsedMs = 0;
