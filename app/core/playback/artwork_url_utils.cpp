@@ -21,6 +21,36 @@ QUrl parse(const std::optional<QString> &url)
     return QUrl(url.value_or(QString()).trimmed(), QUrl::StrictMode);
 }
 
+// A host needs an authority ("//" right at the start or after the scheme); inline image data has none
+// and is not worth parsing as an address.
+bool mayHaveHost(const std::optional<QString> &url)
+{
+    if (!url)
+        return false;
+    const QString t = url->trimmed();
+    const qsizetype slashes = t.indexOf(QLatin1String("//"));
+    if (slashes < 0 || slashes > 32)
+        return false;
+    if (slashes == 0)
+        return true;
+    if (t.at(slashes - 1) != QLatin1Char(':'))
+        return false;
+    for (qsizetype i = 0; i < slashes - 1; ++i) {
+        const QChar c = t.at(i);
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+bool isHttpLike(const std::optional<QString> &url)
+{
+    if (!url)
+        return false;
+    const QString t = url->trimmed();
+    return t.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString ArtworkUrlUtils::neteaseImageHost() { return imageHost(); }
@@ -30,6 +60,8 @@ void ArtworkUrlUtils::setNeteaseWebRoot(const QString &url) { webRoot() = url.tr
 
 bool ArtworkUrlUtils::isNeteaseDirectArtwork(const std::optional<QString> &url)
 {
+    if (!mayHaveHost(url))
+        return false;
     const QUrl u = parse(url);
     if (!u.isValid())
         return false;
@@ -42,6 +74,8 @@ bool ArtworkUrlUtils::isNeteaseDirectArtwork(const std::optional<QString> &url)
 
 bool ArtworkUrlUtils::isDeviceMetadataArtwork(const std::optional<QString> &url)
 {
+    if (!isHttpLike(url))
+        return false;
     const QUrl u = parse(url);
     if (!u.isValid())
         return false;

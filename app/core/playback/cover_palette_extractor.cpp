@@ -58,13 +58,20 @@ QNetworkAccessManager &network()
 }
 
 // One attempt to fetch network bytes, bounded by the load time-out.
-QCoro::Task<QByteArray> fetchBytes(CoverImageSource source)
+QNetworkRequest makeRequest(const CoverImageSource &source)
 {
-    QNetworkRequest request{QUrl(source.location)};
+    QNetworkRequest request(QUrl(source.location));
     for (const auto &header : source.headers)
         request.setRawHeader(header.first, header.second);
     request.setTransferTimeout(CoverPaletteExtractor::kLoadTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network().get(request));
+    return request;
+}
+
+void logFailure(const QString &error) { LogUtils::w(QStringLiteral("CoverPaletteExtractor: 提取失败 ") + error); }
+
+QCoro::Task<QByteArray> fetchBytes(CoverImageSource source)
+{
+    std::unique_ptr<QNetworkReply> reply(network().get(makeRequest(source)));
     QNetworkReply *raw = reply.get();
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -265,8 +272,10 @@ QCoro::Task<std::optional<QList<QRgb>>> CoverPaletteExtractor::extractGradientCo
 {
     if (cacheKey) {
         const auto hit = cache().entries.constFind(*cacheKey);
-        if (hit != cache().entries.constEnd())
-            co_return *hit;
+        if (hit != cache().entries.constEnd()) {
+            std::optional<QList<QRgb>> cached = *hit;
+            co_return cached;
+        }
     }
     std::optional<QList<QRgb>> result;
     QString failure;
@@ -280,7 +289,7 @@ QCoro::Task<std::optional<QList<QRgb>>> CoverPaletteExtractor::extractGradientCo
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
-        LogUtils::w(QStringLiteral("CoverPaletteExtractor: 提取失败 ") + failure);
+        logFailure(failure);
         co_return std::nullopt;
     }
     if (result && cacheKey)

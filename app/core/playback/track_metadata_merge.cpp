@@ -197,9 +197,16 @@ bool TrackMetadataMerge::isUnreachableExternalCoverArtwork(const std::optional<Q
     if (isBlank(url))
         return false;
     const QString t = url->trimmed();
-    const QString lower = t.toLower();
-    if (lower.startsWith(QLatin1String("external://cover/")))
+    if (t.startsWith(QLatin1String("external://cover/"), Qt::CaseInsensitive))
         return true;
+    // Only an http(s) address or a text holding the encoded marker can qualify; inline image data of
+    // hundreds of kilobytes is not parsed as an address for nothing.
+    const bool httpLike = t.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    const bool hasMarker = t.contains(QLatin1String("/music/cover?path=external%3a%2f%2fcover"), Qt::CaseInsensitive);
+    if (!httpLike && !hasMarker)
+        return false;
+    const QString lower = t.toLower();
     const QUrl u(t, QUrl::StrictMode);
     if (!u.isValid())
         return lower.contains(QLatin1String("/music/cover?path=external%3a%2f%2fcover"));
