@@ -205,6 +205,8 @@ public:
     // Covers and singer photos.
 
     // The revisioned now-playing snapshot.
+    // None on any failure; the snapshot carries the monotonic request and reply times.
+    QCoro::Task<std::optional<struct NowPlayingSnapshot>> getNowPlayingV2(QString deviceIp);
 
     // Device settings and audio routes.
 
