@@ -270,6 +270,8 @@ private:
     ThirdPartyMusicInfoPtr _normalizeVlmMetadataSource(const ThirdPartyMusicInfoPtr &frame) const;
     std::optional<QString> _deriveEffectiveThirdPartyMetadataKeySource(const ThirdPartyMusicInfo &frame) const;
     bool _clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMusicInfo &frame);
+    // Sets the duration from a frame that carries one, with its log line.
+    void _applyTrackFrameDuration(const ThirdPartyMusicInfo &frame, const QString &logPrefix);
     // Field-by-field merge of a repeated description into the one shown.
     ThirdPartyMusicInfoPtr _mergeVlmMusicInfo(const ThirdPartyMusicInfoPtr &next, const ThirdPartyMusicInfoPtr &previous,
                                               const std::optional<QString> &keySource, bool preserveArtwork = true) const;
