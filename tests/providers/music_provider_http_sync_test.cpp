@@ -9,6 +9,13 @@ using namespace mptest;
 
 namespace {
 
+MusicModel withFavorite(const MusicModel &m, qint64 favorite)
+{
+    MusicModel::Overrides o;
+    o.isFavorite = favorite;
+    return m.copyWith(o);
+}
+
 } // namespace
 
 class MusicProviderHttpSyncTest : public QObject {
@@ -157,6 +164,25 @@ private Q_SLOTS:
         QCOMPARE(p.currentMusic()->sampleRate(), std::optional<qint64>(96000));
         QCOMPARE(p.currentMusic()->format(), std::optional<QString>(QStringLiteral("FLAC")));
         QCOMPARE(p.currentMusic()->bitDepth(), std::optional<qint64>(24));
+    }
+
+    void favouriteRepliesOlderThanTheToggleAreIgnored()
+    {
+        FakeClocks c;
+        MusicProvider p(nullptr, nullptr, c.clocks());
+        const MusicModel track = song(QStringLiteral("A"), QStringLiteral("/m/a.flac"));
+        p.setCurrentPlayingMusic(withFavorite(track, 0));
+        c.elapsed = 1000;
+        p.updateCurrentMusicFavoriteStatus(true, 1000);
+        QCOMPARE(p.currentMusic()->isFavorite(), std::optional<qint64>(1));
+        p.updateCurrentMusicAudioMetadata(withFavorite(track, 0), 900); // left before the toggle
+        QCOMPARE(p.currentMusic()->isFavorite(), std::optional<qint64>(1));
+        p.updateCurrentMusicAudioMetadata(withFavorite(track, 0), 1100);
+        QCOMPARE(p.currentMusic()->isFavorite(), std::optional<qint64>(0));
+
+        p.updateCurrentMusicFavoriteStatus(true, 1200);
+        p.updateCurrentMusicAudioMetadata(withFavorite(track, 0), 0); // the legacy road always wins
+        QCOMPARE(p.currentMusic()->isFavorite(), std::optional<qint64>(0));
     }
 
     void editedInformationOnlyForTheCurrentTrack()
