@@ -245,7 +245,7 @@ private:
     static int _findPlaylistMusicIndexByPathAndTrack(const QList<MusicModel> &list, const QString &path,
                                                      std::optional<qint64> trackId);
     int _findPlaylistMusicIndexByLocalIdentity(const QList<MusicModel> &list) const;
-    int _findUniqueHttpV2PlaylistIndexByMetadata(const QList<MusicModel> &list) const;
+    int _findCurrentLocalTrackIndex(const QList<MusicModel> &list, bool byPathFirst) const;
     static bool _canUseVlmInfoForPlaylistSelection(const ThirdPartyMusicInfo &record);
     static bool _matchesWeakVlmInfo(const ThirdPartyMusicInfo &record, const MusicModel &current);
     void _captureV2LocalPlaylistSelection(const Json &message);

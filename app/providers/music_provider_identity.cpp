@@ -43,6 +43,19 @@ bool isSplitContainer(const MusicModel &item)
            || item.hasTrackSegment();
 }
 
+// The comparable path of an item is a lower-cased prefix of its trimmed path, so an ASCII path
+// that does not start with the target cannot match; the regular expressions then never run.
+bool cannotHaveComparablePath(const QString &trimmedPath, const QString &target)
+{
+    if (trimmedPath.startsWith(target, Qt::CaseInsensitive))
+        return false;
+    for (const QChar ch : trimmedPath) {
+        if (ch.unicode() > 0x7f)
+            return false; // case mappings outside ASCII may change lengths: parse it fully
+    }
+    return true;
+}
+
 bool durationsAgree(const MusicModel &a, const MusicModel &b)
 {
     const qint64 da = a.duration().value_or(0);
@@ -353,6 +366,8 @@ int MusicProvider::_findPlaylistMusicIndexByPathAndTrack(const QList<MusicModel>
     const qint64 targetTrack = target.trackId.value_or(0);
     for (int i = 0; i < list.size(); ++i) {
         const MusicModel &item = list.at(i);
+        if (cannotHaveComparablePath(item.path().trimmed(), target.path))
+            continue;
         const LocalTrackPlaybackPath own = splitPath(item);
         if (own.path != target.path)
             continue;
@@ -371,26 +386,19 @@ int MusicProvider::_findPlaylistMusicIndexByLocalIdentity(const QList<MusicModel
         return -1;
     const QString identity = _currentMusic->playbackIdentity();
     for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).playbackIdentity() == identity)
+        const MusicModel &item = list.at(i);
+        // An identity begins with the music id, else the path, else the name: most items fail on that alone.
+        QString base = item.musicId().value_or(QString());
+        if (base.isEmpty())
+            base = item.path();
+        if (base.isEmpty())
+            base = item.name();
+        if (!identity.startsWith(base))
+            continue;
+        if (item.playbackIdentity() == identity)
             return i;
     }
     return -1;
-}
-
-int MusicProvider::_findUniqueHttpV2PlaylistIndexByMetadata(const QList<MusicModel> &list) const
-{
-    if (!_isHttpNowPlayingV2Active || !_isInternalPlaybackPackage(_v2PackageName) || !_currentMusic
-        || !_isWeakSplitMetadata(*_currentMusic))
-        return -1;
-    int found = -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (!_matchesTrackMetadata(list.at(i), *_currentMusic))
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
-    }
-    return found;
 }
 
 bool MusicProvider::_canUseVlmInfoForPlaylistSelection(const ThirdPartyMusicInfo &record)
@@ -418,27 +426,77 @@ int MusicProvider::findCurrentPlaylistMusicIndex(const QList<MusicModel> &list) 
 {
     if (list.isEmpty())
         return -1;
-    if (_currentMusic && _isHttpNowPlayingV2Active && _isInternalPlaybackPackage(_v2PackageName)) {
+    const bool ownPlayerOnV2 = _currentMusic && _isHttpNowPlayingV2Active && _isInternalPlaybackPackage(_v2PackageName);
+    const ThirdPartyMusicInfo *record = _isHttpNowPlayingV2Active && _v2LocalPlaylistSelection
+                                            ? _v2LocalPlaylistSelection.get()
+                                            : _thirdPartyMusicInfo.get();
+    if (!record)
+        return _currentMusic ? _findCurrentLocalTrackIndex(list, ownPlayerOnV2) : -1;
+    if (ownPlayerOnV2) {
         const int index = _findPlaylistMusicIndexByPathAndTrack(list, _currentMusic->path(), _currentMusic->trackId());
         if (index >= 0)
             return index;
     }
-    const ThirdPartyMusicInfo *record = _isHttpNowPlayingV2Active && _v2LocalPlaylistSelection
-                                            ? _v2LocalPlaylistSelection.get()
-                                            : _thirdPartyMusicInfo.get();
-    if (record) {
-        if (!_canUseVlmInfoForPlaylistSelection(*record))
-            return -1;
-        if (!_isBlank(record->songPath))
-            return _findPlaylistMusicIndexByPathAndTrack(list, *record->songPath, record->trackId);
-        if (_currentMusic && _matchesWeakVlmInfo(*record, *_currentMusic))
-            return _findPlaylistMusicIndexByLocalIdentity(list);
+    if (!_canUseVlmInfoForPlaylistSelection(*record))
         return -1;
+    if (!_isBlank(record->songPath))
+        return _findPlaylistMusicIndexByPathAndTrack(list, *record->songPath, record->trackId);
+    if (_currentMusic && _matchesWeakVlmInfo(*record, *_currentMusic))
+        return _findPlaylistMusicIndexByLocalIdentity(list);
+    return -1;
+}
+
+// The three searches for a library track without a reported record, in one walk over the list:
+// by path and track number (own player on the snapshot road), by playback identity, and the
+// unique metadata match. The earlier search wins, so only a path match ends the walk early.
+int MusicProvider::_findCurrentLocalTrackIndex(const QList<MusicModel> &list, bool byPathFirst) const
+{
+    const MusicModel &current = *_currentMusic;
+    const LocalTrackPlaybackPath target = byPathFirst ? splitPath(current) : LocalTrackPlaybackPath();
+    const bool byPath = byPathFirst && !target.path.isEmpty();
+    const qint64 targetTrack = target.trackId.value_or(0);
+    const QString identity = current.playbackIdentity();
+    const bool byMetadata = _isHttpNowPlayingV2Active && _isInternalPlaybackPackage(_v2PackageName)
+                            && _isWeakSplitMetadata(current);
+    const qsizetype titleSize = current.displayTitle().size();
+
+    int identityIndex = -1;
+    int metadataIndex = -1;
+    int metadataMatches = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        const MusicModel &item = list.at(i);
+        const QString path = item.path();
+        if (byPath && !cannotHaveComparablePath(path.trimmed(), target.path)) {
+            const LocalTrackPlaybackPath own = LocalTrackPathUtils::parseComparablePlaybackPath(path, item.trackId());
+            const qint64 itemTrack = own.trackId.value_or(0);
+            if (own.path == target.path
+                && ((!isSplitContainer(item) && targetTrack < 1 && itemTrack < 1)
+                    || (targetTrack > 0 && itemTrack > 0 && targetTrack == itemTrack)))
+                return i;
+        }
+        if (identityIndex < 0) {
+            // An identity begins with the music id, else the path, else the name: most items fail on that alone.
+            QString base = item.musicId().value_or(QString());
+            if (base.isEmpty())
+                base = path;
+            if (base.isEmpty())
+                base = item.name();
+            if (identity.startsWith(base) && item.playbackIdentity() == identity) {
+                identityIndex = i;
+                if (!byPath)
+                    return i;
+            }
+        }
+        // Equal ignoring case implies equal length (Qt folds case one code unit at a time).
+        if (byMetadata && identityIndex < 0 && metadataMatches < 2 && item.displayTitle().size() == titleSize
+            && _matchesTrackMetadata(item, current)) {
+            ++metadataMatches;
+            metadataIndex = i;
+        }
     }
-    if (!_currentMusic)
-        return -1;
-    const int index = _findPlaylistMusicIndexByLocalIdentity(list);
-    return index >= 0 ? index : _findUniqueHttpV2PlaylistIndexByMetadata(list);
+    if (identityIndex >= 0)
+        return identityIndex;
+    return metadataMatches == 1 ? metadataIndex : -1;
 }
 
 void MusicProvider::_captureV2LocalPlaylistSelection(const Json &message)
