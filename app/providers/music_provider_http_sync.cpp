@@ -371,9 +371,10 @@ bool MusicProvider::syncThirdPartyPlaybackSnapshotFromHttp(const std::optional<Q
                         + QStringLiteral(", metadataTitle=") + model->displayTitle() + QStringLiteral(", sessionTitle=")
                         + title.value_or(QString()));
         using T = MusicModel::Text;
+        // Encoded as a URI component: the marks ! * ' ( ) stay as they are.
         MusicModel::Builder b(resolvedTitle.value_or(QString()),
                               QStringLiteral("external_") + package + QLatin1Char(':')
-                                  + QString::fromLatin1(QUrl::toPercentEncoding(identity)));
+                                  + QString::fromLatin1(QUrl::toPercentEncoding(identity, "!*'()")));
         b.set(T::album, resolvedAlbum);
         b.set(T::artist, resolvedArtist);
         b.set(MusicModel::Int::duration, resolvedDuration);

@@ -322,8 +322,9 @@ std::optional<MusicModel> NowPlayingSnapshot::toMusicModel() const
     if (sourceKind == QLatin1String("local"))
         path = songPath.isEmpty() ? id : songPath;
     else
+        // Encoded as a URI component: the marks ! * ' ( ) stay as they are.
         path = QStringLiteral("external_") + packageName + QLatin1Char(':')
-               + QString::fromLatin1(QUrl::toPercentEncoding(id));
+               + QString::fromLatin1(QUrl::toPercentEncoding(id, "!*'()"));
 
     const auto orNone = [](const QString &text) { return text.isEmpty() ? std::optional<QString>() : std::optional(text); };
     using T = MusicModel::Text;
