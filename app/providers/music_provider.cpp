@@ -759,7 +759,12 @@ void MusicProvider::_handleWebSocketMessage(const QString &text)
                 LogUtils::d(QStringLiteral("[MusicProvider] 收到播放模式更新: ") + QString::number(mode));
             }
         } else if (key == QLatin1String("vlm_kugou_audition_info")) {
-            _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(Json(value.toStdString())));
+            // Caught here too: this runs in a signal handler, where nothing may escape.
+            try {
+                _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(Json(value.toStdString())));
+            } catch (const std::exception &error) {
+                LogUtils::d(QStringLiteral("解析第三方音乐信息失败: ") + QString::fromUtf8(error.what()));
+            }
         }
         return;
     }
