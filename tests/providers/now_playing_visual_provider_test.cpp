@@ -1,4 +1,6 @@
+#include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
+#include "data/services/websocket_service.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -293,6 +295,21 @@ private Q_SLOTS:
         const QString signature = NowPlayingVisualProvider::_buildVisualInputSignature(nullptr, &info);
         QVERIFY(signature.size() < 200);
         QVERIFY(signature.contains(QString::number(big.size())));
+    }
+
+    void followsThePlaybackState()
+    {
+        FakeExtractor extractor;
+        WebSocketService idle;
+        MusicProvider music(nullptr, &idle);
+        music.previewKugouHifiTrack(QString(), QStringLiteral("Singer"), QStringLiteral("http://h/k.jpg"), std::nullopt,
+                                    QStringLiteral("5"), QStringLiteral("Already playing"));
+        NowPlayingVisualProvider visuals(&music, deps(extractor));
+        QVERIFY(visuals.hasNowPlaying());
+        QTRY_COMPARE(visuals.baseColor().value_or(0), QRgb(0xFF203040));
+        music.reset();
+        QVERIFY(!visuals.hasNowPlaying());
+        QVERIFY(!visuals.artworkProvider());
     }
 
     void disposeIsFinal()

@@ -263,6 +263,64 @@ private Q_SLOTS:
         QCOMPARE(info().collect, std::optional<bool>(false));
     }
 
+    void kugouTransitionGuardHoldsEarlyPausedReports()
+    {
+        const QString kugou = QStringLiteral("com.velmora.kugouhifi");
+        QVERIFY(push(kugouFrame("First", "1")));
+        QVERIFY(m_music->isPlaying());
+        advance(3000);
+        // A new Kugou track while playing arms the 4 s guard.
+        QVERIFY(push(kugouFrame("Second", "2")));
+        advance(1000);
+        m_music->updateRealTimeProgress(1200, 200000, false, QStringLiteral("Singer"), QStringLiteral("2"), kugou,
+                                        QStringLiteral("Second"));
+        QVERIFY(m_music->isPlaying());
+        m_music->updateRealTimeProgress(1600, 200000, false, QStringLiteral("Singer"), QStringLiteral("2"), kugou,
+                                        QStringLiteral("Second"));
+        QVERIFY(!m_music->isPlaying());
+    }
+
+    void kugouSnapshotAppliesToALaterPreview()
+    {
+        m_music->updateKugouHifiFavoriteStatus(true, QStringLiteral(" 77 "));
+        QVERIFY(!m_music->thirdPartyMusicInfo());
+        advance(299'000);
+        m_music->previewKugouHifiTrack(QString(), QStringLiteral("Singer"), QString(), std::nullopt, QStringLiteral("77"),
+                                       QStringLiteral("Later"));
+        QCOMPARE(info().collect, std::optional<bool>(true));
+        m_music->updateThirdPartyMusicFavoriteStatus(false);
+        QCOMPARE(info().collect, std::optional<bool>(false));
+        QVERIFY(push(kugouFrame("Later", "77", {{"collect", true}, {"format", "wav"}})));
+        QCOMPARE(info().collect, std::optional<bool>(false));
+    }
+
+    void libraryFavouriteOverrideOutlivesStaleReports()
+    {
+        MusicModel::Overrides o;
+        o.isFavorite = 0;
+        const MusicModel track = MusicModel(QStringLiteral("a"), QStringLiteral("/usb/a.flac")).copyWith(o);
+        m_music->setCurrentPlayingMusic(track);
+        m_music->updateCurrentMusicFavoriteStatus(true, m_elapsed);
+        MusicModel::Overrides stale;
+        stale.isFavorite = 0;
+        // A report whose request left before the change shows the user's flag.
+        m_music->updateCurrentMusicAudioMetadata(track.copyWith(stale), m_elapsed - 500);
+        QCOMPARE(m_music->currentMusic()->isFavorite().value_or(-1), 1);
+        advance(59'900);
+        m_music->updateCurrentMusicAudioMetadata(track.copyWith(stale), m_elapsed - 60'000);
+        QCOMPARE(m_music->currentMusic()->isFavorite().value_or(-1), 1);
+        // One that left after it wins and ends the override.
+        m_music->updateCurrentMusicAudioMetadata(track.copyWith(stale), m_elapsed - 10);
+        QCOMPARE(m_music->currentMusic()->isFavorite().value_or(-1), 0);
+
+        const qint64 changedAt = m_elapsed;
+        m_music->updateCurrentMusicFavoriteStatus(true, changedAt);
+        advance(60'000);
+        // 60 s on, the change is forgotten: even a report that left before it is shown.
+        m_music->updateCurrentMusicAudioMetadata(track.copyWith(stale), changedAt - 500);
+        QCOMPARE(m_music->currentMusic()->isFavorite().value_or(-1), 0);
+    }
+
     void kugouPreviewPendingAndAudition()
     {
         m_music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QStringLiteral("http://h/c.jpg"),
