@@ -25,6 +25,7 @@ struct SimSearch;
 // State: library lists and covers
 
 // State: now-playing snapshot
+struct SimNowPlaying;
 
 // State: settings
 
@@ -82,6 +83,7 @@ public:
     // Accessors: library lists and covers
 
     // Accessors: now-playing snapshot
+    SimNowPlaying &nowPlaying() { return *m_nowPlaying; }
 
     // Accessors: settings
 
@@ -126,6 +128,7 @@ private:
     // Members: library lists and covers
 
     // Members: now-playing snapshot
+    std::shared_ptr<SimNowPlaying> m_nowPlaying;
 
     // Members: settings
 
