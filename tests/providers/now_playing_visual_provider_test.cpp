@@ -60,6 +60,7 @@ struct FakeExtractor {
 };
 
 QCoro::Task<std::optional<QString>> noCachedCover(MusicModel) { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> cachedPath(QString path) { co_return path; }
 
 // Network images are not fetched here: the address itself is the image.
 QCoro::Task<std::optional<CoverImageSource>> addressAsImage(QString text)
@@ -185,6 +186,28 @@ private Q_SLOTS:
         QTRY_VERIFY(visuals.artworkIdentity().value_or(QString()).startsWith(QStringLiteral("coverArt:")));
         QCOMPARE(visuals.artworkProvider()->location,
                  QStringLiteral("http://127.0.0.230:5000/music/cover?path=%2Fusb%2Fa.jpg"));
+    }
+
+    void cachedLocalCoverIsTheLastResort()
+    {
+        const QString cached = m_dir.filePath(QStringLiteral("cached.png"));
+        QFile file(cached);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+        file.close();
+        FakeExtractor extractor;
+        auto d = deps(extractor);
+        auto asked = std::make_shared<QStringList>();
+        d.cachedLocalArtworkPathResolver = [cached, asked](MusicModel track) -> QCoro::Task<std::optional<QString>> {
+            asked->append(track.name());
+            return cachedPath(cached);
+        };
+        NowPlayingVisualProvider visuals(d);
+        const MusicModel track(QStringLiteral("song.flac"), QStringLiteral("/usb/song.flac"));
+        visuals.updateNowPlaying(&track, nullptr);
+        QTRY_VERIFY(visuals.artworkIdentity().value_or(QString()).startsWith(QStringLiteral("cachedLocal:")));
+        QCOMPARE(*asked, QStringList{QStringLiteral("song.flac")});
+        QCOMPARE(*visuals.artworkProvider(), CoverImageSource::fromFile(cached));
     }
 
     void neteaseGivesWayToDeviceThumbnail()
