@@ -609,6 +609,7 @@ void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QStri
     _pendingAppleMusicFailureMessage = kAppleTimeout;
 
     _appleMusicConfirmationTimer = new QTimer(this);
+    _appleMusicConfirmationTimer->setObjectName(QStringLiteral("appleMusicConfirmation"));
     _appleMusicConfirmationTimer->setSingleShot(true);
     const std::optional<QString> stagedRequest = _pendingAppleMusicRequestId;
     connect(_appleMusicConfirmationTimer, &QTimer::timeout, this, [this, songId, stagedRequest] {
@@ -657,11 +658,13 @@ void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QS
 {
     if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
         return;
+    // A copy: the timer passes the pending failure text itself, which the clearing below resets.
+    const QString text = message;
     _clearPendingAppleMusicRequest();
     _isPlaying = false;
     _lastExplicitPlayingState = false;
     _stopProgressTimer();
-    setError(message);
+    setError(text);
 }
 
 void MusicProvider::_handleAppleMusicPlaybackState(const Json &object)

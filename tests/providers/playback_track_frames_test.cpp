@@ -8,6 +8,7 @@
 #include "support/test_registry.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimer>
 #include <QtTest/QtTest>
 
 #include <nlohmann/json.hpp>
@@ -394,18 +395,33 @@ private Q_SLOTS:
         QVERIFY(!m_music->thirdPartyMusicInfo()->title);
     }
 
-    void appleMusicFailureTextWaitsForTheTimeout()
+    void appleMusicConfirmationTimeout()
     {
         const MusicModel song(QStringLiteral("a"), QString());
-        m_music->stageAppleMusicPlayback(song, QStringLiteral("9"));
-        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("9"), QStringLiteral("  "));
-        QVERIFY(m_music->isAppleMusicPreparing());
+        m_music->stageAppleMusicPlayback(song, QStringLiteral("9"), QStringLiteral("r1"));
+        auto *timer = m_music->findChild<QTimer *>(QStringLiteral("appleMusicConfirmation"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 30000);
+        // Deferred texts of another song or another request change nothing; a matching one waits for the timer.
+        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("8"), QStringLiteral("wrong song"));
+        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("9"), QStringLiteral("wrong request"), QStringLiteral("r2"));
+        m_music->deferAppleMusicPlaybackFailure(QStringLiteral("9"), QStringLiteral(" 设备未响应 "));
         QVERIFY(!m_music->errorMessage());
-        // What the confirmation timer calls when it fires.
-        m_music->markAppleMusicPlaybackFailed(QStringLiteral("9"), QStringLiteral("Apple Music 播放失败"), std::nullopt);
-        QCOMPARE(*m_music->errorMessage(), QStringLiteral("Apple Music 播放失败"));
+        QVERIFY(m_music->isAppleMusicPreparing());
+        timer->setInterval(10); // the 30 s, shortened
+        QTRY_VERIFY(m_music->errorMessage().has_value());
+        QCOMPARE(*m_music->errorMessage(), QStringLiteral("设备未响应"));
         QVERIFY(!m_music->isAppleMusicPreparing());
         QVERIFY(!m_music->isPlaying());
+
+        // A confirmation in time stops the timer.
+        m_music->stageAppleMusicPlayback(song, QStringLiteral("10"));
+        QVERIFY(!m_music->errorMessage());
+        QVERIFY(push(appleState("playing", "10")));
+        const auto *stopped = m_music->findChild<QTimer *>(QStringLiteral("appleMusicConfirmation"));
+        QVERIFY(!stopped || !stopped->isActive());
+        QVERIFY(m_music->isPlaying());
+        QVERIFY(!m_music->errorMessage());
     }
 };
 
