@@ -1,4 +1,8 @@
+#include "data/services/websocket_service.h"
+#include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 
@@ -45,6 +49,32 @@ void BM_UpdateNowPlayingUnchangedInlineCover(benchmark::State &state)
         visuals.updateNowPlaying(nullptr, &info);
 }
 BENCHMARK(BM_UpdateNowPlayingUnchangedInlineCover)->Unit(benchmark::kMicrosecond);
+
+// One pushed device-player frame through the playback state and the visuals listening to it, as the
+// device repeats it about ten times a second: alternately a repeat and a richer re-description.
+void BM_TrackFramePathWithVisuals(benchmark::State &state)
+{
+    WebSocketService socket;
+    MusicProvider music(nullptr, &socket);
+    NowPlayingVisualProvider::Dependencies deps;
+    deps.paletteExtractor = &noPalette;
+    deps.deviceBaseUrl = [] { return QString(); };
+    NowPlayingVisualProvider visuals(&music, deps);
+    nlohmann::ordered_json frame = {{"type", "hirdPartyMusicTypeVLM"}, {"title", "Track"}, {"artist", "Artist"},
+                                    {"album", "Album"}, {"durationMs", 215000}, {"song_path", "/mnt/usb/Music/Track.flac"},
+                                    {"metadata_key_source", "local"}, {"format", "flac"}, {"sampleRate", 96000},
+                                    {"channels", 2}, {"coverUrl", "http://127.0.0.1:5000/media/metadata/art_cover/1.jpg"}};
+    const QString repeat = QString::fromStdString(frame.dump());
+    frame["bitDepth"] = 24;
+    const QString richer = QString::fromStdString(frame.dump());
+    Q_EMIT socket.messageReceived(repeat);
+    bool flip = false;
+    for (auto _ : state) {
+        Q_EMIT socket.messageReceived(flip ? richer : repeat);
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_TrackFramePathWithVisuals)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

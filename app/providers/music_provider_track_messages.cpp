@@ -107,6 +107,15 @@ qint64 msSince(const std::optional<QDateTime> &at, const QDateTime &now, qint64 
     return at ? at->msecsTo(now) : never;
 }
 
+// Cover addresses may carry signatures in their query; the log keeps the rest.
+QString withoutQuery(const std::optional<QString> &url)
+{
+    if (!url)
+        return QStringLiteral("null");
+    const qsizetype query = url->indexOf(QLatin1Char('?'));
+    return query < 0 ? url->left(200) : url->left(std::min<qsizetype>(query, 200));
+}
+
 // What the log keeps of a pushed message: its size, never its text.
 QString messageSize(const nlohmann::ordered_json &map)
 {
@@ -407,7 +416,7 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
                     || (!_shouldApplyArtworkUpdate(frame->artworkUrl, current->artworkUrl)
                         && !_shouldApplyArtworkUpdate(frame->artworkThumbnailUrl, current->artworkThumbnailUrl)))
                     return;
-                LogUtils::d(QStringLiteral("[MusicProvider] 通用消息包含新封面，更新封面信息: ") + orNull(frame->artworkUrl));
+                LogUtils::d(QStringLiteral("[MusicProvider] 通用消息包含新封面，更新封面信息: ") + withoutQuery(frame->artworkUrl));
                 _thirdPartyMusicInfo = share(withCoverAndAudioOf(*frame, *current, false));
                 _notifyListeners();
                 return;
@@ -600,6 +609,7 @@ void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QStri
     _pendingAppleMusicFailureMessage = kAppleTimeout;
 
     _appleMusicConfirmationTimer = new QTimer(this);
+    _appleMusicConfirmationTimer->setObjectName(QStringLiteral("appleMusicConfirmation"));
     _appleMusicConfirmationTimer->setSingleShot(true);
     const std::optional<QString> stagedRequest = _pendingAppleMusicRequestId;
     connect(_appleMusicConfirmationTimer, &QTimer::timeout, this, [this, songId, stagedRequest] {
@@ -648,11 +658,13 @@ void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QS
 {
     if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
         return;
+    // A copy: the timer passes the pending failure text itself, which the clearing below resets.
+    const QString text = message;
     _clearPendingAppleMusicRequest();
     _isPlaying = false;
     _lastExplicitPlayingState = false;
     _stopProgressTimer();
-    setError(message);
+    setError(text);
 }
 
 void MusicProvider::_handleAppleMusicPlaybackState(const Json &object)

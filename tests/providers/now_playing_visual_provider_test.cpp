@@ -1,4 +1,6 @@
+#include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
+#include "data/services/websocket_service.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -58,6 +60,7 @@ struct FakeExtractor {
 };
 
 QCoro::Task<std::optional<QString>> noCachedCover(MusicModel) { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> cachedPath(QString path) { co_return path; }
 
 // Network images are not fetched here: the address itself is the image.
 QCoro::Task<std::optional<CoverImageSource>> addressAsImage(QString text)
@@ -185,6 +188,28 @@ private Q_SLOTS:
                  QStringLiteral("http://127.0.0.230:5000/music/cover?path=%2Fusb%2Fa.jpg"));
     }
 
+    void cachedLocalCoverIsTheLastResort()
+    {
+        const QString cached = m_dir.filePath(QStringLiteral("cached.png"));
+        QFile file(cached);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+        file.close();
+        FakeExtractor extractor;
+        auto d = deps(extractor);
+        auto asked = std::make_shared<QStringList>();
+        d.cachedLocalArtworkPathResolver = [cached, asked](MusicModel track) -> QCoro::Task<std::optional<QString>> {
+            asked->append(track.name());
+            return cachedPath(cached);
+        };
+        NowPlayingVisualProvider visuals(d);
+        const MusicModel track(QStringLiteral("song.flac"), QStringLiteral("/usb/song.flac"));
+        visuals.updateNowPlaying(&track, nullptr);
+        QTRY_VERIFY(visuals.artworkIdentity().value_or(QString()).startsWith(QStringLiteral("cachedLocal:")));
+        QCOMPARE(*asked, QStringList{QStringLiteral("song.flac")});
+        QCOMPARE(*visuals.artworkProvider(), CoverImageSource::fromFile(cached));
+    }
+
     void neteaseGivesWayToDeviceThumbnail()
     {
         const auto info = appTrack(QStringLiteral("S"), QStringLiteral("https://p2.music.126.net/a.jpg"),
@@ -293,6 +318,21 @@ private Q_SLOTS:
         const QString signature = NowPlayingVisualProvider::_buildVisualInputSignature(nullptr, &info);
         QVERIFY(signature.size() < 200);
         QVERIFY(signature.contains(QString::number(big.size())));
+    }
+
+    void followsThePlaybackState()
+    {
+        FakeExtractor extractor;
+        WebSocketService idle;
+        MusicProvider music(nullptr, &idle);
+        music.previewKugouHifiTrack(QString(), QStringLiteral("Singer"), QStringLiteral("http://h/k.jpg"), std::nullopt,
+                                    QStringLiteral("5"), QStringLiteral("Already playing"));
+        NowPlayingVisualProvider visuals(&music, deps(extractor));
+        QVERIFY(visuals.hasNowPlaying());
+        QTRY_COMPARE(visuals.baseColor().value_or(0), QRgb(0xFF203040));
+        music.reset();
+        QVERIFY(!visuals.hasNowPlaying());
+        QVERIFY(!visuals.artworkProvider());
     }
 
     void disposeIsFinal()

@@ -1,5 +1,7 @@
 #include "core/playback/cover_palette_extractor.h"
 
+#include "device_simulator.h"
+
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -134,6 +136,44 @@ private Q_SLOTS:
         const auto broken = co_await CoverPaletteExtractor::extractGradientColors(
             CoverImageSource::fromBytes(QByteArrayLiteral("not an image")), QStringLiteral("broken"));
         VH_CO_VERIFY(!broken.has_value());
+    }
+
+    void networkCoverWithServiceHeaders() { VH_RUN_CORO(networkTask()); }
+    QCoro::Task<> networkTask()
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(QStringLiteral("127.0.0.231"));
+        devicesim::DeviceSimulator sim(config);
+        QString error;
+        VH_CO_VERIFY2(sim.start(&error), qPrintable(error));
+        QImage blue(40, 40, QImage::Format_RGB32);
+        blue.fill(qRgb(48, 96, 144));
+        const QByteArray png = encoded(blue, "PNG");
+        sim.route("GET", QStringLiteral("/img/blue.png"), [png](const devicesim::RecordedRequest &) {
+            devicesim::HttpAnswer answer;
+            answer.body = png;
+            answer.contentType = "image/png";
+            return answer;
+        });
+        // Treat the simulator as the cloud-music image host, so that the browser-like headers go along.
+        const QString host = ArtworkUrlUtils::neteaseImageHost();
+        ArtworkUrlUtils::setNeteaseImageHost(QStringLiteral("127.0.0.231"));
+        const QString url = QStringLiteral("http://127.0.0.231:5000/img/blue.png");
+        const auto headers = ArtworkUrlUtils::imageHeadersFor(url);
+        ArtworkUrlUtils::setNeteaseImageHost(host);
+        VH_CO_VERIFY(headers.has_value());
+
+        const auto colors = co_await CoverPaletteExtractor::extractGradientColors(CoverImageSource::fromNetwork(url, *headers));
+        VH_CO_VERIFY(colors.has_value());
+        const auto hsl = CoverPaletteExtractor::colorToHsl(qRgb(48, 96, 144));
+        VH_CO_COMPARE(colors->at(1), CoverPaletteExtractor::hslToColor(hsl.h, hsl.s, 0.28));
+        const QList<devicesim::RecordedRequest> requests = sim.requests(QStringLiteral("/img/blue.png"));
+        VH_CO_COMPARE(requests.size(), 1);
+        VH_CO_COMPARE(requests.first().header("Referer"), ArtworkUrlUtils::neteaseWebRoot().toUtf8());
+
+        const auto missing = co_await CoverPaletteExtractor::extractGradientColors(
+            CoverImageSource::fromNetwork(QStringLiteral("http://127.0.0.231:5000/img/none.png")));
+        VH_CO_VERIFY(!missing.has_value());
     }
 
     void cacheEvictsOldestAfterTwentyFour() { VH_RUN_CORO(cacheTask()); }
