@@ -94,6 +94,24 @@ class MusicProviderSnapshotTest : public QObject {
         VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
     }
 
+    // Scripted revisions arrive out of order; a restarted service counts from the start again.
+    QCoro::Task<> revisionsPerServiceInstanceBody()
+    {
+        devicesim::SimNowPlaying &np = m_sim->nowPlaying();
+        np.scriptedRevisions = {9, 7, 7};
+        const auto a = co_await api.getNowPlayingV2(kHost);
+        const auto b = co_await api.getNowPlayingV2(kHost);
+        const auto c = co_await api.getNowPlayingV2(kHost);
+        VH_CO_COMPARE(a->snapshotRevision, qint64(9));
+        VH_CO_COMPARE(b->snapshotRevision, qint64(7));
+        VH_CO_COMPARE(c->snapshotRevision, qint64(7));
+        np.restartService(QStringLiteral("svc-2"));
+        m_sim->playback().setPlaying(!m_sim->playback().playing);
+        const auto d = co_await api.getNowPlayingV2(kHost);
+        VH_CO_COMPARE(d->serviceInstanceId, QStringLiteral("svc-2"));
+        VH_CO_COMPARE(d->snapshotRevision, qint64(1));
+    }
+
     // Poll, apply, and see the provider follow the player's track change.
     QCoro::Task<> providerFollowsThePlayerBody()
     {
@@ -203,6 +221,7 @@ private Q_SLOTS:
     void readsTheSimulatorsSnapshot() { VH_RUN_CORO(readsTheSimulatorsSnapshotBody()); }
     void failedRepliesGiveNone() { VH_RUN_CORO(failedRepliesGiveNoneBody()); }
     void providerFollowsThePlayer() { VH_RUN_CORO(providerFollowsThePlayerBody()); }
+    void revisionsPerServiceInstance() { VH_RUN_CORO(revisionsPerServiceInstanceBody()); }
 };
 
 VH_TEST_CLASS(MusicProviderSnapshotTest)
