@@ -236,6 +236,7 @@ void MusicProvider::reset()
     _resetProgress();
     _duration = 0;
     _thirdPartyMusicInfo.reset();
+    _playlistTexts.reset();
     _addLog(QStringLiteral("音乐控制状态已重置"));
     _notifyListeners();
 }

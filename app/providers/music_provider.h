@@ -246,6 +246,15 @@ private:
                                                      std::optional<qint64> trackId);
     int _findPlaylistMusicIndexByLocalIdentity(const QList<MusicModel> &list) const;
     int _findCurrentLocalTrackIndex(const QList<MusicModel> &list, bool byPathFirst) const;
+    // Decoded texts of the last song list searched, kept with a reference to that list: a screen
+    // searches the same list on every rebuild, and an edited copy-on-write list has new data.
+    struct _PlaylistTexts {
+        QList<MusicModel> list;
+        QStringList paths;
+        QStringList titles;
+    };
+    const _PlaylistTexts &_playlistTextsFor(const QList<MusicModel> &list) const;
+    mutable std::shared_ptr<const _PlaylistTexts> _playlistTexts;
     static bool _canUseVlmInfoForPlaylistSelection(const ThirdPartyMusicInfo &record);
     static bool _matchesWeakVlmInfo(const ThirdPartyMusicInfo &record, const MusicModel &current);
     void _captureV2LocalPlaylistSelection(const Json &message);

@@ -45,7 +45,7 @@ bool isSplitContainer(const MusicModel &item)
 
 // The comparable path of an item is a lower-cased prefix of its trimmed path, so an ASCII path
 // that does not start with the target cannot match; the regular expressions then never run.
-bool cannotHaveComparablePath(const QString &trimmedPath, const QString &target)
+bool cannotHaveComparablePath(QStringView trimmedPath, const QString &target)
 {
     if (trimmedPath.startsWith(target, Qt::CaseInsensitive))
         return false;
@@ -366,7 +366,7 @@ int MusicProvider::_findPlaylistMusicIndexByPathAndTrack(const QList<MusicModel>
     const qint64 targetTrack = target.trackId.value_or(0);
     for (int i = 0; i < list.size(); ++i) {
         const MusicModel &item = list.at(i);
-        if (cannotHaveComparablePath(item.path().trimmed(), target.path))
+        if (cannotHaveComparablePath(QStringView(item.path()).trimmed(), target.path))
             continue;
         const LocalTrackPlaybackPath own = splitPath(item);
         if (own.path != target.path)
@@ -399,6 +399,24 @@ int MusicProvider::_findPlaylistMusicIndexByLocalIdentity(const QList<MusicModel
             return i;
     }
     return -1;
+}
+
+const MusicProvider::_PlaylistTexts &MusicProvider::_playlistTextsFor(const QList<MusicModel> &list) const
+{
+    // Holding the list keeps its data alive, so the same data pointer means the same items.
+    if (_playlistTexts && _playlistTexts->list.constData() == list.constData()
+        && _playlistTexts->list.size() == list.size())
+        return *_playlistTexts;
+    auto texts = std::make_shared<_PlaylistTexts>();
+    texts->list = list;
+    texts->paths.reserve(list.size());
+    texts->titles.reserve(list.size());
+    for (const MusicModel &item : list) {
+        texts->paths.append(item.path());
+        texts->titles.append(item.displayTitle());
+    }
+    _playlistTexts = std::move(texts);
+    return *_playlistTexts;
 }
 
 bool MusicProvider::_canUseVlmInfoForPlaylistSelection(const ThirdPartyMusicInfo &record)
@@ -460,13 +478,14 @@ int MusicProvider::_findCurrentLocalTrackIndex(const QList<MusicModel> &list, bo
                             && _isWeakSplitMetadata(current);
     const qsizetype titleSize = current.displayTitle().size();
 
+    const _PlaylistTexts &texts = _playlistTextsFor(list);
     int identityIndex = -1;
     int metadataIndex = -1;
     int metadataMatches = 0;
     for (int i = 0; i < list.size(); ++i) {
         const MusicModel &item = list.at(i);
-        const QString path = item.path();
-        if (byPath && !cannotHaveComparablePath(path.trimmed(), target.path)) {
+        const QString &path = texts.paths.at(i);
+        if (byPath && !cannotHaveComparablePath(QStringView(path).trimmed(), target.path)) {
             const LocalTrackPlaybackPath own = LocalTrackPathUtils::parseComparablePlaybackPath(path, item.trackId());
             const qint64 itemTrack = own.trackId.value_or(0);
             if (own.path == target.path
@@ -488,7 +507,7 @@ int MusicProvider::_findCurrentLocalTrackIndex(const QList<MusicModel> &list, bo
             }
         }
         // Equal ignoring case implies equal length (Qt folds case one code unit at a time).
-        if (byMetadata && identityIndex < 0 && metadataMatches < 2 && item.displayTitle().size() == titleSize
+        if (byMetadata && identityIndex < 0 && metadataMatches < 2 && texts.titles.at(i).size() == titleSize
             && _matchesTrackMetadata(item, current)) {
             ++metadataMatches;
             metadataIndex = i;

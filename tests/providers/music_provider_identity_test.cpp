@@ -146,8 +146,12 @@ private Q_SLOTS:
         QCOMPARE(p.findCurrentPlaylistMusicIndex(queue), -1);
         QCOMPARE(p.findCurrentPlaylistMusicIndex({}), -1);
 
-        // A library track found by playback identity.
+        // A library track found by playback identity; an edited list is searched anew.
         p.setCurrentPlayingMusic(queue.at(19995));
+        QCOMPARE(p.findCurrentPlaylistMusicIndex(queue), 19995);
+        QList<MusicModel> edited = queue;
+        edited.move(19995, 3);
+        QCOMPARE(p.findCurrentPlaylistMusicIndex(edited), 3);
         QCOMPARE(p.findCurrentPlaylistMusicIndex(queue), 19995);
 
         // The device player's frame with the sheet path and a track number finds that track.
