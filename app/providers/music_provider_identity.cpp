@@ -476,7 +476,7 @@ int MusicProvider::_findCurrentLocalTrackIndex(const QList<MusicModel> &list, bo
     const QString identity = current.playbackIdentity();
     const bool byMetadata = _isHttpNowPlayingV2Active && _isInternalPlaybackPackage(_v2PackageName)
                             && _isWeakSplitMetadata(current);
-    const qsizetype titleSize = current.displayTitle().size();
+    const QString title = current.displayTitle();
 
     const _PlaylistTexts &texts = _playlistTextsFor(list);
     int identityIndex = -1;
@@ -506,9 +506,9 @@ int MusicProvider::_findCurrentLocalTrackIndex(const QList<MusicModel> &list, bo
                     return i;
             }
         }
-        // Equal ignoring case implies equal length (Qt folds case one code unit at a time).
-        if (byMetadata && identityIndex < 0 && metadataMatches < 2 && texts.titles.at(i).size() == titleSize
-            && _matchesTrackMetadata(item, current)) {
+        // The title decides first, on the decoded copy.
+        if (byMetadata && identityIndex < 0 && metadataMatches < 2
+            && texts.titles.at(i).compare(title, Qt::CaseInsensitive) == 0 && _matchesTrackMetadata(item, current)) {
             ++metadataMatches;
             metadataIndex = i;
         }
