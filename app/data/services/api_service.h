@@ -285,6 +285,8 @@ public:
     static MultipartForm _buildMultipartForm(const char *listName, const char *firstKey, const char *secondKey, const MediaItems &items);
 
     // The revisioned now-playing snapshot.
+    // None on any failure; the snapshot carries the monotonic request and reply times.
+    QCoro::Task<std::optional<struct NowPlayingSnapshot>> getNowPlayingV2(QString deviceIp);
 
     // Device settings and audio routes.
     // None of these raises. The whole settings reply (code, type, data) when the body is a map.

@@ -208,6 +208,8 @@ void DeviceSimulator::installRoutes()
     m_libraryState = installLibraryRoutes(*this);
 
     // Now-playing snapshot and pushed playback messages.
+    std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim); // sim_now_playing_routes.h
+    m_nowPlaying = installNowPlayingRoutes(*this);
 
     // Settings and audio routes.
     m_settings = installSettingsRoutes(*this);

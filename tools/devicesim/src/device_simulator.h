@@ -27,6 +27,7 @@ struct SimSearch;
 struct SimLibraryState;
 
 // State: now-playing snapshot
+struct SimNowPlaying;
 
 // State: settings
 struct SimSettings;
@@ -90,6 +91,7 @@ public:
     SimLibraryState &libraryState() { return *m_libraryState; }
 
     // Accessors: now-playing snapshot
+    SimNowPlaying &nowPlaying() { return *m_nowPlaying; }
 
     // Accessors: settings
     SimSettings &settings() { return *m_settings; }
@@ -143,6 +145,7 @@ private:
     std::shared_ptr<SimLibraryState> m_libraryState;
 
     // Members: now-playing snapshot
+    std::shared_ptr<SimNowPlaying> m_nowPlaying;
 
     // Members: settings
     std::shared_ptr<SimSettings> m_settings;
