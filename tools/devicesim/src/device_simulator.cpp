@@ -209,6 +209,8 @@ void DeviceSimulator::installRoutes()
     // Sound processing, lyrics, encyclopedia and scan folders.
 
     // Storage, servers, CD, streaming apps and their device bridges.
+    m_storage = installStorageRoutes(*this);
+    m_bridges = installBridgeRoutes(*this);
 
     // Legacy WebSocket-first device road.
 

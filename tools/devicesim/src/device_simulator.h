@@ -31,6 +31,11 @@ struct SimSearch;
 // State: sound, lyrics, encyclopedia and scan
 
 // State: storage and streaming apps
+class DeviceSimulator;
+struct SimStorage;
+struct SimBridges;
+std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim);
+std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim);
 
 // State: legacy road
 
@@ -88,6 +93,8 @@ public:
     // Accessors: sound, lyrics, encyclopedia and scan
 
     // Accessors: storage and streaming apps
+    SimStorage &storage() { return *m_storage; }
+    SimBridges &bridges() { return *m_bridges; }
 
     // Accessors: legacy road
 
@@ -132,6 +139,8 @@ private:
     // Members: sound, lyrics, encyclopedia and scan
 
     // Members: storage and streaming apps
+    std::shared_ptr<SimStorage> m_storage;
+    std::shared_ptr<SimBridges> m_bridges;
 
     // Members: legacy road
 

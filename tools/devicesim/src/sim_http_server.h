@@ -84,6 +84,9 @@ public:
     // A handler per method and path; the method "*" matches any method.
     void route(const QByteArray &method, const QString &path, Handler handler);
     void setFallback(Handler handler);
+    // The handler registered for exactly this method and path, or none; lets a later feature
+    // extend a route another one installed.
+    Handler handler(const QByteArray &method, const QString &path) const;
 
     void setFault(const QString &path, const Fault &fault);
     void clearFault(const QString &path);
