@@ -342,10 +342,14 @@ private Q_SLOTS:
     QCoro::Task<> noDeviceBody()
     {
         api.clearMdnsDevice();
-        VH_CO_VERIFY(!(co_await api.getServerList()).isSuccess);
-        VH_CO_VERIFY(!(co_await api.loginServerFolder(QStringLiteral("192.168.1.20"), false, kPassword, QStringLiteral("u"))).isSuccess);
-        VH_CO_VERIFY(!(co_await api.checkCloudLogin()));
-        VH_CO_VERIFY(!(co_await api.getCurrentCdTracks()).data.metadataPending);
+        const ServerListResponse servers = co_await api.getServerList();
+        VH_CO_VERIFY(!servers.isSuccess);
+        const ServerOperationResponse login = co_await api.loginServerFolder(QStringLiteral("192.168.1.20"), false, kPassword, QStringLiteral("u"));
+        VH_CO_VERIFY(!login.isSuccess);
+        const bool cloud = co_await api.checkCloudLogin();
+        VH_CO_VERIFY(!cloud);
+        const CurrentCdTracksResponse cd = co_await api.getCurrentCdTracks();
+        VH_CO_COMPARE(cd.data.state, CurrentCdState::error);
         VH_CO_VERIFY(m_sim->http().requests().isEmpty());
     }
 };
