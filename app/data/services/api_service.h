@@ -15,6 +15,10 @@
 #include "data/services/api_errors.h"
 #include "data/services/api_request.h"
 #include "data/services/api_stream_reply.h"
+// Storage and CD replies.
+#include "data/models/current_cd_tracks_response.h"
+#include "data/models/folder_list_response.h"
+#include <QtCore/QStringList>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -419,14 +423,129 @@ public:
     static std::optional<nlohmann::ordered_json> _pickScanProgress(const nlohmann::ordered_json &reply, const QString &scanPath);
 
     // Storage, network servers, file favourites and the CD.
+    // None raises; the share password travels in the query key the device reads and is never logged.
+    QCoro::Task<ServerListResponse> getServerList();
+    QCoro::Task<FolderListResponse> getFolderList(std::optional<QString> folder = std::nullopt, std::optional<QString> serverIp = std::nullopt,
+                                                  std::optional<QString> serverName = std::nullopt,
+                                                  std::optional<QString> serverType = std::nullopt);
+    QCoro::Task<ServerOperationResponse> loginServerFolder(QString serverAddress, bool anonymous, QString password, QString userName);
+    QCoro::Task<ServerOperationResponse> addServerFolder(QString serverAddress, bool anonymous, QString password, QString userName);
+    QCoro::Task<bool> checkCloudLogin();
+    QCoro::Task<bool> playCloudMusic(QString cloudId, QStringList fileIds, QString songName);
+    QCoro::Task<bool> playWebDavMusic(QString filePath, QStringList filePaths, QString songName);
+    QCoro::Task<FileFavoritesResponse> getFileFavorites();
+    QCoro::Task<FileFavoriteBrowseResponse> browseFileFavorite(std::optional<QString> cursor, qint64 favoriteId,
+                                                               std::optional<QString> nodeRef);
+    QCoro::Task<FileFavoritePlayResponse> playFileFavorite(qint64 favoriteId, QString nodeRef);
+    QCoro::Task<CurrentCdTracksResponse> getCurrentCdTracks();
+    QCoro::Task<CurrentCdPlayResponse> playCurrentCdTrack(QString discId, qint64 trackNumber);
 
     // Streaming apps installed on the player.
+    // The four app groups in one fixed shape; the reply unchanged when its data is no object;
+    // nullopt on any failure.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getStreamingApps();
+    // One group (an object keyed by app name or an array of app objects) as a list of
+    // {app_name, install}; any other value gives an empty list.
+    static nlohmann::ordered_json normalizeStreamingAppsPayload(const nlohmann::ordered_json &group);
+    static QString _convertInstallValue(const nlohmann::ordered_json &value);
+    QCoro::Task<bool> launchStreamingApp(QString appKind, std::optional<QString> packageName);
 
     // The Kugou app on the player.
+    // Each returns the device's reply map or nullopt and never raises. Sign-in replies are
+    // logged masked; the caller keeps any token it reads in SecretStore.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicLogin(bool forceRefresh, std::optional<QString> ip, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicAuthStatus(bool forceRefresh, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicAuthApply(QString deviceId, qint64 expireTime, QString requestId,
+                                                                           QString token, qint64 updatedAt, QString userId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicLogout(QString deviceId, QString requestId, QString userId,
+                                                                        QString reason);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicCredentials(QString exponent, QString modulus, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicQuality(QString requestId, std::optional<QString> ip = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicSetQuality(QString qualityKey, QString requestId, QString selectionMode,
+                                                                            std::optional<QString> ip = std::nullopt);
+    // Cards, sources and tracks are the JSON forms of the Kugou device records, sent unchanged.
+    struct KugouMusicTracksCommand {
+        nlohmann::ordered_json card = nlohmann::ordered_json::object();
+        nlohmann::ordered_json source = nlohmann::ordered_json::object();
+        nlohmann::ordered_json tracks = nlohmann::ordered_json::array();
+        QString defaultAlbum;
+        QString defaultCoverUrl;
+        std::optional<QString> ip;
+        QString requestId;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicPlay(KugouMusicTracksCommand command, int currentIndex,
+                                                                      std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicPlayResult(QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicListAdd(QString action, KugouMusicTracksCommand command);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicBiReport(nlohmann::ordered_json event, QString requestId);
+    // ip, requestId, then the operation's keys; a later key equal to an earlier one replaces it in place.
+    static nlohmann::ordered_json _buildKugouJsonBody(const QString &ip, const QString &requestId, const nlohmann::ordered_json &fields);
 
     // The NetEase app on the player.
+    // Loose card and track maps are rewritten into the device's strict shape; nullopt when one is invalid.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicLogin(bool forceRefresh = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicPlay(nlohmann::ordered_json card, QString defaultCoverUrl, QString requestId,
+                                                                        nlohmann::ordered_json tracks, int currentIndex = 0,
+                                                                        QString defaultAlbum = QString(),
+                                                                        std::optional<QString> ip = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicListAdd(QString action, std::optional<QString> ip,
+                                                                           nlohmann::ordered_json card, QString defaultAlbum,
+                                                                           QString defaultCoverUrl, std::optional<QString> sourceId,
+                                                                           std::optional<QString> sourceResourceType,
+                                                                           nlohmann::ordered_json tracks);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicPlaybackQuality();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setNeteaseMusicPlaybackQuality(QString qualityKey);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteasePlayCard(const nlohmann::ordered_json &card);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteasePlayTrack(const nlohmann::ordered_json &track);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteaseListAddCard(const nlohmann::ordered_json &card);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteaseListAddTrack(const nlohmann::ordered_json &track, int position);
+    static nlohmann::ordered_json _buildNeteaseListAddSourceCard(const QString &sourceId, const QString &resourceType,
+                                                                 const QString &defaultAlbum, const QString &defaultCoverUrl);
+    static nlohmann::ordered_json _buildNeteaseListAddSourceTrack(const QString &sourceId, const QString &resourceType,
+                                                                  const QString &defaultAlbum, const QString &defaultCoverUrl);
 
     // The Apple Music app on the player.
+    // Song data travels under extra_ keys. The sign-in read runs on a client of its own under
+    // the caller's overall limit and gives {code 408, "登录超时"} when the limit ends first.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicLogin(std::optional<QString> ip = std::nullopt,
+                                                                       std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
+                                                                       bool forceRefresh = false);
+    struct AppleMusicSong {
+        QString songId;
+        QString title;
+        QString artist;
+        QString album;
+        QString artworkUrl;
+        QString targetUrl;
+        QString durationText;
+        QString source;
+        QString requestId;
+        bool playabilityKnown = false;
+        bool hasPlayParameters = false;
+        bool isPlayable = false;
+    };
+    // Each list is a JSON array (element i describes song i) or a single text.
+    struct AppleMusicSongLists {
+        nlohmann::ordered_json songIds;
+        nlohmann::ordered_json titles;
+        nlohmann::ordered_json artists;
+        nlohmann::ordered_json albums;
+        nlohmann::ordered_json artworks;
+        nlohmann::ordered_json targetUrls;
+        nlohmann::ordered_json durations;
+        nlohmann::ordered_json playabilityKnown;
+        nlohmann::ordered_json hasPlayParameters;
+        nlohmann::ordered_json isPlayable;
+        std::optional<qint64> songMode;
+        QString source;
+        QString requestId;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicPlay(AppleMusicSong song);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicPlaylist(AppleMusicSongLists lists,
+                                                                          std::optional<qint64> startIndex = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicListAdd(AppleMusicSongLists lists);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicQueueSelect(std::optional<qint64> queueIndex, QString requestId,
+                                                                             QString songId);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});

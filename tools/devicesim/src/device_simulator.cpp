@@ -225,6 +225,8 @@ void DeviceSimulator::installRoutes()
     m_http.route("POST", QStringLiteral("/scan/v2/command"), libraryScanCommand);
 
     // Storage, servers, CD, streaming apps and their device bridges.
+    m_storage = installStorageRoutes(*this);
+    m_bridges = installBridgeRoutes(*this);
 
     // Legacy WebSocket-first device road.
     installLegacyRoutes(*this);

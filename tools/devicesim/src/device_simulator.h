@@ -39,6 +39,11 @@ struct SimLyrics;
 struct SimScan;
 
 // State: storage and streaming apps
+class DeviceSimulator;
+struct SimStorage;
+struct SimBridges;
+std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim);
+std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim);
 
 // State: legacy road
 
@@ -102,6 +107,8 @@ public:
     SimScan &scan() { return *m_scan; }
 
     // Accessors: storage and streaming apps
+    SimStorage &storage() { return *m_storage; }
+    SimBridges &bridges() { return *m_bridges; }
 
     // Accessors: legacy road
     // Ends every open WebSocket session from the player's side; HTTP and the listener stay up.
@@ -156,6 +163,8 @@ private:
     std::shared_ptr<SimScan> m_scan;
 
     // Members: storage and streaming apps
+    std::shared_ptr<SimStorage> m_storage;
+    std::shared_ptr<SimBridges> m_bridges;
 
     // Members: legacy road
     int m_restartAppRequests = 0;

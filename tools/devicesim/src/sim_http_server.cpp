@@ -179,6 +179,15 @@ void SimHttpServer::route(const QByteArray &method, const QString &path, Handler
 
 void SimHttpServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 
+SimHttpServer::Handler SimHttpServer::handler(const QByteArray &method, const QString &path) const
+{
+    for (const auto &entry : m_routes) {
+        if (entry.first.first == method && entry.first.second == path)
+            return entry.second;
+    }
+    return Handler();
+}
+
 void SimHttpServer::setFault(const QString &path, const Fault &fault)
 {
     clearFault(path);

@@ -91,6 +91,9 @@ public:
     // The handler installed for a method and path; empty when there is none.
     Handler handler(const QByteArray &method, const QString &path) const;
     void setFallback(Handler handler);
+    // The handler registered for exactly this method and path, or none; lets a later feature
+    // extend a route another one installed.
+    Handler handler(const QByteArray &method, const QString &path) const;
 
     void setFault(const QString &path, const Fault &fault);
     void clearFault(const QString &path);
