@@ -157,15 +157,6 @@ int SimHttpServer::openConnections() const
     return count;
 }
 
-SimHttpServer::Handler SimHttpServer::handler(const QByteArray &method, const QString &path) const
-{
-    for (const auto &entry : m_routes) {
-        if (entry.first.first == method && entry.first.second == path)
-            return entry.second;
-    }
-    return {};
-}
-
 void SimHttpServer::route(const QByteArray &method, const QString &path, Handler handler)
 {
     for (auto &entry : m_routes) {

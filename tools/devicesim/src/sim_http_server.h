@@ -88,8 +88,6 @@ public:
 
     // A handler per method and path; the method "*" matches any method.
     void route(const QByteArray &method, const QString &path, Handler handler);
-    // The handler installed for a method and path; empty when there is none.
-    Handler handler(const QByteArray &method, const QString &path) const;
     void setFallback(Handler handler);
     // The handler registered for exactly this method and path, or none; lets a later feature
     // extend a route another one installed.
