@@ -88,6 +88,9 @@ class MusicProviderSnapshotTest : public QObject {
         const auto textCode = co_await api.getNowPlayingV2(kHost);
         VH_CO_VERIFY(textCode.has_value());
         VH_CO_COMPARE(textCode->positionMs, qint64(7));
+        m_sim->setProfile(devicesim::CapabilityProfile::Legacy);
+        VH_CO_VERIFY(!(co_await api.getNowPlayingV2(kHost)).has_value());
+        m_sim->setProfile(devicesim::CapabilityProfile::V2);
         devicesim::Fault broken = devicesim::Fault::withStatus(503, "{}");
         broken.remaining = 1;
         m_sim->setFault(QStringLiteral("/music/now_playing/v2"), broken);
@@ -145,6 +148,7 @@ private Q_SLOTS:
         devicesim::SimConfig config;
         config.address = QHostAddress(kHost);
         config.songs = 12;
+        config.features = {QStringLiteral("httpNowPlayingV2")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));

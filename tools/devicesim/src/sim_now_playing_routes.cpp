@@ -29,6 +29,13 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
 
     sim.route("GET", QStringLiteral("/music/now_playing/v2"), [device, state](const RecordedRequest &) {
         ++state->replies;
+        // Older firmware, and firmware that does not advertise the feature, knows no such path.
+        const Json record = device->capabilitiesJson();
+        const auto features = record.find("features");
+        const bool offered = features != record.end() && features->is_object() && features->contains("httpNowPlayingV2")
+                             && features->at("httpNowPlayingV2") == Json(true);
+        if (!offered)
+            return HttpAnswer::json(R"({"code":404,"message":"unknown request path"})", 404);
         if (state->scriptedBody) {
             const QByteArray body = *state->scriptedBody;
             state->scriptedBody.reset();

@@ -12,7 +12,9 @@ namespace devicesim {
 
 class DeviceSimulator;
 
-// The revisioned now-playing snapshot of the newer firmware. The revision counts changes of
+// The revisioned now-playing snapshot of the newer firmware, served while the capability record
+// offers "httpNowPlayingV2"; other profiles answer 404 and keep only the older current-playing
+// and progress replies. The revision counts changes of
 // what plays within one service instance; a restarted service starts a new instance at 0.
 struct SimNowPlaying {
     QString serviceInstanceId = QStringLiteral("svc-1");
