@@ -120,7 +120,7 @@ QString withoutQuery(const std::optional<QString> &url)
 QString messageSize(const nlohmann::ordered_json &map)
 {
     return QStringLiteral("(") + QString::number(map.is_object() ? map.size() : 0) + QStringLiteral(" keys, ")
-        + QString::number(qsizetype(map.dump().size())) + QStringLiteral(" bytes)");
+        + QString::number(qsizetype(map.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).size())) + QStringLiteral(" bytes)");
 }
 
 } // namespace

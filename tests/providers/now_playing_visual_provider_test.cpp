@@ -311,6 +311,25 @@ private Q_SLOTS:
         QCOMPARE(*extractor.calls, 1);
     }
 
+    void newCoverOfTheSameSongReplacesTheOldOnlyWhenReady()
+    {
+        FakeExtractor extractor;
+        NowPlayingVisualProvider visuals(deps(extractor));
+        const auto first = appTrack(QStringLiteral("Song"), QStringLiteral("http://h/a.jpg"));
+        visuals.updateNowPlaying(nullptr, &first);
+        QTRY_COMPARE(visuals.baseColor().value_or(0), QRgb(0xFF203040));
+        extractor.gate->open = false;
+        *extractor.result = QList<QRgb>{0xFF405060, 0xFF203040};
+        const auto recovered = appTrack(QStringLiteral("Song"), QStringLiteral("http://h/b.jpg"));
+        visuals.updateNowPlaying(nullptr, &recovered);
+        QTRY_COMPARE(*extractor.calls, 2);
+        // The new image shows at once; the old palette stays until the new one is ready.
+        QCOMPARE(visuals.artworkProvider()->location, QStringLiteral("http://h/b.jpg"));
+        QCOMPARE(*visuals.baseColor(), QRgb(0xFF203040));
+        extractor.gate->release();
+        QTRY_COMPARE(visuals.baseColor().value_or(0), QRgb(0xFF405060));
+    }
+
     void signatureCarriesOnlyLengthAndHashOfInlineData()
     {
         const QString big = QStringLiteral("data:image/jpeg;base64,") + QString(500 * 1024, QLatin1Char('Q'));

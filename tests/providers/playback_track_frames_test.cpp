@@ -155,6 +155,10 @@ private Q_SLOTS:
         QVERIFY(push(vlm("Song", {{"song_path", "/usb/s.flac"}, {"format", "flac"}, {"channels", 2}, {"bitDepth", 24},
                                   {"collect", true}})));
         QCOMPARE(info().collect, std::optional<bool>(true));
+        advance(100);
+        QVERIFY(push(vlm("Song", {{"song_path", "/usb/s.flac"}, {"trialBeginMs", 1000}, {"trialEndMs", 31000}})));
+        QCOMPARE(info().trialEndMs.value_or(0), 31000);
+        QCOMPARE(*info().format, QStringLiteral("flac"));
         advance(2500);
         QVERIFY(push(vlm("Song", {{"song_path", "/usb/s.flac"}, {"format", "stream"}})));
         QCOMPARE(*info().format, QStringLiteral("flac"));
@@ -279,6 +283,29 @@ private Q_SLOTS:
         m_music->updateRealTimeProgress(1600, 200000, false, QStringLiteral("Singer"), QStringLiteral("2"), kugou,
                                         QStringLiteral("Second"));
         QVERIFY(!m_music->isPlaying());
+    }
+
+    void kugouHandOverAndRollbackFrames()
+    {
+        m_music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QString(), QStringLiteral("DSD"),
+                                       QStringLiteral("12345"), QStringLiteral("Kugou Title"), 300000);
+        // The device player decodes the DSD file of the same song: the logical song stays.
+        advance(500);
+        QVERIFY(push(vlm("mx12345_hq.dsf", {{"metadata_key_source", "com.velmora.vlmplayer"}, {"source", "local"},
+                                            {"song_path", "/cache/mx12345_hq.dsf"}, {"format", "dsd"}, {"bitDepth", 1},
+                                            {"bitRate", 5644}, {"sampleRate", 2822400}, {"channels", 2}})));
+        QCOMPARE(*info().title, QStringLiteral("Kugou Title"));
+        QCOMPARE(*info().songPath, QStringLiteral("external_com.velmora.kugouhifi:12345"));
+        QCOMPARE(*info().metadataKeySource, QStringLiteral("com.velmora.kugouhifi"));
+        QCOMPARE(info().sampleRateKhz.value_or(0), 2822.4);
+
+        // A late placeholder frame of the previous song, within 5 s, does not roll the display back.
+        advance(1000);
+        QVERIFY(push(vlm("Previous", {{"metadata_key_source", "com.velmora.kugouhifi"}, {"songId", "999"}, {"format", "pcm"}})));
+        QCOMPARE(*info().title, QStringLiteral("Kugou Title"));
+        advance(6000);
+        QVERIFY(push(vlm("Previous", {{"metadata_key_source", "com.velmora.kugouhifi"}, {"songId", "999"}, {"format", "pcm"}})));
+        QCOMPARE(*info().title, QStringLiteral("Previous"));
     }
 
     void kugouSnapshotAppliesToALaterPreview()

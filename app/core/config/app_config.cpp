@@ -8,10 +8,12 @@
 
 namespace {
 
-const std::array<ConfigEntry, 2> kEntries = {{
-    {ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
-    {ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
-}};
+const std::array kEntries = {
+    ConfigEntry{ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
+    ConfigEntry{ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
+    ConfigEntry{ConfigKeys::neteaseImageHost, "music.126.net"},
+    ConfigEntry{ConfigKeys::neteaseWebRoot, "https://music.163.com/"},
+};
 
 QString overrideKey(const char *key)
 {

@@ -1,18 +1,21 @@
 #include "core/playback/artwork_url_utils.h"
 
+#include "core/config/app_config.h"
+
 #include <QUrl>
 
 namespace {
 
+// Read once from the configuration: covers are classified on every track frame.
 QString &imageHost()
 {
-    static QString host = QStringLiteral("music.126.net");
+    static QString host = AppConfig::value(ConfigKeys::neteaseImageHost).trimmed().toLower();
     return host;
 }
 
 QString &webRoot()
 {
-    static QString root = QStringLiteral("https://music.163.com/");
+    static QString root = AppConfig::value(ConfigKeys::neteaseWebRoot).trimmed();
     return root;
 }
 

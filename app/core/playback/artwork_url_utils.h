@@ -20,7 +20,7 @@ public:
     // The four request headers for a cloud-music image URL, in order; none for any other URL.
     static std::optional<Headers> imageHeadersFor(const std::optional<QString> &url);
 
-    // The image host and the web root sent as referer are settings; these are the shipped values.
+    // The image host and the web root sent as referer are configuration entries, read on first use.
     static QString neteaseImageHost();
     static QString neteaseWebRoot();
     static void setNeteaseImageHost(const QString &host);
