@@ -226,6 +226,10 @@ public:
     std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
     static QString _formatDiscoveryDevice(const ServiceInfo &device);
 
+    // Test seams: candidates carried over from an earlier scan, and the armed recovery delay.
+    void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
+    std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
+
     // Test and simulator seam: sets the state in one step and notifies once.
     void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
 

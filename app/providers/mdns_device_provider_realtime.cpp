@@ -25,6 +25,13 @@ std::optional<QString> MdnsDeviceProvider::_currentWebSocketUrl() const
     return cat(QStringLiteral("ws://"), m_currentDevice->address, QStringLiteral(":"), QString::number(kWebSocketPort));
 }
 
+std::optional<std::chrono::milliseconds> MdnsDeviceProvider::pendingRealtimeRecoveryDelay() const
+{
+    if (!m_realtimeRecoveryTimer)
+        return std::nullopt;
+    return m_realtimeRecoveryTimer->intervalAsDuration();
+}
+
 bool MdnsDeviceProvider::isWebSocketConnected() const
 {
     if (!m_isInitialized || m_lastWebSocketStatus != WebSocketConnectionStatus::connected || !m_currentDevice)
