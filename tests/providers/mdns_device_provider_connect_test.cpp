@@ -267,6 +267,36 @@ class MdnsProviderConnectTest : public QObject {
         VH_CO_VERIFY(m_sim->http().requests(QStringLiteral("/service/connection")).isEmpty());
     }
 
+    QCoro::Task<> automaticResumeAfterManualSelectionBody()
+    {
+        MdnsDeviceProvider::Timings timings = Rig::fastTimings();
+        timings.automaticResumeDelay = 50ms;
+        Rig rig(timings);
+        MdnsDeviceProvider &p = *rig.provider;
+        auto first = p.initialize();
+        co_await p.initialize(); // shared with the first call
+        co_await std::move(first);
+        VH_CO_VERIFY(p.isInitialized());
+        rig.prefs->saveLastConnectedDevice(QStringLiteral("Saved"), kHost, 5000, QString(), kSn);
+
+        // Released while the app is in the background: nothing resumes.
+        p.setAppForeground(false);
+        p.releaseManualDeviceSelectionLease(p.acquireManualDeviceSelectionLease());
+        co_await QCoro::sleepFor(200ms);
+        VH_CO_VERIFY(!p.currentDevice());
+
+        // Released in the foreground: the last device comes back on its own.
+        p.setAppForeground(true);
+        const int a = p.acquireManualDeviceSelectionLease();
+        const int b = p.acquireManualDeviceSelectionLease();
+        p.releaseManualDeviceSelectionLease(a);
+        co_await QCoro::sleepFor(150ms);
+        VH_CO_VERIFY(!p.currentDevice()); // one lease is still held
+        p.releaseManualDeviceSelectionLease(b);
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isHttpMainPathUsable(); }, 2s));
+        VH_CO_COMPARE(p.currentDevice()->address, kHost);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -314,6 +344,7 @@ private Q_SLOTS:
     void typedAddressSwitchAndDisconnect() { VH_RUN_CORO(typedAddressSwitchAndDisconnectBody()); }
     void disconnectDuringConnectRestoresNothing() { VH_RUN_CORO(disconnectDuringConnectRestoresNothingBody()); }
     void lastDeviceReconnect() { VH_RUN_CORO(lastDeviceReconnectBody()); }
+    void automaticResumeAfterManualSelection() { VH_RUN_CORO(automaticResumeAfterManualSelectionBody()); }
 };
 
 VH_TEST_CLASS(MdnsProviderConnectTest)
