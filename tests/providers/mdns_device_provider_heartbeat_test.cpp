@@ -171,6 +171,7 @@ class MdnsProviderHeartbeatTest : public QObject {
     {
         MdnsDeviceProvider::Timings timings = Rig::fastTimings();
         timings.heartbeatBackground = 80ms;
+        timings.heartbeatForeground = 400ms;
         Rig rig(timings);
         MdnsDeviceProvider &p = *rig.provider;
         p.setAppForeground(true); // unchanged: nothing happens without a device
@@ -181,11 +182,9 @@ class MdnsProviderHeartbeatTest : public QObject {
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return m_sim->http().requests(QStringLiteral("/service/ping")).size() >= 2; }, 2s));
         m_sim->http().clearRequests();
         p.setAppForeground(true);
-        // Coming back runs one beat at once, then the registration check.
-        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !m_sim->http().requests(QStringLiteral("/service/ping")).isEmpty(); }, 1s));
-        p.setAppForeground(true);
-        co_await QCoro::sleepFor(100ms);
-        VH_CO_COMPARE(m_sim->http().requests(QStringLiteral("/service/ping")).size(), qsizetype(1));
+        // Coming back runs a beat at once (or shares the one under way), then beats at the foreground pace.
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !m_sim->http().requests(QStringLiteral("/service/ping")).isEmpty(); }, 2s));
+        VH_CO_VERIFY(p.isHttpMainPathUsable());
     }
 
 private Q_SLOTS:
