@@ -226,6 +226,11 @@ public:
     std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
     static QString _formatDiscoveryDevice(const ServiceInfo &device);
 
+    // The dual scanner's callbacks; public so tests can stand in for the scanner.
+    void _onDualDeviceFound(const ServiceInfo &record);
+    void _onDualDeviceLost(const ServiceInfo &record);
+    void _onDualDevicesChanged(const QList<ServiceInfo> &records);
+
     // Test seams: candidates carried over from an earlier scan, and the armed recovery delay.
     void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
     std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
@@ -336,9 +341,6 @@ private:
     QCoro::Task<> _autoUpdateHistoryIfNeeded(ServiceInfo record);
     QCoro::Task<> _followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress);
     void _applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress);
-    void _onDualDeviceFound(const ServiceInfo &record);
-    void _onDualDeviceLost(const ServiceInfo &record);
-    void _onDualDevicesChanged(const QList<ServiceInfo> &records);
 
     // Realtime session.
     void _handleWebSocketStatusChange(WebSocketConnectionStatus status);

@@ -97,6 +97,46 @@ class MdnsProviderDiscoveryTest : public QObject {
         co_await p.stopScanning(QStringLiteral("done"));
     }
 
+    QCoro::Task<> currentDeviceFollowsOnlyItsSerialBody()
+    {
+        Rig rig;
+        MdnsDeviceProvider &p = *rig.provider;
+        int reconnects = 0;
+        p.onReconnectRequested = [&](const ServiceInfo &) { ++reconnects; };
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kLiveHost, kLiveSn)));
+        co_await p.startScanning(QStringLiteral("device_search_4"));
+        VH_CO_VERIFY(p.isScanning());
+
+        // Something at the other address announces the current device's SN, but says another one over HTTP.
+        m_dead->http().clearFaults();
+        m_dead->setIdentity(QStringLiteral("Impostor"), QStringLiteral("VX-100"), QStringLiteral("SIM-D-IMPOSTOR"));
+        p._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
+        const auto listedAt = [&](const QString &host) {
+            for (const ServiceInfo &d : p.discoveredDevices())
+                if (d.address == host)
+                    return true;
+            return false;
+        };
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return listedAt(kDeadHost); }, 2s));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_COMPARE(p.currentDevice()->address, kLiveHost);
+        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->address, kLiveHost);
+
+        // The real device moved there: announced again in the next scan, its SN is read and the current device follows.
+        m_dead->setIdentity(QStringLiteral("Live"), QStringLiteral("VX-100"), kLiveSn);
+        co_await p.stopScanning(QStringLiteral("device_search_dispose"));
+        co_await p.startScanning(QStringLiteral("device_search_5"));
+        p._onDualDevicesChanged({candidate(kDeadHost, kLiveSn, QStringLiteral("Live"))});
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.currentDevice()->address == kDeadHost; }, 4s));
+        VH_CO_COMPARE(ApiService::instance().mdnsDevice()->address, kDeadHost);
+        VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("address")).toString(), kDeadHost);
+        VH_CO_COMPARE(reconnects, 1); // no WebSocket and no connect running: the app root reconnects
+        co_await p.stopScanning(QStringLiteral("done"));
+        m_dead->setIdentity(QStringLiteral("Nobody"), QStringLiteral("VX-100"), QStringLiteral("SIM-D-NOBODY"));
+        m_dead->setFault(QStringLiteral("/service/capabilities"), Fault::silent());
+        m_dead->setFault(QStringLiteral("/service/ping"), Fault::silent());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -124,6 +164,7 @@ private Q_SLOTS:
     void carriedOverCandidates() { vhtest::runCoro([this] { return carriedOverCandidatesBody(); }, 15000); }
     void leases() { VH_RUN_CORO(leasesBody()); }
     void connectedDeviceListedAtOnce() { VH_RUN_CORO(connectedDeviceListedAtOnceBody()); }
+    void currentDeviceFollowsOnlyItsSerial() { VH_RUN_CORO(currentDeviceFollowsOnlyItsSerialBody()); }
 };
 
 VH_TEST_CLASS(MdnsProviderDiscoveryTest)
