@@ -106,6 +106,28 @@ class MdnsProviderRestartTest : public QObject {
         VH_CO_VERIFY(!co_await p.shutdownDeviceViaWebSocket()); // nothing left to put to sleep
     }
 
+    QCoro::Task<> standbyKeepsDeviceOutOfDiscoveryBody()
+    {
+        MdnsDeviceProvider::Timings timings = restartTimings();
+        timings.forcedOfflineHold = 600ms;
+        Rig rig(timings);
+        MdnsDeviceProvider &p = *rig.provider;
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_VERIFY(co_await p.shutdownDeviceViaWebSocket());
+        co_await p.startScanning(QStringLiteral("device_search_1"));
+        VH_CO_VERIFY(p.isScanning());
+        // Still announced while it goes to sleep: kept out of the list.
+        ServiceInfo announced = device(kHost, kSn);
+        p._onDualDevicesChanged({announced});
+        co_await QCoro::sleepFor(200ms);
+        VH_CO_VERIFY(p.discoveredDevices().isEmpty());
+        // Once the hold has passed, the next announcement lists it again.
+        co_await QCoro::sleepFor(500ms);
+        p._onDualDevicesChanged({announced});
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.discoveredDevices().isEmpty(); }, 2s));
+        co_await p.stopScanning(QStringLiteral("done"));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -133,6 +155,7 @@ private Q_SLOTS:
     void manualDisconnectCancelsRestartReconnect() { VH_RUN_CORO(manualDisconnectCancelsRestartReconnectBody()); }
     void hangUpCountsAsAccepted() { VH_RUN_CORO(hangUpCountsAsAcceptedBody()); }
     void standby() { VH_RUN_CORO(standbyBody()); }
+    void standbyKeepsDeviceOutOfDiscovery() { VH_RUN_CORO(standbyKeepsDeviceOutOfDiscoveryBody()); }
 };
 
 VH_TEST_CLASS(MdnsProviderRestartTest)
