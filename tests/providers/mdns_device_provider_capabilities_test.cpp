@@ -143,6 +143,9 @@ private Q_SLOTS:
         m_sim->http().clearRequests();
     }
 
+    // Work that outlives a test (a probe still answering, a detached check) ends before the next one.
+    void cleanup() { QTest::qWait(400); }
+
     void cleanupTestCase()
     {
         ApiService::instance().clearMdnsDevice();

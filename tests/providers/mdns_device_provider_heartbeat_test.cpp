@@ -184,6 +184,7 @@ class MdnsProviderHeartbeatTest : public QObject {
         p.setAppForeground(true);
         // Coming back runs a beat at once (or shares the one under way), then beats at the foreground pace.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !m_sim->http().requests(QStringLiteral("/service/ping")).isEmpty(); }, 2s));
+        co_await QCoro::sleepFor(200ms); // the answer and the registration check that follows it
         VH_CO_VERIFY(p.isHttpMainPathUsable());
     }
 
@@ -203,6 +204,9 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
     }
+
+    // Work that outlives a test (a probe still answering, a detached check) ends before the next one.
+    void cleanup() { QTest::qWait(400); }
 
     void cleanupTestCase()
     {

@@ -216,6 +216,9 @@ private Q_SLOTS:
         QVERIFY(enterNamespace(QStringLiteral("/var/run/netns/") + m_cli));
     }
 
+    // Work that outlives a test (a probe still answering, a detached check) ends before the next one.
+    void cleanup() { QTest::qWait(400); }
+
     void cleanupTestCase()
     {
         if (m_players) {

@@ -118,6 +118,9 @@ private Q_SLOTS:
             QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
 
+    // Work that outlives a test (a probe still answering, a detached check) ends before the next one.
+    void cleanup() { QTest::qWait(400); }
+
     void cleanupTestCase()
     {
         ApiService::instance().clearMdnsDevice();
