@@ -297,6 +297,30 @@ class MdnsProviderConnectTest : public QObject {
         VH_CO_COMPARE(p.currentDevice()->address, kHost);
     }
 
+    QCoro::Task<> lastDeviceFoundAtNewAddressByScanBody()
+    {
+        MdnsDeviceProvider::Timings timings = Rig::fastTimings();
+        timings.matchingDeviceWait = 3s;
+        timings.matchingDevicePoll = 50ms;
+        Rig rig(timings);
+        MdnsDeviceProvider &p = *rig.provider;
+        // Saved at an address where nothing answers any more.
+        rig.prefs->saveLastConnectedDevice(QStringLiteral("Saved"), kClosedHost, 5000, QString(), kSn);
+        std::optional<bool> result;
+        auto run = [&]() -> QCoro::Task<> { result = co_await p.connectToLastDevice(HttpMainConnectionOrigin::startupAuto); };
+        auto task = run();
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.isScanning(); }, 3s));
+        // The scan sees the same SN at the device's new address.
+        ServiceInfo seen = device(kHost, kSn, QStringLiteral("Living Room"));
+        seen.lastSeen = QDateTime::currentDateTime();
+        p._onDualDevicesChanged({seen});
+        co_await std::move(task);
+        VH_CO_COMPARE(result, std::optional<bool>(true));
+        VH_CO_COMPARE(p.currentDevice()->address, kHost);
+        VH_CO_COMPARE(rig.prefs->getLastConnectedDevice()->value(QStringLiteral("address")).toString(), kHost);
+        co_await p.stopScanning(QStringLiteral("done"));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -348,6 +372,7 @@ private Q_SLOTS:
     void disconnectDuringConnectRestoresNothing() { VH_RUN_CORO(disconnectDuringConnectRestoresNothingBody()); }
     void lastDeviceReconnect() { VH_RUN_CORO(lastDeviceReconnectBody()); }
     void automaticResumeAfterManualSelection() { VH_RUN_CORO(automaticResumeAfterManualSelectionBody()); }
+    void lastDeviceFoundAtNewAddressByScan() { VH_RUN_CORO(lastDeviceFoundAtNewAddressByScanBody()); }
 };
 
 VH_TEST_CLASS(MdnsProviderConnectTest)
