@@ -1,6 +1,7 @@
 #include "sim_connection_routes.h"
 
 #include "device_simulator.h"
+#include "sim_settings_routes.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -22,6 +23,8 @@ QString operateOf(const RecordedRequest &request)
 void scriptRestart(DeviceSimulator &sim, RestartScript script)
 {
     QPointer<DeviceSimulator> device(&sim);
+    // The script answers the restart itself; the settings group's own hang-up would cut it short.
+    sim.settings().hangUpOnRestart = false;
     if (script.hangUpInstead)
         sim.setFault(QStringLiteral("/settings/command"), Fault::hangUp());
     sim.route("POST", QStringLiteral("/settings/command"), [device, script](const RecordedRequest &request) {
