@@ -53,7 +53,29 @@ private Q_SLOTS:
         VH_RUN_CORO(limits());
     }
 
+    // A scanner deletes its client with questions still open; their callers must go on.
+    void deletingTheClientEndsOpenLookups()
+    {
+        VH_RUN_CORO(deletedWhileOpen());
+    }
+
 private:
+    static QCoro::Task<QList<DnsRecord>> askNobody(MdnsClient *client)
+    {
+        MdnsClient::LookupOptions slow;
+        slow.timeLimit = std::chrono::seconds(60);
+        co_return co_await client->lookup(QStringLiteral("Nobody._vlmctrl._tcp"), DnsType::SRV, slow);
+    }
+
+    QCoro::Task<> deletedWhileOpen()
+    {
+        auto *client = new MdnsClient(&bindLibrarySocket);
+        client->start();
+        QTimer::singleShot(50, [client] { delete client; });
+        const QList<DnsRecord> answers = co_await askNobody(client);
+        VH_CO_VERIFY(answers.isEmpty());
+    }
+
     QCoro::Task<> resolve()
     {
         MdnsClient client(&bindLibrarySocket);

@@ -228,13 +228,15 @@ QCoro::Task<QList<DnsRecord>> MdnsClient::lookup(QString name, quint16 type, Loo
         sendQuestion(full, type);
     }
 
-    QPointer<MdnsClient> self(this);
-    while (!pending->done) {
-        const auto finished = co_await qCoro(this, &MdnsClient::lookupFinished);
-        Q_UNUSED(finished);
-        if (!self)
-            break;
-    }
+    // Not a signal wait: queued signal deliveries die with the client, which would strand
+    // the callers of a client stopped from its destructor.
+    struct Ended {
+        Pending *pending;
+        bool await_ready() const noexcept { return pending->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    co_await Ended{pending.get()};
     co_return pending->answers;
 }
 
@@ -249,7 +251,12 @@ void MdnsClient::finish(Pending &pending)
         pending.timer = nullptr;
     }
     m_pending.remove(pending.id);
-    Q_EMIT lookupFinished(pending.id);
+    const quint64 id = pending.id;
+    const std::coroutine_handle<> waiter = std::exchange(pending.waiter, nullptr);
+    Q_EMIT lookupFinished(id);
+    // The caller may end the lookup's frame, and the Pending with it: nothing is touched after.
+    if (waiter)
+        waiter.resume();
 }
 
 bool MdnsClient::sameAnswer(const DnsRecord &a, const DnsRecord &b)

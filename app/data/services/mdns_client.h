@@ -11,6 +11,8 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkInterface>
 
+#include <coroutine>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -98,6 +100,9 @@ private:
         QList<DnsRecord> answers;
         QTimer *timer = nullptr;
         bool done = false;
+        // The lookup suspended on this question; resumed directly when it ends, so a client
+        // destroyed with open lookups still lets every caller continue.
+        std::coroutine_handle<> waiter;
     };
 
     void onReadyRead();
