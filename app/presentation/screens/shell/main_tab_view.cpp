@@ -665,11 +665,30 @@ void MainTabView::handleSystemBack()
     m_backInProgress = true;
     struct Clear {
         bool &flag;
-        ~Clear() { flag = false; }
+        bool keep = false;
+        ~Clear()
+        {
+            if (!keep)
+                flag = false;
+        }
     } clear{m_backInProgress};
 
-    if (AppNavigator::maybePopNestedNavigator(tabNavigator(m_currentIndex)))
+    if (Navigator *navigator = tabNavigator(m_currentIndex); AppNavigator::maybePopNestedNavigator(navigator)) {
+        // A second request while the page still slides out is ignored, not turned into a second pop.
+        clear.keep = true;
+        QPointer<Navigator> guard(navigator);
+        auto *settle = new QTimer(this);
+        settle->setInterval(16);
+        connect(settle, &QTimer::timeout, this, [this, guard, settle, ticks = 0]() mutable {
+            if (guard && guard->isTransitionRunning() && ++ticks < 120)
+                return;
+            m_backInProgress = false;
+            settle->stop();
+            settle->deleteLater();
+        });
+        settle->start();
         return;
+    }
     if (m_currentIndex != home) {
         _switchTo(home);
         _revealChromeAfterNavigation();

@@ -3,6 +3,7 @@
 #include "core/navigation/app_navigator.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMetaType>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -59,6 +60,7 @@ struct ShellScrollNotification {
     bool withinRange = true;
     int pageIndex = 0;
 };
+Q_DECLARE_METATYPE(ShellScrollNotification)
 
 // The app's main screen once a device has been saved: five tabs, each with its own navigator so
 // every tab keeps its own page history, a floating bottom chrome over them, back handling, and
