@@ -18,15 +18,23 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr int kCardPadding = 24;
+// The dialog card's limits, as every app dialog has them.
+constexpr int kDialogMaxWidth = 560;
+constexpr int kDialogMargin = 24;
 
 // The dialog's card: its content scrolls when the window is too short for it, and Tab stays inside.
 class PrivacyConsentCard : public AppDialogCard {
 public:
-    explicit PrivacyConsentCard(QWidget *content)
+    PrivacyConsentCard(QWidget *content, std::function<void()> onBack, std::function<void()> relayout)
         : m_content(content)
+        , m_onBack(std::move(onBack))
+        , m_relayout(std::move(relayout))
     {
         setObjectName(QStringLiteral("privacyConsentDialog"));
         auto *outer = new QVBoxLayout(this);
@@ -39,6 +47,9 @@ public:
         m_scroll->viewport()->setAutoFillBackground(false);
         content->setAttribute(Qt::WA_TranslucentBackground);
         m_scroll->setWidget(content);
+        // The scroll area fills its widget with the window colour; the card paints the background.
+        content->setAutoFillBackground(false);
+        content->installEventFilter(this);
         outer->addWidget(m_scroll);
     }
 
@@ -50,6 +61,36 @@ public:
     QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        AppDialogCard::resizeEvent(event);
+        // A scroll bar only when the window is too short; one left from an earlier, smaller height
+        // would narrow the text and keep itself needed.
+        m_scroll->setVerticalScrollBarPolicy(heightForWidth(width()) <= height() ? Qt::ScrollBarAlwaysOff
+                                                                                : Qt::ScrollBarAsNeeded);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Texts take their theme fonts when first shown, which changes the card's height.
+        if (watched == m_content && event->type() == QEvent::LayoutRequest && !m_relayoutQueued) {
+            m_relayoutQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_relayoutQueued = false;
+                m_relayout();
+            });
+        }
+        return AppDialogCard::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The back request ends the dialog as a decline.
+        if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+            event->accept();
+            m_onBack();
+            return;
+        }
+        AppDialogCard::keyPressEvent(event);
+    }
     bool focusNextPrevChild(bool next) override
     {
         // Keyboard focus cycles inside the dialog instead of reaching the page beneath.
@@ -75,7 +116,10 @@ private:
     }
 
     QWidget *m_content;
+    std::function<void()> m_onBack;
+    std::function<void()> m_relayout;
     QScrollArea *m_scroll;
+    bool m_relayoutQueued = false;
 };
 
 // The consent dialog's route: a tap on the barrier does nothing, and the back request ends it as a decline.
@@ -131,7 +175,7 @@ private:
         column->addWidget(usage);
         column->addSpacing(8);
 
-        auto *row = new QHBoxLayout;
+        auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->setSpacing(12);
         auto *decline = new AppButton(s.privacyConsentDeclineAndExit(), AppButton::Kind::secondary, content);
         decline->setObjectName(QStringLiteral("privacyConsentDecline"));
@@ -141,11 +185,19 @@ private:
             b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             row->addWidget(b, 1);
         }
+        // Side by side in equal halves while both labels fit; stacked otherwise, never cut.
+        const int frameWidth = navigator() ? navigator()->width() : kDialogMaxWidth;
+        const int half = (std::min(kDialogMaxWidth, frameWidth - 2 * kDialogMargin) - 2 * kCardPadding - row->spacing()) / 2;
+        if (decline->sizeHint().width() > half || agree->sizeHint().width() > half)
+            row->setDirection(QBoxLayout::TopToBottom);
         QObject::connect(decline, &QAbstractButton::clicked, content, [this] { close(false); });
         QObject::connect(agree, &QAbstractButton::clicked, content, [this] { close(true); });
         column->addLayout(row);
 
-        auto *card = new PrivacyConsentCard(content);
+        auto *card = new PrivacyConsentCard(content, [this] { close(false); }, [this] {
+            if (QWidget *f = frame())
+                layoutPage(f->rect(), 1.0, false);
+        });
         QTimer::singleShot(0, agree, [agree] { agree->setFocus(Qt::OtherFocusReason); });
         return card;
     }
