@@ -353,8 +353,14 @@ MainTabView::~MainTabView()
     for (const auto &c : std::as_const(m_providerConnections))
         disconnect(c);
     for (TabState &tab : m_tabs)
-        if (tab.navigator && tab.observer)
-            tab.navigator->removeObserver(tab.observer.get());
+        if (tab.navigator) {
+            if (tab.observer)
+                tab.navigator->removeObserver(tab.observer.get());
+            disconnect(tab.navigator, nullptr, this, nullptr);
+        }
+    // The tab navigators go first, while the shell is still whole: their routes leave with them.
+    delete m_tabStackHost;
+    m_tabStackHost = nullptr;
 }
 
 MainTabView *MainTabView::of(const QWidget *context)

@@ -34,7 +34,9 @@ public:
 };
 
 // What the shell asks of the bottom chrome mounted over it. Every call has a no-op default,
-// so the shell works without a chrome.
+// so the shell works without a chrome. The shell drives it (without animation) after a tab switch,
+// a connection change and each change of the root navigator's popup count, and animated after a
+// change of the current tab's top-route behaviour or popup depth.
 class ShellBottomChrome {
 public:
     virtual ~ShellBottomChrome() = default;
@@ -225,5 +227,4 @@ private:
     bool m_wasConnected = false;
     bool m_backInProgress = false;
     bool m_autoConnectNoted = false;
-    bool m_iconsPrepared = false;
 };
