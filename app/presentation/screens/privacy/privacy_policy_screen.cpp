@@ -105,6 +105,48 @@ private:
     Glyph m_glyph;
 };
 
+// The failure view's filled retry button: a refresh icon before its label.
+class RetryButton : public QAbstractButton {
+public:
+    RetryButton(const QString &label, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        const int textWidth = QFontMetrics(p.buttonFont()).horizontalAdvance(text());
+        return QSize(20 + 18 + 8 + textWidth + 24, p.buttonHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = p.accent;
+        if (isDown())
+            fill = fill.darker(112);
+        else if (underMouse() || hasFocus())
+            fill = fill.lighter(108);
+        painter.setBrush(fill);
+        const QRectF r(rect());
+        painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        const QRectF icon(20, (r.height() - 18) / 2, 18, 18);
+        paintGlyph(painter, Glyph::refresh, icon, p.onAccent);
+        painter.setPen(p.onAccent);
+        painter.setFont(p.buttonFont());
+        painter.drawText(r.adjusted(icon.right() + 8, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+};
+
 class CloudOffIcon : public QWidget {
 public:
     explicit CloudOffIcon(QWidget *parent)
@@ -227,7 +269,7 @@ QWidget *PrivacyPolicyScreen::_buildLoadFailure()
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     column->addWidget(message);
-    auto *retry = new AppButton(s.retry(), AppButton::Kind::primary, view);
+    auto *retry = new RetryButton(s.retry(), view);
     retry->setObjectName(QStringLiteral("privacyPolicyRetry"));
     connect(retry, &QAbstractButton::clicked, this, &PrivacyPolicyScreen::_retryOnlinePolicy);
     column->addWidget(retry, 0, Qt::AlignHCenter);
