@@ -2,6 +2,8 @@
 
 #include "core/navigation/app_scope.h"
 #include "core/navigation/navigator.h"
+#include "core/utils/task_utils.h"
+#include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/common_app_bar.h"
 #include "presentation/widgets/common/common_state_widgets.h"
@@ -14,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -60,9 +63,16 @@ MyApp::MyApp(QWidget *parent)
 
     m_themeProvider->loadTheme();
     // The stored language and the volume-slider switch load after the first frame.
+    // The device WebSocket reconnects on its own only while a screen holds the realtime session.
+    WebSocketService::instance().setAutoReconnectEnabled(false);
+    QPointer<MdnsDeviceProvider> mdns(m_mdnsDeviceProvider);
+    WebSocketService::instance().setReconnectGate([mdns] { return mdns && mdns->isRealtimeSessionRequested(); });
     QTimer::singleShot(0, this, [this] {
         m_localeProvider->_loadLocale();
         m_volumeSliderSettingsProvider->loadSettings();
+        // Start-up auto-connect to the last player, after the first frame.
+        runDetached(m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::startupAuto),
+                    QStringLiteral("startup auto-connect"));
     });
 }
 

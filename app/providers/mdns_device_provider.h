@@ -1,45 +1,426 @@
 #pragma once
 
+#include "core/platform/connectivity_plugin.h"
+#include "core/utils/capped_reconnect_backoff.h"
+#include "core/utils/http_heartbeat_failure_policy.h"
+#include "data/models/connection_response.h"
+#include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
+#include "data/services/api_errors.h"
+#include "data/services/discovery_device_registry.h"
+#include "data/services/discovery_scan_lifecycle.h"
+#include "data/services/websocket_service.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
-// The network player connection state, reduced to what the shared views read until the
-// connection manager lands: the current device and the four flags of the usable HTTP main path.
+class ApiService;
+class AsyncOnce;
+class DualMdnsScanner;
+class PreferencesUtils;
+class QTimer;
+struct DeviceHttpSuccessEvent;
+
+// Who started a connect; the automatic origins give way to the user.
+enum class HttpMainConnectionOrigin {
+    startupAuto,
+    resumeAuto,
+    restartAuto,
+    recoveryAuto,
+    manualReconnect,
+    manualDeviceList,
+    manualIp,
+    qrScanner,
+};
+QString httpMainConnectionOriginName(HttpMainConnectionOrigin origin); // "startupAuto"
+QString toString(HttpMainConnectionOrigin origin);                     // "HttpMainConnectionOrigin.startupAuto"
+bool isAutomaticOrigin(HttpMainConnectionOrigin origin);
+
+// The caller's side of cancelling a connect (a connecting dialog that the user dismisses).
+class HttpMainConnectionCancellationHandle : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpMainConnectionCancellationHandle(QObject *parent = nullptr) : QObject(parent) {}
+    void cancel(const QString &reason = QString());
+    bool isCancelled() const { return m_cancelled; }
+    std::optional<QString> reason() const { return m_reason; }
+Q_SIGNALS:
+    void cancelled(const QString &reason);
+
+private:
+    bool m_cancelled = false;
+    std::optional<QString> m_reason;
+};
+
+// The player's display modes; the command front end sets and reads it.
+enum class DevicePlayerDisplayMode { player, spectrum, vuMeter, lyrics, artLyrics };
+
+// The device connection manager: owns the one current player, its HTTP main connection with
+// heartbeat and liveness, its capabilities, discovery publishing, network change handling,
+// restart and standby, and the on-demand WebSocket realtime session.
+// Every operation runs on the GUI thread; generation counters drop late results.
 class MdnsDeviceProvider : public QObject {
     Q_OBJECT
 public:
-    explicit MdnsDeviceProvider(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-    }
+    // Every delay and limit the manager uses; tests shorten them.
+    struct Timings {
+        std::chrono::milliseconds heartbeatForeground{2000};
+        std::chrono::milliseconds heartbeatBackground{30000};
+        std::chrono::milliseconds heartbeatRetry{500};
+        QList<std::chrono::milliseconds> offlineRetryLadder{std::chrono::seconds(2), std::chrono::seconds(5), std::chrono::seconds(10)};
+        std::chrono::milliseconds healthProbeTimeout{3000};
+        std::chrono::milliseconds softFailureWindow{15000};
+        std::chrono::milliseconds recentBusinessSuccess{5000};
+        std::chrono::milliseconds businessRequestWindow{10000};
+        std::chrono::milliseconds connectTimeout{15000};
+        std::chrono::milliseconds initializationWait{15000};
+        std::chrono::milliseconds unregisterTimeout{1000};
+        std::chrono::milliseconds historyWriteTimeout{5000};
+        std::chrono::milliseconds diagnosticProbeTimeout{2000};
+        std::chrono::milliseconds automaticResumeDelay{800};
+        std::chrono::milliseconds automaticResumeRetry{500};
+        std::chrono::milliseconds matchingDeviceWait{8000};
+        std::chrono::milliseconds matchingDevicePoll{300};
+        std::chrono::milliseconds networkLossConfirmation{1000};
+        std::chrono::milliseconds discoveryRefreshDelay{2000};
+        std::chrono::milliseconds restartReconnectWait{8000};
+        std::chrono::milliseconds restartReconnectWindow{90000};
+        std::chrono::milliseconds restartReconnectPause{5000};
+        std::chrono::milliseconds forcedOfflineHold{30000};
+        std::chrono::milliseconds discoveryProbeTimeout{800};
+        std::chrono::milliseconds discoveryProbePause{120};
+        std::chrono::milliseconds realtimeReconnectPause{120};
+        QList<std::chrono::milliseconds> realtimeBackoff{std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(5),
+                                                         std::chrono::seconds(10), std::chrono::seconds(30)};
+    };
 
-    const std::optional<ServiceInfo> &currentDevice() const { return m_current; }
-    bool isConnecting() const { return m_connecting; }
-    bool isDeviceReachable() const { return m_reachable; }
-    bool isHttpMainConnected() const { return m_httpConnected; }
-    // A current device, no connection attempt running, reachable and its HTTP main connection up.
-    bool isHttpMainPathUsable() const { return m_current && !m_connecting && m_reachable && m_httpConnected; }
+    // The services the manager drives; unset members are the app's single instances.
+    struct Services {
+        WebSocketService *webSocket = nullptr;
+        PreferencesUtils *preferences = nullptr;
+        ConnectivityPlugin *connectivity = nullptr;
+        // The computer's address toward a device; tests place the computer on another subnet.
+        std::function<QCoro::Task<std::optional<QString>>(QString target)> localAddressFor;
+        // Monotonic milliseconds for the liveness policy and the cooldowns.
+        std::function<qint64()> monotonicMs;
+    };
+
+    explicit MdnsDeviceProvider(QObject *parent = nullptr);
+    MdnsDeviceProvider(Services services, QObject *parent = nullptr);
+    ~MdnsDeviceProvider() override;
+
+    void setTimings(const Timings &timings);
+    const Timings &timings() const { return m_timings; }
+
+    // ---- State read by screens and the app root.
+    const std::optional<ServiceInfo> &currentDevice() const { return m_currentDevice; }
+    bool isConnecting() const { return m_isConnecting; }
+    bool isDeviceReachable() const { return m_isDeviceReachable; }
+    bool isHttpMainConnected() const { return m_isHttpMainConnected; }
+    bool isSwitchingDevice() const { return m_isSwitchingDevice; }
+    // A current device, no connect running, reachable and its HTTP main connection up:
+    // the one test of whether the HTTP main path may be used.
+    bool isHttpMainPathUsable() const { return m_currentDevice && !m_isConnecting && m_isDeviceReachable && m_isHttpMainConnected; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<bool> connectionDiagnosticReachable() const { return m_connectionDiagnosticReachable; }
+    std::optional<QString> connectionDiagnosticMessage() const { return m_connectionDiagnosticMessage; }
+    bool isInitialized() const { return m_isInitialized; }
+    bool isDisposed() const { return m_isDisposed; }
+    bool isAppForeground() const { return m_isAppForeground; }
+    int httpConnectionGeneration() const { return m_httpConnectionGeneration; }
+    QString connectionStatusText() const;
+    bool isManualDeviceSelectionActive() const { return !m_manualDeviceSelectionLeases.isEmpty(); }
+    bool isAutomaticHttpConnectionActive() const;
+    const QList<ServiceInfo> &discoveredDevices() const { return m_discoveredDevices; }
+    const std::optional<ServiceCapabilities> &serviceCapabilities() const { return m_serviceCapabilities; }
+    const ServiceCapabilitiesProbeResult &lastCapabilitiesProbe() const { return m_lastCapabilitiesProbe; }
+    bool isRealtimeSessionRequested() const { return m_isRealtimeSessionRequested; }
+    bool isWebSocketConnected() const;
+    bool isScanning() const { return _isScanning(); }
+    std::optional<DevicePlayerDisplayMode> lastShownPlayerDisplayMode() const { return m_lastShownPlayerDisplayMode; }
+    const HttpHeartbeatFailurePolicy &heartbeatFailurePolicy() const { return m_heartbeatFailurePolicy; }
+    int networkGeneration() const { return m_networkGeneration; }
+    int realtimeBackoffAttempts() const { return m_realtimeReconnectBackoff.attempts(); }
+    bool isRealtimeRecoveryPending() const { return m_realtimeRecoveryTimer != nullptr; }
+    bool isRestartReconnectPending() const { return m_restartReconnectTimer != nullptr; }
+
+    // ---- Callbacks, each called only when set.
+    std::function<void()> onDeviceDisconnected;
+    std::function<void(const QString &reason)> onHttpMainConnected;
+    std::function<void(const ServiceInfo &device)> onReconnectRequested;
+    std::function<void(int percent)> onSeekProgress;
+    std::function<void()> onFavoritesChanged;
+    std::function<void(const QString &app, bool success)> onStreamingAppLaunchResult;
+    std::function<void()> onStartRemoteControl;
+    std::function<void(const QString &path, int percent, const QString &scanFile, std::optional<int> songCount)> onScanProgress;
+
+    // ---- Lifecycle.
+    QCoro::Task<> initialize();
+    void setAppForeground(bool foreground);
+    void dispose();
+
+    // ---- HTTP main connection.
+    struct ConnectOptions {
+        QPointer<HttpMainConnectionCancellationHandle> cancellationHandle;
+        bool fromRestartAutoReconnect = false;
+        HttpMainConnectionOrigin origin = HttpMainConnectionOrigin::manualDeviceList;
+        bool preemptAutomaticConnection = false;
+        bool requireExpectedIdentity = false;
+    };
+    QCoro::Task<bool> connectToDevice(ServiceInfo device);
+    QCoro::Task<bool> connectToDevice(ServiceInfo device, ConnectOptions options);
+    bool cancelActiveAutomaticHttpConnection(const QString &reason);
+    int acquireManualDeviceSelectionLease();
+    void releaseManualDeviceSelectionLease(int lease);
+    QCoro::Task<bool> ensureHttpMainConnectionRegistration(QString reason, bool force = false, bool refreshCapabilities = false);
+
+    // ---- Reconnect, typed address, switch, disconnect.
+    QCoro::Task<bool> connectToLastDevice(HttpMainConnectionOrigin origin);
+    QCoro::Task<std::optional<QVariantMap>> getLastConnectedDevice();
+    QCoro::Task<bool> connectToDeviceByIp(QString address, QPointer<HttpMainConnectionCancellationHandle> cancellationHandle = {});
+    QCoro::Task<bool> switchToDevice(ServiceInfo device);
+    QCoro::Task<> disconnectDevice();
+
+    // ---- Liveness.
+    QCoro::Task<bool> checkHttpMainConnectionNow(QString reason);
+    QCoro::Task<bool> checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin origin = HttpMainConnectionOrigin::resumeAuto);
+
+    // ---- Capabilities.
+    QCoro::Task<ServiceCapabilitiesProbeResult> resolveServiceCapabilities(bool forceRefresh = false);
+    // The probe running for the current address and endpoint, if any; the playback commands wait on it.
+    std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> runningCapabilitiesProbeForCurrentDevice();
+
+    // ---- Restart and standby.
+    QCoro::Task<bool> shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device = std::nullopt);
+    QCoro::Task<bool> restartDeviceViaWebSocket(ServiceInfo device);
+
+    // ---- Discovery.
+    QCoro::Task<> startScanning(QString reason);
+    QCoro::Task<std::optional<int>> startOrClaimScanning(QString reason);
+    QCoro::Task<std::optional<int>> startScanningIfIdle();
+    QCoro::Task<> stopScanning(QString reason, std::optional<int> expectedLeaseId = std::nullopt, bool notify = true);
+    QCoro::Task<> restartScanning(int expectedNetworkGeneration);
+
+    // ---- Realtime session.
+    QCoro::Task<bool> ensureRealtimeSession(QString reason, bool forceReconnect = false, bool keepRequestedOnFailure = false);
+    QCoro::Task<> releaseRealtimeSession(QString reason);
+
+    // ---- Shared predicates.
+    static bool _isSameIdentity(const ServiceInfo &a, const ServiceInfo &b);
+    static std::optional<QString> _deviceKey(const ServiceInfo &device);
+    static std::optional<ServiceInfo> _serviceInfoFromHistory(const QVariantMap &history);
+    static ServiceInfo _mergeDeviceForReconnect(const ServiceInfo &history, const ServiceInfo &discovered);
+    std::optional<ServiceInfo> _findDeviceForReconnect(const ServiceInfo &reference) const;
+    static QString _formatDiscoveryDevice(const ServiceInfo &device);
+
+    // The dual scanner's callbacks; public so tests can stand in for the scanner.
+    void _onDualDeviceFound(const ServiceInfo &record);
+    void _onDualDeviceLost(const ServiceInfo &record);
+    void _onDualDevicesChanged(const QList<ServiceInfo> &records);
+
+    // Test seams: candidates carried over from an earlier scan, and the armed recovery delay.
+    void rememberDiscoveryCandidates(const QList<ServiceInfo> &records) { m_registry.rememberAll(records); }
+    std::optional<std::chrono::milliseconds> pendingRealtimeRecoveryDelay() const;
 
     // Test and simulator seam: sets the state in one step and notifies once.
-    void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected)
-    {
-        m_current = std::move(current);
-        m_connecting = connecting;
-        m_reachable = reachable;
-        m_httpConnected = httpConnected;
-        Q_EMIT changed();
-    }
+    void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    std::optional<ServiceInfo> m_current;
-    bool m_connecting = false;
-    bool m_reachable = false;
-    bool m_httpConnected = false;
+    struct ActiveOperation;
+
+    // Lifecycle.
+    QCoro::Task<> _initialize();
+    void _notify();
+    WebSocketService &ws() const;
+    ApiService &api() const;
+    qint64 monotonicNow() const;
+    QCoro::Task<std::optional<QString>> _localAddressFor(QString target);
+    void _handleWebSocketStatus(WebSocketConnectionStatus status);
+    QCoro::Task<bool> _waitForInitialization(QPointer<HttpMainConnectionCancellationHandle> handle, QString label);
+
+    // Connect.
+    bool _isOperationCurrent(const std::shared_ptr<ActiveOperation> &operation) const;
+    void _finishOperation(const std::shared_ptr<ActiveOperation> &operation);
+    bool _cancelActiveHttpMainConnection(bool onlyAutomatic, const QString &reason);
+    void _bindCancellationHandle(const std::shared_ptr<ActiveOperation> &operation, HttpMainConnectionCancellationHandle *handle);
+    void _restoreAfterFailedHttpConnect(const std::optional<ServiceInfo> &previous, bool previousHttp, bool previousReachable);
+    QCoro::Task<bool> _isDeviceOnCurrentSubnet(ServiceInfo device, QString reason);
+    QCoro::Task<bool> _runConnect(std::shared_ptr<ActiveOperation> operation, ServiceInfo device, bool requireExpectedIdentity,
+                                  QString expectedSn);
+    void _publishConnected(const ServiceInfo &record);
+    QCoro::Task<bool> _runConnectByIp(std::shared_ptr<ActiveOperation> operation, QString address);
+    std::shared_ptr<ActiveOperation> _startOperation(HttpMainConnectionOrigin origin, const ServiceInfo &target,
+                                                     HttpMainConnectionCancellationHandle *handle);
+    void _disconnectRealtimeSessionForHttpMainConnect(const ServiceInfo &target, const QString &reason);
+    void _restoreRequestedRealtimeSessionAfterHttpConnect(const QString &reason);
+    void _scheduleAutomaticHttpResumeAfterManualSelection(std::chrono::milliseconds delay);
+    QCoro::Task<bool> _ensureRegistration(QString reason, bool force, bool refreshCapabilities);
+    void _persistConnectedDeviceHistory(const ServiceInfo &device, const QString &successText);
+    QCoro::Task<> _waitForMatchingDevice(ServiceInfo reference, QDateTime since, std::shared_ptr<std::optional<ServiceInfo>> out);
+
+    // Diagnostics.
+    QCoro::Task<> _applyConnectionDiagnostic(QString address, int port, int generation);
+    void _resetConnectionDiagnostics();
+
+    // Liveness.
+    void _startHttpHeartbeat();
+    void _stopHttpHeartbeat();
+    void _scheduleHttpHeartbeat(std::chrono::milliseconds delay);
+    std::chrono::milliseconds _beatInterval() const;
+    QCoro::Task<bool> _sendHttpHeartbeat();
+    void _recordHttpMainSuccess(const ServiceInfo &device, const QString &source, bool isBusinessEvidence = false);
+    void _handleDeviceHttpSuccess(const DeviceHttpSuccessEvent &event);
+    void _setHttpMainUnavailable(const QString &reason, bool notify = true);
+    void _markCurrentDeviceSubnetMismatch(const ServiceInfo &device);
+    void _setDeviceFullyOffline(const ServiceInfo &device, const QString &reason);
+    void _markDeviceOnline(ServiceInfo &device);
+    void _markDeviceOffline(ServiceInfo &device);
+    std::chrono::milliseconds _nextOfflineRetryDelay();
+    void _resetNowPlayingV2State();
+
+    // Capabilities.
+    QCoro::Task<> _refreshServiceCapabilities();
+    QCoro::Task<ServiceCapabilitiesProbeResult> _loadServiceCapabilities(bool allowCachedOnFailure = true);
+    QCoro::Task<ServiceCapabilitiesProbeResult> _performServiceCapabilitiesProbe(bool allowCachedOnFailure, int endpointGeneration,
+                                                                               int capabilitiesGeneration, QString address,
+                                                                               ServiceInfo device);
+    QCoro::Task<ServiceCapabilitiesProbeResult> _awaitSharedProbe(std::shared_ptr<struct SharedProbe> probe);
+    void _resetServiceCapabilities();
+    void _refreshDeviceIdentityViaHttp(const ServiceCapabilities &capabilities);
+
+    // Network changes.
+    void _handleConnectivityChange(const QList<ConnectivityKind> &kinds);
+    void _scheduleLocalNetworkUnavailableConfirmation(int generation);
+    QCoro::Task<> _confirmLocalNetworkUnavailable(int generation);
+    QCoro::Task<> _validateCurrentDeviceAfterWifiChange(int generation, ServiceInfo device);
+    void _invalidateTransportsForConfirmedNetworkChange();
+    QCoro::Task<> _stopDiscoveryAfterNetworkChange();
+    QCoro::Task<> _restartDiscoveryAfterNetworkChange(int generation);
+
+    // Restart and standby.
+    QCoro::Task<bool> _sendRestartCommand(QString deviceIp);
+    void _closeRealtimeSessionRequest(const QString &reason);
+    void _applyShutdownDisconnect(std::optional<ServiceInfo> device);
+    void _applyRestartDisconnect(ServiceInfo device);
+    void _tearDownAfterPowerCommand();
+    void _scheduleRestartAutoReconnect(const ServiceInfo &device);
+    static ServiceInfo _copyRestartReconnectTarget(const ServiceInfo &device);
+    QCoro::Task<> _runRestartAutoReconnect(ServiceInfo target, int generation);
+    void _cancelRestartAutoReconnect(const QString &reason);
+    void _registerForcedOffline(const ServiceInfo &device);
+    bool _isForcedOffline(const ServiceInfo &device, qint64 at);
+    void _pruneForcedOffline(qint64 at);
+    void _clearForcedOffline(const ServiceInfo &device);
+    void _clearForcedOfflineByKey(const QString &key);
+
+    // Discovery.
+    bool _isScanning() const;
+    std::optional<DiscoveryScanStart> _beginScanStart();
+    QCoro::Task<bool> _completeScanStart(DiscoveryScanStart start, QString reason);
+    void _reconcileScanLifecycleWithScanner(const QString &reason);
+    QCoro::Task<> _verifyKnownDiscoveryCandidates(int session);
+    QCoro::Task<> _verifyAndPublishDiscoveredDevice(ServiceInfo record, int session, bool force = false);
+    void _refreshPublishedDiscoveryDevices();
+    void _syncCurrentDeviceWithDiscoveredDevices();
+    QCoro::Task<> _autoUpdateHistoryIfNeeded(ServiceInfo record);
+    QCoro::Task<> _followCurrentDeviceToNewAddress(ServiceInfo merged, QString oldAddress);
+    void _applyCurrentDeviceUpdate(const ServiceInfo &merged, const QString &oldAddress);
+
+    // Realtime session.
+    void _handleWebSocketStatusChange(WebSocketConnectionStatus status);
+    void _scheduleRealtimeSessionRecovery(const QString &reason);
+    void _cancelRealtimeSessionRecovery(const QString &reason, bool reset);
+    bool _shouldRecoverRealtimeSession() const;
+    QCoro::Task<> _recoverRealtimeSession(QString reason);
+    void _requestDeviceInfoViaWebSocket();
+    std::optional<QString> _currentWebSocketUrl() const;
+
+    Services m_services;
+    Timings m_timings;
+
+    // Services, set once by initialisation.
+    std::unique_ptr<DualMdnsScanner> m_dualScanner;
+    PreferencesUtils *m_preferences = nullptr;
+
+    // Connection state.
+    std::optional<ServiceInfo> m_currentDevice;
+    bool m_isHttpMainConnected = false;
+    bool m_isDeviceReachable = false;
+    bool m_isConnecting = false;
+    bool m_isSwitchingDevice = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<bool> m_connectionDiagnosticReachable;
+    std::optional<QString> m_connectionDiagnosticMessage;
+    std::shared_ptr<ActiveOperation> m_activeHttpMainConnection;
+    int m_httpConnectionGeneration = 0;
+    std::shared_ptr<struct SharedBool> m_registrationInFlight;
+    QSet<int> m_manualDeviceSelectionLeases;
+    int m_lastManualDeviceSelectionLease = 0;
+    QTimer *m_automaticResumeTimer = nullptr;
+
+    // Lifecycle.
+    AsyncOnce *m_initialization = nullptr;
+    bool m_isInitialized = false;
+    bool m_isDisposed = false;
+    bool m_isAppForeground = true;
+
+    // Discovery.
+    QList<ServiceInfo> m_discoveredDevices;
+    DiscoveryDeviceRegistry m_registry;
+    DiscoveryScanLifecycle m_scanLifecycle;
+    QSet<QString> m_verificationsInFlight;
+    QSet<QString> m_addressFollowsInFlight;
+    QHash<QString, qint64> m_forcedOfflineUntil; // device key -> monotonic ms
+    int m_networkGeneration = 0;
+
+    // Liveness.
+    QTimer *m_httpHeartbeatTimer = nullptr;
+    int m_heartbeatGeneration = 0;
+    HttpHeartbeatFailurePolicy m_heartbeatFailurePolicy;
+    int m_offlineRetryIndex = 0;
+    int m_skippedHeartbeatCount = 0;
+    bool m_isHeartbeatInFlight = false;
+    QTimer *m_localNetworkLossTimer = nullptr;
+
+    // Capabilities.
+    std::optional<ServiceCapabilities> m_serviceCapabilities;
+    ServiceCapabilitiesProbeResult m_lastCapabilitiesProbe;
+    std::shared_ptr<struct SharedProbe> m_capabilitiesProbeInFlight;
+    std::optional<QString> m_capabilitiesProbeAddress;
+    std::optional<int> m_capabilitiesProbeEndpointGeneration;
+    bool m_capabilitiesProbeAllowsCachedOnFailure = true;
+    int m_capabilitiesGeneration = 0;
+
+    // Realtime session.
+    WebSocketConnectionStatus m_lastWebSocketStatus = WebSocketConnectionStatus::disconnected;
+    bool m_isRealtimeSessionRequested = false;
+    QTimer *m_realtimeRecoveryTimer = nullptr;
+    int m_realtimeRecoveryGeneration = 0;
+    bool m_isRealtimeRecoveryRunning = false;
+    CappedReconnectBackoff m_realtimeReconnectBackoff;
+
+    // Restart.
+    QTimer *m_restartReconnectTimer = nullptr;
+    int m_restartReconnectGeneration = 0;
+
+    // Command front end state kept here for the display mode only.
+    std::optional<DevicePlayerDisplayMode> m_lastShownPlayerDisplayMode;
+
+    QList<QMetaObject::Connection> m_subscriptions;
 };

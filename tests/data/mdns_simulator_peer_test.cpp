@@ -4,9 +4,12 @@
 #include "sim_mdns_responder.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtTest/QtTest>
 
 using namespace std::chrono_literals;
@@ -25,7 +28,46 @@ private Q_SLOTS:
 
     void scannersFindTheSimulatedPlayer() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return body(); }, 30000); }
 
+    // The executable announces itself when asked; it runs in this test's namespace.
+    void executableAnnouncesByFlag()
+    {
+        const QString exe = vhtest::binaryDir() + QStringLiteral("/bin/velmora-devicesim");
+        if (!QFileInfo(exe).isExecutable())
+            QSKIP("velmora-devicesim is not built in this tree");
+        QProcess sim;
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(exe, {QStringLiteral("--address"), MdnsTestNetwork::localAddress(), QStringLiteral("--mdns"), QStringLiteral("--songs"),
+                        QStringLiteral("0"), QStringLiteral("--name"), QStringLiteral("Study"), QStringLiteral("--sn"), QStringLiteral("SN-EXE")});
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("Press Ctrl-C") && t.elapsed() < 5000 && sim.state() != QProcess::NotRunning) {
+            sim.waitForReadyRead(100);
+            out += sim.readAll();
+        }
+        QVERIFY2(out.contains("mDNS"), out.constData());
+        ::vhtest::runCoro([&]() -> QCoro::Task<> { return executableBody(); }, 30000);
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+    }
+
 private:
+    QCoro::Task<> executableBody()
+    {
+        DualMdnsScanner scanner([](const ServiceInfo &) {}, [](const ServiceInfo &) {}, [](const QList<ServiceInfo> &) {});
+        MdnsDeviceScanner::Timings lib;
+        lib.lookupLimit = 500ms;
+        scanner.libraryScanner().setTimings(lib);
+        co_await scanner.startScanning();
+        VH_CO_VERIFY(co_await waitUntil([&] { return scanner.devices().size() == 1 && scanner.devices().first().sn; }, 15000));
+        const ServiceInfo found = scanner.devices().first();
+        VH_CO_COMPARE(found.sn, std::optional<QString>(QStringLiteral("SN-EXE")));
+        VH_CO_COMPARE(found.name, QStringLiteral("Study"));
+        VH_CO_COMPARE(found.address, MdnsTestNetwork::localAddress());
+        VH_CO_COMPARE(found.port, qint64(5000));
+        co_await scanner.stopScanning();
+    }
+
     static QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs)
     {
         QElapsedTimer t;

@@ -1,3 +1,4 @@
+#include "core/localization/active_locale.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
 #include "data/services/websocket_service.h"
@@ -152,6 +153,30 @@ private Q_SLOTS:
         QFETCH(QString, key);
         const WebSocketConnectError e{WebSocketConnectError::Kind(kind), QAbstractSocket::SocketError(socketError), osError, message};
         QCOMPARE(WebSocketService::_describeConnectionError(e), key);
+        // Every key the client sets reads as catalogue text.
+        QVERIFY(WebSocketService::errorKeyText(key).has_value());
+    }
+
+    void errorKeysReadAsCatalogueText()
+    {
+        const QStringList keys = WebSocketService::errorKeys();
+        QCOMPARE(keys.size(), qsizetype(15));
+        QCOMPARE(WebSocketService::errorKeyText(QStringLiteral("wsErrorDifferentSubnet")),
+                 std::optional<QString>(QStringLiteral("Phone and device are not on the same subnet")));
+        QCOMPARE(WebSocketService::errorKeyText(QStringLiteral("wsErrorRetryLimitReached")),
+                 std::optional<QString>(QStringLiteral("Retry limit reached")));
+        for (const QString &key : keys) {
+            const auto text = WebSocketService::errorKeyText(key);
+            QVERIFY2(text && !text->isEmpty() && *text != key, qPrintable(key));
+        }
+        // A text that is no key stays unanswered, so callers can show it as it is.
+        QVERIFY(!WebSocketService::errorKeyText(QStringLiteral("连接超时")));
+        QVERIFY(!WebSocketService::errorKeyText(QStringLiteral("wserrorconnectiontimeout")));
+        // The active locale decides the language.
+        ActiveLocale::instance().set(QStringLiteral("zh"));
+        const auto chinese = WebSocketService::errorKeyText(QStringLiteral("wsErrorCannotConnectIp"));
+        ActiveLocale::instance().set(QStringLiteral("en"));
+        QCOMPARE(chinese, std::optional<QString>(QStringLiteral("无法连接该IP")));
     }
 
     void reconnectDelays()
@@ -276,8 +301,8 @@ private:
         Fixture f;
         VH_CO_VERIFY(co_await f.service.connect(wsUrl(5105)));
         f.statuses.clear();
-        sim.stop();
-        VH_CO_VERIFY(sim.start());
+        // The player ends this session only; its HTTP side and listener stay up.
+        sim.closeWebSocketSessions();
         VH_CO_VERIFY(co_await waitUntil([&] { return f.statuses.contains(WebSocketConnectionStatus::disconnected); }));
         VH_CO_COMPARE(f.service.reconnectMode(), ReconnectMode::delayed);
         QElapsedTimer t;
@@ -307,6 +332,7 @@ private:
         });
         VH_CO_VERIFY(!co_await f.service.connect(wsUrl(5107)));
         VH_CO_COMPARE(f.service.lastErrorKey(), std::optional<QString>(QStringLiteral("wsErrorDeviceServiceNotStarted")));
+        VH_CO_COMPARE(f.service.lastErrorText(), std::optional<QString>(QStringLiteral("Device service not started, please check device status")));
         VH_CO_VERIFY(co_await waitUntil([&] { return f.service.lastErrorKey() == QStringLiteral("wsErrorRetryLimitReached"); }, 15000));
         VH_CO_COMPARE(f.service.status(), WebSocketConnectionStatus::failed);
         VH_CO_VERIFY(f.service.isTcpBlocked());

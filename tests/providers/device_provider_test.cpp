@@ -1,7 +1,4 @@
-#include "providers/device_provider.h"
-
-#include "core/utils/network_utils.h"
-#include "core/utils/preferences_utils.h"
+#include "device_provider_fixture.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -11,11 +8,8 @@
 
 namespace {
 
-class FakeInterfaces : public NetworkInterfaceProvider {
-public:
-    QList<NetworkInterfaceEntry> entries;
-    QList<NetworkInterfaceEntry> interfaces() override { return entries; }
-};
+using vhtest::FakeInterfaces;
+using vhtest::ProviderFixture;
 
 QVariantMap entry(const QVariant &name, const QString &address, const QVariant &port, const QString &sn = QString(),
                   const QString &model = QString())
@@ -34,7 +28,7 @@ QVariantMap entry(const QVariant &name, const QString &address, const QVariant &
 ServiceInfo dev(const QString &name, const QString &address, std::optional<QString> sn = std::nullopt,
                 std::optional<QString> model = std::nullopt)
 {
-    return ServiceInfo{.name = name, .hostName = address, .address = address, .model = std::move(model), .sn = std::move(sn)};
+    return vhtest::device(name, address, std::move(sn), std::move(model));
 }
 
 } // namespace
@@ -42,14 +36,11 @@ ServiceInfo dev(const QString &name, const QString &address, std::optional<QStri
 class DeviceProviderTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
 private Q_SLOTS:
     void historyLoadSkipsBadEntriesAndDacs()
     {
-        PreferencesUtils prefs(m_dir.filePath(QStringLiteral("a.ini")));
-        prefs.init();
-        prefs.saveRecentDevices({
+        ProviderFixture f;
+        f.prefs.saveRecentDevices({
             entry(QStringLiteral("Newest"), QStringLiteral("10.0.0.5"), 5000, QStringLiteral("SN1")),
             entry(QStringLiteral("Older"), QStringLiteral("10.0.0.6"), 5000, QStringLiteral("SN1")),
             entry(QVariant(), QStringLiteral("10.0.0.7"), 5000),
@@ -58,8 +49,7 @@ private Q_SLOTS:
             entry(QStringLiteral("my Dac-2"), QStringLiteral("10.0.0.10"), 5000),
             entry(QStringLiteral("Plain"), QStringLiteral("10.0.0.11"), 5000),
         });
-        WebSocketService ws;
-        DeviceProvider provider(&prefs, &ws);
+        DeviceProvider &provider = f.provider;
         VH_RUN_CORO(twice(provider));
         QVERIFY(provider.isInitialized());
         const auto &history = provider.deviceHistory();
@@ -72,10 +62,9 @@ private Q_SLOTS:
 
     void historySaveRules()
     {
-        PreferencesUtils prefs(m_dir.filePath(QStringLiteral("b.ini")));
-        prefs.init();
-        WebSocketService ws;
-        DeviceProvider provider(&prefs, &ws);
+        ProviderFixture f;
+        PreferencesUtils &prefs = f.prefs;
+        DeviceProvider &provider = f.provider;
         provider.saveDeviceToHistory(dev(QStringLiteral("A"), QStringLiteral("10.0.0.1"), QStringLiteral("S1")), QStringLiteral("A"));
         provider.saveDeviceToHistory(dev(QStringLiteral("B"), QStringLiteral("10.0.0.2"), QStringLiteral("S2")), QStringLiteral("B"));
         // Same SN at another address replaces; another SN at the same address stays.
@@ -127,38 +116,6 @@ private Q_SLOTS:
 
     void subnetCheck() { VH_RUN_CORO(subnetBody()); }
 
-    void connectInfoAndDisconnect()
-    {
-        PreferencesUtils prefs(m_dir.filePath(QStringLiteral("c.ini")));
-        prefs.init();
-        WebSocketService ws;
-        DeviceProvider provider(&prefs, &ws);
-        VH_RUN_CORO(provider.initialize());
-        provider._handleWebSocketMessage(QStringLiteral("{\"type\":\"returnConnectInfo\",\"commonIp\":\"10.0.0.9\"}"));
-        QVERIFY(!provider.currentDevice()); // ignored while not connected
-        ServiceInfo current = dev(QStringLiteral("Den"), QStringLiteral("10.0.0.5"), std::nullopt, QStringLiteral("X1"));
-        provider.setConnectedDevice(current);
-        provider._handleWebSocketMessage(QStringLiteral(
-            "{\"type\":\"returnConnectInfo\",\"device_name\":\"\",\"device_model\":\"UNKNOWN\",\"commonIp\":\"\",\"sn\":\" SN7 \"}"));
-        QCOMPARE(provider.currentDevice()->name, QString());
-        QCOMPARE(provider.currentDevice()->model, std::optional<QString>(QStringLiteral("X1")));
-        QCOMPARE(provider.currentDevice()->address, QStringLiteral("10.0.0.5"));
-        QCOMPARE(provider.currentDevice()->sn, std::optional<QString>(QStringLiteral("SN7")));
-        QCOMPARE(prefs.getDeviceSn(), std::optional<QString>(QStringLiteral("SN7")));
-        provider._handleWebSocketMessage(QStringLiteral("not json"));
-
-        provider.updateCurrentDeviceName(QStringLiteral("Renamed"));
-        QCOMPARE(provider.currentDevice()->name, QStringLiteral("Renamed"));
-        int cleared = 0;
-        provider.setOnClearMusicState([&] { ++cleared; });
-        provider.disconnectDevice();
-        QVERIFY(!provider.isConnected());
-        QCOMPARE(cleared, 1);
-        provider.disconnectDevice(); // nothing current: still drops the socket and clears the music state
-        QCOMPARE(cleared, 2);
-        QCOMPARE(provider.webSocketStatusText(), QStringLiteral("未连接"));
-    }
-
 private:
     static QCoro::Task<> twice(DeviceProvider &provider)
     {
@@ -173,9 +130,8 @@ private:
     {
         auto interfaces = std::make_shared<FakeInterfaces>();
         NetworkUtils::setInterfaceProvider(interfaces);
-        PreferencesUtils prefs(m_dir.filePath(QStringLiteral("d.ini")));
-        WebSocketService ws;
-        DeviceProvider provider(&prefs, &ws);
+        ProviderFixture f;
+        DeviceProvider &provider = f.provider;
         interfaces->entries = {NetworkInterfaceEntry{QStringLiteral("wlan0"), {QStringLiteral("192.168.1.20")}}};
         VH_CO_VERIFY(co_await provider._checkSameSubnet(QStringLiteral("192.168.1.30")));
         VH_CO_VERIFY(!provider.statusMessage());

@@ -1,12 +1,15 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
+#include "sim_mdns_responder.h"
 #include "sim_music_routes.h"
 #include "sim_ws_behaviour.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -40,7 +43,27 @@ int main(int argc, char **argv)
     const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Capabilities: none, legacy or v2."), QStringLiteral("profile"), QStringLiteral("v2"));
     const QCommandLineOption features(QStringLiteral("features"), QStringLiteral("Comma-separated feature flags of the v2 profile."), QStringLiteral("list"));
     const QCommandLineOption songs(QStringLiteral("songs"), QStringLiteral("Size of the generated music library."), QStringLiteral("N"), QStringLiteral("200"));
-    parser.addOptions({address, name, model, sn, profile, features, songs});
+    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port."), QStringLiteral("port"), QStringLiteral("5000"));
+    const QCommandLineOption wsPort(QStringLiteral("ws-port"), QStringLiteral("WebSocket port."), QStringLiteral("port"), QStringLiteral("5100"));
+    const QCommandLineOption wsProductInfo(QStringLiteral("ws-product-info"),
+                                           QStringLiteral("Answer to get_device_product_info: on, off or malformed."), QStringLiteral("mode"),
+                                           QStringLiteral("on"));
+    const QCommandLineOption wsSilent(QStringLiteral("ws-silent"), QStringLiteral("Accept WebSocket sessions but answer nothing, pings included."));
+    const QCommandLineOption wsMode(QStringLiteral("ws-mode"),
+                                    QStringLiteral("The WebSocket port: normal, refuse (nothing listens while HTTP answers) or stall "
+                                                   "(TCP is accepted, the handshake never completes)."),
+                                    QStringLiteral("mode"), QStringLiteral("normal"));
+    const QCommandLineOption wsCloseEvery(QStringLiteral("ws-close-every"), QStringLiteral("Close every open WebSocket session each N seconds."),
+                                          QStringLiteral("N"));
+    const QCommandLineOption wsPush(QStringLiteral("ws-push"),
+                                    QStringLiteral("Send each line of the file to the open WebSocket sessions, one per interval."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption wsPushInterval(QStringLiteral("ws-push-interval"), QStringLiteral("Milliseconds between pushed lines."),
+                                            QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption mdns(QStringLiteral("mdns"),
+                                  QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
+                                                 "(only on a network you own, such as a private namespace)."));
+    parser.addOptions({address, name, model, sn, profile, features, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -71,15 +94,110 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    for (const auto &[option, target] : {std::pair{&httpPort, &config.httpPort}, std::pair{&wsPort, &config.webSocketPort}}) {
+        bool ok = false;
+        const int port = parser.value(*option).toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            err << "invalid --" << option->names().constFirst() << ": " << parser.value(*option) << Qt::endl;
+            return 2;
+        }
+        *target = quint16(port);
+    }
+    const QString productInfoMode = parser.value(wsProductInfo);
+    devicesim::SimWebSocketBehaviour::ProductInfo productInfo = devicesim::SimWebSocketBehaviour::ProductInfo::On;
+    if (productInfoMode == QLatin1String("off"))
+        productInfo = devicesim::SimWebSocketBehaviour::ProductInfo::Off;
+    else if (productInfoMode == QLatin1String("malformed"))
+        productInfo = devicesim::SimWebSocketBehaviour::ProductInfo::Malformed;
+    else if (productInfoMode != QLatin1String("on")) {
+        err << "invalid --ws-product-info (on, off or malformed): " << productInfoMode << Qt::endl;
+        return 2;
+    }
+    const QString portMode = parser.value(wsMode);
+    if (portMode != QLatin1String("normal") && portMode != QLatin1String("refuse") && portMode != QLatin1String("stall")) {
+        err << "invalid --ws-mode (normal, refuse or stall): " << portMode << Qt::endl;
+        return 2;
+    }
+    int closeEverySeconds = 0;
+    if (parser.isSet(wsCloseEvery)) {
+        bool ok = false;
+        closeEverySeconds = parser.value(wsCloseEvery).toInt(&ok);
+        if (!ok || closeEverySeconds < 1) {
+            err << "invalid --ws-close-every: " << parser.value(wsCloseEvery) << Qt::endl;
+            return 2;
+        }
+    }
+    QStringList pushLines;
+    if (parser.isSet(wsPush)) {
+        QFile file(parser.value(wsPush));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            err << "cannot read --ws-push: " << file.errorString() << Qt::endl;
+            return 2;
+        }
+        pushLines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool intervalOk = false;
+    const int pushIntervalMs = parser.value(wsPushInterval).toInt(&intervalOk);
+    if (!intervalOk || pushIntervalMs < 1) {
+        err << "invalid --ws-push-interval: " << parser.value(wsPushInterval) << Qt::endl;
+        return 2;
+    }
+    const quint16 publicWebSocketPort = config.webSocketPort;
+    // Refused or stalled: the real session server moves to a free port nobody dials.
+    if (portMode != QLatin1String("normal"))
+        config.webSocketPort = 0;
+
     devicesim::DeviceSimulator simulator(config);
     // The library routes are served beside the connection endpoints.
     devicesim::installMusicRoutes(simulator);
     // Pongs and product-info answers on the WebSocket, as a player gives them.
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
+    webSocketBehaviour.setProductInfo(productInfo);
+    webSocketBehaviour.setSilent(parser.isSet(wsSilent));
     QString error;
     if (!simulator.start(&error)) {
         err << "cannot start: " << error << Qt::endl;
         return 1;
+    }
+    devicesim::SimStalledWebSocketListener stalled;
+    if (portMode == QLatin1String("stall") && !stalled.listen(config.address, publicWebSocketPort)) {
+        err << "cannot start: WebSocket port " << publicWebSocketPort << " is taken" << Qt::endl;
+        return 1;
+    }
+    devicesim::SimMdnsResponder responder;
+    if (parser.isSet(mdns)) {
+        devicesim::SimMdnsResponder::Announcement a;
+        a.instance = config.name;
+        a.host = config.name.toLower().replace(u' ', u'-') + QStringLiteral(".local");
+        a.port = config.httpPort;
+        a.address = config.address;
+        a.txt = {{QStringLiteral("device_model"), config.model}};
+        if (!config.sn.isEmpty())
+            a.txt.insert(QStringLiteral("sn"), config.sn);
+        responder.setAnnouncement(a);
+        QString mdnsError;
+        if (!responder.start(config.address, &mdnsError)) {
+            err << "cannot start mDNS: " << mdnsError << Qt::endl;
+            return 1;
+        }
+    }
+    QTimer closeTimer;
+    if (closeEverySeconds > 0) {
+        QObject::connect(&closeTimer, &QTimer::timeout, &simulator, [&simulator] { simulator.closeWebSocketSessions(); });
+        closeTimer.start(closeEverySeconds * 1000);
+    }
+    QTimer pushTimer;
+    qsizetype nextPush = 0;
+    if (!pushLines.isEmpty()) {
+        QObject::connect(&pushTimer, &QTimer::timeout, &simulator, [&] {
+            // Lines wait for a session to be open, then go out in order.
+            if (simulator.webSocketClients() == 0)
+                return;
+            simulator.broadcast(pushLines.at(nextPush++));
+            if (nextPush == pushLines.size())
+                pushTimer.stop();
+        });
+        pushTimer.start(pushIntervalMs);
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
@@ -93,12 +211,19 @@ int main(int argc, char **argv)
 
     out << "velmora-devicesim: " << config.name << " (" << config.model << ", SN " << config.sn << ")\n"
         << "  HTTP      " << simulator.baseUrl() << "\n"
-        << "  WebSocket ws://" << config.address.toString() << ':' << config.webSocketPort << "\n"
+        << "  WebSocket ws://" << config.address.toString() << ':' << publicWebSocketPort;
+    if (portMode != QLatin1String("normal"))
+        out << " (" << portMode << ')';
+    else if (parser.isSet(wsSilent))
+        out << " (silent)";
+    out << ", product info " << productInfoMode << "\n"
         << "  profile   " << devicesim::profileName(config.profile);
     if (config.profile == devicesim::CapabilityProfile::V2)
         out << " [" << config.features.join(QStringLiteral(", ")) << ']';
-    out << "\n  library   " << config.songs << " songs\n"
-        << "Press Ctrl-C to stop." << Qt::endl;
+    out << "\n  library   " << config.songs << " songs\n";
+    if (parser.isSet(mdns))
+        out << "  mDNS      _vlmctrl._tcp on " << config.address.toString() << "\n";
+    out << "Press Ctrl-C to stop." << Qt::endl;
 
     const int rc = app.exec();
     simulator.stop();

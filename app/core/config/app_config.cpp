@@ -8,11 +8,13 @@
 
 namespace {
 
-const std::array<ConfigEntry, 3> kEntries = {{
-    {ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
-    {ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
-    {ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
-}};
+const std::array kEntries = {
+    ConfigEntry{ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
+    ConfigEntry{ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
+    ConfigEntry{ConfigKeys::neteaseImageHost, "music.126.net"},
+    ConfigEntry{ConfigKeys::neteaseWebRoot, "https://music.163.com/"},
+    ConfigEntry{ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
+};
 
 QString overrideKey(const char *key)
 {

@@ -58,40 +58,7 @@ void MusicRepository::_throwIfCancelled(const std::optional<CancelToken> &token)
 QCoro::Task<Json> MusicRepository::requestMusicListPage(std::optional<CancelToken> cancelToken, int page, int pageSize,
                                                         std::optional<QString> sortType)
 {
-    ApiService &api = ApiService::instance();
-    const auto localIp = co_await api._getLocalIP();
-    if (!localIp || localIp->isEmpty())
-        throw HttpException(QStringLiteral("获取音乐列表失败: 无法获取本地局域网IP地址"));
-    const QString requestId = QStringLiteral("music_") + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000)
-                              + QLatin1Char('_') + QString::number(page) + QLatin1Char('_') + QString::number(pageSize);
-    ApiRequest request;
-    request.path = QStringLiteral("/music/music_list");
-    request.addQuery(QStringLiteral("ip"), *localIp)
-        .addQuery(QStringLiteral("dataVersion"), QStringLiteral("1"))
-        .addQuery(QStringLiteral("page"), QString::number(page))
-        .addQuery(QStringLiteral("pageSize"), QString::number(pageSize))
-        .addQuery(QStringLiteral("requestId"), requestId);
-    if (sortType && !sortType->isEmpty())
-        request.addQuery(QStringLiteral("sortType"), *sortType);
-    request.headers = {{"accept", "application/json"}, {"X-VLM-Request-Id", requestId.toUtf8()}};
-    request.receiveTimeout = std::chrono::seconds(120);
-    request.cancelToken = cancelToken;
-    api.beginMusicListLoading();
-    try {
-        const ApiResponse reply = co_await api.send(request);
-        api.endMusicListLoading();
-        if (!reply.data.is_object())
-            throw HttpException(QStringLiteral("获取音乐列表失败: 响应不是JSON对象"));
-        co_return reply.data;
-    } catch (const ApiClientError &error) {
-        api.endMusicListLoading();
-        if (error.kind() == ApiClientError::Kind::cancelled)
-            throw;
-        if (error.kind() == ApiClientError::Kind::receiveTimeout || error.kind() == ApiClientError::Kind::connectTimeout
-            || error.kind() == ApiClientError::Kind::sendTimeout)
-            throw HttpException(QStringLiteral("获取音乐列表超时: ") + error.message());
-        throw HttpException(QStringLiteral("获取音乐列表失败: ") + error.message());
-    }
+    co_return co_await ApiService::instance().getMusicList(page, pageSize, sortType, cancelToken);
 }
 
 QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize, std::optional<QString> sortType,

@@ -1,15 +1,24 @@
 #pragma once
 
 #include "data/models/connection_response.h"
+#include "data/models/cover_response.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/karaoke_state.h"
+#include "data/models/local_library_action_result.h"
+#include "data/models/music_home_summary.h"
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "data/models/recent_played_page.h"
+#include "data/models/scan_folder_model.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
 #include "data/services/api_request.h"
 #include "data/services/api_stream_reply.h"
+// Storage and CD replies.
+#include "data/models/current_cd_tracks_response.h"
+#include "data/models/folder_list_response.h"
+#include <QtCore/QStringList>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -197,14 +206,91 @@ public:
     static qint64 _toInt(const nlohmann::ordered_json &value, qint64 fallback);
 
     // Song list download.
+    // One page of the device's song list, the reply object as the device wrote it; one 120 s
+    // deadline covers the wait for a running now-playing read, the head and the body.
+    // Fails with HttpException ("获取音乐列表超时: …" or "获取音乐列表失败: …") or, when the
+    // handle is cancelled, with the cancellation error unchanged.
+    QCoro::Task<nlohmann::ordered_json> getMusicList(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
+                                                     std::optional<CancelToken> cancelToken = std::nullopt);
+    // The time left of a deadline after elapsedMs, never below 1 ms.
+    static std::chrono::milliseconds _remainingRequestTimeout(qint64 elapsedMs, std::chrono::milliseconds total);
+    // Decodes UTF-8 JSON text that must be one object; a format error (std::invalid_argument)
+    // names the label and the decoded type otherwise.
+    static nlohmann::ordered_json _decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label);
+    static nlohmann::ordered_json _decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs);
+    // A reply on one line for logs: whitespace runs become one blank, at most 300 characters.
+    static QString _compactPreview(const QString &text);
+    static void _throwIfCancelled(const std::optional<CancelToken> &cancelToken);
+    // The clock of the song-list deadline, in microseconds; tests move it. Empty: the monotonic clock.
+    void setMusicListClock(MonotonicMicros clock) { _musicListClock = std::move(clock); }
+    qint64 _musicListClockMicros() const;
 
     // Home summary, recent and library list reads.
+    // Raises MusicHomeSummaryUnsupportedException when the device lacks the one-call summary.
+    QCoro::Task<MusicHomeSummary> getMusicHomeSummary(std::optional<CancelToken> cancelToken, int limit);
+    static bool _isMusicHomeSummaryUnsupportedPayload(const nlohmann::ordered_json &body);
+    // Raises the cancellation error unchanged, else HttpException("获取最近播放列表失败: …").
+    QCoro::Task<RecentPlayedPage> getRecentlyPlayedPage(int limit, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                        std::optional<QString> cursor = std::nullopt);
+    QCoro::Task<CollectListResponse> getRecentlyCollected(QString artist, int page, int pageSize,
+                                                          std::optional<CancelToken> cancelToken = std::nullopt, bool throwOnError = false);
+    // Every failure is passed on.
+    QCoro::Task<RecentlyCollectedArtistsResponse> getRecentlyCollectedArtists(std::optional<CancelToken> cancelToken, int pageSize);
+    // These never fail: a failure is logged and becomes the record's failure reply.
+    QCoro::Task<CollectListResponse> getCollectList(QString detailInfo, int page, int type, std::optional<int> pageSize = std::nullopt);
+    QCoro::Task<CollectAlbumsResponse> getCollectAlbums(int page, int type);
+    QCoro::Task<CollectListResponse> getArtistMusicList(QString artistName, int page);
+    QCoro::Task<CollectListResponse> getAlbumMusicList(QString albumName, int page);
+    QCoro::Task<CollectListResponse> getGenreCategoryMusicList(QString jsonKey, int page);
+    QCoro::Task<MusicLibraryOverviewResponse> getMusicLibraryOverview();
+    QCoro::Task<PlaylistResponse> getPlaylistList();
+    QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName);
 
     // Library mutations.
+    // The /music/command actions answer whether the device took the change; none raises.
+    QCoro::Task<bool> collectSong(int collect, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
+                                  std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<bool> collectAlbum(QString albumName, std::optional<QString> artist, int collect);
+    QCoro::Task<bool> collectArtist(QString artistName, int collect);
+    QCoro::Task<bool> addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // The device finds the playlist itself: the id sent is always 0.
+    QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt);
+    // operation: "add" (with an empty id), "update" (with the former name) or "delete".
+    QCoro::Task<bool> updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName);
+    QCoro::Task<bool> editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath, QString songTitle,
+                                          std::optional<qint64> trackId = std::nullopt);
+    QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> playLocalLibrarySongNext(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> _sendLocalLibraryAction(QString path, MusicModel song);
+    // The recently-played resource commands on the scan-sync channel; none raises.
+    QCoro::Task<RecentPlayedRemoveCapability> probeRecentPlayedRemoveCapability();
+    QCoro::Task<RecentPlayedRemoveResult> removeRecentlyPlayedRecord(QString songPath, qint64 recordId, qint64 startOffset, qint64 trackId);
+    // The reply object, or none (no reply object, or nothing to send to); raises the client's errors.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _sendRecentPlayedMutation(nlohmann::ordered_json body);
 
     // Covers and singer photos.
+    // Batches of {"title", "path"} or {"artistName", "artistPath"} maps.
+    using MediaItems = QList<QMap<QString, QString>>;
+    // Covers of the songs, saved as files under the app's data folder ("covers"), each named by the
+    // song name and a digest of the requested path; never fails.
+    QCoro::Task<CoverResponse> getMusicCoversAlternative(MediaItems songs);
+    QCoro::Task<SingerPhotoResponse> getSingerPhotos(MediaItems artists);
+    static CoverResponse _parseCoverData(const nlohmann::ordered_json &reply);
+    static SingerPhotoResponse _parseSingerPhotoData(const nlohmann::ordered_json &reply);
+    // Writes one file per item with a name and content; requested maps each name to its request.
+    static void _saveCoverImages(const QList<CoverItem> &items, const MediaItems &requested);
+    static QString _coverDirectory();
+    // The multipart body of a batch: parts per item, the close delimiter and the END epilogue.
+    // The boundary token occurs in no value.
+    struct MultipartForm {
+        QByteArray token;
+        QByteArray body;
+    };
+    static MultipartForm _buildMultipartForm(const char *listName, const char *firstKey, const char *secondKey, const MediaItems &items);
 
     // The revisioned now-playing snapshot.
+    // None on any failure; the snapshot carries the monotonic request and reply times.
+    QCoro::Task<std::optional<struct NowPlayingSnapshot>> getNowPlayingV2(QString deviceIp);
 
     // Device settings and audio routes.
     // None of these raises. The whole settings reply (code, type, data) when the body is a map.
@@ -224,22 +310,242 @@ public:
     static bool _isCommandConnectionClosedAfterSubmit(const std::exception &error);
 
     // Sound processing and room correction.
+    // Every sound-processing request goes through _requestSoundProcessing; with exposeError set,
+    // failures raise (SoundProcessingApiUnsupportedException, StateError or the client failure).
+    struct SoundProcessingRequestOptions {
+        std::optional<nlohmann::ordered_json> data;  // the POST body; none sends {}
+        bool post = false;
+        bool exposeError = false;
+        bool detectUnsupportedEndpoint = false;
+        bool suppressApiCompatibilityNotification = false;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> _requestSoundProcessing(QString subPath, SoundProcessingRequestOptions options);
+    static bool isUnsupportedSoundProcessingResponse(const std::optional<nlohmann::ordered_json> &reply);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getSoundProcessingStatus(bool capabilityProbe = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateToneEq(QList<int> bands, bool enabled);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setRoomCorrectionEnabled(bool enabled);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomCorrectionProfiles();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomCorrectionReport();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> selectRoomCorrectionProfile(QString profileId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> renameRoomCorrectionProfile(QString profileId, QString name);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> deleteRoomCorrectionProfile(QString profileId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> stageRoomCorrectionCandidate(QString profileId, QString name, int sampleRate,
+                                                                                    int preampMillibels, QList<double> leftTaps,
+                                                                                    QList<double> rightTaps, nlohmann::ordered_json report);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> commitRoomCorrectionCandidate(QString mode, QString name);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> discardRoomCorrectionCandidate();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> startRoomMeasurement(QString channel);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> pauseRoomMeasurement();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> finishRoomMeasurement(bool cancel = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getRoomMeasurementStatus();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> startRoomMeasurementLevelPreview();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> confirmRoomMeasurementLevelPreview();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> cancelRoomMeasurementLevelPreview();
 
     // Lyrics and karaoke.
+    // The track a lyric request is about; empty texts and ids below 1 are left out of the request.
+    struct LyricTrack {
+        QString album;
+        QString artist;
+        int durationSec = 0;
+        QString musicPath;
+        QString title;
+        std::optional<qint64> trackId;
+        QString sourcePlatform;
+        QString songId;
+        QString remoteSourceId;
+    };
+    // Replies are the whole envelope, or none; none of these raises.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getLyricsV2(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchLyricsByAi(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getLyricSettings();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
+                                                                           bool aiDisableAutoScroll);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> clearAllLyricCache();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> clearCurrentLyricCache(LyricTrack track);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
+                                                                                std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchManualLyricCandidates(QString artist, QString musicPath, QString title,
+                                                                                   std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchManualLyricsByAi(nlohmann::ordered_json request, std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> applyManualLyricCandidate(QString musicPath, nlohmann::ordered_json request,
+                                                                                 std::optional<qint64> trackId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getKaraokeState(QString songId, QString sourcePackage);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setKaraokeMode(QString mode, QString songId, QString sourcePackage);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage);
+    static nlohmann::ordered_json _buildLyricRequestParams(const QString &deviceIp, const LyricTrack &track);
+    static QString _withLyricTrackSuffix(const QString &path, std::optional<qint64> trackId);
+    static bool _hasMusicPathOrTitle(const LyricTrack &track);
+    // Completes a caller's manual-search map; applyCandidate also fills music_path from musicPath.
+    static nlohmann::ordered_json _completeManualLyricRequest(nlohmann::ordered_json request, const QString &deviceIp,
+                                                              const QString &musicPath, std::optional<qint64> trackId,
+                                                              bool applyCandidate);
+    // Sets fetchSource and originSource on a lyric or encyclopedia reply ("none" when absent).
+    static std::optional<nlohmann::ordered_json> _normalizeFetchOriginSourceFields(std::optional<nlohmann::ordered_json> reply);
 
     // Music encyclopedia.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getEncyclopedia(QString artist, QString title);
+    // A cancellation raises ApiClientError (kind cancelled); other failures give none.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> searchEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken,
+                                                                              std::optional<QString> deviceIp, bool forceWebSearch,
+                                                                              QString title);
+    // Receives each event of the streamed answer; returning false ends the subscription.
+    using EncyclopediaEventListener = std::function<bool(const nlohmann::ordered_json &event)>;
+    // Completes after the terminal event; raises the stream's error (a format error as
+    // std::invalid_argument, the cancellation or a client failure as ApiClientError).
+    QCoro::Task<void> streamEncyclopediaByAi(QString artist, std::optional<CancelToken> cancelToken, bool forceWebSearch, QString title,
+                                             EncyclopediaEventListener onEvent);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getAiEncyclopediaSettings();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> updateAiEncyclopediaSettings(bool autoParseEnabled);
+    static bool _isAiEncyclopediaTerminalEvent(const nlohmann::ordered_json &event);
+    static bool _isUnknownRequestPathPayload(const nlohmann::ordered_json &reply);
+    static void _putStringIfNotEmpty(nlohmann::ordered_json &map, const char *key, const std::optional<QString> &value);
 
     // Scan folders and scan-sync commands.
+    // None raises: the list reads give ScanFolderListResponse::defaultValue() on any failure.
+    QCoro::Task<ScanFolderListResponse> getScanFolderList();
+    QCoro::Task<ScanFolderListResponse> getScanFolderListV2();
+    QCoro::Task<ScanFolderListResponse> sendScanSyncV2Command(QString operation, QString path,
+                                                              std::optional<QString> commandId = std::nullopt,
+                                                              std::optional<qint64> expectedGeneration = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getScanProgress(QString scanPath);
+    QCoro::Task<bool> scanFolder(QString path);
+    QCoro::Task<bool> scanDelFolder(QString path);
+    // One page of 200 songs of a scan folder, within 60 s from the call.
+    QCoro::Task<ScanMusicListResponse> getScanMusicList(QString scanFolder, QString scanPath, int page);
+    static nlohmann::ordered_json _scanSyncCommandBody(const QString &operation, const QString &path, const QString &clientId,
+                                                       const QString &commandId, std::optional<qint64> expectedGeneration);
+    // In Chinese mode the device's English scan statuses are shown in Chinese.
+    static nlohmann::ordered_json _localizeScanFolderListResponse(const nlohmann::ordered_json &body);
+    static nlohmann::ordered_json _localizeScanFolderItem(const nlohmann::ordered_json &item);
+    static bool _isChineseMode();
+    // The progress record of one folder in a /scan/progress reply, or none.
+    static std::optional<nlohmann::ordered_json> _pickScanProgress(const nlohmann::ordered_json &reply, const QString &scanPath);
 
     // Storage, network servers, file favourites and the CD.
+    // None raises; the share password travels in the query key the device reads and is never logged.
+    QCoro::Task<ServerListResponse> getServerList();
+    QCoro::Task<FolderListResponse> getFolderList(std::optional<QString> folder = std::nullopt, std::optional<QString> serverIp = std::nullopt,
+                                                  std::optional<QString> serverName = std::nullopt,
+                                                  std::optional<QString> serverType = std::nullopt);
+    QCoro::Task<ServerOperationResponse> loginServerFolder(QString serverAddress, bool anonymous, QString password, QString userName);
+    QCoro::Task<ServerOperationResponse> addServerFolder(QString serverAddress, bool anonymous, QString password, QString userName);
+    QCoro::Task<bool> checkCloudLogin();
+    QCoro::Task<bool> playCloudMusic(QString cloudId, QStringList fileIds, QString songName);
+    QCoro::Task<bool> playWebDavMusic(QString filePath, QStringList filePaths, QString songName);
+    QCoro::Task<FileFavoritesResponse> getFileFavorites();
+    QCoro::Task<FileFavoriteBrowseResponse> browseFileFavorite(std::optional<QString> cursor, qint64 favoriteId,
+                                                               std::optional<QString> nodeRef);
+    QCoro::Task<FileFavoritePlayResponse> playFileFavorite(qint64 favoriteId, QString nodeRef);
+    QCoro::Task<CurrentCdTracksResponse> getCurrentCdTracks();
+    QCoro::Task<CurrentCdPlayResponse> playCurrentCdTrack(QString discId, qint64 trackNumber);
 
     // Streaming apps installed on the player.
+    // The four app groups in one fixed shape; the reply unchanged when its data is no object;
+    // nullopt on any failure.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getStreamingApps();
+    // One group (an object keyed by app name or an array of app objects) as a list of
+    // {app_name, install}; any other value gives an empty list.
+    static nlohmann::ordered_json normalizeStreamingAppsPayload(const nlohmann::ordered_json &group);
+    static QString _convertInstallValue(const nlohmann::ordered_json &value);
+    QCoro::Task<bool> launchStreamingApp(QString appKind, std::optional<QString> packageName);
 
     // The Kugou app on the player.
+    // Each returns the device's reply map or nullopt and never raises. Sign-in replies are
+    // logged masked; the caller keeps any token it reads in SecretStore.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicLogin(bool forceRefresh, std::optional<QString> ip, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicAuthStatus(bool forceRefresh, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicAuthApply(QString deviceId, qint64 expireTime, QString requestId,
+                                                                           QString token, qint64 updatedAt, QString userId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicLogout(QString deviceId, QString requestId, QString userId,
+                                                                        QString reason);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicCredentials(QString exponent, QString modulus, QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicQuality(QString requestId, std::optional<QString> ip = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicSetQuality(QString qualityKey, QString requestId, QString selectionMode,
+                                                                            std::optional<QString> ip = std::nullopt);
+    // Cards, sources and tracks are the JSON forms of the Kugou device records, sent unchanged.
+    struct KugouMusicTracksCommand {
+        nlohmann::ordered_json card = nlohmann::ordered_json::object();
+        nlohmann::ordered_json source = nlohmann::ordered_json::object();
+        nlohmann::ordered_json tracks = nlohmann::ordered_json::array();
+        QString defaultAlbum;
+        QString defaultCoverUrl;
+        std::optional<QString> ip;
+        QString requestId;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicPlay(KugouMusicTracksCommand command, int currentIndex,
+                                                                      std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicPlayResult(QString requestId);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicListAdd(QString action, KugouMusicTracksCommand command);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> kugouMusicBiReport(nlohmann::ordered_json event, QString requestId);
+    // ip, requestId, then the operation's keys; a later key equal to an earlier one replaces it in place.
+    static nlohmann::ordered_json _buildKugouJsonBody(const QString &ip, const QString &requestId, const nlohmann::ordered_json &fields);
 
     // The NetEase app on the player.
+    // Loose card and track maps are rewritten into the device's strict shape; nullopt when one is invalid.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicLogin(bool forceRefresh = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicPlay(nlohmann::ordered_json card, QString defaultCoverUrl, QString requestId,
+                                                                        nlohmann::ordered_json tracks, int currentIndex = 0,
+                                                                        QString defaultAlbum = QString(),
+                                                                        std::optional<QString> ip = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicListAdd(QString action, std::optional<QString> ip,
+                                                                           nlohmann::ordered_json card, QString defaultAlbum,
+                                                                           QString defaultCoverUrl, std::optional<QString> sourceId,
+                                                                           std::optional<QString> sourceResourceType,
+                                                                           nlohmann::ordered_json tracks);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> neteaseMusicPlaybackQuality();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> setNeteaseMusicPlaybackQuality(QString qualityKey);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteasePlayCard(const nlohmann::ordered_json &card);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteasePlayTrack(const nlohmann::ordered_json &track);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteaseListAddCard(const nlohmann::ordered_json &card);
+    static std::optional<nlohmann::ordered_json> _normalizeNeteaseListAddTrack(const nlohmann::ordered_json &track, int position);
+    static nlohmann::ordered_json _buildNeteaseListAddSourceCard(const QString &sourceId, const QString &resourceType,
+                                                                 const QString &defaultAlbum, const QString &defaultCoverUrl);
+    static nlohmann::ordered_json _buildNeteaseListAddSourceTrack(const QString &sourceId, const QString &resourceType,
+                                                                  const QString &defaultAlbum, const QString &defaultCoverUrl);
 
     // The Apple Music app on the player.
+    // Song data travels under extra_ keys. The sign-in read runs on a client of its own under
+    // the caller's overall limit and gives {code 408, "登录超时"} when the limit ends first.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicLogin(std::optional<QString> ip = std::nullopt,
+                                                                       std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
+                                                                       bool forceRefresh = false);
+    struct AppleMusicSong {
+        QString songId;
+        QString title;
+        QString artist;
+        QString album;
+        QString artworkUrl;
+        QString targetUrl;
+        QString durationText;
+        QString source;
+        QString requestId;
+        bool playabilityKnown = false;
+        bool hasPlayParameters = false;
+        bool isPlayable = false;
+    };
+    // Each list is a JSON array (element i describes song i) or a single text.
+    struct AppleMusicSongLists {
+        nlohmann::ordered_json songIds;
+        nlohmann::ordered_json titles;
+        nlohmann::ordered_json artists;
+        nlohmann::ordered_json albums;
+        nlohmann::ordered_json artworks;
+        nlohmann::ordered_json targetUrls;
+        nlohmann::ordered_json durations;
+        nlohmann::ordered_json playabilityKnown;
+        nlohmann::ordered_json hasPlayParameters;
+        nlohmann::ordered_json isPlayable;
+        std::optional<qint64> songMode;
+        QString source;
+        QString requestId;
+    };
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicPlay(AppleMusicSong song);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicPlaylist(AppleMusicSongLists lists,
+                                                                          std::optional<qint64> startIndex = std::nullopt);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicListAdd(AppleMusicSongLists lists);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> appleMusicQueueSelect(std::optional<qint64> queueIndex, QString requestId,
+                                                                             QString songId);
 
     // Generic requests through the base URL; failures raise HttpException.
     QCoro::Task<nlohmann::ordered_json> get(QString path, QList<std::pair<QString, QString>> queryParameters = {});
@@ -318,6 +624,7 @@ private:
     std::shared_ptr<PendingCompletion> _currentPlayingRequest;
 
     // State of: song list and library reads
+    MonotonicMicros _musicListClock;
 
     // State of: now-playing snapshot
 

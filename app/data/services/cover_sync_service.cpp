@@ -26,52 +26,6 @@ QString mediaSyncBaseDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-namespace {
-
-QByteArray multipartBody(const QByteArray &boundary, const char *listName, const char *firstKey, const char *secondKey,
-                         const MediaSyncDeviceApi::Items &items)
-{
-    QByteArray body;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        for (const char *key : {firstKey, secondKey}) {
-            body += "----" + boundary + "\r\nContent-Disposition: form-data; name=\"" + QByteArray(listName) + '['
-                    + QByteArray::number(i) + "][" + key + "]\"\r\n\r\n"
-                    + items[i].value(QString::fromLatin1(key)).toUtf8() + "\r\n";
-        }
-    }
-    body += "----" + boundary + "--\r\n";
-    return body;
-}
-
-QCoro::Task<Json> postForm(QString path, const char *listName, const char *firstKey, const char *secondKey,
-                           MediaSyncDeviceApi::Items items)
-{
-    ApiService &api = ApiService::instance();
-    const auto ip = co_await api._getLocalIP();
-    if (!ip || ip->isEmpty())
-        throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
-    const QByteArray boundary = "VelmoraFormBoundary" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    ApiRequest request;
-    request.method = "POST";
-    request.path = path;
-    request.addQuery(QStringLiteral("ip"), *ip);
-    request.rawBody = multipartBody(boundary, listName, firstKey, secondKey, items);
-    request.contentType = "multipart/form-data; boundary=--" + boundary;
-    request.headers.append({QByteArray("Accept"), QByteArray("*/*; charset=UTF-8")});
-    request.sendTimeout = std::chrono::seconds(90);
-    request.receiveTimeout = std::chrono::seconds(90);
-    const ApiResponse reply = co_await api.send(request);
-    co_return reply.data;
-}
-
-QString itemText(const Json &e, const char *key)
-{
-    const Json *v = JsonValueReaders::_readFirst(e, {key});
-    return v && v->is_string() ? QString::fromStdString(v->get<std::string>()) : QString();
-}
-
-} // namespace
-
 MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
 {
     return {&MediaSyncDeviceApi::requestCovers, &MediaSyncDeviceApi::requestSingerPhotos};
@@ -79,50 +33,12 @@ MediaSyncDeviceApi MediaSyncDeviceApi::deviceClient()
 
 QCoro::Task<CoverResponse> MediaSyncDeviceApi::requestCovers(Items items)
 {
-    try {
-        const Json body = co_await postForm(QStringLiteral("/music/cover"), "musicList", "title", "path", items);
-        if (body.is_array()) {
-            CoverResponse r;
-            r.code = 1;
-            r.message = QStringLiteral("封面获取成功");
-            for (const Json &e : body)
-                if (e.is_object())
-                    r.data.append({itemText(e, "songName").isEmpty() ? itemText(e, "title") : itemText(e, "songName"),
-                                   itemText(e, "coverContent")});
-            co_return r;
-        }
-        if (body.is_object())
-            co_return CoverResponse::fromJson(body);
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取歌曲封面失败（方括号格式）: ") + errorText(error));
-    }
-    co_return CoverResponse::defaultValue();
+    co_return co_await ApiService::instance().getMusicCoversAlternative(items);
 }
 
 QCoro::Task<SingerPhotoResponse> MediaSyncDeviceApi::requestSingerPhotos(Items items)
 {
-    try {
-        const Json body = co_await postForm(QStringLiteral("/music/singer/photo"), "singerList", "artistName", "artistPath", items);
-        if (body.is_object()) {
-            const Json *data = JsonValueReaders::_readFirst(body, {"data"});
-            if (data && data->is_array()) {
-                SingerPhotoResponse r;
-                const Json *code = JsonValueReaders::_readFirst(body, {"code"});
-                const qint64 c = code ? JsonValueReaders::_asInt(code) : -1;
-                r.code = c == 200 || c == 1 ? 1 : c;
-                const Json *message = JsonValueReaders::_readFirst(body, {"message"});
-                r.message = message ? JsonValueReaders::textForm(*message) : QStringLiteral("歌手头像获取成功");
-                for (const Json &e : *data)
-                    if (e.is_object())
-                        r.data.append({itemText(e, "artistName"), itemText(e, "coverContent")});
-                co_return r;
-            }
-            co_return SingerPhotoResponse::fromJson(body);
-        }
-    } catch (const std::exception &error) {
-        LogUtils::d(QStringLiteral("获取歌手头像失败: ") + errorText(error));
-    }
-    co_return SingerPhotoResponse::defaultValue();
+    co_return co_await ApiService::instance().getSingerPhotos(items);
 }
 
 CoverSyncService &CoverSyncService::instance()

@@ -271,13 +271,16 @@ void MdnsClient::cacheRecord(const DnsRecord &record)
     auto &entries = m_cache[key];
     m_cacheOrder.removeOne(key);
     m_cacheOrder.append(key);
+    const qint64 now = MonotonicClock::elapsedMilliseconds();
+    // A player that moved announces its new address with the cache-flush bit; the old one must go.
+    const bool flush = (record.rclass & 0x8000) != 0;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        if (sameAnswer(entries[i].record, record))
+        if (sameAnswer(entries[i].record, record) || (flush && now - entries[i].receivedAtMs > kCacheFlushGraceMs))
             entries.removeAt(i);
     }
     if (record.ttl > 0) {
         const qint64 ttl = std::min<qint64>(qint64(record.ttl) * 1000, kMaxCacheTtlMs);
-        entries.append(Cached{record, MonotonicClock::elapsedMilliseconds() + ttl});
+        entries.append(Cached{record, now + ttl, now});
     }
     if (entries.isEmpty()) {
         m_cache.remove(key);

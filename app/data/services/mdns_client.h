@@ -109,11 +109,15 @@ private:
     struct Cached {
         DnsRecord record;
         qint64 expiresAtMs = 0;
+        qint64 receivedAtMs = 0;
     };
     void cacheRecord(const DnsRecord &record);
     QList<DnsRecord> cachedAnswers(const QString &name, quint16 type);
     static constexpr int kMaxCacheKeys = 256;
     static constexpr qint64 kMaxCacheTtlMs = 120000;
+    // A record sent with the cache-flush bit replaces what came of its name and type earlier
+    // than this; younger ones are part of the same announcement.
+    static constexpr qint64 kCacheFlushGraceMs = 1000;
 
     SocketFactory m_factory;
     // Records seen in any response, by lower-case name and type. A responder multicasts a record

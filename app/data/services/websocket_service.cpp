@@ -4,6 +4,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
+#include "generated/l10n/app_localizations.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -51,6 +52,30 @@ std::optional<QString> typeOf(const QString &text)
     return std::nullopt;
 }
 
+// Every failure key the client sets is a catalogue entry of the same name; this is the one
+// place that turns a key into the user's text.
+struct ErrorKeyRow {
+    const char *key;
+    QString (S::*text)() const;
+};
+constexpr ErrorKeyRow kErrorKeyTexts[] = {
+    {"wsErrorConnectionTimeout", &S::wsErrorConnectionTimeout},
+    {"wsErrorDeviceServiceNotStarted", &S::wsErrorDeviceServiceNotStarted},
+    {"wsErrorDeviceServiceAbnormal", &S::wsErrorDeviceServiceAbnormal},
+    {"wsErrorConnectionFailed", &S::wsErrorConnectionFailed},
+    {"wsErrorConnectionDisconnected", &S::wsErrorConnectionDisconnected},
+    {"wsErrorNetworkUnreachable", &S::wsErrorNetworkUnreachable},
+    {"wsErrorConnectionInterrupted", &S::wsErrorConnectionInterrupted},
+    {"wsErrorDeviceUnreachable", &S::wsErrorDeviceUnreachable},
+    {"wsErrorNetworkResourceConflict", &S::wsErrorNetworkResourceConflict},
+    {"wsErrorNetworkConfigAbnormal", &S::wsErrorNetworkConfigAbnormal},
+    {"wsErrorNetworkError", &S::wsErrorNetworkError},
+    {"wsErrorStoppedRetrying", &S::wsErrorStoppedRetrying},
+    {"wsErrorRetryLimitReached", &S::wsErrorRetryLimitReached},
+    {"wsErrorDifferentSubnet", &S::wsErrorDifferentSubnet},
+    {"wsErrorCannotConnectIp", &S::wsErrorCannotConnectIp},
+};
+
 // One row per Qt socket error; the rest are told apart by the error text.
 struct SocketErrorRow {
     QAbstractSocket::SocketError error;
@@ -79,6 +104,28 @@ constexpr OsErrorRow kOsErrorKeys[] = {
 };
 
 } // namespace
+
+QStringList WebSocketService::errorKeys()
+{
+    QStringList keys;
+    for (const auto &row : kErrorKeyTexts)
+        keys.append(QLatin1String(row.key));
+    return keys;
+}
+
+std::optional<QString> WebSocketService::errorKeyText(const QString &key, const QObject *context)
+{
+    for (const auto &row : kErrorKeyTexts) {
+        if (key == QLatin1String(row.key))
+            return (S::of(context).*row.text)();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WebSocketService::lastErrorText(const QObject *context) const
+{
+    return m_lastErrorKey ? errorKeyText(*m_lastErrorKey, context) : std::nullopt;
+}
 
 QString webSocketConnectionStatusText(WebSocketConnectionStatus status)
 {

@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QAbstractSocket>
 
@@ -99,6 +100,12 @@ public:
     bool isConnectedToSessionTarget() const;
 
     std::optional<QString> lastErrorKey() const { return m_lastErrorKey; }
+    // The last failure in the user's language (the catalogue entry of its key).
+    std::optional<QString> lastErrorText(const QObject *context = nullptr) const;
+    // The catalogue text of a failure key in the active locale; nullopt for a text that is no key.
+    static std::optional<QString> errorKeyText(const QString &key, const QObject *context = nullptr);
+    // Every failure key, in catalogue order.
+    static QStringList errorKeys();
     int reconnectAttempts() const { return m_reconnectAttempts; }
     int maxReconnectAttempts() const { return kMaxReconnectAttempts; }
     ReconnectMode reconnectMode() const { return m_reconnectMode; }

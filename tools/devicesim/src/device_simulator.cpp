@@ -1,7 +1,11 @@
 #include "device_simulator.h"
 
+#include "sim_library_routes.h"
+#include "sim_lyrics_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_remote_routes.h"
+#include "sim_scan_routes.h"
+#include "sim_sound_routes.h"
 #include "sim_summary_routes.h"
 
 #include <QtWebSockets/QWebSocket>
@@ -201,17 +205,31 @@ void DeviceSimulator::installRoutes()
     m_remote = installRemoteRoutes(*this);
     m_search = installSummaryRoutes(*this);
     // Library lists, mutations and covers.
+    m_libraryState = installLibraryRoutes(*this);
 
     // Now-playing snapshot and pushed playback messages.
+    std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim); // sim_now_playing_routes.h
+    m_nowPlaying = installNowPlayingRoutes(*this);
 
     // Settings and audio routes.
     m_settings = installSettingsRoutes(*this);
 
     // Sound processing, lyrics, encyclopedia and scan folders.
+    m_sound = installSoundRoutes(*this);
+    m_lyrics = installLyricsRoutes(*this);
+    const SimHttpServer::Handler libraryScanCommand = m_http.handler("POST", QStringLiteral("/scan/v2/command"));
+    m_scan = installScanRoutes(*this);
+    // One path carries folder scans and recently-played removal: the library group answers
+    // "recent_played" and hands every other command to the scan group.
+    m_libraryState->otherScanCommands = m_http.handler("POST", QStringLiteral("/scan/v2/command"));
+    m_http.route("POST", QStringLiteral("/scan/v2/command"), libraryScanCommand);
 
     // Storage, servers, CD, streaming apps and their device bridges.
+    m_storage = installStorageRoutes(*this);
+    m_bridges = installBridgeRoutes(*this);
 
     // Legacy WebSocket-first device road.
+    installLegacyRoutes(*this);
 
     // Connection manager: heartbeat, restart and standby scripting.
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtNetwork/QHostAddress>
+#include <QtWebSockets/QWebSocketProtocol>
 
 #include <nlohmann/json.hpp>
 
@@ -23,16 +24,26 @@ struct SimRemote;
 struct SimSearch;
 
 // State: library lists and covers
+struct SimLibraryState;
 
 // State: now-playing snapshot
+struct SimNowPlaying;
 
 // State: settings
 struct SimSettings;
 std::shared_ptr<SimSettings> installSettingsRoutes(class DeviceSimulator &sim);
 
 // State: sound, lyrics, encyclopedia and scan
+struct SimSound;
+struct SimLyrics;
+struct SimScan;
 
 // State: storage and streaming apps
+class DeviceSimulator;
+struct SimStorage;
+struct SimBridges;
+std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim);
+std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim);
 
 // State: legacy road
 
@@ -82,17 +93,28 @@ public:
     SimRemote &remote() { return *m_remote; }
     SimSearch &search() { return *m_search; }
     // Accessors: library lists and covers
+    SimLibraryState &libraryState() { return *m_libraryState; }
 
     // Accessors: now-playing snapshot
+    SimNowPlaying &nowPlaying() { return *m_nowPlaying; }
 
     // Accessors: settings
     SimSettings &settings() { return *m_settings; }
 
     // Accessors: sound, lyrics, encyclopedia and scan
+    SimSound &sound() { return *m_sound; }
+    SimLyrics &lyrics() { return *m_lyrics; }
+    SimScan &scan() { return *m_scan; }
 
     // Accessors: storage and streaming apps
+    SimStorage &storage() { return *m_storage; }
+    SimBridges &bridges() { return *m_bridges; }
 
     // Accessors: legacy road
+    // Ends every open WebSocket session from the player's side; HTTP and the listener stay up.
+    void closeWebSocketSessions(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
+    // GET /device/restartApp requests answered (a restart drops the WebSocket sessions).
+    int restartAppRequests() const { return m_restartAppRequests; }
 
     // Accessors: connection manager
     QString baseUrl() const;
@@ -127,17 +149,26 @@ private:
     std::shared_ptr<SimRemote> m_remote;
     std::shared_ptr<SimSearch> m_search;
     // Members: library lists and covers
+    std::shared_ptr<SimLibraryState> m_libraryState;
 
     // Members: now-playing snapshot
+    std::shared_ptr<SimNowPlaying> m_nowPlaying;
 
     // Members: settings
     std::shared_ptr<SimSettings> m_settings;
 
     // Members: sound, lyrics, encyclopedia and scan
+    std::shared_ptr<SimSound> m_sound;
+    std::shared_ptr<SimLyrics> m_lyrics;
+    std::shared_ptr<SimScan> m_scan;
 
     // Members: storage and streaming apps
+    std::shared_ptr<SimStorage> m_storage;
+    std::shared_ptr<SimBridges> m_bridges;
 
     // Members: legacy road
+    int m_restartAppRequests = 0;
+    friend void installLegacyRoutes(DeviceSimulator &sim);
 
     // Members: connection manager
     QWebSocketServer *m_wsServer = nullptr;

@@ -170,6 +170,15 @@ void SimHttpServer::route(const QByteArray &method, const QString &path, Handler
 
 void SimHttpServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 
+SimHttpServer::Handler SimHttpServer::handler(const QByteArray &method, const QString &path) const
+{
+    for (const auto &entry : m_routes) {
+        if (entry.first.first == method && entry.first.second == path)
+            return entry.second;
+    }
+    return Handler();
+}
+
 void SimHttpServer::setFault(const QString &path, const Fault &fault)
 {
     clearFault(path);
@@ -324,8 +333,10 @@ void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bo
     HttpAnswer answer = answerFor(request);
     if (fault.status)
         answer.status = *fault.status;
-    if (fault.body)
+    if (fault.body) {
         answer.body = *fault.body;
+        answer.chunks.clear();
+    }
 
     QPointer<QTcpSocket> socket = connection->socket;
     auto write = [this, connection, socket, answer, fault, keepAlive] {
@@ -341,6 +352,10 @@ void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bo
 
 void SimHttpServer::writeAnswer(Connection *connection, const HttpAnswer &answer, const Fault &fault, bool keepAlive)
 {
+    if (!answer.chunks.isEmpty()) {
+        writeChunkedAnswer(connection, answer);
+        return;
+    }
     // A wrong or missing length leaves the connection unusable for the next request.
     const bool closeAfter = !keepAlive || fault.length != Fault::Length::Exact;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
@@ -391,6 +406,43 @@ void SimHttpServer::writeAnswer(Connection *connection, const HttpAnswer &answer
         QTimer::singleShot(fault.bodyDelayMs, this, finish);
     else
         finish();
+}
+
+void SimHttpServer::writeChunkedAnswer(Connection *connection, const HttpAnswer &answer)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    if (!answer.contentType.isEmpty())
+        head += "Content-Type: " + answer.contentType + "\r\n";
+    for (const auto &[name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    connection->socket->write(head);
+    connection->socket->flush();
+
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    *next = [this, connection, answer, weak = std::weak_ptr<std::function<void(qsizetype)>>(next)](qsizetype index) {
+        if (!m_connections.contains(connection) || !connection->socket)
+            return;
+        QTcpSocket *socket = connection->socket;
+        if (index >= answer.chunks.size()) {
+            if (!answer.cutStream)
+                socket->write("0\r\n\r\n");
+            socket->flush();
+            if (m_connections.contains(connection))
+                socket->disconnectFromHost();
+            return;
+        }
+        const QByteArray &piece = answer.chunks.at(index);
+        if (!piece.isEmpty())
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        socket->flush();
+        const auto self = weak.lock();
+        if (!self || !m_connections.contains(connection))
+            return;
+        QTimer::singleShot(answer.chunkDelayMs, this, [self, index] { (*self)(index + 1); });
+    };
+    // The timers hold the function; the first call starts the chain.
+    QTimer::singleShot(answer.chunkDelayMs, this, [next] { (*next)(0); });
 }
 
 } // namespace devicesim

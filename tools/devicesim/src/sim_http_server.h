@@ -40,6 +40,11 @@ struct HttpAnswer {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // A streamed body: sent in chunked transfer coding, one piece after each pause, then the
+    // connection closes. With cutStream the device hangs up before the last chunk marker.
+    QList<QByteArray> chunks;
+    int chunkDelayMs = 0;
+    bool cutStream = false;
 
     static HttpAnswer json(const QByteArray &body, int status = 200);
 };
@@ -84,6 +89,9 @@ public:
     // A handler per method and path; the method "*" matches any method.
     void route(const QByteArray &method, const QString &path, Handler handler);
     void setFallback(Handler handler);
+    // The handler registered for exactly this method and path, or none; lets a later feature
+    // extend a route another one installed.
+    Handler handler(const QByteArray &method, const QString &path) const;
 
     void setFault(const QString &path, const Fault &fault);
     void clearFault(const QString &path);
@@ -103,6 +111,7 @@ private:
     void onReadyRead(Connection *connection);
     void dispatch(Connection *connection, RecordedRequest request, bool keepAlive);
     void writeAnswer(Connection *connection, const HttpAnswer &answer, const Fault &fault, bool keepAlive);
+    void writeChunkedAnswer(Connection *connection, const HttpAnswer &answer);
     std::optional<Fault> takeFault(const QString &path);
     HttpAnswer answerFor(const RecordedRequest &request) const;
 

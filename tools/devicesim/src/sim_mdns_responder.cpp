@@ -133,6 +133,7 @@ bool SimMdnsResponder::start(const QHostAddress &interfaceAddress, QString *erro
     }
     if (m_announcement.address.isNull())
         m_announcement.address = interfaceAddress;
+    m_interfaceAddress = interfaceAddress;
     connect(m_socket, &QUdpSocket::readyRead, this, &SimMdnsResponder::onReadyRead);
     announce();
     return true;
@@ -140,6 +141,11 @@ bool SimMdnsResponder::start(const QHostAddress &interfaceAddress, QString *erro
 
 void SimMdnsResponder::stop()
 {
+    if (m_sender) {
+        m_sender->close();
+        m_sender->deleteLater();
+        m_sender = nullptr;
+    }
     if (m_socket) {
         m_socket->close();
         m_socket->deleteLater();
@@ -150,13 +156,45 @@ void SimMdnsResponder::stop()
 void SimMdnsResponder::moveTo(const QHostAddress &address)
 {
     m_announcement.address = address;
+    if (m_sender) {
+        m_sender->close();
+        m_sender->deleteLater();
+        m_sender = nullptr;
+    }
+    if (m_socket && address != m_interfaceAddress && QNetworkInterface::allAddresses().contains(address))
+        m_sender = bindSender(address);
     announce();
+}
+
+QUdpSocket *SimMdnsResponder::bindSender(const QHostAddress &address)
+{
+    // Beside the receiving socket on the any address; Linux lets both hold 5353 with address reuse.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return nullptr;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(5353);
+    sa.sin_addr.s_addr = htonl(address.toIPv4Address());
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    in_addr ifaddr{};
+    ifaddr.s_addr = htonl(address.toIPv4Address());
+    ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &ifaddr, sizeof ifaddr);
+    auto *socket = new QUdpSocket(this);
+    socket->setSocketDescriptor(fd, QAbstractSocket::BoundState, QIODevice::WriteOnly);
+    return socket;
 }
 
 void SimMdnsResponder::announce()
 {
-    if (m_socket)
-        m_socket->writeDatagram(response(true, true, true, true), kGroup, 5353);
+    if (QUdpSocket *out = sender())
+        out->writeDatagram(response(true, true, true, true), kGroup, 5353);
 }
 
 QByteArray SimMdnsResponder::response(bool ptr, bool srv, bool txt, bool a) const
@@ -229,7 +267,7 @@ void SimMdnsResponder::onReadyRead()
         if (!(ptr || srv || txt || a))
             continue;
         ++m_answered;
-        m_socket->writeDatagram(response(ptr, srv, txt, a), kGroup, 5353);
+        sender()->writeDatagram(response(ptr, srv, txt, a), kGroup, 5353);
     }
 }
 

@@ -32,7 +32,8 @@ public:
     bool start(const QHostAddress &interfaceAddress, QString *error = nullptr);
     void stop();
     void setAnnouncement(const Announcement &a) { m_announcement = a; }
-    // A moved player: the new address is announced at once.
+    // A moved player: the new address is announced at once. When the address is one of this
+    // host's, announcements and answers leave from it too, as they would from the moved player.
     void moveTo(const QHostAddress &address);
     void announce();
     int questionsAnswered() const { return m_answered; }
@@ -41,7 +42,12 @@ private:
     void onReadyRead();
     QByteArray response(bool ptr, bool srv, bool txt, bool a) const;
 
+    QUdpSocket *bindSender(const QHostAddress &address);
+    QUdpSocket *sender() const { return m_sender ? m_sender : m_socket; }
+
     QUdpSocket *m_socket = nullptr;
+    QUdpSocket *m_sender = nullptr; // bound to the moved address
+    QHostAddress m_interfaceAddress;
     Announcement m_announcement;
     int m_answered = 0;
 };

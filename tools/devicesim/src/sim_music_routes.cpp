@@ -264,13 +264,6 @@ void installMusicRoutes(DeviceSimulator &sim)
                      {"sourceCount", 1}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums}, {"newArtists", newArtists}};
         return HttpAnswer::json(dump(j));
     });
-    sim.route("GET", QStringLiteral("/scan/list"), [device](const RecordedRequest &) {
-        nlohmann::ordered_json data = nlohmann::ordered_json::array();
-        data.push_back({{"folderName", "Music"}, {"folderPath", "/mnt/sdcard/Music"}, {"folderScanStatus", "Scanned"},
-                        {"songCount", device->library().size()}, {"folderId", 1}, {"scanState", 1}, {"scanProgress", 100},
-                        {"terminal", true}});
-        return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));
-    });
     // Batch cover and photo requests arrive as multipart forms of numbered fields.
     auto formFields = [](const QByteArray &body, const QString &list, const QString &key) {
         QStringList values;

@@ -735,7 +735,7 @@ void MainTabView::_handleConnectionChanged()
 
 bool MainTabView::_isConnectionChangeUnderWay() const
 {
-    return m_mdns && m_mdns->isConnecting();
+    return m_mdns && (m_mdns->isConnecting() || m_mdns->isSwitchingDevice());
 }
 
 void MainTabView::_confirmDeviceDisconnected()

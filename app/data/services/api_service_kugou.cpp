@@ -1,0 +1,457 @@
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+#include "core/utils/log_redaction.h"
+
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kSource = QStringLiteral("tune_deck");
+
+// One bridge call as the shared steps need it.
+struct KugouCall {
+    QString name;
+    QString path;
+    Json fields = Json::object();  // the operation's keys after ip and requestId
+    QString requestId;
+    bool signInStatusRule = false;  // every status below 500 is a reply
+    bool redacted = false;          // sign-in data: tokens and keys are masked in the log
+    bool eventMap = false;          // the request id is set again after the event's own keys
+    std::optional<CancelToken> cancelToken;
+};
+
+KugouCall newCall(const QString &name, const QString &path)
+{
+    KugouCall call;
+    call.name = name;
+    call.path = path;
+    return call;
+}
+
+QString tagged(const QString &name, const QString &text) { return QStringLiteral("[ApiService] ") + name + text; }
+
+// The device hands wrapped credentials back; they stay out of the log like tokens do.
+Json maskWrappedCredentials(const Json &value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const bool wrapped = it.key() == "encryptedPayload" || it.key() == "encrypted_payload";
+            out[it.key()] = wrapped ? Json("***") : maskWrappedCredentials(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &element : value)
+            out.push_back(maskWrappedCredentials(element));
+        return out;
+    }
+    return value;
+}
+
+QString logForm(const Json &value, bool redacted)
+{
+    if (!redacted)
+        return jsonText(value);
+    return redactSensitiveJson(maskWrappedCredentials(value));
+}
+
+// Every bridge line also passes the free-text masking, so a token under a key of any spelling
+// never reaches the log.
+void bridgeLog(const QString &line) { logLine(redactSensitiveLogText(line)); }
+
+QString requestLine(const KugouCall &call, const Json &body)
+{
+    return tagged(call.name, QStringLiteral(" request -> path=")) + call.path + QStringLiteral(", body=") + logForm(body, call.redacted);
+}
+
+QString resultRequestLine(const QString &name, const QString &path, const QString &requestId)
+{
+    return tagged(name, QStringLiteral(" request -> path=")) + path + QStringLiteral(", requestId=") + requestId;
+}
+
+QString rawResponseLine(const QString &name, const Json &body, bool redacted)
+{
+    return tagged(name, QStringLiteral(" raw response <- ")) + logForm(body, redacted);
+}
+
+QString failureLine(const QString &name, const std::exception &error) { return tagged(name, QStringLiteral(" 失败: ")) + errorText(error); }
+
+Json bodyFor(const KugouCall &call, const QString &ip)
+{
+    Json body = ApiService::_buildKugouJsonBody(ip.trimmed(), call.requestId, call.fields);
+    if (call.eventMap)
+        body["requestId"] = call.requestId.toStdString();
+    return body;
+}
+
+ApiRequest postRequestFor(const KugouCall &call, const Json &body)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = call.path;
+    request.jsonBody = body;
+    request.contentType = "application/json";
+    request.persistentConnection = false;
+    request.statusRule = call.signInStatusRule ? ApiRequest::StatusRule::below500 : ApiRequest::StatusRule::success2xx;
+    request.cancelToken = call.cancelToken;
+    return request;
+}
+
+bool blank(const QString &text) { return text.trimmed().isEmpty(); }
+
+bool nonEmptyMap(const Json &value) { return value.is_object() && !value.empty(); }
+
+bool nonEmptyList(const Json &value) { return value.is_array() && !value.empty(); }
+
+void putDefaults(Json &fields, const QString &defaultAlbum, const QString &defaultCoverUrl)
+{
+    if (!blank(defaultAlbum))
+        fields["defaultAlbum"] = defaultAlbum.trimmed().toStdString();
+    if (!blank(defaultCoverUrl))
+        fields["defaultCoverUrl"] = defaultCoverUrl.trimmed().toStdString();
+}
+
+void putTracksCommand(Json &fields, const ApiService::KugouMusicTracksCommand &command)
+{
+    if (nonEmptyMap(command.source))
+        fields["source"] = command.source;
+    if (nonEmptyMap(command.card))
+        fields["card"] = command.card;
+    fields["tracks"] = command.tracks;
+    putDefaults(fields, command.defaultAlbum, command.defaultCoverUrl);
+}
+
+Json authFields(const QString &deviceId, const QString &userId, const QString &token, qint64 expireTime, qint64 updatedAt)
+{
+    Json auth = Json::object();
+    auth["deviceId"] = deviceId.toStdString();
+    auth["device_id"] = deviceId.toStdString();
+    auth["userId"] = userId.toStdString();
+    auth["userid"] = userId.toStdString();
+    auth["token"] = token.toStdString();
+    auth["expireTime"] = expireTime;
+    if (updatedAt > 0)
+        auth["updatedAt"] = updatedAt;
+    return auth;
+}
+
+KugouCall loginCall(const QString &name, const QString &path, bool forceRefresh, const QString &requestId)
+{
+    KugouCall call = newCall(name, path);
+    call.requestId = requestId.trimmed();
+    call.signInStatusRule = true;
+    call.redacted = true;
+    if (forceRefresh)
+        call.fields["forceRefresh"] = true;
+    return call;
+}
+
+QCoro::Task<std::optional<Json>> sendKugouCall(ApiService &api, std::optional<QString> ip, KugouCall call)
+{
+    try {
+        std::optional<QString> address = ip;
+        if (!address)
+            address = co_await api._getLocalIP();
+        if (!address || blank(*address)) {
+            bridgeLog(tagged(call.name, QStringLiteral(" 无法获取本地局域网IP地址")));
+            co_return std::nullopt;
+        }
+        const Json body = bodyFor(call, *address);
+        bridgeLog(requestLine(call, body));
+        const ApiResponse response = co_await api.send(postRequestFor(call, body));
+        bridgeLog(rawResponseLine(call.name, response.data, call.redacted));
+        co_return ApiService::_normalizeMapResponse(response.data, call.name);
+    } catch (const std::exception &error) {
+        bridgeLog(failureLine(call.name, error));
+    }
+    co_return std::nullopt;
+}
+
+ApiRequest playResultRequest(const QString &requestId)
+{
+    ApiRequest request;
+    request.path = QStringLiteral("/kugou/music/single/result");
+    request.addQuery(QStringLiteral("requestId"), requestId);
+    request.persistentConnection = false;
+    request.statusRule = ApiRequest::StatusRule::below500;
+    return request;
+}
+
+} // namespace
+
+Json ApiService::_buildKugouJsonBody(const QString &ip, const QString &requestId, const Json &fields)
+{
+    Json body = Json::object();
+    body["ip"] = ip.trimmed().toStdString();
+    body["requestId"] = requestId.trimmed().toStdString();
+    if (fields.is_object()) {
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            body[it.key()] = it.value();
+    }
+    return body;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicLogin(bool forceRefresh, std::optional<QString> ip, QString requestId)
+{
+    KugouCall call = loginCall(QStringLiteral("kugouMusicLogin"), QStringLiteral("/kugou/music/login"), forceRefresh, requestId);
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        co_return std::nullopt;
+    }
+    co_return co_await sendKugouCall(*this, std::move(ip), std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicAuthStatus(bool forceRefresh, QString requestId)
+{
+    KugouCall call =
+        loginCall(QStringLiteral("kugouMusicAuthStatus"), QStringLiteral("/kugou/music/auth/status"), forceRefresh, requestId);
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        co_return std::nullopt;
+    }
+    co_return co_await sendKugouCall(*this, std::nullopt, std::move(call));
+}
+
+namespace {
+
+std::optional<KugouCall> authApplyCall(const QString &deviceIdArg, qint64 expireTime, const QString &requestId, const QString &tokenArg,
+                                       qint64 updatedAt, const QString &userIdArg)
+{
+    const QString deviceId = deviceIdArg.trimmed();
+    const QString userId = userIdArg.trimmed();
+    const QString token = tokenArg.trimmed();
+    KugouCall call = newCall(QStringLiteral("kugouMusicAuthApply"), QStringLiteral("/kugou/music/auth/apply"));
+    call.requestId = requestId.trimmed();
+    if (call.requestId.isEmpty() || deviceId.isEmpty() || userId.isEmpty() || token.isEmpty() || expireTime <= 0) {
+        logLine(QStringLiteral("[ApiService] kugouMusicAuthApply 参数不完整"));
+        return std::nullopt;
+    }
+    call.signInStatusRule = true;
+    call.redacted = true;
+    Json auth = authFields(deviceId, userId, token, expireTime, updatedAt);
+    call.fields = auth;
+    call.fields["force"] = true;
+    call.fields["source"] = kSource.toStdString();
+    call.fields["auth"] = std::move(auth);
+    return call;
+}
+
+std::optional<KugouCall> logoutCall(const QString &deviceIdArg, const QString &requestId, const QString &userIdArg, const QString &reason)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicLogout"), QStringLiteral("/kugou/music/logout"));
+    call.requestId = requestId.trimmed();
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        return std::nullopt;
+    }
+    call.signInStatusRule = true;
+    call.redacted = true;
+    const QString deviceId = deviceIdArg.trimmed();
+    const QString userId = userIdArg.trimmed();
+    if (!deviceId.isEmpty()) {
+        call.fields["deviceId"] = deviceId.toStdString();
+        call.fields["device_id"] = deviceId.toStdString();
+    }
+    if (!userId.isEmpty()) {
+        call.fields["userId"] = userId.toStdString();
+        call.fields["userid"] = userId.toStdString();
+    }
+    call.fields["force"] = true;
+    call.fields["reason"] = blank(reason) ? std::string("remote_logout") : reason.trimmed().toStdString();
+    call.fields["source"] = kSource.toStdString();
+    return call;
+}
+
+std::optional<KugouCall> credentialsCall(const QString &exponentArg, const QString &modulusArg, const QString &requestId)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicCredentials"), QStringLiteral("/kugou/music/credentials"));
+    call.requestId = requestId.trimmed();
+    const QString exponent = exponentArg.trimmed();
+    const QString modulus = modulusArg.trimmed();
+    if (call.requestId.isEmpty() || exponent.isEmpty() || modulus.isEmpty()) {
+        logLine(QStringLiteral("[ApiService] kugouMusicCredentials 参数不完整"));
+        return std::nullopt;
+    }
+    call.signInStatusRule = true;
+    call.redacted = true;
+    Json key = Json::object();
+    key["modulus"] = modulus.toStdString();
+    key["exponent"] = exponent.toStdString();
+    call.fields["publicKey"] = std::move(key);
+    return call;
+}
+
+std::optional<KugouCall> qualityCall(const QString &requestId)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicQuality"), QStringLiteral("/kugou/music/quality"));
+    call.requestId = requestId.trimmed();
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        return std::nullopt;
+    }
+    return call;
+}
+
+std::optional<KugouCall> setQualityCall(const QString &qualityKeyArg, const QString &requestId, const QString &selectionMode)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicSetQuality"), QStringLiteral("/kugou/music/quality/set"));
+    call.requestId = requestId.trimmed();
+    const QString qualityKey = qualityKeyArg.trimmed();
+    const bool automatic = selectionMode.trimmed().toLower() == QLatin1String("auto");
+    if (call.requestId.isEmpty() || (qualityKey.isEmpty() && !automatic)) {
+        logLine(QStringLiteral("[ApiService] kugouMusicSetQuality 参数为空"));
+        return std::nullopt;
+    }
+    if (!qualityKey.isEmpty())
+        call.fields["qualityKey"] = qualityKey.toStdString();
+    call.fields["selectionMode"] = automatic ? "auto" : "manual";
+    return call;
+}
+
+std::optional<KugouCall> playCall(const ApiService::KugouMusicTracksCommand &command, int currentIndex,
+                                  const std::optional<CancelToken> &cancelToken)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicPlay"), QStringLiteral("/kugou/music/single"));
+    call.requestId = command.requestId.trimmed();
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        return std::nullopt;
+    }
+    if (!nonEmptyList(command.tracks)) {
+        logLine(QStringLiteral("[ApiService] kugouMusicPlay tracks 为空"));
+        return std::nullopt;
+    }
+    call.fields["action"] = "play";
+    call.fields["currentIndex"] = qMax(0, currentIndex);
+    putTracksCommand(call.fields, command);
+    call.cancelToken = cancelToken;
+    return call;
+}
+
+std::optional<KugouCall> listAddCall(const QString &actionArg, const ApiService::KugouMusicTracksCommand &command)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicListAdd"), QStringLiteral("/kugou/music/list/add"));
+    call.requestId = command.requestId.trimmed();
+    const QString action = actionArg.trimmed();
+    if (action.isEmpty() || call.requestId.isEmpty()) {
+        logLine(QStringLiteral("[ApiService] kugouMusicListAdd 参数为空"));
+        return std::nullopt;
+    }
+    if (!nonEmptyList(command.tracks)) {
+        logLine(QStringLiteral("[ApiService] kugouMusicListAdd tracks 为空"));
+        return std::nullopt;
+    }
+    call.fields["action"] = action.toStdString();
+    putTracksCommand(call.fields, command);
+    return call;
+}
+
+std::optional<KugouCall> biReportCall(const Json &event, const QString &requestId)
+{
+    KugouCall call = newCall(QStringLiteral("kugouMusicBiReport"), QStringLiteral("/kugou/music/bi"));
+    call.requestId = requestId.trimmed();
+    if (call.requestId.isEmpty()) {
+        logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
+        return std::nullopt;
+    }
+    if (!nonEmptyMap(event)) {
+        logLine(QStringLiteral("[ApiService] kugouMusicBiReport event 为空"));
+        return std::nullopt;
+    }
+    call.signInStatusRule = true;
+    call.eventMap = true;
+    call.fields = event;
+    return call;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicAuthApply(QString deviceId, qint64 expireTime, QString requestId, QString token,
+                                                                 qint64 updatedAt, QString userId)
+{
+    std::optional<KugouCall> call = authApplyCall(deviceId, expireTime, requestId, token, updatedAt, userId);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicLogout(QString deviceId, QString requestId, QString userId, QString reason)
+{
+    std::optional<KugouCall> call = logoutCall(deviceId, requestId, userId, reason);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicCredentials(QString exponent, QString modulus, QString requestId)
+{
+    std::optional<KugouCall> call = credentialsCall(exponent, modulus, requestId);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicQuality(QString requestId, std::optional<QString> ip)
+{
+    std::optional<KugouCall> call = qualityCall(requestId);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::move(ip), std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicSetQuality(QString qualityKey, QString requestId, QString selectionMode,
+                                                                  std::optional<QString> ip)
+{
+    std::optional<KugouCall> call = setQualityCall(qualityKey, requestId, selectionMode);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::move(ip), std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlay(KugouMusicTracksCommand command, int currentIndex,
+                                                            std::optional<CancelToken> cancelToken)
+{
+    std::optional<KugouCall> call = playCall(command, currentIndex, cancelToken);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, command.ip, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicListAdd(QString action, KugouMusicTracksCommand command)
+{
+    std::optional<KugouCall> call = listAddCall(action, command);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, command.ip, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicBiReport(Json event, QString requestId)
+{
+    std::optional<KugouCall> call = biReportCall(event, requestId);
+    if (!call)
+        co_return std::nullopt;
+    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlayResult(QString requestId)
+{
+    const QString name = QStringLiteral("kugouMusicPlayResult");
+    const QString id = requestId.trimmed();
+    if (id.isEmpty()) {
+        logLine(tagged(name, QStringLiteral(" requestId 为空")));
+        co_return std::nullopt;
+    }
+    try {
+        bridgeLog(resultRequestLine(name, QStringLiteral("/kugou/music/single/result"), id));
+        const ApiResponse response = co_await send(playResultRequest(id));
+        bridgeLog(rawResponseLine(name, response.data, false));
+        co_return _normalizeMapResponse(response.data, name);
+    } catch (const std::exception &error) {
+        bridgeLog(failureLine(name, error));
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,360 @@
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+#include <QtCore/QRegularExpression>
+
+using namespace std::chrono;
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr milliseconds kLyricsTimeout{35000};
+constexpr milliseconds kAiSearchTimeout{60000};
+constexpr milliseconds kKaraokeTimeout{22000};
+
+// One lyric or karaoke request, built before anything is awaited.
+struct LyricCall {
+    QString name;
+    QByteArray method = "GET";
+    QString path;
+    QList<std::pair<QString, QString>> query;
+    std::optional<Json> body;
+    std::optional<milliseconds> receiveTimeout;
+    bool normalizeSource = false;
+};
+
+QString valueText(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    return jsonText(value);
+}
+
+QList<std::pair<QString, QString>> toQuery(const Json &params)
+{
+    QList<std::pair<QString, QString>> query;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        query.append({QString::fromStdString(it.key()), valueText(it.value())});
+    return query;
+}
+
+std::optional<QString> deviceIpOrLog(const ApiService &api, const char *name)
+{
+    const std::optional<QString> ip = selectedDeviceIp(api);
+    if (ip && !ip->isEmpty())
+        return ip;
+    logLine(QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 无法获取设备IP地址"));
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> nothing() { co_return std::nullopt; }
+
+QString failedLine(const QString &name, const QString &error) { return QStringLiteral("[ApiService] ") + name + QStringLiteral(" 失败: ") + error; }
+
+QCoro::Task<std::optional<Json>> runLyricCall(ApiService &api, LyricCall call)
+{
+    try {
+        ApiRequest request;
+        request.method = call.method;
+        request.path = call.path;
+        request.query = call.query;
+        request.jsonBody = call.body;
+        request.receiveTimeout = call.receiveTimeout;
+        const ApiResponse response = co_await api.send(std::move(request));
+        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(response), call.name);
+        if (call.normalizeSource)
+            co_return ApiService::_normalizeFetchOriginSourceFields(map);
+        co_return map;
+    } catch (const std::exception &error) {
+        logLine(failedLine(call.name, errorText(error)));
+    }
+    co_return std::nullopt;
+}
+
+LyricCall getCall(const char *name, const char *path, Json params)
+{
+    LyricCall call;
+    call.name = QString::fromLatin1(name);
+    call.path = QString::fromLatin1(path);
+    call.query = toQuery(params);
+    return call;
+}
+
+LyricCall postCall(const char *name, const char *path, Json body)
+{
+    LyricCall call;
+    call.name = QString::fromLatin1(name);
+    call.method = "POST";
+    call.path = QString::fromLatin1(path);
+    call.body = std::move(body);
+    return call;
+}
+
+Json karaokeBase(const QString &ip, const QString &sourcePackage, const QString &songId)
+{
+    Json body = Json::object();
+    body["ip"] = ip.toStdString();
+    body["source_package"] = sourcePackage.toStdString();
+    body["song_id"] = songId.toStdString();
+    return body;
+}
+
+ApiService::LyricTrack manualTrack(const QString &artist, const QString &musicPath, const QString &title, std::optional<qint64> trackId)
+{
+    ApiService::LyricTrack track;
+    track.artist = artist;
+    track.musicPath = musicPath;
+    track.title = title;
+    track.trackId = trackId;
+    return track;
+}
+
+void missingFieldsLine(const char *name)
+{
+    logLine(QStringLiteral("[ApiService] ") + QString::fromLatin1(name) + QStringLiteral(" 缺少必要参数（需要 musicPath、title 或 songId）"));
+}
+
+} // namespace
+
+QString ApiService::_withLyricTrackSuffix(const QString &path, std::optional<qint64> trackId)
+{
+    if (!trackId || *trackId < 1)
+        return path;
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return path;
+    static const QRegularExpression trackMark(QStringLiteral("(?:#|%23)(?:track(?:=|%3D)?)?[0-9]+$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (trackMark.match(trimmed).hasMatch())
+        return path;
+    return trimmed + QStringLiteral("#track=") + QString::number(*trackId);
+}
+
+bool ApiService::_hasMusicPathOrTitle(const LyricTrack &track)
+{
+    return !track.musicPath.isEmpty() || !track.title.isEmpty() || !track.songId.isEmpty() || !track.remoteSourceId.isEmpty();
+}
+
+Json ApiService::_buildLyricRequestParams(const QString &deviceIp, const LyricTrack &track)
+{
+    Json params = Json::object();
+    params["ip"] = deviceIp.toStdString();
+    if (!track.musicPath.isEmpty())
+        params["music_path"] = _withLyricTrackSuffix(track.musicPath, track.trackId).toStdString();
+    if (!track.title.isEmpty())
+        params["title"] = track.title.toStdString();
+    if (!track.artist.isEmpty())
+        params["artist"] = track.artist.toStdString();
+    if (!track.album.isEmpty())
+        params["album"] = track.album.toStdString();
+    if (track.durationSec > 0)
+        params["duration_sec"] = track.durationSec;
+    if (track.trackId && *track.trackId > 0) {
+        params["track_id"] = *track.trackId;
+        params["cue_track_id"] = *track.trackId;
+    }
+    if (!track.sourcePlatform.isEmpty())
+        params["source_platform"] = track.sourcePlatform.toStdString();
+    if (!track.songId.isEmpty())
+        params["song_id"] = track.songId.toStdString();
+    if (!track.remoteSourceId.isEmpty())
+        params["remote_source_id"] = track.remoteSourceId.toStdString();
+    return params;
+}
+
+Json ApiService::_completeManualLyricRequest(Json request, const QString &deviceIp, const QString &musicPath,
+                                             std::optional<qint64> trackId, bool applyCandidate)
+{
+    if (!request.is_object())
+        request = Json::object();
+    if (!request.contains("ip"))
+        request["ip"] = deviceIp.toStdString();
+    if (applyCandidate && !musicPath.isEmpty() && !request.contains("music_path"))
+        request["music_path"] = _withLyricTrackSuffix(musicPath, trackId).toStdString();
+    if (trackId && *trackId > 0) {
+        if (request.contains("music_path")) {
+            const QString path = valueText(request.at("music_path"));
+            if (!path.isEmpty())
+                request["music_path"] = _withLyricTrackSuffix(path, trackId).toStdString();
+        }
+        if (!request.contains("track_id"))
+            request["track_id"] = *trackId;
+        if (!request.contains("cue_track_id"))
+            request["cue_track_id"] = *trackId;
+    }
+    return request;
+}
+
+std::optional<Json> ApiService::_normalizeFetchOriginSourceFields(std::optional<Json> reply)
+{
+    if (!reply || !reply->is_object())
+        return reply;
+    auto firstFilled = [&](std::initializer_list<const char *> keys) -> QString {
+        for (const char *key : keys) {
+            if (!reply->contains(key))
+                continue;
+            const QString text = valueText(reply->at(key)).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+        return QString();
+    };
+    QString fetch = firstFilled({"fetchSource", "fetch_source", "source"});
+    if (fetch.isEmpty())
+        fetch = QStringLiteral("none");
+    QString origin = firstFilled({"originSource", "origin_source"});
+    if (origin.isEmpty())
+        origin = fetch;
+    (*reply)["fetchSource"] = fetch.toStdString();
+    (*reply)["originSource"] = origin.toStdString();
+    return reply;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getLyricsV2(LyricTrack track)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricsV2");
+    if (!ip)
+        return nothing();
+    if (!_hasMusicPathOrTitle(track)) {
+        missingFieldsLine("getLyricsV2");
+        return nothing();
+    }
+    LyricCall call = getCall("getLyricsV2", "/music/getLyrics/v2/json", _buildLyricRequestParams(*ip, track));
+    call.receiveTimeout = kLyricsTimeout;
+    call.normalizeSource = true;
+    return runLyricCall(*this, std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::searchLyricsByAi(LyricTrack track)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "searchLyricsByAi");
+    if (!ip)
+        return nothing();
+    if (!_hasMusicPathOrTitle(track)) {
+        missingFieldsLine("searchLyricsByAi");
+        return nothing();
+    }
+    Json body = _buildLyricRequestParams(*ip, track);
+    body["force_web_search"] = true;
+    LyricCall call = postCall("searchLyricsByAi", "/music/searchLyricsByAi/json", std::move(body));
+    call.receiveTimeout = kAiSearchTimeout;
+    return runLyricCall(*this, std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getLyricSettings()
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "getLyricSettings");
+    if (!ip)
+        return nothing();
+    Json params = Json::object();
+    params["ip"] = ip->toStdString();
+    return runLyricCall(*this, getCall("getLyricSettings", "/music/getLyricSettings/json", std::move(params)));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::updateLyricSettings(bool localEnabled, bool networkEnabled, bool aiEnabled,
+                                                                 bool aiDisableAutoScroll)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "updateLyricSettings");
+    if (!ip)
+        return nothing();
+    Json body = Json::object();
+    body["ip"] = ip->toStdString();
+    body["local_enabled"] = localEnabled;
+    body["network_enabled"] = networkEnabled;
+    body["ai_enabled"] = aiEnabled;
+    body["ai_disable_auto_scroll"] = aiDisableAutoScroll;
+    return runLyricCall(*this, postCall("updateLyricSettings", "/music/updateLyricSettings/json", std::move(body)));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::clearAllLyricCache()
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "clearAllLyricCache");
+    if (!ip)
+        return nothing();
+    Json body = Json::object();
+    body["ip"] = ip->toStdString();
+    return runLyricCall(*this, postCall("clearAllLyricCache", "/music/clearAllLyricCache/json", std::move(body)));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::clearCurrentLyricCache(LyricTrack track)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "clearCurrentLyricCache");
+    if (!ip)
+        return nothing();
+    return runLyricCall(*this, postCall("clearCurrentLyricCache", "/music/clearCurrentLyricCache/json", _buildLyricRequestParams(*ip, track)));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getManualLyricSearchSeed(QString artist, QString musicPath, QString title,
+                                                                      std::optional<qint64> trackId)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "getManualLyricSearchSeed");
+    if (!ip)
+        return nothing();
+    return runLyricCall(*this, getCall("getManualLyricSearchSeed", "/music/getManualLyricSearchSeed/json",
+                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::searchManualLyricCandidates(QString artist, QString musicPath, QString title,
+                                                                         std::optional<qint64> trackId)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricCandidates");
+    if (!ip)
+        return nothing();
+    return runLyricCall(*this, getCall("searchManualLyricCandidates", "/music/searchManualLyricCandidates/json",
+                                       _buildLyricRequestParams(*ip, manualTrack(artist, musicPath, title, trackId))));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::searchManualLyricsByAi(Json request, std::optional<qint64> trackId)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "searchManualLyricsByAi");
+    if (!ip)
+        return nothing();
+    LyricCall call = postCall("searchManualLyricsByAi", "/music/searchManualLyricsByAi/json",
+                              _completeManualLyricRequest(std::move(request), *ip, QString(), trackId, false));
+    call.receiveTimeout = kAiSearchTimeout;
+    return runLyricCall(*this, std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::applyManualLyricCandidate(QString musicPath, Json request, std::optional<qint64> trackId)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "applyManualLyricCandidate");
+    if (!ip)
+        return nothing();
+    return runLyricCall(*this, postCall("applyManualLyricCandidate", "/music/applyManualLyricCandidate/json",
+                                        _completeManualLyricRequest(std::move(request), *ip, musicPath, trackId, true)));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::getKaraokeState(QString songId, QString sourcePackage)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "getKaraokeState");
+    if (!ip)
+        return nothing();
+    LyricCall call = getCall("getKaraokeState", "/music/getKaraokeState/json", karaokeBase(*ip, sourcePackage, songId));
+    call.receiveTimeout = kKaraokeTimeout;
+    return runLyricCall(*this, std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::setKaraokeMode(QString mode, QString songId, QString sourcePackage)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeMode");
+    if (!ip)
+        return nothing();
+    Json body = karaokeBase(*ip, sourcePackage, songId);
+    body["mode"] = mode.toStdString();
+    LyricCall call = postCall("setKaraokeMode", "/music/setKaraokeMode/json", std::move(body));
+    call.receiveTimeout = kKaraokeTimeout;
+    return runLyricCall(*this, std::move(call));
+}
+
+QCoro::Task<std::optional<Json>> ApiService::setKaraokeGuideVocalVolume(double volume, QString songId, QString sourcePackage)
+{
+    const std::optional<QString> ip = deviceIpOrLog(*this, "setKaraokeGuideVocalVolume");
+    if (!ip)
+        return nothing();
+    Json body = karaokeBase(*ip, sourcePackage, songId);
+    body["guide_vocal_volume"] = volume;
+    LyricCall call = postCall("setKaraokeGuideVocalVolume", "/music/setKaraokeGuideVocalVolume/json", std::move(body));
+    call.receiveTimeout = kKaraokeTimeout;
+    return runLyricCall(*this, std::move(call));
+}

@@ -1,0 +1,292 @@
+#include "data/services/api_library_support.h"
+#include "data/services/api_service.h"
+
+#include "core/utils/monotonic_clock.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrlQuery>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono;
+using namespace apisupport;
+using namespace apilibrary;
+
+namespace {
+
+constexpr milliseconds kMusicListDeadline{120000};
+constexpr milliseconds kMusicListSendTimeout{30000};
+constexpr int kPreviewLength = 300;
+
+// Everything one song-list call logs, gathered as it goes; "-" stands for what is not known yet.
+struct MusicListCall {
+    int page = 0;
+    int pageSize = 0;
+    std::optional<QString> sortType;
+    QString requestId;
+    qint64 startMicros = 0;
+    qint64 received = 0;
+    qint64 expected = -1;
+    QString targetIp = QStringLiteral("-");
+    QString url = QStringLiteral("-");
+};
+
+QString requestIdFor(int page, int pageSize)
+{
+    return QStringLiteral("music_") + num(QDateTime::currentMSecsSinceEpoch() * 1000) + QLatin1Char('_') + num(page) + QLatin1Char('_')
+           + num(pageSize);
+}
+
+QString urlFor(const QString &baseUrl, const QString &path, const QList<std::pair<QString, QString>> &query)
+{
+    QUrl url = QUrl(baseUrl).resolved(QUrl(path));
+    QUrlQuery q;
+    for (const auto &[key, value] : query)
+        q.addQueryItem(key, value);
+    url.setQuery(q);
+    return url.toString();
+}
+
+ApiRequest musicListRequest(MusicListCall &c, const QString &localIp, const QString &baseUrl, const std::optional<CancelToken> &token)
+{
+    ApiRequest request;
+    request.path = QStringLiteral("/music/music_list");
+    request.addQuery(QStringLiteral("ip"), localIp)
+        .addQuery(QStringLiteral("dataVersion"), QStringLiteral("1"))
+        .addQuery(QStringLiteral("page"), num(c.page))
+        .addQuery(QStringLiteral("pageSize"), num(c.pageSize))
+        .addQuery(QStringLiteral("requestId"), c.requestId);
+    if (c.sortType && !c.sortType->isEmpty())
+        request.addQuery(QStringLiteral("sortType"), *c.sortType);
+    request.headers.append({QByteArray("accept"), QByteArray("application/json")});
+    request.headers.append({QByteArray("X-VLM-Request-Id"), c.requestId.toUtf8()});
+    request.replyType = ApiRequest::ReplyType::bytes;
+    request.persistentConnection = false;
+    request.sendTimeout = kMusicListSendTimeout;
+    request.receiveTimeout = kMusicListDeadline;
+    request.cancelToken = token;
+    c.targetIp = localIp;
+    c.url = urlFor(baseUrl, request.path, request.query);
+    logLine(QStringLiteral("[MusicList] request start requestId=") + c.requestId + QStringLiteral(" page=") + num(c.page)
+            + QStringLiteral(" pageSize=") + num(c.pageSize) + QStringLiteral(" sortType=") + c.sortType.value_or(QStringLiteral("default"))
+            + QStringLiteral(" targetIp=") + c.targetIp + QStringLiteral(" url=") + c.url);
+    return request;
+}
+
+void logHead(const MusicListCall &c, int status, qint64 elapsedMs)
+{
+    logLine(QStringLiteral("[MusicList] response headers requestId=") + c.requestId + QStringLiteral(" status=") + num(status)
+            + QStringLiteral(" contentLength=") + num(c.expected) + QStringLiteral(" elapsedMs=") + num(elapsedMs));
+}
+
+void logParsed(const MusicListCall &c, const Json &body, qint64 elapsedMs)
+{
+    const auto data = body.find("data");
+    const QString dataType = data == body.end() ? QStringLiteral("Null") : jsonTypeName(*data);
+    const QString dataLength = data != body.end() && data->is_array() ? num(qint64(data->size())) : QStringLiteral("n/a");
+    logLine(QStringLiteral("[MusicList] response parsed requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
+            + QStringLiteral(" bytes=") + num(c.received) + QStringLiteral(" expected=") + num(c.expected) + QStringLiteral(" code=")
+            + fieldText(body, "code") + QStringLiteral(" message=") + fieldText(body, "message") + QStringLiteral(" dataType=") + dataType
+            + QStringLiteral(" dataLength=") + dataLength);
+}
+
+QString commonFields(const MusicListCall &c, const QString &baseUrl)
+{
+    return QStringLiteral(" baseUrl=") + (baseUrl.isEmpty() ? QStringLiteral("-") : baseUrl) + QStringLiteral(" targetIp=") + c.targetIp
+           + QStringLiteral(" url=") + c.url + QStringLiteral(" page=") + num(c.page) + QStringLiteral(" pageSize=") + num(c.pageSize)
+           + QStringLiteral(" progressReceived=") + num(c.received);
+}
+
+QString headerText(const ApiClientError &error)
+{
+    // The client error keeps no reply headers of its own; the status and the body size stand in.
+    return QStringLiteral("status=") + (error.statusCode() ? num(*error.statusCode()) : QStringLiteral("-")) + QStringLiteral(" bodyBytes=")
+           + num(error.body().size());
+}
+
+// Logs the failure and turns it into what the caller receives.
+std::exception_ptr mapMusicListFailure(const MusicListCall &c, std::exception_ptr failure, const QString &baseUrl, qint64 elapsedMs)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TimeoutException &timeout) {
+        logLine(QStringLiteral("[MusicList] timeout requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
+                + commonFields(c, baseUrl) + QStringLiteral(" error=") + timeout.toString());
+        return std::make_exception_ptr(HttpException(QStringLiteral("获取音乐列表超时: ") + timeout.toString()));
+    } catch (const ApiClientError &error) {
+        if (error.kind() == ApiClientError::Kind::cancelled) {
+            logLine(QStringLiteral("[MusicList] cancelled requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
+                    + QStringLiteral(" reason=") + error.message());
+            return failure;
+        }
+        logLine(QStringLiteral("[MusicList] client error requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
+                + commonFields(c, baseUrl) + QStringLiteral(" kind=") + ApiClientError::kindName(error.kind()) + QStringLiteral(" httpStatus=")
+                + (error.statusCode() ? num(*error.statusCode()) : QStringLiteral("-")) + QStringLiteral(" error=") + error.message()
+                + QStringLiteral(" headers=") + headerText(error));
+        return std::make_exception_ptr(HttpException(QStringLiteral("获取音乐列表失败: ") + error.message()));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("[MusicList] exception requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
+                + QStringLiteral(" type=") + errorTypeName(error) + commonFields(c, baseUrl) + QStringLiteral(" error=") + errorText(error));
+        return std::make_exception_ptr(HttpException(QStringLiteral("获取音乐列表失败: ") + errorText(error)));
+    } catch (...) {
+        return std::make_exception_ptr(HttpException(QStringLiteral("获取音乐列表失败: unknown error")));
+    }
+}
+
+// A timeout only ends the waiting: the request runs on until it ends or the client's own
+// limits end it, its bytes read and dropped.
+QCoro::Task<> finishUnwatched(ApiStreamReply *reply)
+{
+    const std::unique_ptr<ApiStreamReply> owned(reply);
+    bool more = true;
+    while (more) {
+        try {
+            const std::optional<QByteArray> chunk = co_await owned->readChunk(kMusicListDeadline, QString());
+            more = chunk.has_value();
+        } catch (...) {
+            more = false;
+        }
+    }
+}
+
+void leaveToClientLimits(std::unique_ptr<ApiStreamReply> reply)
+{
+    if (reply)
+        finishUnwatched(reply.release());
+}
+
+QString statusText(int status) { return QStringLiteral("HTTP错误: ") + num(status); }
+
+} // namespace
+
+qint64 ApiService::_musicListClockMicros() const
+{
+    return _musicListClock ? _musicListClock() : MonotonicClock::elapsedMilliseconds() * 1000;
+}
+
+milliseconds ApiService::_remainingRequestTimeout(qint64 elapsedMs, milliseconds total)
+{
+    return qMax(milliseconds(1), total - milliseconds(elapsedMs));
+}
+
+void ApiService::_throwIfCancelled(const std::optional<CancelToken> &cancelToken)
+{
+    if (cancelToken && cancelToken->isCancelled())
+        throw cancelToken->cancellationError();
+}
+
+QString ApiService::_compactPreview(const QString &text)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QString line = text;
+    line.replace(whitespace, QStringLiteral(" "));
+    line = line.trimmed();
+    if (line.size() > kPreviewLength)
+        return line.left(kPreviewLength) + QStringLiteral("...");
+    return line;
+}
+
+Json ApiService::_decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label)
+{
+    // The parser checks the UTF-8 of every string itself, so the bytes are decoded once, in place.
+    Json value = Json::parse(utf8Text.constData(), utf8Text.constData() + utf8Text.size(), nullptr, false);
+    if (value.is_discarded())
+        throwFormatError(label + QStringLiteral("响应不是有效的JSON"));
+    if (!value.is_object())
+        throwFormatError(label + QStringLiteral("响应不是JSON对象: ") + jsonTypeName(value));
+    return value;
+}
+
+Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs)
+{
+    try {
+        return _decodeJsonObjectFromText(bytes, QStringLiteral("音乐列表"));
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(bytes);
+        const bool validUtf8 = text.toUtf8() == bytes;
+        logLine(QStringLiteral("[MusicList] decode failed requestId=") + requestId + QStringLiteral(" bytes=") + num(bytes.size())
+                + QStringLiteral(" elapsedMs=") + num(elapsedMs) + QStringLiteral(" error=") + QString::fromUtf8(error.what())
+                + QStringLiteral(" preview=") + (validUtf8 ? _compactPreview(text) : QStringLiteral("-")));
+        throw;
+    }
+}
+
+namespace {
+
+QCoro::Task<Json> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token)
+{
+    ApiService::_throwIfCancelled(token);
+    co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
+    ApiService::_throwIfCancelled(token);
+    const std::optional<QString> localIp = co_await api._getLocalIP();
+    if (!localIp || localIp->isEmpty())
+        throw HttpException(noLocalIpText());
+    ApiService::_throwIfCancelled(token);
+
+    const auto elapsed = [&api, c] { return (api._musicListClockMicros() - c->startMicros) / 1000; };
+    std::unique_ptr<ApiStreamReply> reply = api.openStream(musicListRequest(*c, *localIp, api.baseUrl(), token));
+    if (!co_await reply->waitForHead(ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline))) {
+        leaveToClientLimits(std::move(reply));
+        throw TimeoutException(QStringLiteral("获取音乐列表响应头超时"), kMusicListDeadline);
+    }
+    c->expected = reply->declaredLength();
+    logHead(*c, reply->statusCode(), elapsed());
+    if (reply->statusCode() < 200 || reply->statusCode() > 299)
+        throw HttpException(statusText(reply->statusCode()));
+
+    QByteArray bytes;
+    bool timedOut = false;
+    try {
+        MusicListCall *call = c.get();
+        bytes = co_await ApiService::_readResponseBodyStream(*reply, QStringLiteral("音乐列表响应体不完整"),
+                                                            [call](qint64 n) { call->received = n; },
+                                                            ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline),
+                                                            QStringLiteral("获取音乐列表响应体超时"));
+    } catch (const TimeoutException &) {
+        timedOut = true;
+    }
+    if (timedOut) {
+        leaveToClientLimits(std::move(reply));
+        throw TimeoutException(QStringLiteral("获取音乐列表响应体超时"), kMusicListDeadline);
+    }
+    if (bytes.isEmpty())
+        throwFormatError(QStringLiteral("音乐列表响应体为空"));
+    Json body = ApiService::_decodeMusicListJson(bytes, c->requestId, elapsed());
+    logParsed(*c, body, elapsed());
+    co_return body;
+}
+
+std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::optional<QString> sortType, qint64 startMicros)
+{
+    auto c = std::make_shared<MusicListCall>();
+    c->page = page;
+    c->pageSize = pageSize;
+    c->sortType = std::move(sortType);
+    c->requestId = requestIdFor(page, pageSize);
+    c->startMicros = startMicros;
+    return c;
+}
+
+} // namespace
+
+QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
+{
+    const std::shared_ptr<MusicListCall> c = newMusicListCall(page, pageSize, std::move(sortType), _musicListClockMicros());
+    beginMusicListLoading();
+    QPointer<ApiService> self(this);
+    std::exception_ptr failure;
+    Json body;
+    try {
+        body = co_await downloadMusicList(*this, c, cancelToken);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
+    self->endMusicListLoading();
+    if (failure)
+        std::rethrow_exception(mapMusicListFailure(*c, failure, self->baseUrl(), (self->_musicListClockMicros() - c->startMicros) / 1000));
+    co_return body;
+}

@@ -1,0 +1,562 @@
+#include "data/services/api_service.h"
+#include "data/services/api_service_support.h"
+
+#include "core/utils/log_redaction.h"
+
+#include <chrono>
+#include <cmath>
+#include <initializer_list>
+
+using namespace apisupport;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kSongAction = QStringLiteral("add_song_to_current_playlist");
+const QString kListAction = QStringLiteral("add_list_to_current_playlist");
+const QStringList kQualityKeys{QStringLiteral("standard"), QStringLiteral("exhigh"), QStringLiteral("lossless"),
+                               QStringLiteral("hires"),    QStringLiteral("jyeffect"), QStringLiteral("sky"),
+                               QStringLiteral("dolby"),    QStringLiteral("vivid"), QStringLiteral("jymaster")};
+
+using Keys = std::initializer_list<const char *>;
+
+// The first value under the keys, skipping nulls, as trimmed non-empty text.
+std::optional<QString> firstNonBlank(const Json &map, Keys keys)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    for (const char *key : keys) {
+        const auto it = map.find(key);
+        if (it == map.end() || it->is_null())
+            continue;
+        const QString text = jsonText(*it).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> toBool(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (number == 1.0)
+            return true;
+        if (number == 0.0)
+            return false;
+        return std::nullopt;
+    }
+    const QString text = jsonText(value).trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> toNonNegativeInt(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer()) {
+        const qint64 number = value.get<qint64>();
+        return number >= 0 ? std::optional<qint64>(number) : std::nullopt;
+    }
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && number >= 0 && std::trunc(number) == number && number < 9.2e18)
+            return qint64(number);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 parsed = jsonText(value).trimmed().toLongLong(&ok);
+    if (ok && parsed >= 0)
+        return parsed;
+    return std::nullopt;
+}
+
+const Json &member(const Json &map, const char *key)
+{
+    static const Json none;
+    if (!map.is_object())
+        return none;
+    const auto it = map.find(key);
+    return it == map.end() ? none : *it;
+}
+
+void putText(Json &out, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        out[key] = value->toStdString();
+}
+
+void putTrimmed(Json &out, const char *key, const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (!trimmed.isEmpty())
+        out[key] = trimmed.toStdString();
+}
+
+void logTagged(const QString &text) { logLine(QStringLiteral("[ApiService] ") + text); }
+
+// Every line of this group also passes the free-text masking, so no token leaves in the clear.
+void bridgeLog(const QString &line) { logLine(redactSensitiveLogText(line)); }
+
+QString compactJson(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+QList<std::pair<QString, QString>> pairsOf(const Json &fields)
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        pairs.append({QString::fromStdString(it.key()), jsonText(it.value())});
+    return pairs;
+}
+
+qint64 nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<Json> playTracks(const Json &tracks)
+{
+    if (!tracks.is_array() || tracks.empty())
+        return std::nullopt;
+    Json out = Json::array();
+    int position = 0;
+    for (const Json &track : tracks) {
+        std::optional<Json> normalized = ApiService::_normalizeNeteasePlayTrack(track);
+        if (!normalized) {
+            logTagged(QStringLiteral("netease play tracks[") + num(position) + QStringLiteral("] 缺少 id"));
+            return std::nullopt;
+        }
+        out.push_back(std::move(*normalized));
+        ++position;
+    }
+    return out;
+}
+
+std::optional<Json> listAddTracks(const Json &tracks)
+{
+    if (!tracks.is_array() || tracks.empty())
+        return std::nullopt;
+    Json out = Json::array();
+    int position = 0;
+    for (const Json &track : tracks) {
+        std::optional<Json> normalized = ApiService::_normalizeNeteaseListAddTrack(track, position);
+        if (!normalized) {
+            logTagged(QStringLiteral("netease list add tracks[") + num(position) + QStringLiteral("] 缺少 id"));
+            return std::nullopt;
+        }
+        out.push_back(std::move(*normalized));
+        ++position;
+    }
+    return out;
+}
+
+// The fields of a play request in wire order; nullopt (after the log lines) when the card or the tracks are invalid.
+std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverUrl, const QString &requestIdArg, const Json &tracksArg,
+                               int currentIndex, const QString &defaultAlbum)
+{
+    const QString requestId = requestIdArg.trimmed();
+    if (requestId.isEmpty()) {
+        logTagged(QStringLiteral("neteaseMusicPlay requestId 为空"));
+        return std::nullopt;
+    }
+    const std::optional<Json> card = ApiService::_normalizeNeteasePlayCard(cardArg);
+    if (!card) {
+        logTagged(QStringLiteral("neteaseMusicPlay card 参数为空或格式非法"));
+        return std::nullopt;
+    }
+    const std::optional<Json> tracks = playTracks(tracksArg);
+    if (!tracks) {
+        logTagged(QStringLiteral("neteaseMusicPlay tracks 参数为空或格式非法"));
+        return std::nullopt;
+    }
+    Json fields = Json::object();
+    fields["action"] = "add_music_list";
+    fields["requestId"] = requestId.toStdString();
+    fields["card"] = compactJson(*card).toStdString();
+    fields["tracks"] = compactJson(*tracks).toStdString();
+    fields["currentIndex"] = qBound(0, currentIndex, int(tracks->size()) - 1);
+    putTrimmed(fields, "defaultAlbum", defaultAlbum);
+    putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
+    return fields;
+}
+
+std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg, const QString &defaultAlbum,
+                                  const QString &defaultCoverUrl, const std::optional<QString> &sourceIdArg,
+                                  const std::optional<QString> &sourceTypeArg, const Json &tracksArg)
+{
+    const QString action = actionArg.trimmed();
+    if (action != kSongAction && action != kListAction) {
+        logTagged(QStringLiteral("neteaseMusicListAdd action 仅支持 add_song_to_current_playlist/add_list_to_current_playlist，当前值: ")
+                  + actionArg);
+        return std::nullopt;
+    }
+    Json fields = Json::object();
+    fields["action"] = action.toStdString();
+    if (action == kSongAction) {
+        const std::optional<Json> card = ApiService::_normalizeNeteaseListAddCard(cardArg);
+        if (!card) {
+            logTagged(QStringLiteral("neteaseMusicListAdd 单曲模式 card 参数为空或格式非法"));
+            return std::nullopt;
+        }
+        fields["card"] = compactJson(*card).toStdString();
+        return fields;
+    }
+    const QString sourceId = sourceIdArg.value_or(QString()).trimmed();
+    const QString sourceType = sourceTypeArg.value_or(QString()).trimmed();
+    if (sourceId.isEmpty() || sourceType.isEmpty()) {
+        const std::optional<Json> tracks = listAddTracks(tracksArg);
+        if (!tracks) {
+            logTagged(QStringLiteral("neteaseMusicListAdd 列表模式 tracks 参数为空或格式非法"));
+            return std::nullopt;
+        }
+        fields["tracks"] = compactJson(*tracks).toStdString();
+    } else {
+        fields["sourceId"] = sourceId.toStdString();
+        fields["source_id"] = sourceId.toStdString();
+        fields["sourceResourceType"] = sourceType.toStdString();
+        fields["source_resource_type"] = sourceType.toStdString();
+        fields["resourceType"] = sourceType.toStdString();
+        fields["resource_type"] = sourceType.toStdString();
+        const Json card = ApiService::_buildNeteaseListAddSourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl);
+        Json tracks = Json::array();
+        tracks.push_back(ApiService::_buildNeteaseListAddSourceTrack(sourceId, sourceType, defaultAlbum, defaultCoverUrl));
+        fields["card"] = compactJson(card).toStdString();
+        fields["tracks"] = compactJson(tracks).toStdString();
+    }
+    putTrimmed(fields, "defaultAlbum", defaultAlbum);
+    putTrimmed(fields, "defaultCoverUrl", defaultCoverUrl);
+    return fields;
+}
+
+ApiRequest loginRequest(const QString &ip, bool forceRefresh)
+{
+    ApiRequest request;
+    request.path = QStringLiteral("/netease/music/login");
+    request.addQuery(QStringLiteral("ip"), ip);
+    if (forceRefresh)
+        request.addQuery(QStringLiteral("forceRefresh"), QStringLiteral("true"));
+    return request;
+}
+
+// The full address; the masking pass of the log line drops its query.
+QString loginRequestLine(const QString &baseUrl, const ApiRequest &request)
+{
+    QString address = baseUrl + request.path;
+    QChar separator = u'?';
+    for (const auto &[key, value] : request.query) {
+        address += separator + key + u'=' + value;
+        separator = u'&';
+    }
+    return QStringLiteral("[ApiService] neteaseMusicLogin request -> ") + address;
+}
+
+QString normalizedQualityKey(const QString &key) { return key.trimmed().toLower().replace(u'-', u'_'); }
+
+ApiRequest playRequest(const Json &fields)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/netease/music/single");
+    request.query = pairsOf(fields);
+    request.formBody = pairsOf(fields);
+    request.contentType = "application/x-www-form-urlencoded";
+    request.persistentConnection = false;
+    return request;
+}
+
+ApiRequest listAddRequest(const Json &fields)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/netease/music/list/add");
+    request.query = pairsOf(fields);
+    return request;
+}
+
+ApiRequest qualityRequest(const QString &path, const Json &body)
+{
+    ApiRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.jsonBody = body;
+    request.contentType = "application/json";
+    request.persistentConnection = false;
+    return request;
+}
+
+Json qualityReadBody(const std::optional<QString> &ip)
+{
+    Json body = Json::object();
+    body["requestId"] = QString(QStringLiteral("netease_quality_") + num(nowMicros())).toStdString();
+    putTrimmed(body, "ip", ip.value_or(QString()));
+    return body;
+}
+
+Json qualitySetBody(const QString &key, const std::optional<QString> &ip)
+{
+    Json body = Json::object();
+    body["requestId"] = QString(QStringLiteral("netease_quality_set_") + num(nowMicros())).toStdString();
+    body["preference"] = key == QLatin1String("dolby") ? "dolby_first" : "master_first";
+    body["qualityKey"] = key.toStdString();
+    putTrimmed(body, "ip", ip.value_or(QString()));
+    return body;
+}
+
+// The device takes the play command and may drop the connection before it answers.
+bool closedWhileAnswering(const std::exception &error)
+{
+    const auto *client = dynamic_cast<const ApiClientError *>(&error);
+    if (!client || client->kind() != ApiClientError::Kind::connectionError)
+        return false;
+    const QString text = client->message().toLower();
+    for (const char *phrase : {"connection closed while receiving data", "connection closed before full header was received",
+                               "unexpected end of stream", "connection closed before full body was received",
+                               "remotehostclosederror"}) {
+        if (text.contains(QLatin1String(phrase)))
+            return true;
+    }
+    return false;
+}
+
+Json acceptedPlayReply(const QString &requestId)
+{
+    Json reply = Json::object();
+    reply["code"] = 100;
+    reply["status"] = 100;
+    if (!requestId.trimmed().isEmpty())
+        reply["requestId"] = requestId.trimmed().toStdString();
+    reply["message"] = "single play request accepted";
+    reply["reason"] = "single play request accepted";
+    return reply;
+}
+
+QString joinedLine(const QString &prefix, const QString &text) { return QStringLiteral("[ApiService] ") + prefix + text; }
+
+} // namespace
+
+std::optional<Json> ApiService::_normalizeNeteasePlayCard(const Json &card)
+{
+    if (!card.is_object() || card.empty())
+        return std::nullopt;
+    const std::optional<QString> id = firstNonBlank(card, {"id", "extSongId", "ext_song_id", "track_id", "songId", "song_id"});
+    if (!id) {
+        logTagged(QStringLiteral("netease play card 缺少 id"));
+        return std::nullopt;
+    }
+    const std::optional<QString> title = firstNonBlank(card, {"title", "name"});
+    if (!title) {
+        logTagged(QStringLiteral("netease play card 缺少 title"));
+        return std::nullopt;
+    }
+    Json out = Json::object();
+    out["id"] = id->toStdString();
+    out["title"] = title->toStdString();
+    out["extSongId"] = firstNonBlank(card, {"extSongId", "ext_song_id"}).value_or(*id).toStdString();
+    putText(out, "subtitle", firstNonBlank(card, {"subtitle", "sub_title"}));
+    putText(out, "imageUrl", firstNonBlank(card, {"imageUrl", "coverUrl", "artworkUrl"}));
+    putText(out, "artist", firstNonBlank(card, {"artist"}));
+    putText(out, "resourceType", firstNonBlank(card, {"resourceType", "resource_type"}));
+    putText(out, "category", firstNonBlank(card, {"category"}));
+    putText(out, "extPlaylistId", firstNonBlank(card, {"extPlaylistId", "ext_playlist_id", "playlistId"}));
+    putText(out, "queueMode", firstNonBlank(card, {"queueMode", "queue_mode"}));
+    return out;
+}
+
+std::optional<Json> ApiService::_normalizeNeteasePlayTrack(const Json &track)
+{
+    const std::optional<QString> id = firstNonBlank(track, {"id", "track_id", "songId", "song_id", "extSongId", "ext_song_id"});
+    if (!id)
+        return std::nullopt;
+    Json out = Json::object();
+    out["id"] = id->toStdString();
+    putText(out, "title", firstNonBlank(track, {"title", "name", "song_name"}));
+    putText(out, "artist", firstNonBlank(track, {"artist", "subtitle"}));
+    putText(out, "album", firstNonBlank(track, {"album", "albumName", "album_name"}));
+    putText(out, "coverUrl", firstNonBlank(track, {"coverUrl", "imageUrl", "artworkUrl"}));
+    if (const std::optional<bool> selected = toBool(member(track, "selected")))
+        out["selected"] = *selected;
+    return out;
+}
+
+std::optional<Json> ApiService::_normalizeNeteaseListAddCard(const Json &card)
+{
+    if (!card.is_object() || card.empty())
+        return std::nullopt;
+    const std::optional<QString> id = firstNonBlank(card, {"id", "extSongId", "ext_song_id", "track_id", "songId", "song_id"});
+    if (!id) {
+        logTagged(QStringLiteral("netease list add card 缺少 id"));
+        return std::nullopt;
+    }
+    Json out = Json::object();
+    out["id"] = id->toStdString();
+    out["resourceType"] = firstNonBlank(card, {"resourceType", "resource_type"}).value_or(QStringLiteral("song")).toStdString();
+    out["extSongId"] = firstNonBlank(card, {"extSongId", "ext_song_id"}).value_or(*id).toStdString();
+    putText(out, "title", firstNonBlank(card, {"title", "name"}));
+    putText(out, "subtitle", firstNonBlank(card, {"subtitle", "sub_title"}));
+    putText(out, "imageUrl", firstNonBlank(card, {"imageUrl", "coverUrl", "artworkUrl"}));
+    putText(out, "artist", firstNonBlank(card, {"artist", "subtitle"}));
+    return out;
+}
+
+std::optional<Json> ApiService::_normalizeNeteaseListAddTrack(const Json &track, int position)
+{
+    const std::optional<QString> id = firstNonBlank(track, {"id", "track_id", "songId", "song_id", "extSongId", "ext_song_id"});
+    if (!id)
+        return std::nullopt;
+    Json out = Json::object();
+    out["id"] = id->toStdString();
+    const std::optional<qint64> index = toNonNegativeInt(member(track, "index"));
+    out["index"] = index && *index > 0 ? *index : qint64(position) + 1;
+    putText(out, "title", firstNonBlank(track, {"title", "name", "song_name"}));
+    putText(out, "resourceType", firstNonBlank(track, {"resourceType", "resource_type"}));
+    putText(out, "artist", firstNonBlank(track, {"artist", "subtitle"}));
+    putText(out, "coverUrl", firstNonBlank(track, {"coverUrl", "imageUrl", "artworkUrl"}));
+    putText(out, "permissionLabel", firstNonBlank(track, {"permissionLabel", "permission_label"}));
+    for (const char *flag : {"playFlag", "downloadFlag", "payPlayFlag", "payDownloadFlag", "vipFlag", "vipPlayFlag", "visible",
+                             "freeTrialFlag"}) {
+        if (const std::optional<bool> value = toBool(member(track, flag)))
+            out[flag] = *value;
+    }
+    if (const std::optional<qint64> fee = toNonNegativeInt(member(track, "songFee")))
+        out["songFee"] = *fee;
+    return out;
+}
+
+Json ApiService::_buildNeteaseListAddSourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
+                                                const QString &defaultCoverUrl)
+{
+    Json card = Json::object();
+    card["id"] = sourceId.toStdString();
+    card["resourceType"] = resourceType.toStdString();
+    card["category"] = resourceType.toStdString();
+    putTrimmed(card, "title", defaultAlbum);
+    putTrimmed(card, "subtitle", defaultAlbum);
+    putTrimmed(card, "imageUrl", defaultCoverUrl);
+    if (resourceType == QLatin1String("playlist") || resourceType == QLatin1String("toplist"))
+        card["extPlaylistId"] = sourceId.toStdString();
+    else if (resourceType == QLatin1String("album"))
+        card["extAlbumId"] = sourceId.toStdString();
+    else if (resourceType == QLatin1String("artist"))
+        card["extSingerId"] = sourceId.toStdString();
+    return card;
+}
+
+Json ApiService::_buildNeteaseListAddSourceTrack(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
+                                                 const QString &defaultCoverUrl)
+{
+    Json track = Json::object();
+    track["id"] = sourceId.toStdString();
+    track["index"] = 1;
+    track["resourceType"] = resourceType.toStdString();
+    putTrimmed(track, "title", defaultAlbum);
+    putTrimmed(track, "coverUrl", defaultCoverUrl);
+    return track;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::neteaseMusicLogin(bool forceRefresh)
+{
+    try {
+        const std::optional<QString> ip = co_await _getLocalIP();
+        if (!ip || ip->isEmpty()) {
+            logLine(QStringLiteral("[ApiService] neteaseMusicLogin 无法获取本地局域网IP地址"));
+            co_return std::nullopt;
+        }
+        ApiRequest request = loginRequest(*ip, forceRefresh);
+        bridgeLog(loginRequestLine(m_baseUrl, request));
+        const ApiResponse response = co_await send(std::move(request));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin raw response <- "), redactSensitiveJson(response.data)));
+        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicLogin"));
+    } catch (const std::exception &error) {
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin 失败: "), errorText(error)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlay(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
+                                                              int currentIndex, QString defaultAlbum, std::optional<QString> ip)
+{
+    std::optional<Json> accepted;
+    try {
+        std::optional<Json> fields = playFields(card, defaultCoverUrl, requestId, tracks, currentIndex, defaultAlbum);
+        if (!fields)
+            co_return std::nullopt;
+        std::optional<QString> address = ip;
+        if (!address)
+            address = co_await _getLocalIP();
+        putTrimmed(*fields, "ip", address.value_or(QString()));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
+                             compactJson(*fields)));
+        const ApiResponse response = co_await send(playRequest(*fields));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
+        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
+    } catch (const std::exception &error) {
+        if (closedWhileAnswering(error)) {
+            accepted = acceptedPlayReply(requestId);
+        } else {
+            bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 失败: "), errorText(error)));
+        }
+    }
+    if (accepted)
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay 连接关闭但播放命令已被设备接收 <- "), compactJson(*accepted)));
+    co_return accepted;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::neteaseMusicListAdd(QString action, std::optional<QString> ip, Json card, QString defaultAlbum,
+                                                                 QString defaultCoverUrl, std::optional<QString> sourceId,
+                                                                 std::optional<QString> sourceResourceType, Json tracks)
+{
+    try {
+        std::optional<Json> fields = listAddFields(action, card, defaultAlbum, defaultCoverUrl, sourceId, sourceResourceType, tracks);
+        if (!fields)
+            co_return std::nullopt;
+        std::optional<QString> address = ip;
+        if (!address)
+            address = co_await _getLocalIP();
+        putTrimmed(*fields, "ip", address.value_or(QString()));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
+                             compactJson(*fields)));
+        const ApiResponse response = co_await send(listAddRequest(*fields));
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd raw response <- "), jsonText(response.data)));
+        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicListAdd"));
+    } catch (const std::exception &error) {
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlaybackQuality()
+{
+    try {
+        const std::optional<QString> ip = co_await _getLocalIP();
+        const ApiResponse response = co_await send(qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)));
+        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlaybackQuality"));
+    } catch (const std::exception &error) {
+        bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlaybackQuality 失败: "), errorText(error)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> ApiService::setNeteaseMusicPlaybackQuality(QString qualityKey)
+{
+    const QString key = normalizedQualityKey(qualityKey);
+    if (!kQualityKeys.contains(key)) {
+        logLine(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 非法音质: "), qualityKey));
+        co_return std::nullopt;
+    }
+    try {
+        const std::optional<QString> ip = co_await _getLocalIP();
+        const ApiResponse response = co_await send(qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)));
+        co_return _normalizeMapResponse(response.data, QStringLiteral("setNeteaseMusicPlaybackQuality"));
+    } catch (const std::exception &error) {
+        bridgeLog(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 失败: "), errorText(error)));
+    }
+    co_return std::nullopt;
+}

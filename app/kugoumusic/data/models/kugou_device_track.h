@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// The records a Kugou play or queue command carries to the player's Kugou app. Every text is
+// trimmed on the way out; an optional text that is blank after trimming is left out.
+
+// One playable item: a song, or, as a resource track, a whole collection.
+struct KugouDeviceTrack {
+    QString id;
+    QString title;
+    QString artist;
+    QString album;
+    QString coverUrl;
+    QString resourceType;  // "song" for songs; a blank one is sent as "song"
+    QString qualityLabel;
+    QString mediaId;
+    QString audioUrl;
+    QString highestQuality;
+    qint64 duration = 0;  // in the catalogue's own unit; 0 when it gives none
+    std::optional<bool> isFavorite;
+
+    // Only valid tracks are ever sent.
+    bool isValid() const { return !id.trimmed().isEmpty(); }
+    nlohmann::ordered_json toJson() const;
+};
+
+// The context a command refers to: the album, playlist, singer, category or song acted on.
+struct KugouDeviceCard {
+    QString id;
+    QString title;
+    QString resourceType;
+    QString subtitle;
+    QString imageUrl;
+    QString category;
+    QString artist;
+    QString extPlaylistId;
+    QString extAlbumId;
+    QString extSingerId;
+    QString extCategoryId;
+    QString extSongId;  // the song that starts inside the collection, when one is played in it
+
+    // The factories of the pages, one per kind of context ("category" is also a field).
+    static KugouDeviceCard forSong(const KugouDeviceTrack &track);
+    static KugouDeviceCard forAlbum(const QString &albumId, const QString &artist, const QString &imageUrl, const QString &title,
+                                 const QString &songId = QString());
+    static KugouDeviceCard forPlaylist(const QString &imageUrl, const QString &playlistId, const QString &title,
+                                    const QString &songId = QString());
+    static KugouDeviceCard forSinger(const QString &singerId, const QString &singerName, const QString &artist = QString(),
+                                  const QString &songId = QString(), const QString &imageUrl = QString());
+    static KugouDeviceCard forCategory(const QString &categoryId, const QString &songId, const QString &categoryName,
+                                    const QString &imageUrl = QString());
+
+    // The track that stands for the whole collection.
+    KugouDeviceTrack toResourceTrack() const;
+    nlohmann::ordered_json toJson() const;
+};
+
+// Where in the app the user started the action ("favorite_song", "search", ...).
+struct KugouDeviceSource {
+    QString type;
+    QString id;
+    QString name;
+    QString keyword;
+
+    // All texts blank: an empty object, and the command then carries no source.
+    nlohmann::ordered_json toJson() const;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <utility>
+
+namespace devicesim {
+
+class DeviceSimulator;
+
+// The streaming apps on the player that the app drives through the device: Kugou, NetEase and
+// Apple Music. Each holds a test sign-in and records the commands it took.
+struct SimBridges {
+    struct Kugou {
+        bool installed = true;
+        bool signedIn = true;
+        QString deviceId = QStringLiteral("kg-dev-5a1c9e");
+        QString userId = QStringLiteral("884213007");
+        QString token = QStringLiteral("kgT0k3n.9f8e7d6c5b4a39281706f5e4d3c2b1a0");
+        qint64 expireTime = 1893456000;
+        qint64 updatedAt = 1765700000000;
+        QString qualityKey = QStringLiteral("high");
+        QString selectionMode = QStringLiteral("auto");
+        // Play outcomes by request id; a play stays "pending" for this many result polls.
+        int pendingPolls = 1;
+        QMap<QString, int> playPolls;
+        QList<nlohmann::ordered_json> plays;
+        QList<nlohmann::ordered_json> queueAdds;
+        QList<nlohmann::ordered_json> events;
+        QString lastLogoutReason;
+    } kugou;
+    struct NetEase {
+        bool signedIn = true;
+        QString accessToken = QStringLiteral("ne_at_3b9c1f7e2d4a6b8c0e1f3a5b7c9d1e2f");
+        QString userId = QStringLiteral("31547720");
+        QString deviceId = QStringLiteral("ne-dev-77aa");
+        QString qualityKey = QStringLiteral("lossless");
+        QString preference = QStringLiteral("master_first");
+        QList<QList<std::pair<QString, QString>>> plays;     // the form fields of every play
+        QList<QList<std::pair<QString, QString>>> queueAdds; // the query of every list add
+    } netease;
+    struct Apple {
+        QString developerToken = QStringLiteral("eyJhbGciOiJFUzI1NiIsImtpZCI6IlNJTURFViJ9.eyJpc3MiOiJ2bG0ifQ.c2ltLXNpZ25hdHVyZQ");
+        QString userToken = QStringLiteral("AmXk9Qv7TzP4sN2wLrB8yH1cF6dJ0eG5uI3oK");
+        QString appVersion = QStringLiteral("1.4.2");
+        QList<QList<std::pair<QString, QString>>> plays;
+        QList<QList<std::pair<QString, QString>>> playlists;
+        QList<QList<std::pair<QString, QString>>> queueAdds;
+        QList<QList<std::pair<QString, QString>>> selects;
+    } apple;
+};
+
+} // namespace devicesim

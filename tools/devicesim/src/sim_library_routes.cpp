@@ -1,0 +1,323 @@
+#include "sim_library_routes.h"
+
+#include "device_simulator.h"
+#include "sim_music_routes.h"
+#include "sim_playback_routes.h"
+
+#include <algorithm>
+
+namespace devicesim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+QByteArray dump(const Json &j) { return QByteArray::fromStdString(j.dump()); }
+
+int intQuery(const RecordedRequest &r, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int v = r.queryValue(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+HttpAnswer commandReply(bool ok, const char *message = nullptr)
+{
+    Json j;
+    j["code"] = ok ? 200 : 400;
+    j["message"] = message ? message : (ok ? "success" : "failed");
+    j["data"] = ok;
+    return HttpAnswer::json(dump(j));
+}
+
+HttpAnswer notFound(const RecordedRequest &r)
+{
+    return HttpAnswer::json(dump({{"code", 404}, {"message", s(QStringLiteral("unknown request path: ") + r.path)}}), 404);
+}
+
+bool hasFeature(const DeviceSimulator &sim, const char *flag)
+{
+    return sim.config().profile == CapabilityProfile::V2 && sim.config().features.contains(QString::fromLatin1(flag));
+}
+
+// A song's path as the song list writes it: "<image>#track<N>" for tracks of a cue or iso image.
+QString listedPath(const SimSong &song, int index)
+{
+    if (song.isCueTrack || song.isIsoTrack)
+        return song.path + QStringLiteral("#track") + QString::number(index % 10 + 1);
+    return song.path;
+}
+
+int songIndex(DeviceSimulator &sim, const QString &path)
+{
+    const QList<SimSong> &songs = sim.library().songs();
+    for (int i = 0; i < songs.size(); ++i)
+        if (listedPath(songs[i], i) == path)
+            return i;
+    return -1;
+}
+
+Json songEntry(DeviceSimulator &sim, const SimLibraryState &state, int index)
+{
+    Json e = musicListEntry(sim.library().songs().at(index), index);
+    const QString path = QString::fromStdString(e.value("path", std::string()));
+    e["isFavorite"] = state.favouriteSongs.contains(path) ? 1 : 0;
+    if (state.editedTitles.contains(path))
+        e["title"] = s(state.editedTitles.value(path));
+    return e;
+}
+
+// One page of a song selection in the collect-list envelope.
+HttpAnswer collectPage(const Json &all, int page, int pageSize)
+{
+    Json data = Json::array();
+    for (size_t i = size_t(std::max(0, page)) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
+        data.push_back(all[i]);
+    return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}, {"total", all.size()}}));
+}
+
+Json jsonBody(const RecordedRequest &r)
+{
+    Json body = Json::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
+    return body.is_object() ? body : Json::object();
+}
+
+void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibraryState> &state)
+{
+    DeviceSimulator *device = &sim;
+    QHash<QString, SimHttpServer::Handler> &actions = sim.playback().otherCommandActions;
+    actions.insert(QStringLiteral("collectSong"), [device, state](const RecordedRequest &r) {
+        const QString path = r.queryValue(QStringLiteral("song_path"));
+        if (songIndex(*device, path) < 0)
+            return commandReply(false, "song not found");
+        if (r.queryValue(QStringLiteral("song_collect")) == QLatin1String("1"))
+            state->favouriteSongs.insert(path);
+        else
+            state->favouriteSongs.remove(path);
+        return commandReply(true);
+    });
+    actions.insert(QStringLiteral("addalbum"), [state](const RecordedRequest &r) {
+        const QString album = r.queryValue(QStringLiteral("song_album_name"));
+        if (album.isEmpty())
+            return commandReply(false, "album missing");
+        if (r.queryValue(QStringLiteral("song_album")) == QLatin1String("1"))
+            state->favouriteAlbums.insert(album);
+        else
+            state->favouriteAlbums.remove(album);
+        return commandReply(true);
+    });
+    actions.insert(QStringLiteral("Collecting_artists"), [state](const RecordedRequest &r) {
+        const QString artist = r.queryValue(QStringLiteral("song_artists"));
+        if (artist.isEmpty())
+            return commandReply(false, "artist missing");
+        if (r.queryValue(QStringLiteral("song_collect")) == QLatin1String("1"))
+            state->favouriteArtists.insert(artist);
+        else
+            state->favouriteArtists.remove(artist);
+        return commandReply(true);
+    });
+    actions.insert(QStringLiteral("add_playlist"), [device, state](const RecordedRequest &r) {
+        const int id = intQuery(r, QStringLiteral("playlistId"), -1);
+        const QString path = r.queryValue(QStringLiteral("song_path"));
+        if (songIndex(*device, path) < 0)
+            return commandReply(false, "song not found");
+        for (SimPlaylist &list : state->playlists) {
+            if (list.id != id)
+                continue;
+            if (!list.paths.contains(path))
+                list.paths.append(path);
+            return commandReply(true);
+        }
+        return commandReply(false, "playlist not found");
+    });
+    // The player removes the song from whichever custom playlist holds it; the id is always 0.
+    actions.insert(QStringLiteral("del_playlist"), [state](const RecordedRequest &r) {
+        const QString path = r.queryValue(QStringLiteral("song_path"));
+        bool removed = false;
+        for (SimPlaylist &list : state->playlists)
+            removed = list.paths.removeAll(path) > 0 || removed;
+        return commandReply(removed, removed ? nullptr : "song not in a playlist");
+    });
+    actions.insert(QStringLiteral("playlist_update"), [state](const RecordedRequest &r) {
+        const QString operation = r.queryValue(QStringLiteral("playlist_operate"));
+        const QString name = r.queryValue(QStringLiteral("playlist_name"));
+        const int id = intQuery(r, QStringLiteral("playlistId"), -1);
+        if (operation == QLatin1String("add")) {
+            if (name.trimmed().isEmpty())
+                return commandReply(false, "name missing");
+            state->playlists.append({state->nextPlaylistId++, name, {}});
+            return commandReply(true);
+        }
+        for (qsizetype i = 0; i < state->playlists.size(); ++i) {
+            if (state->playlists[i].id != id)
+                continue;
+            if (operation == QLatin1String("delete")) {
+                state->playlists.removeAt(i);
+                return commandReply(true);
+            }
+            if (operation == QLatin1String("update") && !name.trimmed().isEmpty()) {
+                state->playlists[i].name = name;
+                return commandReply(true);
+            }
+            return commandReply(false, "bad operation");
+        }
+        return commandReply(false, "playlist not found");
+    });
+    actions.insert(QStringLiteral("edit_song_info"), [device, state](const RecordedRequest &r) {
+        const QString path = r.queryValue(QStringLiteral("song_path"));
+        if (songIndex(*device, path) < 0)
+            return commandReply(false, "song not found");
+        state->editedTitles.insert(path, r.queryValue(QStringLiteral("song_title")));
+        return commandReply(true);
+    });
+}
+
+// The reply of a /music/library action: success only with data.success true.
+HttpAnswer libraryActionReply(bool success, const char *reason, int affectedRows)
+{
+    Json data{{"success", success}, {"affectedRows", affectedRows}};
+    if (reason)
+        data["reason"] = reason;
+    return HttpAnswer::json(dump({{"code", 200}, {"message", success ? "success" : "failed"}, {"data", data}}));
+}
+
+HttpAnswer recentPlayedCommand(DeviceSimulator &sim, SimLibraryState &state, const Json &body)
+{
+    const std::string operation = body.value("operation", std::string());
+    Json j{{"code", 200}, {"resourceType", "recent_played"}, {"resourceVersion", 1}, {"complete", true}};
+    if (operation == "HELLO") {
+        j["message"] = "hello";
+        j["identityCheckVersion"] = 1;
+        j["capabilities"] = {{"removeByRecordId", true}};
+        return HttpAnswer::json(dump(j));
+    }
+    if (operation != "DELETE")
+        return HttpAnswer::json(dump({{"code", 400}, {"message", "unknown operation"}, {"complete", false}}), 400);
+    const qint64 recordId = body.value("recordId", qint64(0));
+    const QString path = QString::fromStdString(body.value("musicPath", std::string()));
+    if (recordId <= 0 || body.value("clientId", std::string()).empty() || body.value("clientCommandId", std::string()).empty())
+        return HttpAnswer::json(dump({{"code", 400}, {"message", "recordId, clientId and clientCommandId are required"}, {"complete", false}}),
+                                400);
+    // The record of a song is 100000 + its id, as the recently-played list writes it.
+    bool known = false;
+    for (const SimSong &song : sim.library().songs())
+        known = known || 100000 + song.id == recordId;
+    if (!known || path.isEmpty())
+        return HttpAnswer::json(dump({{"code", 409}, {"message", "record identity mismatch"}, {"complete", false}}), 409);
+    const bool already = state.removedRecentRecords.contains(recordId);
+    state.removedRecentRecords.insert(recordId);
+    j["message"] = already ? "already absent" : "deleted";
+    j["deleted"] = !already;
+    j["alreadyAbsent"] = already;
+    return HttpAnswer::json(dump(j));
+}
+
+} // namespace
+
+std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
+{
+    auto state = std::make_shared<SimLibraryState>();
+    DeviceSimulator *device = &sim;
+    // The generated library starts with the favourites the song list marks (every seventh id).
+    const QList<SimSong> &songs = sim.library().songs();
+    for (int i = 0; i < songs.size(); ++i)
+        if (songs[i].id % 7 == 0)
+            state->favouriteSongs.insert(listedPath(songs[i], i));
+
+    installCommandActions(sim, state);
+
+    // Favourite songs ("singleSong", type 0) or the favourite songs of one album (type 1).
+    sim.route("GET", QStringLiteral("/music/collect_list"), [device, state](const RecordedRequest &r) {
+        const QString detail = r.queryValue(QStringLiteral("detailInfo"));
+        const bool albumSongs = r.queryValue(QStringLiteral("type")) == QLatin1String("1");
+        Json all = Json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); ++i) {
+            Json e = songEntry(*device, *state, i);
+            if (e.value("isFavorite", 0) != 1 || (albumSongs && songs[i].album != detail))
+                continue;
+            all.push_back(std::move(e));
+        }
+        return collectPage(all, intQuery(r, QStringLiteral("page"), 0), std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, 200));
+    });
+    sim.route("GET", QStringLiteral("/music/genrecategory/categorymusiclist"), [device, state](const RecordedRequest &r) {
+        const QString genre = r.queryValue(QStringLiteral("jsonKey"));
+        Json all = Json::array();
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < songs.size(); ++i)
+            if (songs[i].genre == genre)
+                all.push_back(songEntry(*device, *state, i));
+        return collectPage(all, intQuery(r, QStringLiteral("page"), 0), std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, 200));
+    });
+    sim.route("GET", QStringLiteral("/music/all/playlists"), [state](const RecordedRequest &) {
+        Json lists = Json::array();
+        for (const SimPlaylist &list : state->playlists) {
+            Json covers = Json::array();
+            for (const QString &path : list.paths.mid(0, 4))
+                covers.push_back("/music/cover?path=" + s(path));
+            lists.push_back({{"playListId", list.id}, {"playListName", s(list.name)}, {"songCount", list.paths.size()}, {"coverUrls", covers}});
+        }
+        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"playlists", lists}}));
+    });
+    sim.route("GET", QStringLiteral("/music/all/playlists/details"), [device, state](const RecordedRequest &r) {
+        const int id = intQuery(r, QStringLiteral("playListId"), -1);
+        for (const SimPlaylist &list : state->playlists) {
+            if (list.id != id)
+                continue;
+            Json all = Json::array();
+            for (const QString &path : list.paths)
+                if (const int index = songIndex(*device, path); index >= 0)
+                    all.push_back(songEntry(*device, *state, index));
+            return collectPage(all, intQuery(r, QStringLiteral("page"), 0), 200);
+        }
+        return HttpAnswer::json(dump({{"code", -1}, {"message", "playlist not found"}, {"data", Json::array()}, {"total", 0}}));
+    });
+
+    auto libraryAction = [device, state](const RecordedRequest &r, const char *feature, bool playNext) {
+        if (!hasFeature(*device, feature))
+            return notFound(r);
+        const Json body = jsonBody(r);
+        const QString path = QString::fromStdString(body.value("path", std::string()));
+        if (path.trimmed().isEmpty() || songIndex(*device, path) < 0 || state->removedSongs.contains(path))
+            return libraryActionReply(false, "not_found", 0);
+        if (!state->playingPath.isEmpty() && path == state->playingPath)
+            return libraryActionReply(false, "currently_playing", 0);
+        if (playNext)
+            state->playNext.append(path);
+        else
+            state->removedSongs.insert(path);
+        return libraryActionReply(true, nullptr, 1);
+    };
+    sim.route("POST", QStringLiteral("/music/library/remove"),
+              [libraryAction](const RecordedRequest &r) { return libraryAction(r, "httpLocalLibraryRemoveV1", false); });
+    sim.route("POST", QStringLiteral("/music/library/play-next"),
+              [libraryAction](const RecordedRequest &r) { return libraryAction(r, "httpLocalLibraryPlayNextV1", true); });
+
+    sim.route("POST", QStringLiteral("/scan/v2/command"), [device, state](const RecordedRequest &r) {
+        const Json body = jsonBody(r);
+        if (body.value("resourceType", std::string()) != "recent_played") {
+            if (state->otherScanCommands)
+                return state->otherScanCommands(r);
+            return notFound(r);
+        }
+        if (!hasFeature(*device, "scanSyncV2"))
+            return notFound(r);
+        return recentPlayedCommand(*device, *state, body);
+    });
+
+    // Cover images by the address the song list gives (POST on the same path is the batch request).
+    sim.route("GET", QStringLiteral("/music/cover"), [](const RecordedRequest &r) {
+        const QString path = r.queryValue(QStringLiteral("path"));
+        if (path.isEmpty())
+            return HttpAnswer::json(R"({"code":400,"message":"path missing"})", 400);
+        HttpAnswer image;
+        image.contentType = "image/jpeg";
+        image.body = QByteArray::fromHex("ffd8ffe0") + path.toUtf8() + QByteArray::fromHex("ffd9");
+        return image;
+    });
+    return state;
+}
+
+} // namespace devicesim

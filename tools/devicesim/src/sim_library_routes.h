@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sim_http_server.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace devicesim {
+
+class DeviceSimulator;
+
+struct SimPlaylist {
+    int id = 0;
+    QString name;
+    QStringList paths;
+};
+
+// What the app changes in the player's library: favourites, custom playlists, edited song
+// information, removed songs, the play-next slot and removed recently-played records.
+struct SimLibraryState {
+    QSet<QString> favouriteSongs;  // song paths
+    QSet<QString> favouriteAlbums;
+    QSet<QString> favouriteArtists;
+    QList<SimPlaylist> playlists;
+    int nextPlaylistId = 1;
+    QSet<QString> removedSongs;
+    QStringList playNext;
+    QSet<qint64> removedRecentRecords;
+    // Edited titles by song path.
+    QHash<QString, QString> editedTitles;
+    // The song-remove and play-next actions refuse the song that is playing.
+    QString playingPath;
+    // Other scan-sync commands than the recently-played ones (folder commands) go here.
+    SimHttpServer::Handler otherScanCommands;
+};
+
+// The library mutations (the /music/command actions, /music/library/*, the recently-played
+// resource commands), the favourite, genre and playlist lists, and cover images by path.
+// The song-remove and play-next endpoints and the resource commands answer 404 on a player
+// whose capabilities lack them.
+std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim);
+
+} // namespace devicesim

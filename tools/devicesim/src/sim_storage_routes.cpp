@@ -1,0 +1,360 @@
+#include "sim_storage_routes.h"
+
+#include "device_simulator.h"
+
+#include <QtCore/QUrlQuery>
+
+namespace devicesim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+QByteArray dump(const Json &j) { return QByteArray::fromStdString(j.dump()); }
+
+Json parseBody(const RecordedRequest &r) { return Json::parse(r.body.toStdString(), nullptr, false); }
+
+QString text(const Json &body, const char *key)
+{
+    if (!body.is_object() || !body.contains(key))
+        return QString();
+    const Json &v = body.at(key);
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return QString();
+    return QString::fromStdString(v.dump());
+}
+
+HttpAnswer envelope(int code, const char *message, Json data)
+{
+    Json j;
+    j["code"] = code;
+    j["message"] = message;
+    j["data"] = std::move(data);
+    return HttpAnswer::json(dump(j));
+}
+
+QString parentOf(const QString &path)
+{
+    const int slash = int(path.lastIndexOf(u'/'));
+    return slash <= 0 ? QString() : path.left(slash);
+}
+
+Json folderEntry(const SimStorage::Folder &folder)
+{
+    Json f;
+    f["foldersname"] = s(folder.name);
+    f["path"] = s(folder.path);
+    f["scanPath"] = s(folder.path);
+    f["isScan"] = false;
+    return f;
+}
+
+Json listingOf(const SimStorage &state, const QString &key, const QString &filesOf)
+{
+    Json j;
+    j["isSuccess"] = true;
+    j["message"] = "获取成功";
+    j["folders"] = Json::array();
+    j["files"] = Json::array();
+    for (const SimStorage::Folder &folder : state.folders.value(key))
+        j["folders"].push_back(folderEntry(folder));
+    // The files of the listed folder itself.
+    for (const auto &siblings : state.folders) {
+        for (const SimStorage::Folder &folder : siblings) {
+            if (folder.path != filesOf)
+                continue;
+            for (const QString &file : folder.files) {
+                Json f;
+                f["filesname"] = s(file);
+                f["filesPath"] = s(folder.path + u'/' + file);
+                j["files"].push_back(f);
+            }
+        }
+    }
+    return j;
+}
+
+const SimStorage::Favorite *favoriteById(const SimStorage &state, qint64 id)
+{
+    for (const SimStorage::Favorite &favorite : state.favorites) {
+        if (favorite.id == id)
+            return &favorite;
+    }
+    return nullptr;
+}
+
+// Browse values come as JSON body and as query; the device reads the body, the query must agree.
+qint64 number(const Json &body, const char *key, qint64 fallback)
+{
+    if (!body.is_object() || !body.contains(key) || !body.at(key).is_number_integer())
+        return fallback;
+    return body.at(key).get<qint64>();
+}
+
+HttpAnswer browseFavorite(const SimStorage &state, const RecordedRequest &r)
+{
+    const Json body = parseBody(r);
+    const qint64 id = number(body, "favoriteId", -1);
+    const SimStorage::Favorite *favorite = favoriteById(state, id);
+    if (!favorite || r.queryValue(QStringLiteral("favoriteId")) != QString::number(id))
+        return HttpAnswer::json(R"({"isSuccess":false,"message":"收藏不存在"})");
+    const QString nodeRef = text(body, "nodeRef");
+    const QString root = QStringLiteral("fav") + QString::number(id) + u':';
+    const QString path = nodeRef.isEmpty() ? favorite->path : nodeRef.mid(root.size());
+    if (!nodeRef.isEmpty() && !nodeRef.startsWith(root))
+        return HttpAnswer::json(R"({"isSuccess":false,"message":"节点无效"})");
+    // Folders first, then files, paged by the cursor (an offset).
+    QList<std::pair<bool, QString>> entries;
+    for (const SimStorage::Folder &folder : state.folders.value(path))
+        entries.append({true, folder.path});
+    for (const auto &siblings : state.folders) {
+        for (const SimStorage::Folder &folder : siblings) {
+            if (folder.path == path) {
+                for (const QString &file : folder.files)
+                    entries.append({false, folder.path + u'/' + file});
+            }
+        }
+    }
+    const int limit = int(std::min<qint64>(number(body, "limit", 100), state.favoritePageSize));
+    const int offset = text(body, "cursor").toInt();
+    Json j;
+    j["isSuccess"] = true;
+    j["message"] = "获取成功";
+    j["folders"] = Json::array();
+    j["files"] = Json::array();
+    for (int i = offset; i < std::min<int>(int(entries.size()), offset + limit); ++i) {
+        Json node;
+        node["name"] = s(entries[i].second.section(u'/', -1));
+        node["nodeRef"] = s(root + entries[i].second);
+        node["displayPath"] = s(entries[i].second);
+        j[entries[i].first ? "folders" : "files"].push_back(node);
+    }
+    j["currentNodeRef"] = s(root + path);
+    const bool more = offset + limit < entries.size();
+    j["hasMore"] = more;
+    j["nextCursor"] = more ? Json(std::to_string(offset + limit)) : Json();
+    return HttpAnswer::json(dump(j));
+}
+
+Json cdTracksJson(const SimStorage &state)
+{
+    Json data;
+    data["state"] = s(state.cdState);
+    const bool ready = state.cdState == QLatin1String("ready");
+    data["discId"] = ready ? Json(s(state.discId)) : Json();
+    data["albumTitle"] = ready ? Json(s(state.discTitle)) : Json();
+    data["albumArtist"] = ready ? Json(s(state.discArtist)) : Json();
+    data["metadataPending"] = false;
+    data["tracks"] = Json::array();
+    if (ready) {
+        for (const SimStorage::CdTrack &track : state.cdTracks)
+            data["tracks"].push_back({{"trackNumber", track.number}, {"title", s(track.title)}, {"artist", s(track.artist)}});
+    }
+    return data;
+}
+
+HttpAnswer cdPlay(SimStorage &state, const RecordedRequest &r)
+{
+    const Json body = parseBody(r);
+    const QString disc = text(body, "discId");
+    const qint64 track = number(body, "trackNumber", 0);
+    Json data;
+    data["discId"] = s(disc);
+    data["trackNumber"] = track;
+    if (state.cdState != QLatin1String("ready")) {
+        data["accepted"] = false;
+        data["reason"] = "no_disc";
+        return envelope(200, "no disc", data);
+    }
+    if (disc != state.discId) {
+        data["accepted"] = false;
+        data["reason"] = "disc_changed";
+        return envelope(200, "disc changed", data);
+    }
+    if (track < 1 || track > state.cdTracks.size()) {
+        data["accepted"] = false;
+        data["reason"] = "track_not_found";
+        return envelope(200, "track not found", data);
+    }
+    state.cdPlaying = int(track);
+    data["accepted"] = true;
+    data["reason"] = "";
+    return envelope(200, "success", data);
+}
+
+} // namespace
+
+SimStorage::SimStorage()
+{
+    servers = {Server{QStringLiteral("Study NAS"), QStringLiteral("192.168.1.20"), QStringLiteral("SMB"), QStringLiteral("music"),
+                      QStringLiteral("s3cret-share"), false, false},
+               Server{QStringLiteral("Media box"), QStringLiteral("192.168.1.30"), QStringLiteral("NFS"), QString(), QString(), true, false}};
+    folders.insert(QString(), {Folder{QStringLiteral("内部存储"), QStringLiteral("/storage/internal"), {}},
+                               Folder{QStringLiteral("USB"), QStringLiteral("/storage/usb1"), {}}});
+    folders.insert(QStringLiteral("/storage/internal"),
+                   {Folder{QStringLiteral("Music"), QStringLiteral("/storage/internal/Music"), {QStringLiteral("intro.flac")}}});
+    folders.insert(QStringLiteral("/storage/internal/Music"),
+                   {Folder{QStringLiteral("Jazz"), QStringLiteral("/storage/internal/Music/Jazz"),
+                           {QStringLiteral("So What.flac"), QStringLiteral("Blue in Green.flac"), QStringLiteral("All Blues.flac")}}});
+    folders.insert(QStringLiteral("192.168.1.20"),
+                   {Folder{QStringLiteral("share"), QStringLiteral("/smb/192.168.1.20/share"), {QStringLiteral("live.wav")}}});
+    folders.insert(QStringLiteral("webdav"), {Folder{QStringLiteral("dav"), QStringLiteral("/webdav/dav"), {QStringLiteral("a.mp3")}}});
+    favorites = {Favorite{1, QStringLiteral("LOCAL"), QStringLiteral("Music"), QStringLiteral("/storage/internal/Music")},
+                 Favorite{2, QStringLiteral("SMB"), QStringLiteral("share"), QStringLiteral("/smb/192.168.1.20/share")}};
+    cdTracks = {CdTrack{1, QStringLiteral("So What"), QStringLiteral("Miles Davis")},
+                CdTrack{2, QStringLiteral("Freddie Freeloader"), QStringLiteral("Miles Davis")},
+                CdTrack{3, QStringLiteral("Blue in Green"), QStringLiteral("Miles Davis")}};
+    apps = Json::parse(R"({
+        "stream_app": {"Kugou HiFi": {"app_name": " Kugou HiFi ", "install": "TRUE"}, "NetEase Cloud Music": true,
+                       "Apple Music": "false", "Tidal": {"install": 1}},
+        "vlm_music_app": [{"app_name": "Velmora Music", "install": "true"}, {"app_name": "  "}, "broken"],
+        "netfile_app": {"File Manager": {"app_name": "File Manager", "install": "true"}},
+        "video_app": []
+    })");
+}
+
+std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
+{
+    auto state = std::make_shared<SimStorage>();
+
+    sim.route("GET", QStringLiteral("/server/list"), [state](const RecordedRequest &) {
+        Json list = Json::array();
+        for (const SimStorage::Server &server : state->servers) {
+            list.push_back({{"servername", s(server.name)}, {"serveradd", s(server.address)}, {"isLogin", server.loggedIn ? 1 : 0},
+                            {"serverType", s(server.type)}});
+        }
+        return envelope(1, "success", list);
+    });
+
+    sim.route("GET", QStringLiteral("/server/list/folder"), [state](const RecordedRequest &r) {
+        const QString folder = r.queryValue(QStringLiteral("folder"));
+        const QString type = r.queryValue(QStringLiteral("serverType"));
+        QString key;
+        if (folder == QLatin1String("go_back")) {
+            key = parentOf(state->currentPath);
+        } else if (!folder.isEmpty()) {
+            key = folder;
+        } else if (type == QLatin1String("webdav")) {
+            if (!state->webDavConfigured)
+                return HttpAnswer::json(R"({"isSuccess":false,"message":"WebDAV 未配置","errorCode":"webdav_not_configured"})");
+            key = QStringLiteral("webdav");
+        }
+        for (const SimStorage::Server &server : state->servers) {
+            if (server.address == key && !server.loggedIn && !server.allowsGuest)
+                return HttpAnswer::json(R"({"isSuccess":false,"message":"需要登录","errorCode":"login_required"})");
+        }
+        state->currentPath = key;
+        return HttpAnswer::json(dump(listingOf(*state, key, key)));
+    });
+
+    sim.route("GET", QStringLiteral("/server/login/folder"), [state](const RecordedRequest &r) {
+        const QString address = r.queryValue(QStringLiteral("folder_ip"));
+        const bool guest = r.queryValue(QStringLiteral("folder_tourist")) == QLatin1String("true");
+        for (SimStorage::Server &server : state->servers) {
+            if (server.address != address)
+                continue;
+            const bool ok = guest ? server.allowsGuest
+                                  : server.user == r.queryValue(QStringLiteral("folder_name"))
+                                        && server.password == r.queryValue(QStringLiteral("folder_pwd"));
+            if (!ok)
+                return envelope(0, "用户名或密码错误", false);
+            server.loggedIn = true;
+            return envelope(1, "登录成功", true);
+        }
+        return envelope(0, "服务器不存在", false);
+    });
+
+    sim.route("POST", QStringLiteral("/server/add/folder"), [state](const RecordedRequest &r) {
+        const QString address = r.queryValue(QStringLiteral("folder_ip"));
+        if (address.isEmpty())
+            return envelope(0, "地址为空", false);
+        SimStorage::Server server;
+        server.name = address;
+        server.address = address;
+        server.user = r.queryValue(QStringLiteral("folder_name"));
+        server.password = r.queryValue(QStringLiteral("folder_pwd"));
+        server.allowsGuest = r.queryValue(QStringLiteral("folder_tourist")) == QLatin1String("true");
+        server.loggedIn = true;
+        state->servers.append(server);
+        return envelope(1, "添加成功", true);
+    });
+
+    sim.route("GET", QStringLiteral("/server/cloud/islogin"),
+              [state](const RecordedRequest &) { return envelope(1, "success", state->cloudSignedIn); });
+
+    sim.route("POST", QStringLiteral("/server/cloud/play"), [state](const RecordedRequest &r) {
+        const Json body = parseBody(r);
+        if (!state->cloudSignedIn)
+            return envelope(0, "未登录", false);
+        if (!body.is_object() || !body.contains("fileId") || !body.at("fileId").is_array() || body.at("fileId").empty())
+            return envelope(0, "fileId 为空", false);
+        state->cloudPlays.append(body);
+        return envelope(1, "success", true);
+    });
+
+    sim.route("POST", QStringLiteral("/server/webdav/play"), [state](const RecordedRequest &r) {
+        const Json body = parseBody(r);
+        if (text(body, "filePath").isEmpty())
+            return envelope(0, "filePath 为空", false);
+        state->webDavPlays.append(body);
+        return envelope(1, "success", true);
+    });
+
+    sim.route("GET", QStringLiteral("/server/favorites"), [state](const RecordedRequest &) {
+        Json j;
+        j["isSuccess"] = true;
+        j["browseSupported"] = true;
+        j["playSupported"] = true;
+        j["message"] = "获取成功";
+        j["items"] = Json::array();
+        for (const SimStorage::Favorite &favorite : state->favorites) {
+            j["items"].push_back({{"id", favorite.id}, {"sourceType", s(favorite.sourceType)}, {"displayName", s(favorite.name)},
+                                  {"displayPath", s(favorite.path)}});
+        }
+        return HttpAnswer::json(dump(j));
+    });
+
+    sim.route("POST", QStringLiteral("/server/favorites/browse"), [state](const RecordedRequest &r) { return browseFavorite(*state, r); });
+
+    sim.route("POST", QStringLiteral("/server/favorites/play"), [state](const RecordedRequest &r) {
+        const Json body = parseBody(r);
+        const qint64 id = number(body, "favoriteId", -1);
+        if (!favoriteById(*state, id) || text(body, "nodeRef").isEmpty())
+            return HttpAnswer::json(R"({"isSuccess":false,"message":"无法播放"})");
+        state->favoritePlays.append(body);
+        return HttpAnswer::json(R"({"isSuccess":true,"message":"开始播放"})");
+    });
+
+    sim.route("GET", QStringLiteral("/music/cd/current-tracks"),
+              [state](const RecordedRequest &) { return envelope(200, "success", cdTracksJson(*state)); });
+    sim.route("POST", QStringLiteral("/music/cd/play"), [state](const RecordedRequest &r) { return cdPlay(*state, r); });
+
+    sim.route("GET", QStringLiteral("/apps/search"), [state](const RecordedRequest &r) {
+        if (r.queryValue(QStringLiteral("ip")).isEmpty())
+            return envelope(400, "missing ip", nullptr);
+        return envelope(200, "success", state->apps);
+    });
+
+    // App launches are commands of /music/command; every other action stays with the playback routes.
+    const SimHttpServer::Handler playback = sim.http().handler("GET", QStringLiteral("/music/command"));
+    sim.route("GET", QStringLiteral("/music/command"), [state, playback](const RecordedRequest &r) {
+        if (r.queryValue(QStringLiteral("action")) != QLatin1String("streaming_media_app")) {
+            if (playback)
+                return playback(r);
+            return envelope(0, "unknown action", false);
+        }
+        const QString kind = r.queryValue(QStringLiteral("streaming_media_type"));
+        if (kind.isEmpty())
+            return envelope(0, "missing streaming_media_type", false);
+        state->launched.append(kind + u'|' + r.queryValue(QStringLiteral("package_name")));
+        return envelope(1, "success", true);
+    });
+
+    return state;
+}
+
+} // namespace devicesim
