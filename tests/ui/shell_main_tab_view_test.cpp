@@ -381,9 +381,18 @@ private Q_SLOTS:
 
     void bottomChromeSpansTheContentColumn()
     {
+        // The chrome mounts itself through the hook when the shell first shows.
+        FakeChrome *chrome = nullptr;
+        int hookCalls = 0;
+        MainTabView::setShownHook([&](MainTabView *shell) {
+            ++hookCalls;
+            chrome = new FakeChrome;
+            shell->setBottomChrome(chrome, chrome);
+        });
         Fixture f(MainTabView::home, true, QSize(1280, 720));
-        auto *chrome = new FakeChrome;
-        f.shell->setBottomChrome(chrome, chrome);
+        MainTabView::setShownHook({});
+        QCOMPARE(hookCalls, 1);
+        QVERIFY(chrome);
         QCOMPARE(chrome->parentWidget(), f.shell);
         QCOMPARE(chrome->geometry(), QRect(280, 720 - 228, 720, 228));
         QCOMPARE(f.tab(MainTabView::home)->parentWidget()->parentWidget()->height(), 720);

@@ -39,6 +39,12 @@ std::map<MainTabView::RootPage, MainTabView::RootPageBuilder> &rootPageBuilders(
     return builders;
 }
 
+std::function<void(MainTabView *)> &shownHook()
+{
+    static std::function<void(MainTabView *)> hook;
+    return hook;
+}
+
 MainTabView::RootPage rootPageFor(int pageIndex)
 {
     switch (pageIndex) {
@@ -309,6 +315,11 @@ QString MainTabView::tabLabel(const QWidget *context, int pageIndex)
 void MainTabView::setRootPageBuilder(RootPage page, RootPageBuilder builder)
 {
     rootPageBuilders()[page] = std::move(builder);
+}
+
+void MainTabView::setShownHook(std::function<void(MainTabView *)> hook)
+{
+    shownHook() = std::move(hook);
 }
 
 Route *MainTabView::createRoute(int initialIndex)
@@ -869,6 +880,11 @@ void MainTabView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     _bindProviders();
     _watchScrollAreasOf(m_currentIndex);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (const auto &hook = shownHook())
+            hook(this);
+    }
 }
 
 void MainTabView::paintEvent(QPaintEvent *event)

@@ -90,6 +90,9 @@ public:
 
     // Screens register their root page once; a tab without one shows its title and an empty state.
     static void setRootPageBuilder(RootPage page, RootPageBuilder builder);
+    // Runs once for every shell when it is first shown, once it has found the app-wide objects above it:
+    // the place where the bottom chrome mounts itself (the splash and the start-up create shells).
+    static void setShownHook(std::function<void(MainTabView *)> hook);
     // The page route that hosts the shell on the root navigator: no transition, and it refuses the
     // back request so the shell handles it instead.
     static Route *createRoute(int initialIndex = home);
@@ -227,4 +230,5 @@ private:
     bool m_wasConnected = false;
     bool m_backInProgress = false;
     bool m_autoConnectNoted = false;
+    bool m_shownOnce = false;
 };
