@@ -308,6 +308,14 @@ void PrivacyPolicyScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), ThemePalette::of(this).pageBackground);
 }
 
+void PrivacyPolicyScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The page keeps to its content column, centred in a wide window.
+    const int side = qMax(0, (width() - 720) / 2);
+    m_column->setContentsMargins(side, 0, side, 0);
+}
+
 void PrivacyPolicyScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {

@@ -447,7 +447,9 @@ void SplashScreen::paintEvent(QPaintEvent *event)
     const double reveal = _intervalValue(t, 0, 0.58);
     const double slogan = _intervalValue(t, 0.48, 1.0);
 
-    const double boxWidth = width() / 2.0;
+    // Half the content column: a phone's proportion in a wide desktop window.
+    const double column = qMin(width(), 720);
+    const double boxWidth = column / 2.0;
     const QSizeF box(boxWidth, boxWidth * kDesignHeight / kDesignWidth);
     // Slightly above the middle: the word mark and the slogan line under it as one group.
     const double sloganGap = 18;
@@ -479,7 +481,7 @@ void SplashScreen::paintEvent(QPaintEvent *event)
         font.setPixelSize(13);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 2.4);
         const QString text = QString::fromLatin1(kSlogan);
-        const double available = width() - 48.0;
+        const double available = column - 48.0;
         const double natural = QFontMetricsF(font).horizontalAdvance(text);
         const double fit = natural > available ? available / natural : 1.0;
         painter.setFont(font);
