@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("204") << "127.0.0.205" << 204 << true;
         QTest::newRow("500") << "127.0.0.205" << 500 << false;
         QTest::newRow("silent") << "127.0.0.205" << -1 << false;
-        QTest::newRow("refused") << "127.0.0.206" << 0 << false;
+        QTest::newRow("refused") << "127.0.0.69" << 0 << false; // nothing listens there
         QTest::newRow("not an address") << "player.local" << 0 << false;
     }
     void restartRequestOutcomes() { VH_RUN_CORO(restartRequestBody()); }
