@@ -307,9 +307,13 @@ private:
         VH_CO_COMPARE(f.service.reconnectMode(), ReconnectMode::delayed);
         QElapsedTimer t;
         t.start();
-        VH_CO_VERIFY(co_await waitUntil([&] { return f.service.status() == WebSocketConnectionStatus::connected; }));
+        // Status events arrive from the event loop: wait for the reconnect's own "connected" event too.
+        VH_CO_VERIFY(co_await waitUntil([&] {
+            return f.service.status() == WebSocketConnectionStatus::connected
+                   && f.statuses.lastIndexOf(WebSocketConnectionStatus::connected) > f.statuses.indexOf(WebSocketConnectionStatus::disconnected);
+        }));
         VH_CO_VERIFY2(t.elapsed() >= 80, "the delayed mode waits 10 s (scaled)");
-        // Status events arrive from the event loop, so the connect's own events may still be in front.
+        // The connect's own events may still be in front.
         VH_CO_COMPARE(f.statuses.mid(f.statuses.indexOf(WebSocketConnectionStatus::disconnected), 4),
                       (QList<WebSocketConnectionStatus>{WebSocketConnectionStatus::disconnected, WebSocketConnectionStatus::reconnecting,
                                                         WebSocketConnectionStatus::connecting, WebSocketConnectionStatus::connected}));
