@@ -224,6 +224,8 @@ public:
     // Covers and singer photos.
 
     // The revisioned now-playing snapshot.
+    // None on any failure; the snapshot carries the monotonic request and reply times.
+    QCoro::Task<std::optional<struct NowPlayingSnapshot>> getNowPlayingV2(QString deviceIp);
 
     // Device settings and audio routes.
     // None of these raises. The whole settings reply (code, type, data) when the body is a map.

@@ -206,6 +206,8 @@ void DeviceSimulator::installRoutes()
     // Library lists, mutations and covers.
 
     // Now-playing snapshot and pushed playback messages.
+    std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim); // sim_now_playing_routes.h
+    m_nowPlaying = installNowPlayingRoutes(*this);
 
     // Settings and audio routes.
     m_settings = installSettingsRoutes(*this);

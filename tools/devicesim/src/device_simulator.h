@@ -25,6 +25,7 @@ struct SimSearch;
 // State: library lists and covers
 
 // State: now-playing snapshot
+struct SimNowPlaying;
 
 // State: settings
 struct SimSettings;
@@ -87,6 +88,7 @@ public:
     // Accessors: library lists and covers
 
     // Accessors: now-playing snapshot
+    SimNowPlaying &nowPlaying() { return *m_nowPlaying; }
 
     // Accessors: settings
     SimSettings &settings() { return *m_settings; }
@@ -135,6 +137,7 @@ private:
     // Members: library lists and covers
 
     // Members: now-playing snapshot
+    std::shared_ptr<SimNowPlaying> m_nowPlaying;
 
     // Members: settings
     std::shared_ptr<SimSettings> m_settings;

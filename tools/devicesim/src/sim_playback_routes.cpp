@@ -69,6 +69,34 @@ int SimPlayback::currentSong() const
     return currentIndex >= 0 && currentIndex < queue.size() ? queue.at(currentIndex) : -1;
 }
 
+void SimPlayback::settle()
+{
+    if (!durationOf)
+        return;
+    // Bounded: a long absence skips at most one pass over the queue.
+    for (qsizetype guard = 0; guard <= queue.size(); ++guard) {
+        const int song = currentSong();
+        if (song < 0)
+            return;
+        const qint64 duration = durationOf(song);
+        const qint64 position = positionMs();
+        if (duration <= 0 || position < duration)
+            return;
+        const qint64 overflow = position - duration;
+        if (playMode == 0 && currentIndex == queue.size() - 1) {
+            positionAtStartMs = duration;
+            playing = false;
+            clock.restart();
+            return;
+        }
+        if (playMode != 2)
+            currentIndex = int((currentIndex + 1) % queue.size());
+        positionAtStartMs = overflow;
+        clock.restart();
+        ++trackChanges;
+    }
+}
+
 std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
 {
     auto state = std::make_shared<SimPlayback>();
@@ -83,7 +111,10 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         return j;
     };
 
+    state->durationOf = [device](int song) { return qint64(device->library().songs().at(song).durationMs); };
+
     sim.route("GET", QStringLiteral("/music/current_playlist/current_playing"), [state, item](const RecordedRequest &) {
+        state->settle();
         nlohmann::ordered_json j;
         j["code"] = 200;
         j["message"] = "success";
@@ -114,6 +145,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     });
 
     sim.route("GET", QStringLiteral("/music/progress"), [device, state](const RecordedRequest &) {
+        state->settle();
         const int song = state->currentSong();
         nlohmann::ordered_json j;
         j["hasActivePlayback"] = song >= 0;
@@ -169,6 +201,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             const int step = action == QLatin1String("next") ? 1 : -1;
             p.currentIndex = int((p.currentIndex + step + p.queue.size()) % p.queue.size());
             p.seek(0);
+            ++p.trackChanges;
             return commandReply(true);
         }
         if (action == QLatin1String("music_progress")) {

@@ -30,10 +30,18 @@ struct SimPlayback {
     // Actions of the other endpoint groups on the same /music/command endpoint, by action name.
     QHash<QString, SimHttpServer::Handler> otherCommandActions;
 
+    // The duration of a library song; set, the player moves on at the end of a track by its play mode.
+    std::function<qint64(int song)> durationOf;
+    // Track changes so far (ends of tracks, next and previous).
+    int trackChanges = 0;
+
     qint64 positionMs() const;
     void seek(qint64 ms);
     void setPlaying(bool on);
     int currentSong() const;
+    // Applies the ends of tracks that have passed since the last look: the next entry plays on,
+    // single loop repeats, and sequence mode stops at the end of the last entry.
+    void settle();
 };
 
 // The now-playing, progress, play-mode, queue and command endpoints.

@@ -1,0 +1,105 @@
+#include "core/playback/artwork_url_utils.h"
+
+#include <QUrl>
+
+namespace {
+
+QString &imageHost()
+{
+    static QString host = QStringLiteral("music.126.net");
+    return host;
+}
+
+QString &webRoot()
+{
+    static QString root = QStringLiteral("https://music.163.com/");
+    return root;
+}
+
+QUrl parse(const std::optional<QString> &url)
+{
+    return QUrl(url.value_or(QString()).trimmed(), QUrl::StrictMode);
+}
+
+// A host needs an authority ("//" right at the start or after the scheme); inline image data has none
+// and is not worth parsing as an address.
+bool mayHaveHost(const std::optional<QString> &url)
+{
+    if (!url)
+        return false;
+    const QString t = url->trimmed();
+    const qsizetype slashes = t.indexOf(QLatin1String("//"));
+    if (slashes < 0 || slashes > 32)
+        return false;
+    if (slashes == 0)
+        return true;
+    if (t.at(slashes - 1) != QLatin1Char(':'))
+        return false;
+    for (qsizetype i = 0; i < slashes - 1; ++i) {
+        const QChar c = t.at(i);
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+bool isHttpLike(const std::optional<QString> &url)
+{
+    if (!url)
+        return false;
+    const QString t = url->trimmed();
+    return t.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString ArtworkUrlUtils::neteaseImageHost() { return imageHost(); }
+QString ArtworkUrlUtils::neteaseWebRoot() { return webRoot(); }
+void ArtworkUrlUtils::setNeteaseImageHost(const QString &host) { imageHost() = host.trimmed().toLower(); }
+void ArtworkUrlUtils::setNeteaseWebRoot(const QString &url) { webRoot() = url.trimmed(); }
+
+bool ArtworkUrlUtils::isNeteaseDirectArtwork(const std::optional<QString> &url)
+{
+    if (!mayHaveHost(url))
+        return false;
+    const QUrl u = parse(url);
+    if (!u.isValid())
+        return false;
+    const QString host = u.host().toLower();
+    const QString wanted = imageHost();
+    if (host.isEmpty() || wanted.isEmpty())
+        return false;
+    return host == wanted || host.endsWith(QLatin1Char('.') + wanted);
+}
+
+bool ArtworkUrlUtils::isDeviceMetadataArtwork(const std::optional<QString> &url)
+{
+    if (!isHttpLike(url))
+        return false;
+    const QUrl u = parse(url);
+    if (!u.isValid())
+        return false;
+    const QString scheme = u.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && u.path().contains(QLatin1String("/media/metadata/art_cover/"));
+}
+
+bool ArtworkUrlUtils::shouldPreferDeviceThumbnailForNetease(const std::optional<QString> &artwork,
+                                                            const std::optional<QString> &thumbnail)
+{
+    return thumbnail && !thumbnail->trimmed().isEmpty() && isNeteaseDirectArtwork(artwork)
+        && isDeviceMetadataArtwork(thumbnail);
+}
+
+std::optional<ArtworkUrlUtils::Headers> ArtworkUrlUtils::imageHeadersFor(const std::optional<QString> &url)
+{
+    if (!isNeteaseDirectArtwork(url))
+        return std::nullopt;
+    return Headers{
+        {"Referer", webRoot().toUtf8()},
+        {"User-Agent", "Mozilla/5.0 (Linux; Android 12; Pixel 5) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/120.0.0.0 Mobile Safari/537.36"},
+        {"Accept", "image/avif,image/webp,image/apng,image/*,*/*;q=0.8"},
+        {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
+    };
+}

@@ -1,0 +1,791 @@
+#include "core/playback/third_party_music_info.h"
+
+#include "data/models/json_value_readers.h"
+#include "data/models/music_model.h"
+#include "data/models/recent_music_source_resolver.h"
+
+#include <QHashFunctions>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <initializer_list>
+
+using Json = ThirdPartyMusicInfo::Json;
+
+namespace {
+
+QString fromStd(const std::string &s) { return JsonValueReaders::fromStd(s); }
+
+// The value of the first key present in the object, null included; later keys are not looked at.
+const Json *firstPresent(const Json &map, std::initializer_list<const char *> keys, bool *found = nullptr)
+{
+    if (found)
+        *found = false;
+    if (!map.is_object())
+        return nullptr;
+    for (const char *key : keys) {
+        const auto it = map.find(key);
+        if (it != map.end()) {
+            if (found)
+                *found = true;
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> textOf(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    const QString t = JsonValueReaders::textForm(*value).trimmed();
+    if (t.isEmpty() || t == QLatin1String("null"))
+        return std::nullopt;
+    return t;
+}
+
+// Mostly U+FFFD: a title the device decoded in the wrong character set, not worth showing.
+std::optional<QString> displayTextOf(const Json *value)
+{
+    std::optional<QString> t = textOf(value);
+    if (!t)
+        return t;
+    int nonBlank = 0;
+    int replacement = 0;
+    for (const QChar c : *t) {
+        if (c.isSpace())
+            continue;
+        ++nonBlank;
+        if (c.unicode() == 0xFFFD)
+            ++replacement;
+    }
+    if (replacement >= 2 && replacement * 2 >= nonBlank)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<qint64> intOfText(const QString &text)
+{
+    return JsonValueReaders::parseInteger(text);
+}
+
+std::optional<qint64> intOf(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const quint64 u = value->get<quint64>();
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_float()) {
+        const double d = value->get<double>();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return JsonValueReaders::truncateReal(std::round(d));
+    }
+    if (value->is_string())
+        return intOfText(fromStd(value->get_ref<const std::string &>()));
+    return std::nullopt;
+}
+
+std::optional<bool> boolOfText(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("y"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("n"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> boolOf(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return value->get<qint64>() != 0;
+    if (value->is_string())
+        return boolOfText(fromStd(value->get_ref<const std::string &>()));
+    return std::nullopt;
+}
+
+std::optional<qint64> bitRateOf(const Json *value)
+{
+    const std::optional<qint64> v = intOf(value);
+    if (!v || *v <= 0)
+        return std::nullopt;
+    // Some firmware reports bits per second.
+    if (*v >= 10000)
+        return qint64(std::llround(double(*v) / 1000.0));
+    return v;
+}
+
+std::optional<double> sampleRateOfInt(qint64 v)
+{
+    // 1000 and up are hertz, smaller values kilohertz.
+    return v >= 1000 ? double(v) / 1000.0 : double(v);
+}
+
+std::optional<double> sampleRateOf(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_float())
+        return value->get<double>();
+    if (value->is_number_integer() || value->is_number_unsigned())
+        return sampleRateOfInt(value->get<qint64>());
+    if (value->is_string()) {
+        const QString t = fromStd(value->get_ref<const std::string &>()).trimmed();
+        if (t.contains(QLatin1Char('.'))) {
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            return ok ? std::optional<double>(d) : std::nullopt;
+        }
+        const std::optional<qint64> i = intOfText(t);
+        return i ? sampleRateOfInt(*i) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> firstUsableText(const Json &map, std::initializer_list<const char *> keys)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    for (const char *key : keys) {
+        const auto it = map.find(key);
+        if (it == map.end())
+            continue;
+        if (std::optional<QString> t = textOf(&*it))
+            return t;
+    }
+    return std::nullopt;
+}
+
+bool isDescriptionSeparator(QChar c)
+{
+    return c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char(',') || c.isSpace();
+}
+
+// "key=value" pairs separated by ";", "|", "," or white space; the first of the keys found gives the value.
+std::optional<QString> descriptionValue(const std::optional<QString> &description, std::initializer_list<const char *> keys)
+{
+    if (!description || description->isEmpty())
+        return std::nullopt;
+    const QString &d = *description;
+    for (const char *key : keys) {
+        const QString k = QLatin1String(key) + QLatin1Char('=');
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = d.indexOf(k, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            if (at == 0 || isDescriptionSeparator(d.at(at - 1))) {
+                qsizetype end = at + k.size();
+                while (end < d.size() && !isDescriptionSeparator(d.at(end)))
+                    ++end;
+                return d.mid(at + k.size(), end - at - k.size());
+            }
+            from = at + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+QString lowerTrimmed(const std::optional<QString> &t) { return t ? t->trimmed().toLower() : QString(); }
+
+bool startsWithLower(const QString &text, const char *prefix)
+{
+    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+QString cutAtIdEnd(const QString &rest, bool (*allowed)(QChar))
+{
+    qsizetype n = 0;
+    while (n < rest.size() && allowed(rest.at(n)))
+        ++n;
+    return rest.left(n);
+}
+
+bool isIdChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+}
+
+QString percentDecoded(const QString &value)
+{
+    // A malformed escape such as a lone "%" is kept as it stands rather than dropping the value.
+    return QUrl::fromPercentEncoding(value.toUtf8()).trimmed();
+}
+
+std::optional<QUrl> parsedUri(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QString queryValue(const QUrl &url, const char *key)
+{
+    const QUrlQuery q(url);
+    return q.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed();
+}
+
+QString lastPathSegment(const QUrl &url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty())
+        return {};
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.mid(slash + 1).trimmed();
+}
+
+const QRegularExpression &kugouDigitsPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:kg)?\\d+$"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool isCloudMusicCandidate(const QString &t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const char *p : {"http://", "https://", "content://", "file://", "external_"})
+        if (startsWithLower(t, p))
+            return false;
+    if (t.contains(QLatin1String("://")) || t.contains(QLatin1Char('|')))
+        return false;
+    for (const QChar c : t)
+        if (!isIdChar(c))
+            return false;
+    return true;
+}
+
+bool isAppleMusicCandidate(const QString &t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const char *p : {"http://", "https://", "content://", "file://", "external_"})
+        if (startsWithLower(t, p))
+            return false;
+    if (t.contains(QLatin1String("://")) || t.contains(QLatin1Char('|')))
+        return false;
+    for (const QChar c : t)
+        if (c.isSpace())
+            return false;
+    return true;
+}
+
+std::optional<QString> appleMusicIdFrom(const QString &input, int depth)
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || depth > 8)
+        return std::nullopt;
+    const QString prefix = QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix);
+    if (startsWithLower(t, ThirdPartyMusicInfo::kAppleMusicPathPrefix))
+        return appleMusicIdFrom(t.mid(prefix.size()), depth + 1);
+    for (const char *p : {"applemusic:song:", "applemusic://song/"}) {
+        if (!startsWithLower(t, p))
+            continue;
+        static const QRegularExpression split(QStringLiteral("[\\s/?&#]+"));
+        const QString rest = t.mid(qsizetype(qstrlen(p)));
+        const QStringList pieces = rest.split(split, Qt::SkipEmptyParts);
+        const QString first = pieces.isEmpty() ? QString() : pieces.first().trimmed();
+        return isAppleMusicCandidate(first) ? std::optional<QString>(first) : std::nullopt;
+    }
+    if (isAppleMusicCandidate(t))
+        return t;
+    static const QRegularExpression param(
+        QStringLiteral("(?:[?&](?:i|songId|song_id|songid|mediaId|media_id|id)=)([^&]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = param.match(t);
+    if (m.hasMatch()) {
+        const QString v = percentDecoded(m.captured(1));
+        if (isAppleMusicCandidate(v))
+            return v;
+    }
+    if (const std::optional<QUrl> url = parsedUri(t)) {
+        for (const char *key : {"i", "songId", "song_id", "songid", "mediaId", "media_id", "id"}) {
+            const QString v = queryValue(*url, key);
+            if (isAppleMusicCandidate(v))
+                return v;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> stripQuery(const std::optional<QString> &url)
+{
+    if (!url)
+        return url;
+    QUrl u(*url, QUrl::StrictMode);
+    if (!u.isValid())
+        return url;
+    u.setQuery(QString());
+    return u.toString();
+}
+
+std::optional<QString> prefixed(const char *prefix, const std::optional<QString> &id)
+{
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    return QLatin1String(prefix) + *id;
+}
+
+} // namespace
+
+bool ThirdPartyMusicInfo::isKugouHifiAppId(const std::optional<QString> &id)
+{
+    return lowerTrimmed(id) == QLatin1String(kKugouHifiAppId);
+}
+
+bool ThirdPartyMusicInfo::isCloudMusicAppId(const std::optional<QString> &id)
+{
+    const QString v = lowerTrimmed(id);
+    return v == QLatin1String(kCloudMusicAppId) || v == QLatin1String("com.netease.cloudmusic.iot");
+}
+
+bool ThirdPartyMusicInfo::isAppleMusicAppId(const std::optional<QString> &id)
+{
+    const QString v = lowerTrimmed(id);
+    return v == QLatin1String(kAppleMusicAppId) || v == QLatin1String("com.apple.android.music")
+        || v == QLatin1String("com.apple.android.music.classical");
+}
+
+std::optional<QString> ThirdPartyMusicInfo::extractKugouHifiSongId(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString t = text->trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (startsWithLower(t, kKugouHifiPathPrefix)) {
+        const QString id = cutAtIdEnd(t.mid(qsizetype(qstrlen(kKugouHifiPathPrefix))).trimmed(), isIdChar);
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    }
+    if (kugouDigitsPattern().match(t).hasMatch())
+        return t;
+    // "mediaId=" matches too, through its "Id=" ending.
+    static const QRegularExpression param(QStringLiteral("(?:songId|song_id|id)=([^&]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = param.match(t);
+    if (m.hasMatch()) {
+        const QString v = percentDecoded(m.captured(1));
+        if (!v.isEmpty())
+            return v;
+    }
+    if (const std::optional<QUrl> url = parsedUri(t)) {
+        for (const char *key : {"songId", "song_id", "id"}) {
+            const QString v = queryValue(*url, key);
+            if (!v.isEmpty())
+                return v;
+        }
+        const QString last = lastPathSegment(*url);
+        if (kugouDigitsPattern().match(last).hasMatch())
+            return last;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::extractCloudMusicSongId(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString t = text->trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (startsWithLower(t, kCloudMusicPathPrefix)) {
+        const QString id = cutAtIdEnd(t.mid(qsizetype(qstrlen(kCloudMusicPathPrefix))).trimmed(), isIdChar);
+        return isCloudMusicCandidate(id) ? std::optional<QString>(id) : std::nullopt;
+    }
+    if (isCloudMusicCandidate(t))
+        return t;
+    static const QRegularExpression param(QStringLiteral("(?:songId|song_id|songid|id|mediaId|media_id)=([^&]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = param.match(t);
+    if (m.hasMatch()) {
+        const QString v = percentDecoded(m.captured(1));
+        if (isCloudMusicCandidate(v))
+            return v;
+    }
+    if (const std::optional<QUrl> url = parsedUri(t)) {
+        for (const char *key : {"songId", "song_id", "songid", "id", "mediaId", "media_id"}) {
+            const QString v = queryValue(*url, key);
+            if (isCloudMusicCandidate(v))
+                return v;
+        }
+        const QString last = lastPathSegment(*url);
+        if (isCloudMusicCandidate(last))
+            return last;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::extractAppleMusicSongId(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return appleMusicIdFrom(*text, 0);
+}
+
+std::optional<QString> ThirdPartyMusicInfo::buildCloudMusicRemoteSourceId(const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    return prefixed(kCloudMusicPathPrefix, id->trimmed());
+}
+
+ThirdPartyMusicInfo ThirdPartyMusicInfo::fromJson(const Json &map)
+{
+    ThirdPartyMusicInfo r;
+    if (!map.is_object())
+        return r;
+    r.title = displayTextOf(firstPresent(map, {"metadata_key_title", "metadataKeyTitle", "title", "songTitle",
+                                               "song_name", "songName", "name", "trackName"}));
+    r.artist = displayTextOf(
+        firstPresent(map, {"metadata_key_artist", "metadataKeyArtist", "artist", "artistName", "singer", "singerName"}));
+    r.album = displayTextOf(firstPresent(map, {"metadata_key_album", "metadataKeyAlbum", "album", "albumName"}));
+    r.albumArtist = displayTextOf(
+        firstPresent(map, {"metadata_key_album_artist", "metadataKeyAlbumArtist", "albumArtist", "album_artist"}));
+    r.composer = displayTextOf(firstPresent(map, {"metadata_key_composer", "metadataKeyComposer", "composer"}));
+    r.genre = displayTextOf(
+        firstPresent(map, {"genre", "musicStyle", "music_style", "metadata_key_genre", "metadataKeyGenre"}));
+    r.durationMs = intOf(
+        firstPresent(map, {"metadata_key_duration", "metadataKeyDuration", "durationMs", "duration", "durationInMillis"}));
+    r.artworkUrl = textOf(firstPresent(map, {"metadata_key_art", "coverUrl", "coverArt"}));
+    r.artworkThumbnailUrl = textOf(firstPresent(
+        map, {"metadata_key_art_thumb", "metadata_key_art_thumbnail", "coverThumbUrl", "coverThumbnailUrl",
+              "coverArtThumb", "artworkThumb", "artworkThumbnail", "thumbnailArtwork"}));
+    r.source = textOf(firstPresent(map, {"source"}));
+    r.metadataKeySource = firstUsableText(map, {"metadata_key_source", "metadataKeySource", "sourcePlatform", "packageName"});
+    if (std::optional<QString> f = textOf(firstPresent(map, {"format"})))
+        r.format = f->toLower();
+
+    // Every present rate key is read: the first positive rate wins, else the first rate at all.
+    std::optional<double> firstRate;
+    for (const char *key : {"sampleRate", "sampleRateKhz", "sample_rate_khz", "sampleRateHz", "sample_rate_hz"}) {
+        const auto it = map.find(key);
+        if (it == map.end())
+            continue;
+        const std::optional<double> rate = sampleRateOf(&*it);
+        if (!rate)
+            continue;
+        if (*rate > 0) {
+            r.sampleRateKhz = rate;
+            break;
+        }
+        if (!firstRate)
+            firstRate = rate;
+    }
+    if (!r.sampleRateKhz)
+        r.sampleRateKhz = firstRate;
+
+    r.channels = intOf(firstPresent(map, {"channels"}));
+    r.bitDepth = intOf(firstPresent(map, {"bitDepth"}));
+    r.bitRateKbps =
+        bitRateOf(firstPresent(map, {"bitRateKbps", "bitrateKbps", "bit_rate_kbps", "bitRate", "bitrate", "bit_rate"}));
+    r.qualityLabel = textOf(firstPresent(map, {"qualityLabel", "quality", "audioQuality", "soundQuality", "level"}));
+    r.collect = boolOf(firstPresent(map, {"collect", "isFavorite", "is_favorite", "favorite", "song_collect",
+                                          "songCollect", "com.velmora.kugouhifi.metadata.COLLECT"}));
+    r.trackId = intOf(firstPresent(map, {"trackId", "trackid", "track_id", "cue_track_id"}));
+    r.startOffset = intOf(firstPresent(map, {"startOffset", "start_offset"}));
+    r.endOffset = intOf(firstPresent(map, {"endOffset", "end_offset"}));
+
+    const std::optional<QString> description =
+        firstUsableText(map, {"metadataKeyDisplayDescription", "metadata_key_display_description", "displayDescription"});
+    r.isAudition = boolOf(firstPresent(map, {"isKugouAudition", "isAudition", "is_audition", "audition", "isTrial",
+                                             "trial", "isTryListen", "com.velmora.kugouhifi.metadata.IS_AUDITION"}));
+    if (!r.isAudition)
+        if (const auto v = descriptionValue(description, {"kugouAudition", "isKugouAudition", "isAudition"}))
+            r.isAudition = boolOfText(*v);
+    r.auditionFinal = boolOf(firstPresent(map, {"kugouAuditionFinal", "auditionFinal", "isAuditionAuthoritative",
+                                                "com.velmora.kugouhifi.metadata.AUDITION_FINAL"}));
+    if (!r.auditionFinal)
+        if (const auto v = descriptionValue(description, {"kugouAuditionFinal", "auditionFinal", "isAuditionAuthoritative"}))
+            r.auditionFinal = boolOfText(*v);
+    r.trialBeginMs = intOf(firstPresent(
+        map, {"trialBeginMs", "trial_begin_ms", "tryBeginPos", "com.velmora.kugouhifi.metadata.TRIAL_BEGIN_MS"}));
+    if (!r.trialBeginMs)
+        if (const auto v = descriptionValue(description, {"trialBeginMs", "trial_begin_ms"}))
+            r.trialBeginMs = intOfText(*v);
+    r.trialEndMs = intOf(
+        firstPresent(map, {"trialEndMs", "trial_end_ms", "tryEndPos", "com.velmora.kugouhifi.metadata.TRIAL_END_MS"}));
+    if (!r.trialEndMs)
+        if (const auto v = descriptionValue(description, {"trialEndMs", "trial_end_ms"}))
+            r.trialEndMs = intOfText(*v);
+
+    // The song path: the service's own song id when the frame names a managed service, else the raw path.
+    const std::optional<QString> path = textOf(firstPresent(map, {"song_path"}));
+    const std::optional<QString> platformUrl = firstUsableText(map, {"platformURL", "platformUrl"});
+    const std::optional<QString> musicPath = textOf(firstPresent(map, {"musicPath"}));
+    const std::optional<QString> id = firstUsableText(map, {"song_id", "songId", "mediaId", "sourceId"});
+    using Extractor = std::optional<QString> (*)(const std::optional<QString> &);
+    auto extractFrom = [&](Extractor extract) -> std::optional<QString> {
+        for (const std::optional<QString> *candidate : {&id, &path, &platformUrl, &musicPath})
+            if (std::optional<QString> v = extract(*candidate); v && !v->isEmpty())
+                return v;
+        return std::nullopt;
+    };
+    if (isKugouHifiAppId(r.metadataKeySource)) {
+        r.songPath = prefixed(kKugouHifiPathPrefix, extractFrom(&extractKugouHifiSongId));
+    } else if (isCloudMusicAppId(r.metadataKeySource)) {
+        r.songPath = prefixed(kCloudMusicPathPrefix, extractFrom(&extractCloudMusicSongId));
+    } else if (isAppleMusicAppId(r.metadataKeySource ? r.metadataKeySource : r.source)) {
+        r.songPath = prefixed(kAppleMusicPathPrefix, extractFrom(&extractAppleMusicSongId));
+    }
+    if (!r.songPath) {
+        for (const std::optional<QString> *candidate : {&path, &platformUrl, &musicPath, &id})
+            if (*candidate) {
+                r.songPath = *candidate;
+                break;
+            }
+    }
+    return r;
+}
+
+ThirdPartyMusicInfo ThirdPartyMusicInfo::copyWith(const Overrides &o) const
+{
+    ThirdPartyMusicInfo r = *this;
+    if (o.title)
+        r.title = o.title;
+    if (o.artist)
+        r.artist = o.artist;
+    if (o.album)
+        r.album = o.album;
+    if (o.durationMs)
+        r.durationMs = o.durationMs;
+    if (o.source)
+        r.source = o.source;
+    if (o.metadataKeySource)
+        r.metadataKeySource = o.metadataKeySource;
+    if (o.collect)
+        r.collect = o.collect;
+    if (o.trackId)
+        r.trackId = o.trackId;
+    return r;
+}
+
+bool ThirdPartyMusicInfo::operator==(const ThirdPartyMusicInfo &o) const
+{
+    return title == o.title && artist == o.artist && album == o.album && albumArtist == o.albumArtist
+        && composer == o.composer && durationMs == o.durationMs && stripQuery(artworkUrl) == stripQuery(o.artworkUrl)
+        && stripQuery(artworkThumbnailUrl) == stripQuery(o.artworkThumbnailUrl) && source == o.source
+        && metadataKeySource == o.metadataKeySource && format == o.format && sampleRateKhz == o.sampleRateKhz
+        && channels == o.channels && bitDepth == o.bitDepth && bitRateKbps == o.bitRateKbps
+        && qualityLabel == o.qualityLabel && collect == o.collect && songPath == o.songPath && trackId == o.trackId
+        && isAudition == o.isAudition && auditionFinal == o.auditionFinal && trialBeginMs == o.trialBeginMs
+        && trialEndMs == o.trialEndMs;
+}
+
+namespace {
+template <typename T>
+size_t hashOpt(size_t seed, const std::optional<T> &v)
+{
+    seed = qHashMulti(seed, v.has_value());
+    if (v)
+        seed = qHashMulti(seed, *v);
+    return seed;
+}
+} // namespace
+
+size_t qHash(const ThirdPartyMusicInfo &i, size_t seed) noexcept
+{
+    size_t h = seed;
+    h = hashOpt(h, i.title);
+    h = hashOpt(h, i.artist);
+    h = hashOpt(h, i.album);
+    h = hashOpt(h, i.albumArtist);
+    h = hashOpt(h, i.composer);
+    h = hashOpt(h, i.durationMs);
+    h = hashOpt(h, stripQuery(i.artworkUrl));
+    h = hashOpt(h, stripQuery(i.artworkThumbnailUrl));
+    h = hashOpt(h, i.source);
+    h = hashOpt(h, i.metadataKeySource);
+    h = hashOpt(h, i.format);
+    h = hashOpt(h, i.sampleRateKhz);
+    h = hashOpt(h, i.channels);
+    h = hashOpt(h, i.bitDepth);
+    h = hashOpt(h, i.bitRateKbps);
+    h = hashOpt(h, i.qualityLabel);
+    h = hashOpt(h, i.collect);
+    h = hashOpt(h, i.songPath);
+    h = hashOpt(h, i.trackId);
+    h = hashOpt(h, i.isAudition);
+    h = hashOpt(h, i.auditionFinal);
+    h = hashOpt(h, i.trialBeginMs);
+    h = hashOpt(h, i.trialEndMs);
+    return h;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::actualSource() const
+{
+    if (!metadataKeySource)
+        return std::nullopt;
+    if (*metadataKeySource == QLatin1String(kDevicePlayerAppId) || *metadataKeySource == QLatin1String(kCdAppId))
+        return source ? source : metadataKeySource;
+    return metadataKeySource;
+}
+
+bool ThirdPartyMusicInfo::isKugouHifi() const
+{
+    if (isKugouHifiAppId(actualSource()) || isKugouHifiAppId(metadataKeySource) || isKugouHifiAppId(source))
+        return true;
+    const QString p = lowerTrimmed(songPath);
+    return p.startsWith(QLatin1String(kKugouHifiPathPrefix)) || p.startsWith(QLatin1String("kugouhifi://"));
+}
+
+bool ThirdPartyMusicInfo::isCloudMusic() const
+{
+    if (isCloudMusicAppId(actualSource()) || isCloudMusicAppId(metadataKeySource) || isCloudMusicAppId(source))
+        return true;
+    return lowerTrimmed(songPath).startsWith(QLatin1String(kCloudMusicPathPrefix));
+}
+
+bool ThirdPartyMusicInfo::isAppleMusic() const
+{
+    if (isAppleMusicAppId(actualSource()) || isAppleMusicAppId(metadataKeySource) || isAppleMusicAppId(source))
+        return true;
+    const QString p = lowerTrimmed(songPath);
+    return p.startsWith(QLatin1String(kAppleMusicPathPrefix)) || p.startsWith(QLatin1String("applemusic:song:"))
+        || p.startsWith(QLatin1String("applemusic://song/"));
+}
+
+bool ThirdPartyMusicInfo::isKugouAudition() const
+{
+    const std::optional<QString> a = actualSource();
+    return a && a->toLower() == QLatin1String(kKugouHifiAppId) && isAudition == true;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::kugouHifiSongId() const
+{
+    return isKugouHifi() ? extractKugouHifiSongId(songPath) : std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::cloudMusicSongId() const
+{
+    return isCloudMusic() ? extractCloudMusicSongId(songPath) : std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::appleMusicSongId() const
+{
+    return isAppleMusic() ? extractAppleMusicSongId(songPath) : std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::kugouHifiRemoteSourceId() const
+{
+    return prefixed(kKugouHifiPathPrefix, kugouHifiSongId());
+}
+
+std::optional<QString> ThirdPartyMusicInfo::cloudMusicRemoteSourceId() const
+{
+    return prefixed(kCloudMusicPathPrefix, cloudMusicSongId());
+}
+
+std::optional<QString> ThirdPartyMusicInfo::appleMusicRemoteSourceId() const
+{
+    return prefixed(kAppleMusicPathPrefix, appleMusicSongId());
+}
+
+std::optional<QString> ThirdPartyMusicInfo::kugouHifiSourcePlatform() const
+{
+    return isKugouHifi() ? std::optional<QString>(QLatin1String(kKugouHifiAppId)) : std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::cloudMusicSourcePlatform() const
+{
+    return isCloudMusic() ? std::optional<QString>(QLatin1String(kCloudMusicAppId)) : std::nullopt;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::appleMusicSourcePlatform() const
+{
+    return isAppleMusic() ? std::optional<QString>(QLatin1String(kAppleMusicAppId)) : std::nullopt;
+}
+
+bool ThirdPartyMusicInfo::hasDisplayableInfo() const
+{
+    return title || artist || album || albumArtist || composer || genre || source || format || qualityLabel
+        || bitRateKbps.value_or(0) >= 1 || sampleRateKhz.value_or(0) > 0 || channels.value_or(0) >= 1
+        || bitDepth.value_or(0) >= 1 || durationMs.value_or(0) >= 1;
+}
+
+std::optional<QString> ThirdPartyMusicInfo::formattedDuration() const
+{
+    if (!durationMs || *durationMs <= 0)
+        return std::nullopt;
+    const qint64 seconds = *durationMs / 1000;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ThirdPartyMusicInfo::formattedAudioInfo() const
+{
+    QStringList parts;
+    if (bitDepth.value_or(0) > 0)
+        parts << QString::number(*bitDepth) + QLatin1String("bit");
+    if (bitRateKbps.value_or(0) > 0)
+        parts << QString::number(*bitRateKbps) + QLatin1String("kbps");
+    if (sampleRateKhz.value_or(0) > 0) {
+        const double r = *sampleRateKhz;
+        const QString text = r == std::floor(r) ? QString::number(qint64(r)) : QString::number(r, 'f', 1);
+        parts << text + QLatin1String("kHz");
+    }
+    if (channels.value_or(0) > 0)
+        parts << QString::number(*channels) + QLatin1String("ch");
+    return parts.join(QLatin1Char(' '));
+}
+
+bool RecentPlaybackSelectionMatcher::matches(const MusicModel *currentMusic, const ThirdPartyMusicInfo *currentInfo,
+                                             const MusicModel &item, const RecentMusicSourceIdentity &identity)
+{
+    switch (identity.origin()) {
+    case RecentMusicOrigin::unsupported:
+        return false;
+    case RecentMusicOrigin::local:
+        return !currentInfo && currentMusic && item.hasSamePlaybackIdentity(*currentMusic);
+    case RecentMusicOrigin::appleMusic:
+    case RecentMusicOrigin::netease:
+    case RecentMusicOrigin::kugou:
+        break;
+    }
+    if (!currentInfo)
+        return false;
+    std::optional<QString> currentId;
+    switch (identity.origin()) {
+    case RecentMusicOrigin::appleMusic:
+        if (!currentInfo->isAppleMusic())
+            return false;
+        currentId = ThirdPartyMusicInfo::extractAppleMusicSongId(currentInfo->songPath);
+        break;
+    case RecentMusicOrigin::netease:
+        if (!currentInfo->isCloudMusic())
+            return false;
+        currentId = ThirdPartyMusicInfo::extractCloudMusicSongId(currentInfo->songPath);
+        break;
+    default:
+        if (!currentInfo->isKugouHifi())
+            return false;
+        currentId = ThirdPartyMusicInfo::extractKugouHifiSongId(currentInfo->songPath);
+        break;
+    }
+    const QString wanted = identity.id().trimmed();
+    const QString current = currentId.value_or(QString()).trimmed();
+    if (!wanted.isEmpty() && !current.isEmpty())
+        return wanted == current;
+    const QString itemTitle = item.displayTitle().trimmed().toLower();
+    const QString title = lowerTrimmed(currentInfo->title);
+    if (itemTitle.isEmpty() || itemTitle != title)
+        return false;
+    const QString itemArtist = item.displayArtist().trimmed().toLower();
+    const QString artist = lowerTrimmed(currentInfo->artist ? currentInfo->artist : currentInfo->albumArtist);
+    return !itemArtist.isEmpty() && itemArtist == artist;
+}

@@ -1,0 +1,852 @@
+#include "providers/music_provider.h"
+
+#include "core/playback/third_party_music_info.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/monotonic_clock.h"
+#include "data/services/websocket_service.h"
+
+#include <QtCore/QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kPlaybackStateLockMs = 800;
+constexpr int kMaxLogEntries = 50;
+constexpr int kTimelineTickMs = 100;
+constexpr int kLegacyTickMs = 1000;
+// A play command right at the end of a track restarts it from 0.
+constexpr double kEndOfTrackRewindSeconds = 0.25;
+
+const QString kDevicePlayer = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
+const QString kCdApp = QString::fromLatin1(ThirdPartyMusicInfo::kCdAppId);
+const QString kKugouHifi = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
+const QString kAppleMusic = QString::fromLatin1(ThirdPartyMusicInfo::kAppleMusicAppId);
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString trimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
+
+} // namespace
+
+MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clocks clocks)
+    : QObject(parent)
+    , _clocks(std::move(clocks))
+    , _progressTickNotifier(new PlaybackProgressTickNotifier(this))
+    , _progressTimer(new QTimer(this))
+    , _timeline([this] { return _elapsedMs(); })
+    , _webSocketService(webSocket ? webSocket : &WebSocketService::instance())
+{
+    connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
+    _initializeProvider();
+}
+
+MusicProvider::~MusicProvider() { dispose(); }
+
+void MusicProvider::_initializeProvider()
+{
+    LogUtils::d(QStringLiteral("MusicProvider初始化完成 - HTTP主链路/旧WebSocket兼容"));
+    if (_webSocketService)
+        _webSocketSubscription = connect(_webSocketService, &WebSocketService::messageReceived, this,
+                                         &MusicProvider::_handleWebSocketMessage);
+}
+
+void MusicProvider::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    _stopProgressTimer();
+    if (_appleMusicConfirmationTimer)
+        _appleMusicConfirmationTimer->stop();
+    if (_webSocketSubscription)
+        disconnect(_webSocketSubscription);
+}
+
+QDateTime MusicProvider::_now() const { return _clocks.now ? _clocks.now() : QDateTime::currentDateTime(); }
+
+qint64 MusicProvider::_elapsedMs() const
+{
+    return _clocks.elapsedMs ? _clocks.elapsedMs() : MonotonicClock::elapsedMilliseconds();
+}
+
+// ---- Play state and its lock ----
+
+void MusicProvider::setPlayingState(bool playing)
+{
+    _isPlaying = playing;
+    _lastExplicitPlayingState = playing;
+    if (_hasTimelineSample())
+        _timeline.setPlaying(playing);
+    _playbackStateLockedAt = _now();
+    _lockedPlayingState = playing;
+    if (_isPlaying)
+        _startProgressTimer();
+    else
+        _stopProgressTimer();
+    if (_currentMusic)
+        _addLog(playing ? QStringLiteral("播放状态: 播放中") : QStringLiteral("播放状态: 已暂停"));
+    _notifyListeners();
+}
+
+void MusicProvider::prepareForPlaybackCommand()
+{
+    _playbackStateLockedAt = _now();
+    _lockedPlayingState = true;
+    _lastExplicitPlayingState = true;
+    const double limit = _effectiveProgressLimitSeconds();
+    if (limit <= 0)
+        return;
+    if (currentPosition() >= limit - kEndOfTrackRewindSeconds) {
+        _currentPosition = 0;
+        _progressPercentage = 0;
+        _stopProgressTimer();
+        _notifyListeners();
+    }
+}
+
+bool MusicProvider::_isPlaybackStateLocked() const
+{
+    return _playbackStateLockedAt && std::abs(_playbackStateLockedAt->msecsTo(_now())) < kPlaybackStateLockMs;
+}
+
+bool MusicProvider::_canApplyPlayingState(bool reported)
+{
+    if (_isPlaybackStateLocked() && _lockedPlayingState && reported != *_lockedPlayingState)
+        return false;
+    _clearPlaybackStateLock();
+    return true;
+}
+
+bool MusicProvider::_hasRecentUserRequestedPause() const
+{
+    return _isPlaybackStateLocked() && _lockedPlayingState == false;
+}
+
+void MusicProvider::_clearPlaybackStateLock()
+{
+    _playbackStateLockedAt.reset();
+    _lockedPlayingState.reset();
+}
+
+// ---- Current track, play mode, error, output format ----
+
+void MusicProvider::setCurrentPlayingMusic(const MusicModel &track)
+{
+    _currentMusic = track;
+    _v2LocalPlaylistSelection.reset();
+    _pendingHttpV2LocalSelection = track;
+    _pendingHttpV2LocalSelectionAt = _now();
+    _isPlaying = true;
+    _lastExplicitPlayingState = true;
+    _thirdPartyMusicInfo.reset();
+    _lastThirdPartyMetadataKeySource.reset();
+    _clearKugouHifiPendingPlaybackGuard();
+    _clearKugouHifiTrackTransitionGuard();
+    _currentMusicIdentifier = _getMusicIdentifier(nullptr, &track);
+    _lastTrackFrameIdentifier.reset();
+    _lastTrackFrameAt.reset();
+    _duration = double(track.duration().value_or(0)) / 1000.0;
+    _resetProgress();
+    _startProgressTimer();
+    const QString artist = track.artist().value_or(QString());
+    _addLog(QStringLiteral("开始播放: ") + track.displayTitle() + QStringLiteral(" - ")
+            + (artist.isEmpty() ? QStringLiteral("未知艺术家") : artist));
+    _notifyListeners();
+}
+
+QString MusicProvider::_getPlayModeName(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("顺序播放");
+    case 1: return QStringLiteral("列表循环");
+    case 2: return QStringLiteral("单曲循环");
+    case 3: return QStringLiteral("随机播放");
+    default: return QString();
+    }
+}
+
+void MusicProvider::setPlayMode(int mode)
+{
+    if (mode < 0 || mode > 3)
+        return;
+    _playMode = mode;
+    _addLog(QStringLiteral("播放模式已更新: ") + _getPlayModeName(mode));
+    _notifyListeners();
+}
+
+void MusicProvider::setError(const QString &message)
+{
+    _errorMessage = message;
+    _addLog(QStringLiteral("错误: ") + message);
+    _notifyListeners();
+}
+
+void MusicProvider::updateOutputAudioInfo(int sampleRate, int channels, int bitDepth, const QString &format)
+{
+    const QString normalized = format.trimmed().toUpper();
+    if (sampleRate == _outputSampleRate && channels == _outputChannels && bitDepth == _outputBitDepth
+        && normalized == _outputFormat)
+        return;
+    _outputSampleRate = sampleRate;
+    _outputChannels = channels;
+    _outputBitDepth = bitDepth;
+    _outputFormat = normalized;
+    _notifyListeners();
+}
+
+bool MusicProvider::_clearOutputAudioInfoState()
+{
+    if (_outputSampleRate == 0 && _outputChannels == 0 && _outputBitDepth == 0 && _outputFormat.isEmpty())
+        return false;
+    _outputSampleRate = 0;
+    _outputChannels = 0;
+    _outputBitDepth = 0;
+    _outputFormat.clear();
+    return true;
+}
+
+void MusicProvider::_addLog(const QString &message)
+{
+    _logs.prepend(_now().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + message);
+    while (_logs.size() > kMaxLogEntries)
+        _logs.removeLast();
+    LogUtils::d(QStringLiteral("音乐操作: ") + message);
+    _notifyListeners();
+}
+
+// ---- Forgetting the current playback ----
+
+void MusicProvider::reset()
+{
+    _isPlaying = false;
+    _lastExplicitPlayingState.reset();
+    _currentMusic.reset();
+    _v2LocalPlaylistSelection.reset();
+    _clearPendingHttpV2LocalSelection();
+    _errorMessage.reset();
+    _logs.clear();
+    _lastThirdPartyMetadataKeySource.reset();
+    _activePlaybackPackageName.reset();
+    _clearKugouHifiPendingPlaybackGuard();
+    _clearKugouHifiTrackTransitionGuard();
+    _resetProgress();
+    _duration = 0;
+    _thirdPartyMusicInfo.reset();
+    _playlistTexts.reset();
+    _addLog(QStringLiteral("音乐控制状态已重置"));
+    _notifyListeners();
+}
+
+void MusicProvider::clearPlaybackAfterPlaylistClear()
+{
+    _currentMusic.reset();
+    _thirdPartyMusicInfo.reset();
+    _v2LocalPlaylistSelection.reset();
+    _clearPendingHttpV2LocalSelection();
+    _isPlaying = false;
+    _lastExplicitPlayingState = false;
+    _lastThirdPartyMetadataKeySource.reset();
+    _activePlaybackPackageName.reset();
+    _clearKugouHifiPendingPlaybackGuard();
+    _clearKugouHifiTrackTransitionGuard();
+    _resetProgress();
+    _duration = 0;
+    _addLog(QStringLiteral("播放列表已清空，播放状态已重置"));
+    _notifyListeners();
+}
+
+// ---- Naming the current track ----
+
+std::optional<QString> MusicProvider::controlSongPath() const
+{
+    if (const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get()) {
+        std::optional<QString> remote;
+        if (info->isKugouHifi())
+            remote = info->kugouHifiRemoteSourceId();
+        else if (info->isCloudMusic())
+            remote = info->cloudMusicRemoteSourceId();
+        else if (info->isAppleMusic())
+            remote = info->appleMusicRemoteSourceId();
+        if (!trimmed(remote).isEmpty())
+            return remote->trimmed();
+        const QString path = trimmed(info->songPath);
+        return path.isEmpty() ? std::nullopt : std::optional(path);
+    }
+    if (!_currentMusic)
+        return std::nullopt;
+    const QString path = _currentMusic->path().trimmed();
+    return path.isEmpty() ? std::nullopt : std::optional(path);
+}
+
+std::optional<QString> MusicProvider::controlSongName() const
+{
+    if (const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get()) {
+        if (!info->title)
+            return QStringLiteral("未知歌曲");
+        const QString title = info->title->trimmed();
+        return title.isEmpty() ? std::nullopt : std::optional(title);
+    }
+    if (!_currentMusic)
+        return std::nullopt;
+    const QString title = _currentMusic->displayTitle().trimmed();
+    return title.isEmpty() ? std::nullopt : std::optional(title);
+}
+
+QString MusicProvider::controlMetadataKeySource() const
+{
+    if (_isHttpNowPlayingV2Active && !_v2PackageName.trimmed().isEmpty())
+        return _v2PackageName.trimmed();
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (info && _isThirdPartyAppMetadataSource(info->metadataKeySource))
+        return *info->metadataKeySource;
+    if (_isThirdPartyAppMetadataSource(_activePlaybackPackageName))
+        return *_activePlaybackPackageName;
+    if (info && info->metadataKeySource && !info->metadataKeySource->isEmpty())
+        return *info->metadataKeySource;
+    if (_currentMusic)
+        return kDevicePlayer;
+    if (_isThirdPartyAppMetadataSource(_lastThirdPartyMetadataKeySource))
+        return *_lastThirdPartyMetadataKeySource;
+    return QString();
+}
+
+bool MusicProvider::requiresConcreteControlSongPath() const
+{
+    if (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
+        return true;
+    return controlMetadataKeySource().trimmed().toLower() == kKugouHifi;
+}
+
+bool MusicProvider::hasRequiredControlSongPath() const
+{
+    return !(requiresConcreteControlSongPath() && !controlSongPath());
+}
+
+bool MusicProvider::isLocalSource() const
+{
+    if (_isHttpNowPlayingV2Active && _v2PackageName.trimmed().toLower() == kCdApp)
+        return false;
+    if (_currentMusic)
+        return true;
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (!info)
+        return false;
+    if (info->metadataKeySource != kDevicePlayer)
+        return false;
+    const QString source = info->source ? info->source->toLower() : QString();
+    if (_isThirdPartyAppMetadataSource(source))
+        return false;
+    static const QStringList kInputs = {QStringLiteral("dlna"), QStringLiteral("airplay"), QStringLiteral("cd"),
+                                        QStringLiteral("bluetooth")};
+    return !kInputs.contains(source);
+}
+
+bool MusicProvider::isDlnaOrAirPlay() const
+{
+    if (!_thirdPartyMusicInfo)
+        return false;
+    const QString source = trimmed(_thirdPartyMusicInfo->actualSource()).toLower();
+    return source == QLatin1String("dlna") || source == QLatin1String("airplay");
+}
+
+bool MusicProvider::isAppleMusicPreparing() const
+{
+    return _pendingAppleMusicSongId && !_pendingAppleMusicSongId->isEmpty();
+}
+
+bool MusicProvider::isMusicPlaying(const MusicModel &track) const
+{
+    if (_currentMusic)
+        return _currentMusic->hasSamePlaybackIdentity(track);
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (!info)
+        return false;
+    const QString a = _normalizeComparablePlaybackPath(info->songPath);
+    const QString b = _normalizeComparablePlaybackPath(track.path());
+    const qint64 t1 = info->trackId.value_or(0);
+    const qint64 t2 = track.trackId().value_or(0);
+    if (!a.isEmpty() && a == b) {
+        if (a.startsWith(QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiPathPrefix)))
+            return true;
+        if (t1 < 1 && !track.hasTrackSegment())
+            return true;
+        return t1 >= 1 && t2 >= 1 && t1 == t2;
+    }
+    const QString infoTitle = trimmed(info->title).toLower();
+    const QString infoArtist = trimmed(info->artist).toLower();
+    const QString trackArtist = track.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家")
+                                                                              : *track.artist();
+    const bool idsAgree = (t1 < 1 && t2 < 1) || t1 == t2;
+    return infoTitle == track.displayTitle().trimmed().toLower() && infoArtist == trackArtist.trimmed().toLower()
+           && idsAgree;
+}
+
+// ---- Progress ----
+
+double MusicProvider::currentPosition() const
+{
+    if (_hasTimelineSample())
+        return double(_timeline.positionMs()) / 1000.0;
+    return _currentPosition;
+}
+
+qint64 MusicProvider::currentPositionMs() const { return qint64(std::llround(currentPosition() * 1000.0)); }
+
+double MusicProvider::progressPercentage() const
+{
+    if (_hasTimelineSample() && _duration > 0)
+        return std::clamp(currentPosition() / _duration * 100.0, 0.0, 100.0);
+    return _progressPercentage;
+}
+
+void MusicProvider::_updateProgressPercentage(std::optional<double> position)
+{
+    if (_duration > 0)
+        _progressPercentage = std::clamp(position.value_or(currentPosition()) / _duration * 100.0, 0.0, 100.0);
+    else
+        _progressPercentage = 0;
+}
+
+QString MusicProvider::formatTime(double seconds)
+{
+    const qint64 minutes = qint64(std::floor(seconds / 60.0));
+    const qint64 rest = qint64(std::floor(std::fmod(seconds, 60.0)));
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+double MusicProvider::_effectiveProgressLimitSeconds() const
+{
+    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    return audition && *audition > 0 ? *audition : _duration;
+}
+
+bool MusicProvider::_hasRecentRealTimeProgress() const
+{
+    return _lastRealTimeProgressAt && std::abs(_lastRealTimeProgressAt->msecsTo(_now())) < 3000;
+}
+
+void MusicProvider::_notifyPlaybackProgressListeners() { _progressTickNotifier->increment(); }
+
+void MusicProvider::_stopProgressTimer() { _progressTimer->stop(); }
+
+void MusicProvider::_startProgressTimer()
+{
+    _progressTimer->stop();
+    const double limit = _effectiveProgressLimitSeconds();
+    if (_duration <= 0 && limit <= 0)
+        return;
+    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    _progressTimerHasAuditionLimit = audition.has_value();
+    if (!_progressTimerHasAuditionLimit && currentPosition() >= limit)
+        return;
+    if (_isAtKugouAuditionProgressLimit(limit)) {
+        _handleSongComplete(limit);
+        return;
+    }
+    _progressTimerUsesTimeline = _hasTimelineSample();
+    _progressTimer->start(_progressTimerUsesTimeline ? kTimelineTickMs : kLegacyTickMs);
+}
+
+void MusicProvider::_onProgressTick()
+{
+    if (_progressTimerUsesTimeline) {
+        if (!_isPlaying) {
+            _stopProgressTimer();
+            return;
+        }
+        _updateProgressPercentage(currentPosition());
+        _notifyPlaybackProgressListeners();
+        return;
+    }
+    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    const double limit = audition && *audition > 0 ? *audition : _duration;
+    if (_isPlaying && _currentPosition < limit) {
+        _currentPosition = std::clamp(_currentPosition + 1.0, 0.0, std::max(0.0, limit));
+        if (_currentPosition < limit) {
+            _updateProgressPercentage();
+            _notifyPlaybackProgressListeners();
+            return;
+        }
+        if (!_progressTimerHasAuditionLimit && _hasRecentRealTimeProgress()) {
+            _updateProgressPercentage();
+            _stopProgressTimer();
+            _notifyPlaybackProgressListeners();
+            return;
+        }
+        _handleSongComplete(limit);
+        return;
+    }
+    if (!_isPlaying && _currentPosition < limit)
+        return;
+    // At or beyond the end: a device that reported lately decides with its next report.
+    if (!_progressTimerHasAuditionLimit && _hasRecentRealTimeProgress())
+        _stopProgressTimer();
+    else
+        _handleSongComplete(limit);
+}
+
+void MusicProvider::_handleSongComplete(double limit)
+{
+    _currentPosition = std::clamp(limit, 0.0, _duration > 0 ? _duration : std::max(0.0, limit));
+    _updateProgressPercentage();
+    _isPlaying = false;
+    if (_hasTimelineSample())
+        _timeline.setPlaying(false);
+    _lastExplicitPlayingState = false;
+    _stopProgressTimer();
+    _addLog(QStringLiteral("歌曲播放完成"));
+    _notifyListeners();
+}
+
+void MusicProvider::_resetProgress()
+{
+    _currentPosition = 0;
+    _progressPercentage = 0;
+    _stopProgressTimer();
+    _timeline.clear();
+    _clearPendingSeek();
+}
+
+void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, std::optional<bool> isPlaying,
+                                           const std::optional<QString> &artist, const std::optional<QString> &mediaId,
+                                           const std::optional<QString> &packageName,
+                                           const std::optional<QString> &title, bool isHttpNowPlayingV2)
+{
+    if (_isHttpNowPlayingV2Active && !isHttpNowPlayingV2) {
+        LogUtils::d(QStringLiteral("[MusicProvider] HTTP now-playing v2已接管，忽略旧实时进度"));
+        return;
+    }
+    if (_isHttpNowPlayingV2Active && _pendingSeekTargetMs) {
+        LogUtils::d(QStringLiteral("[MusicProvider] seek确认中，忽略同一份HTTP进度映射"));
+        return;
+    }
+    const std::optional<QString> package = _trimmedOrNull(packageName);
+    if (_shouldIgnoreProgressForDifferentSong(artist, mediaId, package, title)) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 忽略跨歌曲实时进度帧: mediaId=") + mediaId.value_or(QString())
+                    + QStringLiteral(", title=") + title.value_or(QString()) + QStringLiteral(", artist=")
+                    + artist.value_or(QString()));
+        return;
+    }
+    _lastRealTimeProgressAt = _now();
+    _lastRealTimeProgressDurationMs = durationMs;
+    _lastRealTimeProgressPackageName = package;
+    _setActivePlaybackPackageName(package);
+
+    if (durationMs > 0) {
+        if (currentMs > durationMs + 5000) {
+            LogUtils::d(QStringLiteral("收到异常进度上报，已忽略: current=") + QString::number(currentMs)
+                        + QStringLiteral(", duration=") + QString::number(durationMs));
+            return;
+        }
+        const double durationS = double(durationMs) / 1000.0;
+        const std::optional<double> audition = _kugouAuditionLimitSeconds();
+        const double limit = audition && *audition > 0 ? *audition : durationS;
+        const double position = std::clamp(_normalizeKugouAuditionPositionSeconds(double(currentMs) / 1000.0, limit),
+                                           0.0, std::max(0.0, limit));
+        if (_isAtKugouAuditionProgressLimit(limit, position))
+            isPlaying = false;
+        if (isPlaying == false && _shouldIgnoreKugouHifiTransientPausedState(currentMs, package)) {
+            isPlaying.reset();
+            LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口内，忽略起始暂停进度帧: current=")
+                        + QString::number(currentMs) + QStringLiteral(", duration=") + QString::number(durationMs));
+        }
+        if (std::abs(_duration - durationS) > 1.0)
+            _duration = durationS;
+        _currentPosition = position;
+        _updateProgressPercentage();
+        if (isPlaying && _canApplyPlayingState(*isPlaying)) {
+            _lastExplicitPlayingState = *isPlaying;
+            if (*isPlaying) {
+                _clearKugouHifiPendingPlaybackGuard();
+                _clearKugouHifiTrackTransitionGuard();
+            }
+            if (*isPlaying != _isPlaying) {
+                _isPlaying = *isPlaying;
+                LogUtils::d(QStringLiteral("[MusicProvider] 实时同步播放状态: ") + boolText(_isPlaying));
+            }
+            if (*isPlaying && trimmed(package).toLower() == kAppleMusic && _pendingAppleMusicAcceptedByDevice
+                && _pendingAppleMusicSongId && _thirdPartyMusicInfo
+                && _pendingAppleMusicSongId == _thirdPartyMusicInfo->appleMusicSongId()) {
+                _confirmedAppleMusicSongId = _pendingAppleMusicSongId;
+                _confirmedAppleMusicRequestId = _pendingAppleMusicRequestId;
+                _clearPendingAppleMusicRequest();
+            }
+        }
+        if (!isPlaying && _isAtKugouAuditionProgressLimit(limit, position)) {
+            _isPlaying = false;
+            _lastExplicitPlayingState = false;
+            _stopProgressTimer();
+        }
+    } else if (isPlaying && _canApplyPlayingState(*isPlaying)) {
+        _lastExplicitPlayingState = *isPlaying;
+        _isPlaying = *isPlaying;
+    }
+    if (_isPlaying)
+        _startProgressTimer();
+    else
+        _stopProgressTimer();
+    _notifyListeners();
+}
+
+void MusicProvider::setCurrentPosition(double seconds)
+{
+    const double value = std::clamp(seconds, 0.0, std::max(0.0, _duration));
+    _currentPosition = value;
+    if (_hasTimelineSample()) {
+        const qint64 target = qint64(std::llround(value * 1000.0));
+        _pendingSeekTargetMs = target;
+        _pendingSeekIssuedAtElapsedMs = _elapsedMs();
+        _pendingSeekTimelineId = _timeline.timelineId();
+        _timeline.seekTo(target);
+    }
+    _updateProgressPercentage();
+    _notifyListeners();
+}
+
+void MusicProvider::confirmPendingSeekCommand(bool succeeded)
+{
+    if (!succeeded)
+        _clearPendingSeek();
+}
+
+void MusicProvider::_clearPendingSeek()
+{
+    _pendingSeekTargetMs.reset();
+    _pendingSeekIssuedAtElapsedMs = 0;
+    _pendingSeekTimelineId.clear();
+}
+
+bool MusicProvider::_shouldApplyHttpTimelineSample(const NowPlayingSnapshot &snapshot, qint64 observedAt)
+{
+    if (!_pendingSeekTargetMs)
+        return true;
+    if (_pendingSeekTimelineId.isEmpty() || _pendingSeekTimelineId == snapshot.timelineId()) {
+        // The request left before the seek: its position is from before it.
+        if (snapshot.clientRequestStartedAtElapsedMs > 0
+            && _pendingSeekIssuedAtElapsedMs >= snapshot.clientRequestStartedAtElapsedMs)
+            return false;
+        const qint64 elapsed = std::clamp<qint64>(observedAt - _pendingSeekIssuedAtElapsedMs, 0, 5000);
+        qint64 expected = *_pendingSeekTargetMs
+                          + (snapshot.isPlaying ? qint64(std::llround(double(elapsed) * snapshot.speed)) : 0);
+        if (snapshot.durationMs > 0)
+            expected = std::clamp<qint64>(expected, 0, snapshot.durationMs);
+        else
+            expected = std::max<qint64>(0, expected);
+        if (std::abs(snapshot.positionMs - expected) > 1500 && _elapsedMs() - _pendingSeekIssuedAtElapsedMs < 5000)
+            return false;
+    }
+    _clearPendingSeek();
+    return true;
+}
+
+void MusicProvider::handleSeekProgressFromWebSocket(int percent)
+{
+    if (_isHttpNowPlayingV2Active) {
+        LogUtils::d(QStringLiteral("[MusicProvider] HTTP now-playing v2已接管，忽略旧WebSocket拖动进度"));
+        return;
+    }
+    if (!_currentMusic && !_thirdPartyMusicInfo) {
+        LogUtils::d(QStringLiteral("收到快进快退进度更新，但当前没有播放音乐，忽略更新"));
+        return;
+    }
+    if (_duration <= 0) {
+        LogUtils::d(QStringLiteral("总时长无效，无法更新进度"));
+        return;
+    }
+    _currentPosition = std::clamp(double(percent) * _duration / 100.0, 0.0, _duration);
+    _progressPercentage = std::clamp(double(percent), 0.0, 100.0);
+    LogUtils::d(QStringLiteral("已更新播放进度: ") + QString::number(percent) + QStringLiteral("% (")
+                + QString::number(_currentPosition, 'f', 1) + QStringLiteral("s / ") + QString::number(_duration, 'f', 1)
+                + QStringLiteral("s)"));
+    _notifyListeners();
+}
+
+// ---- The snapshot road ----
+
+void MusicProvider::configureHttpNowPlayingV2(bool enabled)
+{
+    if (enabled == _isHttpNowPlayingV2Active)
+        return;
+    _isHttpNowPlayingV2Active = enabled;
+    if (!enabled) {
+        _timeline.clear();
+        _nowPlayingCapabilities.reset();
+        _v2PackageName.clear();
+        _v2MediaId.clear();
+        _v2Title.clear();
+        _v2Artist.clear();
+        _v2LocalPlaylistSelection.reset();
+        _clearPendingHttpV2LocalSelection();
+        _clearPendingSeek();
+    }
+    _notifyListeners();
+}
+
+void MusicProvider::applyNowPlayingV2Contract(const NowPlayingSnapshot &snapshot)
+{
+    _isHttpNowPlayingV2Active = true;
+    const qint64 observedAt = snapshot.clientResponseReceivedAtElapsedMs < 1 ? _elapsedMs()
+                                                                             : snapshot.clientObservationElapsedMs();
+    if (_shouldApplyHttpTimelineSample(snapshot, observedAt)) {
+        _timeline.applyHttpSample(observedAt, snapshot.durationMs, snapshot.isPlaying, snapshot.positionMs,
+                                  snapshot.timelineId(), snapshot.speed);
+    } else {
+        LogUtils::d(QStringLiteral("[MusicProvider] 忽略 seek 前或尚未生效的HTTP进度: position=")
+                    + QString::number(snapshot.positionMs) + QStringLiteral("ms, target=")
+                    + QString::number(_pendingSeekTargetMs.value_or(0)) + QStringLiteral("ms"));
+    }
+    _nowPlayingCapabilities = snapshot.capabilities;
+    _v2PackageName = snapshot.packageName;
+    _v2MediaId = snapshot.mediaId.isEmpty() ? snapshot.mediaIdentity : snapshot.mediaId;
+    _v2Title = snapshot.title;
+    _v2Artist = snapshot.artist;
+    if (!snapshot.hasActivePlayback || !_isInternalPlaybackPackage(_trimmedOrNull(snapshot.packageName))
+        || (_v2LocalPlaylistSelection && !_matchesNowPlayingV2Track(*_v2LocalPlaylistSelection)))
+        _v2LocalPlaylistSelection.reset();
+    if (snapshot.playMode && *snapshot.playMode != _playMode)
+        _playMode = *snapshot.playMode;
+    updateOutputAudioInfo(int(snapshot.outputDisplaySampleRate >= 1 ? snapshot.outputDisplaySampleRate
+                                                                     : snapshot.outputSampleRate),
+                          int(snapshot.outputChannels), int(snapshot.outputBitDepth), snapshot.outputFormat);
+    _notifyListeners();
+}
+
+bool MusicProvider::_matchesNowPlayingV2Track(const ThirdPartyMusicInfo &info) const
+{
+    const QString title = trimmed(info.title);
+    if (!_v2Title.isEmpty() && (title.isEmpty() || title.toLower() != _v2Title.trimmed().toLower()))
+        return false;
+    QString artist = trimmed(info.artist);
+    if (!info.artist)
+        artist = trimmed(info.albumArtist);
+    if (_v2Artist.isEmpty())
+        return true;
+    if (artist.isEmpty())
+        return false;
+    return artist.toLower() == _v2Artist.trimmed().toLower();
+}
+
+// ---- Pushed messages ----
+
+namespace {
+
+// What the diagnostic log keeps of a frame: its kind and length, never its text.
+QString describeFrame(const QString &kind, qsizetype length)
+{
+    return QStringLiteral("收到websocket歌曲消息: type=") + kind + QStringLiteral(", length=") + QString::number(length);
+}
+
+} // namespace
+
+void MusicProvider::_handleWebSocketMessage(const QString &text)
+{
+    const QString message = text.trimmed();
+    const qsizetype colon = message.indexOf(QLatin1Char(':'));
+    const bool isJsonForm = message.startsWith(QLatin1Char('{')) && message.endsWith(QLatin1Char('}'));
+
+    if (colon > 0 && !message.startsWith(QLatin1Char('{'))) {
+        const QString key = message.left(colon).trimmed();
+        const QString value = message.mid(colon + 1).trimmed();
+        LogUtils::d(describeFrame(key, message.size()));
+        if (key == QLatin1String("vlm_native_player_play_mode")) {
+            bool ok = false;
+            const int mode = value.toInt(&ok);
+            if (ok) {
+                setPlayMode(mode);
+                LogUtils::d(QStringLiteral("[MusicProvider] 收到播放模式更新: ") + QString::number(mode));
+            }
+        } else if (key == QLatin1String("vlm_kugou_audition_info")) {
+            // Caught here too: this runs in a signal handler, where nothing may escape.
+            try {
+                _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(Json(value.toStdString())));
+            } catch (const std::exception &error) {
+                LogUtils::d(QStringLiteral("解析第三方音乐信息失败: ") + QString::fromUtf8(error.what()));
+            }
+        }
+        return;
+    }
+    if (!isJsonForm) {
+        LogUtils::d(describeFrame(QStringLiteral("text"), message.size()));
+        return;
+    }
+
+    try {
+        const QByteArray utf8 = message.toUtf8();
+        const Json object = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+        const auto typeIt = object.is_object() ? object.find("type") : object.end();
+        if (!object.is_object() || typeIt == object.end() || typeIt->is_null()) {
+            LogUtils::d(describeFrame(QStringLiteral("json"), message.size()));
+            return;
+        }
+        const std::string type = typeIt->is_string() ? typeIt->get<std::string>() : typeIt->dump();
+        LogUtils::d(describeFrame(QString::fromStdString(type), message.size()));
+
+        if (type == "appleMusicPlaybackState") {
+            _handleAppleMusicPlaybackState(object);
+        } else if (type == "vlm_kugou_audition_info") {
+            const auto value = object.find("value");
+            const Json &payload = value != object.end() && !value->is_null() ? *value : object;
+            _handleKugouAuditionInfoMessage(_decodeKugouAuditionPayload(payload));
+        } else if (type == "typePausePlayback") {
+            if (_isHttpNowPlayingV2Active) {
+                LogUtils::d(QStringLiteral("[MusicProvider] HTTP now-playing v2已接管，忽略旧WebSocket播放状态"));
+                return;
+            }
+            const auto value = object.find("isPlaying");
+            _handlePausePlaybackMessage(value == object.end() ? Json() : *value);
+        } else if (type == "hirdPartyMusicTypeVLM") {
+            if (_isHttpNowPlayingV2Active)
+                _captureV2LocalPlaylistSelection(object);
+            else
+                _handleVLMMusicMessage(object);
+        } else if (type == "hirdPartyMusicType") {
+            if (_isHttpNowPlayingV2Active) {
+                LogUtils::d(QStringLiteral("[MusicProvider] HTTP now-playing v2已接管，忽略旧WebSocket元数据"));
+                return;
+            }
+            _handleThirdPartyMusicMessage(object);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("解析第三方音乐信息失败: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void MusicProvider::_handlePausePlaybackMessage(const Json &value)
+{
+    if (!value.is_boolean())
+        return;
+    const bool reported = value.get<bool>();
+    if (!reported && (isKugouHifiPlaybackAwaitingConfirmation() || _shouldIgnoreKugouHifiTransientPausedState())) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi等待播放确认中，忽略设备暂停态回写"));
+        return;
+    }
+    if (!_canApplyPlayingState(reported)) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 状态锁定中，忽略设备状态更新 (设备状态: ") + boolText(reported)
+                    + QStringLiteral(", 当前状态: ") + boolText(_isPlaying) + QStringLiteral(")"));
+        return;
+    }
+    _lastExplicitPlayingState = reported;
+    if (reported) {
+        _clearKugouHifiPendingPlaybackGuard();
+        _clearKugouHifiTrackTransitionGuard();
+    }
+    if (reported != _isPlaying) {
+        _isPlaying = reported;
+        if (reported) {
+            _startProgressTimer();
+            _addLog(QStringLiteral("设备开始播放"));
+            LogUtils::d(QStringLiteral("[MusicProvider] 收到设备播放指令，更新状态为: 播放中"));
+        } else {
+            _stopProgressTimer();
+            _addLog(QStringLiteral("设备暂停播放"));
+            LogUtils::d(QStringLiteral("[MusicProvider] 收到设备暂停指令，更新状态为: 已暂停"));
+        }
+        _notifyListeners();
+    } else if (!reported) {
+        _stopProgressTimer();
+    }
+}

@@ -1,0 +1,421 @@
+#pragma once
+
+#include "core/playback/playback_progress_tick_notifier.h"
+#include "core/playback/playback_timeline.h"
+#include "data/models/music_model.h"
+#include "data/models/now_playing_snapshot.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+class ThirdPartyMusicInfo;
+class WebSocketService;
+
+// Records are immutable and shared between the current state and the frames compared with it.
+using ThirdPartyMusicInfoPtr = std::shared_ptr<const ThirdPartyMusicInfo>;
+
+// The app's one answer to what the connected player is playing: the current track (a library
+// MusicModel or a ThirdPartyMusicInfo for an app or input on the device), play state, position,
+// play mode and output format, merged from the poll, pushed messages and the optimistic updates
+// screens make after a command. Guards keep late or contradicting reports from undoing what the
+// user has just asked for. Emits changed() after each change; UI thread only.
+class MusicProvider : public QObject {
+    Q_OBJECT
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Time sources. Short guard windows run on the wall clock; the timeline, seek and favourite
+    // windows on the monotonic clock. Tests hand in their own.
+    struct Clocks {
+        std::function<QDateTime()> now;
+        std::function<qint64()> elapsedMs;
+    };
+
+    // Subscribes to the pushed messages of webSocket (the app-wide client when null).
+    explicit MusicProvider(QObject *parent = nullptr, WebSocketService *webSocket = nullptr, Clocks clocks = {});
+    ~MusicProvider() override;
+
+    void dispose();
+    void reset();
+
+    // Read-only state.
+    const std::optional<MusicModel> &currentMusic() const { return _currentMusic; }
+    const ThirdPartyMusicInfoPtr &thirdPartyMusicInfo() const { return _thirdPartyMusicInfo; }
+    bool isPlaying() const { return _isPlaying; }
+    double duration() const { return _duration; }
+    int playMode() const { return _playMode; }
+    int outputSampleRate() const { return _outputSampleRate; }
+    int outputChannels() const { return _outputChannels; }
+    int outputBitDepth() const { return _outputBitDepth; }
+    const QString &outputFormat() const { return _outputFormat; }
+    const std::optional<QString> &errorMessage() const { return _errorMessage; }
+    const std::optional<QString> &pendingAppleMusicSongId() const { return _pendingAppleMusicSongId; }
+    const std::optional<NowPlayingCapabilities> &nowPlayingCapabilities() const { return _nowPlayingCapabilities; }
+    bool isHttpNowPlayingV2Active() const { return _isHttpNowPlayingV2Active; }
+    const QString &v2MediaId() const { return _v2MediaId; }
+    const std::optional<QString> &activePlaybackPackageName() const { return _activePlaybackPackageName; }
+    PlaybackProgressTickNotifier *progressTickNotifier() const { return _progressTickNotifier; }
+    // Operation log, newest first, at most 50 entries.
+    const QStringList &logs() const { return _logs; }
+
+    // Play state, current track, play mode, error and output format.
+    void setPlayingState(bool playing);
+    void prepareForPlaybackCommand();
+    void setCurrentPlayingMusic(const MusicModel &track);
+    void setPlayMode(int mode);
+    void setError(const QString &message);
+    void updateOutputAudioInfo(int sampleRate, int channels, int bitDepth, const QString &format);
+    void clearPlaybackAfterPlaylistClear();
+
+    // Naming the current track in a command.
+    bool isMusicPlaying(const MusicModel &track) const;
+    std::optional<QString> controlSongPath() const;
+    std::optional<QString> controlSongName() const;
+    QString controlMetadataKeySource() const;
+    bool requiresConcreteControlSongPath() const;
+    bool hasRequiredControlSongPath() const;
+    bool isLocalSource() const;
+    bool isDlnaOrAirPlay() const;
+    bool isAppleMusicPreparing() const;
+
+    // Progress.
+    void updateRealTimeProgress(qint64 currentMs, qint64 durationMs, std::optional<bool> isPlaying,
+                                const std::optional<QString> &artist, const std::optional<QString> &mediaId,
+                                const std::optional<QString> &packageName, const std::optional<QString> &title,
+                                bool isHttpNowPlayingV2 = false);
+    void setCurrentPosition(double seconds);
+    void confirmPendingSeekCommand(bool succeeded);
+    // The now-playing screen calls it when a seek command throws or cannot be sent.
+    void _clearPendingSeek();
+    void handleSeekProgressFromWebSocket(int percent);
+    double currentPosition() const;
+    qint64 currentPositionMs() const;
+    double progressPercentage() const;
+    QString currentTimeFormatted() const { return formatTime(currentPosition()); }
+    QString totalTimeFormatted() const { return formatTime(_duration); }
+    static QString formatTime(double seconds);
+
+    // The revisioned now-playing snapshot road.
+    void configureHttpNowPlayingV2(bool enabled);
+    void applyNowPlayingV2Contract(const NowPlayingSnapshot &snapshot);
+
+    // HTTP current-playing sync, one poll cycle.
+    void syncCurrentPlayingMusicFromHttp(const MusicModel &model, qint64 clientRequestStartedAtElapsedMs = 0);
+    bool syncThirdPartyPlaybackSnapshotFromHttp(const std::optional<QString> &album, const std::optional<QString> &artist,
+                                                const std::optional<MusicModel> &model, std::optional<qint64> durationMs,
+                                                const std::optional<QString> &mediaId,
+                                                const std::optional<QString> &mediaIdentity,
+                                                const std::optional<QString> &packageName,
+                                                const std::optional<QString> &title);
+    void syncInactivePlaybackFromHttp(const QString &reason);
+    void prepareForAuthoritativeHttpPlaybackSource(const std::optional<QString> &artist,
+                                                   const std::optional<MusicModel> &model,
+                                                   const std::optional<QString> &mediaId,
+                                                   const std::optional<QString> &packageName,
+                                                   const std::optional<QString> &title);
+    void updateCurrentMusicAudioMetadata(const MusicModel &model, qint64 clientRequestStartedAtElapsedMs = 0);
+    void adoptLocalMusicFromThirdParty(const MusicModel &model);
+    void updateCurrentMusicLocalPath(const QString &localPath);
+    void updateCurrentMusicInformation(const std::optional<QString> &album, const std::optional<QString> &artist,
+                                       const std::optional<QString> &genre, const MusicModel &edited,
+                                       const QString &title);
+
+    // Marking the playing song in lists.
+    bool isCurrentSongMatch(const std::optional<QString> &artist, const QString &title,
+                            const std::optional<QString> &kugouHifiSongId = std::nullopt) const;
+    int findCurrentPlaylistMusicIndex(const QList<MusicModel> &list) const;
+    static bool isThirdPartyPlaybackPackage(const std::optional<QString> &packageName);
+
+    // Apple Music staging.
+    void stageAppleMusicPlayback(const MusicModel &music, const QString &songId,
+                                 const std::optional<QString> &requestId = std::nullopt);
+    void deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
+                                        const std::optional<QString> &requestId = std::nullopt);
+    void markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
+                                      const std::optional<QString> &requestId = std::nullopt);
+
+    // Kugou HiFi playback guards.
+    void previewKugouHifiTrack(const QString &album, const QString &artist, const QString &coverUrl,
+                               const std::optional<QString> &qualityLabel, const QString &songId, const QString &title,
+                               std::optional<qint64> durationMs = std::nullopt,
+                               std::optional<bool> isFavorite = std::nullopt);
+    bool shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const;
+    bool isKugouHifiPlaybackAwaitingConfirmation() const;
+
+    // Favourite state of the current track.
+    void updateCurrentMusicFavoriteStatus(bool isFavorite,
+                                          std::optional<qint64> operationStartedAtElapsedMs = std::nullopt);
+    void updateThirdPartyMusicFavoriteStatus(bool isFavorite);
+    void updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songId);
+    bool rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songId);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    friend struct MusicProviderTestAccess;
+
+    // Clocks and notification.
+    QDateTime _now() const;
+    qint64 _elapsedMs() const;
+    void _notifyListeners() { Q_EMIT changed(); }
+
+    // Core.
+    void _initializeProvider();
+    bool _canApplyPlayingState(bool reported);
+    bool _hasRecentUserRequestedPause() const;
+    bool _isPlaybackStateLocked() const;
+    void _clearPlaybackStateLock();
+    bool _clearOutputAudioInfoState();
+    void _addLog(const QString &message);
+    static QString _getPlayModeName(int mode);
+
+    // Progress.
+    void _startProgressTimer();
+    void _stopProgressTimer();
+    void _onProgressTick();
+    void _handleSongComplete(double limit);
+    void _resetProgress();
+    void _updateProgressPercentage(std::optional<double> position = std::nullopt);
+    void _notifyPlaybackProgressListeners();
+    double _effectiveProgressLimitSeconds() const;
+    bool _hasRecentRealTimeProgress() const;
+    bool _shouldApplyHttpTimelineSample(const NowPlayingSnapshot &snapshot, qint64 observedAt);
+    bool _hasTimelineSample() const { return _isHttpNowPlayingV2Active && _timeline.hasSample(); }
+
+    // Snapshot road.
+    bool _matchesNowPlayingV2Track(const ThirdPartyMusicInfo &info) const;
+
+    // HTTP current-playing sync.
+    bool _shouldIgnoreHttpCurrentPlayingMusic(const MusicModel &model) const;
+    bool _shouldIgnoreStaleHttpV2Metadata(const MusicModel &model);
+    bool _syncThirdPartyCurrentPlayingFromHttp(const MusicModel &model,
+                                               const std::optional<QString> &httpMediaIdentity = std::nullopt);
+    static std::optional<QString> _sourcePackageFromHttpCurrentPlaying(const MusicModel &model);
+    static ThirdPartyMusicInfoPtr _thirdPartyInfoFromHttpCurrentPlaying(const MusicModel &model, const QString &package);
+    static std::optional<QString> _httpSnapshotIdentityFromInfo(const ThirdPartyMusicInfo *record, const QString &package);
+    static bool _httpCurrentMetadataMatchesThirdPartySnapshot(const MusicModel &model, const std::optional<QString> &artist,
+                                                              const QString &package, const std::optional<QString> &title);
+    void _setActivePlaybackPackageName(const std::optional<QString> &packageName);
+    void _syncCurrentLocalThirdPartyFavorite(bool isFavorite);
+    void _clearPendingHttpV2LocalSelection();
+    static std::optional<QString> _trimmedOrNull(const std::optional<QString> &text);
+
+    // Track identity and queue matching.
+    static QString _getMusicIdentifier(const ThirdPartyMusicInfo *info, const MusicModel *model);
+    static QString _normalizeIdentifierPart(const std::optional<QString> &text);
+    static bool _isInternalPlaybackPackage(const std::optional<QString> &text);
+    static bool _isThirdPartyAppMetadataSource(const std::optional<QString> &text);
+    static bool _isVlmLocalSourceAlias(const std::optional<QString> &text);
+    static bool _isUnknownArtist(const std::optional<QString> &text);
+    static QString _normalizeArtistList(const std::optional<QString> &text);
+    static QString _normalizeComparablePlaybackPath(const std::optional<QString> &path);
+    static QString _stripTrackSuffix(const QString &path);
+    static bool _equalsIgnoreCase(const std::optional<QString> &a, const std::optional<QString> &b);
+    static bool _isBlank(const std::optional<QString> &text);
+    static bool _artistsMatchLoosely(const std::optional<QString> &a, const std::optional<QString> &b);
+    static bool _matchesWeakLocalMetadata(const MusicModel &known, const MusicModel &incoming);
+    static bool _matchesTrackMetadata(const MusicModel &known, const MusicModel &incoming);
+    static bool _hasSameComparableTrackIdentity(const MusicModel &known, const MusicModel &incoming);
+    static bool _isWeakSplitMetadata(const MusicModel &incoming);
+    static bool _hasPreciseSplitIdentity(const MusicModel &known);
+    static bool _hasConcreteLocalPath(const QString &path);
+    bool _isWeakInternalPlaybackMetadata(const MusicModel &incoming) const;
+    bool _shouldPreserveLocalIdentity(const MusicModel &known, const MusicModel &incoming) const;
+    static bool _musicModelMatchesThirdPartyInfo(const MusicModel &model, const ThirdPartyMusicInfo &info);
+    bool _isSameAsCurrentLocalSong(const ThirdPartyMusicInfo &info) const;
+    bool _shouldIgnoreProgressForDifferentSong(const std::optional<QString> &artist, const std::optional<QString> &mediaId,
+                                               const std::optional<QString> &packageName,
+                                               const std::optional<QString> &title) const;
+    bool _matchesCurrentThirdPartySong(const std::optional<QString> &artist, const std::optional<QString> &kugouHifiSongId,
+                                       const QString &title) const;
+    static int _findPlaylistMusicIndexByPathAndTrack(const QList<MusicModel> &list, const QString &path,
+                                                     std::optional<qint64> trackId);
+    int _findPlaylistMusicIndexByLocalIdentity(const QList<MusicModel> &list) const;
+    int _findCurrentLocalTrackIndex(const QList<MusicModel> &list, bool byPathFirst) const;
+    // Decoded texts of the last song list searched, kept with a reference to that list: a screen
+    // searches the same list on every rebuild, and an edited copy-on-write list has new data.
+    struct _PlaylistTexts {
+        QList<MusicModel> list;
+        QStringList paths;
+        QStringList titles;
+    };
+    const _PlaylistTexts &_playlistTextsFor(const QList<MusicModel> &list) const;
+    mutable std::shared_ptr<const _PlaylistTexts> _playlistTexts;
+    static bool _canUseVlmInfoForPlaylistSelection(const ThirdPartyMusicInfo &record);
+    static bool _matchesWeakVlmInfo(const ThirdPartyMusicInfo &record, const MusicModel &current);
+    void _captureV2LocalPlaylistSelection(const Json &message);
+
+    // Pushed messages.
+    void _handleWebSocketMessage(const QString &text);
+    void _handlePausePlaybackMessage(const Json &isPlaying);
+
+    // Track frames, Apple Music staging, Kugou guards and favourite state
+    struct _FavoriteStateOverride {
+        bool isFavorite = false;
+        qint64 operationStartedAtElapsedMs = 0;
+    };
+    struct _KugouHifiFavoriteSnapshot {
+        bool isFavorite = false;
+        QDateTime updatedAt;
+    };
+
+    // Pushed track frames of the device player and of apps.
+    void _handleVLMMusicMessage(const Json &object, bool isFallback = false);
+    void _handleThirdPartyMusicMessage(const Json &object);
+    ThirdPartyMusicInfoPtr _normalizeVlmMetadataSource(const ThirdPartyMusicInfoPtr &frame) const;
+    std::optional<QString> _deriveEffectiveThirdPartyMetadataKeySource(const ThirdPartyMusicInfo &frame) const;
+    bool _clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMusicInfo &frame);
+    // Sets the duration from a frame that carries one, with its log line.
+    void _applyTrackFrameDuration(const ThirdPartyMusicInfo &frame, const QString &logPrefix);
+    // Field-by-field merge of a repeated description into the one shown.
+    ThirdPartyMusicInfoPtr _mergeVlmMusicInfo(const ThirdPartyMusicInfoPtr &next, const ThirdPartyMusicInfoPtr &previous,
+                                              const std::optional<QString> &keySource, bool preserveArtwork = true) const;
+    bool _shouldApplyArtworkUpdate(const std::optional<QString> &next, const std::optional<QString> &previous) const;
+
+    // Apple Music staging.
+    bool _matchesPendingAppleMusicRequest(const std::optional<QString> &songId,
+                                          const std::optional<QString> &requestId) const;
+    void _clearPendingAppleMusicRequest();
+    void _handleAppleMusicPlaybackState(const Json &object);
+
+    // Kugou HiFi guards and trial clips.
+    void _armKugouHifiTrackTransitionGuard(const QString &identifier, const QDateTime &at);
+    void _clearKugouHifiTrackTransitionGuard();
+    void _clearKugouHifiPendingPlaybackGuard();
+    bool _isKugouHifiTrackTransitionGuardActive() const;
+    bool _shouldIgnoreKugouHifiTransientPausedState(std::optional<qint64> currentMs = std::nullopt,
+                                                    const std::optional<QString> &source = std::nullopt) const;
+    void _markPlaybackAwaitingConfirmation();
+    static bool _isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b);
+    std::optional<double> _kugouAuditionLimitSeconds() const;
+    double _normalizeKugouAuditionPositionSeconds(double positionSeconds, double limitSeconds) const;
+    bool _isAtKugouAuditionProgressLimit(double limitSeconds, std::optional<double> position = std::nullopt) const;
+    std::optional<bool> _preferKugouAuditionState(const ThirdPartyMusicInfo &incoming,
+                                                  const ThirdPartyMusicInfo *previous) const;
+    bool _shouldKeepPreviousKugouTrialWindow(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous) const;
+    bool _shouldKeepPreviousKugouAudition(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous) const;
+    // A text-line payload arrives as a JSON string; the result is a map (empty when nothing usable).
+    Json _decodeKugouAuditionPayload(const Json &payload) const;
+    void _handleKugouAuditionInfoMessage(const Json &decoded);
+    ThirdPartyMusicInfoPtr _reconcileKugouHifiD2pHandoff(const ThirdPartyMusicInfoPtr &frame) const;
+    bool _isKugouHifiD2pHandoffFrame(const ThirdPartyMusicInfo &frame, const ThirdPartyMusicInfo *current) const;
+    bool _shouldPreserveKugouHifiForInternalHttpPlayback(const ThirdPartyMusicInfo &current,
+                                                         const std::optional<QString> &artist,
+                                                         const std::optional<MusicModel> &model,
+                                                         const std::optional<QString> &mediaId,
+                                                         const std::optional<QString> &packageName,
+                                                         const std::optional<QString> &title) const;
+    bool _isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const;
+    void _handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr &frame, const QString &identifier,
+                                         const QDateTime &now);
+    bool _shouldIgnoreStaleKugouHifiVlmRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
+                                                const QDateTime &now) const;
+    bool _shouldIgnoreStaleKugouHifiThirdPartyRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
+                                                       const QDateTime &now) const;
+    bool _shouldIgnoreStaleKugouHifiMetadataRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
+                                                     const QDateTime &now, bool isDevicePlayerFrame) const;
+    bool _shouldAnchorWeakKugouHifiFrameToCurrentSong(const ThirdPartyMusicInfo &frame) const;
+    bool _kugouHifiDurationConflictsWithRecentProgress(const ThirdPartyMusicInfo &frame) const;
+    static bool _isWeakKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame);
+    static bool _isWeakKugouHifiThirdPartyFrame(const ThirdPartyMusicInfo &frame);
+    static bool _isPlaceholderKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame);
+    static bool _looksLikeDsdMetadata(const ThirdPartyMusicInfo &frame);
+    static std::optional<QString> _extractKugouHifiSongIdFromValue(const std::optional<QString> &value);
+    static std::optional<QString> _extractKugouHifiSongIdFromD2pPath(const std::optional<QString> &path);
+
+    // Favourite state.
+    void _rememberFavoriteStateOverride(const MusicModel &track, bool isFavorite,
+                                        std::optional<qint64> operationStartedAtElapsedMs);
+    std::optional<_FavoriteStateOverride> _favoriteStateOverrideFor(const MusicModel &track);
+    void _clearFavoriteStateOverride(const MusicModel &track);
+    void _pruneFavoriteStateOverrides();
+    void _rememberKugouHifiFavoriteState(const QString &songId, bool isFavorite);
+    std::optional<bool> _kugouHifiFavoriteOverrideFor(const QString &songId);
+    void _pruneExpiredKugouHifiFavoriteStates();
+    std::optional<bool> _resolveKugouHifiFavoriteState(const ThirdPartyMusicInfo &incoming,
+                                                       const ThirdPartyMusicInfo *previous,
+                                                       std::optional<bool> fallback);
+    ThirdPartyMusicInfoPtr _withResolvedKugouHifiFavoriteState(const ThirdPartyMusicInfoPtr &incoming,
+                                                               const ThirdPartyMusicInfoPtr &previous);
+
+    QHash<QString, _FavoriteStateOverride> _favoriteStateOverrides;
+    QHash<QString, qint64> _latestFavoriteOperationElapsedMs;
+    QHash<QString, _KugouHifiFavoriteSnapshot> _kugouHifiFavoriteSnapshots;
+    std::optional<QString> _pendingAppleMusicSongId;
+    std::optional<QString> _pendingAppleMusicRequestId;
+    std::optional<QString> _confirmedAppleMusicSongId;
+    std::optional<QString> _confirmedAppleMusicRequestId;
+    bool _pendingAppleMusicAcceptedByDevice = false;
+    QTimer *_appleMusicConfirmationTimer = nullptr;
+    QString _pendingAppleMusicFailureMessage = QStringLiteral("Apple Music 播放确认超时");
+    std::optional<QDateTime> _kugouHifiPendingPlaybackAt;
+    bool _isKugouHifiPendingPlayback = false;
+    std::optional<QDateTime> _kugouHifiTrackTransitionGuardUntil;
+    std::optional<QString> _kugouHifiTrackTransitionIdentifier;
+    std::optional<QString> _lastTrackFrameIdentifier;
+    std::optional<QDateTime> _lastTrackFrameAt;
+    std::optional<QDateTime> _lastDevicePlayerFrameAt;
+    std::optional<QDateTime> _lastThirdPartyMetadataAt;
+    std::optional<QString> _lastThirdPartyMetadataKeySource;
+    // End of track frames, Apple Music staging, Kugou guards and favourite state
+
+    // Fields of the core, in the order of the record.
+    Clocks _clocks;
+    std::optional<MusicModel> _currentMusic;
+    bool _isPlaying = false;
+    double _currentPosition = 0;
+    double _duration = 0;
+    double _progressPercentage = 0;
+    PlaybackProgressTickNotifier *_progressTickNotifier = nullptr;
+    QTimer *_progressTimer = nullptr;
+    // Whether the running 1 s tick was started under a trial-clip limit.
+    bool _progressTimerHasAuditionLimit = false;
+    // Whether the running tick is the 100 ms tick of the timeline.
+    bool _progressTimerUsesTimeline = false;
+    PlaybackTimeline _timeline;
+    std::optional<qint64> _pendingSeekTargetMs;
+    qint64 _pendingSeekIssuedAtElapsedMs = 0;
+    QString _pendingSeekTimelineId;
+    int _playMode = 0;
+    int _outputSampleRate = 0;
+    int _outputChannels = 0;
+    int _outputBitDepth = 0;
+    QString _outputFormat;
+    std::optional<QString> _errorMessage;
+    QStringList _logs;
+    QPointer<WebSocketService> _webSocketService;
+    QMetaObject::Connection _webSocketSubscription;
+    ThirdPartyMusicInfoPtr _thirdPartyMusicInfo;
+    std::optional<QString> _activePlaybackPackageName;
+    bool _isHttpNowPlayingV2Active = false;
+    std::optional<NowPlayingCapabilities> _nowPlayingCapabilities;
+    QString _v2PackageName;
+    QString _v2MediaId;
+    QString _v2Title;
+    QString _v2Artist;
+    ThirdPartyMusicInfoPtr _v2LocalPlaylistSelection;
+    std::optional<MusicModel> _pendingHttpV2LocalSelection;
+    std::optional<QDateTime> _pendingHttpV2LocalSelectionAt;
+    std::optional<QString> _currentMusicIdentifier;
+    std::optional<QDateTime> _playbackStateLockedAt;
+    std::optional<QDateTime> _lastRealTimeProgressAt;
+    std::optional<qint64> _lastRealTimeProgressDurationMs;
+    std::optional<QString> _lastRealTimeProgressPackageName;
+    std::optional<bool> _lockedPlayingState;
+    std::optional<bool> _lastExplicitPlayingState;
+    bool _disposed = false;
+};

@@ -1,0 +1,1308 @@
+#include "providers/music_provider.h"
+
+#include "core/playback/apple_music_playback_state.h"
+#include "core/playback/kugou_hifi_playback_guard.h"
+#include "core/playback/third_party_music_info.h"
+#include "core/playback/track_metadata_merge.h"
+#include "core/utils/log_utils.h"
+
+#include <QtCore/QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+// Pushed track frames, Apple Music staging, Kugou HiFi guards and favourite state.
+
+namespace {
+
+using Info = ThirdPartyMusicInfo;
+using Guard = KugouHifiPlaybackGuard;
+using Merge = TrackMetadataMerge;
+
+const QString kDevicePlayerId = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
+const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
+const QString kAppleId = QString::fromLatin1(ThirdPartyMusicInfo::kAppleMusicAppId);
+const QString kUnknownSong = QStringLiteral("未知歌曲");
+const QString kAppleTimeout = QStringLiteral("Apple Music 播放确认超时");
+const QString kAppleFailed = QStringLiteral("Apple Music 播放失败");
+
+constexpr int kAppleMusicConfirmationTimeoutMs = 30000;
+constexpr qint64 kRepeatWindowMs = 2000;
+constexpr qint64 kRecentAppFrameMs = 1500;
+constexpr qint64 kRecentDevicePlayerFrameMs = 1200;
+constexpr qint64 kFavoriteOverrideMs = 60000;
+constexpr qint64 kKugouFavoriteSnapshotSeconds = 300;
+constexpr double kEndOfTrackPercent = 95.0;
+
+ThirdPartyMusicInfoPtr share(const Info &info) { return std::make_shared<const Info>(info); }
+
+QString trimmedText(const std::optional<QString> &t) { return t ? t->trimmed() : QString(); }
+std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
+{
+    const QString v = trimmedText(t);
+    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+}
+QString boolText(std::optional<bool> v) { return v ? (*v ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null"); }
+QString numberText(std::optional<qint64> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
+QString realText(std::optional<double> v) { return v ? QString::number(*v) : QStringLiteral("null"); }
+QString orNull(const std::optional<QString> &t) { return t ? *t : QStringLiteral("null"); }
+
+template <typename T>
+std::optional<T> frameElseCurrent(const std::optional<T> &frame, const std::optional<T> &current)
+{
+    return frame ? frame : current;
+}
+
+// A cover URL of a repeated frame: the frame's when it improves on the one shown, else the shown
+// one unless the app cannot load it.
+std::optional<QString> coverOf(const std::optional<QString> &frame, const std::optional<QString> &current)
+{
+    if (Merge::shouldApplyArtworkUpdate(frame, current))
+        return frame;
+    return Merge::isUnreachableExternalCoverArtwork(current) ? std::nullopt : current;
+}
+
+// The current record with a better cover and whatever audio and trial data the frame carries; the
+// song's identity (titles, duration, sources, path) stays the current's.
+Info withCoverAndAudioOf(const Info &frame, const Info &current, bool audioFields)
+{
+    Info r = current;
+    r.artworkUrl = coverOf(frame.artworkUrl, current.artworkUrl);
+    r.artworkThumbnailUrl = coverOf(frame.artworkThumbnailUrl, current.artworkThumbnailUrl);
+    r.isAudition = frameElseCurrent(frame.isAudition, current.isAudition);
+    r.auditionFinal = frameElseCurrent(frame.auditionFinal, current.auditionFinal);
+    r.trialBeginMs = frameElseCurrent(frame.trialBeginMs, current.trialBeginMs);
+    r.trialEndMs = frameElseCurrent(frame.trialEndMs, current.trialEndMs);
+    if (audioFields) {
+        r.genre = frameElseCurrent(frame.genre, current.genre);
+        r.format = frameElseCurrent(frame.format, current.format);
+        r.qualityLabel = frameElseCurrent(frame.qualityLabel, current.qualityLabel);
+        r.bitRateKbps = frameElseCurrent(frame.bitRateKbps, current.bitRateKbps);
+        r.sampleRateKhz = frameElseCurrent(frame.sampleRateKhz, current.sampleRateKhz);
+        r.channels = frameElseCurrent(frame.channels, current.channels);
+        r.bitDepth = frameElseCurrent(frame.bitDepth, current.bitDepth);
+        r.collect = frameElseCurrent(frame.collect, current.collect);
+        r.trackId = frameElseCurrent(frame.trackId, current.trackId);
+        r.startOffset = frameElseCurrent(frame.startOffset, current.startOffset);
+        r.endOffset = frameElseCurrent(frame.endOffset, current.endOffset);
+    }
+    return r;
+}
+
+bool sameTrackNumber(const Info &a, const Info &b)
+{
+    const qint64 x = a.trackId.value_or(0);
+    const qint64 y = b.trackId.value_or(0);
+    if (x <= 0 && y <= 0)
+        return true;
+    return x > 0 && y > 0 && x == y;
+}
+
+bool differs(const std::optional<qint64> &frame, const std::optional<qint64> &current) { return frame && frame != current; }
+bool differs(const std::optional<bool> &frame, const std::optional<bool> &current) { return frame && frame != current; }
+
+qint64 msSince(const std::optional<QDateTime> &at, const QDateTime &now, qint64 never)
+{
+    return at ? at->msecsTo(now) : never;
+}
+
+// Cover addresses may carry signatures in their query; the log keeps the rest.
+QString withoutQuery(const std::optional<QString> &url)
+{
+    if (!url)
+        return QStringLiteral("null");
+    const qsizetype query = url->indexOf(QLatin1Char('?'));
+    return query < 0 ? url->left(200) : url->left(std::min<qsizetype>(query, 200));
+}
+
+// What the log keeps of a pushed message: its size, never its text.
+QString messageSize(const nlohmann::ordered_json &map)
+{
+    return QStringLiteral("(") + QString::number(map.is_object() ? map.size() : 0) + QStringLiteral(" keys, ")
+        + QString::number(qsizetype(map.dump().size())) + QStringLiteral(" bytes)");
+}
+
+} // namespace
+
+// ---- Merge and artwork rules ----
+
+ThirdPartyMusicInfoPtr MusicProvider::_mergeVlmMusicInfo(const ThirdPartyMusicInfoPtr &next,
+                                                         const ThirdPartyMusicInfoPtr &previous,
+                                                         const std::optional<QString> &keySource,
+                                                         bool preserveArtwork) const
+{
+    if (!next)
+        return previous;
+    // Resolving the favourite flag prunes expired snapshots; that is the only state it touches.
+    MusicProvider *self = const_cast<MusicProvider *>(this);
+    Merge::Hooks hooks;
+    hooks.resolveCollect = [self](const Info &n, const Info *p, std::optional<bool> fallback) {
+        return self->_resolveKugouHifiFavoriteState(n, p, fallback);
+    };
+    hooks.preferAuditionState = [this](const Info &n, const Info *p) { return _preferKugouAuditionState(n, p); };
+    hooks.keepPreviousTrialWindow = [this](const Info &n, const Info *p) { return _shouldKeepPreviousKugouTrialWindow(n, p); };
+    return share(Merge::merge(*next, previous.get(), keySource, preserveArtwork, hooks));
+}
+
+bool MusicProvider::_shouldApplyArtworkUpdate(const std::optional<QString> &next, const std::optional<QString> &previous) const
+{
+    return Merge::shouldApplyArtworkUpdate(next, previous);
+}
+
+// ---- Device-player and app track frames ----
+
+ThirdPartyMusicInfoPtr MusicProvider::_normalizeVlmMetadataSource(const ThirdPartyMusicInfoPtr &frame) const
+{
+    if (!frame)
+        return frame;
+    const std::optional<QString> source = trimmedOrNone(frame->source);
+    Info::Overrides o;
+    if (_isThirdPartyAppMetadataSource(source ? std::optional<QString>(source->toLower()) : std::nullopt)) {
+        if (!frame->metadataKeySource)
+            o.metadataKeySource = source;
+    } else if (_isBlank(frame->metadataKeySource) || _isVlmLocalSourceAlias(frame->metadataKeySource)) {
+        // The source keeps the alias, so that the actual source still says dlna, airplay, cd or bluetooth.
+        o.metadataKeySource = kDevicePlayerId;
+    }
+    if (!o.metadataKeySource)
+        return frame;
+    Info r = *frame;
+    r.metadataKeySource = o.metadataKeySource;
+    return share(r);
+}
+
+bool MusicProvider::_clearCurrentLocalMusicIfDifferentFromVlm(const ThirdPartyMusicInfo &frame)
+{
+    if (!_currentMusic || _isSameAsCurrentLocalSong(frame))
+        return false;
+    const MusicModel &local = *_currentMusic;
+    const QString localPath = _normalizeComparablePlaybackPath(local.path());
+    const QString framePath = _normalizeComparablePlaybackPath(frame.songPath);
+    const qint64 localTrack = local.trackId().value_or(0);
+    const qint64 frameTrack = frame.trackId.value_or(0);
+    bool clear = false;
+    if (!localPath.isEmpty() && !framePath.isEmpty()) {
+        if (localPath != framePath)
+            clear = true;
+        else if (!localPath.startsWith(QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix)) && localTrack > 0
+                 && frameTrack > 0 && localTrack != frameTrack)
+            clear = true;
+    }
+    if (!clear && !_isBlank(frame.title) && !_equalsIgnoreCase(frame.title, local.displayTitle())) {
+        const std::optional<QString> frameArtist = frame.artist ? frame.artist : frame.albumArtist;
+        const QString localArtist = local.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家")
+                                                                                : *local.artist();
+        if ((!localPath.isEmpty() && !framePath.isEmpty())
+            || (!_isBlank(frameArtist) && !_equalsIgnoreCase(frameArtist, localArtist)))
+            clear = true;
+    }
+    if (!clear)
+        return false;
+    LogUtils::d(QStringLiteral("[MusicProvider] VLM设备回传与本地点击态不一致，清除本地播放信息: local=") + local.displayTitle()
+                + QStringLiteral(", path=") + local.path() + QStringLiteral(", trackId=") + QString::number(localTrack)
+                + QStringLiteral("; device=") + frame.title.value_or(kUnknownSong) + QStringLiteral(", path=")
+                + frame.songPath.value_or(QString()) + QStringLiteral(", trackId=") + QString::number(frameTrack));
+    _currentMusic.reset();
+    return true;
+}
+
+std::optional<QString> MusicProvider::_deriveEffectiveThirdPartyMetadataKeySource(const ThirdPartyMusicInfo &frame) const
+{
+    if (const std::optional<QString> own = trimmedOrNone(frame.metadataKeySource))
+        return own;
+    for (const std::optional<QString> *candidate :
+         {&frame.source, _thirdPartyMusicInfo ? &_thirdPartyMusicInfo->metadataKeySource : nullptr,
+          &_lastThirdPartyMetadataKeySource}) {
+        if (!candidate)
+            continue;
+        const std::optional<QString> value = trimmedOrNone(*candidate);
+        if (_isThirdPartyAppMetadataSource(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+void MusicProvider::_applyTrackFrameDuration(const ThirdPartyMusicInfo &frame, const QString &logPrefix)
+{
+    if (frame.durationMs.value_or(0) <= 0)
+        return;
+    _duration = double(*frame.durationMs) / 1000.0;
+    _updateProgressPercentage();
+    LogUtils::d(logPrefix + QString::number(_duration) + QStringLiteral(" 秒"));
+}
+
+void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
+{
+    ThirdPartyMusicInfoPtr frame = share(Info::fromJson(object));
+    frame = _normalizeVlmMetadataSource(frame);
+    frame = _reconcileKugouHifiD2pHandoff(frame);
+
+    if (frame->format && frame->format->toLower().contains(QLatin1String("cd"))
+        && (frame->sampleRateKhz.value_or(0) == 0 || frame->channels.value_or(0) == 0 || frame->bitDepth.value_or(0) == 0)) {
+        LogUtils::d(QStringLiteral("[MusicProvider] CD音频参数为0，使用标准CD参数 (44.1kHz, 16bit, 2ch)"));
+        Info cd = *frame;
+        cd.sampleRateKhz = 44.1;
+        cd.channels = 2;
+        cd.bitDepth = 16;
+        frame = share(cd);
+    }
+    frame = _withResolvedKugouHifiFavoriteState(frame, _thirdPartyMusicInfo);
+
+    if (!frame->hasDisplayableInfo()) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 没有可显示的信息，忽略"));
+        if (_thirdPartyMusicInfo) {
+            _thirdPartyMusicInfo.reset();
+            _clearKugouHifiPendingPlaybackGuard();
+            _clearKugouHifiTrackTransitionGuard();
+            _notifyListeners();
+        }
+        return;
+    }
+
+    const QDateTime now = _now();
+    const QString identifier = _getMusicIdentifier(frame.get(), nullptr);
+    if (!isFallback) {
+        if (_shouldIgnoreStaleKugouHifiVlmRollback(*frame, identifier, now))
+            return;
+        if (_isPendingKugouHifiVlmFrame(object, *frame)) {
+            _handlePendingKugouHifiVlmFrame(frame, identifier, now);
+            return;
+        }
+    }
+    if (frame->isKugouHifi())
+        _clearKugouHifiPendingPlaybackGuard();
+    if (!isFallback)
+        _lastDevicePlayerFrameAt = now;
+    const bool clearedLocal = _clearCurrentLocalMusicIfDifferentFromVlm(*frame);
+    const bool atEnd = _progressPercentage >= kEndOfTrackPercent;
+    const qint64 gap = msSince(_lastTrackFrameAt, now, 10000);
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+
+    auto takeMerged = [&](const std::optional<QString> &keySource) {
+        _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, current, keySource);
+        _lastTrackFrameIdentifier = identifier;
+        _currentMusicIdentifier = identifier;
+        _lastTrackFrameAt = now;
+    };
+
+    if (_lastTrackFrameIdentifier == identifier) {
+        if (current && (differs(frame->isAudition, current->isAudition) || differs(frame->trialBeginMs, current->trialBeginMs)
+                        || differs(frame->trialEndMs, current->trialEndMs))) {
+            LogUtils::d(QStringLiteral("[MusicProvider] VLM重复消息包含试听信息，合并更新 (isAudition: ")
+                        + boolText(frame->isAudition) + QStringLiteral(", trial: ") + numberText(frame->trialBeginMs)
+                        + QStringLiteral("-") + numberText(frame->trialEndMs) + QStringLiteral(")"));
+            takeMerged(frame->metadataKeySource);
+            _notifyListeners();
+            return;
+        }
+        if (current && differs(frame->collect, current->collect)) {
+            LogUtils::d(QStringLiteral("[MusicProvider] VLM重复消息包含收藏状态变化，合并更新 (collect: ")
+                        + boolText(current->collect) + QStringLiteral(" -> ") + boolText(frame->collect) + QStringLiteral(")"));
+            takeMerged(frame->metadataKeySource);
+            _notifyListeners();
+            return;
+        }
+        const bool richer = ((!current || !Merge::hasUsableAudioFormat(*current)) && Merge::hasUsableAudioFormat(*frame))
+            || !current || _isBlank(current->metadataKeySource) || Merge::isAudioMetadataRicher(*frame, *current);
+        if (richer) {
+            LogUtils::d(QStringLiteral("[MusicProvider] VLM消息更完整，合并详细信息 (format: ") + orNull(frame->format)
+                        + QStringLiteral(", sampleRate: ") + realText(frame->sampleRateKhz) + QStringLiteral(", channels: ")
+                        + numberText(frame->channels) + QStringLiteral(", bitDepth: ") + numberText(frame->bitDepth)
+                        + QStringLiteral(", source: ") + orNull(frame->metadataKeySource) + QStringLiteral(")"));
+            takeMerged(frame->metadataKeySource);
+            _applyTrackFrameDuration(*frame, QStringLiteral("[MusicProvider] 设置总时长: "));
+            if (_isPlaying)
+                _startProgressTimer();
+            _notifyListeners();
+            return;
+        }
+        if (current
+            && (_shouldApplyArtworkUpdate(frame->artworkUrl, current->artworkUrl)
+                || _shouldApplyArtworkUpdate(frame->artworkThumbnailUrl, current->artworkThumbnailUrl))) {
+            const std::optional<QString> keySource = current->metadataKeySource ? current->metadataKeySource
+                                                                                : frame->metadataKeySource;
+            _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, current, keySource, false);
+            LogUtils::d(QStringLiteral("[MusicProvider] 更新封面后返回"));
+            _notifyListeners();
+            return;
+        }
+        if (!atEnd && gap < kRepeatWindowMs) {
+            LogUtils::d(QStringLiteral("[MusicProvider] VLM消息重复且间隔太短，忽略 (间隔: ") + QString::number(gap)
+                        + QStringLiteral("ms)"));
+            if (clearedLocal)
+                _notifyListeners();
+            return;
+        }
+    }
+
+    bool localMatch = false;
+    if (_currentMusic) {
+        localMatch = _isSameAsCurrentLocalSong(*frame)
+            || (isFallback && _isBlank(frame->songPath) && _matchesWeakVlmInfo(*frame, *_currentMusic));
+        if (localMatch && _currentMusicIdentifier != identifier) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 兜底匹配成功，更新歌曲标识: ") + orNull(_currentMusicIdentifier)
+                        + QStringLiteral(" -> ") + identifier);
+            _currentMusicIdentifier = identifier;
+        }
+    }
+
+    const bool sameSong = current && current->title == frame->title && current->artist == frame->artist
+        && sameTrackNumber(*current, *frame);
+    const bool durationFill = sameSong && current->durationMs.value_or(0) == 0 && frame->durationMs.value_or(0) > 0;
+    const bool newTrack = !localMatch && _currentMusicIdentifier != identifier && !durationFill && !sameSong;
+    const bool replay = !newTrack && !durationFill && atEnd;
+
+    if (newTrack || replay) {
+        _resetProgress();
+        _currentMusicIdentifier = identifier;
+        if (frame->isKugouHifi() && newTrack && (_isPlaying || _lastExplicitPlayingState == true))
+            _armKugouHifiTrackTransitionGuard(identifier, now);
+        _currentMusic.reset();
+    }
+    _lastTrackFrameIdentifier = identifier;
+    _lastTrackFrameAt = now;
+
+    // A repeat that lacks what the shown record has keeps the shown values; otherwise the frame wins.
+    const bool keepPrevious = !newTrack && !replay && current
+        && ((_isBlank(frame->artworkUrl) && !_isBlank(current->artworkUrl))
+            || (Merge::isPlaceholderAudioFormat(frame->format) && Merge::hasUsableAudioFormat(*current))
+            || (frame->sampleRateKhz.value_or(0) <= 0 && current->sampleRateKhz.value_or(0) > 0)
+            || (frame->channels.value_or(0) <= 0 && current->channels.value_or(0) > 0)
+            || (frame->bitDepth.value_or(0) <= 0 && current->bitDepth.value_or(0) > 0)
+            || (!frame->source && current->source));
+    std::optional<QString> keySource = frame->metadataKeySource;
+    if (!keySource && frame->source)
+        keySource = kDevicePlayerId;
+    if (keepPrevious)
+        _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, current, keySource);
+    else
+        _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, (newTrack || replay) ? nullptr : current, keySource, false);
+
+    const QString mergedIdentifier = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
+    if (!mergedIdentifier.isEmpty() && mergedIdentifier != _currentMusicIdentifier) {
+        LogUtils::d(QStringLiteral("[MusicProvider] VLM详细消息更新歌曲标识: ") + orNull(_currentMusicIdentifier)
+                    + QStringLiteral(" -> ") + mergedIdentifier);
+        _currentMusicIdentifier = mergedIdentifier;
+    }
+    _applyTrackFrameDuration(*frame, QStringLiteral("[MusicProvider] 设置总时长: "));
+
+    if (!_isPlaying && (newTrack || replay) && _lastExplicitPlayingState != false && _canApplyPlayingState(true)) {
+        _isPlaying = true;
+        LogUtils::d(QStringLiteral("[MusicProvider] VLM本地音乐，自动设置为播放状态"));
+    }
+    if (_isPlaying)
+        _startProgressTimer();
+    LogUtils::d(QStringLiteral("[MusicProvider] VLM消息处理完成，播放状态=")
+                + (_isPlaying ? QStringLiteral("播放中") : QStringLiteral("等待确认")));
+    _notifyListeners();
+}
+
+void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
+{
+    ThirdPartyMusicInfoPtr frame = _withResolvedKugouHifiFavoriteState(share(Info::fromJson(object)), _thirdPartyMusicInfo);
+    const QDateTime now = _now();
+
+    if (frame->metadataKeySource == kDevicePlayerId) {
+        // The device player emits a generic twin of its own frames through the app channel.
+        if (!_currentMusicIdentifier || _currentMusicIdentifier == _getMusicIdentifier(frame.get(), nullptr)) {
+            if (_lastThirdPartyMetadataAt && msSince(_lastThirdPartyMetadataAt, now, 0) < kRecentAppFrameMs) {
+                LogUtils::d(QStringLiteral("[MusicProvider] 近期有第三方消息，忽略VLM通用消息"));
+                return;
+            }
+            if (_lastDevicePlayerFrameAt && msSince(_lastDevicePlayerFrameAt, now, 0) < kRecentDevicePlayerFrameMs) {
+                const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+                if (!current
+                    || (!_shouldApplyArtworkUpdate(frame->artworkUrl, current->artworkUrl)
+                        && !_shouldApplyArtworkUpdate(frame->artworkThumbnailUrl, current->artworkThumbnailUrl)))
+                    return;
+                LogUtils::d(QStringLiteral("[MusicProvider] 通用消息包含新封面，更新封面信息: ") + withoutQuery(frame->artworkUrl));
+                _thirdPartyMusicInfo = share(withCoverAndAudioOf(*frame, *current, false));
+                _notifyListeners();
+                return;
+            }
+            LogUtils::d(QStringLiteral("[MusicProvider] 未收到VLM详细消息，使用通用消息占位"));
+        } else {
+            LogUtils::d(QStringLiteral("[MusicProvider] VLM通用消息标题变化，使用占位更新"));
+        }
+        _handleVLMMusicMessage(object, true);
+        return;
+    }
+
+    if (frame->hasDisplayableInfo() || Merge::hasUsableArtwork(frame->artworkUrl)
+        || Merge::hasUsableArtwork(frame->artworkThumbnailUrl))
+        _lastThirdPartyMetadataAt = now;
+
+    const std::optional<QString> effective = _deriveEffectiveThirdPartyMetadataKeySource(*frame);
+    if (effective != frame->metadataKeySource) {
+        Info withSource = *frame;
+        withSource.metadataKeySource = effective;
+        frame = _withResolvedKugouHifiFavoriteState(share(withSource), _thirdPartyMusicInfo);
+    }
+
+    QString identifier = _getMusicIdentifier(frame.get(), nullptr);
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    bool anchored = false;
+    if (_shouldAnchorWeakKugouHifiFrameToCurrentSong(*frame) && current) {
+        const QString currentIdentifier = _getMusicIdentifier(current.get(), nullptr);
+        if (!currentIdentifier.isEmpty()) {
+            LogUtils::d(currentIdentifier == identifier
+                            ? QStringLiteral("[MusicProvider] 酷狗HiFi弱三方帧合并当前歌曲，保留音频参数与试听信息")
+                            : QStringLiteral("[MusicProvider] 酷狗HiFi弱三方帧按当前歌曲合并，保留songId与试听信息"));
+            identifier = currentIdentifier;
+        }
+        anchored = true;
+    }
+    if (_shouldIgnoreStaleKugouHifiThirdPartyRollback(*frame, identifier, now))
+        return;
+    if (frame->metadataKeySource) {
+        _lastThirdPartyMetadataAt = now;
+        if (_isThirdPartyAppMetadataSource(frame->metadataKeySource))
+            _lastThirdPartyMetadataKeySource = frame->metadataKeySource;
+    }
+
+    bool changed = false;
+    QString working = identifier;
+    if (anchored && current) {
+        const std::optional<QString> keySource = current->metadataKeySource ? current->metadataKeySource
+                                                                            : frame->metadataKeySource;
+        _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, current, keySource);
+        changed = *_thirdPartyMusicInfo != *current;
+        const QString merged = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
+        if (!merged.isEmpty())
+            working = merged;
+    }
+
+    const bool atEnd = _progressPercentage >= kEndOfTrackPercent;
+    const qint64 gap = msSince(_lastTrackFrameAt, now, 10000);
+    if (_lastTrackFrameIdentifier == working) {
+        const ThirdPartyMusicInfoPtr shown = _thirdPartyMusicInfo;
+        if (shown
+            && (_shouldApplyArtworkUpdate(frame->artworkUrl, shown->artworkUrl)
+                || _shouldApplyArtworkUpdate(frame->artworkThumbnailUrl, shown->artworkThumbnailUrl))) {
+            _thirdPartyMusicInfo = share(withCoverAndAudioOf(*frame, *shown, true));
+            _notifyListeners();
+            return;
+        }
+        const QString progress = QString::number(_progressPercentage, 'f', 1);
+        if (shown && _isBlank(shown->metadataKeySource) && frame->metadataKeySource) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 第三方消息: 当前无source，新消息有source，允许更新（切歌时的完整信息）"));
+        } else if (!changed && !atEnd && gap < kRepeatWindowMs) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 第三方消息重复（去重），忽略 (进度: ") + progress
+                        + QStringLiteral("%, 间隔: ") + QString::number(gap) + QStringLiteral("ms)"));
+            return;
+        } else {
+            LogUtils::d(QStringLiteral("[MusicProvider] 相同第三方歌曲但允许处理 (进度: ") + progress
+                        + QStringLiteral("%, 间隔: ") + QString::number(gap) + QStringLiteral("ms)"));
+        }
+    }
+    if (frame->metadataKeySource == kDevicePlayerId)
+        return;
+
+    if (frame->metadataKeySource) {
+        if (!frame->hasDisplayableInfo()) {
+            if (_thirdPartyMusicInfo) {
+                _thirdPartyMusicInfo.reset();
+                _notifyListeners();
+            }
+            return;
+        }
+        const bool newSong = _currentMusicIdentifier != working;
+        const bool replay = !newSong && atEnd;
+        if (newSong || replay) {
+            LogUtils::d(newSong ? QStringLiteral("[MusicProvider] 检测到新的第三方音乐，重置播放进度")
+                                : QStringLiteral("[MusicProvider] 检测到第三方音乐单曲循环重新播放，重置播放进度"));
+            _resetProgress();
+            _currentMusicIdentifier = working;
+            if (newSong && frame->isKugouHifi() && (_isPlaying || _lastExplicitPlayingState == true))
+                _armKugouHifiTrackTransitionGuard(working, now);
+        }
+        _lastTrackFrameIdentifier = working;
+        _lastTrackFrameAt = now;
+        if (newSong || !_thirdPartyMusicInfo) {
+            _thirdPartyMusicInfo = frame;
+        } else {
+            LogUtils::d(QStringLiteral("[MusicProvider] 第三方消息: 同一首歌，合并保留旧音频参数"));
+            _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, _thirdPartyMusicInfo, frame->metadataKeySource);
+        }
+        if (_currentMusic) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 检测到第三方音源(") + frame->actualSource().value_or(QString()).toLower()
+                        + QStringLiteral(", 来源标识: ") + *frame->metadataKeySource + QStringLiteral(")，清除本地音乐信息"));
+            _currentMusic.reset();
+        }
+        _applyTrackFrameDuration(*frame, QStringLiteral("[MusicProvider] 第三方音乐，设置总时长: "));
+        if (!_isPlaying && (newSong || replay) && _lastExplicitPlayingState != false && _canApplyPlayingState(true))
+            _isPlaying = true;
+        if (_isPlaying)
+            _startProgressTimer();
+        LogUtils::d(QStringLiteral("[MusicProvider] 第三方消息处理完成"));
+        _notifyListeners();
+        return;
+    }
+
+    // A placeholder frame without a source: only a usable cover with a title is worth anything.
+    if (!Merge::hasUsableArtwork(frame->artworkUrl) || !frame->title || frame->title->isEmpty())
+        return;
+    const ThirdPartyMusicInfoPtr shown = _thirdPartyMusicInfo;
+    if (shown && shown->title == frame->title) {
+        if (!_shouldApplyArtworkUpdate(frame->artworkUrl, shown->artworkUrl))
+            return;
+        Info updated = withCoverAndAudioOf(*frame, *shown, true);
+        updated.artworkUrl = frame->artworkUrl;
+        if (Merge::hasUsableArtwork(frame->artworkThumbnailUrl))
+            updated.artworkThumbnailUrl = frame->artworkThumbnailUrl;
+        _thirdPartyMusicInfo = share(updated);
+        _notifyListeners();
+        return;
+    }
+    _thirdPartyMusicInfo = frame;
+    _currentMusicIdentifier = identifier;
+    _lastTrackFrameIdentifier = identifier;
+    _lastTrackFrameAt = now;
+    if (_currentMusic && !_isSameAsCurrentLocalSong(*frame)) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 占位第三方消息与本地歌曲不一致，清除本地音乐信息"));
+        _currentMusic.reset();
+    }
+    _notifyListeners();
+}
+
+// ---- Apple Music staging ----
+
+bool MusicProvider::_matchesPendingAppleMusicRequest(const std::optional<QString> &songId,
+                                                     const std::optional<QString> &requestId) const
+{
+    const QString pending = trimmedText(_pendingAppleMusicSongId);
+    if (pending.isEmpty() || pending != trimmedText(songId))
+        return false;
+    const QString pendingRequest = trimmedText(_pendingAppleMusicRequestId);
+    const QString request = trimmedText(requestId);
+    // Without both request ids the song id alone decides.
+    return pendingRequest.isEmpty() || request.isEmpty() || pendingRequest == request;
+}
+
+void MusicProvider::_clearPendingAppleMusicRequest()
+{
+    if (_appleMusicConfirmationTimer) {
+        _appleMusicConfirmationTimer->stop();
+        _appleMusicConfirmationTimer->deleteLater();
+        _appleMusicConfirmationTimer = nullptr;
+    }
+    _pendingAppleMusicSongId.reset();
+    _pendingAppleMusicRequestId.reset();
+    _pendingAppleMusicAcceptedByDevice = false;
+    _pendingAppleMusicFailureMessage = kAppleTimeout;
+}
+
+void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QString &songIdIn,
+                                            const std::optional<QString> &requestId)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return;
+    if (_appleMusicConfirmationTimer) {
+        _appleMusicConfirmationTimer->stop();
+        _appleMusicConfirmationTimer->deleteLater();
+    }
+    _pendingAppleMusicSongId = songId;
+    _pendingAppleMusicRequestId = trimmedOrNone(requestId);
+    _pendingAppleMusicAcceptedByDevice = false;
+    _pendingAppleMusicFailureMessage = kAppleTimeout;
+
+    _appleMusicConfirmationTimer = new QTimer(this);
+    _appleMusicConfirmationTimer->setObjectName(QStringLiteral("appleMusicConfirmation"));
+    _appleMusicConfirmationTimer->setSingleShot(true);
+    const std::optional<QString> stagedRequest = _pendingAppleMusicRequestId;
+    connect(_appleMusicConfirmationTimer, &QTimer::timeout, this, [this, songId, stagedRequest] {
+        // A staging replaced, confirmed or ended meanwhile must not fail the newer request.
+        if (_pendingAppleMusicSongId == songId)
+            markAppleMusicPlaybackFailed(songId, _pendingAppleMusicFailureMessage, stagedRequest);
+    });
+    _appleMusicConfirmationTimer->start(kAppleMusicConfirmationTimeoutMs);
+
+    _activePlaybackPackageName = kAppleId;
+    _currentMusic.reset();
+    Json track = Json::object();
+    track["title"] = music.displayTitle().toStdString();
+    track["artist"] = music.displayArtist().toStdString();
+    track["album"] = music.displayAlbum().toStdString();
+    if (music.coverArt())
+        track["coverUrl"] = music.coverArt()->toStdString();
+    track["durationMs"] = music.duration().value_or(0);
+    track["songId"] = songId.toStdString();
+    track["metadata_key_source"] = ThirdPartyMusicInfo::kAppleMusicAppId;
+    track["sourcePlatform"] = ThirdPartyMusicInfo::kAppleMusicAppId;
+    _thirdPartyMusicInfo = share(Info::fromJson(track));
+
+    _isPlaying = false;
+    _lastExplicitPlayingState = false;
+    _currentPosition = 0;
+    _duration = double(music.duration().value_or(0)) / 1000.0;
+    _progressPercentage = 0;
+    _errorMessage.reset();
+    _stopProgressTimer();
+    _addLog(QStringLiteral("Apple Music 正在准备: ") + music.displayTitle());
+}
+
+void MusicProvider::deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
+                                                   const std::optional<QString> &requestId)
+{
+    if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
+        return;
+    const QString text = message.trimmed();
+    _pendingAppleMusicFailureMessage = text.isEmpty() ? kAppleFailed : text;
+    _addLog(QStringLiteral("Apple Music 请求等待设备确认: ") + _pendingAppleMusicFailureMessage);
+}
+
+void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
+                                                 const std::optional<QString> &requestId)
+{
+    if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
+        return;
+    // A copy: the timer passes the pending failure text itself, which the clearing below resets.
+    const QString text = message;
+    _clearPendingAppleMusicRequest();
+    _isPlaying = false;
+    _lastExplicitPlayingState = false;
+    _stopProgressTimer();
+    setError(text);
+}
+
+void MusicProvider::_handleAppleMusicPlaybackState(const Json &object)
+{
+    const AppleMusicPlaybackState message = AppleMusicPlaybackState::fromJson(object);
+    if (!message.isKnownState())
+        return;
+    const bool pending = isAppleMusicPreparing();
+
+    if (message.state == QLatin1String("stopped")) {
+        if (pending && !(!message.songId.isEmpty() && _matchesPendingAppleMusicRequest(message.songId, message.requestId))) {
+            LogUtils::d(QStringLiteral("[MusicProvider] Apple Music准备期间忽略无关联的stopped状态"));
+            return;
+        }
+        _clearPendingAppleMusicRequest();
+        _confirmedAppleMusicSongId.reset();
+        _confirmedAppleMusicRequestId.reset();
+        _isPlaying = false;
+        _lastExplicitPlayingState = false;
+        _stopProgressTimer();
+        _notifyListeners();
+        return;
+    }
+    if (message.songId.isEmpty())
+        return;
+    if (pending && !_matchesPendingAppleMusicRequest(message.songId, message.requestId)) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 忽略旧Apple Music状态: state=") + message.state + QStringLiteral(", songId=")
+                    + message.songId + QStringLiteral(", requestId=") + message.requestId);
+        return;
+    }
+    if (!pending && message.isErrorState()) {
+        if (_confirmedAppleMusicSongId && *_confirmedAppleMusicSongId != message.songId) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 忽略非当前歌曲的Apple Music错误: ") + message.songId);
+            return;
+        }
+        const QString confirmedRequest = trimmedText(_confirmedAppleMusicRequestId);
+        if (!confirmedRequest.isEmpty() && !message.requestId.isEmpty() && confirmedRequest != message.requestId) {
+            LogUtils::d(QStringLiteral("[MusicProvider] 忽略旧请求的Apple Music错误: ") + message.requestId);
+            return;
+        }
+    }
+
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    ThirdPartyMusicInfoPtr record = share(message.track);
+    if (current && current->isAppleMusic() && trimmedText(current->appleMusicSongId()) == message.songId) {
+        record = _mergeVlmMusicInfo(record, current, kAppleId);
+    } else if (!message.track.hasDisplayableInfo()) {
+        Info placeholder;
+        placeholder.title = QStringLiteral("Apple Music");
+        placeholder.metadataKeySource = kAppleId;
+        placeholder.songPath = QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix) + message.songId;
+        record = share(placeholder);
+    }
+    _thirdPartyMusicInfo = record;
+    _currentMusic.reset();
+    _activePlaybackPackageName = kAppleId;
+    _currentPosition = double(message.positionMs) / 1000.0;
+    if (message.durationMs > 0)
+        _duration = double(message.durationMs) / 1000.0;
+    _updateProgressPercentage();
+
+    if (message.state == QLatin1String("preparing")) {
+        _pendingAppleMusicSongId = message.songId;
+        if (!message.requestId.isEmpty())
+            _pendingAppleMusicRequestId = message.requestId;
+        _pendingAppleMusicAcceptedByDevice = true;
+        _isPlaying = false;
+        _lastExplicitPlayingState = false;
+        _errorMessage.reset();
+        _stopProgressTimer();
+    } else if (message.state == QLatin1String("playing")) {
+        _confirmedAppleMusicSongId = message.songId;
+        _confirmedAppleMusicRequestId = trimmedOrNone(message.requestId);
+        _clearPendingAppleMusicRequest();
+        // The device's own word that it plays: the play-state lock is not asked.
+        _isPlaying = true;
+        _lastExplicitPlayingState = true;
+        _errorMessage.reset();
+        _startProgressTimer();
+    } else if (message.isErrorState()) {
+        _clearPendingAppleMusicRequest();
+        if (_confirmedAppleMusicSongId == message.songId) {
+            _confirmedAppleMusicSongId.reset();
+            _confirmedAppleMusicRequestId.reset();
+        }
+        _isPlaying = false;
+        _lastExplicitPlayingState = false;
+        _errorMessage = message.errorMessage.isEmpty() ? kAppleFailed : message.errorMessage;
+        _stopProgressTimer();
+    } else {
+        _clearPendingAppleMusicRequest();
+        _isPlaying = false;
+        _lastExplicitPlayingState = false;
+        _stopProgressTimer();
+    }
+    _notifyListeners();
+}
+
+// ---- Kugou HiFi guards and trial clips ----
+
+namespace {
+Guard::Identifier trackIdentifier(QString (*identify)(const ThirdPartyMusicInfo *, const MusicModel *))
+{
+    return [identify](const Info &info) { return identify(&info, nullptr); };
+}
+} // namespace
+
+void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &artist, const QString &coverUrl,
+                                          const std::optional<QString> &qualityLabel, const QString &songIdIn,
+                                          const QString &titleIn, std::optional<qint64> durationMs,
+                                          std::optional<bool> isFavorite)
+{
+    const QString songId = songIdIn.trimmed();
+    const QString title = titleIn.trimmed();
+    if (songId.isEmpty() || title.isEmpty())
+        return;
+    if (isFavorite)
+        _rememberKugouHifiFavoriteState(songId, *isFavorite);
+
+    Info preview;
+    preview.title = title;
+    preview.artist = trimmedOrNone(artist);
+    preview.album = trimmedOrNone(album);
+    if (durationMs.value_or(0) >= 1)
+        preview.durationMs = durationMs;
+    preview.artworkUrl = trimmedOrNone(coverUrl);
+    preview.source = kKugouId;
+    preview.metadataKeySource = kKugouId;
+    preview.qualityLabel = trimmedOrNone(qualityLabel);
+    preview.collect = isFavorite ? isFavorite : _kugouHifiFavoriteOverrideFor(songId);
+    preview.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId;
+
+    ThirdPartyMusicInfoPtr next = share(preview);
+    // Audio parameters and trial data already known for this song survive the preview.
+    if (_thirdPartyMusicInfo && _isSameKugouHifiSong(_thirdPartyMusicInfo.get(), next.get()))
+        next = _mergeVlmMusicInfo(next, _thirdPartyMusicInfo, kKugouId, false);
+    _thirdPartyMusicInfo = next;
+    _currentMusic.reset();
+    _markPlaybackAwaitingConfirmation();
+
+    const QDateTime now = _now();
+    const QString identifier = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
+    _currentMusicIdentifier = identifier;
+    _lastTrackFrameIdentifier = identifier;
+    _lastTrackFrameAt = now;
+    _lastThirdPartyMetadataKeySource = kKugouId;
+    _setActivePlaybackPackageName(kKugouId);
+    _armKugouHifiTrackTransitionGuard(identifier, now);
+    if (durationMs.value_or(0) > 0) {
+        _duration = double(*durationMs) / 1000.0;
+        _updateProgressPercentage();
+    }
+    _notifyListeners();
+}
+
+bool MusicProvider::shouldBlockKugouHifiPauseCommand(const std::optional<QString> &packageName) const
+{
+    const bool kugou = (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
+        || trimmedText(packageName).toLower() == kKugouId;
+    return _isPlaying && kugou && isKugouHifiPlaybackAwaitingConfirmation();
+}
+
+bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const
+{
+    return Guard::isAwaitingConfirmation(_isKugouHifiPendingPlayback, _kugouHifiPendingPlaybackAt, _now(),
+                                         _thirdPartyMusicInfo.get());
+}
+
+void MusicProvider::_armKugouHifiTrackTransitionGuard(const QString &identifier, const QDateTime &at)
+{
+    if (identifier.trimmed().isEmpty())
+        return;
+    _kugouHifiTrackTransitionIdentifier = identifier;
+    _kugouHifiTrackTransitionGuardUntil = at.addMSecs(Guard::kTrackTransitionGuardMs);
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口已开启: ") + identifier);
+}
+
+void MusicProvider::_clearKugouHifiTrackTransitionGuard()
+{
+    _kugouHifiTrackTransitionGuardUntil.reset();
+    _kugouHifiTrackTransitionIdentifier.reset();
+}
+
+void MusicProvider::_clearKugouHifiPendingPlaybackGuard()
+{
+    _isKugouHifiPendingPlayback = false;
+    _kugouHifiPendingPlaybackAt.reset();
+}
+
+bool MusicProvider::_isKugouHifiTrackTransitionGuardActive() const
+{
+    const QString currentIdentifier = _thirdPartyMusicInfo ? _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr) : QString();
+    switch (Guard::trackTransitionWindow(_kugouHifiTrackTransitionGuardUntil, _kugouHifiTrackTransitionIdentifier, _now(),
+                                         _thirdPartyMusicInfo.get(), currentIdentifier)) {
+    case Guard::Window::expired:
+        // The first check after the window noticed its end; it is gone from then on.
+        const_cast<MusicProvider *>(this)->_clearKugouHifiTrackTransitionGuard();
+        return false;
+    case Guard::Window::active:
+        return true;
+    case Guard::Window::inactive:
+        break;
+    }
+    return false;
+}
+
+bool MusicProvider::_shouldIgnoreKugouHifiTransientPausedState(std::optional<qint64> currentMs,
+                                                               const std::optional<QString> &source) const
+{
+    if (!_isKugouHifiTrackTransitionGuardActive() || _hasRecentUserRequestedPause())
+        return false;
+    const bool kugou = trimmedText(source).toLower() == kKugouId
+        || (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
+        || _activePlaybackPackageName.value_or(QString()).toLower() == kKugouId;
+    if (!kugou)
+        return false;
+    return !currentMs || *currentMs <= Guard::kTransientPausedMaxMs;
+}
+
+void MusicProvider::_markPlaybackAwaitingConfirmation()
+{
+    _isPlaying = false;
+    _lastExplicitPlayingState = false;
+    _lockedPlayingState.reset();
+    _playbackStateLockedAt.reset();
+    _currentPosition = 0;
+    _progressPercentage = 0;
+    _stopProgressTimer();
+}
+
+bool MusicProvider::_isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b)
+{
+    return Guard::isSameSong(a, b, trackIdentifier(&MusicProvider::_getMusicIdentifier));
+}
+
+std::optional<double> MusicProvider::_kugouAuditionLimitSeconds() const
+{
+    return Guard::auditionLimitSeconds(_thirdPartyMusicInfo.get());
+}
+
+double MusicProvider::_normalizeKugouAuditionPositionSeconds(double positionSeconds, double limitSeconds) const
+{
+    return Guard::normalizeAuditionPositionSeconds(_thirdPartyMusicInfo.get(), positionSeconds, limitSeconds);
+}
+
+bool MusicProvider::_isAtKugouAuditionProgressLimit(double limitSeconds, std::optional<double> position) const
+{
+    return Guard::isAtAuditionProgressLimit(_thirdPartyMusicInfo.get(), limitSeconds, position.value_or(currentPosition()));
+}
+
+std::optional<bool> MusicProvider::_preferKugouAuditionState(const ThirdPartyMusicInfo &incoming,
+                                                             const ThirdPartyMusicInfo *previous) const
+{
+    return Guard::preferAuditionState(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
+}
+
+bool MusicProvider::_shouldKeepPreviousKugouTrialWindow(const ThirdPartyMusicInfo &incoming,
+                                                        const ThirdPartyMusicInfo *previous) const
+{
+    return Guard::shouldKeepPreviousTrialWindow(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
+}
+
+bool MusicProvider::_shouldKeepPreviousKugouAudition(const ThirdPartyMusicInfo &incoming,
+                                                     const ThirdPartyMusicInfo *previous) const
+{
+    return Guard::shouldKeepPreviousAudition(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
+}
+
+MusicProvider::Json MusicProvider::_decodeKugouAuditionPayload(const Json &payload) const
+{
+    return Guard::decodeAuditionPayload(payload);
+}
+
+void MusicProvider::_handleKugouAuditionInfoMessage(const Json &decoded)
+{
+    Info record = Info::fromJson(decoded);
+    std::optional<QString> source = record.actualSource();
+    if (!source)
+        source = record.metadataKeySource ? record.metadataKeySource : record.source;
+    if (!source) {
+        source = Merge::jsonString(decoded, "sourcePlatform");
+        if (!source)
+            source = Merge::jsonString(decoded, "packageName");
+    }
+    if (trimmedText(source) != kKugouId && trimmedText(_activePlaybackPackageName) != kKugouId) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息来源不匹配，忽略: ") + messageSize(decoded));
+        return;
+    }
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    if (current && !_isBlank(record.title) && !_isBlank(current->title) && record.title != current->title) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息与当前歌曲不一致，忽略: ") + *record.title
+                    + QStringLiteral(" != ") + *current->title);
+        return;
+    }
+    if (!record.metadataKeySource)
+        record.metadataKeySource = current && current->metadataKeySource ? current->metadataKeySource : kKugouId;
+    if (!record.source)
+        record.source = current && current->source ? current->source : kKugouId;
+    if (!record.isAudition && !record.trialBeginMs && !record.trialEndMs) {
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听消息没有试听字段，忽略: ") + messageSize(decoded));
+        return;
+    }
+    _thirdPartyMusicInfo = _mergeVlmMusicInfo(share(record), current, record.metadataKeySource);
+    _lastThirdPartyMetadataKeySource = kKugouId;
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗试听信息已更新: isAudition=") + boolText(_thirdPartyMusicInfo->isAudition)
+                + QStringLiteral(", trial=") + numberText(_thirdPartyMusicInfo->trialBeginMs) + QStringLiteral("-")
+                + numberText(_thirdPartyMusicInfo->trialEndMs));
+    _notifyListeners();
+}
+
+ThirdPartyMusicInfoPtr MusicProvider::_reconcileKugouHifiD2pHandoff(const ThirdPartyMusicInfoPtr &frame) const
+{
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    if (!frame || !current || !_isKugouHifiD2pHandoffFrame(*frame, current.get()))
+        return frame;
+    const ThirdPartyMusicInfoPtr merged = _mergeVlmMusicInfo(frame, current, kKugouId);
+    LogUtils::d(QStringLiteral("[MusicProvider] 识别酷狗DSD D2P交接帧，保留逻辑歌曲身份: ") + orNull(current->kugouHifiSongId())
+                + QStringLiteral(" (") + orNull(frame->metadataKeySource) + QStringLiteral(", ") + orNull(frame->source)
+                + QStringLiteral(")"));
+    return share(Guard::keepLogicalSongIdentity(*frame, *current, *merged));
+}
+
+bool MusicProvider::_isKugouHifiD2pHandoffFrame(const ThirdPartyMusicInfo &frame, const ThirdPartyMusicInfo *current) const
+{
+    return Guard::isD2pHandoffFrame(frame, current);
+}
+
+bool MusicProvider::_shouldPreserveKugouHifiForInternalHttpPlayback(const ThirdPartyMusicInfo &current,
+                                                                    const std::optional<QString> &artist,
+                                                                    const std::optional<MusicModel> &model,
+                                                                    const std::optional<QString> &mediaId,
+                                                                    const std::optional<QString> &packageName,
+                                                                    const std::optional<QString> &title) const
+{
+    if (!current.isKugouHifi())
+        return false;
+    const QString songId = trimmedText(current.kugouHifiSongId());
+    const QString media = trimmedText(mediaId);
+    if (!songId.isEmpty() && songId == media)
+        return true;
+    std::optional<QString> probeTitle = trimmedOrNone(title);
+    if (!probeTitle && model)
+        probeTitle = trimmedOrNone(model->displayTitle());
+    std::optional<QString> probeArtist = trimmedOrNone(artist);
+    if (!probeArtist && model)
+        probeArtist = trimmedOrNone(model->displayArtist());
+    // A poll without any track data does not displace the Kugou song.
+    if (media.isEmpty() && !probeTitle && !probeArtist && (!model || model->path().isEmpty()))
+        return true;
+    Json probe = Json::object();
+    probe["metadataKeySource"] = packageName ? Json(packageName->toStdString()) : Json();
+    probe["source"] = "local";
+    probe["title"] = probeTitle ? Json(probeTitle->toStdString()) : Json();
+    probe["artist"] = probeArtist ? Json(probeArtist->toStdString()) : Json();
+    probe["duration"] = model ? model->duration().value_or(0) : 0;
+    probe["musicPath"] = model ? Json(model->path().toStdString()) : Json();
+    probe["trackId"] = model && model->trackId() ? Json(*model->trackId()) : Json();
+    return Guard::isD2pHandoffFrame(Info::fromJson(probe), &current);
+}
+
+bool MusicProvider::_isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const
+{
+    return Guard::isPendingFrame(message, frame);
+}
+
+void MusicProvider::_handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr &frame, const QString &identifier,
+                                                    const QDateTime &now)
+{
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    const bool sameSong = current && _isSameKugouHifiSong(current.get(), frame.get());
+    if (_currentMusic && !_isSameAsCurrentLocalSong(*frame))
+        _currentMusic.reset();
+    std::optional<QString> keySource = frame->metadataKeySource ? frame->metadataKeySource : frame->source;
+    if (!keySource)
+        keySource = kKugouId;
+    _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, sameSong ? current : nullptr, keySource);
+    _markPlaybackAwaitingConfirmation();
+    _kugouHifiPendingPlaybackAt = now;
+    _isKugouHifiPendingPlayback = true;
+    QString id = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
+    if (id.isEmpty())
+        id = identifier;
+    if (!id.isEmpty()) {
+        _currentMusicIdentifier = id;
+        _lastTrackFrameIdentifier = id;
+    }
+    _lastTrackFrameAt = now;
+    _lastThirdPartyMetadataKeySource = kKugouId;
+    _setActivePlaybackPackageName(kKugouId);
+    _applyTrackFrameDuration(*frame, QStringLiteral("[MusicProvider] 设置总时长: "));
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi pending元数据帧已合并，等待设备播放确认"));
+    _notifyListeners();
+}
+
+bool MusicProvider::_shouldIgnoreStaleKugouHifiVlmRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
+                                                           const QDateTime &now) const
+{
+    return _shouldIgnoreStaleKugouHifiMetadataRollback(frame, identifier, now, true);
+}
+
+bool MusicProvider::_shouldIgnoreStaleKugouHifiThirdPartyRollback(const ThirdPartyMusicInfo &frame,
+                                                                  const QString &identifier, const QDateTime &now) const
+{
+    return _shouldIgnoreStaleKugouHifiMetadataRollback(frame, identifier, now, false);
+}
+
+bool MusicProvider::_shouldIgnoreStaleKugouHifiMetadataRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
+                                                                const QDateTime &now, bool isDevicePlayerFrame) const
+{
+    const ThirdPartyMusicInfo *current = _thirdPartyMusicInfo.get();
+    if (!current)
+        return false;
+    Guard::StaleContext context;
+    context.current = current;
+    context.currentIdentifier = _getMusicIdentifier(current, nullptr);
+    context.frameIdentifier = identifier;
+    context.lastTrackFrameAt = _lastTrackFrameAt;
+    context.now = now;
+    context.durationConflict = _kugouHifiDurationConflictsWithRecentProgress(frame);
+    context.devicePlayerFrame = isDevicePlayerFrame;
+    if (!Guard::shouldIgnoreStaleRollback(frame, context))
+        return false;
+    LogUtils::d(Guard::staleRollbackLog(frame, *current, _lastRealTimeProgressDurationMs));
+    return true;
+}
+
+bool MusicProvider::_shouldAnchorWeakKugouHifiFrameToCurrentSong(const ThirdPartyMusicInfo &frame) const
+{
+    return Guard::shouldAnchorWeakFrameToCurrentSong(frame, _thirdPartyMusicInfo.get());
+}
+
+bool MusicProvider::_kugouHifiDurationConflictsWithRecentProgress(const ThirdPartyMusicInfo &frame) const
+{
+    if (!frame.isKugouHifi() || !_hasRecentRealTimeProgress())
+        return false;
+    std::optional<QString> package = frame.actualSource();
+    if (!package)
+        package = frame.metadataKeySource ? frame.metadataKeySource : frame.source;
+    const QString framePackage = trimmedText(package);
+    const QString progressPackage = trimmedText(_lastRealTimeProgressPackageName);
+    if (!framePackage.isEmpty() && !progressPackage.isEmpty() && framePackage != progressPackage)
+        return false;
+    const qint64 progressDuration = _lastRealTimeProgressDurationMs.value_or(0);
+    const qint64 frameDuration = frame.durationMs.value_or(0);
+    return progressDuration > 0 && frameDuration > 0
+        && std::llabs(progressDuration - frameDuration) > Guard::kProgressDurationConflictMs;
+}
+
+bool MusicProvider::_isWeakKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame) { return Guard::isWeakVlmFrame(frame); }
+
+bool MusicProvider::_isWeakKugouHifiThirdPartyFrame(const ThirdPartyMusicInfo &frame)
+{
+    return Guard::isWeakThirdPartyFrame(frame);
+}
+
+bool MusicProvider::_isPlaceholderKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame)
+{
+    return Guard::isPlaceholderVlmFrame(frame);
+}
+
+bool MusicProvider::_looksLikeDsdMetadata(const ThirdPartyMusicInfo &frame) { return Guard::looksLikeDsdMetadata(frame); }
+
+std::optional<QString> MusicProvider::_extractKugouHifiSongIdFromValue(const std::optional<QString> &value)
+{
+    return ThirdPartyMusicInfo::extractKugouHifiSongId(value);
+}
+
+std::optional<QString> MusicProvider::_extractKugouHifiSongIdFromD2pPath(const std::optional<QString> &path)
+{
+    return Guard::songIdFromD2pPath(path);
+}
+
+// ---- Favourite state ----
+
+void MusicProvider::updateCurrentMusicFavoriteStatus(bool isFavorite, std::optional<qint64> operationStartedAtElapsedMs)
+{
+    if (!_currentMusic)
+        return;
+    _rememberFavoriteStateOverride(*_currentMusic, isFavorite, operationStartedAtElapsedMs);
+    MusicModel::Overrides o;
+    o.isFavorite = isFavorite ? 1 : 0;
+    _currentMusic = _currentMusic->copyWith(o);
+    _syncCurrentLocalThirdPartyFavorite(isFavorite);
+    LogUtils::d(QStringLiteral("[MusicProvider] 更新收藏状态: ") + _currentMusic->displayTitle() + QStringLiteral(" -> ")
+                + boolText(isFavorite));
+    _notifyListeners();
+}
+
+void MusicProvider::updateThirdPartyMusicFavoriteStatus(bool isFavorite)
+{
+    if (!_thirdPartyMusicInfo)
+        return;
+    if (_thirdPartyMusicInfo->isKugouHifi()) {
+        if (const std::optional<QString> songId = _thirdPartyMusicInfo->kugouHifiSongId())
+            _rememberKugouHifiFavoriteState(*songId, isFavorite);
+    }
+    Info::Overrides o;
+    o.collect = isFavorite;
+    _thirdPartyMusicInfo = share(_thirdPartyMusicInfo->copyWith(o));
+    LogUtils::d(QStringLiteral("[MusicProvider] 更新第三方音乐收藏状态: ") + _thirdPartyMusicInfo->title.value_or(kUnknownSong)
+                + QStringLiteral(" -> ") + boolText(isFavorite));
+    _notifyListeners();
+}
+
+void MusicProvider::updateKugouHifiFavoriteStatus(bool isFavorite, const QString &songIdIn)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return;
+    _rememberKugouHifiFavoriteState(songId, isFavorite);
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (!info || !info->isKugouHifi() || trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) != 0)
+        return;
+    Info::Overrides o;
+    o.collect = isFavorite;
+    _thirdPartyMusicInfo = share(info->copyWith(o));
+    LogUtils::d(QStringLiteral("[MusicProvider] 更新酷狗HiFi收藏状态: ") + _thirdPartyMusicInfo->title.value_or(kUnknownSong)
+                + QStringLiteral(" -> ") + boolText(isFavorite));
+    _notifyListeners();
+}
+
+bool MusicProvider::rollbackKugouHifiFavoriteStatus(bool expected, bool restore, const QString &songIdIn)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return false;
+    _pruneExpiredKugouHifiFavoriteStates();
+    const auto snapshot = _kugouHifiFavoriteSnapshots.constFind(songId);
+    if (snapshot == _kugouHifiFavoriteSnapshots.constEnd() || snapshot->isFavorite != expected) {
+        // A newer change by the user is never undone.
+        LogUtils::d(QStringLiteral("[MusicProvider] 跳过酷狗HiFi收藏回滚: songId=") + songId + QStringLiteral(" expected=")
+                    + boolText(expected) + QStringLiteral(" actual=")
+                    + (snapshot == _kugouHifiFavoriteSnapshots.constEnd() ? QStringLiteral("null") : boolText(snapshot->isFavorite)));
+        return false;
+    }
+    _kugouHifiFavoriteSnapshots.remove(songId);
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (info && info->isKugouHifi() && trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) == 0
+        && info->collect == expected) {
+        Info::Overrides o;
+        o.collect = restore;
+        _thirdPartyMusicInfo = share(info->copyWith(o));
+        LogUtils::d(QStringLiteral("[MusicProvider] 回滚酷狗HiFi收藏状态: ") + _thirdPartyMusicInfo->title.value_or(kUnknownSong)
+                    + QStringLiteral(" -> ") + boolText(restore));
+        _notifyListeners();
+    }
+    return true;
+}
+
+void MusicProvider::_rememberFavoriteStateOverride(const MusicModel &track, bool isFavorite,
+                                                   std::optional<qint64> operationStartedAtElapsedMs)
+{
+    _pruneFavoriteStateOverrides();
+    const qint64 at = operationStartedAtElapsedMs ? *operationStartedAtElapsedMs : _elapsedMs();
+    const QString identity = track.playbackIdentity();
+    _favoriteStateOverrides.insert(identity, _FavoriteStateOverride{isFavorite, at});
+    const auto latest = _latestFavoriteOperationElapsedMs.constFind(identity);
+    if (latest == _latestFavoriteOperationElapsedMs.constEnd() || *latest < at)
+        _latestFavoriteOperationElapsedMs.insert(identity, at);
+}
+
+std::optional<MusicProvider::_FavoriteStateOverride> MusicProvider::_favoriteStateOverrideFor(const MusicModel &track)
+{
+    _pruneFavoriteStateOverrides();
+    const auto it = _favoriteStateOverrides.constFind(track.playbackIdentity());
+    if (it == _favoriteStateOverrides.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void MusicProvider::_clearFavoriteStateOverride(const MusicModel &track)
+{
+    _favoriteStateOverrides.remove(track.playbackIdentity());
+}
+
+void MusicProvider::_pruneFavoriteStateOverrides()
+{
+    const qint64 now = _elapsedMs();
+    _favoriteStateOverrides.removeIf([now](const auto &entry) {
+        return now - entry.value().operationStartedAtElapsedMs >= kFavoriteOverrideMs;
+    });
+    _latestFavoriteOperationElapsedMs.removeIf([now](const auto &entry) { return now - entry.value() >= kFavoriteOverrideMs; });
+}
+
+void MusicProvider::_rememberKugouHifiFavoriteState(const QString &songIdIn, bool isFavorite)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return;
+    _kugouHifiFavoriteSnapshots.insert(songId, _KugouHifiFavoriteSnapshot{isFavorite, _now()});
+}
+
+std::optional<bool> MusicProvider::_kugouHifiFavoriteOverrideFor(const QString &songIdIn)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return std::nullopt;
+    _pruneExpiredKugouHifiFavoriteStates();
+    const auto it = _kugouHifiFavoriteSnapshots.constFind(songId);
+    if (it == _kugouHifiFavoriteSnapshots.constEnd())
+        return std::nullopt;
+    return it->isFavorite;
+}
+
+void MusicProvider::_pruneExpiredKugouHifiFavoriteStates()
+{
+    const QDateTime now = _now();
+    _kugouHifiFavoriteSnapshots.removeIf([&now](const auto &entry) {
+        return entry.value().updatedAt.secsTo(now) >= kKugouFavoriteSnapshotSeconds;
+    });
+}
+
+std::optional<bool> MusicProvider::_resolveKugouHifiFavoriteState(const ThirdPartyMusicInfo &incoming,
+                                                                  const ThirdPartyMusicInfo *previous,
+                                                                  std::optional<bool> fallback)
+{
+    const bool previousKugou = previous && previous->isKugouHifi();
+    if (!incoming.isKugouHifi() && !previousKugou)
+        return fallback;
+    std::optional<QString> songId = incoming.kugouHifiSongId();
+    if (_isBlank(songId) && previousKugou)
+        songId = previous->kugouHifiSongId();
+    if (_isBlank(songId))
+        return fallback;
+    const std::optional<bool> remembered = _kugouHifiFavoriteOverrideFor(*songId);
+    return remembered ? remembered : fallback;
+}
+
+ThirdPartyMusicInfoPtr MusicProvider::_withResolvedKugouHifiFavoriteState(const ThirdPartyMusicInfoPtr &incoming,
+                                                                          const ThirdPartyMusicInfoPtr &previous)
+{
+    if (!incoming)
+        return incoming;
+    const std::optional<bool> fallback = incoming->collect ? incoming->collect : (previous ? previous->collect : std::nullopt);
+    const std::optional<bool> resolved = _resolveKugouHifiFavoriteState(*incoming, previous.get(), fallback);
+    if (!resolved || resolved == incoming->collect)
+        return incoming;
+    Info::Overrides o;
+    o.collect = resolved;
+    return share(incoming->copyWith(o));
+}
