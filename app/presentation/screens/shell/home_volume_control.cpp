@@ -353,7 +353,9 @@ bool HomeVolumeControl::_canAdjustHomeVolume()
         return true;
     if (!m_refusalShown) {
         m_refusalShown = true;
-        ToastUtils::show(this, message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message, 2000);
+        const QString shown = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
+        ToastUtils::show(this, shown, 2000);
+        Q_EMIT refusalShown(shown);
     }
     return false;
 }

@@ -96,6 +96,8 @@ public:
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
+    // A refusal was shown to the user as a toast.
+    void refusalShown(const QString &message);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
