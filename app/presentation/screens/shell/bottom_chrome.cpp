@@ -615,7 +615,10 @@ void BottomChrome::paintBackdrop(QPainter &painter, const QPainterPath &card, co
     // The region behind the card with a margin, so the blur has real pixels at the edges.
     const int margin = 40;
     const QRect region = cardRect.toAlignedRect().adjusted(-margin, -margin, margin, margin);
-    const QPoint inSource = m_backdropSource->mapFrom(this, region.topLeft());
+    // Siblings map through their shared window.
+    if (m_backdropSource->window() != window())
+        return;
+    const QPoint inSource = m_backdropSource->mapFrom(window(), mapTo(window(), region.topLeft()));
     const QSize small = (QSizeF(region.size()) * kBackdropScale).toSize().expandedTo(QSize(1, 1));
     QImage image(small, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
