@@ -2,6 +2,7 @@
 #include "data/models/music_model.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
+#include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/mini_player_binding.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "providers/dac_device_provider.h"
@@ -184,6 +185,30 @@ private Q_SLOTS:
         binding.reset(new MiniPlayerBinding(card, music.get(), &connection, &dac));
         QVERIFY(runCommand([this] { clickNext(); }));
         QCOMPARE(binding->lastMessage(), localizeHardcodedUiText(QStringLiteral("切换失败")));
+    }
+
+    // Kugou HiFi resumes without a song path (whatever the letter case of its package) and is
+    // refused locally when it has no target at all.
+    void kugouHifi()
+    {
+        music->previewKugouHifiTrack(QStringLiteral("Album"), QStringLiteral("Singer"), QString(), std::nullopt,
+                                     QStringLiteral("4711"), QStringLiteral("Song"));
+        music->setPlayingState(false);
+        QVERIFY(music->requiresConcreteControlSongPath());
+        QVERIFY(runCommand([this] { clickPlayPause(); }));
+        QCOMPARE(commands().size(), 1);
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("play"));
+        QVERIFY(commands().last().queryValue(QStringLiteral("song_path")).isEmpty());
+        QVERIFY(music->isPlaying());
+
+        music->reset();
+        music->updateRealTimeProgress(1000, 200000, false, QStringLiteral("Singer"), std::nullopt,
+                                      QStringLiteral(" COM.velmora.KugouHifi "), QStringLiteral("Song"));
+        QVERIFY(!music->hasRequiredControlSongPath());
+        QVERIFY(runCommand([this] { clickPlayPause(); }));
+        QCOMPARE(commands().size(), 1);
+        QCOMPARE(binding->lastMessage(), localizeHardcodedUiText(S::of(card).neteaseSongIdMissingCannotPlay()));
+        QVERIFY(!music->isPlaying());
     }
 
     // Without a usable network player nothing is sent.
