@@ -8,9 +8,10 @@
 
 namespace {
 
-const std::array<ConfigEntry, 2> kEntries = {{
+const std::array<ConfigEntry, 3> kEntries = {{
     {ConfigKeys::userManualUrlZh, "https://www.velmora.com/support/manual/zh"},
     {ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
+    {ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
 }};
 
 QString overrideKey(const char *key)

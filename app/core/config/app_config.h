@@ -14,6 +14,7 @@ class SecretStore;
 namespace ConfigKeys {
 inline constexpr char userManualUrlZh[] = "user_manual_url_zh";
 inline constexpr char userManualUrlOther[] = "user_manual_url_other";
+inline constexpr char privacyPolicyUrl[] = "privacy_policy_url";
 } // namespace ConfigKeys
 
 struct ConfigEntry {
