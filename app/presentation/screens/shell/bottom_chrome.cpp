@@ -5,10 +5,18 @@
 #include "providers/theme_provider.h"
 #include "core/utils/log_utils.h"
 #include "presentation/navigation/player_navigator.h"
+#include "presentation/screens/shell/home_volume_control.h"
+#include "presentation/screens/shell/mini_player_binding.h"
+#include "providers/dac_device_provider.h"
+#include "providers/device_settings_provider.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+#include "providers/volume_slider_settings_provider.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "providers/root_popup_route_provider.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -177,7 +185,7 @@ BottomChrome::BottomChrome(QWidget *parent)
     connect(this, &BottomChrome::pullDragStarted, this, [handle] { handle->cancelPress(); });
     m_scope->setRevealAction([self = QPointer<BottomChrome>(this)] {
         if (self)
-            self->_revealBottomChromeFromDescendant();
+            self->revealFromDescendant();
     });
     refresh();
 }
@@ -285,6 +293,7 @@ int BottomChrome::overlayHeight() const
 
 void BottomChrome::refresh()
 {
+    syncFromShell();
     const bool mount = _shouldMountBottomChrome();
     const bool mountNavigation = _shouldMountBottomNavigation();
     const bool changed = mount != m_mounted || mountNavigation != m_navigationMounted;
@@ -295,6 +304,13 @@ void BottomChrome::refresh()
     if (m_volumeControl)
         m_volumeControl->setVisible(_shouldShowHomeVolumeControl());
     setVisible(mount);
+    const QColor surface = _bottomChromeSurfaceColor();
+    if (surface != m_lastSurface) {
+        m_lastSurface = surface;
+        Q_EMIT surfaceColorChanged(surface);
+    }
+    if (m_shell)
+        m_shell->setReservedBottomHeight(_shouldReserveBottomChromeSpace() ? _bottomChromeReservedHeight() : 0);
     if (changed)
         m_shadow = QImage();
     relayout();
@@ -544,7 +560,13 @@ QRectF BottomChrome::cardRect() const
 
 void BottomChrome::relayout()
 {
-    if (parentWidget()) {
+    if (m_shell) {
+        // The shell places the chrome at its size hint.
+        if (overlayHeight() != m_lastOverlayHeight) {
+            m_lastOverlayHeight = overlayHeight();
+            updateGeometry();
+        }
+    } else if (parentWidget()) {
         const int h = overlayHeight();
         const QRect want(0, parentWidget()->height() - h, parentWidget()->width(), h);
         if (geometry() != want) {
@@ -618,13 +640,16 @@ void BottomChrome::paintBackdrop(QPainter &painter, const QPainterPath &card, co
     // Siblings map through their shared window.
     if (m_backdropSource->window() != window())
         return;
-    const QPoint inSource = m_backdropSource->mapFrom(window(), mapTo(window(), region.topLeft()));
+    const QPoint inSource = m_backdropSource == parentWidget()
+                                ? mapToParent(region.topLeft())
+                                : m_backdropSource->mapFrom(window(), mapTo(window(), region.topLeft()));
     const QSize small = (QSizeF(region.size()) * kBackdropScale).toSize().expandedTo(QSize(1, 1));
     QImage image(small, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.scale(kBackdropScale, kBackdropScale);
+        const QScopedValueRollback<bool> guard(m_renderingBackdrop, true);
         m_backdropSource->render(&p, QPoint(), QRegion(QRect(inSource, region.size())), QWidget::DrawChildren | QWidget::DrawWindowBackground);
     }
     blur(image, kBackdropBoxRadius);
@@ -637,6 +662,9 @@ void BottomChrome::paintBackdrop(QPainter &painter, const QPainterPath &card, co
 
 void BottomChrome::paintEvent(QPaintEvent *)
 {
+    // The backdrop renders the shell, which holds the chrome: the chrome stays out of it.
+    if (m_renderingBackdrop)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
@@ -786,4 +814,135 @@ void BottomChrome::attachScrollArea(QAbstractScrollArea *area)
         self->_handleScrollNotification(step);
         endTimer->start();
     });
+}
+
+// Mounted on the shell.
+
+namespace {
+
+ChromeScrollDirection fromShell(ShellScrollNotification::Direction d)
+{
+    switch (d) {
+    case ShellScrollNotification::Direction::forward: return ChromeScrollDirection::forward;
+    case ShellScrollNotification::Direction::reverse: return ChromeScrollDirection::reverse;
+    default: return ChromeScrollDirection::idle;
+    }
+}
+
+ShellScrollNotification::Direction toShell(ChromeScrollDirection d)
+{
+    switch (d) {
+    case ChromeScrollDirection::forward: return ShellScrollNotification::Direction::forward;
+    case ChromeScrollDirection::reverse: return ShellScrollNotification::Direction::reverse;
+    default: return ShellScrollNotification::Direction::idle;
+    }
+}
+
+} // namespace
+
+BottomChrome *BottomChrome::mountOn(MainTabView *shell, MusicProvider *music, DeviceSettingsProvider *settings,
+                                    VolumeSliderSettingsProvider *slider)
+{
+    if (!music)
+        music = AppScope::find<MusicProvider>(shell);
+    if (!settings)
+        settings = AppScope::find<DeviceSettingsProvider>(shell);
+    if (!slider)
+        slider = AppScope::find<VolumeSliderSettingsProvider>(shell);
+    auto *chrome = new BottomChrome;
+    auto *card = new MiniPlayerCard;
+    chrome->setMiniPlayer(card);
+    auto *binding = new MiniPlayerBinding(card, music, AppScope::find<MdnsDeviceProvider>(shell),
+                                          AppScope::find<DacDeviceProvider>(shell), chrome);
+    binding->setMessageHost(shell);
+    connect(chrome, &BottomChrome::pullDragStarted, card, &MiniPlayerCard::cancelPress);
+    connect(chrome, &BottomChrome::surfaceColorChanged, binding, &MiniPlayerBinding::setSurfaceColor);
+    if (settings)
+        chrome->setHomeVolumeControl(new HomeVolumeControl(settings, slider));
+    chrome->attachToShell(shell);
+    binding->setSurfaceColor(chrome->_bottomChromeSurfaceColor());
+    return chrome;
+}
+
+void BottomChrome::attachToShell(MainTabView *shell)
+{
+    m_shell = shell;
+    shell->setBottomChrome(this, this);
+    setBackdropSource(shell);
+    AppScope::publish(shell, m_scope);
+    if (auto *theme = AppScope::find<ThemeProvider>(shell))
+        connect(theme, &ThemeProvider::changed, this, &BottomChrome::refresh);
+    m_popupProvider = AppScope::find<RootPopupRouteProvider>(shell);
+    connect(shell, &MainTabView::tabStateChanged, this, &BottomChrome::refresh);
+    connect(shell, &MainTabView::visibleTabsChanged, this, &BottomChrome::refresh);
+    connect(shell, &MainTabView::currentIndexChanged, this, &BottomChrome::refresh);
+    connect(shell, &MainTabView::scrollNotification, this, [this](const ShellScrollNotification &n) {
+        syncFromShell();
+        ChromeScrollNotification c;
+        c.kind = n.kind == ShellScrollNotification::Kind::userScroll ? ChromeScrollNotification::Kind::userScroll
+                 : n.kind == ShellScrollNotification::Kind::end      ? ChromeScrollNotification::Kind::end
+                                                                     : ChromeScrollNotification::Kind::update;
+        if (n.kind == ShellScrollNotification::Kind::start)
+            return;
+        c.axis = n.axis;
+        c.direction = fromShell(n.direction);
+        c.delta = n.delta;
+        c.outOfRange = !n.withinRange;
+        _handleScrollNotification(c);
+        pushToShell();
+    });
+    connect(this, &BottomChrome::tabPressed, shell, &MainTabView::prepareBottomTab);
+    connect(this, &BottomChrome::tabTapped, shell, &MainTabView::handleBottomTabTap);
+    refresh();
+}
+
+void BottomChrome::syncFromShell()
+{
+    if (!m_shell)
+        return;
+    m_state.currentTab = m_shell->currentIndex();
+    for (int i = 0; i < 5; ++i) {
+        BottomChromeTabState &t = m_state.tabs[size_t(i)];
+        t.routeDepth = m_shell->routeDepth(i);
+        t.popupDepth = m_shell->popupDepth(i);
+        t.behavior = m_shell->bottomBarBehavior(i);
+        t.scrollReveal = m_shell->scrollRevealed(i);
+    }
+    m_state.lastScrollDirection = fromShell(m_shell->lastScrollDirection());
+    m_state.rootPopupDepth = m_popupProvider ? m_popupProvider->popupDepth() : 0;
+    m_state.networkPlayerUsable = m_shell->isNetworkPlayerUsable();
+    m_state.dacConnected = m_shell->isDacConnected();
+}
+
+void BottomChrome::pushToShell()
+{
+    if (!m_shell)
+        return;
+    for (int i = 0; i < 5; ++i)
+        m_shell->setScrollRevealed(i, m_state.tabs[size_t(i)].scrollReveal);
+    m_shell->setLastScrollDirection(toShell(m_state.lastScrollDirection));
+}
+
+void BottomChrome::driveToCurrentState(bool animated)
+{
+    syncFromShell();
+    driveToCurrent(animated);
+}
+
+void BottomChrome::revealFromDescendant()
+{
+    syncFromShell();
+    _revealBottomChromeFromDescendant();
+    pushToShell();
+}
+
+bool BottomChrome::shouldRevealCurrent() const
+{
+    const_cast<BottomChrome *>(this)->syncFromShell();
+    return _shouldRevealCurrentBottomChrome();
+}
+
+QSize BottomChrome::sizeHint() const
+{
+    return QSize(width(), overlayHeight());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigation/app_navigator.h"
+#include "presentation/screens/shell/main_tab_view.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
@@ -13,6 +14,9 @@
 
 class AnimationController;
 class BottomChromeScope;
+class DeviceSettingsProvider;
+class MusicProvider;
+class VolumeSliderSettingsProvider;
 class BottomChromeTabBar;
 class QAbstractScrollArea;
 class QGraphicsOpacityEffect;
@@ -66,7 +70,7 @@ struct BottomChromeShellState {
 // the tab bar), animates between shown and collapsed, and opens the player when pulled up.
 // The overlay is pinned to the bottom of the content column; only the card and the volume
 // control take input, the rest lets events through to the tabs.
-class BottomChrome : public QWidget {
+class BottomChrome : public QWidget, public ShellBottomChrome {
     Q_OBJECT
 public:
     static constexpr int kShowDurationMs = 300;
@@ -86,6 +90,20 @@ public:
 
     explicit BottomChrome(QWidget *parent = nullptr);
     ~BottomChrome() override;
+
+    // Builds the whole chrome (tab bar, mini player, Home volume control) and mounts it on the
+    // shell; providers left null are looked up above the shell.
+    static BottomChrome *mountOn(MainTabView *shell, MusicProvider *music = nullptr, DeviceSettingsProvider *settings = nullptr,
+                                 VolumeSliderSettingsProvider *slider = nullptr);
+    // Follows the shell: its tab state, scroll notifications and tab bar presses.
+    void attachToShell(MainTabView *shell);
+    MainTabView *shell() const { return m_shell; }
+
+    // What the shell calls.
+    void driveToCurrentState(bool animated) override;
+    void revealFromDescendant() override;
+    bool shouldRevealCurrent() const override;
+    QSize sizeHint() const override;
 
     BottomChromeShellState &shellState() { return m_state; }
     const BottomChromeShellState &shellState() const { return m_state; }
@@ -160,6 +178,8 @@ Q_SIGNALS:
     void tabTapped(int position);
     // A vertical drag on the pull area began; presses inside it are cancelled.
     void pullDragStarted();
+    // The card's surface colour changed (theme, DAC-only mode).
+    void surfaceColorChanged(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -168,6 +188,9 @@ protected:
 
 private:
     void relayout();
+    // Reads the shell's state before a rule is evaluated; writes back what the chrome changed.
+    void syncFromShell();
+    void pushToShell();
     void installPullFilter(QWidget *widget);
     bool handlePullEvent(QEvent *event);
     void paintBackdrop(QPainter &painter, const QPainterPath &card, const QRectF &cardRect);
@@ -192,6 +215,10 @@ private:
     QPointer<QWidget> m_backdropSource;
     QPointer<QWidget> m_scrollRoot;
     QPointer<RootPopupRouteProvider> m_popupProvider;
+    QPointer<MainTabView> m_shell;
+    QColor m_lastSurface;
+    int m_lastOverlayHeight = -1;
+    bool m_renderingBackdrop = false;
 
     double m_pullDistance = 0;
     bool m_pullOpenTriggered = false;
