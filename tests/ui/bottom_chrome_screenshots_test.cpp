@@ -1,3 +1,5 @@
+#include "bottom_chrome_shell_support.h"
+
 #include "core/navigation/animation_controller.h"
 #include "core/navigation/app_scope.h"
 #include "data/models/music_model.h"
@@ -5,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "presentation/screens/shell/home_volume_control.h"
 #include "presentation/screens/shell/mini_player_binding.h"
 #include "presentation/widgets/common/common_state_widgets.h"
@@ -37,55 +40,6 @@ QString shotDir()
     return dir;
 }
 
-// The shell's frame around the chrome: a themed page with a tab's title and the shared empty
-// state, the chrome over it with the mini player and, on Home, the volume control.
-struct Shell {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    ThemeProvider theme;
-    MdnsDeviceProvider connection;
-    DacDeviceProvider dac;
-    VolumeSliderSettingsProvider slider;
-    WebSocketService ws;
-    MusicProvider music{nullptr, &ws};
-    DeviceSettingsProvider settings{nullptr, &ws};
-    QWidget *tabs = nullptr;
-    BottomChrome *chrome = nullptr;
-    HomeVolumeControl *volume = nullptr;
-    std::unique_ptr<MiniPlayerBinding> binding;
-
-    explicit Shell(AppTheme t)
-    {
-        ws.setAutoReconnectEnabled(false);
-        theme.setTheme(t);
-        AppScope::publish(window.get(), &theme);
-        window->setFixedSize(kScreen);
-        QPalette pal = window->palette();
-        pal.setColor(QPalette::Window, theme.pageBackgroundColor());
-        window->setPalette(pal);
-        window->setAutoFillBackground(true);
-        tabs = new QWidget(window.get());
-        tabs->setGeometry(window->rect());
-        auto *column = new QVBoxLayout(tabs);
-        column->setContentsMargins(16, 48, 16, 0);
-        column->addWidget(new ThemedLabel(S::of(tabs).tabHome(), ThemedLabel::Role::title));
-        column->addWidget(CommonStateWidgets::buildMusicEmptyState(nullptr), 1);
-
-        chrome = new BottomChrome(window.get());
-        chrome->setBackdropSource(tabs);
-        AppScope::publish(tabs, chrome->scope());
-        auto *card = new MiniPlayerCard;
-        chrome->setMiniPlayer(card);
-        binding = std::make_unique<MiniPlayerBinding>(card, &music, &connection, &dac);
-        binding->setSurfaceColor(chrome->_bottomChromeSurfaceColor());
-        volume = new HomeVolumeControl(&settings, &slider);
-        chrome->setHomeVolumeControl(volume);
-        connection.setState(ServiceInfo::fromAddress(QStringLiteral("127.0.0.59"), QStringLiteral("Den")), false, true, true);
-        chrome->shellState().networkPlayerUsable = true;
-        chrome->refresh();
-        window->show();
-    }
-};
-
 void checkAndSave(const QImage &image, const QString &name)
 {
     QCOMPARE(image.size(), kScreen * image.devicePixelRatio());
@@ -98,6 +52,8 @@ void checkAndSave(const QImage &image, const QString &name)
 }
 
 } // namespace
+
+using namespace chrometest;
 
 // The shell's bottom chrome in the three themes, with and without a playing track, collapsed
 // by scrolling, and in the DAC variant.
@@ -120,7 +76,8 @@ private Q_SLOTS:
     {
         QFETCH(int, theme);
         QFETCH(bool, playing);
-        Shell shell{AppTheme(theme)};
+        ShellRig shell{AppTheme(theme)};
+        HomeVolumeControl *volume = shell.chrome->findChild<HomeVolumeControl *>();
         const QString name = QStringLiteral("shell_") + ThemeProvider::themeName(AppTheme(theme)).toLower()
                              + (playing ? QStringLiteral("_playing") : QStringLiteral("_idle"));
         if (playing) {
@@ -134,8 +91,8 @@ private Q_SLOTS:
             audio["currentVolume"] = "40";
             audio["maxVolumeLimit"] = "-10";
             shell.settings._applyAudioStatusData(audio);
-            shell.volume->setExpanded(true);
-            QTRY_COMPARE_WITH_TIMEOUT(shell.volume->expansion()->value(), 1.0, 2000);
+            volume->setExpanded(true);
+            QTRY_COMPARE_WITH_TIMEOUT(volume->expansion()->value(), 1.0, 2000);
         }
         QTest::qWait(150);
         checkAndSave(shell.window->grab().toImage(), name);
@@ -151,23 +108,25 @@ private Q_SLOTS:
 
     void dacVariant()
     {
-        Shell shell{AppTheme::white};
+        ShellRig shell{AppTheme::white};
         ServiceInfo desk = ServiceInfo::fromAddress(QStringLiteral("127.0.0.58"), QStringLiteral("Desk DAC"));
         desk.name = QStringLiteral("Desk DAC");
-        shell.connection.setState(std::nullopt, false, false, false);
+        shell.mdns.setState(std::nullopt, false, false, false);
         shell.dac.setState(true, desk, true);
         DacPlaybackState playback;
         playback.title = QStringLiteral("Aja");
         playback.artist = QStringLiteral("Steely Dan");
         playback.playStatus = 2;
         shell.dac.setPlayback(playback);
-        shell.chrome->shellState().networkPlayerUsable = false;
-        shell.chrome->shellState().dacConnected = true;
-        shell.chrome->refresh();
-        shell.binding->setSurfaceColor(shell.chrome->_bottomChromeSurfaceColor());
-        QVERIFY(!shell.volume->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shell.chrome->tabBar()->visiblePageIndices().size() == 4, 2000);
+        QVERIFY(!shell.chrome->findChild<HomeVolumeControl *>()->isVisible());
         QTest::qWait(150);
         checkAndSave(shell.window->grab().toImage(), QStringLiteral("shell_dac"));
+        // A wide window: the chrome spans the content column, the page background the window.
+        ShellRig wide{AppTheme::blue, QSize(1280, 720)};
+        QTest::qWait(150);
+        const QImage image = wide.window->grab().toImage();
+        QVERIFY(image.save(QDir(shotDir()).filePath(QStringLiteral("shell_wide_blue.png"))));
     }
 };
 

@@ -95,8 +95,9 @@ void _BottomChromeTabButton::paintEvent(QPaintEvent *)
     if (pill > 0.0) {
         QColor fill = m_selectedColor;
         fill.setAlphaF(0.12 * pill);
-        const QRectF pillRect = QRectF(rect()).adjusted(4, top - 5, -4, 0).intersected(QRectF(rect()));
-        QRectF r(pillRect.left(), top - 5, pillRect.width(), contentHeight + 10);
+        // Hugs the icon and label; wide buttons (a wide window) keep the pill compact.
+        const double pillWidth = std::min(double(width() - 8), std::max(64.0, double(fm.horizontalAdvance(m_label) + 24)));
+        QRectF r((width() - pillWidth) / 2.0, top - 5, pillWidth, contentHeight + 10);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
