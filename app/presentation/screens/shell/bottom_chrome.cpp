@@ -140,6 +140,25 @@ private:
     bool m_pressed = false;
 };
 
+// Watches the whole app for scroll areas that appear inside a root; kept apart from the
+// chrome's own filter so the pull area's mouse events are not seen twice.
+class ScrollAreaShowWatcher : public QObject {
+public:
+    QPointer<QWidget> root;
+    std::function<void(QAbstractScrollArea *)> onShow;
+
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && root && onShow)
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(watched); area && root->isAncestorOf(area))
+                onShow(area);
+        return false;
+    }
+};
+
 } // namespace
 
 QList<int> BottomChromeShellState::visibleTabPageIndices() const
@@ -193,8 +212,6 @@ BottomChrome::BottomChrome(QWidget *parent)
 BottomChrome::~BottomChrome()
 {
     m_pullResetTimer->stop();
-    if (m_scrollRoot)
-        qApp->removeEventFilter(this);
 }
 
 double BottomChrome::pullValue() const
@@ -766,10 +783,6 @@ bool BottomChrome::eventFilter(QObject *watched, QEvent *event)
             return handlePullEvent(event);
         return false;
     }
-    if (event->type() == QEvent::Show && m_scrollRoot) {
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(watched); area && m_scrollRoot->isAncestorOf(area))
-            attachScrollArea(area);
-    }
     return false;
 }
 
@@ -777,8 +790,13 @@ bool BottomChrome::eventFilter(QObject *watched, QEvent *event)
 
 void BottomChrome::watchScrollAreas(QWidget *root)
 {
-    if (!m_scrollRoot)
-        qApp->installEventFilter(this);
+    if (!m_scrollWatcher) {
+        auto *watcher = new ScrollAreaShowWatcher(this);
+        watcher->onShow = [this](QAbstractScrollArea *area) { attachScrollArea(area); };
+        qApp->installEventFilter(watcher);
+        m_scrollWatcher = watcher;
+    }
+    static_cast<ScrollAreaShowWatcher *>(m_scrollWatcher)->root = root;
     m_scrollRoot = root;
     const auto areas = root->findChildren<QAbstractScrollArea *>();
     for (QAbstractScrollArea *area : areas)

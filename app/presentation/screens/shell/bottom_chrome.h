@@ -214,6 +214,7 @@ private:
     QPointer<QWidget> m_volumeControl;
     QPointer<QWidget> m_backdropSource;
     QPointer<QWidget> m_scrollRoot;
+    QObject *m_scrollWatcher = nullptr;
     QPointer<RootPopupRouteProvider> m_popupProvider;
     QPointer<MainTabView> m_shell;
     QColor m_lastSurface;
