@@ -33,9 +33,13 @@ struct Rig {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
+    // Screen positions are fixed at the press: the card moves up under a still pointer as it grows.
+    QPoint origin;
     void mouse(QEvent::Type type, QWidget *target, const QPoint &local, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton, buttons, Qt::NoModifier);
+        if (type == QEvent::MouseButtonPress)
+            origin = target->mapToGlobal(QPoint());
+        QMouseEvent event(type, QPointF(local), QPointF(origin + local), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
 };
@@ -142,6 +146,21 @@ private Q_SLOTS:
         QCOMPARE(handle->objectName(), QStringLiteral("bottom-chrome-handle"));
         QTest::mouseClick(handle, Qt::LeftButton);
         QCOMPARE(opened.count(), 2);
+    }
+
+    // The card follows the pointer's travel and springs back on a slow release, also while the
+    // app is watched for scroll areas.
+    void dragFollowsThePointer()
+    {
+        Rig rig;
+        rig.chrome->watchScrollAreas(rig.window.get());
+        const QPoint start = rig.card->coverRect().center();
+        rig.mouse(QEvent::MouseButtonPress, rig.card, start, Qt::LeftButton);
+        rig.mouse(QEvent::MouseMove, rig.card, start - QPoint(0, 10), Qt::LeftButton);
+        rig.mouse(QEvent::MouseMove, rig.card, start - QPoint(0, 40), Qt::LeftButton);
+        QCOMPARE(rig.chrome->pullValue(), 40.0);
+        rig.mouse(QEvent::MouseButtonRelease, rig.card, start - QPoint(0, 40), Qt::NoButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, 1000);
     }
 
     // The card grows upwards while pulled; the tab bar collapses out of it when v falls to 0.
