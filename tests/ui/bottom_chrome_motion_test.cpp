@@ -7,6 +7,9 @@
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 
+#include "generated/l10n/app_localizations.h"
+
+#include <QtGui/QAccessible>
 #include <QtTest/QtTest>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
@@ -260,6 +263,15 @@ private Q_SLOTS:
         QCOMPARE(tapped.count(), 1);
         QCOMPARE(tapped.first().first().toInt(), 3);
         QVERIFY(!rig.chrome->_shouldShowHomeVolumeControl());
+
+        // Announced as buttons, the current tab as checked.
+        QAccessibleInterface *home = QAccessible::queryAccessibleInterface(rig.chrome->tabBar()->buttonForPage(0));
+        QVERIFY(home);
+        QCOMPARE(home->role(), QAccessible::Button);
+        QCOMPARE(home->text(QAccessible::Name), S::of(rig.chrome).tabHome());
+        QVERIFY(home->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(settings)->state().checked);
+        QCOMPARE(QAccessible::queryAccessibleInterface(rig.chrome->handle())->role(), QAccessible::Button);
     }
 
     // Reveal and the back key's reveal test; a closed root dialog restores the chrome at once.

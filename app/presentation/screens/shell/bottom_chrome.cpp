@@ -181,6 +181,7 @@ BottomChrome::BottomChrome(QWidget *parent)
 {
     setObjectName(QStringLiteral("bottom-chrome-combined-shell"));
     setAttribute(Qt::WA_TranslucentBackground);
+    installBottomChromeAccessibility();
     m_chromeController->setValue(1.0);
     m_pullController->setValue(0.0);
     m_pullArea->setObjectName(QStringLiteral("bottom-chrome-player-open-gesture"));

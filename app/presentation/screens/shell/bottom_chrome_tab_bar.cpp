@@ -4,10 +4,12 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/bottom_chrome_tab_icons.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QHBoxLayout>
 
 namespace {
@@ -27,7 +29,52 @@ QString tabLabel(const QObject *context, int pageIndex)
     }
 }
 
+// The chrome's painted buttons are announced as buttons; a tab button also as checked when selected.
+class ChromeAccessibleButton : public QAccessibleWidget {
+public:
+    explicit ChromeAccessibleButton(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (auto *tab = qobject_cast<_BottomChromeTabButton *>(widget())) {
+            s.checkable = true;
+            s.checked = tab->isSelected();
+            s.selected = tab->isSelected();
+        }
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+};
+
+QAccessibleInterface *chromeAccessibleFactory(const QString &className, QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w)
+        return nullptr;
+    if (className == QLatin1String("_BottomChromeTabButton") || w->objectName() == QLatin1String("bottom-chrome-handle")
+        || w->objectName() == QLatin1String("home-volume-toggle"))
+        return new ChromeAccessibleButton(w);
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(chromeAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+void installBottomChromeAccessibility()
+{
+    installAccessibility();
+}
 
 _BottomChromeTabButton::_BottomChromeTabButton(int pageIndex, int position, QWidget *parent)
     : QWidget(parent)
@@ -38,6 +85,7 @@ _BottomChromeTabButton::_BottomChromeTabButton(int pageIndex, int position, QWid
     setObjectName(QStringLiteral("bottom-chrome-tab-") + QString::number(pageIndex));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    installAccessibility();
     connect(m_pill, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -73,7 +121,13 @@ void _BottomChromeTabButton::setColors(const QColor &selected, const QColor &uns
 void _BottomChromeTabButton::updateAccessibility()
 {
     setAccessibleName(m_label);
-    setAccessibleDescription(m_selected ? QStringLiteral("selected") : QString());
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void _BottomChromeTabButton::paintEvent(QPaintEvent *)

@@ -6,6 +6,9 @@
 
 class AnimationController;
 
+// Announces the chrome's painted buttons (tab buttons, the handle, the volume toggle) as buttons.
+void installBottomChromeAccessibility();
+
 // One button of the shell's tab bar: the tab's icon tinted with the button's colour above its
 // label, and a soft pill behind the selected one that cross-fades in 100 ms.
 class _BottomChromeTabButton : public QWidget {
