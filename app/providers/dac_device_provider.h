@@ -3,11 +3,46 @@
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <optional>
 
+// The DAC's model and firmware, parsed from the text it reports.
+struct DacDeviceIdentity {
+    QString rawText;
+    QString modelName;
+    std::optional<QString> modelFamily;
+    QString firmwareVersion;
+};
+
+// What the DAC plays, reduced to what the shell's mini player reads.
+struct DacPlaybackState {
+    std::optional<QString> title;
+    std::optional<QString> text;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    std::optional<QString> description;
+    std::optional<QString> artworkUrl;
+    std::optional<QString> providerName;
+    // 2 and 4 mean playing, 3 paused.
+    std::optional<int> playStatus;
+    std::optional<DacDeviceIdentity> identity;
+
+    bool isPlaying() const { return playStatus == 2 || playStatus == 4; }
+
+    // The first of three texts that is not blank after trimming, trimmed.
+    static std::optional<QString> _firstText(const std::optional<QString> &a, const std::optional<QString> &b,
+                                             const std::optional<QString> &c)
+    {
+        for (const std::optional<QString> *t : {&a, &b, &c})
+            if (*t && !(*t)->trimmed().isEmpty())
+                return (*t)->trimmed();
+        return std::nullopt;
+    }
+};
+
 // The DAC session state, reduced to what the shared views read until the DAC work lands:
-// whether a DAC is connected, its record, and whether any DAC has been set up.
+// whether a DAC is connected, its record, what it plays, and whether any DAC has been set up.
 class DacDeviceProvider : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +54,18 @@ public:
     bool isConnected() const { return m_connected; }
     const std::optional<ServiceInfo> &connectedDevice() const { return m_device; }
     bool hasConfiguredDevices() const { return m_hasConfigured; }
+    const DacPlaybackState &playback() const { return m_playback; }
+
+    // The DAC's play/pause and next commands; the stand-in only reports the request.
+    void togglePlayPause() { Q_EMIT playPauseRequested(); }
+    void nextTrack() { Q_EMIT nextTrackRequested(); }
+
+    // Test seam: replaces the playback state whole and notifies once.
+    void setPlayback(DacPlaybackState playback)
+    {
+        m_playback = std::move(playback);
+        Q_EMIT changed();
+    }
 
     // Test seam: sets the state in one step and notifies once.
     void setState(bool connected, std::optional<ServiceInfo> device, bool hasConfigured)
@@ -31,9 +78,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void playPauseRequested();
+    void nextTrackRequested();
 
 private:
     bool m_connected = false;
     std::optional<ServiceInfo> m_device;
     bool m_hasConfigured = false;
+    DacPlaybackState m_playback;
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QObject>
+
+#include <functional>
+
+class QWidget;
+
+// What the shell tells the pages inside its tabs about its bottom chrome.
+// The shell publishes one scope on its tab stack; pages find it by walking up their parents.
+// changed() fires only when showsBottomNavigation or contentBottomInset changes.
+class BottomChromeScope : public QObject {
+    Q_OBJECT
+public:
+    explicit BottomChromeScope(QObject *parent = nullptr);
+
+    // Always true in the shell: pages inside it draw no mini player of their own.
+    bool suppressesInlineMiniPlayers() const { return true; }
+    bool showsBottomNavigation() const { return m_showsBottomNavigation; }
+    int contentBottomInset() const { return m_contentBottomInset; }
+
+    void update(bool showsBottomNavigation, int contentBottomInset);
+    void setRevealAction(std::function<void()> action) { m_reveal = std::move(action); }
+    void reveal() const;
+
+    // The scope above a widget, or null outside the shell.
+    static BottomChromeScope *of(const QWidget *context);
+    static int contentBottomInsetOf(const QWidget *context);
+    static bool showsBottomNavigationOf(const QWidget *context);
+    static bool suppressesInlineMiniPlayersOf(const QWidget *context);
+    static void revealBottomChromeOf(const QWidget *context);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool m_showsBottomNavigation = false;
+    int m_contentBottomInset = 0;
+    std::function<void()> m_reveal;
+};

@@ -1,0 +1,404 @@
+#include "presentation/screens/shell/home_volume_control.h"
+
+#include "core/navigation/animation_controller.h"
+#include "core/utils/volume_display_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/screens/shell/bottom_chrome_tab_icons.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "providers/device_settings_provider.h"
+#include "providers/volume_slider_settings_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kStepButton = 32;
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 120;
+constexpr QRgb kPanelColor = 0xE61C1D21;
+
+double numberOr0(const std::optional<QString> &text)
+{
+    if (!text)
+        return 0;
+    bool ok = false;
+    const double v = text->trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+// The round toggle with a chevron: right when expanded, left when collapsed.
+class ToggleButton : public QWidget {
+public:
+    std::function<void()> onTap;
+    bool expanded = false;
+
+    explicit ToggleButton(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("home-volume-toggle"));
+        setFixedSize(HomeVolumeControl::kToggleSize, HomeVolumeControl::kToggleSize);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(kPanelColor));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        const QPointF c = QRectF(rect()).center();
+        const double d = expanded ? 1 : -1;
+        QPainterPath chevron;
+        chevron.moveTo(c + QPointF(-3.5 * d, -6.5));
+        chevron.lineTo(c + QPointF(3.5 * d, 0));
+        chevron.lineTo(c + QPointF(-3.5 * d, 6.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevron);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onTap)
+            return onTap();
+        QWidget::keyPressEvent(event);
+    }
+};
+
+class Panel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(kPanelColor));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+} // namespace
+
+HomeVolumeState HomeVolumeState::from(const DeviceSettingsProvider &settings)
+{
+    HomeVolumeState s;
+    s.rawScale = settings.usesRawVolumeScale();
+    s.rawVolume = numberOr0(settings.currentVolume());
+    s.limitDb = numberOr0(settings.maxVolumeLimit());
+    s.shownLimit = VolumeDisplayUtils::displayValueFromDbValue(s.rawScale, s.limitDb);
+    s.scaleMin = s.rawScale ? 0 : -64;
+    s.scaleMax = s.rawScale ? 64 : 0;
+    s.shownValue = std::clamp(VolumeDisplayUtils::displayValueFromRawVolume(s.rawScale, s.rawVolume), s.scaleMin,
+                              std::max(s.scaleMin, s.shownLimit));
+    return s;
+}
+
+// The bar.
+
+_HomeVolumeBar::_HomeVolumeBar(QWidget *parent)
+    : QWidget(parent)
+    , m_repeat(new QTimer(this))
+{
+    setObjectName(QStringLiteral("home-volume-bar"));
+    setMinimumHeight(kStepButton);
+    setCursor(Qt::PointingHandCursor);
+    connect(m_repeat, &QTimer::timeout, this, [this] {
+        m_repeat->setInterval(kRepeatIntervalMs);
+        if (m_heldStep != 0 && onStep)
+            onStep(m_heldStep);
+    });
+}
+
+void _HomeVolumeBar::setRange(double minimum, double limit, double maximum)
+{
+    m_min = minimum;
+    m_max = std::max(minimum + 1, maximum);
+    m_limit = std::clamp(limit, m_min, m_max);
+    update();
+}
+
+void _HomeVolumeBar::setValue(double value)
+{
+    if (m_dragging)
+        return; // the finger owns the thumb until release
+    m_value = std::clamp(value, m_min, m_limit);
+    update();
+}
+
+QRect _HomeVolumeBar::minusRect() const
+{
+    return QRect(0, (height() - kStepButton) / 2, kStepButton, kStepButton);
+}
+
+QRect _HomeVolumeBar::plusRect() const
+{
+    return QRect(width() - kStepButton, (height() - kStepButton) / 2, kStepButton, kStepButton);
+}
+
+QRectF _HomeVolumeBar::trackRect() const
+{
+    const double left = kStepButton + 10;
+    const double right = width() - kStepButton - 10;
+    return QRectF(left, height() / 2.0 - 2, std::max(1.0, right - left), 4);
+}
+
+double _HomeVolumeBar::valueAt(double x) const
+{
+    const QRectF t = trackRect();
+    const double f = std::clamp((x - t.left()) / t.width(), 0.0, 1.0);
+    return std::clamp(m_min + f * (m_max - m_min), m_min, m_limit);
+}
+
+void _HomeVolumeBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF t = trackRect();
+    auto xOf = [&](double v) { return t.left() + (v - m_min) / (m_max - m_min) * t.width(); };
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 46));
+    p.drawRoundedRect(t, 2, 2);
+    // Above the limit the track is hatched dimmer: the device refuses those values.
+    if (m_limit < m_max) {
+        p.setBrush(QColor(255, 255, 255, 18));
+        p.drawRoundedRect(QRectF(xOf(m_limit), t.top(), t.right() - xOf(m_limit), t.height()), 2, 2);
+    }
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(t.left(), t.top(), xOf(m_value) - t.left(), t.height()), 2, 2);
+    p.drawEllipse(QPointF(xOf(m_value), t.center().y()), 7, 7);
+
+    QPen pen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    const QPointF m = QRectF(minusRect()).center();
+    p.drawLine(m + QPointF(-6, 0), m + QPointF(6, 0));
+    const QPointF pl = QRectF(plusRect()).center();
+    p.drawLine(pl + QPointF(-6, 0), pl + QPointF(6, 0));
+    p.drawLine(pl + QPointF(0, -6), pl + QPointF(0, 6));
+}
+
+void _HomeVolumeBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (onInteraction)
+        onInteraction();
+    if (minusRect().contains(pos) || plusRect().contains(pos)) {
+        m_heldStep = minusRect().contains(pos) ? -1 : 1;
+        if (onStep)
+            onStep(m_heldStep);
+        m_repeat->start(kRepeatDelayMs);
+        return;
+    }
+    if (canAdjust && !canAdjust())
+        return;
+    m_dragging = true;
+    dragTo(event->position().x(), false);
+}
+
+void _HomeVolumeBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        dragTo(event->position().x(), false);
+}
+
+void _HomeVolumeBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_repeat->stop();
+    m_heldStep = 0;
+    if (!m_dragging)
+        return;
+    dragTo(event->position().x(), true);
+    m_dragging = false;
+}
+
+void _HomeVolumeBar::dragTo(double x, bool release)
+{
+    // The permission is asked on every move; the control shows a refusal once per touch.
+    if (canAdjust && !canAdjust())
+        return;
+    const double v = valueAt(x);
+    m_value = v;
+    update();
+    if (onValue)
+        onValue(v, release || m_gradual);
+}
+
+// The control.
+
+HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSliderSettingsProvider *slider, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_slider(slider)
+    , m_expansion(new AnimationController(kExpandDurationMs, kExpandDurationMs, this))
+    , m_panel(new Panel(this))
+    , m_content(new QWidget(m_panel))
+    , m_icon(new QLabel(m_content))
+    , m_label(new QLabel(m_content))
+    , m_bar(new _HomeVolumeBar(m_content))
+    , m_toggle(new ToggleButton(this))
+{
+    setObjectName(QStringLiteral("home-volume-control"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_label->setObjectName(QStringLiteral("home-volume-label"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment(Qt::AlignCenter);
+    QFont f = m_label->font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    m_label->setFont(f);
+    QPalette pal = m_label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_label->setPalette(pal);
+    m_icon->setAlignment(Qt::AlignCenter);
+
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(16, 4, kToggleSize + 6, 4);
+    row->setSpacing(10);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(m_icon);
+    column->addWidget(m_label);
+    row->addLayout(column);
+    row->addWidget(m_bar, 1);
+
+    auto *toggle = static_cast<ToggleButton *>(m_toggle);
+    toggle->onTap = [this] { setExpanded(!m_expanded); };
+    m_bar->canAdjust = [this] { return _canAdjustHomeVolume(); };
+    m_bar->onInteraction = [this] { clearRefusalGuard(); };
+    m_bar->onValue = [this](double v, bool send) { _updateHomeDeviceVolume(v, send); };
+    m_bar->onStep = [this](int step) { _stepHomeVolume(step); };
+
+    connect(m_expansion, &AnimationController::valueChanged, this, &HomeVolumeControl::relayout);
+    if (m_settings)
+        connect(m_settings, &DeviceSettingsProvider::changed, this, &HomeVolumeControl::syncFromProviders);
+    if (m_slider)
+        connect(m_slider, &VolumeSliderSettingsProvider::changed, this, &HomeVolumeControl::syncFromProviders);
+    setExpanded(false);
+    syncFromProviders();
+}
+
+void HomeVolumeControl::setExpanded(bool expanded)
+{
+    const bool changed = expanded != m_expanded;
+    m_expanded = expanded;
+    auto *toggle = static_cast<ToggleButton *>(m_toggle);
+    toggle->expanded = expanded;
+    toggle->setToolTip(expanded ? S::of(this).lessMore() : S::of(this).expand());
+    toggle->setAccessibleName(toggle->toolTip());
+    toggle->update();
+    m_content->setAttribute(Qt::WA_TransparentForMouseEvents, !expanded);
+    m_expansion->animateTo(expanded ? 1.0 : 0.0, kExpandDurationMs, QEasingCurve::InOutCubic);
+    if (changed) {
+        // Re-expanding shows the volume as it is now.
+        syncFromProviders();
+        Q_EMIT expandedChanged(expanded);
+    }
+}
+
+HomeVolumeState HomeVolumeControl::state() const
+{
+    return m_settings ? HomeVolumeState::from(*m_settings) : HomeVolumeState{};
+}
+
+QString HomeVolumeControl::labelText() const
+{
+    return m_label->text();
+}
+
+QString HomeVolumeControl::_formatHomeVolumeLabel(const HomeVolumeState &state)
+{
+    return VolumeDisplayUtils::formatDisplayValue(state.rawScale, std::trunc(state.shownValue));
+}
+
+void HomeVolumeControl::syncFromProviders()
+{
+    const HomeVolumeState s = state();
+    m_label->setText(_formatHomeVolumeLabel(s));
+    m_bar->setRange(s.scaleMin, s.shownLimit, s.scaleMax);
+    m_bar->setValue(s.shownValue);
+    m_bar->setGradualSliding(!m_slider || m_slider->enableGradualVolumeSliding());
+    m_icon->setPixmap(BottomChromeTabIcons::pixmap(QLatin1String(BottomChromeTabIcons::kVolumeIcon), QSize(18, 18),
+                                                   devicePixelRatioF(), Qt::white));
+}
+
+bool HomeVolumeControl::_canAdjustHomeVolume()
+{
+    if (!m_settings)
+        return false;
+    const VolumeAdjustCheck check = m_settings->checkCanAdjustVolumeSync();
+    const QString message = check.message.value_or(QString());
+    if (check.canAdjust || (!message.isEmpty() && message.contains(S::of(this).dataNotReady()))
+        || message.contains(QStringLiteral("无法获取")))
+        return true;
+    if (!m_refusalShown) {
+        m_refusalShown = true;
+        const QString shown = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
+        ToastUtils::show(this, shown, 2000);
+        Q_EMIT refusalShown(shown);
+    }
+    return false;
+}
+
+void HomeVolumeControl::_stepHomeVolume(int step)
+{
+    clearRefusalGuard();
+    if (!_canAdjustHomeVolume())
+        return;
+    const HomeVolumeState s = state();
+    const double next = std::clamp(s.shownValue + step, s.scaleMin, std::max(s.scaleMin, s.shownLimit));
+    if (std::abs(next - s.shownValue) >= 0.001)
+        _updateHomeDeviceVolume(next, true);
+}
+
+void HomeVolumeControl::_updateHomeDeviceVolume(double shownValue, bool send)
+{
+    if (!m_settings)
+        return;
+    const HomeVolumeState s = state();
+    m_settings->updateDeviceVolume(send, VolumeDisplayUtils::rawVolumeFromDisplayValue(s.rawScale, shownValue));
+}
+
+void HomeVolumeControl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+
+void HomeVolumeControl::relayout()
+{
+    const int w = width();
+    const double t = m_expansion->value();
+    const int panelWidth = int(std::lround(kToggleSize + t * (w - kToggleSize)));
+    const int y = (height() - kToggleSize) / 2;
+    // Anchored right; the content keeps the full width and is uncovered from the right.
+    m_panel->setGeometry(w - panelWidth, y, panelWidth, kToggleSize);
+    m_content->setGeometry(panelWidth - w, 0, w, kToggleSize);
+    m_panel->setVisible(t > 0.001);
+    m_toggle->move(w - kToggleSize, y);
+    m_toggle->raise();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, panelWidth, kToggleSize), kToggleSize / 2.0, kToggleSize / 2.0);
+    m_panel->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+}
