@@ -13,6 +13,7 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::userManualUrlOther, "https://www.velmora.com/support/manual/en"},
     ConfigEntry{ConfigKeys::neteaseImageHost, "music.126.net"},
     ConfigEntry{ConfigKeys::neteaseWebRoot, "https://music.163.com/"},
+    ConfigEntry{ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
 };
 
 QString overrideKey(const char *key)

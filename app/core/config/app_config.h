@@ -17,6 +17,7 @@ inline constexpr char userManualUrlOther[] = "user_manual_url_other";
 // The cloud-music service's image host and the web root its images want as referer.
 inline constexpr char neteaseImageHost[] = "netease_image_host";
 inline constexpr char neteaseWebRoot[] = "netease_web_root";
+inline constexpr char privacyPolicyUrl[] = "privacy_policy_url";
 } // namespace ConfigKeys
 
 struct ConfigEntry {
