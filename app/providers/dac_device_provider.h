@@ -4,6 +4,8 @@
 
 #include <QtCore/QObject>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 // The DAC session state, reduced to what the shared views read until the DAC work lands:
@@ -17,8 +19,26 @@ public:
     }
 
     bool isConnected() const { return m_connected; }
+    bool isConnecting() const { return m_connecting; }
     const std::optional<ServiceInfo> &connectedDevice() const { return m_device; }
     bool hasConfiguredDevices() const { return m_hasConfigured; }
+
+    // Loads the configured DACs once; reconnecting the last one comes with the DAC work.
+    QCoro::Task<> initialize()
+    {
+        m_initialized = true;
+        co_return;
+    }
+    bool isInitialized() const { return m_initialized; }
+    void dispose() { m_disposed = true; }
+    bool isDisposed() const { return m_disposed; }
+
+    // Test seam: a DAC connection attempt runs.
+    void setConnecting(bool connecting)
+    {
+        m_connecting = connecting;
+        Q_EMIT changed();
+    }
 
     // Test seam: sets the state in one step and notifies once.
     void setState(bool connected, std::optional<ServiceInfo> device, bool hasConfigured)
@@ -34,6 +54,9 @@ Q_SIGNALS:
 
 private:
     bool m_connected = false;
+    bool m_connecting = false;
+    bool m_initialized = false;
+    bool m_disposed = false;
     std::optional<ServiceInfo> m_device;
     bool m_hasConfigured = false;
 };
