@@ -28,7 +28,7 @@
 #include "providers/search_provider.h"
 #include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"
-#include "providers/update_download_provider.h"
+#include "core/services/update_download_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
 #include <QtCore/QCoreApplication>

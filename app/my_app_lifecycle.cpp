@@ -12,7 +12,7 @@
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
-#include "providers/update_download_provider.h"
+#include "core/services/update_download_provider.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>

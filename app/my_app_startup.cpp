@@ -16,7 +16,7 @@
 #include "providers/mdns_device_provider.h"
 #include "providers/quick_apps_provider.h"
 #include "providers/theme_provider.h"
-#include "providers/update_download_provider.h"
+#include "core/services/update_download_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
 #include <QtCore/QPointer>
