@@ -111,6 +111,16 @@ MyApp::MyApp(Options options, QWidget *parent)
 MyApp::~MyApp()
 {
     dispose();
+    // Screens hold the state objects they found; they go first.
+    delete m_rootNavigator;
+    m_rootNavigator = nullptr;
+    // Released in reverse creation order while the connectivity fan-out the connection manager
+    // holds still exists; the process-wide search state is not ours.
+    for (auto it = m_stateObjects.crbegin(); it != m_stateObjects.crend(); ++it) {
+        if (*it != m_searchProvider)
+            delete *it;
+    }
+    m_stateObjects.clear();
 }
 
 void MyApp::createStateObjects()
@@ -203,10 +213,7 @@ void MyApp::wireCallbacks()
     // and never while one of the root's own connect workflows or a DAC session runs.
     WebSocketService &ws = WebSocketService::instance();
     ws.setAutoReconnectEnabled(false);
-    ws.setReconnectGate([self] {
-        return self && self->mounted() && self->m_mdnsDeviceProvider->isRealtimeSessionRequested()
-               && !self->m_isReconnectInProgress && !self->_isDacSessionActive();
-    });
+    ws.setReconnectGate([self] { return self && self->allowsWebSocketReconnect(); });
 }
 
 void MyApp::dispose()
@@ -264,6 +271,11 @@ void MyApp::log(const QString &line) const
 bool MyApp::isHttpMainPathUsable() const
 {
     return m_mdnsDeviceProvider->isHttpMainPathUsable();
+}
+
+bool MyApp::allowsWebSocketReconnect() const
+{
+    return mounted() && m_mdnsDeviceProvider->isRealtimeSessionRequested() && !m_isReconnectInProgress && !_isDacSessionActive();
 }
 
 bool MyApp::_isDacSessionActive() const

@@ -144,6 +144,9 @@ public:
     std::optional<ServiceInfo> delegatedReconnectTarget() const { return m_delegatedReconnectTarget; }
     int delegatedReconnectAttempts() const { return m_delegatedReconnectAttempts; }
     bool isHttpMainPathUsable() const;
+    // The WebSocket client's reconnect check: a realtime session is requested, none of the root's
+    // connect workflows runs and no DAC session is active.
+    bool allowsWebSocketReconnect() const;
     std::optional<QString> currentDeviceKey() const;
 
     // Operations the root runs itself, public for the screens that trigger them and for tests.

@@ -226,10 +226,12 @@ QCoro::Task<> MyApp::_ensureGlobalConnectingDialogHidden()
         co_return;
     QPointer<MyApp> self(this);
     hideGlobalConnectingDialog();
-    for (int step = 0; step < m_options.timings.hideSettleSteps; ++step) {
+    const int steps = m_options.timings.hideSettleSteps;
+    const std::chrono::milliseconds step = m_options.timings.hideSettleStep;
+    for (int i = 0; i < steps; ++i) {
         if (!self || !m_isConnectingDialogVisible)
             co_return;
-        co_await _sleep(m_options.timings.hideSettleStep);
+        co_await _sleep(step);
     }
 }
 
