@@ -262,8 +262,37 @@ class RootConnectivityTest : public QObject {
         VH_CO_VERIFY(!rig.logged(QStringLiteral("Network restored, checking HTTP main connection")));
     }
 
+    QCoro::Task<> delegatedReconnectGivesUpBody()
+    {
+        RootRig rig;
+        rig.app->markUiReady(false);
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.app->isFirstLaunch(); }, 3s));
+        // A player that no longer answers: five attempts, then the target is dropped.
+        const ServiceInfo gone{.name = QStringLiteral("Gone"), .address = QStringLiteral("127.0.0.129"), .port = 5000,
+                               .sn = QStringLiteral("SIM-GONE")};
+        rig.app->mdnsDeviceProvider()->onReconnectRequested(gone);
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.logged(QStringLiteral("Delegate reconnect stopped after 5 attempts")); }, 25s));
+        VH_CO_VERIFY(!rig.app->delegatedReconnectTarget());
+        VH_CO_COMPARE(int(std::count_if(rig.lines.cbegin(), rig.lines.cend(),
+                                        [](const QString &l) { return l.contains(QStringLiteral("Delegate reconnect started")); })),
+                      5);
+        // The player at its new address: one attempt connects and the target is dropped.
+        ServiceInfo moved = gone;
+        moved.address = kNetHost;
+        moved.sn = kNetSn;
+        rig.app->mdnsDeviceProvider()->onReconnectRequested(moved);
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.app->isHttpMainPathUsable() && !rig.app->delegatedReconnectTarget(); }, 5s));
+        VH_CO_COMPARE(rig.app->delegatedReconnectAttempts(), 0);
+        co_await rig.app->mdnsDeviceProvider()->disconnectDevice();
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_sim = startSim(kNetHost, kNetSn); }
+    // Each refused attempt waits out the connection manager's own probe, so this one runs longer.
+    void delegatedReconnectGivesUp()
+    {
+        vhtest::runCoro([&]() -> QCoro::Task<> { return delegatedReconnectGivesUpBody(); }, 30000);
+    }
     void init() { PreferencesUtils::instance().clearLastConnectedDevice(); }
 
     void networkRestoredReconnects() { VH_RUN_CORO(networkRestoredReconnectsBody()); }
