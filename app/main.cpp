@@ -1,13 +1,16 @@
 #include "main.h"
 
 #include "my_app.h"
+#include "window_lifecycle_source.h"
 
 #include "core/constants/preference_keys.h"
+#include "core/playback/cover_palette_extractor.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 
+#include <QtCore/QDebug>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -15,9 +18,15 @@ void appMain(QWidget *view)
 {
     // The log comes first, so that every later line and every uncaught error reaches it.
     DiagnosticLogService &log = DiagnosticLogService::instance();
-    log.initialize();
-    log.installDebugPrintCapture();
+    try {
+        log.initialize();
+        log.installDebugPrintCapture();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("[DiagnosticLog] initialization failed: ") + QString::fromUtf8(error.what());
+    }
     log.installUncaughtErrorCapture();
+    qDebug().noquote() << QStringLiteral("[StartupTiming] main() entered");
+    CoverPaletteExtractor::clearCache();
 
     PreferencesUtils::instance().init();
     // Secrets of the key table come back from the keychain, where one answers.
@@ -31,6 +40,9 @@ void appMain(QWidget *view)
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *root = new MyApp(view);
+    MyApp::Options options;
+    // Window events become lifecycle states: minimised or hidden is background, focus changes nothing.
+    options.lifecycle = new WindowLifecycleSource(view->window(), view);
+    auto *root = new MyApp(options, view);
     layout->addWidget(root);
 }

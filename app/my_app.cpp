@@ -1,43 +1,71 @@
 #include "my_app.h"
 
+#include "my_app_p.h"
+
 #include "core/navigation/app_scope.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
+#include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/common/common_app_bar.h"
-#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/screens/privacy/privacy_consent_dialog.h"
+#include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
+#include "providers/device_provider.h"
+#include "providers/device_settings_provider.h"
+#include "providers/favorite_provider.h"
+#include "providers/home_sections_provider.h"
+#include "providers/home_shortcuts_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/mdns_device_provider.h"
+#include "providers/multi_room_provider.h"
+#include "providers/music_provider.h"
+#include "providers/now_playing_visual_provider.h"
+#include "providers/quick_apps_provider.h"
+#include "providers/remote_control_provider.h"
 #include "providers/root_popup_route_provider.h"
+#include "providers/search_provider.h"
+#include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"
+#include "core/services/update_download_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+
+
 MyApp::MyApp(QWidget *parent)
+    : MyApp(Options(), parent)
+{
+}
+
+MyApp::MyApp(Options options, QWidget *parent)
     : QWidget(parent)
-    , m_themeProvider(new ThemeProvider(this))
-    , m_localeProvider(new LocaleProvider(this))
-    , m_mdnsDeviceProvider(new MdnsDeviceProvider(this))
-    , m_dacDeviceProvider(new DacDeviceProvider(this))
-    , m_rootPopupRouteProvider(new RootPopupRouteProvider(this))
-    , m_volumeSliderSettingsProvider(new VolumeSliderSettingsProvider(this))
-    , m_rootNavigator(nullptr)
+    , m_options(std::move(options))
+    , m_startTime(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("MyApp"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
-    for (QObject *object : {static_cast<QObject *>(m_themeProvider), static_cast<QObject *>(m_localeProvider),
-                            static_cast<QObject *>(m_mdnsDeviceProvider), static_cast<QObject *>(m_dacDeviceProvider),
-                            static_cast<QObject *>(m_rootPopupRouteProvider),
-                            static_cast<QObject *>(m_volumeSliderSettingsProvider)})
+
+    createStateObjects();
+    // Subscribed before anything can send a request.
+    m_subscriptions.append(
+        connect(&ApiService::instance(), &ApiService::apiCompatibilityEvents, this, &MyApp::_handleApiCompatibilityEvent));
+    wireCallbacks();
+
+    // Published in creation order; screens look them up, never create them.
+    for (QObject *object : std::as_const(m_stateObjects))
         AppScope::publish(this, object);
 
     auto *layout = new QVBoxLayout(this);
@@ -52,28 +80,250 @@ MyApp::MyApp(QWidget *parent)
     connect(m_themeProvider, &ThemeProvider::changed, this, &MyApp::applyTheme);
     connect(m_localeProvider, &LocaleProvider::changed, this, &MyApp::applyLocale);
 
-    m_rootNavigator->push(new PageRoute([] {
-        auto *home = new QWidget;
-        auto *column = new QVBoxLayout(home);
-        column->setContentsMargins(0, 8, 0, 0);
-        column->addWidget(new CommonAppBar);
-        column->addWidget(CommonStateWidgets::buildMusicEmptyState(home), 1);
-        return home;
-    }, {QStringLiteral("/"), {}}));
-
-    m_themeProvider->loadTheme();
-    // The stored language and the volume-slider switch load after the first frame.
-    // The device WebSocket reconnects on its own only while a screen holds the realtime session.
-    WebSocketService::instance().setAutoReconnectEnabled(false);
-    QPointer<MdnsDeviceProvider> mdns(m_mdnsDeviceProvider);
-    WebSocketService::instance().setReconnectGate([mdns] { return mdns && mdns->isRealtimeSessionRequested(); });
-    QTimer::singleShot(0, this, [this] {
-        m_localeProvider->_loadLocale();
-        m_volumeSliderSettingsProvider->loadSettings();
-        // Start-up auto-connect to the last player, after the first frame.
-        runDetached(m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::startupAuto),
-                    QStringLiteral("startup auto-connect"));
+    if (m_options.lifecycle)
+        connect(m_options.lifecycle, &LifecycleSource::stateChanged, this, &MyApp::didChangeAppLifecycleState);
+    connect(&AppExitRequests::instance(), &AppExitRequests::exitRequested, this, [this] {
+        log(QStringLiteral("[DezarOdazeru] App exit requested"));
+        dispose();
+        if (m_options.exitApp)
+            m_options.exitApp();
+        else
+            QCoreApplication::quit();
     });
+
+    if (m_options.showSplash) {
+        QPointer<MyApp> self(this);
+        m_rootNavigator->push(SplashScreen::createRoute([self](bool isInitialDeviceSetup) {
+            if (self)
+                self->markUiReady(isInitialDeviceSetup);
+        }));
+    } else {
+        m_rootNavigator->push(new PageRoute([] { return new QWidget; }, {QStringLiteral("/"), {}}));
+    }
+
+    // One line once the first frame is drawn.
+    QTimer::singleShot(0, this, [this] {
+        log(QStringLiteral("[StartupTiming] First frame drawn ") + QString::number(m_startTime.msecsTo(QDateTime::currentDateTime()))
+            + QStringLiteral("ms after main()"));
+    });
+}
+
+MyApp::~MyApp()
+{
+    dispose();
+    // Screens hold the state objects they found; they go first.
+    delete m_rootNavigator;
+    m_rootNavigator = nullptr;
+    // Released in reverse creation order while the connectivity fan-out the connection manager
+    // holds still exists; the process-wide search state is not ours.
+    for (auto it = m_stateObjects.crbegin(); it != m_stateObjects.crend(); ++it) {
+        if (*it != m_searchProvider)
+            delete *it;
+    }
+    m_stateObjects.clear();
+}
+
+void MyApp::createStateObjects()
+{
+    m_deviceProvider = new DeviceProvider(nullptr, nullptr, nullptr, nullptr, this);
+    m_deviceSettingsProvider = new DeviceSettingsProvider(nullptr, nullptr, this);
+    ConnectivityPlugin *connectivity = m_options.connectivity ? m_options.connectivity : &PlatformPlugins::connectivity();
+    m_connectivityFanOut = std::make_unique<ConnectivityFanOut>(connectivity);
+    MdnsDeviceProvider::Services services;
+    services.connectivity = m_connectivityFanOut.get();
+    m_mdnsDeviceProvider = new MdnsDeviceProvider(services, this);
+    m_deviceSettingsProvider->setHttpMainConnectionChecker(DeviceSettingsProvider::httpMainConnectionCheckerFor(m_mdnsDeviceProvider));
+
+    m_favoriteProvider = new FavoriteProvider(this);
+    m_musicProvider = new MusicProvider(this);
+    m_nowPlayingVisualProvider = new NowPlayingVisualProvider(m_musicProvider, {}, this);
+    m_multiRoomProvider = new MultiRoomProvider(this);
+    m_searchProvider = &SearchProvider::instance();
+    m_themeProvider = new ThemeProvider(this);
+    m_localeProvider = new LocaleProvider(this);
+    m_remoteControlProvider = new RemoteControlProvider(this);
+    m_updateDownloadProvider = new UpdateDownloadProvider(this);
+    m_dacDeviceProvider = new DacDeviceProvider(this);
+    m_rootPopupRouteProvider = new RootPopupRouteProvider(this);
+    m_volumeSliderSettingsProvider = new VolumeSliderSettingsProvider(this);
+    m_soundProcessingProvider = new SoundProcessingProvider(this);
+    m_quickAppsProvider = new QuickAppsProvider(this);
+    runDetached(m_quickAppsProvider->initialize(), QStringLiteral("QuickAppsProvider initialize"));
+    m_homeShortcutsProvider = new HomeShortcutsProvider(this);
+    runDetached(m_homeShortcutsProvider->initialize(), QStringLiteral("HomeShortcutsProvider initialize"));
+    m_homeSectionsProvider = new HomeSectionsProvider(this);
+    runDetached(m_homeSectionsProvider->initialize(), QStringLiteral("HomeSectionsProvider initialize"));
+
+    m_stateObjects = {m_deviceProvider,         m_deviceSettingsProvider,
+                      m_mdnsDeviceProvider,     m_favoriteProvider,
+                      m_musicProvider,          m_nowPlayingVisualProvider,
+                      m_multiRoomProvider,      m_searchProvider,
+                      m_themeProvider,          m_localeProvider,
+                      m_remoteControlProvider,  m_updateDownloadProvider,
+                      m_dacDeviceProvider,      m_rootPopupRouteProvider,
+                      m_volumeSliderSettingsProvider, m_soundProcessingProvider,
+                      m_quickAppsProvider,      m_homeShortcutsProvider,
+                      m_homeSectionsProvider};
+}
+
+void MyApp::wireCallbacks()
+{
+    QPointer<MyApp> self(this);
+    m_mdnsDeviceProvider->onSeekProgress = [self](int percent) {
+        if (self && self->mounted())
+            self->m_musicProvider->handleSeekProgressFromWebSocket(percent);
+    };
+    m_mdnsDeviceProvider->onDeviceDisconnected = [self] {
+        if (!self || !self->mounted())
+            return;
+        self->_stopCurrentPlayingHttpPolling(QStringLiteral("device_disconnected"));
+        self->m_remoteInputDeviceKey.reset();
+        self->m_remoteInputCursor = 0;
+        self->_dismissRemoteInputDialog();
+        self->m_musicProvider->reset();
+        self->m_deviceSettingsProvider->clearAudioDeviceBinding();
+        self->m_soundProcessingProvider->clear();
+    };
+    m_mdnsDeviceProvider->onHttpMainConnected = [self](const QString &reason) {
+        if (!self || !self->mounted())
+            return;
+        self->_startCurrentPlayingHttpPolling(reason);
+        runDetached(self->m_soundProcessingProvider->refresh(), QStringLiteral("sound processing refresh"));
+        // Binds the audio device, asks its audio status and re-reads the settings.
+        if (const std::optional<ServiceInfo> &device = self->m_mdnsDeviceProvider->currentDevice();
+            device && !device->address.trimmed().isEmpty())
+            self->m_deviceSettingsProvider->onHttpMainConnectionMade(*device, reason);
+        else
+            runDetached(self->m_deviceSettingsProvider->refreshSettings(QStringLiteral("http_main_connection:") + reason),
+                        QStringLiteral("settings refresh"));
+    };
+    m_mdnsDeviceProvider->onReconnectRequested = [self](const ServiceInfo &device) {
+        if (self && self->mounted())
+            self->_scheduleDelegatedReconnect(device);
+    };
+    m_deviceProvider->setOnClearMusicState([self] {
+        if (!self || !self->mounted())
+            return;
+        self->_stopCurrentPlayingHttpPolling(QStringLiteral("legacy_device_disconnected"));
+        self->m_musicProvider->reset();
+    });
+    m_themeProvider->loadTheme();
+
+    // The WebSocket client reconnects by itself only while a realtime session is requested,
+    // and never while one of the root's own connect workflows or a DAC session runs.
+    WebSocketService &ws = WebSocketService::instance();
+    ws.setAutoReconnectEnabled(false);
+    ws.setReconnectGate([self] { return self && self->allowsWebSocketReconnect(); });
+}
+
+void MyApp::dispose()
+{
+    if (m_disposed)
+        return;
+    if (m_options.lifecycle)
+        disconnect(m_options.lifecycle, nullptr, this, nullptr);
+    for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
+        disconnect(c);
+    m_subscriptions.clear();
+    if (m_connectivityFanOut)
+        static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener({});
+    m_connectivitySubscribed = false;
+    for (QTimer **timer : {&m_connectingDialogTimeoutTimer, &m_connectingDialogHideRetryTimer, &m_delegatedReconnectRetryTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
+    }
+    _stopCurrentPlayingHttpPolling(QStringLiteral("dispose"));
+    m_delegatedReconnectTarget.reset();
+    m_delegatedReconnectAttempts = 0;
+    m_connectingDialogHideScheduled = false;
+    m_connectingDialogHideRequested = false;
+    m_connectingDialogRoute = nullptr;
+    m_mdnsDeviceProvider->onReconnectRequested = nullptr;
+    m_mdnsDeviceProvider->onHttpMainConnected = nullptr;
+    m_mdnsDeviceProvider->onDeviceDisconnected = nullptr;
+    m_mdnsDeviceProvider->onSeekProgress = nullptr;
+    m_deviceProvider->setOnClearMusicState({});
+    _detachProviderListeners();
+    WebSocketService::instance().setReconnectGate({});
+    m_nowPlayingVisualProvider->dispose();
+    m_updateDownloadProvider->dispose();
+    m_dacDeviceProvider->dispose();
+    m_soundProcessingProvider->dispose();
+    m_quickAppsProvider->dispose();
+    m_homeShortcutsProvider->dispose();
+    m_homeSectionsProvider->dispose();
+    m_multiRoomProvider->dispose();
+    m_disposed = true;
+    // Wakes every workflow that waits on the gate; each then sees the root released.
+    Q_EMIT uiReadyReached();
+}
+
+void MyApp::log(const QString &line) const
+{
+    qDebug().noquote() << line;
+    if (m_logObserver)
+        m_logObserver(line);
+}
+
+bool MyApp::isHttpMainPathUsable() const
+{
+    return m_mdnsDeviceProvider->isHttpMainPathUsable();
+}
+
+bool MyApp::allowsWebSocketReconnect() const
+{
+    return mounted() && m_mdnsDeviceProvider->isRealtimeSessionRequested() && !m_isReconnectInProgress && !_isDacSessionActive();
+}
+
+bool MyApp::_isDacSessionActive() const
+{
+    return m_dacDeviceProvider->isConnected() || m_dacDeviceProvider->isConnecting();
+}
+
+bool MyApp::_isRecoveryActive() const
+{
+    return m_deviceProvider->isRecovering();
+}
+
+bool MyApp::_isManualDeviceSelectionActive() const
+{
+    return m_mdnsDeviceProvider->isManualDeviceSelectionActive();
+}
+
+bool MyApp::_isHttpAutoConnectWorkflowCurrent(int generation) const
+{
+    return mounted() && m_httpAutoConnectWorkflowGeneration == generation && !_isManualDeviceSelectionActive();
+}
+
+std::optional<QString> MyApp::currentDeviceKey() const
+{
+    const std::optional<ServiceInfo> &device = m_mdnsDeviceProvider->currentDevice();
+    if (!device)
+        return std::nullopt;
+    const QString sn = device->sn.value_or(QString()).trimmed();
+    if (!sn.isEmpty())
+        return QStringLiteral("sn:") + sn;
+    return QStringLiteral("address:") + device->address + QLatin1Char(':') + QString::number(device->port);
+}
+
+bool MyApp::_isCurrentCorviDevice(const QString &key) const
+{
+    return isHttpMainPathUsable() && currentDeviceKey() == std::optional<QString>(key);
+}
+
+QCoro::Task<> MyApp::_waitForUiReady()
+{
+    QPointer<MyApp> self(this);
+    while (self && !self->m_uiReady && !self->m_disposed)
+        co_await qCoro(this, &MyApp::uiReadyReached);
+}
+
+QCoro::Task<> MyApp::_sleep(std::chrono::milliseconds duration)
+{
+    co_await QCoro::sleepFor(duration);
 }
 
 void MyApp::applyTheme()

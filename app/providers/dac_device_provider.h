@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 // The DAC's model and firmware, parsed from the text it reports.
@@ -52,6 +54,7 @@ public:
     }
 
     bool isConnected() const { return m_connected; }
+    bool isConnecting() const { return m_connecting; }
     const std::optional<ServiceInfo> &connectedDevice() const { return m_device; }
     bool hasConfiguredDevices() const { return m_hasConfigured; }
     const DacPlaybackState &playback() const { return m_playback; }
@@ -64,6 +67,23 @@ public:
     void setPlayback(DacPlaybackState playback)
     {
         m_playback = std::move(playback);
+        Q_EMIT changed();
+    }
+
+    // Loads the configured DACs once; reconnecting the last one comes with the DAC work.
+    QCoro::Task<> initialize()
+    {
+        m_initialized = true;
+        co_return;
+    }
+    bool isInitialized() const { return m_initialized; }
+    void dispose() { m_disposed = true; }
+    bool isDisposed() const { return m_disposed; }
+
+    // Test seam: a DAC connection attempt runs.
+    void setConnecting(bool connecting)
+    {
+        m_connecting = connecting;
         Q_EMIT changed();
     }
 
@@ -83,6 +103,9 @@ Q_SIGNALS:
 
 private:
     bool m_connected = false;
+    bool m_connecting = false;
+    bool m_initialized = false;
+    bool m_disposed = false;
     std::optional<ServiceInfo> m_device;
     bool m_hasConfigured = false;
     DacPlaybackState m_playback;

@@ -1,0 +1,349 @@
+#include "my_app.h"
+
+#include "my_app_p.h"
+
+#include "core/navigation/navigator.h"
+#include "core/utils/task_utils.h"
+#include "data/services/api_service.h"
+#include "data/services/websocket_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "providers/dac_device_provider.h"
+#include "providers/device_provider.h"
+#include "providers/mdns_device_provider.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <exception>
+
+namespace {
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QString kindName(ConnectivityKind kind)
+{
+    switch (kind) {
+    case ConnectivityKind::None:
+        return QStringLiteral("ConnectivityResult.none");
+    case ConnectivityKind::Wifi:
+        return QStringLiteral("ConnectivityResult.wifi");
+    case ConnectivityKind::Ethernet:
+        return QStringLiteral("ConnectivityResult.ethernet");
+    case ConnectivityKind::Mobile:
+        return QStringLiteral("ConnectivityResult.mobile");
+    case ConnectivityKind::Vpn:
+        return QStringLiteral("ConnectivityResult.vpn");
+    case ConnectivityKind::Other:
+        return QStringLiteral("ConnectivityResult.other");
+    }
+    return QStringLiteral("ConnectivityResult.other");
+}
+
+QString kindsText(const QList<ConnectivityKind> &kinds)
+{
+    QStringList names;
+    for (ConnectivityKind kind : kinds)
+        names << kindName(kind);
+    return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// An empty report means no link at all.
+bool hasNone(const QList<ConnectivityKind> &kinds)
+{
+    return kinds.isEmpty() || kinds.contains(ConnectivityKind::None);
+}
+
+QString compatibilityLine(const QString &head, const HttpApiCompatibilityEvent &event)
+{
+    return head + event.method + QLatin1Char(' ') + event.path + QStringLiteral(" status=")
+           + (event.statusCode ? QString::number(*event.statusCode) : QStringLiteral("-"));
+}
+
+} // namespace
+
+namespace rootlog {
+
+QString join(const QString &a, const QString &b)
+{
+    return a + b;
+}
+
+QString join(const QString &a, const QString &b, const QString &c)
+{
+    return a + b + c;
+}
+
+QString join(const QString &a, const QString &b, const QString &c, const QString &d)
+{
+    return a + b + c + d;
+}
+
+} // namespace rootlog
+
+QCoro::Task<> MyApp::_initConnectivity()
+{
+    log(QStringLiteral("[DezarOdazeru] Initializing connectivity monitoring"));
+    QList<ConnectivityKind> result{ConnectivityKind::None};
+    try {
+        result = m_connectivityFanOut->current();
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Initial connectivity: "), kindsText(result)));
+    } catch (const std::exception &error) {
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Failed to get connectivity: "), QString::fromUtf8(error.what())));
+        result = {ConnectivityKind::None};
+    }
+    QPointer<MyApp> self(this);
+    if (m_disposed)
+        co_return;
+    co_await _updateConnectionStatus(result);
+    if (!self || m_disposed)
+        co_return;
+    m_connectivitySubscribed = true;
+    auto lastReported = std::make_shared<QList<ConnectivityKind>>(result);
+    static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener([self, lastReported](const QList<ConnectivityKind> &kinds) {
+        // Equal reports in a row are passed on once.
+        if (!self || !self->m_connectivitySubscribed || kinds == *lastReported)
+            return;
+        *lastReported = kinds;
+        runDetached(self->_updateConnectionStatus(kinds), QStringLiteral("connectivity change"));
+    });
+}
+
+QCoro::Task<> MyApp::_updateConnectionStatus(QList<ConnectivityKind> results)
+{
+    const QList<ConnectivityKind> previous = m_connectivityResult;
+    log(rootlog::join(QStringLiteral("[DezarOdazeru] Connectivity changed: "), kindsText(previous), QStringLiteral(" -> "),
+                      kindsText(results)));
+    m_connectivityResult = results;
+    if (hasNone(previous) && !hasNone(results) && !m_isFirstLaunch) {
+        log(QStringLiteral("[DezarOdazeru] Network restored, attempting to reconnect"));
+        co_await _handleNetworkRestored();
+    }
+}
+
+QCoro::Task<> MyApp::_handleNetworkRestored()
+{
+    if (_isManualDeviceSelectionActive())
+        co_return;
+    if (m_isReconnectInProgress) {
+        log(QStringLiteral("[DezarOdazeru] Network restored: 已有重连进行中，跳过"));
+        co_return;
+    }
+    if (_isDacSessionActive())
+        co_return;
+    QPointer<MyApp> self(this);
+    m_isReconnectInProgress = true;
+    const int generation = m_httpAutoConnectWorkflowGeneration;
+    std::exception_ptr failure;
+    try {
+        do {
+            co_await _sleep(m_options.timings.networkRestoredWait);
+            if (!self || !_isHttpAutoConnectWorkflowCurrent(generation))
+                break;
+            log(QStringLiteral("[DezarOdazeru] Network restored, checking HTTP main connection"));
+            co_await m_mdnsDeviceProvider->checkAndReconnectMainConnectionIfNeeded(HttpMainConnectionOrigin::recoveryAuto);
+            if (!self || !_isHttpAutoConnectWorkflowCurrent(generation))
+                break;
+            co_await _ensureDeviceSettingsLoaded(QStringLiteral("网络恢复"));
+        } while (false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        log(rootlog::join(QStringLiteral("[DezarOdazeru] Network restore reconnect failed: "), errorText(failure)));
+    m_isReconnectInProgress = false;
+    Q_EMIT reconnectWorkflowFinished();
+}
+
+void MyApp::_listenToWebSocketStatus()
+{
+    m_subscriptions.append(connect(&WebSocketService::instance(), &WebSocketService::statusChanged, this,
+                                   [this](WebSocketConnectionStatus status) {
+                                       runDetached(_handleWebSocketStatus(status), QStringLiteral("WebSocket status"));
+                                   }));
+}
+
+QCoro::Task<> MyApp::_handleWebSocketStatus(WebSocketConnectionStatus status)
+{
+    if (m_disposed || m_lastWebSocketStatus == std::optional<WebSocketConnectionStatus>(status))
+        co_return;
+    m_lastWebSocketStatus = status;
+    if (!m_isAppInForeground)
+        co_return;
+    QPointer<MyApp> self(this);
+    co_await _waitForUiReady();
+    WebSocketService &ws = WebSocketService::instance();
+    if (!self || m_disposed || ws.status() != status)
+        co_return;
+    using St = WebSocketConnectionStatus;
+    if (!m_mdnsDeviceProvider->isRealtimeSessionRequested()) {
+        if (status == St::disconnected || status == St::failed)
+            hideGlobalConnectingDialog();
+        co_return;
+    }
+    if (status == St::connected)
+        _dismissDiagnosticSheetIfVisible();
+    if (_isDiagnosticSheetVisible() && (status == St::connecting || status == St::reconnecting))
+        co_return;
+    if (_shouldSuppressGlobalConnectingDialog()) {
+        if (status == St::connected || status == St::disconnected || status == St::failed)
+            hideGlobalConnectingDialog();
+        if (status == St::failed && ws.lastProbeReachable() == std::optional<bool>(false) && m_deviceProvider->isRecovering())
+            co_await _showReconnectFailureFeedback();
+        co_return;
+    }
+    switch (status) {
+    case St::connected:
+        hideGlobalConnectingDialog();
+        break;
+    case St::disconnected:
+        if (!m_deviceProvider->isRecovering())
+            hideGlobalConnectingDialog();
+        break;
+    case St::failed:
+        if (!m_deviceProvider->isRecovering())
+            hideGlobalConnectingDialog();
+        co_await _showReconnectFailureFeedback();
+        break;
+    case St::connecting:
+    case St::reconnecting:
+        if (!m_isReconnectInProgress && !m_isConnectingDialogVisible)
+            showGlobalConnectingDialog();
+        break;
+    }
+}
+
+void MyApp::_attachProviderListeners()
+{
+    _detachProviderListeners();
+    m_providerListeners.append(connect(m_deviceProvider, &DeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
+    m_providerListeners.append(connect(m_mdnsDeviceProvider, &MdnsDeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
+    m_providerListeners.append(connect(m_dacDeviceProvider, &DacDeviceProvider::changed, this, &MyApp::_handleProviderStateChange));
+    m_wasRecoveryActive = _isRecoveryActive();
+    m_wasManualDeviceSelectionActive = _isManualDeviceSelectionActive();
+    _syncQuickAppsForCurrentDevice();
+}
+
+void MyApp::_detachProviderListeners()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_providerListeners))
+        disconnect(c);
+    m_providerListeners.clear();
+}
+
+// ---- delegated reconnect ----
+
+bool MyApp::_isSameDelegatedTarget(const ServiceInfo &a, const ServiceInfo &b)
+{
+    const QString snA = a.sn.value_or(QString()).trimmed();
+    const QString snB = b.sn.value_or(QString()).trimmed();
+    if (!snA.isEmpty() && !snB.isEmpty())
+        return snA == snB;
+    return a.address == b.address;
+}
+
+void MyApp::_scheduleDelegatedReconnect(const ServiceInfo &device)
+{
+    if (!m_delegatedReconnectTarget || !_isSameDelegatedTarget(*m_delegatedReconnectTarget, device))
+        m_delegatedReconnectAttempts = 0;
+    m_delegatedReconnectTarget = device;
+    runDetached(_runDelegatedReconnectIfPossible(), QStringLiteral("delegated reconnect"));
+}
+
+QCoro::Task<> MyApp::_runDelegatedReconnectIfPossible()
+{
+    if (m_disposed || m_isDelegatedReconnectRunning || !m_delegatedReconnectTarget)
+        co_return;
+    if (_isDacSessionActive() || isHttpMainPathUsable()) {
+        m_delegatedReconnectTarget.reset();
+        m_delegatedReconnectAttempts = 0;
+        co_return;
+    }
+    if (m_isReconnectInProgress || _isManualDeviceSelectionActive() || m_deviceProvider->isConnecting()
+        || m_mdnsDeviceProvider->isConnecting() || m_deviceProvider->isRecovering()) {
+        log(QStringLiteral("[DezarOdazeru] Delegate reconnect deferred: app/provider busy"));
+        _retryDelegatedReconnectLater();
+        co_return;
+    }
+    QPointer<MyApp> self(this);
+    m_isDelegatedReconnectRunning = true;
+    m_isReconnectInProgress = true;
+    bool retry = false;
+    if (m_delegatedReconnectAttempts >= m_options.timings.delegatedReconnectAttempts) {
+        log(QStringLiteral("[DezarOdazeru] Delegate reconnect stopped after 5 attempts"));
+        m_delegatedReconnectTarget.reset();
+    } else {
+        ++m_delegatedReconnectAttempts;
+        log(QStringLiteral("[DezarOdazeru] Delegate reconnect started by MdnsDeviceProvider"));
+        const ServiceInfo tried = *m_delegatedReconnectTarget;
+        MdnsDeviceProvider::ConnectOptions options;
+        options.origin = HttpMainConnectionOrigin::recoveryAuto;
+        bool ok = false;
+        try {
+            ok = co_await m_mdnsDeviceProvider->connectToDevice(tried, options);
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        if (ok || isHttpMainPathUsable()) {
+            // A newer target reported meanwhile stays for its own attempt.
+            if (!m_delegatedReconnectTarget || _isSameDelegatedTarget(*m_delegatedReconnectTarget, tried)) {
+                m_delegatedReconnectTarget.reset();
+                m_delegatedReconnectAttempts = 0;
+            }
+        } else {
+            retry = true;
+        }
+    }
+    m_isDelegatedReconnectRunning = false;
+    m_isReconnectInProgress = false;
+    Q_EMIT reconnectWorkflowFinished();
+    if (retry)
+        _retryDelegatedReconnectLater();
+}
+
+void MyApp::_retryDelegatedReconnectLater()
+{
+    if (m_delegatedReconnectRetryTimer) {
+        m_delegatedReconnectRetryTimer->stop();
+        m_delegatedReconnectRetryTimer->deleteLater();
+    }
+    m_delegatedReconnectRetryTimer = new QTimer(this);
+    m_delegatedReconnectRetryTimer->setSingleShot(true);
+    m_delegatedReconnectRetryTimer->setInterval(m_options.timings.delegatedReconnectRetry);
+    connect(m_delegatedReconnectRetryTimer, &QTimer::timeout, this, [this] {
+        m_delegatedReconnectRetryTimer->deleteLater();
+        m_delegatedReconnectRetryTimer = nullptr;
+        if (!m_disposed)
+            runDetached(_runDelegatedReconnectIfPossible(), QStringLiteral("delegated reconnect"));
+    });
+    m_delegatedReconnectRetryTimer->start();
+}
+
+// ---- the firmware-too-old notice ----
+
+void MyApp::_handleApiCompatibilityEvent(const HttpApiCompatibilityEvent &event)
+{
+    if (m_disposed || !m_rootNavigator || !m_rootNavigator->isVisible()) {
+        log(compatibilityLine(QStringLiteral("[ApiCompatibility] snack bar skipped: messenger is not ready "), event));
+        return;
+    }
+    log(compatibilityLine(QStringLiteral("[ApiCompatibility] show firmware snack bar: "), event));
+    for (SnackBar *shown : m_rootNavigator->window()->findChildren<SnackBar *>())
+        shown->dismiss();
+    SnackBar::show(m_rootNavigator, S::of(m_rootNavigator).deviceFirmwareTooOldForFeature(), QString(), {},
+                   int(m_options.timings.firmwareNotice.count()));
+}

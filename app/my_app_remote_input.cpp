@@ -1,0 +1,204 @@
+#include "my_app.h"
+
+#include "my_app_p.h"
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_dismissal.h"
+#include "core/utils/preferences_utils.h"
+#include "core/utils/task_utils.h"
+#include "data/models/karaoke_state.h"
+#include "data/services/api_service.h"
+#include "presentation/screens/root/remote_input_dialog.h"
+#include "presentation/widgets/common/app_dialog.h"
+#include "providers/mdns_device_provider.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
+#include <QtWidgets/QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kRemoteInputClientIdKey = QStringLiteral("remote_input_client_id");
+
+// "<microseconds since the epoch>-<secure random below 0x7FFFFFFF>", both in lower-case hex.
+QString makeRemoteInputClientId()
+{
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const quint32 random = QRandomGenerator::system()->bounded(0x7FFFFFFFu);
+    return QString::number(micros, 16) + QLatin1Char('-') + QString::number(random, 16);
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
+
+QCoro::Task<bool> MyApp::submitRemoteInputFor(QPointer<MyApp> self, QString clientId, RemoteInputEvent event, QString text)
+{
+    const bool accepted = co_await ApiService::instance().submitRemoteInput(clientId, event, text);
+    if (accepted && self && self->m_activeRemoteInputEvent && self->m_activeRemoteInputEvent->requestId == event.requestId)
+        self->m_activeRemoteInputEvent.reset();
+    co_return accepted;
+}
+
+QCoro::Task<> MyApp::cancelRemoteInputFor(QPointer<MyApp> self, QString clientId, QString requestId)
+{
+    co_await ApiService::instance().cancelRemoteInput(clientId, requestId);
+    if (self && self->m_activeRemoteInputEvent && self->m_activeRemoteInputEvent->requestId == requestId)
+        self->m_activeRemoteInputEvent.reset();
+}
+
+QWidget *MyApp::remoteInputDialogView() const
+{
+    if (!m_remoteInputDialogRoute || !m_remoteInputDialogRoute->page())
+        return nullptr;
+    return m_remoteInputDialogRoute->page()->findChild<RemoteInputDialog *>();
+}
+
+std::optional<QString> MyApp::activeRemoteInputRequestId() const
+{
+    if (!m_activeRemoteInputEvent)
+        return std::nullopt;
+    return m_activeRemoteInputEvent->requestId;
+}
+
+QCoro::Task<QString> MyApp::_ensureRemoteInputClientId()
+{
+    if (m_remoteInputClientId && !m_remoteInputClientId->isEmpty())
+        co_return *m_remoteInputClientId;
+    PreferencesUtils &prefs = PreferencesUtils::instance();
+    std::optional<QString> stored = prefs.getString(kRemoteInputClientIdKey);
+    if (!stored || stored->isEmpty()) {
+        stored = makeRemoteInputClientId();
+        prefs.setString(kRemoteInputClientIdKey, *stored);
+    }
+    m_remoteInputClientId = stored;
+    co_return *stored;
+}
+
+QCoro::Task<> MyApp::_pollRemoteInputViaHttp(QString reason)
+{
+    if (m_isRemoteInputPollInFlight || !_shouldPollForegroundDeviceState())
+        co_return;
+    const std::optional<ServiceCapabilities> &caps = m_mdnsDeviceProvider->serviceCapabilities();
+    if (!caps || !caps->supportsHttpRemoteInput())
+        co_return;
+    const std::optional<QString> currentKey = currentDeviceKey();
+    if (!currentKey)
+        co_return;
+    const QString key = *currentKey;
+    if (m_remoteInputDeviceKey != currentKey) {
+        m_remoteInputDeviceKey = key;
+        m_remoteInputCursor = 0;
+        _dismissRemoteInputDialog();
+    }
+    QPointer<MyApp> self(this);
+    m_isRemoteInputPollInFlight = true;
+    std::exception_ptr failure;
+    std::optional<RemoteInputEvent> toShow;
+    QString clientId;
+    try {
+        do {
+            clientId = co_await _ensureRemoteInputClientId();
+            if (!self || !_shouldPollForegroundDeviceState())
+                break;
+            ApiService &api = ApiService::instance();
+            std::optional<RemoteInputPollResult> reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
+            if (!self || !reply || currentDeviceKey() != std::optional<QString>(key))
+                break;
+            if (reply->needsConnectionRegistration()) {
+                const bool registered =
+                    co_await m_mdnsDeviceProvider->ensureHttpMainConnectionRegistration(QStringLiteral("remote_input_poll"), true);
+                if (!self || !registered || !_shouldPollForegroundDeviceState() || currentDeviceKey() != std::optional<QString>(key))
+                    break;
+                log(QStringLiteral("[RemoteInput] HTTP逻辑连接已恢复，立即重试轮询"));
+                reply = co_await api.pollRemoteInput(clientId, m_remoteInputCursor);
+                if (!self || !reply)
+                    break;
+            }
+            if (!(reply->code == 1 || reply->code == 200) || currentDeviceKey() != std::optional<QString>(key))
+                break;
+            m_remoteInputCursor = reply->cursor;
+            if (!reply->event || reply->event->requestId.isEmpty())
+                break;
+            if (reply->event->isClose()) {
+                if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == reply->event->requestId)
+                    _dismissRemoteInputDialog();
+                break;
+            }
+            if (reply->event->isRequest())
+                toShow = reply->event;
+        } while (false);
+        if (self && toShow)
+            co_await _showRemoteInputRequest(*toShow, clientId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        log(rootlog::join(QStringLiteral("[RemoteInput] foreground poll failed("), reason, QStringLiteral("): "), errorText(failure)));
+    m_isRemoteInputPollInFlight = false;
+}
+
+QCoro::Task<> MyApp::_showRemoteInputRequest(RemoteInputEvent event, QString clientId)
+{
+    if (m_disposed || !m_isAppInForeground)
+        co_return;
+    if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == event.requestId && m_remoteInputDialogRoute)
+        co_return;
+    QPointer<MyApp> self(this);
+    const bool claimed = co_await ApiService::instance().claimRemoteInput(clientId, event.requestId);
+    if (!self || !claimed || m_disposed || !m_isAppInForeground)
+        co_return;
+    _dismissRemoteInputDialog();
+    if (!m_rootNavigator)
+        co_return;
+    auto active = std::make_shared<RemoteInputEvent>(event);
+    m_activeRemoteInputEvent = active;
+    const QString requestId = event.requestId;
+    // The actions run as free coroutines with their own copies: the dialog may go while they wait.
+    RemoteInputDialog::Submit submit = [self, clientId, event](QString text) {
+        return submitRemoteInputFor(self, clientId, event, std::move(text));
+    };
+    RemoteInputDialog::Cancel cancel = [self, clientId, requestId]() { return cancelRemoteInputFor(self, clientId, requestId); };
+    auto *route = new DialogRoute(
+        [event, submit, cancel]() -> QWidget * {
+            auto *holder = new QWidget;
+            auto *layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new RemoteInputDialog(event, submit, cancel), 0, Qt::AlignCenter);
+            return holder;
+        },
+        false, {QStringLiteral("/remote-input"), {}});
+    m_remoteInputDialogRoute = route;
+    QPointer<Route> guard(route);
+    m_rootNavigator->push(route).then(this, [this, guard, requestId](const QVariant &) {
+        if (m_remoteInputDialogRoute == guard)
+            m_remoteInputDialogRoute = nullptr;
+        if (m_activeRemoteInputEvent && m_activeRemoteInputEvent->requestId == requestId)
+            m_activeRemoteInputEvent.reset();
+    });
+}
+
+void MyApp::_dismissRemoteInputDialog()
+{
+    QPointer<Route> route = m_remoteInputDialogRoute;
+    m_remoteInputDialogRoute = nullptr;
+    m_activeRemoteInputEvent.reset();
+    // Removed without a result: nothing goes to the device.
+    if (route && route->isActive() && m_rootNavigator)
+        dismissRouteExactly(m_rootNavigator, route);
+}
