@@ -10,6 +10,8 @@
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
+#include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
@@ -68,6 +70,9 @@ MyApp::MyApp(Options options, QWidget *parent)
     for (QObject *object : std::as_const(m_stateObjects))
         AppScope::publish(this, object);
 
+    // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
+    MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_rootNavigator = new Navigator(this);
@@ -114,6 +119,7 @@ MyApp::~MyApp()
     // Screens hold the state objects they found; they go first.
     delete m_rootNavigator;
     m_rootNavigator = nullptr;
+    MainTabView::setShownHook({});
     // Released in reverse creation order while the connectivity fan-out the connection manager
     // holds still exists; the process-wide search state is not ours.
     for (auto it = m_stateObjects.crbegin(); it != m_stateObjects.crend(); ++it) {
