@@ -2,14 +2,19 @@
 
 #include "core/platform/connectivity_plugin.h"
 #include "core/utils/capped_reconnect_backoff.h"
+#include "core/utils/mixed_playback_skip_control_policy.h"
 #include "core/utils/http_heartbeat_failure_policy.h"
 #include "data/models/connection_response.h"
+#include "data/models/current_playlist_response.h"
+#include "data/models/now_playing_snapshot.h"
+#include "data/models/streaming_apps_response.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/service_info.h"
 #include "data/services/api_errors.h"
 #include "data/services/discovery_device_registry.h"
 #include "data/services/discovery_scan_lifecycle.h"
 #include "data/services/websocket_service.h"
+#include "providers/device_command_fallback.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -67,6 +72,30 @@ private:
 
 // The player's display modes; the command front end sets and reads it.
 enum class DevicePlayerDisplayMode { player, spectrum, vuMeter, lyrics, artLyrics };
+
+// The named options of a play command.
+struct DevicePlayOptions {
+    std::optional<QString> typePlay;
+    std::optional<QString> metadataKeySource;
+    bool allowKugouResumeWithoutSongPath = false;
+    bool forceDirectPlay = false;
+    bool validateCurrentSession = false;
+};
+
+// The named options of a play-all: the song to start at.
+struct DevicePlayAllOptions {
+    std::optional<QString> musicPath;
+    std::optional<qint64> trackId;
+};
+
+// The named options of a context playback.
+struct DeviceContextPlayOptions {
+    std::optional<QString> contextId;
+    std::optional<QString> targetMusicId;
+    std::optional<QString> targetPath;
+    std::optional<QString> targetTitle;
+    std::optional<qint64> trackId;
+};
 
 // The device connection manager: owns the one current player, its HTTP main connection with
 // heartbeat and liveness, its capabilities, discovery publishing, network change handling,
@@ -166,6 +195,11 @@ public:
     std::function<void(const QString &app, bool success)> onStreamingAppLaunchResult;
     std::function<void()> onStartRemoteControl;
     std::function<void(const QString &path, int percent, const QString &scanFile, std::optional<int> songCount)> onScanProgress;
+    std::function<void(qint64 positionMs, qint64 durationMs, std::optional<bool> isPlaying, std::optional<QString> source,
+                       std::optional<QString> mediaId, std::optional<QString> title, std::optional<QString> artist)>
+        onPlayProgress;
+    std::function<void(const QString &songName, bool isFavorite)> onSongFavoriteConfirmed;
+    std::function<void(const QString &songName, bool restoreFavorite)> onSongFavoriteFailed;
 
     // ---- Lifecycle.
     QCoro::Task<> initialize();
@@ -237,6 +271,117 @@ public:
 
     // Test and simulator seam: sets the state in one step and notifies once.
     void setState(std::optional<ServiceInfo> current, bool connecting, bool reachable, bool httpConnected);
+
+    // ---- Device messages pushed over the WebSocket.
+    // The replies carry no request key: each kind keeps its requests in insertion order and a
+    // reply resolves the newest one.
+    struct PendingSongFavorite {
+        QString songName;
+        QString songPath; // as the caller gave it, track suffix included
+        bool isFavorite = false;
+        qint64 timestamp = 0;
+    };
+    struct PendingAlbumFavorite {
+        QString albumName;
+        QString artistName;
+        bool isFavorite = false;
+        qint64 timestamp = 0;
+    };
+    struct PendingArtistFollow {
+        QString artistName;
+        bool isFollowed = false;
+        qint64 timestamp = 0;
+    };
+    struct PendingQueueAdd {
+        QString songName;
+        QString songPath;
+        qint64 timestamp = 0;
+    };
+    template <typename T>
+    using PendingMap = QList<std::pair<QString, T>>;
+
+    bool isCdMode() const { return m_isCdMode; }
+    const std::optional<StreamingAppsResponse> &streamingAppsLibrary() const { return m_streamingAppsLibrary; }
+    std::optional<qint64> lastProgressPositionMs() const { return m_lastProgressPositionMs; }
+    std::optional<qint64> lastProgressDurationMs() const { return m_lastProgressDurationMs; }
+    std::optional<QString> musicInfoRefreshReason() const { return m_musicInfoRefreshReason; }
+    int pendingMusicInfoRefreshSteps() const { return int(m_musicInfoRefreshTimers.size()); }
+    const PendingMap<PendingSongFavorite> &pendingSongFavoriteRequests() const { return m_pendingSongFavoriteRequests; }
+    const PendingMap<PendingAlbumFavorite> &pendingAlbumFavoriteRequests() const { return m_pendingAlbumFavoriteRequests; }
+    const PendingMap<PendingArtistFollow> &pendingArtistFollowRequests() const { return m_pendingArtistFollowRequests; }
+    const PendingMap<PendingQueueAdd> &pendingQueueAddRequests() const { return m_pendingQueueAddRequests; }
+
+    // ---- Playback transport.
+    using PlayOptions = DevicePlayOptions;
+    QCoro::Task<bool> playMusic(std::optional<QString> songName, std::optional<QString> songPath, std::optional<qint64> trackId,
+                                PlayOptions options = {});
+    QCoro::Task<bool> playMusicViaWebSocket(std::optional<QString> songName, std::optional<QString> songPath,
+                                            std::optional<qint64> trackId, PlayOptions options = {}, bool preferHttp = true);
+    QCoro::Task<bool> pauseMusic(QString source, std::optional<QString> songName, std::optional<QString> songPath);
+    QCoro::Task<bool> pauseMusicViaWebSocket(QString source, std::optional<QString> songName, std::optional<QString> songPath);
+    QCoro::Task<bool> nextTrack(QString source);
+    QCoro::Task<bool> previousTrack(QString source);
+    QCoro::Task<bool> nextTrackViaWebSocket(QString package);
+    QCoro::Task<bool> previousTrackViaWebSocket(QString package);
+    QCoro::Task<bool> setPlayModeViaWebSocket(int mode, std::optional<QString> source, bool preferHttp = true);
+    QCoro::Task<std::optional<int>> getPlayMode();
+    QCoro::Task<bool> sendMusicProgressViaWebSocket(QString source, qint64 positionMs, int progressPercent,
+                                                    std::optional<QString> songName);
+    // The player keeps its playback state in the revisioned now-playing snapshot.
+    bool supportsHttpNowPlayingV2() const;
+    // The control context a command for this source carries: empty (none needed), the playing
+    // app's package and context id, or nullopt when the source no longer plays (cancel).
+    std::optional<QHash<QString, QString>> _resolveNowPlayingControlContext(const std::optional<QString> &source) const;
+    static QString playModeName(int mode);
+
+    // ---- Play-all, context and recent playback.
+    using PlayAllOptions = DevicePlayAllOptions;
+    QCoro::Task<bool> sendPlayMusicAllViaWebSocket(QString musicAll, QString musicAllType, PlayAllOptions options = {});
+    using ContextPlayOptions = DeviceContextPlayOptions;
+    QCoro::Task<bool> playMusicContextViaHttp(QString contextName, QString contextType, QString requestId, ContextPlayOptions options = {});
+    struct RecentPlayedPlaybackResult {
+        bool success = false;
+        QString message;
+    };
+    QCoro::Task<RecentPlayedPlaybackResult> playRecentPlayedMusic(QString songPath, qint64 recentId, std::optional<qint64> trackId);
+    QCoro::Task<bool> waitForLocalPlaybackReady(QString path, QString title, std::optional<qint64> trackId,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    QCoro::Task<bool> setPlayModeWhenPlaybackReady(QString path, QString title, std::optional<qint64> trackId);
+    std::optional<QString> lastPlayMusicAllType() const { return m_lastPlayMusicAllType; }
+    std::optional<QString> lastPlayMusicAllPath() const { return m_lastPlayMusicAllPath; }
+    QString _nextPlayMusicAllRequestId();
+    static bool _matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
+                                              std::optional<qint64> trackId);
+
+    // ---- Now playing and the mixed queue.
+    QCoro::Task<std::optional<NowPlayingSnapshot>> getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive = false);
+    QCoro::Task<std::optional<CurrentPlaylistItem>> getCurrentPlayingMusic(bool skipIfCurrentPlaylistRequestActive = false);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> getMusicProgress();
+    QCoro::Task<CurrentPlaylistResponse> getCurrentPlaylist(int page, QString typePlay = QStringLiteral("default"));
+    const std::optional<NowPlayingSnapshot> &lastNowPlayingSnapshot() const { return m_lastNowPlayingSnapshot; }
+    qint64 lastNowPlayingRevision() const { return m_lastNowPlayingRevision; }
+    bool isMixedPlaybackSkipQueue() const;
+    bool isCurrentPlaylistRequestActive() const { return m_currentPlaylistRequestCount > 0; }
+    static CurrentPlaylistResponse emptyQueueReply();
+
+    // ---- Favourites.
+    QCoro::Task<bool> collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset = std::nullopt,
+                                              std::optional<qint64> trackId = std::nullopt, bool preferHttp = true);
+    QCoro::Task<bool> collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp = true);
+    QCoro::Task<bool> collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp = true);
+    struct ExternalFavorite {
+        std::optional<QString> album;
+        std::optional<QString> artist;
+        std::optional<QString> coverUrl;
+        int flag = 1;
+        QString songId;
+        QString songName;
+        QString songPath;
+        QString source;
+    };
+    QCoro::Task<bool> externalFavoriteViaHttp(ExternalFavorite favorite);
+    // Test seam: the epoch clock (microseconds) of request ids and pending-request keys.
+    void setEpochClock(std::function<qint64()> epochUs) { m_epochUs = std::move(epochUs); }
 
 Q_SIGNALS:
     void changed();
@@ -351,6 +496,68 @@ private:
     void _requestDeviceInfoViaWebSocket();
     std::optional<QString> _currentWebSocketUrl() const;
 
+    // Device messages.
+    void _handleWebSocketMessage(const QString &text);
+    void _handleTextMessage(const QString &text);
+    void _handleReturnConnectInfo(const nlohmann::ordered_json &message);
+    void _handleReconnectFailure();
+    void _handleSeekFastRewind(const nlohmann::ordered_json &message);
+    void _handlePlayProgress(const nlohmann::ordered_json &message);
+    bool _shouldRefreshMusicInfoFromProgress(qint64 position, qint64 duration) const;
+    void _scheduleCurrentMusicInfoRefresh(const QString &reason);
+    void _cancelCurrentMusicInfoRefreshTimers();
+    void _handleSwitchToOpticalDrive(const nlohmann::ordered_json &message);
+    void _handleOpticalDriveStatus(const nlohmann::ordered_json &message);
+    void _handleCollectSuccess();
+    void _handleCollectFailure();
+    void _handleCollectAlbumSuccess();
+    void _handleCollectAlbumFailure();
+    void _handleCollectArtistSuccess();
+    void _handleCollectArtistFailure();
+    void _handleAddToPlaylistSuccess();
+    void _handleAddToPlaylistFailure(const QString &text);
+    void _handleStreamingAppResponse(const QString &text);
+    void _handleStreamingAppsLibraryResponse(const QString &text);
+    void _handleScanProgressUpdate(const nlohmann::ordered_json &message);
+    std::optional<QString> _deviceSnForTables();
+    void _clearPendingRequests();
+
+    // Playback transport.
+    bool _mayUseWebSocketFallback(DeviceCommand command) const;
+    bool _shouldSkipDirectPlayAfterPlayMusicAll(const QString &path) const;
+    QCoro::Task<bool> _shouldUseLegacySplitTrackDirectPlay();
+    bool _playMusicWebSocket(const std::optional<QString> &songName, const std::optional<QString> &songPath,
+                             std::optional<qint64> trackId, const PlayOptions &options);
+    QCoro::Task<bool> _skipTrack(bool next, QString source);
+    bool _skipTrackViaWebSocket(bool next, const QString &package);
+    bool _pauseWebSocket(const QString &source, const std::optional<QString> &songName, const std::optional<QString> &songPath);
+    bool _setPlayModeWebSocket(int mode, const std::optional<QString> &source);
+    void _invalidatePendingKugouPlayback();
+    void _markPlayMusicAllContext(const QString &type, const QString &path);
+    QCoro::Task<bool> _sendPlayMusicAll(QString musicAll, QString type, PlayAllOptions options, bool preferHttp, bool invalidate,
+                                        QString requestId);
+    bool _sendPlayMusicAllFrame(const QString &musicAll, const QString &type, const QString &requestId, const QString &path,
+                                std::optional<qint64> trackId);
+
+    // Now playing and the mixed queue.
+    QString _buildMixedPlaybackSkipRouteKey(const QString &source) const;
+    std::optional<bool> _readMixedPlaybackSkipRouteCache(const QString &key) const;
+    QCoro::Task<bool> _isCurrentPlaylistMixed(QString source);
+    QCoro::Task<bool> _queryCurrentPlaylistMixedState(QString source);
+    QCoro::Task<MixedPlaybackSkipCommandRoute> _resolveMixedPlaybackSkipRoute(QString source);
+    MixedPlaybackSkipCommandRoute _resolveCachedMixedPlaybackSkipRoute(const QString &source) const;
+    void _refreshMixedPlaybackSkipQueueState(const NowPlayingSnapshot &snapshot);
+    void _updateMixedPlaybackSkipQueueState(bool flag);
+
+    // Favourites.
+    qint64 _epochUs() const;
+    qint64 _epochMs() const;
+    QString _pendingKey(const QString &name) const;
+    bool _sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
+                               std::optional<qint64> trackId);
+    bool _sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag);
+    bool _sendCollectArtistFrame(const QString &artistName, int flag);
+
     Services m_services;
     Timings m_timings;
 
@@ -421,6 +628,41 @@ private:
 
     // Command front end state kept here for the display mode only.
     std::optional<DevicePlayerDisplayMode> m_lastShownPlayerDisplayMode;
+
+    // Device messages.
+    bool m_isCdMode = false;
+    std::optional<StreamingAppsResponse> m_streamingAppsLibrary;
+    std::optional<qint64> m_lastProgressPositionMs;
+    std::optional<qint64> m_lastProgressDurationMs;
+    QList<QTimer *> m_musicInfoRefreshTimers;
+    std::optional<QString> m_musicInfoRefreshReason;
+    PendingMap<PendingSongFavorite> m_pendingSongFavoriteRequests;
+    PendingMap<PendingAlbumFavorite> m_pendingAlbumFavoriteRequests;
+    PendingMap<PendingArtistFollow> m_pendingArtistFollowRequests;
+    PendingMap<PendingQueueAdd> m_pendingQueueAddRequests;
+    PendingMap<QString> m_pendingStreamingAppLaunches;
+    PendingMap<bool> m_pendingStreamingAppRemoteControl;
+
+    // Playback transport: the last accepted play-all (kept across devices).
+    std::optional<QString> m_lastPlayMusicAllType;
+    std::optional<QString> m_lastPlayMusicAllPath;
+    std::optional<qint64> m_lastPlayMusicAllAtMs; // monotonic
+    qint64 m_lastPlayMusicAllRequestId = 0;
+
+    // Now playing and the mixed queue.
+    std::optional<NowPlayingSnapshot> m_lastNowPlayingSnapshot;
+    std::optional<QString> m_nowPlayingServiceInstanceId;
+    qint64 m_lastNowPlayingRevision = -1;
+    int m_currentPlaylistRequestCount = 0;
+    std::optional<QString> m_mixedSkipRouteCacheKey;
+    std::optional<qint64> m_mixedSkipRouteCachedAtMs; // monotonic
+    bool m_mixedSkipRouteCacheValue = false;
+    std::optional<QString> m_mixedSkipQueryKey;
+    std::shared_ptr<struct SharedBool> m_mixedSkipQuery;
+    std::optional<QString> m_mixedSkipQueueAddress;
+    bool m_mixedSkipQueueFlag = false;
+
+    std::function<qint64()> m_epochUs;
 
     QList<QMetaObject::Connection> m_subscriptions;
 };
