@@ -6,6 +6,8 @@
 #include "core/utils/http_heartbeat_failure_policy.h"
 #include "data/models/connection_response.h"
 #include "data/models/current_playlist_response.h"
+#include "data/models/local_library_action_result.h"
+#include "data/models/scan_folder_model.h"
 #include "data/models/now_playing_snapshot.h"
 #include "data/models/streaming_apps_response.h"
 #include "data/models/service_capabilities.h"
@@ -33,6 +35,8 @@
 #include <optional>
 
 class ApiService;
+class PendingCompletion;
+enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with ApiService
 class AsyncOnce;
 class DualMdnsScanner;
 class PreferencesUtils;
@@ -95,6 +99,14 @@ struct DeviceContextPlayOptions {
     std::optional<QString> targetPath;
     std::optional<QString> targetTitle;
     std::optional<qint64> trackId;
+};
+
+// The answer to a scan-folder command, with the device's message for the add-folder screen.
+struct ScanCommandResult {
+    bool success = false;
+    std::optional<qint64> code;
+    QString message;
+    static ScanCommandResult fromResponse(const ScanFolderListResponse &response);
 };
 
 // The device connection manager: owns the one current player, its HTTP main connection with
@@ -353,6 +365,68 @@ public:
     static bool _matchesExpectedLocalPlayback(const NowPlayingSnapshot &snapshot, const QString &path, const QString &title,
                                               std::optional<qint64> trackId);
 
+    // ---- Remote keys, the player's display and streaming apps.
+    QCoro::Task<bool> sendUpKeyViaWebSocket();
+    QCoro::Task<bool> sendDownKeyViaWebSocket();
+    QCoro::Task<bool> sendLeftKeyViaWebSocket();
+    QCoro::Task<bool> sendRightKeyViaWebSocket();
+    QCoro::Task<bool> sendOkKeyViaWebSocket();
+    QCoro::Task<bool> sendHomeKeyViaWebSocket();
+    QCoro::Task<bool> sendBackKeyViaWebSocket();
+    QCoro::Task<bool> _sendRemoteKeyCommand(QString label, std::optional<QString> direction, std::optional<QString> systemKey);
+    // Switches reach the device one at a time, in the order asked.
+    QCoro::Task<bool> showDevicePlayerDisplay(DevicePlayerDisplayMode mode);
+    static QString playerDisplayTarget(DevicePlayerDisplayMode mode);
+    QCoro::Task<bool> sendStreamingAppLaunchCommand(QString appName, std::optional<QString> packageName = std::nullopt,
+                                                    std::optional<QString> responseAppName = std::nullopt, bool startRemoteControl = true);
+    QCoro::Task<bool> getStreamingAppsLibrary();
+    const PendingMap<QString> &pendingStreamingAppLaunches() const { return m_pendingStreamingAppLaunches; }
+
+    // ---- User playlists, the play queue and the library.
+    QCoro::Task<bool> addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId = std::nullopt,
+                                               bool preferHttp = true);
+    QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt, bool preferHttp = true);
+    QCoro::Task<bool> updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
+                                           std::optional<QString> oldName = std::nullopt, bool preferHttp = true);
+    QCoro::Task<bool> addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId = std::nullopt,
+                                                     bool preferHttp = true);
+    QCoro::Task<bool> addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId = std::nullopt,
+                                                           bool preferHttp = true);
+    QCoro::Task<LocalPlaylistReplaceStatus> replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs);
+    QCoro::Task<bool> removeCurrentPlaylistItem(CurrentPlaylistItem item);
+    QCoro::Task<bool> clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total);
+    QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);
+    QCoro::Task<LocalLibraryActionResult> playLocalLibrarySongNext(MusicModel song);
+    QCoro::Task<bool> editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,
+                                          std::optional<qint64> trackId = std::nullopt);
+    bool supportsLocalLibraryActions() const;
+    bool supportsEditSongInformation() const;
+    // The device's acknowledgement of a plain command: "true"/"1" text, or a code or data that says so.
+    static bool _isHttpCommandSuccess(const nlohmann::ordered_json &body);
+
+    // ---- Scan folders and their progress.
+    QCoro::Task<ScanCommandResult> scanFolderWithResult(bool isNewFolder, QString path);
+    QCoro::Task<bool> scanFolderViaWebSocket(QString path, bool isNewFolder = false);
+    QCoro::Task<bool> scanDelFolderViaWebSocket(QString path);
+    void beginScanProgressSession(const QString &path);
+    void confirmScanProgressSession(const QString &path);
+    void cancelScanProgressSession(const QString &path);
+    void clearScanProgress(const QString &path);
+    int getScanProgress(const QString &path) const;
+    std::optional<qint64> getScanNumberOrNull(const QString &path) const;
+    std::optional<ScanProgressSnapshot> getScanSnapshot(const QString &path) const;
+    bool isScanCommandPending(const QString &path) const;
+    bool isScanInProgress(const QString &path) const;
+    bool isScanCompleted(const QString &path) const;
+    bool supportsScanSyncV2() const;
+    QCoro::Task<bool> requestScanProgressViaHttp(QString path);
+    QCoro::Task<ScanFolderListResponse> getScanFolderListV2();
+    void reconcilePendingScanState(const QString &path, bool stillScanning);
+    void reconcileScanFolderPaths(const QStringList &paths);
+    std::optional<QString> scanSyncEpoch() const { return m_scanSyncEpoch; }
+    qint64 scanListRevision() const { return m_scanListRevision; }
+    static QString _normalizeScanPath(const QString &path);
+
     // ---- Now playing and the mixed queue.
     QCoro::Task<std::optional<NowPlayingSnapshot>> getNowPlayingV2(bool skipIfCurrentPlaylistRequestActive = false);
     QCoro::Task<std::optional<CurrentPlaylistItem>> getCurrentPlayingMusic(bool skipIfCurrentPlaylistRequestActive = false);
@@ -549,6 +623,47 @@ private:
     void _refreshMixedPlaybackSkipQueueState(const NowPlayingSnapshot &snapshot);
     void _updateMixedPlaybackSkipQueueState(bool flag);
 
+    // Remote keys, display and apps.
+    bool _sendRemoteKeyFrame(const QString &label, const std::optional<QString> &direction, const std::optional<QString> &systemKey);
+    bool _isPlayerDisplayRequestStillValid(const QString &address, int generation) const;
+    QCoro::Task<bool> _showDevicePlayerDisplaySerially(DevicePlayerDisplayMode mode, int generation, QString address);
+    void _recordStreamingAppLaunch(const QString &key, const QString &responseAppName, bool startRemoteControl);
+
+    // Playlists, queue and library.
+    bool _sendPlaylistFrame(const nlohmann::ordered_json &message, const QString &what);
+    QCoro::Task<bool> _addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId);
+    bool _sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single);
+
+    // Scan progress.
+    struct PendingScanGeneration {
+        QString clientCommandId;
+        std::optional<QString> sessionId;
+        qint64 revision = 0;
+        std::optional<QString> syncEpoch;
+        qint64 generation = 0;
+        bool isConfirmed = false;
+        bool hasDroppedStaleValues = false;
+    };
+    struct ScanGenerationTombstone {
+        std::optional<QString> sessionId;
+        qint64 revision = 0;
+        std::optional<QString> syncEpoch;
+        qint64 generation = 0;
+        bool hasNoReference = false;
+    };
+    QCoro::Task<ScanCommandResult> _sendScanSyncV2Command(std::optional<qint64> expectedGeneration, QString operation, QString path,
+                                                          std::optional<QString> clientCommandId);
+    void _applyScanSyncV2Response(const ScanFolderListResponse &response);
+    bool _applyOrderedScanSnapshot(const ScanProgressSnapshot &snapshot, bool emitCallback = true, bool notify = true);
+    void _applyScanProgressUpdate(const QString &path, qint64 percent, const std::optional<QString> &scanFile, std::optional<qint64> count);
+    void _scheduleEmptyScanCompletion(const QString &path, const std::optional<QString> &scanFile);
+    void _cancelPendingScanCompletion(const QString &path);
+    void _clearScanProgressInternal(const QString &path);
+    void _clearAllScanProgressInternal();
+    void _storeTombstone(const QString &key, std::optional<qint64> expectedGeneration);
+    bool _reconcileScanFolderPaths(const QStringList &paths);
+    void _emitScanProgress(const QString &path, qint64 percent, const std::optional<QString> &scanFile, std::optional<qint64> count);
+
     // Favourites.
     qint64 _epochUs() const;
     qint64 _epochMs() const;
@@ -662,6 +777,22 @@ private:
     std::optional<QString> m_mixedSkipQueueAddress;
     bool m_mixedSkipQueueFlag = false;
 
+    std::shared_ptr<PendingCompletion> m_playerDisplayTail;
+
+    // Scan progress, keyed by the normalised folder path.
+    QHash<QString, qint64> m_scanProgressByPath;
+    QSet<QString> m_completedScanPaths;
+    QHash<QString, qint64> m_scanNumberByPath;
+    QHash<QString, ScanProgressSnapshot> m_scanSnapshots;
+    QHash<QString, PendingScanGeneration> m_pendingScanGenerations;
+    QHash<QString, ScanGenerationTombstone> m_scanTombstones;
+    QHash<QString, qint64> m_scanStartTimes;      // monotonic ms
+    QHash<QString, qint64> m_scanCompletionTimes; // monotonic ms
+    QHash<QString, QTimer *> m_emptyScanCompletionTimers;
+    std::optional<QString> m_scanSyncEpoch;
+    qint64 m_scanListRevision = 0;
+    std::shared_ptr<struct SharedScanList> m_scanSnapshotRequest;
+    int m_scanSessionCounter = 0;
     std::function<qint64()> m_epochUs;
 
     QList<QMetaObject::Connection> m_subscriptions;

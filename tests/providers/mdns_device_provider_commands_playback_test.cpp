@@ -41,7 +41,10 @@ class MdnsProviderPlaybackCommandsTest : public QObject {
 
     QCoro::Task<bool> connect(Rig &rig, bool nowPlayingV2, bool session)
     {
-        m_sim->setFeatures(nowPlayingV2 ? QStringList{QStringLiteral("httpNowPlayingV2")} : QStringList{});
+        QStringList features;
+        if (nowPlayingV2)
+            features.append(QStringLiteral("httpNowPlayingV2"));
+        m_sim->setFeatures(features);
         rig.ws->setReconnectGate([] { return false; });
         MdnsDeviceProvider *p = rig.provider.get();
         if (!co_await p->connectToDevice(device(kHost, kSn)))

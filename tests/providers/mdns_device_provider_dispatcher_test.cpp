@@ -149,7 +149,7 @@ class MdnsProviderDispatcherTest : public QObject {
         // Text and JSON confirmations each resolve the newest entry of their own kind.
         m_sim->broadcast(QStringLiteral("collectSong success"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return confirmed.size() == 1; }, 2s));
-        VH_CO_COMPARE(confirmed, QStringList{QStringLiteral("Three+")});
+        VH_CO_COMPARE(confirmed, QStringList(QStringLiteral("Three+")));
         m_sim->broadcast(QStringLiteral(R"({"type":"collectArtist","status":"success"})"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.pendingArtistFollowRequests().isEmpty(); }, 2s));
         VH_CO_COMPARE(p.pendingSongFavoriteRequests().size(), 2);
@@ -161,7 +161,7 @@ class MdnsProviderDispatcherTest : public QObject {
         // A refusal restores the mark: the opposite of what was asked.
         m_sim->broadcast(QStringLiteral("collectSong fail"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return failed.size() == 1; }, 2s));
-        VH_CO_COMPARE(failed, QStringList{QStringLiteral("One-")});
+        VH_CO_COMPARE(failed, QStringList(QStringLiteral("One-")));
         VH_CO_VERIFY(p.pendingSongFavoriteRequests().isEmpty());
 
         // A status other than success or fail, and a reply with nothing pending, change nothing.
@@ -211,12 +211,11 @@ class MdnsProviderDispatcherTest : public QObject {
             qint64 lastPosition, lastDuration, position, duration;
             bool refresh;
         };
-        const QList<Case> cases{
-            {236000, 240000, 1000, 242000, true},  // well into the old track, durations differ
-            {236000, 240000, 1000, 241000, false}, // exactly 1000 ms apart is the same track
-            {3000, 6000, 1000, 200000, true},      // within 5 s of the old track's end
-            {2000, 200000, 1000, 180000, false},   // early in the old track
-        };
+        QList<Case> cases;
+        cases.append(Case{236000, 240000, 1000, 242000, true});  // well into the old track, durations differ
+        cases.append(Case{236000, 240000, 1000, 241000, false}); // exactly 1000 ms apart is the same track
+        cases.append(Case{3000, 6000, 1000, 200000, true});      // within 5 s of the old track's end
+        cases.append(Case{2000, 200000, 1000, 180000, false});   // early in the old track
         for (const Case &c : cases) {
             m_sim->broadcast(playProgress(c.lastPosition, c.lastDuration));
             VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.lastProgressPositionMs() == std::optional<qint64>(c.lastPosition); }, 2s));

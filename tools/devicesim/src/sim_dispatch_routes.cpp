@@ -58,6 +58,11 @@ std::shared_ptr<SimDispatch> installDispatchRoutes(DeviceSimulator &sim)
         state->externalFavoriteBodies.append(QString::fromUtf8(r.body));
         return HttpAnswer::json(QByteArray::fromStdString(state->externalFavoriteReply.dump()));
     });
+    sim.route("GET", QStringLiteral("/music/list/add/local"), [state](const RecordedRequest &) {
+        HttpAnswer answer = HttpAnswer::json(state->queueAddReply);
+        answer.contentType = "text/plain";
+        return answer;
+    });
     return state;
 }
 

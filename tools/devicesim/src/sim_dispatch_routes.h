@@ -24,6 +24,10 @@ struct SimDispatch {
     // The reply of POST /music/external_favorite and the bodies it received.
     nlohmann::ordered_json externalFavoriteReply = {{"code", 1}, {"success", true}};
     QStringList externalFavoriteBodies;
+
+    // The body of GET /music/list/add/local (a queue append): firmware answers a bare "true",
+    // a JSON envelope, or anything else for a refusal.
+    QByteArray queueAddReply = "true";
 };
 
 // The confirmation text of one reply kind ("collectSong", "addalbum", "collectArtist",
