@@ -476,8 +476,10 @@ void MdnsDeviceProvider::_handleReturnConnectInfo(const Json &message)
         if (name)
             next.name = *name;
         const QString newAddress = address ? address->trimmed() : QString();
-        if (!newAddress.isEmpty())
-            next.address = newAddress;
+        // The HTTP target moves only after the serial number at the new address was checked,
+        // which discovery does; an address pushed over the session alone does not move it.
+        if (!newAddress.isEmpty() && newAddress != old.address)
+            logWarn(cat(QStringLiteral("[设备信息] 设备上报地址与当前地址不同，等待发现流程验证后再切换: "), newAddress));
         if (old.hostName == old.address)
             next.hostName = next.address;
         if (model && *model != QStringLiteral("UNKNOWN"))

@@ -85,7 +85,8 @@ class MdnsProviderDispatcherTest : public QObject {
 
         // Device information: "UNKNOWN" and an absent address keep what the record had.
         const QString modelBefore = p.currentDevice()->model.value_or(QString());
-        m_sim->broadcast(QStringLiteral(R"({"type":"returnConnectInfo","device_name":"Kitchen","device_model":"UNKNOWN"})"));
+        // An address pushed over the session is not followed without the serial-number check.
+        m_sim->broadcast(QStringLiteral(R"({"type":"returnConnectInfo","device_name":"Kitchen","device_model":"UNKNOWN","commonIp":"127.0.0.99"})"));
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.currentDevice()->name == QStringLiteral("Kitchen"); }, 2s));
         VH_CO_COMPARE(p.currentDevice()->address, kHost);
         VH_CO_COMPARE(p.currentDevice()->model.value_or(QString()), modelBefore);
