@@ -150,6 +150,14 @@ QString skipReason(bool next)
 
 } // namespace
 
+// The device's own player plays the expected song right now.
+static bool playsExpectedLocally(const std::optional<NowPlayingSnapshot> &snapshot, const QString &path, const QString &title,
+                                 std::optional<qint64> trackId)
+{
+    return snapshot && snapshot->hasActivePlayback && snapshot->isPlaying && snapshot->packageName.trimmed().toLower() == kDevicePlayer
+        && MdnsDeviceProvider::_matchesExpectedLocalPlayback(*snapshot, path, title, trackId);
+}
+
 // ---- Shared rules.
 
 bool MdnsDeviceProvider::supportsHttpNowPlayingV2() const
@@ -817,9 +825,7 @@ QCoro::Task<bool> MdnsDeviceProvider::waitForLocalPlaybackReady(QString path, QS
         const std::optional<NowPlayingSnapshot> snapshot = co_await getNowPlayingV2();
         if (!self)
             co_return false;
-        const bool matches = snapshot && snapshot->hasActivePlayback && snapshot->isPlaying
-            && snapshot->packageName.trimmed().toLower() == kDevicePlayer
-            && _matchesExpectedLocalPlayback(*snapshot, path, title, trackId);
+        const bool matches = playsExpectedLocally(snapshot, path, title, trackId);
         const QString contextId = matchedContextId(matches, snapshot);
         if (matches && !contextId.isEmpty()) {
             if (!lastContext.isEmpty() && contextId == lastContext) {
