@@ -185,7 +185,7 @@ QCoro::Task<> MdnsDeviceProvider::_initialize()
         m_preferences = m_services.preferences ? m_services.preferences : &PreferencesUtils::instance();
         m_preferences->init();
         m_subscriptions.append(connect(&ws(), &WebSocketService::statusChanged, this, &MdnsDeviceProvider::_handleWebSocketStatus));
-        // The message dispatcher subscribes to the WebSocket text messages when it lands.
+        m_subscriptions.append(connect(&ws(), &WebSocketService::messageReceived, this, &MdnsDeviceProvider::_handleWebSocketMessage));
         ConnectivityPlugin *connectivity = m_services.connectivity ? m_services.connectivity : &PlatformPlugins::connectivity();
         m_services.connectivity = connectivity;
         QPointer<MdnsDeviceProvider> guard(this);
@@ -263,7 +263,13 @@ void MdnsDeviceProvider::dispose()
         api().clearBonsoirDevice();
         api().clearMdnsDevice();
     }
+    _cancelCurrentMusicInfoRefreshTimers();
+    // The pending replies never expire on their own; nothing can answer them after this.
+    _clearPendingRequests();
     onFavoritesChanged = nullptr;
+    onSongFavoriteConfirmed = nullptr;
+    onSongFavoriteFailed = nullptr;
+    onPlayProgress = nullptr;
     onStreamingAppLaunchResult = nullptr;
     onStartRemoteControl = nullptr;
     onScanProgress = nullptr;

@@ -286,11 +286,6 @@ void MdnsDeviceProvider::_markDeviceOffline(ServiceInfo &device)
     }
 }
 
-void MdnsDeviceProvider::_resetNowPlayingV2State()
-{
-    // The now-playing snapshot state belongs to the command front end; nothing is kept here yet.
-}
-
 QCoro::Task<bool> MdnsDeviceProvider::checkHttpMainConnectionNow(QString reason)
 {
     if (!m_currentDevice || m_isDisposed)

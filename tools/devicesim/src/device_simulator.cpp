@@ -1,5 +1,6 @@
 #include "device_simulator.h"
 
+#include "sim_dispatch_routes.h"
 #include "sim_library_routes.h"
 #include "sim_lyrics_routes.h"
 #include "sim_playback_routes.h"
@@ -232,6 +233,7 @@ void DeviceSimulator::installRoutes()
     installLegacyRoutes(*this);
 
     // Connection manager: heartbeat, restart and standby scripting.
+    m_dispatch = installDispatchRoutes(*this);
 }
 
 } // namespace devicesim

@@ -48,6 +48,7 @@ std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim);
 // State: legacy road
 
 // State: connection manager
+struct SimDispatch;
 
 // Which capability record the player serves on /service/capabilities.
 enum class CapabilityProfile {
@@ -117,6 +118,7 @@ public:
     int restartAppRequests() const { return m_restartAppRequests; }
 
     // Accessors: connection manager
+    SimDispatch &dispatch() { return *m_dispatch; }
     QString baseUrl() const;
 
     // Registered controllers: the ip keys of /service/connection not yet disconnected.
@@ -171,6 +173,7 @@ private:
     friend void installLegacyRoutes(DeviceSimulator &sim);
 
     // Members: connection manager
+    std::shared_ptr<SimDispatch> m_dispatch;
     QWebSocketServer *m_wsServer = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_wsMessages;

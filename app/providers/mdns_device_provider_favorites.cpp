@@ -1,0 +1,323 @@
+#include "providers/mdns_device_provider.h"
+
+#include "providers/mdns_device_provider_p.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/local_track_path_utils.h"
+#include "data/services/api_request.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace mdnsprovider;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::chrono::milliseconds kExternalFavoriteTimeout{18000};
+
+QString collectText(bool on)
+{
+    return on ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
+}
+
+std::optional<qint64> positiveTrackId(const QString &path, std::optional<qint64> trackId)
+{
+    const std::optional<qint64> resolved = LocalTrackPathUtils::resolveTrackId(path, trackId);
+    if (resolved && *resolved > 0)
+        return resolved;
+    return std::nullopt;
+}
+
+Json externalFavoriteBody(const MdnsDeviceProvider::ExternalFavorite &favorite, const QString &requestId)
+{
+    const std::string source = favorite.source.trimmed().toStdString();
+    Json body;
+    body["requestId"] = requestId.toStdString();
+    body["song_collect"] = favorite.flag;
+    body["song_name"] = favorite.songName.toStdString();
+    body["song_artist"] = favorite.artist.value_or(QString()).toStdString();
+    body["song_path"] = favorite.songPath.toStdString();
+    body["song_id"] = favorite.songId.toStdString();
+    body["album"] = favorite.album.value_or(QString()).toStdString();
+    body["coverUrl"] = favorite.coverUrl.value_or(QString()).toStdString();
+    body["platformURL"] = favorite.songPath.toStdString();
+    body["metadata_key_source"] = source;
+    body["metadataKeySource"] = source;
+    body["sourcePlatform"] = source;
+    return body;
+}
+
+// This endpoint counts only the number 1 as success, never 200.
+bool externalFavoriteAccepted(const Json &reply)
+{
+    if (!reply.is_object())
+        return false;
+    const auto success = reply.find("success");
+    if (success != reply.end() && success->is_boolean() && success->get<bool>())
+        return true;
+    const auto data = reply.find("data");
+    if (data != reply.end() && data->is_boolean() && data->get<bool>())
+        return true;
+    const auto code = reply.find("code");
+    return code != reply.end() && code->is_number() && code->get<double>() == 1.0;
+}
+
+QString jsonSummary(const Json &value)
+{
+    return QStringLiteral("length=") + QString::number(value.dump().size());
+}
+
+} // namespace
+
+QString MdnsDeviceProvider::_pendingKey(const QString &name) const
+{
+    return QString::number(_epochMs()) + u'_' + name;
+}
+
+// ---- Songs.
+
+bool MdnsDeviceProvider::_sendCollectSongFrame(int flag, const QString &songName, const QString &songPath, std::optional<qint64> startOffset,
+                                               std::optional<qint64> trackId)
+{
+    if (!isWebSocketConnected()) {
+        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏指令"));
+        return false;
+    }
+    try {
+        Json message;
+        message["type"] = "collectSong";
+        message["song_collect"] = flag;
+        message["song_name"] = songName.toStdString();
+        message["song_path"] = LocalTrackPathUtils::stripTrackSuffix(songPath).toStdString();
+        if (const std::optional<qint64> id = positiveTrackId(songPath, trackId))
+            message["trackId"] = *id;
+        if (startOffset) {
+            message["startOffset"] = qMax<qint64>(0, *startOffset);
+            message["start_offset"] = qMax<qint64>(0, *startOffset);
+        }
+        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+            logWarn(QStringLiteral("WebSocket收藏指令发送失败"));
+            return false;
+        }
+        const QString key = _pendingKey(songPath);
+        m_pendingSongFavoriteRequests.append({key, PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("WebSocket收藏指令发送成功: "), jsonSummary(message)));
+        logInfo(cat(QStringLiteral("收藏状态: "), collectText(flag == 1), QStringLiteral(" - "), songName));
+        logInfo(cat(QStringLiteral("已添加待处理收藏请求: "), key));
+        return true;
+    } catch (const std::exception &error) {
+        logWarn(cat(QStringLiteral("WebSocket收藏指令异常: "), errorText(error)));
+        return false;
+    }
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString songName, QString songPath, std::optional<qint64> startOffset,
+                                                              std::optional<qint64> trackId, bool preferHttp)
+{
+    if (!preferHttp)
+        co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法发送收藏指令"));
+        if (!_mayUseWebSocketFallback(DeviceCommand::collectSong))
+            co_return false;
+        co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
+    const std::optional<qint64> id = positiveTrackId(songPath, trackId);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().collectSong(flag, songName, stripped, startOffset, id);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        m_pendingSongFavoriteRequests.append({_pendingKey(songPath), PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏指令发送成功: "), songName));
+        co_return true;
+    }
+    if (!failure.isEmpty())
+        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏指令异常: "), failure));
+    if (!_mayUseWebSocketFallback(DeviceCommand::collectSong))
+        co_return false;
+    co_return _sendCollectSongFrame(flag, songName, songPath, startOffset, trackId);
+}
+
+// ---- Albums.
+
+bool MdnsDeviceProvider::_sendCollectAlbumFrame(const QString &albumName, const std::optional<QString> &artistName, int flag)
+{
+    if (!isWebSocketConnected()) {
+        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏专辑指令"));
+        return false;
+    }
+    try {
+        const QString artist = artistName.value_or(QString());
+        Json message;
+        message["type"] = "addalbum";
+        message["song_album"] = flag;
+        message["song_album_name"] = albumName.toStdString();
+        message["song_artist"] = artist.toStdString();
+        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+            logWarn(QStringLiteral("WebSocket收藏专辑指令发送失败"));
+            return false;
+        }
+        const QString key = _pendingKey(albumName);
+        m_pendingAlbumFavoriteRequests.append({key, PendingAlbumFavorite{albumName, artist, flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("WebSocket收藏专辑指令发送成功: "), jsonSummary(message)));
+        logInfo(cat(QStringLiteral("收藏专辑状态: "), collectText(flag == 1), QStringLiteral(" - "), albumName, QStringLiteral(" (艺术家: "),
+                    artist.isEmpty() ? QStringLiteral("未知") : artist, QStringLiteral(")")));
+        logInfo(cat(QStringLiteral("已添加待处理收藏专辑请求: "), key));
+        return true;
+    } catch (const std::exception &error) {
+        logWarn(cat(QStringLiteral("WebSocket收藏专辑指令异常: "), errorText(error)));
+        return false;
+    }
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::collectAlbumViaWebSocket(QString albumName, std::optional<QString> artistName, int flag, bool preferHttp)
+{
+    if (!preferHttp)
+        co_return _sendCollectAlbumFrame(albumName, artistName, flag);
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法发送收藏专辑指令"));
+        if (!_mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+            co_return false;
+        co_return _sendCollectAlbumFrame(albumName, artistName, flag);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().collectAlbum(albumName, artistName, flag);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        m_pendingAlbumFavoriteRequests.append(
+            {_pendingKey(albumName), PendingAlbumFavorite{albumName, artistName.value_or(QString()), flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令发送成功: "), albumName));
+        co_return true;
+    }
+    if (!failure.isEmpty())
+        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏专辑指令异常: "), failure));
+    if (!_mayUseWebSocketFallback(DeviceCommand::collectAlbum))
+        co_return false;
+    co_return _sendCollectAlbumFrame(albumName, artistName, flag);
+}
+
+// ---- Artists.
+
+bool MdnsDeviceProvider::_sendCollectArtistFrame(const QString &artistName, int flag)
+{
+    if (!isWebSocketConnected()) {
+        logWarn(QStringLiteral("WebSocket未连接，无法发送收藏艺人指令"));
+        return false;
+    }
+    try {
+        Json message;
+        message["type"] = "Collecting_artists";
+        message["song_collect"] = flag;
+        message["song_artists"] = artistName.toStdString();
+        if (!ws().sendMessage(QString::fromStdString(message.dump()))) {
+            logWarn(QStringLiteral("WebSocket收藏艺人指令发送失败"));
+            return false;
+        }
+        const QString key = _pendingKey(artistName);
+        m_pendingArtistFollowRequests.append({key, PendingArtistFollow{artistName, flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("WebSocket收藏艺人指令发送成功: "), jsonSummary(message)));
+        logInfo(cat(QStringLiteral("收藏艺人状态: "), collectText(flag == 1), QStringLiteral(" - "), artistName));
+        logInfo(cat(QStringLiteral("已添加待处理收藏艺人请求: "), key));
+        return true;
+    } catch (const std::exception &error) {
+        logWarn(cat(QStringLiteral("WebSocket收藏艺人指令异常: "), errorText(error)));
+        return false;
+    }
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::collectArtistViaWebSocket(QString artistName, int flag, bool preferHttp)
+{
+    if (!preferHttp)
+        co_return _sendCollectArtistFrame(artistName, flag);
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法发送收藏艺人指令"));
+        if (!_mayUseWebSocketFallback(DeviceCommand::collectArtist))
+            co_return false;
+        co_return _sendCollectArtistFrame(artistName, flag);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().collectArtist(artistName, flag);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        m_pendingArtistFollowRequests.append({_pendingKey(artistName), PendingArtistFollow{artistName, flag == 1, _epochMs()}});
+        logInfo(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令发送成功: "), artistName));
+        co_return true;
+    }
+    if (!failure.isEmpty())
+        logWarn(cat(QStringLiteral("[HTTP主路径] 收藏艺人指令异常: "), failure));
+    if (!_mayUseWebSocketFallback(DeviceCommand::collectArtist))
+        co_return false;
+    co_return _sendCollectArtistFrame(artistName, flag);
+}
+
+// ---- A track of an outside app.
+
+QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite favorite)
+{
+    const QString requestId = cat(QStringLiteral("ext_fav_"), QString::number(_epochMs()));
+    const Json body = externalFavoriteBody(favorite, requestId);
+    // Straight to the current device's own address: the shared client's base address stays as
+    // it is for every other request.
+    QString url;
+    if (m_currentDevice)
+        url = ApiService::directUrl(m_currentDevice->address, QStringLiteral("/music/external_favorite"));
+    else if (!api().baseUrl().isEmpty())
+        url = QStringLiteral("/music/external_favorite");
+    if (url.isEmpty()) {
+        logWarn(QStringLiteral("当前设备为空，无法发送第三方收藏HTTP指令"));
+        co_return false;
+    }
+    ApiRequest request;
+    request.method = "POST";
+    request.path = url;
+    request.jsonBody = body;
+    request.connectTimeout = kExternalFavoriteTimeout;
+    request.sendTimeout = kExternalFavoriteTimeout;
+    request.receiveTimeout = kExternalFavoriteTimeout;
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    std::optional<Json> reply;
+    try {
+        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kExternalFavoriteTimeout);
+        if (!response)
+            failure = QStringLiteral("timeout");
+        else
+            reply = api()._handleResponse(*response);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (!reply) {
+        logWarn(cat(QStringLiteral("发送第三方收藏HTTP指令异常: "), failure));
+        co_return false;
+    }
+    const bool ok = externalFavoriteAccepted(*reply);
+    if (ok)
+        logInfo(cat(QStringLiteral("第三方收藏HTTP指令发送成功: "), jsonSummary(body)));
+    else
+        logWarn(cat(QStringLiteral("第三方收藏HTTP指令发送失败: response="), jsonSummary(*reply), QStringLiteral(" payload="), jsonSummary(body)));
+    co_return ok;
+}

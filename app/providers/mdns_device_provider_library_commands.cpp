@@ -1,0 +1,474 @@
+#include "providers/mdns_device_provider.h"
+
+#include "providers/mdns_device_provider_p.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/local_track_path_utils.h"
+#include "data/services/api_request.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace mdnsprovider;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::chrono::milliseconds kQueueAddTimeout{5000};
+
+QString frameSummary(const Json &message)
+{
+    return QStringLiteral("type=") + QString::fromStdString(message.value("type", std::string())) + QStringLiteral(", length=")
+        + QString::number(message.dump().size());
+}
+
+std::optional<qint64> positive(std::optional<qint64> id)
+{
+    if (id && *id > 0)
+        return id;
+    return std::nullopt;
+}
+
+void addTrackId(Json &message, std::optional<qint64> trackId)
+{
+    if (trackId && *trackId > 0)
+        message["trackId"] = *trackId;
+}
+
+QString statusName(ServiceCapabilitiesProbeStatus status)
+{
+    switch (status) {
+    case ServiceCapabilitiesProbeStatus::available: return QStringLiteral("available");
+    case ServiceCapabilitiesProbeStatus::unsupported: return QStringLiteral("unsupported");
+    case ServiceCapabilitiesProbeStatus::failed: return QStringLiteral("failed");
+    }
+    return QString();
+}
+
+// The loaded or probed capabilities, when they declare the flag.
+bool declares(const ServiceCapabilitiesProbeResult &result, bool (ServiceCapabilities::*flag)() const)
+{
+    return result.status == ServiceCapabilitiesProbeStatus::available && result.capabilities && ((*result.capabilities).*flag)();
+}
+
+Json queueAddFrame(const QString &songName, const QString &strippedPath, std::optional<qint64> trackId)
+{
+    Json message;
+    message["type"] = "add_music_list";
+    message["song_add"] = 1;
+    message["song_name"] = songName.toStdString();
+    message["song_path"] = strippedPath.toStdString();
+    addTrackId(message, trackId);
+    return message;
+}
+
+struct LegacyTexts {
+    QString mainPath, httpFailed, httpThrew, notConnected, sent, sendFailed, sendThrew;
+};
+
+LegacyTexts textsFor(const QString &what)
+{
+    return {cat(QStringLiteral("主控制面不可用，无法发送"), what, QStringLiteral("指令")),
+            cat(QStringLiteral("[HTTP主路径] "), what, QStringLiteral("指令发送失败，准备检查WebSocket兜底")),
+            cat(QStringLiteral("[HTTP主路径] "), what, QStringLiteral("指令异常: ")),
+            cat(QStringLiteral("WebSocket未连接，无法发送"), what, QStringLiteral("指令")),
+            cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令发送成功: ")),
+            cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令发送失败")),
+            cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令异常: "))};
+}
+
+QString httpFailureLine(const LegacyTexts &texts, const QString &failure)
+{
+    return failure.isEmpty() ? texts.httpFailed : cat(texts.httpThrew, failure);
+}
+
+Json addPlaylistFrame(qint64 playlistId, const QString &songPath, std::optional<qint64> trackId)
+{
+    Json message;
+    message["type"] = "add_playlist";
+    message["playlistId"] = playlistId;
+    message["path"] = songPath.toStdString();
+    message["song_path"] = songPath.toStdString();
+    addTrackId(message, trackId);
+    return message;
+}
+
+// The command names the song, not the playlist: the id is always 0.
+Json removePlaylistFrame(const QString &strippedPath, std::optional<qint64> trackId)
+{
+    Json message;
+    message["type"] = "del_playlist";
+    message["playlistId"] = 0;
+    message["path"] = strippedPath.toStdString();
+    message["song_path"] = strippedPath.toStdString();
+    addTrackId(message, trackId);
+    return message;
+}
+
+Json updatePlaylistFrame(const QString &operation, const QString &playlistId, const QString &playlistName, const QString &former)
+{
+    Json message;
+    message["type"] = "playlist_update";
+    message["playlist_name"] = playlistName.toStdString();
+    message["playlistId"] = playlistId.toStdString();
+    message["playlist_operate"] = operation.toStdString();
+    message["playlist_past"] = operation == QStringLiteral("update") ? former.toStdString() : std::string();
+    return message;
+}
+
+} // namespace
+
+bool MdnsDeviceProvider::_isHttpCommandSuccess(const Json &body)
+{
+    if (body.is_string()) {
+        const QString text = QString::fromStdString(body.get<std::string>());
+        const Json decoded = Json::parse(text.toStdString(), nullptr, false);
+        if (!decoded.is_discarded())
+            return _isHttpCommandSuccess(decoded);
+        const QString plain = text.trimmed().toLower();
+        return plain == QStringLiteral("true") || plain == QStringLiteral("1");
+    }
+    if (!body.is_object())
+        return body == Json(true) || body == Json(1) || body == Json("1");
+    const auto code = body.find("code");
+    if (code != body.end()) {
+        if (code->is_number() && (code->get<double>() == 1.0 || code->get<double>() == 200.0))
+            return true;
+        if (code->is_string() && (code->get<std::string>() == "1" || code->get<std::string>() == "200"))
+            return true;
+    }
+    const auto data = body.find("data");
+    if (data == body.end())
+        return false;
+    return *data == Json(true) || *data == Json(1) || *data == Json("1") || *data == Json("true");
+}
+
+bool MdnsDeviceProvider::_sendPlaylistFrame(const Json &message, const QString &what)
+{
+    const LegacyTexts texts = textsFor(what);
+    if (!isWebSocketConnected()) {
+        logWarn(texts.notConnected);
+        return false;
+    }
+    try {
+        if (ws().sendMessage(QString::fromStdString(message.dump()))) {
+            logInfo(cat(texts.sent, frameSummary(message)));
+            return true;
+        }
+        logWarn(texts.sendFailed);
+    } catch (const std::exception &error) {
+        logWarn(cat(texts.sendThrew, errorText(error)));
+    }
+    return false;
+}
+
+// ---- User playlists.
+
+QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId,
+                                                               bool preferHttp)
+{
+    const QString what = QStringLiteral("添加到歌单");
+    const Json message = addPlaylistFrame(playlistId, songPath, trackId);
+    if (!preferHttp)
+        co_return _sendPlaylistFrame(message, what);
+    const LegacyTexts texts = textsFor(what);
+    if (!isHttpMainPathUsable()) {
+        logWarn(texts.mainPath);
+        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().addMusicToCustomPlaylist(playlistId, songPath, positive(trackId));
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        logInfo(cat(QStringLiteral("[HTTP主路径] 添加到歌单指令发送成功: playlistId="), QString::number(playlistId), QStringLiteral(" path="), songPath));
+        co_return true;
+    }
+    logWarn(httpFailureLine(texts, failure));
+    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId, bool preferHttp)
+{
+    const QString what = QStringLiteral("移出歌单");
+    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
+    const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId));
+    if (stripped.isEmpty()) {
+        logWarn(QStringLiteral("歌曲路径无效，无法发送移出歌单指令"));
+        co_return false;
+    }
+    const Json message = removePlaylistFrame(stripped, id);
+    if (!preferHttp)
+        co_return _sendPlaylistFrame(message, what);
+    const LegacyTexts texts = textsFor(what);
+    if (!isHttpMainPathUsable()) {
+        logWarn(texts.mainPath);
+        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().removeMusicFromCustomPlaylist(stripped, id);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        logInfo(cat(QStringLiteral("[HTTP主路径] 移出歌单指令发送成功: path="), stripped));
+        co_return true;
+    }
+    logWarn(httpFailureLine(texts, failure));
+    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QString playlistId, QString playlistName,
+                                                           std::optional<QString> oldName, bool preferHttp)
+{
+    const QString what = QStringLiteral("歌单更新");
+    const QString former = oldName.value_or(QString());
+    const Json message = updatePlaylistFrame(operation, playlistId, playlistName, former);
+    if (!preferHttp)
+        co_return _sendPlaylistFrame(message, what);
+    const LegacyTexts texts = textsFor(what);
+    if (!isHttpMainPathUsable()) {
+        logWarn(texts.mainPath);
+        co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    QString failure;
+    bool ok = false;
+    try {
+        ok = co_await api().updatePlaylist(former, operation, playlistId, playlistName);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return false;
+    if (ok) {
+        logInfo(cat(QStringLiteral("[HTTP主路径] 歌单更新指令发送成功: operate="), operation, QStringLiteral(" playlistId="), playlistId,
+                    QStringLiteral(" name="), playlistName));
+        co_return true;
+    }
+    logWarn(httpFailureLine(texts, failure));
+    co_return _mayUseWebSocketFallback(DeviceCommand::customPlaylist) && _sendPlaylistFrame(message, what);
+}
+
+// ---- Play-queue appends.
+
+QCoro::Task<bool> MdnsDeviceProvider::_addToQueueViaHttp(QString songName, QString songPath, std::optional<qint64> trackId)
+{
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法发送添加到播放列表指令"));
+        co_return false;
+    }
+    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
+    const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId));
+    ApiRequest request;
+    request.path = QStringLiteral("/music/list/add/local");
+    request.addQuery(QStringLiteral("song_add"), QStringLiteral("1"));
+    request.addQuery(QStringLiteral("song_name"), songName);
+    request.addQuery(QStringLiteral("song_path"), stripped);
+    if (id)
+        request.addQuery(QStringLiteral("trackId"), QString::number(*id));
+    // The reply may be a bare "true"; read it as text and judge it here.
+    request.replyType = ApiRequest::ReplyType::plainText;
+    request.connectTimeout = kQueueAddTimeout;
+    request.sendTimeout = kQueueAddTimeout;
+    request.receiveTimeout = kQueueAddTimeout;
+    QString failure;
+    std::optional<QString> body;
+    try {
+        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kQueueAddTimeout);
+        if (response)
+            body = QString::fromUtf8(response->rawBody);
+        else
+            failure = QStringLiteral("timeout");
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!body) {
+        logWarn(cat(QStringLiteral("[HTTP主路径] 添加到播放列表指令异常: "), failure));
+        co_return false;
+    }
+    if (_isHttpCommandSuccess(Json(body->toStdString()))) {
+        logInfo(cat(QStringLiteral("[HTTP主路径] 添加到播放列表指令发送成功: "), songName));
+        co_return true;
+    }
+    logWarn(cat(QStringLiteral("[HTTP主路径] 添加到播放列表指令发送失败: "), QStringLiteral("length="), QString::number(body->size())));
+    co_return false;
+}
+
+bool MdnsDeviceProvider::_sendQueueAddFrame(const QString &songName, const QString &songPath, std::optional<qint64> trackId, bool single)
+{
+    const QString what = single ? QStringLiteral("添加单个歌曲到播放列表") : QStringLiteral("添加到播放列表");
+    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath);
+    const std::optional<qint64> id = positive(LocalTrackPathUtils::resolveTrackId(songPath, trackId));
+    if (!_sendPlaylistFrame(queueAddFrame(songName, stripped, id), what))
+        return false;
+    if (!single) {
+        const QString key = _pendingKey(songPath);
+        m_pendingQueueAddRequests.append({key, PendingQueueAdd{songName, songPath, _epochMs()}});
+        logInfo(cat(QStringLiteral("已添加待处理播放列表请求: "), key));
+    }
+    return true;
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::addMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
+                                                                     bool preferHttp)
+{
+    if (preferHttp) {
+        QPointer<MdnsDeviceProvider> self(this);
+        const bool ok = co_await _addToQueueViaHttp(songName, songPath, trackId);
+        if (!self)
+            co_return false;
+        if (ok) {
+            m_pendingQueueAddRequests.append({_pendingKey(songPath), PendingQueueAdd{songName, songPath, _epochMs()}});
+            co_return true;
+        }
+        if (!_mayUseWebSocketFallback(DeviceCommand::addToQueue))
+            co_return false;
+    }
+    co_return _sendQueueAddFrame(songName, songPath, trackId, false);
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::addSingleMusicToPlaylistViaWebSocket(QString songName, QString songPath, std::optional<qint64> trackId,
+                                                                           bool preferHttp)
+{
+    if (preferHttp) {
+        QPointer<MdnsDeviceProvider> self(this);
+        const bool ok = co_await _addToQueueViaHttp(songName, songPath, trackId);
+        if (!self)
+            co_return false;
+        if (ok)
+            co_return true;
+        if (!_mayUseWebSocketFallback(DeviceCommand::addToQueue))
+            co_return false;
+    }
+    co_return _sendQueueAddFrame(songName, songPath, trackId, true);
+}
+
+// ---- Commands gated by a capability flag: HTTP only, never an older command instead.
+
+bool MdnsDeviceProvider::supportsLocalLibraryActions() const
+{
+    return m_serviceCapabilities && m_serviceCapabilities->supportsHttpLocalLibraryRemoveV1()
+        && m_serviceCapabilities->supportsHttpLocalLibraryPlayNextV1();
+}
+
+bool MdnsDeviceProvider::supportsEditSongInformation() const
+{
+    return m_serviceCapabilities && m_serviceCapabilities->supportsHttpEditSongInformationV1();
+}
+
+QCoro::Task<LocalPlaylistReplaceStatus> MdnsDeviceProvider::replaceLocalCurrentPlaylist(int index, QList<MusicModel> songs)
+{
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法替换本地播放列表"));
+        co_return LocalPlaylistReplaceStatus::failed;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    if (!self)
+        co_return LocalPlaylistReplaceStatus::failed;
+    if (declares(probe, &ServiceCapabilities::supportsLocalPlaylistReplaceV1))
+        co_return co_await api().replaceLocalCurrentPlaylist(index, std::move(songs));
+    if (probe.status != ServiceCapabilitiesProbeStatus::available)
+        logWarn(cat(QStringLiteral("本地整列替换能力未确认("), statusName(probe.status), QStringLiteral(")，按旧协议降级")));
+    co_return LocalPlaylistReplaceStatus::unsupported;
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::removeCurrentPlaylistItem(CurrentPlaylistItem item)
+{
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法删除设备端播放列表项"));
+        co_return false;
+    }
+    if (item.id() <= 0 || item.musicPath().trimmed().isEmpty()) {
+        logWarn(cat(QStringLiteral("设备端播放列表删除目标无效: id="), QString::number(item.id())));
+        co_return false;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    if (!self)
+        co_return false;
+    if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistRemoveV1))
+        co_return co_await api().removeCurrentPlaylistItem(std::move(item));
+    logWarn(cat(QStringLiteral("设备未声明播放列表精确删除能力，拒绝旧逻辑降级: "), statusName(probe.status)));
+    co_return false;
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::clearCurrentPlaylist(std::optional<CurrentPlaylistItem> item, qint64 total)
+{
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法清空设备端播放列表"));
+        co_return false;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    if (!self)
+        co_return false;
+    if (declares(probe, &ServiceCapabilities::supportsHttpCurrentPlaylistClearV1))
+        co_return co_await api().clearCurrentPlaylist(std::move(item), total);
+    logWarn(cat(QStringLiteral("设备未声明播放列表清空能力，拒绝旧逻辑降级: "), statusName(probe.status)));
+    co_return false;
+}
+
+QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::removeLocalLibrarySong(MusicModel song)
+{
+    LocalLibraryActionResult refused;
+    if (!isHttpMainPathUsable()) {
+        refused.reason = QStringLiteral("device_not_connected");
+        co_return refused;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryRemoveV1))
+        co_return co_await api().removeLocalLibrarySong(std::move(song));
+    refused.reason = QStringLiteral("unsupported");
+    co_return refused;
+}
+
+QCoro::Task<LocalLibraryActionResult> MdnsDeviceProvider::playLocalLibrarySongNext(MusicModel song)
+{
+    LocalLibraryActionResult refused;
+    if (!isHttpMainPathUsable()) {
+        refused.reason = QStringLiteral("device_not_connected");
+        co_return refused;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await resolveServiceCapabilities();
+    if (self && declares(probe, &ServiceCapabilities::supportsHttpLocalLibraryPlayNextV1))
+        co_return co_await api().playLocalLibrarySongNext(std::move(song));
+    refused.reason = QStringLiteral("unsupported");
+    co_return refused;
+}
+
+QCoro::Task<bool> MdnsDeviceProvider::editSongInformation(QString album, QString artist, QString genre, QString songPath, QString title,
+                                                          std::optional<qint64> trackId)
+{
+    if (!isHttpMainPathUsable()) {
+        logWarn(QStringLiteral("主控制面不可用，无法编辑歌曲信息"));
+        co_return false;
+    }
+    QPointer<MdnsDeviceProvider> self(this);
+    const ServiceCapabilitiesProbeResult probe = co_await _loadServiceCapabilities(false);
+    if (!self)
+        co_return false;
+    if (!declares(probe, &ServiceCapabilities::supportsHttpEditSongInformationV1)) {
+        logWarn(QStringLiteral("当前设备播放器未确认支持编辑歌曲信息"));
+        co_return false;
+    }
+    const QString stripped = LocalTrackPathUtils::stripTrackSuffix(songPath).trimmed();
+    if (stripped.isEmpty()) {
+        logWarn(QStringLiteral("歌曲路径为空，无法编辑歌曲信息"));
+        co_return false;
+    }
+    co_return co_await api().editSongInformation(album, artist, genre, stripped, title, trackId);
+}
