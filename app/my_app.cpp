@@ -179,6 +179,12 @@ void MyApp::wireCallbacks()
         if (self && self->mounted())
             self->m_musicProvider->handleSeekProgressFromWebSocket(percent);
     };
+    m_mdnsDeviceProvider->onPlayProgress = [self](qint64 positionMs, qint64 durationMs, std::optional<bool> isPlaying,
+                                                  std::optional<QString> source, std::optional<QString> mediaId,
+                                                  std::optional<QString> title, std::optional<QString> artist) {
+        if (self && self->mounted())
+            self->m_musicProvider->updateRealTimeProgress(positionMs, durationMs, isPlaying, artist, mediaId, source, title);
+    };
     m_mdnsDeviceProvider->onDeviceDisconnected = [self] {
         if (!self || !self->mounted())
             return;
@@ -251,6 +257,7 @@ void MyApp::dispose()
     m_mdnsDeviceProvider->onHttpMainConnected = nullptr;
     m_mdnsDeviceProvider->onDeviceDisconnected = nullptr;
     m_mdnsDeviceProvider->onSeekProgress = nullptr;
+    m_mdnsDeviceProvider->onPlayProgress = nullptr;
     m_deviceProvider->setOnClearMusicState({});
     _detachProviderListeners();
     WebSocketService::instance().setReconnectGate({});

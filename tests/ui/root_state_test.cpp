@@ -58,7 +58,13 @@ private Q_SLOTS:
         MdnsDeviceProvider *mdns = rig.app->mdnsDeviceProvider();
         MusicProvider *music = rig.app->musicProvider();
         QVERIFY(mdns->onSeekProgress);
-        (void)music;
+
+        // A progress line pushed by the player moves the playback timeline.
+        QVERIFY(mdns->onPlayProgress);
+        mdns->onPlayProgress(61000, 200000, true, QStringLiteral("com.velmora.vlmplayer"), std::nullopt, QStringLiteral("Song"),
+                             QStringLiteral("Artist"));
+        QCOMPARE(music->duration(), 200.0);
+        QVERIFY(qAbs(music->currentPosition() - 61.0) < 1.0);
 
         // Connection lost: playback, settings binding and sound state are cleared.
         rig.app->deviceSettingsProvider()->bindAudioDevice(QStringLiteral("den"));
@@ -94,6 +100,7 @@ private Q_SLOTS:
         rig.app->dispose();
         QVERIFY(!rig.app->allowsWebSocketReconnect());
         QVERIFY(!rig.app->mdnsDeviceProvider()->onHttpMainConnected);
+        QVERIFY(!rig.app->mdnsDeviceProvider()->onPlayProgress);
         QVERIFY(!rig.app->mdnsDeviceProvider()->onReconnectRequested);
     }
 
