@@ -4,7 +4,7 @@
 #include "window_lifecycle_source.h"
 
 #include "core/constants/preference_keys.h"
-#include "core/playback/cover_palette_extractor.h"
+#include "providers/playback/cover_palette_extractor.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"

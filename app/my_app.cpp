@@ -2,8 +2,8 @@
 
 #include "my_app_p.h"
 
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_service.h"
@@ -26,7 +26,7 @@
 #include "providers/now_playing_visual_provider.h"
 #include "providers/quick_apps_provider.h"
 #include "providers/remote_control_provider.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "providers/search_provider.h"
 #include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"

@@ -2,8 +2,8 @@
 
 #include "my_app_p.h"
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/route_dismissal.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/route_dismissal.h"
 #include "core/utils/task_utils.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"

@@ -2,7 +2,7 @@
 
 #include "my_app_p.h"
 
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"

@@ -2,7 +2,7 @@
 
 #include "my_app_p.h"
 
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "core/services/privacy_consent_service.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"

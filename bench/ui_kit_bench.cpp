@@ -1,7 +1,7 @@
 // Frame times of the widget kit offscreen: scrolling a 10,000-row painted list, and how long
 // a push takes before its animation can start (route build, snapshots, first surface paint).
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include <benchmark/benchmark.h>

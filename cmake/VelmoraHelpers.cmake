@@ -1,8 +1,13 @@
 # Small helpers shared by every area.
 #
-# velmora_add_area(<target> DIRS <dir>... [DEPS <lib>...])
-#   A static library of every source under the given folders (recursively).
+# velmora_add_area(<target> [DIRS <dir>...] [TOP_DIRS <dir>...] [FILES <generated>...] [DEPS <lib>...])
+#   A static library of every source under the given folders (DIRS recursively, TOP_DIRS only the files
+#   directly inside), plus generated sources (FILES). An area is named by its folders alone: a source
+#   belongs to exactly one area, which velmora_check_area_coverage() verifies for a whole tree.
 #   Areas link only what they use, so tests link only what they test.
+#
+# velmora_check_area_coverage(<dir>)
+#   Fails the configure step when a source under <dir> belongs to no area or to more than one.
 #
 # velmora_add_test_area(<name> DIRS <dir>... LIBS <lib>...)
 #   One Qt Test executable for a test area; each test class declared with
@@ -38,12 +43,14 @@ function(velmora_autogen_follows_sources target)
 endfunction()
 
 function(velmora_add_area target)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;FILES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;TOP_DIRS;DEPS;FILES" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
-  list(APPEND srcs ${A_FILES})
-  foreach(ex IN LISTS A_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  foreach(dir IN LISTS A_TOP_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.hpp")
+    list(APPEND srcs ${found})
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELMORA_AREA_SOURCES ${srcs})
+  list(APPEND srcs ${A_FILES})
   if(NOT srcs)
     # An area whose first file has not landed yet still gives a target to link.
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
@@ -55,6 +62,29 @@ function(velmora_add_area target)
   target_link_libraries(${target} PUBLIC ${A_DEPS})
   target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_HEADERS})
   velmora_autogen_follows_sources(${target} ${srcs})
+endfunction()
+
+function(velmora_check_area_coverage dir)
+  velmora_collect_sources(all ${dir})
+  get_property(claimed GLOBAL PROPERTY VELMORA_AREA_SOURCES)
+  set(problems)
+  foreach(src IN LISTS all)
+    list(FIND claimed "${src}" first)
+    if(first EQUAL -1)
+      list(APPEND problems "  in no area: ${src}")
+      continue()
+    endif()
+    set(rest ${claimed})
+    list(REMOVE_AT rest ${first})
+    list(FIND rest "${src}" second)
+    if(NOT second EQUAL -1)
+      list(APPEND problems "  in two areas: ${src}")
+    endif()
+  endforeach()
+  if(problems)
+    string(REPLACE ";" "\n" text "${problems}")
+    message(FATAL_ERROR "Every source belongs to exactly one area (name its folder in an area):\n${text}")
+  endif()
 endfunction()
 
 function(velmora_add_test_area name)

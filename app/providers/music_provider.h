@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/playback/playback_progress_tick_notifier.h"
-#include "core/playback/playback_timeline.h"
+#include "providers/playback/playback_progress_tick_notifier.h"
+#include "providers/playback/playback_timeline.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
 

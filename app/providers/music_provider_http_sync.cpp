@@ -1,6 +1,6 @@
 #include "providers/music_provider.h"
 
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QRegularExpression>

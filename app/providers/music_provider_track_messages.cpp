@@ -1,9 +1,9 @@
 #include "providers/music_provider.h"
 
-#include "core/playback/apple_music_playback_state.h"
-#include "core/playback/kugou_hifi_playback_guard.h"
-#include "core/playback/third_party_music_info.h"
-#include "core/playback/track_metadata_merge.h"
+#include "data/models/apple_music_playback_state.h"
+#include "data/models/kugou_hifi_playback_guard.h"
+#include "data/models/third_party_music_info.h"
+#include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QTimer>

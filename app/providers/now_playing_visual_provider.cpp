@@ -1,7 +1,7 @@
 #include "providers/now_playing_visual_provider.h"
 
-#include "core/playback/artwork_url_utils.h"
-#include "core/playback/track_metadata_merge.h"
+#include "core/utils/artwork_url_utils.h"
+#include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/music_cover_url_builder.h"
 #include "core/utils/task_utils.h"

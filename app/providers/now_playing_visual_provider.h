@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/playback/cover_palette_extractor.h"
-#include "core/playback/third_party_music_info.h"
+#include "providers/playback/cover_palette_extractor.h"
+#include "data/models/third_party_music_info.h"
 #include "data/models/music_model.h"
 
 #include <QList>

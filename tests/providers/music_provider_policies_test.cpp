@@ -1,8 +1,8 @@
 #include "music_provider_test_support.h"
 
-#include "core/playback/favorite_action_policy.h"
-#include "core/playback/playback_confirmation_waiter.h"
-#include "core/playback/song_information_edit_policy.h"
+#include "data/models/favorite_action_policy.h"
+#include "providers/playback/playback_confirmation_waiter.h"
+#include "data/models/song_information_edit_policy.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"

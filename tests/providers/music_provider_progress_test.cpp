@@ -1,6 +1,6 @@
 #include "music_provider_test_support.h"
 
-#include "core/playback/playback_timeline.h"
+#include "providers/playback/playback_timeline.h"
 
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 #include "data/models/music_model.h"
 #include "providers/music_provider.h"
 

@@ -1,4 +1,4 @@
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 #include "data/services/websocket_service.h"
 #include "providers/music_provider.h"
 

@@ -1,5 +1,5 @@
 #include "core/constants/app_constants.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/app_scope.h"
 #include "core/platform/platform_plugins.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/preferences_utils.h"

@@ -1,9 +1,9 @@
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "providers/theme_provider.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "providers/theme_provider.h"

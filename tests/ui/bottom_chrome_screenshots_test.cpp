@@ -1,7 +1,7 @@
 #include "bottom_chrome_shell_support.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
 #include "data/models/music_model.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "data/services/websocket_service.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/main_tab_view.h"
@@ -10,7 +10,7 @@
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "providers/theme_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 

@@ -1,6 +1,6 @@
 #include "bottom_chrome_shell_support.h"
 
-#include "core/navigation/animation_controller.h"
+#include "presentation/navigation/animation_controller.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "presentation/screens/shell/home_volume_control.h"

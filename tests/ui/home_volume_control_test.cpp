@@ -1,4 +1,4 @@
-#include "core/navigation/animation_controller.h"
+#include "presentation/navigation/animation_controller.h"
 #include "data/models/device_settings_info.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"

@@ -1,6 +1,6 @@
 #include "core/localization/active_locale.h"
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/bottom_sheet.h"
@@ -15,7 +15,7 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "support/test_registry.h"
 
 #include <QtGui/QPainter>

@@ -1,8 +1,8 @@
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/popup_route_chrome.h"
-#include "core/navigation/route_dismissal.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/popup_route_chrome.h"
+#include "presentation/navigation/route_dismissal.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/navigation/player_navigator.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/services/privacy_consent_service.h"
 #include "core/utils/preferences_utils.h"

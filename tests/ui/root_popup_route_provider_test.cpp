@@ -1,8 +1,8 @@
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/popup_route_chrome.h"
-#include "core/navigation/route_dismissal.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/popup_route_chrome.h"
+#include "presentation/navigation/route_dismissal.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>

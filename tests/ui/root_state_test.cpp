@@ -1,7 +1,7 @@
 #include "root_test_support.h"
 
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "data/services/websocket_service.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "providers/dac_device_provider.h"

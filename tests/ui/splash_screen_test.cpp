@@ -1,5 +1,5 @@
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"

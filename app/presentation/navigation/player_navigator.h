@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/app_navigator.h"
+#include "presentation/navigation/app_navigator.h"
 
 class QWidget;
 

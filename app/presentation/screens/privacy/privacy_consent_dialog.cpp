@@ -1,8 +1,8 @@
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "core/services/privacy_consent_service.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_policy_screen.h"
 #include "presentation/widgets/common/app_button.h"

@@ -1,11 +1,11 @@
 #include "presentation/screens/privacy/privacy_policy_screen.h"
 
 #include "core/config/app_config.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/services/privacy_consent_service.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/widgets/common/app_button.h"

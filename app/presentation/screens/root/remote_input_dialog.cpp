@@ -1,8 +1,8 @@
 #include "remote_input_dialog.h"
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/route.h"
-#include "core/navigation/route_dismissal.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/route.h"
+#include "presentation/navigation/route_dismissal.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/app_dialog.h"

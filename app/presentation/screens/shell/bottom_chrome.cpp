@@ -1,7 +1,7 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 #include "core/utils/log_utils.h"
 #include "presentation/navigation/player_navigator.h"
@@ -14,7 +14,7 @@
 #include "providers/volume_slider_settings_provider.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/app_navigator.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/shell/main_tab_view.h"
 
 #include <QtCore/QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/app_scope.h"
 
 BottomChromeScope::BottomChromeScope(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "presentation/screens/shell/home_volume_control.h"
 
-#include "core/navigation/animation_controller.h"
+#include "presentation/navigation/animation_controller.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/bottom_chrome_tab_icons.h"

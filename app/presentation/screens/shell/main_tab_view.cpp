@@ -1,10 +1,10 @@
 #include "presentation/screens/shell/main_tab_view.h"
 
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/navigator_observer.h"
-#include "core/navigation/popup_route_chrome.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/navigator_observer.h"
+#include "presentation/navigation/popup_route_chrome.h"
+#include "presentation/theme/theme_palette.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -12,7 +12,7 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 #include "providers/theme_provider.h"
 
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
 #include "presentation/screens/shell/mini_player_binding.h"
 
 #include "core/localization/hardcoded_ui_text.h"
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/music_model.h"

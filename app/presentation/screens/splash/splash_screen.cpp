@@ -1,8 +1,8 @@
 #include "presentation/screens/splash/splash_screen.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "core/utils/log_utils.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/app_assets.h"

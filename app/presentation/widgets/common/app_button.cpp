@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/app_button.h"
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>

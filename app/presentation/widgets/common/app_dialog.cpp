@@ -1,8 +1,8 @@
 #include "presentation/widgets/common/app_dialog.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/navigator.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/themed_label.h"
 

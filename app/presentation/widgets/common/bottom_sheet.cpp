@@ -1,8 +1,8 @@
 #include "presentation/widgets/common/bottom_sheet.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/navigator.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEasingCurve>

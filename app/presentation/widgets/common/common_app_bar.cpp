@@ -2,10 +2,10 @@
 
 #include "core/constants/app_constants.h"
 #include "core/localization/active_locale.h"
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/app_scope.h"
 #include "core/platform/platform_plugins.h"
 #include "core/services/diagnostic_log_service.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"

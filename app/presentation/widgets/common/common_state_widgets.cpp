@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/common_state_widgets.h"
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"

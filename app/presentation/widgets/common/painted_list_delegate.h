@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 

@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>

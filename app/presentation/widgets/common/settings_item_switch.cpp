@@ -1,7 +1,7 @@
 #include "presentation/widgets/common/settings_item_switch.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtGui/QPainter>
 

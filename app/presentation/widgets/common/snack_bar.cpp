@@ -1,7 +1,7 @@
 #include "presentation/widgets/common/snack_bar.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/theme/theme_palette.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/overlay_layer.h"
 
 #include <QtCore/QTimer>

@@ -1,6 +1,6 @@
 #include "presentation/widgets/common/themed_label.h"
 
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 
 #include <QtCore/QEvent>
 

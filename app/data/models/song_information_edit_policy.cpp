@@ -1,4 +1,4 @@
-#include "core/playback/song_information_edit_policy.h"
+#include "data/models/song_information_edit_policy.h"
 
 #include "core/utils/local_track_path_utils.h"
 #include "data/models/music_model.h"

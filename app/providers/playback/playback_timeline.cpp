@@ -1,4 +1,4 @@
-#include "core/playback/playback_timeline.h"
+#include "providers/playback/playback_timeline.h"
 
 #include "core/utils/monotonic_clock.h"
 

@@ -1,6 +1,6 @@
-#include "core/navigation/route_dismissal.h"
+#include "presentation/navigation/route_dismissal.h"
 
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 
 bool dismissRouteExactly(Navigator *navigator, Route *route, const QVariant &result)
 {

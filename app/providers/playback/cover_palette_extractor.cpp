@@ -1,4 +1,4 @@
-#include "core/playback/cover_palette_extractor.h"
+#include "providers/playback/cover_palette_extractor.h"
 
 #include "core/utils/log_utils.h"
 

@@ -1,6 +1,6 @@
-#include "core/playback/track_metadata_merge.h"
+#include "data/models/track_metadata_merge.h"
 
-#include "core/playback/artwork_url_utils.h"
+#include "core/utils/artwork_url_utils.h"
 #include "data/models/json_value_readers.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "providers/root_popup_route_provider.h"
+#include "presentation/navigation/root_popup_route_provider.h"
 
-#include "core/navigation/navigator_observer.h"
-#include "core/navigation/popup_route_chrome.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/navigator_observer.h"
+#include "presentation/navigation/popup_route_chrome.h"
+#include "presentation/navigation/route.h"
 
 #include <QtCore/QDebug>
 

@@ -1,5 +1,5 @@
-#include "core/playback/artwork_url_utils.h"
-#include "core/playback/track_metadata_merge.h"
+#include "core/utils/artwork_url_utils.h"
+#include "data/models/track_metadata_merge.h"
 
 #include "support/test_registry.h"
 
@@ -160,4 +160,4 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(PlaybackMetadataMergeTest)
-#include "playback_metadata_merge_test.moc"
+#include "models_metadata_merge_test.moc"

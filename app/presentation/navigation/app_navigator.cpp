@@ -1,8 +1,8 @@
-#include "core/navigation/app_navigator.h"
+#include "presentation/navigation/app_navigator.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/app_scope.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "providers/theme_provider.h"
 
 #include <QtCore/QSet>

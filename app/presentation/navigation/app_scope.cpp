@@ -1,4 +1,4 @@
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/app_scope.h"
 
 #include <QtCore/QHash>
 

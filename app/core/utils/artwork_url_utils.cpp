@@ -1,4 +1,4 @@
-#include "core/playback/artwork_url_utils.h"
+#include "core/utils/artwork_url_utils.h"
 
 #include "core/config/app_config.h"
 

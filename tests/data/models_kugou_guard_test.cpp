@@ -1,5 +1,5 @@
-#include "core/playback/kugou_hifi_playback_guard.h"
-#include "core/playback/track_metadata_merge.h"
+#include "data/models/kugou_hifi_playback_guard.h"
+#include "data/models/track_metadata_merge.h"
 
 #include "support/test_registry.h"
 
@@ -223,4 +223,4 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(PlaybackKugouGuardTest)
-#include "playback_kugou_guard_test.moc"
+#include "models_kugou_guard_test.moc"

@@ -1,4 +1,4 @@
-#include "core/playback/playback_confirmation_waiter.h"
+#include "providers/playback/playback_confirmation_waiter.h"
 
 #include "providers/music_provider.h"
 

@@ -1,4 +1,4 @@
-#include "core/playback/apple_music_playback_state.h"
+#include "data/models/apple_music_playback_state.h"
 
 #include "data/models/json_value_readers.h"
 

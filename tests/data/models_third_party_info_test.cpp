@@ -1,4 +1,4 @@
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 
 #include "data/models/music_model.h"
 #include "data/models/recent_music_source_resolver.h"
@@ -234,4 +234,4 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(PlaybackThirdPartyInfoTest)
-#include "playback_third_party_info_test.moc"
+#include "models_third_party_info_test.moc"

@@ -1,7 +1,7 @@
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/navigator.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/navigator_observer.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/navigator_observer.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>

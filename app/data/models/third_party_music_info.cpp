@@ -1,4 +1,4 @@
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 
 #include "data/models/json_value_readers.h"
 #include "data/models/music_model.h"

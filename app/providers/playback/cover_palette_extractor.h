@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/playback/artwork_url_utils.h"
+#include "core/utils/artwork_url_utils.h"
 
 #include <QByteArray>
 #include <QImage>

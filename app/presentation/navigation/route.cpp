@@ -1,7 +1,7 @@
-#include "core/navigation/route.h"
+#include "presentation/navigation/route.h"
 
-#include "core/navigation/animation_controller.h"
-#include "core/navigation/navigator.h"
+#include "presentation/navigation/animation_controller.h"
+#include "presentation/navigation/navigator.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QPainter>

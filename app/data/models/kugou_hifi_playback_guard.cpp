@@ -1,6 +1,6 @@
-#include "core/playback/kugou_hifi_playback_guard.h"
+#include "data/models/kugou_hifi_playback_guard.h"
 
-#include "core/playback/track_metadata_merge.h"
+#include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 

@@ -1,6 +1,6 @@
-#include "core/playback/favorite_action_policy.h"
+#include "data/models/favorite_action_policy.h"
 
-#include "core/playback/third_party_music_info.h"
+#include "data/models/third_party_music_info.h"
 #include "core/utils/managed_music_source_policy.h"
 #include "data/models/now_playing_snapshot.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/route.h"
+#include "presentation/navigation/route.h"
 
 #include <QtCore/QMetaObject>
 

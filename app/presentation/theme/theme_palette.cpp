@@ -1,6 +1,6 @@
-#include "core/theme/theme_palette.h"
+#include "presentation/theme/theme_palette.h"
 
-#include "core/navigation/app_scope.h"
+#include "presentation/navigation/app_scope.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
