@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/dac_device_state_store.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QObject>
@@ -7,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // The DAC's model and firmware, parsed from the text it reports.
@@ -15,6 +17,9 @@ struct DacDeviceIdentity {
     QString modelName;
     std::optional<QString> modelFamily;
     QString firmwareVersion;
+
+    // The DAC family of a model text ("DAC-R4PRO-EU" is "DAC-R4PRO"); none for other models.
+    static std::optional<QString> modelFamilyFor(const std::optional<QString> &model);
 };
 
 // What the DAC plays, reduced to what the shell's mini player reads.
@@ -45,13 +50,37 @@ struct DacPlaybackState {
 
 // The DAC session state, reduced to what the shared views read until the DAC work lands:
 // whether a DAC is connected, its record, what it plays, and whether any DAC has been set up.
+// Connecting has no netRemote client behind it yet: a connect fails with kUnavailableError.
 class DacDeviceProvider : public QObject {
     Q_OBJECT
 public:
+    static inline const QString kUnavailableError = QStringLiteral("DAC control is not available yet");
+    // What a connect does in place of the netRemote link; tests and the DAC work set it.
+    using ConnectHandler = std::function<QCoro::Task<bool>(ServiceInfo device)>;
+
     explicit DacDeviceProvider(QObject *parent = nullptr)
         : QObject(parent)
     {
     }
+
+    // ---- The saved DACs and the link, as the Device tab asks for them.
+    // The device carries "dacConfigured" = "true", or a saved record matches it.
+    bool isConfiguredDevice(const ServiceInfo &device) const;
+    // A link exists and the device is the connected DAC: the same trimmed SN when both have
+    // one, else the same address, else the same normalised name.
+    bool isConnectedTo(const ServiceInfo &device) const;
+    // True when connected (at once when already connected to it); the connecting flag is set
+    // meanwhile and a failure leaves its reason in lastError().
+    QCoro::Task<bool> connectToDevice(ServiceInfo device);
+    // Without a device, or for the connected DAC: ends the link and clears what it played.
+    QCoro::Task<> disconnectDevice(std::optional<ServiceInfo> device = std::nullopt);
+    // Removes the DAC's saved record and reloads whether any DAC is saved.
+    QCoro::Task<> removeConfiguredDevice(ServiceInfo device);
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const DacDeviceStateStore &store() const { return m_store; }
+
+    // Test seam: stands in for the netRemote link.
+    void setConnectHandler(ConnectHandler handler) { m_connectHandler = std::move(handler); }
 
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
@@ -109,4 +138,7 @@ private:
     std::optional<ServiceInfo> m_device;
     bool m_hasConfigured = false;
     DacPlaybackState m_playback;
+    std::optional<QString> m_lastError;
+    ConnectHandler m_connectHandler;
+    DacDeviceStateStore m_store;
 };
