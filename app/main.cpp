@@ -11,8 +11,15 @@
 #include "core/utils/task_utils.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+namespace {
+// The most a closing window waits for the player to answer the disconnect (the connection
+// manager gives up after one second of its own).
+constexpr std::chrono::milliseconds kCloseHoldLimit{2500};
+} // namespace
 
 void appMain(QWidget *view)
 {
@@ -41,8 +48,24 @@ void appMain(QWidget *view)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     MyApp::Options options;
-    // Window events become lifecycle states: minimised or hidden is background, focus changes nothing.
-    options.lifecycle = new WindowLifecycleSource(view->window(), view);
+    // Window events become lifecycle states: minimised or hidden is background, focus changes
+    // nothing. The view has no window of its own yet: the source follows whichever window the
+    // host puts it in.
+    auto *lifecycle = new WindowLifecycleSource(view);
+    options.lifecycle = lifecycle;
     auto *root = new MyApp(options, view);
+    // The root owns its source, so the source outlives the root's own release.
+    lifecycle->setParent(root);
+    // Closing the window waits, briefly, for the player to be told that the app leaves.
+    QPointer<MyApp> guardedRoot(root);
+    lifecycle->setCloseHold(
+        [guardedRoot](std::function<void()> done) {
+            if (!guardedRoot || !guardedRoot->isDetachCleanupRunning()) {
+                done();
+                return;
+            }
+            QObject::connect(guardedRoot, &MyApp::detachCleanupFinished, guardedRoot, std::move(done), Qt::SingleShotConnection);
+        },
+        kCloseHoldLimit);
     layout->addWidget(root);
 }

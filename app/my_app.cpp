@@ -11,6 +11,8 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/device/device_screen.h"
+#include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
@@ -54,6 +56,7 @@ MyApp::MyApp(QWidget *parent)
 MyApp::MyApp(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
+    , m_lifecycle(m_options.lifecycle)
     , m_startTime(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("MyApp"));
@@ -72,6 +75,8 @@ MyApp::MyApp(Options options, QWidget *parent)
 
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
+    DeviceScreen::registerInShell();
+    DeviceAddInitialScreen::registerWithSplash();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,8 +90,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     connect(m_themeProvider, &ThemeProvider::changed, this, &MyApp::applyTheme);
     connect(m_localeProvider, &LocaleProvider::changed, this, &MyApp::applyLocale);
 
-    if (m_options.lifecycle)
-        connect(m_options.lifecycle, &LifecycleSource::stateChanged, this, &MyApp::didChangeAppLifecycleState);
+    if (m_lifecycle)
+        connect(m_lifecycle, &LifecycleSource::stateChanged, this, &MyApp::didChangeAppLifecycleState);
     connect(&AppExitRequests::instance(), &AppExitRequests::exitRequested, this, [this] {
         log(QStringLiteral("[DezarOdazeru] App exit requested"));
         dispose();
@@ -232,8 +237,9 @@ void MyApp::dispose()
 {
     if (m_disposed)
         return;
-    if (m_options.lifecycle)
-        disconnect(m_options.lifecycle, nullptr, this, nullptr);
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    m_options.lifecycle = nullptr;
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();

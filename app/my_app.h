@@ -84,6 +84,7 @@ public:
 
     struct Options {
         // Lifecycle events; without one the root stays "resumed" (the entry routine passes the window's).
+        // The root does not own it and follows it only while it exists.
         LifecycleSource *lifecycle = nullptr;
         // The connectivity monitor; the registered plug-in when none is given.
         ConnectivityPlugin *connectivity = nullptr;
@@ -130,6 +131,8 @@ public:
     // Lifecycle (also reached from the source).
     void didChangeAppLifecycleState(AppLifecycleState state);
     bool isAppInForeground() const { return m_isAppInForeground; }
+    // The player is being told that the app leaves (the detached reaction); the process waits for it.
+    bool isDetachCleanupRunning() const { return m_isDetachCleanupRunning; }
 
     // What tests and the shell read of the root's state.
     bool isForegroundPollRunning() const { return m_foregroundPollTimer != nullptr; }
@@ -168,6 +171,8 @@ Q_SIGNALS:
     // A connect workflow of the root ended (start-up, resume, network restored, manual, delegated).
     void reconnectWorkflowFinished();
     void foregroundPollCycleFinished();
+    // The detached reaction's disconnect from the player has ended (told, failed or timed out).
+    void detachCleanupFinished();
     void uiReadyReached(); // internal: the UI-ready gate completed
 
 private:
@@ -202,6 +207,7 @@ private:
     QCoro::Task<> _handleAppResumed();
     QCoro::Task<bool> _shouldShowConnectingDialogOnResume();
     QCoro::Task<> _ensureDeviceSettingsLoaded(QString reason);
+    QCoro::Task<> _disconnectDeviceOnDetach();
 
     // Foreground poll.
     bool _shouldPollForegroundDeviceState() const;
@@ -258,6 +264,9 @@ private:
     void _handleApiCompatibilityEvent(const HttpApiCompatibilityEvent &event);
 
     Options m_options;
+    // The source may go before the root (it belongs to whoever made it): never a dangling pointer.
+    QPointer<LifecycleSource> m_lifecycle;
+    bool m_isDetachCleanupRunning = false;
     QDateTime m_startTime;
     LogObserver m_logObserver;
     bool m_disposed = false;

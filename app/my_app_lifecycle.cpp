@@ -197,11 +197,31 @@ void MyApp::didChangeAppLifecycleState(AppLifecycleState state)
         _stopCurrentPlayingHttpPolling(QStringLiteral("app_detached"));
         log(QStringLiteral("[DezarOdazeru] App detached, cleaning up resources"));
         m_deviceProvider->disconnectDevice();
-        runDetached(m_mdnsDeviceProvider->disconnectDevice(), QStringLiteral("detached disconnect"));
-        if (m_connectivitySubscribed)
-            m_connectivitySubscribed = false;
+        runDetached(_disconnectDeviceOnDetach(), QStringLiteral("detached disconnect"));
+        m_connectivitySubscribed = false;
+        if (m_connectivityFanOut)
+            static_cast<ConnectivityFanOut *>(m_connectivityFanOut.get())->setRootListener({});
         break;
     }
+}
+
+QCoro::Task<> MyApp::_disconnectDeviceOnDetach()
+{
+    QPointer<MyApp> self(this);
+    m_isDetachCleanupRunning = true;
+    std::exception_ptr failure;
+    try {
+        // Bounded by the connection manager's own limit for telling the player.
+        co_await m_mdnsDeviceProvider->disconnectDevice();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_isDetachCleanupRunning = false;
+        Q_EMIT detachCleanupFinished();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> MyApp::_handleAppResumed()

@@ -1,6 +1,7 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
 #include "sim_mdns_responder.h"
+#include "sim_request_record.h"
 #include "sim_music_routes.h"
 #include "sim_ws_behaviour.h"
 
@@ -64,6 +65,10 @@ int main(int argc, char **argv)
                                   QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
                                                  "(only on a network you own, such as a private namespace)."));
     parser.addOptions({address, name, model, sn, profile, features, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
+    // The request record, for tests that run the simulator as a process of its own.
+    const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write every HTTP request received to the file, one JSON line each."),
+                                    QStringLiteral("file"));
+    parser.addOption(record);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -154,6 +159,14 @@ int main(int argc, char **argv)
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
     webSocketBehaviour.setProductInfo(productInfo);
     webSocketBehaviour.setSilent(parser.isSet(wsSilent));
+    devicesim::SimRequestRecord requestRecord(&simulator);
+    if (parser.isSet(record)) {
+        QString recordError;
+        if (!requestRecord.open(parser.value(record), &recordError)) {
+            err << "cannot write --record: " << recordError << Qt::endl;
+            return 2;
+        }
+    }
     QString error;
     if (!simulator.start(&error)) {
         err << "cannot start: " << error << Qt::endl;
