@@ -7,6 +7,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "presentation/screens/root/connecting_dialog.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "providers/connection_diagnostic_utils.h"
@@ -254,21 +255,12 @@ bool MyApp::_shouldSuppressGlobalConnectingDialog() const
 
 bool MyApp::_isDiagnosticSheetVisible() const
 {
-    return m_diagnosticSheet != nullptr;
+    return ConnectionDiagnosticBottomSheet::isVisible();
 }
 
 void MyApp::_dismissDiagnosticSheetIfVisible()
 {
-    if (!m_diagnosticSheet || !m_rootNavigator)
-        return;
-    const QList<Route *> routes = m_rootNavigator->routes();
-    for (Route *route : routes) {
-        if (route->page() == m_diagnosticSheet || (route->page() && route->page()->isAncestorOf(m_diagnosticSheet))) {
-            dismissRouteExactly(m_rootNavigator, route);
-            break;
-        }
-    }
-    m_diagnosticSheet = nullptr;
+    ConnectionDiagnosticBottomSheet::dismissIfVisible();
 }
 
 QCoro::Task<> MyApp::_showReconnectFailureFeedback()
@@ -322,21 +314,12 @@ QCoro::Task<> MyApp::_showReconnectFailureFeedbackNow()
         || WebSocketService::instance().status() == WebSocketConnectionStatus::connected)
         co_return;
     // The failure explained, with a reconnect action.
-    const S &s = S::of(m_rootNavigator);
-    AppDialogSpec spec;
-    spec.title = s.connectionFailed();
-    spec.message = ConnectionDiagnosticUtils::buildDescription(m_rootNavigator, WebSocketService::instance());
-    spec.actions = {AppDialogAction{s.cancel(), false, AppDialogAction::Kind::secondary},
-                    AppDialogAction{s.reconnect(), true, AppDialogAction::Kind::primary}};
-    RouteFuture closed = showAppDialog(m_rootNavigator, spec);
-    const QList<Route *> routes = m_rootNavigator->routes();
-    if (!routes.isEmpty() && routes.constLast()->page())
-        m_diagnosticSheet = routes.constLast()->page();
-    closed.then(this, [this](const QVariant &result) {
-        m_diagnosticSheet = nullptr;
-        if (result == QVariant(true))
-            handleReconnectAction();
-    });
+    ConnectionDiagnosticBottomSheet::show(m_rootNavigator,
+                                          ConnectionDiagnosticUtils::buildDescription(m_rootNavigator, WebSocketService::instance()),
+                                          [self] {
+                                              if (self && !self->m_disposed)
+                                                  self->handleReconnectAction();
+                                          });
 }
 
 void MyApp::handleReconnectAction()

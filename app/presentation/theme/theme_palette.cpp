@@ -63,6 +63,10 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.loadingIndicator = QColor::fromRgba(0xFF00BCD4);
     p.corviSwitchOn = QColor::fromRgba(0xFF2A73FF);
     p.handle = p.isWhite ? QColor::fromRgba(0x33000000) : QColor::fromRgba(0x4DFFFFFF);
+    p.signalGood = QColor::fromRgba(w ? 0xFF2E9D4F : 0xFF4CD964);
+    p.signalFair = QColor::fromRgba(w ? 0xFFC99700 : 0xFFFFCC00);
+    p.signalPoor = QColor::fromRgba(w ? 0xFFE07000 : 0xFFFF9500);
+    p.signalBad = QColor::fromRgba(w ? 0xFFE0352B : 0xFFFF453A);
     return p;
 }
 

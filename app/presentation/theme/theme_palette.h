@@ -52,6 +52,10 @@ struct ThemePalette {
     QColor loadingIndicator; // the audio-wave loading bars
     QColor corviSwitchOn;    // the network-player settings switch when on
     QColor handle;           // the drag handle of a bottom sheet
+    QColor signalGood;       // traffic-light colours of a measured connection: good,
+    QColor signalFair;       //   fair,
+    QColor signalPoor;       //   poor,
+    QColor signalBad;        //   bad (and failed checks)
 
     int pagePadding = 16;
     int cardRadius = 16;

@@ -2,6 +2,7 @@
 
 #include "device_simulator.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QUrl>
 
 namespace devicesim {
@@ -53,6 +54,44 @@ SimRemote::InputRequest &SimRemote::addInputRequest(const QString &requestId, co
     return inputs.last();
 }
 
+SimRemote::InputRequest &SimRemote::addScriptedInputRequest(const QString &requestId, const QString &currentText,
+                                                            qint64 selectionStart, qint64 selectionEnd, bool multiline)
+{
+    InputRequest &request = addInputRequest(requestId, currentText);
+    request.selectionStart = selectionStart;
+    request.selectionEnd = selectionEnd;
+    request.multiline = multiline;
+    return request;
+}
+
+bool SimRemote::closeInputRequest(const QString &requestId)
+{
+    for (const InputRequest &input : std::as_const(inputs)) {
+        if (input.requestId != requestId || input.closed)
+            continue;
+        // The withdrawal is an event of its own, after every client's cursor.
+        InputRequest closing = input;
+        closing.closed = true;
+        closing.cursor = nextCursor++;
+        for (InputRequest &same : inputs)
+            if (same.requestId == requestId)
+                same.closed = true;
+        inputs.append(closing);
+        return true;
+    }
+    return false;
+}
+
+void SimRemote::expireInputRequests(qint64 nowMs)
+{
+    QStringList expired;
+    for (const InputRequest &input : std::as_const(inputs))
+        if (!input.closed && input.expiresAtMs && *input.expiresAtMs <= nowMs && !expired.contains(input.requestId))
+            expired.append(input.requestId);
+    for (const QString &id : std::as_const(expired))
+        closeInputRequest(id);
+}
+
 std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
 {
     auto state = std::make_shared<SimRemote>();
@@ -97,6 +136,7 @@ std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
             j["errorCode"] = "phone_not_connected";
             return HttpAnswer::json(dump(j));
         }
+        state->expireInputRequests(QDateTime::currentMSecsSinceEpoch());
         const qint64 cursor = body.is_object() && body.contains("cursor") && body.at("cursor").is_number_integer()
                                   ? body.at("cursor").get<qint64>()
                                   : 0;
@@ -113,10 +153,10 @@ std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
             e["fieldToken"] = input.fieldToken.toStdString();
             e["fieldRevision"] = input.fieldRevision;
             e["currentText"] = input.currentText.toStdString();
-            e["selectionStart"] = input.currentText.size();
-            e["selectionEnd"] = input.currentText.size();
-            e["inputType"] = "text";
-            e["multiline"] = false;
+            e["selectionStart"] = input.selectionStart.value_or(input.currentText.size());
+            e["selectionEnd"] = input.selectionEnd.value_or(input.currentText.size());
+            e["inputType"] = input.multiline ? "multiline" : "text";
+            e["multiline"] = input.multiline;
             j["cursor"] = input.cursor;
             j["event"] = e;
             break;
@@ -135,11 +175,16 @@ std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
         const QByteArray action = parts.at(3);
         const nlohmann::ordered_json body = parseBody(r);
         const QString clientId = text(body, "clientId");
+        state->expireInputRequests(QDateTime::currentMSecsSinceEpoch());
         for (SimRemote::InputRequest &input : state->inputs) {
             if (input.requestId != requestId)
                 continue;
             if (input.closed)
                 return reply(410, "request closed", false);
+            if (action == "claim" && state->refuseClaims)
+                return reply(409, "claimed by another client", false);
+            if (action == "submit" && state->refuseSubmits && input.claimedBy == clientId)
+                return reply(409, "field changed", false);
             if (action == "claim") {
                 if (!input.claimedBy.isEmpty() && input.claimedBy != clientId)
                     return reply(409, "claimed by another client", false);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace devicesim {
 
@@ -29,6 +30,12 @@ struct SimRemote {
         QString submittedText;
         bool closed = false;
         qint64 cursor = 0;
+        // What the field reports; without a selection the cursor sits at the end of the text.
+        std::optional<qint64> selectionStart;
+        std::optional<qint64> selectionEnd;
+        bool multiline = false;
+        // The device withdraws the request at this time (milliseconds since the epoch).
+        std::optional<qint64> expiresAtMs;
     };
     QList<InputRequest> inputs;
     qint64 nextCursor = 1;
@@ -36,6 +43,18 @@ struct SimRemote {
     bool requireConnection = false;
 
     InputRequest &addInputRequest(const QString &requestId, const QString &currentText = QString());
+
+    // Scripts of the text-input requests.
+    // A request as its field reports it: text, selection (as given, even out of range) and kind.
+    InputRequest &addScriptedInputRequest(const QString &requestId, const QString &currentText, qint64 selectionStart,
+                                          qint64 selectionEnd, bool multiline = false);
+    // The device withdraws a request: the next poll past it hands out "remote_input_close".
+    bool closeInputRequest(const QString &requestId);
+    // Refuse every claim (another controller has it) or every submit (the field changed).
+    bool refuseClaims = false;
+    bool refuseSubmits = false;
+    // Withdraws the requests whose time has passed; the poll runs it first.
+    void expireInputRequests(qint64 nowMs);
 };
 
 std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim);

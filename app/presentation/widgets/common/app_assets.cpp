@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/app_assets.h"
 
+#include "presentation/widgets/common/device_artwork.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -71,7 +73,7 @@ bool drawBuiltIn(QPainter &p, const QString &name, const QRectF &r, const QColor
         AppAssets::paintManual(p, r, c);
         return true;
     }
-    return false;
+    return DeviceArtwork::paint(p, name, r, tint);
 }
 
 } // namespace
