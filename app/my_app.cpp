@@ -13,6 +13,7 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
+#include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
@@ -75,6 +76,7 @@ MyApp::MyApp(Options options, QWidget *parent)
 
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
+    DeviceScreen::registerInShell();
     DeviceScreen::registerInShell();
     DeviceAddInitialScreen::registerWithSplash();
 

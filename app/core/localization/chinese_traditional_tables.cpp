@@ -383,6 +383,7 @@ Apple Music 返回空数据	Apple Music 返回空資料
 DAC连接失败	DAC連線失敗
 请先连接手机WiFi后再连接DAC	請先連線手機WiFi後再連線DAC
 当前手机WiFi与DAC不是同一网络，请重新配网	當前手機WiFi與DAC不是同一網路，請重新配網
+重新配网	重新配網
 暂无数据	暫無資料
 重命名	重新命名
 网络状态	網路狀態

@@ -376,6 +376,7 @@ DAC静音控制失败	DAC mute control failed
 DAC连接失败	DAC connection failed
 请先连接手机WiFi后再连接DAC	Please connect phone Wi-Fi before connecting DAC
 当前手机WiFi与DAC不是同一网络，请重新配网	Phone Wi-Fi and DAC are not on the same network. Please configure network again
+重新配网	Set Up Network Again
 暂无数据	No data
 重命名	Rename
 网络状态	Network Status

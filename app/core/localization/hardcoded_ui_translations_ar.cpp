@@ -358,6 +358,7 @@ DAC mute control failed	فشل كتم صوت DAC
 DAC connection failed	فشل الاتصال بـ DAC
 Please connect phone Wi-Fi before connecting DAC	يُرجى توصيل الهاتف بشبكة Wi-Fi قبل الاتصال بـ DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	شبكة Wi-Fi للهاتف و DAC ليسا على الشبكة نفسها. يُرجى إعداد الشبكة مرة أخرى
+Set Up Network Again	إعادة إعداد الشبكة
 No data	لا توجد بيانات
 Rename	إعادة التسمية
 Network Status	حالة الشبكة

@@ -358,6 +358,7 @@ DAC mute control failed	DAC-Stummschaltung fehlgeschlagen
 DAC connection failed	DAC-Verbindung fehlgeschlagen
 Please connect phone Wi-Fi before connecting DAC	Bitte verbinden Sie das Telefon mit dem WLAN, bevor Sie den DAC verbinden
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Telefon-WLAN und DAC sind nicht im selben Netzwerk. Bitte Netzwerk erneut einrichten
+Set Up Network Again	Netzwerk neu einrichten
 No data	Keine Daten
 Rename	Umbenennen
 Network Status	Netzwerkstatus

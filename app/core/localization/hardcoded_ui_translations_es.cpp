@@ -358,6 +358,7 @@ DAC mute control failed	Error al silenciar el DAC
 DAC connection failed	Error de conexión del DAC
 Please connect phone Wi-Fi before connecting DAC	Conecta el teléfono a la Wi-Fi antes de conectar el DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	La Wi-Fi del teléfono y el DAC no están en la misma red. Vuelve a configurar la red
+Set Up Network Again	Volver a configurar la red
 No data	No hay datos
 Rename	Cambiar nombre
 Network Status	Estado de la red

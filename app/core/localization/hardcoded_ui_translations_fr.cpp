@@ -358,6 +358,7 @@ DAC mute control failed	Échec de la mise en sourdine du DAC
 DAC connection failed	Échec de la connexion au DAC
 Please connect phone Wi-Fi before connecting DAC	Connectez le téléphone au Wi-Fi avant de connecter le DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Le Wi-Fi du téléphone et le DAC ne sont pas sur le même réseau. Veuillez reconfigurer le réseau
+Set Up Network Again	Reconfigurer le réseau
 No data	Aucune donnée
 Rename	Renommer
 Network Status	État du réseau

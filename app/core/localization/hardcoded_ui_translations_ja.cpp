@@ -358,6 +358,7 @@ DAC mute control failed	DAC のミュートに失敗しました
 DAC connection failed	DAC に接続できませんでした
 Please connect phone Wi-Fi before connecting DAC	DAC に接続する前に電話を Wi-Fi に接続してください
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	電話の Wi-Fi と DAC が同じネットワークにありません。ネットワークを再設定してください
+Set Up Network Again	ネットワークを再設定
 No data	データがありません
 Rename	名前を変更
 Network Status	ネットワークの状態

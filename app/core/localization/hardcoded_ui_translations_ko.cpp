@@ -358,6 +358,7 @@ DAC mute control failed	DAC 음소거를 하지 못했습니다
 DAC connection failed	DAC에 연결하지 못했습니다
 Please connect phone Wi-Fi before connecting DAC	DAC를 연결하기 전에 휴대폰을 Wi-Fi에 연결하세요
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	휴대폰 Wi-Fi와 DAC가 같은 네트워크에 있지 않습니다. 네트워크를 다시 설정하세요
+Set Up Network Again	네트워크 다시 설정
 No data	데이터가 없습니다
 Rename	이름 바꾸기
 Network Status	네트워크 상태

@@ -358,6 +358,7 @@ DAC mute control failed	Nie udało się wyciszyć DAC
 DAC connection failed	Nie udało się połączyć z DAC
 Please connect phone Wi-Fi before connecting DAC	Połącz telefon z Wi-Fi przed połączeniem z DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi telefonu i DAC nie są w tej samej sieci. Skonfiguruj sieć ponownie
+Set Up Network Again	Skonfiguruj sieć ponownie
 No data	Brak danych
 Rename	Zmień nazwę
 Network Status	Stan sieci

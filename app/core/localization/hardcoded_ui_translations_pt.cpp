@@ -358,6 +358,7 @@ DAC mute control failed	Falha ao silenciar o DAC
 DAC connection failed	Falha na conexão do DAC
 Please connect phone Wi-Fi before connecting DAC	Conecte o telefone ao Wi-Fi antes de conectar o DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	O Wi-Fi do telefone e o DAC não estão na mesma rede. Configure a rede novamente
+Set Up Network Again	Configurar a rede novamente
 No data	Sem dados
 Rename	Renomear
 Network Status	Status da rede

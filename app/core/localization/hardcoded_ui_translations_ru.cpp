@@ -358,6 +358,7 @@ DAC mute control failed	Не удалось выключить звук ЦАП
 DAC connection failed	Не удалось подключиться к ЦАП
 Please connect phone Wi-Fi before connecting DAC	Подключите телефон к Wi-Fi, прежде чем подключать ЦАП
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi телефона и ЦАП находятся в разных сетях. Настройте сеть заново
+Set Up Network Again	Настроить сеть заново
 No data	Нет данных
 Rename	Переименовать
 Network Status	Состояние сети

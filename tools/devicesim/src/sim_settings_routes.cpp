@@ -528,6 +528,12 @@ std::shared_ptr<SimSettings> installSettingsRoutes(DeviceSimulator &sim)
         const Json message = parseBody(text.toUtf8());
         const std::optional<QString> type = textOf(message, "type");
         QStringList pushes;
+        if (type == QStringLiteral("changeDevicesSettings") && state->scriptedWebSocketRename
+            && textOf(message, "operate") == QStringLiteral("modifyDeviceName")) {
+            state->operates.append(QStringLiteral("modifyDeviceName"));
+            state->scriptedWebSocketRename(textOf(message, "modifyDeviceName").value_or(QString()));
+            return;
+        }
         if (type == QStringLiteral("changeDevicesSettings")) {
             const Json reply = state->applyCommand(message, &pushes);
             if (textOf(message, "operate") == QStringLiteral("changeVolume") && reply.value("code", Json()) == Json(1))

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include <memory>
 
 namespace devicesim {
@@ -55,6 +57,10 @@ struct SimSettings {
     bool oldFirmware = false;      // answers code 200 without data, and knows no ambient light or styles 5 and 6
     bool hangUpOnRestart = true;   // the player drops the connection right after a restart request
     bool unconfirmedRoutes = false; // route changes are accepted but never confirmed
+
+    // A scripted rename over the WebSocket (sim_device_tab_script.h): when set, it answers the
+    // rename itself, possibly later, instead of the immediate push.
+    std::function<void(const QString &name)> scriptedWebSocketRename;
 
     // What the app did.
     QStringList operates;  // every settings command, HTTP or WebSocket, in order
