@@ -17,7 +17,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs)
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > ::vhtest::waitBudget(timeoutMs))
             co_return false;
         co_await QCoro::sleepFor(20ms);
     }

@@ -59,7 +59,7 @@ private:
         QElapsedTimer t;
         t.start();
         while (!done()) {
-            if (t.elapsed() > timeoutMs)
+            if (t.elapsed() > ::vhtest::waitBudget(timeoutMs))
                 co_return false;
             co_await QCoro::sleepFor(20ms);
         }

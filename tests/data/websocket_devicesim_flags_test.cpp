@@ -25,7 +25,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> condition, int ms = 5000)
     QElapsedTimer t;
     t.start();
     while (!condition()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > ::vhtest::waitBudget(ms))
             co_return false;
         co_await QCoro::sleepFor(10ms);
     }
@@ -109,6 +109,10 @@ private:
         WebSocketService service;
         service.setTimeScale(0.01);
         service.setAutoReconnectEnabled(false);
+        // A stalled handshake is waited out: a short limit, as the peer never answers.
+        auto timings = service.timings();
+        timings.handshake = 300ms;
+        service.setTimings(timings);
         VH_CO_VERIFY(!co_await service.connect(wsUrl()));
         VH_CO_COMPARE(service.lastErrorKey(), std::optional<QString>(key));
     }

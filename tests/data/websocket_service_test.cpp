@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.21");
-constexpr double kScale = 0.01; // 5 s ping = 50 ms, 30 s watchdog = 300 ms, 10 s handshake = 100 ms
+constexpr double kScale = 0.01; // 5 s ping = 50 ms, 30 s watchdog = 300 ms; the handshake and probe limits stay real
 
 QString wsUrl(int port) { return QStringLiteral("ws://%1:%2").arg(kHost).arg(port); }
 
@@ -33,7 +33,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 3000)
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > ::vhtest::waitBudget(timeoutMs))
             co_return false;
         co_await QCoro::sleepFor(5ms);
     }
@@ -363,10 +363,14 @@ private:
         VH_CO_VERIFY(stalled.listen(QHostAddress(kHost), 5108));
         Fixture f;
         f.service.setAutoReconnectEnabled(false);
+        // The listener never answers, so the limit is waited out whatever the machine's speed.
+        auto timings = f.service.timings();
+        timings.handshake = 300ms;
+        f.service.setTimings(timings);
         QElapsedTimer t;
         t.start();
         VH_CO_VERIFY(!co_await f.service.connect(wsUrl(5108)));
-        VH_CO_VERIFY(t.elapsed() >= 90);
+        VH_CO_VERIFY(t.elapsed() >= 290);
         VH_CO_COMPARE(f.service.lastErrorKey(), std::optional<QString>(QStringLiteral("wsErrorConnectionTimeout")));
         VH_CO_COMPARE(f.service.status(), WebSocketConnectionStatus::failed);
     }

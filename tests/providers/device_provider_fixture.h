@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_registry.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_service.h"
@@ -77,6 +78,14 @@ struct ProviderFixture {
         prefs.init();
         ws.setTimeScale(0.01);
     }
+    // A reachability probe still on the wire ends by its own limit before the client goes.
+    ~ProviderFixture()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (ws.isProbing() && t.elapsed() < ::vhtest::waitBudget(10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 };
 
 inline ServiceInfo device(const QString &name, const QString &address, std::optional<QString> sn = std::nullopt,
@@ -90,7 +99,7 @@ inline QCoro::Task<bool> waitFor(std::function<bool()> condition, int ms = 5000)
     QElapsedTimer t;
     t.start();
     while (!condition()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > ::vhtest::waitBudget(ms))
             co_return false;
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     }

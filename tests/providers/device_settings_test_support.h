@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_registry.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "providers/device_settings_provider.h"
@@ -32,7 +33,7 @@ inline QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 3
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > ::vhtest::waitBudget(timeoutMs))
             co_return false;
         co_await QCoro::sleepFor(milliseconds(5));
     }

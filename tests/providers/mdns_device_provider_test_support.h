@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_registry.h"
 #include "core/platform/connectivity_plugin.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
@@ -101,7 +102,7 @@ inline QCoro::Task<bool> waitUntil(MdnsDeviceProvider *provider, std::function<b
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        const qint64 left = limit.count() - clock.elapsed();
+        const qint64 left = ::vhtest::waitBudget(int(limit.count())) - clock.elapsed();
         if (left <= 0)
             co_return false;
         co_await QCoro::sleepFor(std::chrono::milliseconds(qMin<qint64>(left, 20)));

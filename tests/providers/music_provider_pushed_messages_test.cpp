@@ -24,7 +24,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 3000)
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > ::vhtest::waitBudget(timeoutMs))
             co_return false;
         co_await QCoro::sleepFor(5ms);
     }

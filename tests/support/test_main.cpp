@@ -17,6 +17,53 @@ std::vector<TestClassEntry> &testClasses()
 }
 } // namespace vhtest
 
+namespace {
+
+// Warnings by which Qt reports a fault of the code under test: each fails the running test.
+constexpr const char *kFailingWarnings[] = {
+    "Recursive repaint detected",
+};
+
+QtMessageHandler g_testLogHandler = nullptr;
+
+void failOnFaultWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && QTest::currentTestFunction()) {
+        for (const char *fault : kFailingWarnings) {
+            if (message.contains(QLatin1String(fault))) {
+                const QByteArray text = "Qt warned of a fault: " + message.toUtf8();
+                QTest::qFail(text.constData(), context.file ? context.file : __FILE__, context.file ? context.line : __LINE__);
+                break;
+            }
+        }
+    }
+    if (g_testLogHandler)
+        g_testLogHandler(type, context, message);
+}
+
+// The test log installs its own message handler when a run starts and does not pass warnings on.
+// The first event of each test function's run puts the fault check in front of it.
+class FaultWarningHook : public QObject {
+public:
+    bool installed = false;
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        if (!installed && QTest::currentTestFunction()) {
+            installed = true;
+            g_testLogHandler = qInstallMessageHandler(failOnFaultWarnings);
+        }
+        return false;
+    }
+    void runEnded()
+    {
+        // The test log has put back the handler it found; ours went with its own.
+        installed = false;
+        g_testLogHandler = nullptr;
+    }
+};
+
+} // namespace
+
 // Runs one registered class (named by the first argument) or all of them.
 // Every run gets private home, data, config and runtime folders, so tests never see the user's files.
 int main(int argc, char **argv)
@@ -44,6 +91,9 @@ int main(int argc, char **argv)
     for (int i = restStart; i < argc; ++i)
         rest << QString::fromLocal8Bit(argv[i]);
 
+    FaultWarningHook faultHook;
+    app.installEventFilter(&faultHook);
+
     int failures = 0;
     bool ran = false;
     for (const auto &entry : vhtest::testClasses()) {
@@ -52,6 +102,7 @@ int main(int argc, char **argv)
         ran = true;
         std::unique_ptr<QObject> object(entry.create());
         failures += QTest::qExec(object.get(), rest);
+        faultHook.runEnded();
     }
     if (!ran) {
         std::fprintf(stderr, "no test class named %s\n", only ? only : "(any)");

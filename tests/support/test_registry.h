@@ -1,11 +1,25 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QtGlobal>
 
 #include <functional>
 #include <vector>
 
 namespace vhtest {
+
+// A budget for waiting on something that will happen: generous, since a loaded machine running a
+// sanitized build can be many times slower than a quiet one. A wait that succeeds ends early, so
+// only a failing test pays for it. VELMORA_TEST_WAIT_SCALE overrides the factor.
+inline int waitBudget(int ms)
+{
+    static const double scale = [] {
+        bool ok = false;
+        const double v = qEnvironmentVariable("VELMORA_TEST_WAIT_SCALE").toDouble(&ok);
+        return ok && v > 0 ? v : 5.0;
+    }();
+    return int(ms * scale);
+}
 
 struct TestClassEntry {
     const char *name;

@@ -1,3 +1,4 @@
+#include "support/test_registry.h"
 #include "support/test_support.h"
 #include "support/coro_test.h"
 
@@ -45,6 +46,7 @@ void runCoro(std::function<QCoro::Task<>()> body, int deadlineMs)
         loop.quit();
     };
     QCoro::Task<> task = wrapper();
+    deadlineMs = waitBudget(deadlineMs);
     if (!finished) {
         deadline.start(deadlineMs);
         loop.exec();

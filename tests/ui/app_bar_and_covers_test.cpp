@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         SharedMusicCoverWidget slow(song(QStringLiteral("slow song"), QStringLiteral("slow")), 60);
         QCOMPARE(slow.shown(), SharedMusicCoverWidget::Shown::defaultPicture);
-        QTRY_COMPARE_WITH_TIMEOUT(slow.shown(), SharedMusicCoverWidget::Shown::image, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.shown(), SharedMusicCoverWidget::Shown::image, ::vhtest::waitBudget(5000));
         QCOMPARE(slow.currentImage().pixelColor(10, 10), QColor(Qt::green));
         QVERIFY(m_peer.paths.contains(QStringLiteral("/music/cover?path=slow")));
 

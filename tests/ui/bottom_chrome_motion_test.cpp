@@ -85,7 +85,7 @@ private Q_SLOTS:
         rig.chrome->_handleScrollNotification(scrollEnd());
         QCOMPARE(rig.state().current().scrollReveal, shownAfterSettle);
         QCOMPARE(rig.state().lastScrollDirection, ChromeScrollDirection::idle);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), shownAfterSettle ? 1.0 : 0.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), shownAfterSettle ? 1.0 : 0.0, ::vhtest::waitBudget(2000));
     }
 
     // An idle direction settles at 0.45.
@@ -141,14 +141,14 @@ private Q_SLOTS:
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         list->show();
         rig.chrome->watchScrollAreas(rig.page);
-        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 200, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 200, ::vhtest::waitBudget(2000));
         list->verticalScrollBar()->setValue(96);
         QCOMPARE(rig.v(), 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.state().current().scrollReveal, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state().current().scrollReveal, ::vhtest::waitBudget(2000));
         list->verticalScrollBar()->setValue(80);
         QVERIFY(rig.v() > 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state().current().scrollReveal, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state().current().scrollReveal, ::vhtest::waitBudget(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, ::vhtest::waitBudget(2000));
     }
 
     // Durations scale with the distance, clamped to 90 ms .. the base.
@@ -172,7 +172,7 @@ private Q_SLOTS:
         rig.chrome->_driveBottomChrome(show);
         QCOMPARE(rig.chrome->chromeController()->lastRunDurationMs(), durationMs);
         QCOMPARE(rig.chrome->chromeController()->lastRunCurve().type(), QEasingCurve::OutCubic);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), show ? 1.0 : 0.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), show ? 1.0 : 0.0, ::vhtest::waitBudget(2000));
         // Not animated, or already there: no run.
         rig.chrome->_driveBottomChrome(!show, false);
         QCOMPARE(rig.v(), show ? 0.0 : 1.0);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         AppScope::publish(rig.page, rig.chrome->scope());
         BottomChromeScope::revealBottomChromeOf(rig.page);
         QVERIFY(rig.state().current().scrollReveal);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.v(), 1.0, ::vhtest::waitBudget(2000));
         QVERIFY(!rig.chrome->_shouldRevealCurrentBottomChrome());
 
         RootPopupRouteProvider popups;
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(!rig.chrome->_shouldRevealCurrentBottomChrome());
         rig.state().rootPopupDepth = 0;
         Q_EMIT popups.changed();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), ::vhtest::waitBudget(1000));
         QCOMPARE(rig.v(), 1.0);
     }
 };

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QVERIFY(!rig.chrome->isPullOpenTriggered());
         // The 90 ms timer puts the card back without animation.
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, ::vhtest::waitBudget(1000));
     }
 
     void releaseSpringsBackOrFlingOpens_data()
@@ -99,7 +99,7 @@ private Q_SLOTS:
             QCOMPARE(rig.chrome->pullController()->lastRunDurationMs(), 180);
             QCOMPARE(rig.chrome->pullController()->lastRunCurve().type(), QEasingCurve::OutCubic);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, ::vhtest::waitBudget(1000));
         QCOMPARE(rig.chrome->accumulatedPullDistance(), 0.0);
     }
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         rig.mouse(QEvent::MouseMove, rig.card, start - QPoint(0, 40), Qt::LeftButton);
         QCOMPARE(rig.chrome->pullValue(), 40.0);
         rig.mouse(QEvent::MouseButtonRelease, rig.card, start - QPoint(0, 40), Qt::NoButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->pullValue(), 0.0, ::vhtest::waitBudget(1000));
     }
 
     // The card grows upwards while pulled; the tab bar collapses out of it when v falls to 0.

@@ -92,7 +92,7 @@ private Q_SLOTS:
             audio["maxVolumeLimit"] = "-10";
             shell.settings._applyAudioStatusData(audio);
             volume->setExpanded(true);
-            QTRY_COMPARE_WITH_TIMEOUT(volume->expansion()->value(), 1.0, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(volume->expansion()->value(), 1.0, ::vhtest::waitBudget(2000));
         }
         QTest::qWait(150);
         checkAndSave(shell.window->grab().toImage(), name);
@@ -101,7 +101,7 @@ private Q_SLOTS:
             // Scrolled down: the tab bar has collapsed out of the card.
             shell.chrome->_handleScrollNotification({.kind = ChromeScrollNotification::Kind::update, .delta = 120});
             shell.chrome->_handleScrollNotification({.kind = ChromeScrollNotification::Kind::end});
-            QTRY_COMPARE_WITH_TIMEOUT(shell.chrome->chromeController()->value(), 0.0, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(shell.chrome->chromeController()->value(), 0.0, ::vhtest::waitBudget(2000));
             checkAndSave(shell.window->grab().toImage(), name + QStringLiteral("_collapsed"));
         }
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         playback.artist = QStringLiteral("Steely Dan");
         playback.playStatus = 2;
         shell.dac.setPlayback(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(shell.chrome->tabBar()->visiblePageIndices().size() == 4, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.chrome->tabBar()->visiblePageIndices().size() == 4, ::vhtest::waitBudget(2000));
         QVERIFY(!shell.chrome->findChild<HomeVolumeControl *>()->isVisible());
         QTest::qWait(150);
         checkAndSave(shell.window->grab().toImage(), QStringLiteral("shell_dac"));

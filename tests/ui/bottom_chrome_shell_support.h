@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_registry.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -60,7 +61,7 @@ struct ShellRig {
         chrome = BottomChrome::mountOn(shell);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning(), ::vhtest::waitBudget(2000));
     }
 };
 

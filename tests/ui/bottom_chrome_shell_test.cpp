@@ -28,10 +28,10 @@ void pushOn(MainTabView *shell, int tab, BottomBarBehavior behaviour, std::funct
 {
     Navigator *nav = shell->tabNavigator(tab);
     const int before = shell->routeDepth(tab);
-    QTRY_VERIFY_WITH_TIMEOUT(!AppNavigator::isTransitionLocked(nav), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!AppNavigator::isTransitionLocked(nav), ::vhtest::waitBudget(2000));
     AppNavigator::push(nav->currentRoute()->page(), std::move(page), AppPushOptions().withBottomBarBehavior(behaviour));
-    QTRY_COMPARE_WITH_TIMEOUT(shell->routeDepth(tab), before + 1, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!nav->isTransitionRunning(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(shell->routeDepth(tab), before + 1, ::vhtest::waitBudget(2000));
+    QTRY_VERIFY_WITH_TIMEOUT(!nav->isTransitionRunning(), ::vhtest::waitBudget(2000));
 }
 
 } // namespace
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(rig.shell->bottomChrome(), rig.chrome);
         const QRect column = rig.shell->contentColumnRect();
         QCOMPARE(column.width(), 720);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->geometry().left(), column.left(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->geometry().left(), column.left(), ::vhtest::waitBudget(2000));
         QCOMPARE(rig.chrome->width(), 720);
         QCOMPARE(rig.chrome->geometry().bottom(), rig.shell->rect().bottom());
         QVERIFY(BottomChromeScope::suppressesInlineMiniPlayersOf(rig.shell->tabNavigator(MainTabView::home)));
@@ -60,7 +60,7 @@ private Q_SLOTS:
         _BottomChromeTabButton *settings = rig.chrome->tabBar()->buttonForPage(MainTabView::settings);
         QVERIFY(settings);
         QTest::mouseClick(settings, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->currentIndex(), int(MainTabView::settings), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->currentIndex(), int(MainTabView::settings), ::vhtest::waitBudget(2000));
         QVERIFY(settings->isSelected());
         QVERIFY(!rig.chrome->tabBar()->buttonForPage(MainTabView::home)->isSelected());
     }
@@ -74,12 +74,12 @@ private Q_SLOTS:
         QVERIFY(volume);
         QVERIFY(volume->isVisible());
         pushOn(rig.shell, MainTabView::home, BottomBarBehavior::fixed, [] { return new QLabel(QStringLiteral("page")); });
-        QTRY_VERIFY_WITH_TIMEOUT(!volume->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!volume->isVisible(), ::vhtest::waitBudget(2000));
         QCOMPARE(rig.shell->reservedBottomHeight(), 158);
         QCOMPARE(BottomChromeScope::contentBottomInsetOf(rig.shell->tabNavigator(MainTabView::home)), 158);
         rig.shell->tabNavigator(MainTabView::home)->pop();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->routeDepth(MainTabView::home), 1, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(volume->isVisible(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->routeDepth(MainTabView::home), 1, ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(volume->isVisible(), ::vhtest::waitBudget(2000));
         QCOMPARE(rig.shell->reservedBottomHeight(), 0);
     }
 
@@ -91,15 +91,15 @@ private Q_SLOTS:
         auto *list = rig.shell->tabNavigator(MainTabView::home)->findChild<QListWidget *>(QStringLiteral("list"));
         QVERIFY(list);
         MainTabView::watchScrollArea(list);
-        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 200, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->verticalScrollBar()->maximum() > 200, ::vhtest::waitBudget(2000));
         list->verticalScrollBar()->setValue(100);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 0.0, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.shell->scrollRevealed(MainTabView::home), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 0.0, ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.shell->scrollRevealed(MainTabView::home), ::vhtest::waitBudget(2000));
         // The back key on Home reveals the collapsed chrome first.
         QVERIFY(rig.chrome->shouldRevealCurrent());
         rig.chrome->revealFromDescendant();
         QVERIFY(rig.shell->scrollRevealed(MainTabView::home));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, ::vhtest::waitBudget(2000));
     }
 
     // Losing the player on the Device tab removes the chrome; reconnecting brings it back at once.
@@ -107,12 +107,12 @@ private Q_SLOTS:
     {
         ShellRig rig;
         QTest::mouseClick(rig.chrome->tabBar()->buttonForPage(MainTabView::device), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->currentIndex(), int(MainTabView::device), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.shell->currentIndex(), int(MainTabView::device), ::vhtest::waitBudget(2000));
         rig.mdns.setState(std::nullopt, false, false, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.chrome->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.chrome->isVisible(), ::vhtest::waitBudget(3000));
         QCOMPARE(rig.chrome->scope()->contentBottomInset(), 0);
         rig.mdns.setState(player(QStringLiteral("127.0.0.53")), false, true, true);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isVisible(), ::vhtest::waitBudget(3000));
         QCOMPARE(rig.chrome->chromeController()->value(), 1.0);
     }
 };

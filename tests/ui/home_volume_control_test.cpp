@@ -131,7 +131,7 @@ private Q_SLOTS:
         control->setGeometry(14, 100, 374, 52);
         window->show();
         control->setExpanded(true);
-        QTRY_COMPARE_WITH_TIMEOUT(control->expansion()->value(), 1.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(control->expansion()->value(), 1.0, ::vhtest::waitBudget(2000));
     }
 
     // Labels and limits through the one volume formatter.
@@ -179,18 +179,18 @@ private Q_SLOTS:
         settings->_applyAudioStatusData(audioState("43", "-20"));
         _HomeVolumeBar *bar = control->bar();
         click(bar, bar->plusRect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, ::vhtest::waitBudget(3000));
         QCOMPARE(lastSentVolume(), QStringLiteral("-20"));
-        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, ::vhtest::waitBudget(3000));
         QCOMPARE(control->labelText(), labelAtLimit);
         nowMs += 1000;
         click(bar, bar->plusRect().center());
         QTest::qWait(50);
         QCOMPARE(commandCount(), 1);
         click(bar, bar->minusRect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 2, ::vhtest::waitBudget(3000));
         QCOMPARE(lastSentVolume(), QStringLiteral("-21"));
-        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 43, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 43, ::vhtest::waitBudget(3000));
     }
 
     // A slide past the limit stops at the limit; with gradual sliding off only the release sends.
@@ -207,9 +207,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(commandCount(), 0);
         release(bar, QPoint(int(track.right()) + 20, y));
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, ::vhtest::waitBudget(3000));
         QCOMPARE(lastSentVolume(), QStringLiteral("-20"));
-        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, ::vhtest::waitBudget(3000));
         QCOMPARE(control->labelText(), QStringLiteral("44"));
         slider.setEnableGradualVolumeSliding(true);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(!control->isExpanded());
         QCOMPARE(toggle->toolTip(), S::of(control).expand());
         QCOMPARE(control->expansion()->lastRunDurationMs(), 260);
-        QTRY_COMPARE_WITH_TIMEOUT(control->expansion()->value(), 0.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(control->expansion()->value(), 0.0, ::vhtest::waitBudget(2000));
         settings->_applyAudioStatusData(audioState("38", "0"));
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(control->labelText(), QStringLiteral("38"));

@@ -77,7 +77,7 @@ struct Screen {
 
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning() && !root->userGestureInProgress(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning() && !root->userGestureInProgress(), ::vhtest::waitBudget(3000));
         QTest::qWait(30);
     }
 };

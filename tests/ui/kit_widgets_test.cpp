@@ -135,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(toasts.at(1)->message(), QStringLiteral("No music"));
         // Centred, the latest on top.
         QVERIFY(qAbs(toasts.at(1)->geometry().center().y() - w.window->rect().center().y()) <= 1);
-        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 1, ::vhtest::waitBudget(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->entries().size(), 0, ::vhtest::waitBudget(2000));
     }
 
     void settingsSwitchWaitsForItsOwner()
@@ -161,7 +161,7 @@ private Q_SLOTS:
         _CorviSwitch toggle(false, {});
         toggle.setValue(true);
         QVERIFY(toggle.position() < 1.0);
-        QTRY_COMPARE_WITH_TIMEOUT(toggle.position(), 1.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(toggle.position(), 1.0, ::vhtest::waitBudget(1000));
     }
 
     void dialogsAndSheetsCountAsPopups()
@@ -178,7 +178,7 @@ private Q_SLOTS:
                                                          .settings = {},
                                                          .rootNavigator = true});
         QCOMPARE(popups.popupDepth(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         auto *card = w.window->findChild<QWidget *>(QStringLiteral("appDialog"));
         QVERIFY(card);
         QVERIFY(card->width() <= 560);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTest::keyClick(w.root, Qt::Key_Escape);
         QVERIFY(escaped.isCompleted());
         QVERIFY(!escaped.result().isValid());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
 
         RouteFuture sheet = showAppBottomSheet(w.context(), [] {
             auto *content = new QLabel(QStringLiteral("sheet"));
@@ -202,7 +202,7 @@ private Q_SLOTS:
             return content;
         });
         QCOMPARE(popups.popupDepth(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         auto *route = qobject_cast<ModalBottomSheetRoute *>(w.root->currentRoute());
         QVERIFY(route);
         QWidget *panel = route->page();
@@ -212,13 +212,13 @@ private Q_SLOTS:
         route->updateDrag(panel->height() * 0.1);
         route->endDrag(0);
         QVERIFY(!sheet.isCompleted());
-        QTRY_VERIFY_WITH_TIMEOUT(!route->isDragging(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!route->isDragging(), ::vhtest::waitBudget(2000));
         route->beginDrag();
         route->updateDrag(panel->height() * 0.4);
         route->endDrag(0);
         QVERIFY(sheet.isCompleted());
         QCOMPARE(popups.popupDepth(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.root->userGestureInProgress(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.root->userGestureInProgress(), ::vhtest::waitBudget(2000));
     }
 
     void snackBarReplacesAndRunsAction()
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(bar->geometry().bottom(), w.window->rect().bottom() - 16);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 10, bar->height() / 2));
         QCOMPARE(acted, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w.window->findChildren<SnackBar *>().size(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.window->findChildren<SnackBar *>().size(), 0, ::vhtest::waitBudget(2000));
     }
 
     void tabBarAndPagerStayInStep()
@@ -247,7 +247,7 @@ private Q_SLOTS:
         host.show();
         bar->setCurrentIndex(1);
         QCOMPARE(pager->currentIndex(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(pager->page(1)->x(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(pager->page(1)->x(), 0, ::vhtest::waitBudget(2000));
         pager->setCurrentIndex(0, false);
         QCOMPARE(bar->currentIndex(), 0);
         QCOMPARE(pager->page(0)->x(), 0);

@@ -240,7 +240,7 @@ private Q_SLOTS:
                                                 AppPushOptions().withChrome(AppRouteChrome::immersive).withMotion(AppRouteMotion::player));
         auto *route = qobject_cast<AppPageRoute *>(shell.root->currentRoute());
         QVERIFY(route);
-        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->status(), AnimationController::Status::completed, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->status(), AnimationController::Status::completed, ::vhtest::waitBudget(3000));
         QCOMPARE(route->playerDismissProgress(), 0.0);
 
         // Updates and ends without an active gesture do nothing.
@@ -261,7 +261,7 @@ private Q_SLOTS:
         route->updatePlayerDismissGesture(-0.15);
         route->endPlayerDismissGesture(false);
         QCOMPARE(route->animation()->lastRunDurationMs(), 90);
-        QTRY_VERIFY_WITH_TIMEOUT(!route->dismissGestureActive(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!route->dismissGestureActive(), ::vhtest::waitBudget(2000));
         QVERIFY(!shell.root->userGestureInProgress());
         QCOMPARE(route->animation()->value(), 1.0);
 
@@ -274,8 +274,8 @@ private Q_SLOTS:
         QCOMPARE(shell.root->routes().size(), 1);
         QVERIFY(guard);
         QCOMPARE(route->animation()->lastRunDurationMs(), 130);
-        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->dismissGestureActive(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.root->userGestureInProgress(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->dismissGestureActive(), ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.root->userGestureInProgress(), ::vhtest::waitBudget(2000));
     }
 
     void dismissOnRouteThatIsNoLongerCurrentSettlesBack()
@@ -285,15 +285,15 @@ private Q_SLOTS:
         AppNavigator::push(context, [] { return makePage(QStringLiteral("player")); },
                            AppPushOptions().withChrome(AppRouteChrome::immersive).withMotion(AppRouteMotion::player));
         auto *route = qobject_cast<AppPageRoute *>(shell.root->currentRoute());
-        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->status(), AnimationController::Status::completed, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->status(), AnimationController::Status::completed, ::vhtest::waitBudget(3000));
         route->beginPlayerDismissGesture();
         route->beginPlayerDismissGesture(); // a second begin changes nothing
         route->updatePlayerDismissGesture(0.4);
         shell.root->push(new InstantPopup);
         route->endPlayerDismissGesture(true);
         QCOMPARE(shell.root->routes().size(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->value(), 1.0, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!route->dismissGestureActive(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(route->animation()->value(), 1.0, ::vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!route->dismissGestureActive(), ::vhtest::waitBudget(2000));
 
         // Begin on a route that is not current does nothing.
         route->beginPlayerDismissGesture();
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QWidget *context = shell.tab->currentRoute()->page();
         AppNavigator::push(context, [] { return makePage(QStringLiteral("a")); });
         QVERIFY(shell.tab->isTransitionRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.tab->isTransitionRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.tab->isTransitionRunning(), ::vhtest::waitBudget(3000));
         QVERIFY(shell.tab->currentRoute()->page()->isVisible());
         // The page below an opaque settled page is hidden.
         QVERIFY(!shell.tab->routes().first()->frame()->isVisible());

@@ -56,7 +56,7 @@ struct Fixture {
 
     void settle() const
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         QTest::qWait(20);
     }
     QAbstractButton *button(const QString &name) const { return root->findChild<QAbstractButton *>(name); }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         else
             f.button(action)->click();
         // The answer comes once the dialog has fully closed.
-        QTRY_VERIFY_WITH_TIMEOUT(answer.value.has_value(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.value.has_value(), ::vhtest::waitBudget(2000));
         QCOMPARE(*answer.value, expected);
         QCOMPARE(f.root->routes().size(), 1);
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(f.topName(), QStringLiteral("privacy_consent"));
         QVERIFY(!answer.value);
         f.button(QStringLiteral("privacyConsentAgree"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answer.value, std::optional<bool>(true), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(answer.value, std::optional<bool>(true), ::vhtest::waitBudget(2000));
     }
 
     void startUpStepRecordsOrRequestsExit()
@@ -157,26 +157,26 @@ private Q_SLOTS:
 
         // Not the initial set-up: nothing is asked.
         run(false);
-        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), ::vhtest::waitBudget(1000));
         QCOMPARE(f.root->routes().size(), 1);
 
         run(true);
         f.settle();
         f.button(QStringLiteral("privacyConsentDecline"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(false), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(false), ::vhtest::waitBudget(2000));
         QCOMPARE(exits.count(), 1);
         QVERIFY(!service.hasAcceptedCurrentPolicy());
 
         run(true);
         f.settle();
         f.button(QStringLiteral("privacyConsentAgree"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), ::vhtest::waitBudget(2000));
         QVERIFY(service.hasAcceptedCurrentPolicy());
         QCOMPARE(exits.count(), 1);
 
         // Accepted once: a later initial set-up does not ask again.
         run(true);
-        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(goOn, std::optional<bool>(true), ::vhtest::waitBudget(1000));
         QCOMPARE(f.root->routes().size(), 1);
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         f.root->push(new PageRoute([] { return new PrivacyPolicyScreen(true); }));
         f.settle();
         auto *screen = qobject_cast<PrivacyPolicyScreen *>(f.root->currentRoute()->page());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->loadFailed(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->loadFailed(), ::vhtest::waitBudget(1000));
         QVERIFY(!screen->isLoading());
         QVERIFY(f.button(QStringLiteral("privacyPolicyRefresh")));
         QCOMPARE(f.button(QStringLiteral("privacyPolicyRefresh"))->toolTip(), QStringLiteral("Reload online privacy policy"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         f.button(QStringLiteral("privacyPolicyRetry"))->click();
         QVERIFY(screen->isLoading());
         QVERIFY(!f.button(QStringLiteral("privacyPolicyRefresh")));
-        QTRY_VERIFY_WITH_TIMEOUT(screen->loadFailed(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->loadFailed(), ::vhtest::waitBudget(1000));
         QCOMPARE(states.count(), 2);
 
         f.button(QStringLiteral("privacyPolicyOpenInBrowser"))->click();
@@ -243,7 +243,7 @@ private Q_SLOTS:
         f.button(QStringLiteral("privacyPolicyWithdraw"))->click();
         f.settle();
         QVERIFY(pressAction(QStringLiteral("Confirm Withdrawal")));
-        QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, ::vhtest::waitBudget(2000));
         QVERIFY(!service.hasAcceptedCurrentPolicy());
         // The next initial set-up asks again.
         QVERIFY(service.shouldShowForInitialDeviceSetup(true));

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.app->connectingDialogView() != nullptr);
         auto *view = static_cast<ConnectingDialog *>(rig.app->connectingDialogView());
         QCOMPARE(view->message(), S::of(view).deviceConnecting());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.app->isConnectingDialogVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.app->isConnectingDialogVisible(), ::vhtest::waitBudget(2000));
         QVERIFY(rig.logged(QStringLiteral("[ConnectingDialog] 常规 超时")));
         // Closed by the root: no workflow was cancelled.
         QCOMPARE(rig.app->autoConnectWorkflowGeneration(), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_registry.h"
 #include "my_app.h"
 
 #include "core/utils/preferences_utils.h"
@@ -125,7 +126,7 @@ inline QCoro::Task<bool> waitFor(std::function<bool()> condition, std::chrono::m
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() >= limit.count())
+        if (clock.elapsed() >= ::vhtest::waitBudget(int(limit.count())))
             co_return false;
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     }

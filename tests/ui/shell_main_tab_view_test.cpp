@@ -95,14 +95,14 @@ struct Fixture {
     void pushOn(int index, const QString &name, BottomBarBehavior behaviour = BottomBarBehavior::fixed)
     {
         const int before = shell->routeDepth(index);
-        QTRY_VERIFY_WITH_TIMEOUT(!AppNavigator::isTransitionLocked(tab(index)), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!AppNavigator::isTransitionLocked(tab(index)), ::vhtest::waitBudget(2000));
         AppNavigator::push(tab(index)->currentRoute()->page(), [name] { return page(name); },
                            AppPushOptions().withBottomBarBehavior(behaviour));
-        QTRY_COMPARE_WITH_TIMEOUT(shell->routeDepth(index), before + 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->routeDepth(index), before + 1, ::vhtest::waitBudget(2000));
     }
     void settle(int index) const
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!tab(index)->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab(index)->isTransitionRunning(), ::vhtest::waitBudget(2000));
         QTest::qWait(20);
     }
 };
@@ -181,21 +181,21 @@ private Q_SLOTS:
         f.settle(MainTabView::home);
 
         f.shell->handleBottomTabTap(0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::home)->routes().size(), 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->routeDepth(MainTabView::home), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::home)->routes().size(), 1, ::vhtest::waitBudget(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->routeDepth(MainTabView::home), 1, ::vhtest::waitBudget(2000));
         QCOMPARE(f.shell->currentIndex(), int(MainTabView::home));
 
         f.shell->handleBottomTabTap(1);
         QVERIFY(discover);
-        QTRY_COMPARE_WITH_TIMEOUT(discover->tabVisible, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(discover->tabVisible, 1, ::vhtest::waitBudget(1000));
         // A re-tap at the root changes nothing visible but still tells Discover.
         f.shell->handleBottomTabTap(1);
-        QTRY_COMPARE_WITH_TIMEOUT(discover->tabVisible, 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(discover->tabVisible, 2, ::vhtest::waitBudget(1000));
         QCOMPARE(f.tab(MainTabView::discover)->routes().size(), 1);
 
         const int visibleBefore = home->visible;
         f.shell->handleBottomTabTap(0);
-        QTRY_COMPARE_WITH_TIMEOUT(home->visible, visibleBefore + 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(home->visible, visibleBefore + 1, ::vhtest::waitBudget(1000));
     }
 
     void backHandling()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         f.shell->handleBottomTabTap(4);
         QTest::keyClick(f.shell, Qt::Key_Escape);
         QCOMPARE(f.shell->currentIndex(), int(MainTabView::home));
-        QTRY_VERIFY_WITH_TIMEOUT(chrome->reveals >= 1, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(chrome->reveals >= 1, ::vhtest::waitBudget(1000));
 
         // A pushed page: back pops exactly one, and a second request during its exit is ignored.
         f.pushOn(MainTabView::home, QStringLiteral("a"));
@@ -217,16 +217,16 @@ private Q_SLOTS:
         f.settle(MainTabView::home);
         f.shell->handleSystemBack();
         f.shell->handleSystemBack();
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->routeDepth(MainTabView::home), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->routeDepth(MainTabView::home), 2, ::vhtest::waitBudget(2000));
         f.settle(MainTabView::home);
         QTest::qWait(50);
         QCOMPARE(f.tab(MainTabView::home)->routes().size(), 2);
 
         // The back key from a child without its own use for it.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.tab(MainTabView::home)->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.tab(MainTabView::home)->isTransitionRunning(), ::vhtest::waitBudget(2000));
         QTest::qWait(50);
         QTest::keyClick(f.tab(MainTabView::home)->currentRoute()->page(), Qt::Key_Back);
-        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::home)->routes().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::home)->routes().size(), 1, ::vhtest::waitBudget(2000));
         QCOMPARE(f.root->currentRoute()->page(), f.shell);
 
         // Home at its root: the app stays open; the chrome is revealed only when it was collapsed.
@@ -255,7 +255,7 @@ private Q_SLOTS:
             QWidget *buildPage() override { return new QLabel(QStringLiteral("popup")); }
         };
         home->push(new Popup);
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->popupDepth(MainTabView::home), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->popupDepth(MainTabView::home), 1, ::vhtest::waitBudget(1000));
         QCOMPARE(f.shell->routeDepth(MainTabView::home), 1);
         // A popup that keeps the chrome is not counted.
         home->push(new Popup(RouteSettings{QStringLiteral("keeps"), QVariant::fromValue(PopupRouteChromeSettings{})}));
@@ -263,14 +263,14 @@ private Q_SLOTS:
         QCOMPARE(f.shell->popupDepth(MainTabView::home), 1);
         home->pop();
         home->pop();
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->popupDepth(MainTabView::home), 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->popupDepth(MainTabView::home), 0, ::vhtest::waitBudget(1000));
 
         // The behaviour of the top route follows pushes and pops.
         f.pushOn(MainTabView::home, QStringLiteral("fixedPage"), BottomBarBehavior::miniPlayerOnly);
         QCOMPARE(f.shell->bottomBarBehavior(MainTabView::home), BottomBarBehavior::miniPlayerOnly);
         f.settle(MainTabView::home);
         home->pop();
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->bottomBarBehavior(MainTabView::home), BottomBarBehavior::hideOnScroll, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->bottomBarBehavior(MainTabView::home), BottomBarBehavior::hideOnScroll, ::vhtest::waitBudget(1000));
     }
 
     void redirectsToDeviceTabWhenConnectionIsLost()
@@ -282,7 +282,7 @@ private Q_SLOTS:
         f.shell->handleBottomTabTap(0);
         // A player page over the shell on the root navigator.
         f.root->push(new PageRoute([] { return page(QStringLiteral("nowPlaying")); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         QSignalSpy redirected(f.shell, &MainTabView::redirectedToDeviceTab);
 
         // A short drop that recovers before the confirmation runs changes nothing.
@@ -297,12 +297,12 @@ private Q_SLOTS:
         QCOMPARE(redirected.count(), 0);
         QCOMPARE(f.shell->currentIndex(), int(MainTabView::home));
         f.mdns.setState(std::nullopt, false, false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(redirected.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(redirected.count(), 1, ::vhtest::waitBudget(3000));
 
         QCOMPARE(f.shell->currentIndex(), int(MainTabView::device));
-        QTRY_COMPARE_WITH_TIMEOUT(f.root->routes().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.root->routes().size(), 1, ::vhtest::waitBudget(2000));
         QCOMPARE(f.root->currentRoute()->page(), f.shell);
-        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::device)->routes().size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tab(MainTabView::device)->routes().size(), 1, ::vhtest::waitBudget(2000));
         // The Home tab's own history is left alone.
         QCOMPARE(f.tab(MainTabView::home)->routes().size(), 2);
 
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(f.shell->visibleTabPageIndices(), (QList<int>{0, 1, 2, 4}));
         QVERIFY(visibleChanged.count() >= 1);
         // The current Search tab went away: the shell moves to Home after the frame.
-        QTRY_COMPARE_WITH_TIMEOUT(f.shell->currentIndex(), int(MainTabView::home), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shell->currentIndex(), int(MainTabView::home), ::vhtest::waitBudget(1000));
         // The fourth button is Settings now.
         f.shell->handleBottomTabTap(3);
         QCOMPARE(f.shell->currentIndex(), int(MainTabView::settings));
@@ -353,12 +353,11 @@ private Q_SLOTS:
         });
         Fixture f;
         QSignalSpy scrolls(f.shell, &MainTabView::scrollNotification);
-        QTRY_VERIFY_WITH_TIMEOUT(list && list->findChild<QObject *>(QStringLiteral("shellScrollWatcher")), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(list && list->findChild<QObject *>(QStringLiteral("shellScrollWatcher")), ::vhtest::waitBudget(1000));
         list->verticalScrollBar()->setValue(48);
         QTRY_VERIFY_WITH_TIMEOUT(!scrolls.isEmpty()
                                          && scrolls.last().at(0).value<ShellScrollNotification>().kind
-                                                    == ShellScrollNotification::Kind::end,
-                                 1000);
+                                                    == ShellScrollNotification::Kind::end, ::vhtest::waitBudget(1000));
         QList<ShellScrollNotification::Kind> kinds;
         for (const auto &args : std::as_const(scrolls))
             kinds << args.at(0).value<ShellScrollNotification>().kind;

@@ -123,12 +123,12 @@ private Q_SLOTS:
         QTest::qWait(2000);
         QVERIFY(f.splash);
         QVERIFY(f.splash->animationValue() > 0.5);
-        QTRY_COMPARE_WITH_TIMEOUT(f.topPageName(), target, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.topPageName(), target, ::vhtest::waitBudget(3000));
         QVERIFY(f.shown.elapsed() >= SplashScreen::kIntroDelayMs + SplashScreen::kIntroDurationMs - 50);
         // Every route below the target went, the splash included.
         QCOMPARE(f.root->routes().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.splash, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.uiReady.has_value(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.splash, ::vhtest::waitBudget(1000));
+        QTRY_VERIFY_WITH_TIMEOUT(f.uiReady.has_value(), ::vhtest::waitBudget(1000));
         QCOMPARE(*f.uiReady, initialSetup);
         if (target == QStringLiteral("mainTabView"))
             QCOMPARE(qobject_cast<MainTabView *>(f.root->currentRoute()->page())->currentIndex(), int(MainTabView::home));
@@ -147,9 +147,9 @@ private Q_SLOTS:
             other->setObjectName(QStringLiteral("other"));
             return other;
         }));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         f.root->removeRoute(f.root->routes().first());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.splash, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.splash, ::vhtest::waitBudget(1000));
         gate.complete(QVariant());
         QTest::qWait(100);
         QCOMPARE(f.topPageName(), QStringLiteral("other"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void withoutCallbackItStillNavigates()
     {
         Fixture f(answer(true), false);
-        QTRY_COMPARE_WITH_TIMEOUT(f.topPageName(), QStringLiteral("mainTabView"), 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.topPageName(), QStringLiteral("mainTabView"), ::vhtest::waitBudget(4000));
         QTest::qWait(50);
         QVERIFY(!f.uiReady);
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
             co_await never;
             co_return false;
         }));
-        QTRY_VERIFY_WITH_TIMEOUT(f.splash && !f.root->isTransitionRunning(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.splash && !f.root->isTransitionRunning(), ::vhtest::waitBudget(2000));
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);
         // Early in the reveal, and later while the slogan rises in.

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroAbstractSocket>
 #include <QtCore/QDebug>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
@@ -331,7 +332,7 @@ QCoro::Task<bool> WebSocketService::_performConnect(qint64 generation)
                                                  QStringLiteral("connection closed during the handshake")};
             settle();
         });
-        limit->start(scaled(m_timings.handshake));
+        limit->start(m_timings.handshake);
         channel->open(*parsed);
         QPointer<QWebSocket> guard(channel);
         while (!*settled) {
@@ -844,6 +845,11 @@ std::chrono::milliseconds WebSocketService::_getReconnectDelayByMode(std::chrono
 QCoro::Task<bool> WebSocketService::_isServerTcpReachable(QString url, qint64 generation)
 {
     QPointer<WebSocketService> self(this);
+    ++m_probesInFlight;
+    const auto settled = qScopeGuard([self] {
+        if (self)
+            --self->m_probesInFlight;
+    });
     const std::optional<QString> urlOpt = url;
     const auto parsed = _resolveServerUri(urlOpt);
     auto skip = [&](const QString &why) {
@@ -862,7 +868,7 @@ QCoro::Task<bool> WebSocketService::_isServerTcpReachable(QString url, qint64 ge
     const QString host = parsed->host();
     const quint16 port = quint16(parsed->port());
     logInfo(QStringLiteral("[DezarOdazeru] Step 1: TCP probe %1:%2").arg(host).arg(port));
-    const bool tcpOk = co_await NetworkUtils::isTcpReachable(host, port, scaled(m_timings.tcpProbe));
+    const bool tcpOk = co_await NetworkUtils::isTcpReachable(host, port, m_timings.tcpProbe);
     if (!self || !_isCurrentConnectionAttempt(generation, urlOpt))
         co_return false;
     if (tcpOk) {
@@ -873,8 +879,8 @@ QCoro::Task<bool> WebSocketService::_isServerTcpReachable(QString url, qint64 ge
     logWarn(QStringLiteral("[DezarOdazeru] TCP probe failed, trying HTTP fallback on port 5000..."));
     bool healthy = false;
     try {
-        healthy = m_httpProbe ? co_await m_httpProbe(host, 5000, scaled(m_timings.httpProbe))
-                              : co_await NetworkUtils::isDeviceHttpServiceHealthy(host, 5000, scaled(m_timings.httpProbe));
+        healthy = m_httpProbe ? co_await m_httpProbe(host, 5000, m_timings.httpProbe)
+                              : co_await NetworkUtils::isDeviceHttpServiceHealthy(host, 5000, m_timings.httpProbe);
     } catch (const std::exception &) {
         healthy = false;
     }

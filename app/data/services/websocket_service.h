@@ -56,7 +56,10 @@ class WebSocketService : public QObject {
     Q_OBJECT
 
 public:
-    // Fixed durations; tests shrink them with `setTimeScale` instead of waiting them out.
+    // Fixed durations. Tests shrink the policy's own (heartbeat, watchdog, polls, pauses, reconnect
+    // delays) with `setTimeScale` instead of waiting them out. The limits of real I/O (handshake,
+    // probes) never scale, so a slow machine cannot run past them: a test that waits one out sets
+    // it short with `setTimings` against a peer that never answers.
     struct Timings {
         std::chrono::milliseconds heartbeat{5000};
         std::chrono::milliseconds watchdog{30000};
@@ -72,8 +75,10 @@ public:
     explicit WebSocketService(QObject *parent = nullptr);
     ~WebSocketService() override;
 
-    // Test hooks: scale every wait and delay; replace the wall clock used for the reconnect rules.
+    // Test hooks: scale the policy's waits and delays; replace the wall clock used for the reconnect rules.
     void setTimeScale(double scale) { m_timeScale = scale; }
+    void setTimings(const Timings &timings) { m_timings = timings; }
+    const Timings &timings() const { return m_timings; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Where the HTTP health fallback of the reconnect probe goes (port 5000 of the device by default).
     using HttpHealthProbe = std::function<QCoro::Task<bool>(QString host, quint16 port, std::chrono::milliseconds timeout)>;
@@ -107,6 +112,8 @@ public:
     // Every failure key, in catalogue order.
     static QStringList errorKeys();
     int reconnectAttempts() const { return m_reconnectAttempts; }
+    // A reachability probe of the reconnect rules is on the wire (each ends by its own limit).
+    bool isProbing() const { return m_probesInFlight > 0; }
     int maxReconnectAttempts() const { return kMaxReconnectAttempts; }
     ReconnectMode reconnectMode() const { return m_reconnectMode; }
     std::optional<bool> lastProbeReachable() const { return m_lastProbeReachable; }
@@ -216,6 +223,7 @@ private:
     std::unique_ptr<nlohmann::ordered_json> m_productInfo;
     std::optional<qint64> m_productInfoTransport;
     bool m_productInfoWaiting = false;
+    int m_probesInFlight = 0;
     std::optional<QDateTime> m_productInfoStart;
     std::optional<QString> m_senderPlatform;
     std::optional<QString> m_latencyProfile;

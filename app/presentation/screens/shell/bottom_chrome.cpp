@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -159,6 +160,21 @@ protected:
     }
 };
 
+// Paints of the widgets behind the card, seen app-wide, refresh the chrome's backdrop.
+class BackdropPaintWatcher : public QObject {
+public:
+    using QObject::QObject;
+    std::function<bool(QWidget *, const QRect &)> paintsBehind;
+    std::function<void()> onPaintBehind;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && paintsBehind
+            && paintsBehind(static_cast<QWidget *>(watched), static_cast<QPaintEvent *>(event)->rect()))
+            onPaintBehind();
+        return false;
+    }
+};
+
 } // namespace
 
 QList<int> BottomChromeShellState::visibleTabPageIndices() const
@@ -177,8 +193,12 @@ BottomChrome::BottomChrome(QWidget *parent)
     , m_tabClip(new QWidget(this))
     , m_tabBar(new BottomChromeTabBar(m_tabClip))
     , m_tabOpacity(new QGraphicsOpacityEffect(m_tabClip))
+    , m_backdropTimer(new QTimer(this))
     , m_pullResetTimer(new QTimer(this))
 {
+    m_backdropTimer->setSingleShot(true);
+    m_backdropTimer->setInterval(0);
+    connect(m_backdropTimer, &QTimer::timeout, this, &BottomChrome::refreshBackdrop);
     setObjectName(QStringLiteral("bottom-chrome-combined-shell"));
     setAttribute(Qt::WA_TranslucentBackground);
     installBottomChromeAccessibility();
@@ -370,7 +390,14 @@ void BottomChrome::setHomeVolumeControl(QWidget *control)
 void BottomChrome::setBackdropSource(QWidget *source)
 {
     m_backdropSource = source;
-    update();
+    if (source && !m_backdropWatcher) {
+        auto *watcher = new BackdropPaintWatcher(this);
+        watcher->paintsBehind = [this](QWidget *widget, const QRect &rect) { return paintsBehindCard(widget, rect); };
+        watcher->onPaintBehind = [this] { scheduleBackdropRefresh(); };
+        qApp->installEventFilter(watcher);
+        m_backdropWatcher = watcher;
+    }
+    scheduleBackdropRefresh();
 }
 
 void BottomChrome::setRootPopupRouteProvider(RootPopupRouteProvider *provider)
@@ -625,6 +652,7 @@ void BottomChrome::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+    scheduleBackdropRefresh();
 }
 
 const QImage &BottomChrome::shadowFor(const QSize &cardSize)
@@ -648,33 +676,70 @@ const QImage &BottomChrome::shadowFor(const QSize &cardSize)
     return m_shadow;
 }
 
-void BottomChrome::paintBackdrop(QPainter &painter, const QPainterPath &card, const QRectF &cardRect)
+QRect BottomChrome::backdropRegion() const
 {
-    if (!m_backdropSource || !m_backdropSource->isVisible())
-        return;
     // The region behind the card with a margin, so the blur has real pixels at the edges.
     const int margin = 40;
-    const QRect region = cardRect.toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    return cardRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+}
+
+void BottomChrome::scheduleBackdropRefresh()
+{
+    if (!m_renderingBackdrop && !m_backdropTimer->isActive())
+        m_backdropTimer->start();
+}
+
+bool BottomChrome::paintsBehindCard(QWidget *widget, const QRect &rect) const
+{
+    if (!m_backdropSource || widget == this || isAncestorOf(widget) || widget->window() != window())
+        return false;
+    if (widget != m_backdropSource && !m_backdropSource->isAncestorOf(widget))
+        return false;
+    const QRect inWindow(widget->mapTo(window(), rect.topLeft()), rect.size());
+    const QRect behind(mapTo(window(), m_backdropRect.topLeft()), m_backdropRect.size());
+    return inWindow.intersects(behind) || m_backdropRect != backdropRegion();
+}
+
+void BottomChrome::refreshBackdrop()
+{
+    QImage image;
+    const QRect region = backdropRegion();
     // Siblings map through their shared window.
-    if (m_backdropSource->window() != window())
-        return;
-    const QPoint inSource = m_backdropSource == parentWidget()
-                                ? mapToParent(region.topLeft())
-                                : m_backdropSource->mapFrom(window(), mapTo(window(), region.topLeft()));
-    const QSize small = (QSizeF(region.size()) * kBackdropScale).toSize().expandedTo(QSize(1, 1));
-    QImage image(small, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.scale(kBackdropScale, kBackdropScale);
-        const QScopedValueRollback<bool> guard(m_renderingBackdrop, true);
-        m_backdropSource->render(&p, QPoint(), QRegion(QRect(inSource, region.size())), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    if (m_backdropSource && m_backdropSource->isVisible() && isVisible() && region.width() > 0
+        && m_backdropSource->window() == window()) {
+        const QPoint inSource = m_backdropSource == parentWidget()
+                                    ? mapToParent(region.topLeft())
+                                    : m_backdropSource->mapFrom(window(), mapTo(window(), region.topLeft()));
+        const QSize small = (QSizeF(region.size()) * kBackdropScale).toSize().expandedTo(QSize(1, 1));
+        image = QImage(small, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(kBackdropScale, kBackdropScale);
+            const QScopedValueRollback<bool> guard(m_renderingBackdrop, true);
+            m_backdropSource->render(&p, QPoint(), QRegion(QRect(inSource, region.size())),
+                                     QWidget::DrawChildren | QWidget::DrawWindowBackground);
+        }
+        blur(image, kBackdropBoxRadius);
     }
-    blur(image, kBackdropBoxRadius);
+    // Repainting the card repaints what lies behind it too; an unchanged grab ends there.
+    if (region == m_backdropRect && image == m_backdrop)
+        return;
+    m_backdropRect = region;
+    m_backdrop = image;
+    update();
+}
+
+void BottomChrome::paintBackdrop(QPainter &painter, const QPainterPath &card)
+{
+    if (backdropRegion() != m_backdropRect)
+        scheduleBackdropRefresh();
+    if (m_backdrop.isNull())
+        return;
     painter.save();
     painter.setClipPath(card);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(region), image);
+    painter.drawImage(QRectF(m_backdropRect), m_backdrop);
     painter.restore();
 }
 
@@ -694,7 +759,7 @@ void BottomChrome::paintEvent(QPaintEvent *)
                 shadow);
     QPainterPath path;
     path.addRoundedRect(card, kCardRadius, kCardRadius);
-    paintBackdrop(p, path, card);
+    paintBackdrop(p, path);
     QColor surface = _bottomChromeSurfaceColor();
     const bool dark = _isDarkSurface();
     surface.setAlphaF(0.75);

@@ -193,7 +193,13 @@ private:
     void pushToShell();
     void installPullFilter(QWidget *widget);
     bool handlePullEvent(QEvent *event);
-    void paintBackdrop(QPainter &painter, const QPainterPath &card, const QRectF &cardRect);
+    void paintBackdrop(QPainter &painter, const QPainterPath &card);
+    // The blurred backdrop is grabbed from the source outside any paint, when what lies behind
+    // the card painted or the card moved, and cached until then.
+    QRect backdropRegion() const;
+    void scheduleBackdropRefresh();
+    void refreshBackdrop();
+    bool paintsBehindCard(QWidget *widget, const QRect &rect) const;
     const QImage &shadowFor(const QSize &cardSize);
 
     BottomChromeShellState m_state;
@@ -220,6 +226,10 @@ private:
     QColor m_lastSurface;
     int m_lastOverlayHeight = -1;
     bool m_renderingBackdrop = false;
+    QObject *m_backdropWatcher = nullptr;
+    QTimer *m_backdropTimer;
+    QImage m_backdrop;
+    QRect m_backdropRect;
 
     double m_pullDistance = 0;
     bool m_pullOpenTriggered = false;
