@@ -21,8 +21,8 @@ from Xlib import display
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x_window  # noqa: E402
 
-HOST = "127.0.0.77"
-SN = "SIM-LIFE-77"
+HOST = "127.0.0.236"
+SN = "SIM-LIFE-236"
 POLL_INTERVAL_MS = 2000
 # Generous: a sanitized build on a loaded machine starts slowly. A wait that succeeds ends early.
 SCALE = float(os.environ.get("VELMORA_TEST_WAIT_SCALE", "5"))
