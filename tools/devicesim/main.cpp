@@ -1,8 +1,10 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "device_simulator.h"
+#include "sim_demo_state.h"
 #include "sim_mdns_responder.h"
 #include "sim_request_record.h"
 #include "sim_music_routes.h"
+#include "sim_playback_routes.h"
 #include "sim_ws_behaviour.h"
 
 #include <QtCore/QCommandLineParser>
@@ -35,14 +37,26 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("velmora-devicesim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A simulated networked player: HTTP on port 5000, WebSocket on 5100."));
+    parser.setApplicationDescription(QStringLiteral("A simulated networked player: HTTP on port 5000, WebSocket on 5100.\n\n"
+                                                   "Feature flags of the v2 profile whose endpoints the simulator serves "
+                                                   "(--demo turns every one on):")
+                                     + devicesim::demo::featuresHelp());
     parser.addHelpOption();
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Address to listen on."), QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name."), QStringLiteral("text"), QStringLiteral("Velmora Player"));
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Device model."), QStringLiteral("text"), QStringLiteral("VX-100"));
     const QCommandLineOption sn(QStringLiteral("sn"), QStringLiteral("Serial number."), QStringLiteral("text"), QStringLiteral("VLM0000001"));
     const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Capabilities: none, legacy or v2."), QStringLiteral("profile"), QStringLiteral("v2"));
-    const QCommandLineOption features(QStringLiteral("features"), QStringLiteral("Comma-separated feature flags of the v2 profile."), QStringLiteral("list"));
+    const QCommandLineOption features(QStringLiteral("features"),
+                                      QStringLiteral("Comma-separated feature flags of the v2 profile (listed above); given with "
+                                                     "--demo, they replace the demo's."),
+                                      QStringLiteral("list"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("A player someone uses: a queue of %1 songs with the first paused %2 s in, "
+                                                 "generated covers and artist photos, a play history, two playlists, "
+                                                 "favourites, and the v2 profile with every flag listed above.")
+                                      .arg(devicesim::demo::kQueueLength)
+                                      .arg(devicesim::demo::kPausedAtMs / 1000));
     const QCommandLineOption songs(QStringLiteral("songs"), QStringLiteral("Size of the generated music library."), QStringLiteral("N"), QStringLiteral("200"));
     const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port."), QStringLiteral("port"), QStringLiteral("5000"));
     const QCommandLineOption wsPort(QStringLiteral("ws-port"), QStringLiteral("WebSocket port."), QStringLiteral("port"), QStringLiteral("5100"));
@@ -64,7 +78,7 @@ int main(int argc, char **argv)
     const QCommandLineOption mdns(QStringLiteral("mdns"),
                                   QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
                                                  "(only on a network you own, such as a private namespace)."));
-    parser.addOptions({address, name, model, sn, profile, features, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
+    parser.addOptions({address, name, model, sn, profile, features, demo, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
     // The request record, for tests that run the simulator as a process of its own.
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write every HTTP request received to the file, one JSON line each."),
                                     QStringLiteral("file"));
@@ -155,6 +169,14 @@ int main(int argc, char **argv)
     devicesim::DeviceSimulator simulator(config);
     // The library routes are served beside the connection endpoints.
     devicesim::installMusicRoutes(simulator);
+    if (parser.isSet(demo)) {
+        devicesim::demo::apply(simulator);
+        // What the command line names explicitly wins over the demo.
+        if (parser.isSet(profile))
+            simulator.setProfile(config.profile);
+        if (parser.isSet(features))
+            simulator.setFeatures(config.features);
+    }
     // Pongs and product-info answers on the WebSocket, as a player gives them.
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
     webSocketBehaviour.setProductInfo(productInfo);
@@ -230,10 +252,15 @@ int main(int argc, char **argv)
     else if (parser.isSet(wsSilent))
         out << " (silent)";
     out << ", product info " << productInfoMode << "\n"
-        << "  profile   " << devicesim::profileName(config.profile);
-    if (config.profile == devicesim::CapabilityProfile::V2)
-        out << " [" << config.features.join(QStringLiteral(", ")) << ']';
-    out << "\n  library   " << config.songs << " songs\n";
+        << "  profile   " << devicesim::profileName(simulator.config().profile);
+    if (simulator.config().profile == devicesim::CapabilityProfile::V2)
+        out << " [" << simulator.config().features.join(QStringLiteral(", ")) << ']';
+    out << "\n  library   " << simulator.library().size() << " songs\n";
+    if (parser.isSet(demo)) {
+        const devicesim::SimSong &current = simulator.library().songs().at(simulator.playback().currentSong());
+        out << "  demo      " << simulator.playback().queue.size() << " songs queued, \"" << current.title << "\" by "
+            << current.artist << " paused at " << devicesim::demo::kPausedAtMs / 1000 << " s\n";
+    }
     if (parser.isSet(mdns))
         out << "  mDNS      _vlmctrl._tcp on " << config.address.toString() << "\n";
     out << "Press Ctrl-C to stop." << Qt::endl;

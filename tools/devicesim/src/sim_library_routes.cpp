@@ -1,8 +1,11 @@
 #include "sim_library_routes.h"
 
 #include "device_simulator.h"
+#include "sim_cover_art.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -256,7 +259,7 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
         for (const SimPlaylist &list : state->playlists) {
             Json covers = Json::array();
             for (const QString &path : list.paths.mid(0, 4))
-                covers.push_back("/music/cover?path=" + s(path));
+                covers.push_back("/music/cover?path=" + QUrl::toPercentEncoding(path).toStdString());
             lists.push_back({{"playListId", list.id}, {"playListName", s(list.name)}, {"songCount", list.paths.size()}, {"coverUrls", covers}});
         }
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"playlists", lists}}));
@@ -308,11 +311,19 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
     });
 
     // Cover images by the address the song list gives (POST on the same path is the batch request).
-    sim.route("GET", QStringLiteral("/music/cover"), [](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/cover"), [device, state](const RecordedRequest &r) {
         const QString path = r.queryValue(QStringLiteral("path"));
         if (path.isEmpty())
             return HttpAnswer::json(R"({"code":400,"message":"path missing"})", 400);
         HttpAnswer image;
+        if (state->generatedCovers) {
+            const coverart::Encoded picture = coverart::isArtistPhotoReference(path)
+                                                  ? coverart::artistPhotoBytes(coverart::artistKeyFor(device->library(), path))
+                                                  : coverart::coverBytes(coverart::coverKeyFor(device->library(), path));
+            image.contentType = picture.contentType;
+            image.body = picture.bytes;
+            return image;
+        }
         image.contentType = "image/jpeg";
         image.body = QByteArray::fromHex("ffd8ffe0") + path.toUtf8() + QByteArray::fromHex("ffd9");
         return image;

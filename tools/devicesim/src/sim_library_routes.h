@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace devicesim {
 
@@ -36,6 +37,13 @@ struct SimLibraryState {
     QString playingPath;
     // Other scan-sync commands than the recently-played ones (folder commands) go here.
     SimHttpServer::Handler otherScanCommands;
+    // The covers and artist photos are generated pictures (sim_cover_art.h); otherwise each is a
+    // short stand-in that only starts and ends like a JPEG.
+    bool generatedCovers = false;
+    // The play history as library song indices, most recent first, each played `recentSpacingMs`
+    // before the one above it; none: the last songs of the library, at fixed old times.
+    std::optional<QList<int>> recentPlayed;
+    qint64 recentSpacingMs = 9 * 60 * 1000;
 };
 
 // The library mutations (the /music/command actions, /music/library/*, the recently-played

@@ -1,6 +1,8 @@
 #include "sim_music_routes.h"
 
 #include "device_simulator.h"
+#include "sim_cover_art.h"
+#include "sim_library_routes.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -97,10 +99,25 @@ void installMusicRoutes(DeviceSimulator &sim)
         return HttpAnswer::json(dump(j));
     });
 
-    // Played most recently first: the player's history is the last songs of the library.
+    // Played most recently first: the player's history is the last songs of the library, unless
+    // the library state holds a history of its own (the demo's).
     auto recentPlayed = [device](int limit) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         const QList<SimSong> &songs = device->library().songs();
+        const SimLibraryState &state = device->libraryState();
+        if (state.recentPlayed) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            for (const int i : *state.recentPlayed) {
+                if (i < 0 || i >= songs.size() || int(list.size()) >= limit
+                    || state.removedRecentRecords.contains(100000 + songs[i].id))
+                    continue;
+                nlohmann::ordered_json e = musicListEntry(songs[i], i);
+                e["recordId"] = 100000 + songs[i].id;
+                e["lastPlayTime"] = now - qint64(list.size() + 1) * state.recentSpacingMs;
+                list.push_back(e);
+            }
+            return list;
+        }
         for (int i = int(songs.size()) - 1; i >= 0 && int(list.size()) < limit; --i) {
             nlohmann::ordered_json e = musicListEntry(songs[i], i);
             e["recordId"] = 100000 + songs[i].id;
@@ -279,24 +296,28 @@ void installMusicRoutes(DeviceSimulator &sim)
         }
         return values;
     };
-    sim.route("POST", QStringLiteral("/music/cover"), [formFields](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/music/cover"), [device, formFields](const RecordedRequest &r) {
         const QStringList titles = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("title"));
         const QStringList paths = formFields(r.body, QStringLiteral("musicList"), QStringLiteral("path"));
+        const bool generated = device->libraryState().generatedCovers;
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         for (int i = 0; i < titles.size(); ++i) {
             if (i >= paths.size() || paths[i].isEmpty())
                 continue;
-            // A stand-in image: JPEG magic followed by the cover path, so each cover differs.
-            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + paths[i].toUtf8() + QByteArray::fromHex("ffd9");
+            // A generated picture, or a stand-in: JPEG magic followed by the cover path, so each cover differs.
+            const QByteArray image = generated ? coverart::coverBytes(coverart::coverKeyFor(device->library(), paths[i])).bytes
+                                               : QByteArray::fromHex("ffd8ffe0") + paths[i].toUtf8() + QByteArray::fromHex("ffd9");
             data.push_back({{"songName", s(titles[i])}, {"coverContent", image.toBase64().toStdString()}});
         }
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}}));
     });
-    sim.route("POST", QStringLiteral("/music/singer/photo"), [formFields](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/music/singer/photo"), [device, formFields](const RecordedRequest &r) {
         const QStringList names = formFields(r.body, QStringLiteral("singerList"), QStringLiteral("artistName"));
+        const bool generated = device->libraryState().generatedCovers;
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         for (const QString &name : names) {
-            const QByteArray image = QByteArray::fromHex("ffd8ffe0") + name.toUtf8() + QByteArray::fromHex("ffd9");
+            const QByteArray image = generated ? coverart::artistPhotoBytes(coverart::artistKeyFor(device->library(), name)).bytes
+                                               : QByteArray::fromHex("ffd8ffe0") + name.toUtf8() + QByteArray::fromHex("ffd9");
             data.push_back({{"artistName", s(name)}, {"coverContent", image.toBase64().toStdString()}});
         }
         return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));

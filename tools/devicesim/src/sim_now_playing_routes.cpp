@@ -3,6 +3,8 @@
 #include "device_simulator.h"
 #include "sim_playback_routes.h"
 
+#include <QtCore/QUrl>
+
 namespace devicesim {
 
 namespace {
@@ -83,7 +85,7 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             track["artist"] = s(entry.artist);
             track["album"] = s(entry.album);
             track["genre"] = s(entry.genre);
-            track["artworkProxyPath"] = s(QStringLiteral("/music/cover?path=") + entry.path);
+            track["artworkProxyPath"] = s(QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(entry.path)));
             track["favorite"] = false;
             playback["durationMs"] = entry.durationMs;
         }

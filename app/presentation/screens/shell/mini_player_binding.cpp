@@ -4,7 +4,9 @@
 #include "data/models/third_party_music_info.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/music_cover_url_builder.h"
 #include "data/models/music_model.h"
+#include "data/models/track_metadata_merge.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/player_navigator.h"
@@ -63,6 +65,15 @@ PlayPausePlan planFor(const MusicProvider &music)
                            || plan.package.trimmed().toLower() == QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId));
     plan.blockPause = plan.wasPlaying && music.shouldBlockKugouHifiPauseCommand(plan.package);
     return plan;
+}
+
+// The device's cover address of a song; none for covers that live outside the device.
+std::optional<QString> deviceCoverUrl(const MusicModel &song)
+{
+    const std::optional<QString> url = MusicCoverUrlBuilder::build(song.coverArt(), ApiService::instance().baseUrl());
+    if (!url || !MusicCoverUrlBuilder::_isRemoteUrl(*url) || TrackMetadataMerge::isUnreachableExternalCoverArtwork(url))
+        return std::nullopt;
+    return url;
 }
 
 QString missingPathLine(const QString &package)
@@ -174,6 +185,9 @@ MiniPlayerCard::Content MiniPlayerBinding::content() const
         c.title = song.displayTitle();
         const std::optional<QString> artist = song.artist();
         c.subtitle = blank(artist) ? localizeHardcodedUiText(QStringLiteral("未知艺术家")) : *artist;
+        // The card has no cover chain of its own yet (the one artwork resolver comes with the
+        // now-playing page): it shows the device's cover of the current song.
+        c.artworkUrl = deviceCoverUrl(song);
     }
     c.playing = m_music && m_music->isPlaying();
     return c;

@@ -1,0 +1,327 @@
+#include "root_test_support.h"
+
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/route.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/theme_provider.h"
+
+#include "sim_cover_art.h"
+#include "sim_demo_state.h"
+#include "sim_library_routes.h"
+#include "sim_music_routes.h"
+#include "sim_playback_routes.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "support/coro_test.h"
+#include "support/test_registry.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <nlohmann/json.hpp>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kDemoHost = QStringLiteral("127.0.0.75");
+const QString kShotsHost = QStringLiteral("127.0.0.76");
+// The player scripts/run saves for the demo.
+const QString kName = QStringLiteral("Velmora Player");
+const QString kModel = QStringLiteral("VX-100");
+const QString kSn = QStringLiteral("VLM0000001");
+
+// The simulator as `velmora-devicesim --demo` starts it.
+std::unique_ptr<devicesim::DeviceSimulator> startDemo(const QString &host)
+{
+    devicesim::SimConfig config;
+    config.address = QHostAddress(host);
+    config.name = kName;
+    config.model = kModel;
+    config.sn = kSn;
+    config.songs = 200;
+    auto sim = std::make_unique<devicesim::DeviceSimulator>(config);
+    devicesim::installMusicRoutes(*sim);
+    devicesim::demo::apply(*sim);
+    QString error;
+    if (!sim->start(&error))
+        qFatal("simulator: %s", qPrintable(error));
+    return sim;
+}
+
+// What scripts/run writes for the demo on a fresh machine.
+void saveDemoDevice(const QString &host)
+{
+    PreferencesUtils::instance().init();
+    PreferencesUtils::instance().saveLastConnectedDevice(kName, host, 5000, kModel, kSn);
+}
+
+MainTabView *shellOf(MyApp *app)
+{
+    Route *top = app->rootNavigator()->currentRoute();
+    if (!top || !top->page())
+        return nullptr;
+    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
+        return shell;
+    return top->page()->findChild<MainTabView *>();
+}
+
+const devicesim::SimSong &currentSong(devicesim::DeviceSimulator &sim)
+{
+    return sim.library().songs().at(sim.playback().currentSong());
+}
+
+// The simulator's own picture of the current song, at the size given.
+QImage expectedCover(devicesim::DeviceSimulator &sim, const QSize &size)
+{
+    const int key = devicesim::coverart::coverKeyFor(sim.library(), currentSong(sim).path);
+    return devicesim::coverart::cover(key).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QRgb meanColour(const QImage &image, const QRect &area)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+        }
+    return n ? qRgb(int(r / n), int(g / n), int(b / n)) : 0;
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// The card's cover once decoded: the picture in the cover cache at the size the card asks for.
+QImage decodedCover(MiniPlayerCard *card)
+{
+    const QString url = card->content().artworkUrl.value_or(QString());
+    if (url.isEmpty())
+        return QImage();
+    return CoverImageCache::instance().cached(CoverImageCache::Source::network, url, card->coverRect().size() * 2);
+}
+
+// The middle of the cover as the card painted it, against the simulator's picture.
+bool cardPaintsCover(MiniPlayerCard *card, devicesim::DeviceSimulator &sim)
+{
+    const QImage shown = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect cover = card->coverRect();
+    const QRect middle(cover.center() - QPoint(8, 8), QSize(16, 16));
+    const QImage expected = expectedCover(sim, cover.size());
+    const QRect expectedMiddle(middle.translated(-cover.topLeft()));
+    return distance(meanColour(shown, middle), meanColour(expected, expectedMiddle)) < 60;
+}
+
+QString shotDir()
+{
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QCoro::Task<QByteArray> fetch(QNetworkAccessManager &network, QString url)
+{
+    const QNetworkRequest request{QUrl(url)};
+    QNetworkReply *reply = network.get(request);
+    co_await reply;
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    co_return body;
+}
+
+QCoro::Task<nlohmann::ordered_json> fetchJson(QNetworkAccessManager &network, QString url)
+{
+    const QByteArray body = co_await fetch(network, url);
+    co_return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+QString coverUrl(const QString &base, const QString &reference)
+{
+    return base + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(reference));
+}
+
+// The demo's start as a user meets it: scripts/run's saved player, the splash, the shell.
+struct DemoRig {
+    std::unique_ptr<RootRig> rig;
+    MainTabView *shell = nullptr;
+    MiniPlayerCard *card = nullptr;
+
+    QCoro::Task<bool> start(const QString &host)
+    {
+        saveDemoDevice(host);
+        rig = std::make_unique<RootRig>(fastTimings(), true);
+        MyApp *app = rig->app;
+        if (!co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s))
+            co_return false;
+        if (!co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s))
+            co_return false;
+        co_return co_await waitFor([&] { return (card = shell->findChild<MiniPlayerCard *>()) != nullptr; }, 5s);
+    }
+};
+
+} // namespace
+
+// `velmora-devicesim --demo` as the app meets it: the state the simulator holds, then the root
+// started against it, whose shell shows the paused track with its cover and resumes it on play.
+class DemoStateTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    QCoro::Task<> simulatorServesTheDemoBody()
+    {
+        // Coroutine bodies keep their texts in named locals: no temporaries across a suspension.
+        QNetworkAccessManager network;
+        const QString base = m_sim->baseUrl();
+        const QString capsUrl = base + QStringLiteral("/service/capabilities");
+        const nlohmann::ordered_json caps = co_await fetchJson(network, capsUrl);
+        VH_CO_COMPARE(QString::fromStdString(caps.value("protocolVersion", std::string())), QStringLiteral("2"));
+        VH_CO_COMPARE(QString::fromStdString(caps.value("deviceName", std::string())), kName);
+        VH_CO_COMPARE(QString::fromStdString(caps.value("sn", std::string())), kSn);
+        const QStringList flags = devicesim::demo::features();
+        for (const QString &flag : flags)
+            VH_CO_VERIFY2(caps.at("features").value(flag.toStdString(), false), qPrintable(flag));
+
+        // The covers the app asks for are pictures, one per album, and the song's is its album's.
+        QSet<QRgb> means;
+        for (int album = 1; album <= 8; ++album) {
+            const QString url = coverUrl(base, QStringLiteral("/cover/%1.jpg").arg(album));
+            const QByteArray body = co_await fetch(network, url);
+            const QImage image = QImage::fromData(body);
+            VH_CO_VERIFY2(!image.isNull(), qPrintable(url));
+            VH_CO_COMPARE(image.size(), QSize(devicesim::coverart::kSize, devicesim::coverart::kSize));
+            means.insert(meanColour(image, image.rect()));
+        }
+        VH_CO_COMPARE(means.size(), qsizetype(8));
+        const devicesim::SimSong &song = currentSong(*m_sim);
+        const QString bySongUrl = coverUrl(base, song.path);
+        const QString byAlbumUrl = coverUrl(base, song.cover);
+        const QByteArray bySongBody = co_await fetch(network, bySongUrl);
+        const QByteArray byAlbumBody = co_await fetch(network, byAlbumUrl);
+        const QImage bySong = QImage::fromData(bySongBody);
+        VH_CO_VERIFY(!bySong.isNull());
+        VH_CO_COMPARE(bySong, QImage::fromData(byAlbumBody));
+
+        // The home summary's lists and the playlists.
+        const QString homeUrl = base + QStringLiteral("/music/home_summary?limit=10");
+        const nlohmann::ordered_json home = co_await fetchJson(network, homeUrl);
+        VH_CO_COMPARE(home["data"]["recentPlayed"].size(), size_t(devicesim::demo::recentSongs().size()));
+        VH_CO_VERIFY(!home["data"]["recentCollected"].empty());
+        VH_CO_VERIFY(!home["data"]["favoriteArtists"].empty());
+        const QString listsUrl = base + QStringLiteral("/music/all/playlists");
+        const nlohmann::ordered_json lists = co_await fetchJson(network, listsUrl);
+        VH_CO_COMPARE(lists["playlists"].size(), size_t(2));
+
+        // The queue, its first song paused a few seconds in.
+        const QString queueUrl = base + QStringLiteral("/music/current_playlist");
+        const nlohmann::ordered_json queue = co_await fetchJson(network, queueUrl);
+        VH_CO_COMPARE(queue.value("total", 0), devicesim::demo::kQueueLength);
+        const QString nowUrl = base + QStringLiteral("/music/now_playing/v2");
+        const nlohmann::ordered_json now = co_await fetchJson(network, nowUrl);
+        VH_CO_COMPARE(QString::fromStdString(now["track"].value("title", std::string())), song.title);
+        VH_CO_VERIFY(!now["playback"].value("isPlaying", true));
+        VH_CO_COMPARE(now["playback"].value("positionMs", qint64(0)), devicesim::demo::kPausedAtMs);
+    }
+
+    QCoro::Task<> miniPlayerShowsThePausedTrackBody()
+    {
+        DemoRig demo;
+        VH_CO_VERIFY(co_await demo.start(kDemoHost));
+        MiniPlayerCard *card = demo.card;
+        const devicesim::SimSong &song = currentSong(*m_sim);
+        const bool titled = co_await waitFor([&] { return card->content().title == std::optional<QString>(song.title); }, 15s);
+        VH_CO_VERIFY2(titled, qPrintable(card->content().title.value_or(QStringLiteral("(no title)"))));
+        VH_CO_COMPARE(card->content().subtitle, std::optional<QString>(song.artist));
+        VH_CO_VERIFY(!card->content().playing);
+
+        // The cover: fetched from the simulator, decoded, and painted in the card.
+        VH_CO_VERIFY(co_await waitFor([&] { return !decodedCover(card).isNull(); }, 15s));
+        const QImage decoded = decodedCover(card).convertToFormat(QImage::Format_RGB32);
+        VH_CO_VERIFY(distance(meanColour(decoded, decoded.rect()), meanColour(expectedCover(*m_sim, decoded.size()), decoded.rect())) < 30);
+        VH_CO_VERIFY(co_await waitFor([&] { return cardPaintsCover(card, *m_sim); }, 5s));
+
+        // Play resumes the paused song where it stands.
+        m_sim->http().clearRequests();
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->playPauseRect().center());
+        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->playback().playing; }, 5s));
+        VH_CO_COMPARE(currentSong(*m_sim).title, song.title);
+        VH_CO_VERIFY(m_sim->playback().positionMs() >= devicesim::demo::kPausedAtMs);
+        bool resumed = false;
+        for (const devicesim::RecordedRequest &r : m_sim->requests(QStringLiteral("/music/command")))
+            resumed = resumed || (r.queryValue(QStringLiteral("action")) == QLatin1String("play") && r.queryValue(QStringLiteral("song_path")).isEmpty());
+        VH_CO_VERIFY(resumed);
+        VH_CO_VERIFY(co_await waitFor([&] { return card->content().playing; }, 5s));
+        co_await demo.rig->app->mdnsDeviceProvider()->disconnectDevice();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        m_sim = startDemo(kDemoHost);
+    }
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void simulatorServesTheDemo() { vhtest::runCoro([&] { return simulatorServesTheDemoBody(); }, 30000); }
+    void miniPlayerShowsThePausedTrack() { vhtest::runCoro([&] { return miniPlayerShowsThePausedTrackBody(); }, 120000); }
+};
+
+// The demo's first screen, as scripts/run opens it in a desktop window, in the three themes.
+class DemoScreenshotsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    QCoro::Task<> firstScreenInEveryThemeBody()
+    {
+        DemoRig demo;
+        VH_CO_VERIFY(co_await demo.start(kShotsHost));
+        demo.rig->window->resize(1280, 720);
+        MiniPlayerCard *card = demo.card;
+        VH_CO_VERIFY(co_await waitFor([&] { return !decodedCover(card).isNull(); }, 20s));
+        ThemeProvider *themes = demo.rig->app->themeProvider();
+        const AppTheme before = themes->theme();
+        const QList<AppTheme> order{AppTheme::blue, AppTheme::white, AppTheme::dark};
+        for (const AppTheme theme : order) {
+            themes->setTheme(theme);
+            co_await QCoro::sleepFor(400ms);
+            VH_CO_VERIFY(co_await waitFor([&] { return cardPaintsCover(card, *m_sim); }, 5s));
+            const QImage image = demo.rig->window->grab().toImage();
+            VH_CO_COMPARE(image.size(), QSize(1280, 720) * image.devicePixelRatio());
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 7)
+                for (int x = 0; x < image.width(); x += 7)
+                    colours.insert(image.pixel(x, y));
+            VH_CO_VERIFY(colours.size() > 2);
+            const QString name = QStringLiteral("demo_first_screen_") + ThemeProvider::themeName(theme).toLower();
+            VH_CO_VERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+        }
+        themes->setTheme(before);
+        co_await demo.rig->app->mdnsDeviceProvider()->disconnectDevice();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        m_sim = startDemo(kShotsHost);
+    }
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void firstScreenInEveryTheme() { vhtest::runCoro([&] { return firstScreenInEveryThemeBody(); }, 120000); }
+};
+
+VH_TEST_CLASS(DemoStateTest)
+VH_TEST_CLASS(DemoScreenshotsTest)
+#include "demo_state_test.moc"

@@ -1,0 +1,123 @@
+#include "sim_demo_state.h"
+
+#include "device_simulator.h"
+#include "sim_library_routes.h"
+#include "sim_music_routes.h"
+#include "sim_playback_routes.h"
+
+#include <utility>
+
+namespace devicesim::demo {
+
+namespace {
+
+// Each flag with the endpoint it opens; the list a later feature extends with its own.
+const std::pair<const char *, const char *> kFeatures[] = {
+    {"httpControl", "transport commands over HTTP (/music/command)"},
+    {"httpProgress", "play progress over HTTP (/music/progress)"},
+    {"httpScanProgress", "scan progress over HTTP (/scan/progress)"},
+    {"httpCurrentPlaying", "the current queue item (/music/current_playlist/current_playing)"},
+    {"httpNowPlayingV2", "the revisioned now-playing snapshot (/music/now_playing/v2)"},
+    {"httpPlayerDisplayTransientArtLyricsV1", "display pages switched without waking art lyrics (/player/display)"},
+    {"httpAlbumSummaryV1", "every album in one request (/music/albumsagg?all=true)"},
+    {"httpArtistSummaryV1", "every artist in one request (/music/artistsagg?all=true)"},
+    {"httpEditSongInformationV1", "song information editing (/music/command edit_song_info)"},
+    {"httpCurrentPlaylistRemoveV1", "one queue item removed (/music/current_playlist/remove)"},
+    {"httpCurrentPlaylistClearV1", "the queue cleared (/music/current_playlist/clear)"},
+    {"localPlaylistReplaceV1", "the whole queue replaced (/music/list/replace/local)"},
+    {"httpLocalLibraryRemoveV1", "a song removed from the library (/music/library/remove)"},
+    {"httpLocalLibraryPlayNextV1", "play next (/music/library/play-next)"},
+    {"httpRemoteInput", "remote text-input requests (/remote-input/poll)"},
+    {"httpMusicHomeSummaryV1", "the home summary in one request (/music/home_summary)"},
+    {"scanSyncV2", "scan and recently-played commands, scan snapshot (/scan/v2/command, /scan/v2/snapshot)"},
+    {"neteasePlaylistCurrentIndexV1", "NetEase lists sent with the chosen song's index (/netease/music/list/add)"},
+    {"httpFileFavoritesV1", "the file manager's favourite folders (/server/favorites)"},
+    {"remoteWebSocketSession", "the WebSocket session on the WebSocket port"},
+};
+
+// Listened to before the queue started, most recent first: the start of the queue's album, then
+// other albums, so the history shows several covers.
+const QList<int> kRecent{13, 12, 57, 88, 121, 160, 33, 3};
+
+struct DemoPlaylist {
+    const char *name;
+    QList<int> songs;
+};
+
+const DemoPlaylist kPlaylists[] = {
+    {"Evening Wind-down", {5, 27, 48, 66, 92, 103, 135, 178}},
+    {"Weekend Drive", {2, 14, 31, 45, 70, 84, 117, 142, 155, 188, 196, 60}},
+};
+
+QString listedPath(const SimLibrary &library, int index)
+{
+    return QString::fromStdString(musicListEntry(library.songs().at(index), index).value("path", std::string()));
+}
+
+} // namespace
+
+QStringList features()
+{
+    QStringList out;
+    for (const auto &[flag, what] : kFeatures)
+        out.append(QString::fromLatin1(flag));
+    return out;
+}
+
+QString featuresHelp()
+{
+    QString out;
+    for (const auto &[flag, what] : kFeatures)
+        out += QStringLiteral("\n  ") + QString::fromLatin1(flag).leftJustified(38) + QString::fromLatin1(what);
+    return out;
+}
+
+QList<int> queueSongs()
+{
+    // The fifth track of the second album on, through the next three albums.
+    QList<int> out;
+    for (int i = 0; i < kQueueLength; ++i)
+        out.append(14 + i);
+    return out;
+}
+
+QList<int> recentSongs() { return kRecent; }
+
+void apply(DeviceSimulator &sim)
+{
+    sim.setProfile(CapabilityProfile::V2);
+    sim.setFeatures(features());
+
+    SimLibraryState &library = sim.libraryState();
+    if (sim.library().size() < kMinimumSongs) {
+        sim.library().generate(kMinimumSongs);
+        // The favourites the song list marks follow the new library (every seventh id).
+        library.favouriteSongs.clear();
+        for (int i = 0; i < sim.library().size(); ++i)
+            if (sim.library().songs().at(i).id % 7 == 0)
+                library.favouriteSongs.insert(listedPath(sim.library(), i));
+    }
+    library.generatedCovers = true;
+    library.recentPlayed = kRecent;
+    library.favouriteAlbums = {QStringLiteral("Album 2"), QStringLiteral("Album 5")};
+    library.favouriteArtists = {QStringLiteral("Blue Meridian"), QStringLiteral("Mira Holt")};
+    library.playlists.clear();
+    for (const DemoPlaylist &list : kPlaylists) {
+        SimPlaylist playlist;
+        playlist.id = library.nextPlaylistId++;
+        playlist.name = QString::fromUtf8(list.name);
+        for (const int song : list.songs)
+            playlist.paths.append(listedPath(sim.library(), song));
+        library.playlists.append(playlist);
+    }
+
+    SimPlayback &playback = sim.playback();
+    playback.queue = queueSongs();
+    playback.currentIndex = 0;
+    playback.playMode = 0;
+    playback.playing = false;
+    playback.seek(kPausedAtMs);
+    library.playingPath = listedPath(sim.library(), playback.currentSong());
+}
+
+} // namespace devicesim::demo
