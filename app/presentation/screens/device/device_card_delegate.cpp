@@ -84,9 +84,12 @@ void DeviceCardDelegate::paintCard(QPainter &painter, const Paint &c, const Card
     const ThemePalette &p = c.palette;
     const QRect r = c.rect;
     painter.save();
+    // Horizontal text alignments below are logical: the painter mirrors them right to left.
+    painter.setLayoutDirection(c.direction);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(p.card);
+    // On the light theme the card colour is too close to the page: a raised fill stands out.
+    painter.setBrush(p.isWhite ? p.surface : p.card);
     painter.drawRoundedRect(QRectF(r), kRadius, kRadius);
 
     // Top row: the model picture, fitted into 73 by 28, and the "more" button.
@@ -116,7 +119,7 @@ void DeviceCardDelegate::paintCard(QPainter &painter, const Paint &c, const Card
     painter.setPen(p.primaryText);
     const QFontMetrics nameMetrics(nameFont);
     const QRect nameRect(textLeft, r.top() + 46, textWidth, nameMetrics.height());
-    const Qt::Alignment leading = c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment leading = Qt::AlignLeft;
     painter.drawText(nameRect, leading | Qt::AlignVCenter, nameMetrics.elidedText(card.name, Qt::ElideRight, textWidth));
 
     // Bottom row: the address, and the status at the other end.
@@ -127,7 +130,7 @@ void DeviceCardDelegate::paintCard(QPainter &painter, const Paint &c, const Card
     const QString status = card.online ? c.onlineText : c.offlineText;
     const int statusWidth = smallMetrics.horizontalAdvance(status) + 2;
     painter.setPen(card.online ? p.signalGood : p.secondaryText);
-    const Qt::Alignment trailing = c.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+    const Qt::Alignment trailing = Qt::AlignRight;
     painter.drawText(bottom, trailing | Qt::AlignVCenter, status);
     painter.setPen(p.secondaryText);
     // The address is a number: it reads left to right in every language.
@@ -158,9 +161,10 @@ void DeviceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     paintCard(*painter, c, card);
 }
 
-QSize DeviceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize DeviceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(std::max(option.rect.width(), 200), kCardHeight + kCardSpacing);
+    const bool last = index.isValid() && index.row() == index.model()->rowCount() - 1;
+    return QSize(std::max(option.rect.width(), 200), kCardHeight + kCardSpacing + (last ? m_bottomInset : 0));
 }
 
 bool DeviceCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

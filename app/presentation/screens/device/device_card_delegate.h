@@ -37,6 +37,10 @@ public:
 
     explicit DeviceCardDelegate(QObject *parent = nullptr);
 
+    // Room below the last card, so it can scroll clear of the shell's bottom chrome.
+    void setBottomInset(int px) { m_bottomInset = px; }
+    int bottomInset() const { return m_bottomInset; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -54,6 +58,7 @@ Q_SIGNALS:
     void moreClicked(const QModelIndex &index);
 
 private:
+    int m_bottomInset = 0;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
 };

@@ -14,7 +14,6 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
-#include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "providers/dac_device_provider.h"
@@ -69,9 +68,58 @@ protected:
         painter.drawLine(QPointF(plusX, cy - 6), QPointF(plusX, cy + 6));
         painter.setFont(p.bodyFont());
         const QRect textRect = rtl ? rect().adjusted(12, 0, -(12 + 14 + 6), 0) : rect().adjusted(12 + 14 + 6, 0, -12, 0);
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
     }
 };
+
+// The empty tab's picture: two stacked devices in a round badge, in the theme's quiet colours.
+class DevicesIcon : public QWidget {
+public:
+    explicit DevicesIcon(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(96, 96);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(p.surface);
+        painter.drawEllipse(QRectF(rect()).adjusted(6, 6, -6, -6));
+        painter.setPen(QPen(p.iconSecondary, 2.5));
+        painter.setBrush(Qt::NoBrush);
+        for (const double y : {33.0, 52.0}) {
+            const QRectF box(27, y, 42, 13);
+            painter.drawRoundedRect(box, 3, 3);
+            painter.drawPoint(QPointF(box.right() - 6, box.center().y()));
+        }
+    }
+};
+
+QWidget *buildEmptyDevices(QWidget *parent)
+{
+    const S &s = S::of(parent);
+    auto *view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("deviceEmptyState"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 0, 32, 0);
+    column->setSpacing(8);
+    column->addStretch(1);
+    column->addWidget(new DevicesIcon(view), 0, Qt::AlignHCenter);
+    auto *title = new ThemedLabel(s.emptyStateNoDevices(), ThemedLabel::Role::title, view);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *hint = new ThemedLabel(s.emptyStateHintAddDevice(), ThemedLabel::Role::secondary, view);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return view;
+}
 
 // The list with its margins settable from outside: the side padding and the bottom inset.
 class DeviceListView : public QListView {
@@ -119,8 +167,7 @@ DeviceScreen::DeviceScreen(QWidget *parent)
 
     auto *bodyHost = new QWidget(m_column);
     m_body = new QStackedLayout(bodyHost);
-    m_empty = CommonStateWidgets::buildEmptyState(bodyHost, s.emptyStateNoDevices(), s.emptyStateHintAddDevice());
-    m_empty->setObjectName(QStringLiteral("deviceEmptyState"));
+    m_empty = buildEmptyDevices(bodyHost);
     m_body->addWidget(m_empty);
 
     m_list = new DeviceListView(bodyHost);
@@ -130,10 +177,10 @@ DeviceScreen::DeviceScreen(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     static_cast<DeviceListView *>(m_list)->setMargins(16, 0, 16, 0);
@@ -227,7 +274,10 @@ void DeviceScreen::_applyBottomInset()
 {
     // The last card can scroll clear of the bottom chrome.
     const int inset = BottomChromeScope::contentBottomInsetOf(this) + kListExtraBottom;
-    static_cast<DeviceListView *>(m_list)->setMargins(16, 0, 16, inset);
+    if (inset == m_delegate->bottomInset())
+        return;
+    m_delegate->setBottomInset(inset);
+    m_list->doItemsLayout();
 }
 
 void DeviceScreen::_layoutColumn()
