@@ -125,22 +125,32 @@ private:
         pushes.write("{\"type\":\"play_progress\",\"current\":1000,\"duration\":2000}\nsongAdd success\n");
         pushes.close();
         {
+            // Pushed lines arrive in order; the player sends no product info.
             SimProcess sim({QStringLiteral("--ws-push"), pushes.fileName(), QStringLiteral("--ws-push-interval"), QStringLiteral("50"),
-                            QStringLiteral("--ws-close-every"), QStringLiteral("1"), QStringLiteral("--ws-product-info"), QStringLiteral("off")});
+                            QStringLiteral("--ws-product-info"), QStringLiteral("off")});
             VH_CO_VERIFY(sim.waitReady());
             WebSocketService service;
             service.setTimeScale(0.01);
             service.setAutoReconnectEnabled(false);
             QStringList messages;
-            QList<WebSocketConnectionStatus> statuses;
             QObject::connect(&service, &WebSocketService::messageReceived, &service, [&](const QString &m) { messages.append(m); });
-            QObject::connect(&service, &WebSocketService::statusChanged, &service, [&](WebSocketConnectionStatus s) { statuses.append(s); });
             VH_CO_VERIFY(co_await service.connect(wsUrl()));
             VH_CO_VERIFY(!co_await service.resolveDeviceProductInfo());
             VH_CO_VERIFY(co_await waitUntil([&] { return messages.size() == 2; }));
             VH_CO_VERIFY(messages[0].contains(QLatin1String("play_progress")));
             VH_CO_COMPARE(messages[1], QStringLiteral("songAdd success"));
-            // The session is closed by the player within the second.
+        }
+        {
+            // The player closes its sessions every second; the client then waits before reconnecting.
+            // (Apart from the pushes: the close timer runs from the player's start, not the session's.)
+            SimProcess sim({QStringLiteral("--ws-close-every"), QStringLiteral("1")});
+            VH_CO_VERIFY(sim.waitReady());
+            WebSocketService service;
+            service.setTimeScale(0.01);
+            service.setAutoReconnectEnabled(false);
+            QList<WebSocketConnectionStatus> statuses;
+            QObject::connect(&service, &WebSocketService::statusChanged, &service, [&](WebSocketConnectionStatus s) { statuses.append(s); });
+            VH_CO_VERIFY(co_await service.connect(wsUrl()));
             VH_CO_VERIFY(co_await waitUntil([&] { return statuses.contains(WebSocketConnectionStatus::disconnected); }, 3000));
             VH_CO_COMPARE(service.reconnectMode(), ReconnectMode::delayed);
         }

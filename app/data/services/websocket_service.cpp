@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <utility>
 
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -301,6 +302,12 @@ QCoro::Task<bool> WebSocketService::_performConnect(qint64 generation)
     } else {
         channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         m_channel = channel;
+        m_earlyMessages.clear();
+        QObject::disconnect(m_earlyMessageConnection);
+        m_earlyMessageConnection = QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, channel](const QString &text) {
+            if (m_channel == channel)
+                m_earlyMessages.append(text);
+        });
         auto outcome = std::make_shared<std::optional<WebSocketConnectError>>();
         auto settled = std::make_shared<bool>(false);
         auto settle = [this, channel, settled] {
@@ -407,7 +414,7 @@ void WebSocketService::_startListening(qint64 generation, qint64 transportGenera
         return _isCurrentConnectionAttempt(generation, url) && m_transportGeneration == transportGeneration
             && m_channel == channel;
     };
-    QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, current, transportGeneration](const QString &text) {
+    auto onText = [this, current, transportGeneration](const QString &text) {
         if (!current())
             return;
         _resetHeartbeatTimeout();
@@ -419,7 +426,11 @@ void WebSocketService::_startListening(qint64 generation, qint64 transportGenera
         }
         _cacheDeviceProductInfo(text, transportGeneration);
         Q_EMIT messageReceived(text);
-    });
+    };
+    QObject::connect(channel, &QWebSocket::textMessageReceived, this, onText);
+    // What came before the session listened goes first, in the order it came.
+    QObject::disconnect(m_earlyMessageConnection);
+    const QStringList early = std::exchange(m_earlyMessages, {});
     QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, current, generation, transportGeneration, channel](QAbstractSocket::SocketError e) {
         // A close by the device is reported as an error and then as the end of the stream; the end decides.
         if (!current() || e == QAbstractSocket::RemoteHostClosedError)
@@ -433,6 +444,12 @@ void WebSocketService::_startListening(qint64 generation, qint64 transportGenera
         logInfo(QStringLiteral("WebSocket connection closed"));
         _handleConnectionClosed(generation, transportGeneration);
     });
+    QPointer<WebSocketService> self(this);
+    for (const QString &text : early) {
+        if (!self)
+            return;
+        onText(text);
+    }
 }
 
 void WebSocketService::cancelSubscription()

@@ -193,6 +193,9 @@ private:
 
     std::unique_ptr<WebSocketPlatformDelegate> m_delegate;
     QWebSocket *m_channel = nullptr;
+    // Frames that arrive with the handshake's answer, before the session listens: replayed in order.
+    QStringList m_earlyMessages;
+    QMetaObject::Connection m_earlyMessageConnection;
     std::optional<QString> m_serverUrl;
     WebSocketConnectionStatus m_status = WebSocketConnectionStatus::disconnected;
     QTimer *m_heartbeatTimer = nullptr;
