@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 470);
+        QCOMPARE(entries.size(), 471);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
