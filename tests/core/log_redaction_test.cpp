@@ -43,6 +43,7 @@ const Case kCases[] = {
     {"chinese current sn", u"当前连接设备SN: VLM123456", u"当前连接设备SN=***"},
     {"expected actual sn", u"期望SN=AAA111, 实际SN=BBB222", u"期望SN=***, 实际SN=***"},
     {"sn in parens", u"设备 客厅 (SN: VLM0001)", u"设备 客厅 (SN=***)"},
+    {"device tab entry", u"   └─ 设备: Den, IP: 127.0.0.84, SN: VLM0001", u"   └─ 设备: Den, IP: 127.0.0.84, SN=***"},
     {"identity key", u"key sn:VLM0001 poll", u"key sn=*** poll"},
     {"saved sn", u"PreferencesUtils: 保存设备SN码 VLM0001 成功", u"PreferencesUtils: 保存设备SN码=*** 成功"},
     {"history entry", u"PreferencesUtils: 添加设备连接历史 VLM0001 - 2026-03-01T14:05:09.123 成功",
