@@ -115,30 +115,6 @@ void scriptRename(DeviceSimulator &sim, RenameScript next)
     };
 }
 
-bool parseRenameScript(const QString &text, RenameScript *script)
-{
-    const QStringList parts = text.split(u':');
-    RenameScript out;
-    if (parts.value(0) == QLatin1String("http"))
-        out.answer = RenameScript::Answer::httpResult;
-    else if (parts.value(0) == QLatin1String("ws"))
-        out.answer = RenameScript::Answer::webSocketReply;
-    else if (parts.value(0) == QLatin1String("fail") && parts.size() == 1)
-        out.answer = RenameScript::Answer::fail;
-    else
-        return false;
-    if (parts.size() > 2)
-        return false;
-    if (parts.size() == 2) {
-        bool ok = false;
-        out.delayMs = parts[1].toInt(&ok);
-        if (!ok || out.delayMs < 0)
-            return false;
-    }
-    *script = out;
-    return true;
-}
-
 bool setHttpDown(DeviceSimulator &sim, bool down)
 {
     if (down) {

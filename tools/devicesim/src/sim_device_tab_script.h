@@ -20,7 +20,6 @@ struct RenameScript {
 // Installs the script over the settings routes; other settings commands are answered as before.
 // A successful rename shows in /settings/get_info and in the connection replies.
 void scriptRename(DeviceSimulator &sim, RenameScript script);
-bool parseRenameScript(const QString &text, RenameScript *script); // "http:800", "ws:6000", "fail"
 
 // One player's links on or off: nothing listens on its HTTP port, on its WebSocket port, or both.
 // Open sessions are dropped when a link goes down; the listener comes back at the same port.
