@@ -469,6 +469,7 @@ void NetworkDiagnosticDialog::_rebuildBody()
         auto *toggle = new RowButton(card);
         toggle->setObjectName(QStringLiteral("networkDiagnosticDetailsToggle"));
         toggle->setAccessibleName(s.networkDiagnosticDetails());
+        toggle->setFixedHeight(28);
         auto *t = new QHBoxLayout(toggle);
         t->setContentsMargins(8, 4, 4, 4);
         t->setSpacing(2);
@@ -589,7 +590,11 @@ QSize NetworkDiagnosticDialog::sizeHint() const
 
 int NetworkDiagnosticDialog::heightForWidth(int width) const
 {
-    return layout() ? layout()->totalHeightForWidth(std::min(width, int(kMaxWidth))) : QWidget::heightForWidth(width);
+    QLayout *l = layout();
+    if (!l)
+        return QWidget::heightForWidth(width);
+    const int w = std::min(width, int(kMaxWidth));
+    return l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
 }
 
 void NetworkDiagnosticDialog::paintEvent(QPaintEvent *)
