@@ -13,7 +13,6 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
-#include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
@@ -77,7 +76,6 @@ MyApp::MyApp(Options options, QWidget *parent)
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
-    DeviceScreen::registerInShell();
     DeviceAddInitialScreen::registerWithSplash();
 
     auto *layout = new QVBoxLayout(this);
@@ -95,6 +93,10 @@ MyApp::MyApp(Options options, QWidget *parent)
     if (m_lifecycle)
         connect(m_lifecycle, &LifecycleSource::stateChanged, this, &MyApp::didChangeAppLifecycleState);
     connect(&AppExitRequests::instance(), &AppExitRequests::exitRequested, this, [this] {
+        // A released root owns no exit: a dialog torn down with it (the consent dialog while the
+        // window closes) is no "decline".
+        if (m_disposed)
+            return;
         log(QStringLiteral("[DezarOdazeru] App exit requested"));
         dispose();
         if (m_options.exitApp)

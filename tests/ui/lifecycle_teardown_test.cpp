@@ -42,6 +42,7 @@ struct AttachedView {
     QPointer<QWidget> view;
     QPointer<MyApp> root;
     QPointer<WindowLifecycleSource> source;
+    QStringList lines;
 
     explicit AttachedView(bool attach = true)
     {
@@ -51,6 +52,8 @@ struct AttachedView {
         view = v;
         root = v->findChild<MyApp *>();
         source = v->findChild<WindowLifecycleSource *>();
+        if (root)
+            root->setLogObserver([this](const QString &line) { lines.append(line); });
         if (!attach)
             return;
         window->resize(480, 800);
@@ -80,6 +83,8 @@ private Q_SLOTS:
         QTest::newRow("root disposed, then view") << QStringLiteral("dispose");
         QTest::newRow("window closed, then view") << QStringLiteral("close");
         QTest::newRow("view never attached") << QStringLiteral("unattached");
+        QTest::newRow("view while the consent dialog is up") << QStringLiteral("consent");
+        QTest::newRow("view while the connecting dialog is up") << QStringLiteral("connecting");
     }
 
     void destroysInAnyOrder()
@@ -95,6 +100,16 @@ private Q_SLOTS:
             QCOMPARE(rig.source->window(), rig.window.get());
         }
         QTest::qWait(50);
+        if (order == QLatin1String("consent")) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.view->findChild<QWidget *>(QStringLiteral("privacyConsentDialog")),
+                                     vhtest::waitBudget(5000));
+            order = QStringLiteral("view");
+        } else if (order == QLatin1String("connecting")) {
+            rig.root->showGlobalConnectingDialog();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.root->connectingDialogView() && rig.root->connectingDialogView()->isVisible(),
+                                     vhtest::waitBudget(2000));
+            order = QStringLiteral("view");
+        }
 
         if (order == QLatin1String("view")) {
             delete rig.view.data();
@@ -123,6 +138,9 @@ private Q_SLOTS:
         QVERIFY(!rig.view);
         QVERIFY(!rig.root);
         QVERIFY(!rig.source);
+        // The first start without a saved player asks for consent: a dialog that goes with the
+        // view is no answer, and the released root does not end the app for it.
+        QVERIFY(!rig.lines.contains(QStringLiteral("[DezarOdazeru] App exit requested")));
         // Late timers and deferred deletes of the released objects run here.
         QTest::qWait(50);
     }
