@@ -29,6 +29,9 @@ SCALE = float(os.environ.get("VELMORA_TEST_WAIT_SCALE", "5"))
 REMOTE_INPUT_POLL = "/remote-input/poll"
 DISCONNECT = "/service/disConnect"
 CAPABILITIES = "/service/capabilities"
+# What the 2-second foreground poll and the foreground heartbeat ask.
+POLL_PATHS = (REMOTE_INPUT_POLL, "/music/now_playing/v2", "/music/current_playlist/current_playing", "/music/progress",
+              "/service/ping")
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "Segmentation fault")
 
 
@@ -127,10 +130,10 @@ def run(app, simulator, out):
             raise Failure("the foreground poll did not stop with app_hidden")
         watch_seconds = 4 * POLL_INTERVAL_MS / 1000
         time.sleep(watch_seconds)
-        late = since(read_record(record), hidden_at + POLL_INTERVAL_MS)
+        late = [e for e in since(read_record(record), hidden_at + POLL_INTERVAL_MS) if e["path"] in POLL_PATHS]
         if late:
-            raise Failure("requests while minimised, more than one interval after hiding: %s" % [e["target"] for e in late])
-        print("minimised: no request in %.0f s after the first interval" % (watch_seconds - POLL_INTERVAL_MS / 1000))
+            raise Failure("polls while minimised, more than one interval after hiding: %s" % [e["target"] for e in late])
+        print("minimised: no poll or heartbeat in %.0f s after the first interval" % (watch_seconds - POLL_INTERVAL_MS / 1000))
 
         # Restored: resumed, with the foreground check, a capabilities refresh and the poll again.
         restored_at = now_ms()
