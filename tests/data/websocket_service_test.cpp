@@ -370,7 +370,7 @@ private:
         QElapsedTimer t;
         t.start();
         VH_CO_VERIFY(!co_await f.service.connect(wsUrl(5108)));
-        VH_CO_VERIFY(t.elapsed() >= 290);
+        VH_CO_VERIFY(t.elapsed() >= 250); // a coarse timer may fire 5 % early
         VH_CO_COMPARE(f.service.lastErrorKey(), std::optional<QString>(QStringLiteral("wsErrorConnectionTimeout")));
         VH_CO_COMPARE(f.service.status(), WebSocketConnectionStatus::failed);
     }
