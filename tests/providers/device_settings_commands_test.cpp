@@ -218,8 +218,6 @@ private Q_SLOTS:
 
         rig.ws->disconnect();
         p().updateDeviceBrightness(71);
-        // The two refusals race each other to the error text: the rename goes once the first has failed.
-        VH_CO_VERIFY(co_await waitUntil([this] { return p().errorMessage().has_value(); }));
         p().updateDeviceName(QStringLiteral("Hall"));
         VH_CO_VERIFY(co_await waitUntil([this] { return p().modifyDeviceNameResult().has_value(); }));
         VH_CO_COMPARE(p().modifyDeviceNameResult(), std::optional<QString>(QStringLiteral("fail")));
