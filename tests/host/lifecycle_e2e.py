@@ -10,6 +10,7 @@ manager: x_window.py plays that part. Needs Debian's python3 with python3-xlib.
 """
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -53,16 +54,23 @@ def wait_for(what, condition, seconds):
     raise Failure("timed out waiting for " + what)
 
 
-def read_record(path):
-    entries = []
+def read_record(path, strict=False):
+    """The record's lines. While the simulator writes, a read may catch a line half written: such
+    a line is left for the next read unless `strict` (the simulator is idle then)."""
     try:
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                line = line.strip()
-                if line:
-                    entries.append(json.loads(line))
+        with open(path, "rb") as f:
+            data = f.read()
     except FileNotFoundError:
-        pass
+        return []
+    entries = []
+    for line in data.split(b"\n")[:-1]:
+        if not line.strip():
+            continue
+        try:
+            entries.append(json.loads(line))
+        except ValueError:
+            if strict:
+                raise Failure("unreadable record line: %r" % line[:200])
     return entries
 
 
@@ -102,16 +110,22 @@ def run(app, simulator, out):
     env["HOME"] = sandbox
     write_saved_player(env["XDG_DATA_HOME"])
 
-    record = os.path.join(out, "lifecycle_record.jsonl")
-    app_log_path = os.path.join(out, "lifecycle_app.log")
-    sim_log = open(os.path.join(out, "lifecycle_devicesim.log"), "w")
+    # Everything of this run stays in its own folder until the end; the artifacts are copies.
+    record = os.path.join(sandbox, "lifecycle_record.jsonl")
+    app_log_path = os.path.join(sandbox, "lifecycle_app.log")
+    sim_log = open(os.path.join(sandbox, "lifecycle_devicesim.log"), "w")
     sim = subprocess.Popen([simulator, "--address", HOST, "--sn", SN, "--name", "Study", "--songs", "20",
                             "--features", "httpNowPlayingV2,httpRemoteInput", "--record", record],
                            stdout=sim_log, stderr=subprocess.STDOUT)
     app_log = open(app_log_path, "w")
     proc = None
     try:
-        wait_for("the simulator", lambda: os.path.exists(record) and "Press Ctrl-C" in read_log(sim_log.name), 10)
+        def simulator_ready():
+            if sim.poll() is not None:
+                raise Failure("the simulator ended: " + read_log(sim_log.name).strip())
+            return os.path.exists(record) and "Press Ctrl-C" in read_log(sim_log.name)
+
+        wait_for("the simulator", simulator_ready, 10)
         proc = subprocess.Popen([app], env=env, stdout=app_log, stderr=subprocess.STDOUT)
         d = display.Display()
         window = wait_for("a viewable velmorahome window", lambda: x_window.find_viewable(d, "velmorahome"), 20)
@@ -130,7 +144,7 @@ def run(app, simulator, out):
             raise Failure("the foreground poll did not stop with app_hidden")
         watch_seconds = 4 * POLL_INTERVAL_MS / 1000
         time.sleep(watch_seconds)
-        late = [e for e in since(read_record(record), hidden_at + POLL_INTERVAL_MS) if e["path"] in POLL_PATHS]
+        late = [e for e in since(read_record(record, strict=True), hidden_at + POLL_INTERVAL_MS) if e["path"] in POLL_PATHS]
         if late:
             raise Failure("polls while minimised, more than one interval after hiding: %s" % [e["target"] for e in late])
         print("minimised: no poll or heartbeat in %.0f s after the first interval" % (watch_seconds - POLL_INTERVAL_MS / 1000))
@@ -162,7 +176,7 @@ def run(app, simulator, out):
                 raise Failure("sanitizer report in the app's output: " + mark)
         if "App detached, cleaning up resources" not in log:
             raise Failure("no detached line in the log")
-        entries = read_record(record)
+        entries = read_record(record, strict=True)
         if not entries or entries[-1]["path"] != DISCONNECT:
             raise Failure("the last request is not %s: %s" % (DISCONNECT, [e["target"] for e in entries[-5:]]))
         print("closed: exit code 0, last request %s" % entries[-1]["target"].split("?")[0])
@@ -178,6 +192,10 @@ def run(app, simulator, out):
             sim.wait()
         app_log.close()
         sim_log.close()
+        for name in ("lifecycle_record.jsonl", "lifecycle_app.log", "lifecycle_devicesim.log"):
+            if os.path.exists(os.path.join(sandbox, name)):
+                shutil.copy(os.path.join(sandbox, name), os.path.join(out, name))
+        shutil.rmtree(sandbox, ignore_errors=True)
 
 
 def main():

@@ -181,6 +181,13 @@ int main(int argc, char **argv)
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
     webSocketBehaviour.setProductInfo(productInfo);
     webSocketBehaviour.setSilent(parser.isSet(wsSilent));
+    QString error;
+    if (!simulator.start(&error)) {
+        err << "cannot start: " << error << Qt::endl;
+        return 1;
+    }
+    // Opened once the player listens (before any request can come in), so a simulator that
+    // cannot start leaves the record of one that runs alone.
     devicesim::SimRequestRecord requestRecord(&simulator);
     if (parser.isSet(record)) {
         QString recordError;
@@ -188,11 +195,6 @@ int main(int argc, char **argv)
             err << "cannot write --record: " << recordError << Qt::endl;
             return 2;
         }
-    }
-    QString error;
-    if (!simulator.start(&error)) {
-        err << "cannot start: " << error << Qt::endl;
-        return 1;
     }
     devicesim::SimStalledWebSocketListener stalled;
     if (portMode == QLatin1String("stall") && !stalled.listen(config.address, publicWebSocketPort)) {
