@@ -1,6 +1,7 @@
 #include "device_add_test_support.h"
 
 #include "core/constants/preference_keys.h"
+#include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device_add/ble_device_scan_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
@@ -195,6 +196,35 @@ private Q_SLOTS:
         QVERIFY(page->appBar()->showsBack());
         QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(s.topPage()->objectName(), QStringLiteral("base"));
+    }
+
+    // The DAC entry "重新配网" reaches no screen in Han characters but the Chinese ones.
+    void reconfigureNetworkTextInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en" << "" << "Set Up Network Again";
+        QTest::newRow("zh") << "zh" << "" << QStringLiteral("重新配网");
+        QTest::newRow("zh_TW") << "zh" << "TW" << QStringLiteral("重新配網");
+        QTest::newRow("zh_HK") << "zh" << "HK" << QStringLiteral("重新配網");
+        QTest::newRow("ar") << "ar" << "" << QStringLiteral("إعادة إعداد الشبكة");
+        QTest::newRow("de") << "de" << "" << "Netzwerk neu einrichten";
+        QTest::newRow("es") << "es" << "" << "Volver a configurar la red";
+        QTest::newRow("fr") << "fr" << "" << QStringLiteral("Reconfigurer le réseau");
+        QTest::newRow("ja") << "ja" << "" << QStringLiteral("ネットワークを再設定");
+        QTest::newRow("ko") << "ko" << "" << QStringLiteral("네트워크 다시 설정");
+        QTest::newRow("pl") << "pl" << "" << QStringLiteral("Skonfiguruj sieć ponownie");
+        QTest::newRow("pt") << "pt" << "" << "Configurar a rede novamente";
+        QTest::newRow("pt_BR") << "pt" << "BR" << "Configurar a rede novamente";
+        QTest::newRow("ru") << "ru" << "" << QStringLiteral("Настроить сеть заново");
+    }
+    void reconfigureNetworkTextInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, country);
+        QFETCH(QString, expected);
+        QCOMPARE(localizeHardcodedUiText(HardcodedUiLocale{language, country}, QStringLiteral("重新配网")), expected);
     }
 
     void nextLeadsToTheSeriesSetUp_data()

@@ -287,9 +287,9 @@ DeviceAddScrollArea::DeviceAddScrollArea(QWidget *content, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // What lies behind (a sheet, a page) shows through.
     viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setAutoFillBackground(false);
     setWidget(content);
 }
 

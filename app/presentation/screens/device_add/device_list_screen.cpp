@@ -126,7 +126,8 @@ protected:
         const int textStart = pad + pictureSize.width() + 14;
         const int textWidth = width() - textStart - pad - mark - 12;
         const QRect text(rtl ? pad + mark + 12 : textStart, 0, textWidth, height());
-        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        // Leading: the painter mirrors it right to left.
+        const Qt::Alignment side = Qt::AlignLeft;
         QFont title = p.titleFont();
         painter.setFont(title);
         painter.setPen(p.primaryText);
@@ -187,7 +188,7 @@ protected:
         painter.setPen(p.primaryText);
         painter.setFont(p.bodyFont());
         const QRect textRect(rtl ? pad : pad + icon.width() + 16, 0, width() - 2 * pad - icon.width() - 16, height());
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
     }
     void enterEvent(QEnterEvent *e) override
     {
@@ -315,9 +316,9 @@ DeviceListScreen::DeviceListScreen(std::optional<QString> selectedModel, Options
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setAttribute(Qt::WA_TranslucentBackground);
+        // The page's own background shows through the list.
         scroll->viewport()->setAutoFillBackground(false);
-        cardsHost->setAttribute(Qt::WA_TranslucentBackground);
+        cardsHost->setAutoFillBackground(false);
         scroll->setWidget(cardsHost);
         l->addWidget(scroll, 1);
         auto *buttons = new QHBoxLayout;

@@ -151,7 +151,7 @@ protected:
         painter.setPen(p.primaryText);
         const int textStart = pad + icon + 14;
         const QRect textRect(rtl ? pad + mark + 12 : textStart, 0, width() - textStart - pad - mark - 12, height());
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(m_category.name, Qt::ElideRight, textRect.width()));
     }
 

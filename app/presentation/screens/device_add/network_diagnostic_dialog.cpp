@@ -11,6 +11,7 @@
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -534,8 +535,9 @@ void NetworkDiagnosticDialog::_rebuildBody()
             name->setObjectName(QStringLiteral("stepName"));
             texts->addWidget(name);
             if (!result.success) {
-                // The service's own text, at most two lines.
-                auto *message = new ThemedLabel(result.message, ThemedLabel::Role::caption, row);
+                // The service's own text (in the active language where the tables know it), at most two lines.
+                auto *message = new ThemedLabel(localizedUiText(this, result.message), ThemedLabel::Role::caption, row);
+                message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
                 message->setObjectName(QStringLiteral("stepMessage"));
                 message->setWordWrap(true);
                 message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2 + 2);

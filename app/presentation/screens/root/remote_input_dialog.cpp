@@ -128,11 +128,6 @@ RemoteInputDialog::RemoteInputDialog(RemoteInputEvent event, Submit submit, Canc
     m_field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_field->setInputMethodHints(m_event.multiline ? Qt::ImhMultiLine : Qt::ImhNone);
     const ThemePalette p = ThemePalette::of(this);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: 1px solid %2;"
-                                          " border-radius: 8px; padding: 4px 6px; }"
-                                          "QPlainTextEdit:focus { border: 2px solid %3; }")
-                               .arg(p.primaryText.name(QColor::HexArgb), p.secondaryText.name(QColor::HexArgb),
-                                    p.accent.name(QColor::HexArgb)));
     const Selection selection = clampedSelection(m_event.currentText, m_event.selectionStart, m_event.selectionEnd);
     QTextCursor cursor = m_field->textCursor();
     cursor.setPosition(selection.start);
@@ -190,9 +185,31 @@ void RemoteInputDialog::fitFieldHeight()
     m_field->setFixedHeight(metrics.lineSpacing() * rows + chrome);
 }
 
+void RemoteInputDialog::applyFieldStyle()
+{
+    // The theme is the one published above the dialog, known once it is placed.
+    const ThemePalette p = ThemePalette::of(this);
+    const QString style = QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: 1px solid %2;"
+                                         " border-radius: 8px; padding: 4px 6px; }"
+                                         "QPlainTextEdit:focus { border: 2px solid %3; }"
+                                         "QPlainTextEdit:disabled { color: %4; }")
+                              .arg(p.primaryText.name(QColor::HexArgb), p.secondaryText.name(QColor::HexArgb),
+                                   p.accent.name(QColor::HexArgb), p.iconDisabled.name(QColor::HexArgb));
+    if (m_field->styleSheet() != style)
+        m_field->setStyleSheet(style);
+}
+
+void RemoteInputDialog::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyFieldStyle();
+}
+
 void RemoteInputDialog::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    applyFieldStyle();
     if (m_focusGiven)
         return;
     m_focusGiven = true;

@@ -57,6 +57,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QCoro::Task<> runSend(QString text);
@@ -64,6 +65,7 @@ private:
     void close(bool submitted);
     void setBusy(bool busy);
     void fitFieldHeight();
+    void applyFieldStyle();
 
     RemoteInputEvent m_event;
     Submit m_submit;
