@@ -3,7 +3,10 @@
 #include "core/constants/preference_keys.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/device/device_screen_hooks.h"
 #include "presentation/screens/device_add/ble_device_scan_screen.h"
+#include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
+#include "presentation/screens/device_add/network_diagnostic_dialog.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/device_list_screen.h"
 #include "presentation/screens/device_add/device_model_selection_screen.h"
@@ -196,6 +199,34 @@ private Q_SLOTS:
         QVERIFY(page->appBar()->showsBack());
         QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(s.topPage()->objectName(), QStringLiteral("base"));
+    }
+
+    // The Device tab reaches these pages through its hooks once they are registered.
+    void registrationInstallsTheDeviceTabHooks()
+    {
+        DeviceAddInitialScreen::registerWithSplash();
+        Screen s;
+        pushBase(s);
+        QTRY_VERIFY(s.settled());
+        DeviceScreenHooks::openAddIntroduction()(s.root);
+        QTRY_VERIFY(s.settled());
+        auto *intro = qobject_cast<DeviceAddInitialScreen *>(s.topPage());
+        QVERIFY(intro && !intro->isFirstSetup());
+        s.root->pop();
+        QTRY_VERIFY(s.settled());
+        QTest::qWait(350);
+        DeviceScreenHooks::openBleDeviceScan()(s.root, QStringLiteral("DAC-R2"));
+        QTRY_VERIFY(s.settled());
+        QCOMPARE(qobject_cast<BleDeviceScanScreen *>(s.topPage())->seriesLabel(), S::of(s.root).dacSeries());
+        int reconnects = 0;
+        DeviceScreenHooks::showConnectionDiagnostic()(s.root, QStringLiteral("why"), [&] { ++reconnects; });
+        QVERIFY(ConnectionDiagnosticBottomSheet::isVisible());
+        DeviceScreenHooks::dismissConnectionDiagnostic()();
+        QTRY_VERIFY(!ConnectionDiagnosticBottomSheet::isVisible());
+        DeviceScreenHooks::showNetworkDiagnostic()(s.root, ServiceInfo::fromAddress(QStringLiteral("127.0.0.1"), QStringLiteral("P")));
+        QVERIFY(qobject_cast<NetworkDiagnosticDialog *>(s.topPage()));
+        QCOMPARE(reconnects, 0);
+        DeviceScreenHooks::resetToStandIns();
     }
 
     // The DAC entry "重新配网" reaches no screen in Han characters but the Chinese ones.

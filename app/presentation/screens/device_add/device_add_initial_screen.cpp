@@ -4,7 +4,11 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/device/device_screen_hooks.h"
+#include "presentation/screens/device_add/ble_device_scan_screen.h"
+#include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "presentation/screens/device_add/device_model_selection_screen.h"
+#include "presentation/screens/device_add/network_diagnostic_dialog.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "presentation/theme/theme_palette.h"
@@ -115,4 +119,23 @@ RouteFuture DeviceAddInitialScreen::openFromDeviceTab(QWidget *context)
 void DeviceAddInitialScreen::registerWithSplash()
 {
     SplashScreen::setInitialDevicePageBuilder([](bool isFirstSetup) { return new DeviceAddInitialScreen(isFirstSetup); });
+    DeviceScreenHooks::openAddIntroduction() = [](QWidget *context) {
+        pushDeviceAddPage(context, [] { return new DeviceAddInitialScreen(false); }, QString::fromLatin1(kRouteName));
+    };
+    DeviceScreenHooks::openModelSelection() = [](QWidget *context) {
+        pushDeviceAddPage(context, [] { return new DeviceModelSelectionScreen; },
+                          QString::fromLatin1(DeviceModelSelectionScreen::kRouteName));
+    };
+    DeviceScreenHooks::openBleDeviceScan() = [](QWidget *context, const QString &model) {
+        const QString series = S::of(context).dacSeries();
+        pushDeviceAddPage(context, [model, series] { return new BleDeviceScanScreen(model, series); },
+                          QString::fromLatin1(BleDeviceScanScreen::kRouteName));
+    };
+    DeviceScreenHooks::showConnectionDiagnostic() = [](QWidget *context, const QString &description, std::function<void()> onReconnect) {
+        ConnectionDiagnosticBottomSheet::show(context, description, std::move(onReconnect));
+    };
+    DeviceScreenHooks::dismissConnectionDiagnostic() = [] { ConnectionDiagnosticBottomSheet::dismissIfVisible(); };
+    DeviceScreenHooks::showNetworkDiagnostic() = [](QWidget *context, const ServiceInfo &device) {
+        NetworkDiagnosticDialog::show(context, device);
+    };
 }
