@@ -1,0 +1,88 @@
+#include "data/services/microphone_calibration_file_service.h"
+
+#include "core/audio/audio_format_error.h"
+#include "core/platform/platform_plugins.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+
+#include <coroutine>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kSizeInvalid = QStringLiteral("Calibration file size is invalid");
+
+// Waits for the picker's answer, which may come at once or later from the event loop.
+struct PickAwaiter {
+    struct State {
+        bool done = false;
+        QString path;
+        std::coroutine_handle<> waiter;
+    };
+    FilePickerPlugin *picker;
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        std::weak_ptr<State> weak = state;
+        picker->pickFile(QString(), {QStringLiteral("UMIK-1 calibration (*.txt)")}, [weak](const QString &path) {
+            const auto s = weak.lock();
+            if (!s || s->done)
+                return;
+            s->done = true;
+            s->path = path;
+            if (s->waiter)
+                std::exchange(s->waiter, nullptr).resume();
+        });
+        // An answer given at once continues without suspending; a later one resumes the caller.
+        if (state->done)
+            return false;
+        state->waiter = handle;
+        return true;
+    }
+    QString await_resume() const { return state->path; }
+};
+
+} // namespace
+
+MicrophoneCalibrationFileService::MicrophoneCalibrationFileService(FilePickerPlugin *picker)
+    : m_picker(picker ? picker : &PlatformPlugins::filePicker())
+{
+}
+
+QCoro::Task<std::optional<MicrophoneCalibration>> MicrophoneCalibrationFileService::pickUmik1Calibration()
+{
+    PickAwaiter pick{m_picker};
+    const QString path = co_await pick;
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return readFile(path);
+}
+
+MicrophoneCalibration MicrophoneCalibrationFileService::readFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && (info.size() <= 0 || info.size() > MicrophoneCalibration::maximumFileBytes))
+        throw AudioFormatError(kSizeInvalid);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QString(QStringLiteral("Calibration file cannot be read: ") + file.errorString()).toStdString());
+    // One byte more than allowed is enough to tell a file that grew since it was measured.
+    const QByteArray bytes = file.read(MicrophoneCalibration::maximumFileBytes + 1);
+    return parse(bytes, info.fileName());
+}
+
+MicrophoneCalibration MicrophoneCalibrationFileService::parse(const QByteArray &bytes, const QString &fileName)
+{
+    if (bytes.isEmpty() || bytes.size() > MicrophoneCalibration::maximumFileBytes)
+        throw AudioFormatError(kSizeInvalid);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw AudioFormatError(QStringLiteral("Calibration file is not valid UTF-8 text"));
+    return MicrophoneCalibration::parse(text, fileName);
+}
