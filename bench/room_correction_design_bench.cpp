@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -40,7 +41,7 @@ QByteArray recording(unsigned seed, double modeGain)
         const double y2 = x + 2 * r2 * std::cos(w2) * b1 - r2 * r2 * b2;
         b2 = b1;
         b1 = y2;
-        out[start + i] = 0.4 * x + modeGain * 1e-3 * (y1 + y2);
+        out[start + i] = 0.4 * x + modeGain * 2e-6 * (y1 + y2);
     }
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 1e-4);
@@ -133,9 +134,21 @@ QCoro::Task<> runOnce(RoomCorrectionDesignRunner *runner, QVariantMap input, boo
     *done = true;
 }
 
+QCoro::Task<> runWithPhases(RoomCorrectionDesignRunner *runner, QVariantMap input, RoomCorrectionPhaseCallback onPhase,
+    bool *done)
+{
+    try {
+        auto task = runner->run(std::move(input), std::move(onPhase));
+        co_await std::move(task);
+    } catch (...) {
+    }
+    *done = true;
+}
+
 void BM_UiTimerLatenessDuringWorkerRun(benchmark::State &state)
 {
     double worstMs = 0.0;
+    const QVariantMap input = measurement(); // made before the clock runs
     for (auto _ : state) {
         RoomCorrectionDesignRunner runner;
         bool done = false;
@@ -153,12 +166,53 @@ void BM_UiTimerLatenessDuringWorkerRun(benchmark::State &state)
         });
         since.start();
         tick.start();
-        runOnce(&runner, measurement(), &done);
+        runOnce(&runner, input, &done);
         loop.exec();
     }
     state.counters["worst_5ms_timer_lateness_ms"] = worstMs;
 }
 BENCHMARK(BM_UiTimerLatenessDuringWorkerRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// How long a cancelled run's worker takes to end: the cancel lands during a deconvolution.
+void BM_CancelFreesTheWorker(benchmark::State &state)
+{
+    double worstMs = 0.0;
+    for (auto _ : state) {
+        auto ended = std::make_shared<std::atomic<qint64>>(0);
+        QElapsedTimer clock;
+        clock.start();
+        RoomCorrectionDesignRunnerOptions options;
+        options.workerEntry = [ended, clock](const QVariantMap &start) {
+            roomCorrectionDesignWorker(start, [](const QVariantMap &input) { return designRoomCorrectionFilter(input); });
+            ended->store(clock.nsecsElapsed());
+        };
+        RoomCorrectionDesignRunner runner(options);
+        bool done = false;
+        bool cancelled = false;
+        qint64 cancelledAt = 0;
+        QEventLoop loop;
+        QVariantMap input = measurement();
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done && (!cancelled || ended->load() != 0))
+                loop.quit();
+        });
+        const RoomCorrectionPhaseCallback onPhase = [&](const QString &phase, const OrderedVariantMap &) {
+            if (!cancelled && phase == QLatin1String("deconvolution_started")) {
+                cancelled = true;
+                cancelledAt = clock.nsecsElapsed();
+                QTimer::singleShot(0, &runner, [&runner] { runner.cancel(); });
+            }
+        };
+        runWithPhases(&runner, input, onPhase, &done);
+        poll.start();
+        loop.exec();
+        worstMs = std::max(worstMs, double(ended->load() - cancelledAt) / 1e6);
+    }
+    state.counters["cancel_to_worker_end_ms"] = worstMs;
+}
+BENCHMARK(BM_CancelFreesTheWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CalibrationParse512KiB(benchmark::State &state)
 {

@@ -16,14 +16,45 @@ QString microphoneCalibrationOrientationText(MicrophoneCalibrationOrientation or
 
 bool parseCalibrationNumber(QStringView text, double &value)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    if (text.isEmpty() || !form.match(text.toString()).hasMatch())
+    // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?, checked by hand: this runs for every
+    // field of a file of tens of thousands of lines.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
         return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+
     // The text is ASCII now; from_chars reads it in the C locale whatever the process locale is.
-    const QByteArray ascii = text.toLatin1();
-    const char *begin = ascii.constData();
-    const char *end = begin + ascii.size();
+    char buffer[128];
+    if (n >= qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        buffer[k] = char(text[k].unicode());
+    const char *begin = buffer;
+    const char *end = buffer + n;
+    const bool negative = *begin == '-';
     if (*begin == '+')
         ++begin;
     double parsed = 0.0;
@@ -31,10 +62,10 @@ bool parseCalibrationNumber(QStringView text, double &value)
     if (ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
         return false;
     if (ec == std::errc::result_out_of_range) {
-        // Too large a magnitude reads as infinite (later refused as not finite); too small as zero.
-        const bool negative = ascii.startsWith('-');
-        const bool huge = ascii.toLower().contains("e") && !ascii.toLower().contains("e-");
-        parsed = huge ? (negative ? -INFINITY : INFINITY) : 0.0;
+        // Too large a magnitude reads as infinite (and is then refused as not finite); too small as zero.
+        const QStringView lowered = text;
+        const bool tiny = lowered.contains(u"e-", Qt::CaseInsensitive);
+        parsed = tiny ? 0.0 : (negative ? -INFINITY : INFINITY);
     }
     value = parsed;
     return true;
@@ -70,17 +101,29 @@ MicrophoneCalibration MicrophoneCalibration::parse(const QString &source, const 
     calibration.m_sensitivityDb = sensitivity;
     calibration.m_serial = serial;
 
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringView fields[3];
     for (const QString &raw : lines) {
-        const QString line = clean(raw);
-        if (line.isEmpty() || line.toLower().contains(QLatin1String("sens factor")))
+        const QString line = raw.contains(QLatin1Char('"')) ? clean(raw) : raw;
+        if (line.contains(QLatin1String("sens factor"), Qt::CaseInsensitive))
             continue;
-        const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
-        if (fields.size() != 2)
+        // The whitespace-separated fields, up to one more than a point has.
+        int count = 0;
+        const QStringView view(line);
+        qsizetype at = 0;
+        while (at < view.size() && count < 3) {
+            while (at < view.size() && view[at].isSpace())
+                ++at;
+            const qsizetype from = at;
+            while (at < view.size() && !view[at].isSpace())
+                ++at;
+            if (at > from)
+                fields[count++] = view.sliced(from, at - from);
+        }
+        if (count != 2)
             continue;
         double frequency = 0.0;
         double response = 0.0;
-        if (!parseCalibrationNumber(fields.at(0), frequency) || !parseCalibrationNumber(fields.at(1), response))
+        if (!parseCalibrationNumber(fields[0], frequency) || !parseCalibrationNumber(fields[1], response))
             continue;
         if (!std::isfinite(frequency) || !std::isfinite(response) || frequency <= 0.0 || std::fabs(response) > 30.0)
             throw AudioFormatError(QStringLiteral("Calibration point is invalid"));
