@@ -13,6 +13,7 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
+#include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "providers/dac_device_provider.h"
@@ -72,11 +73,15 @@ MyApp::MyApp(Options options, QWidget *parent)
     // Published in creation order; screens look them up, never create them.
     for (QObject *object : std::as_const(m_stateObjects))
         AppScope::publish(this, object);
+    // The window's lifecycle, for the pages that act on a return to the foreground.
+    if (m_lifecycle)
+        AppScope::publish(this, m_lifecycle);
 
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
     DeviceAddInitialScreen::registerWithSplash();
+    QrScannerScreen::registerWithDeviceList();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -241,8 +246,10 @@ void MyApp::dispose()
 {
     if (m_disposed)
         return;
-    if (m_lifecycle)
+    if (m_lifecycle) {
         disconnect(m_lifecycle, nullptr, this, nullptr);
+        AppScope::unpublish(this, m_lifecycle);
+    }
     m_options.lifecycle = nullptr;
     for (const QMetaObject::Connection &c : std::as_const(m_subscriptions))
         disconnect(c);

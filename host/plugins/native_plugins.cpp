@@ -107,6 +107,8 @@ public:
     bool isAvailable() const override { return true; }
     PermissionStatus status(Permission) const override { return PermissionStatus::Granted; }
     PermissionStatus request(Permission) override { return PermissionStatus::Granted; }
+    // A desktop has no per-app permission page to send the user to.
+    bool openAppSettings() override { return false; }
 };
 
 class DesktopUrlLauncher final : public UrlLauncherPlugin {

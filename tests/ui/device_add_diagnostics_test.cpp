@@ -1,6 +1,7 @@
 #include "device_add_test_support.h"
 #include "root_test_support.h"
 
+#include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/network_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -213,6 +214,35 @@ private Q_SLOTS:
         QCOMPARE(NetworkDiagnosticDialog::formatPacketLoss(0.0), QStringLiteral("0.0%"));
         QCOMPARE(NetworkDiagnosticDialog::formatPacketLoss(1.0 / 3.0), QStringLiteral("33.3%"));
         QCOMPARE(NetworkDiagnosticDialog::formatPacketLoss(1.0), QStringLiteral("100.0%"));
+    }
+
+    // The check's step messages reach every language through the hard-coded tables; the
+    // variable part of a failure stays as written.
+    void stepMessagesInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en ok") << "en" << QStringLiteral("端口与协议正常") << "Port and protocol OK";
+        QTest::newRow("en refused") << "en" << QStringLiteral("TCP连接被拒绝，可能原因：\n1. 设备服务未启动\n2. 设备服务崩溃\n3. 端口号不正确")
+                                    << "TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device "
+                                       "service crashed\n3. The port number is incorrect";
+        QTest::newRow("en bad ip") << "en" << QStringLiteral("IP地址无效(0.0.0.0)，请重启路由器或重新连接WiFi")
+                                   << "Invalid IP address (0.0.0.0). Please restart the router or reconnect Wi-Fi";
+        QTest::newRow("de failure") << "de" << QStringLiteral("端口与协议检查失败: Connection refused")
+                                    << "Prüfung von Port und Protokoll fehlgeschlagen: Connection refused";
+        QTest::newRow("ar reachable") << "ar" << QStringLiteral("IP连通性正常") << QStringLiteral("اتصال IP سليم");
+        QTest::newRow("ja no wifi") << "ja" << QStringLiteral("未连接WiFi，请打开WiFi并连接到局域网")
+                                    << QStringLiteral("Wi-Fiに接続されていません。Wi-Fiをオンにしてローカルネットワークに接続してください");
+        QTest::newRow("ru network") << "ru" << QStringLiteral("网络检查失败: timeout") << QStringLiteral("Сбой проверки сети: timeout");
+        QTest::newRow("zh as written") << "zh" << QStringLiteral("本机网络正常") << QStringLiteral("本机网络正常");
+    }
+    void stepMessagesInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(localizeHardcodedUiText(HardcodedUiLocale{language, QString()}, text), expected);
     }
 
     void runViews()

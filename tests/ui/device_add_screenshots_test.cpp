@@ -1,3 +1,4 @@
+#include "device_add_qr_support.h"
 #include "device_add_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
@@ -6,6 +7,9 @@
 #include "presentation/screens/device_add/device_list_screen.h"
 #include "presentation/screens/device_add/device_model_selection_screen.h"
 #include "presentation/screens/device_add/network_diagnostic_dialog.h"
+#include "presentation/screens/device_add/qr_camera_scanner.h"
+#include "presentation/screens/device_add/qr_scanner_screen.h"
+#include "core/platform/platform_plugins.h"
 #include "presentation/screens/root/connecting_dialog.h"
 #include "presentation/screens/root/remote_input_dialog.h"
 #include "presentation/theme/theme_palette.h"
@@ -86,6 +90,10 @@ class DeviceAddScreenshotsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The scan entries show as on a computer with a camera.
+    void initTestCase() { CameraAvailability::instance().setOverride(true); }
+    void cleanupTestCase() { CameraAvailability::instance().setOverride(std::nullopt); }
+
     void pages_data()
     {
         QTest::addColumn<QString>("language");
@@ -198,6 +206,37 @@ private Q_SLOTS:
                 shot.screen.root->pop();
                 shot.settle();
             }
+        }
+        {
+            // The scanner over a picture of a player's pairing code, then the device it found.
+            Shot shot(t, direction);
+            shot.screen.root->push(new PageRoute([] { return new QWidget; }));
+            QrScannerScreen::open(shot.screen.topPage());
+            QPointer<QrScannerScreen> scanner;
+            QTRY_VERIFY((scanner = qobject_cast<QrScannerScreen *>(shot.screen.topPage())) && scanner->isScanning());
+            const QImage scene = qrtest::sceneFrame(QStringLiteral("vlm://device?name=Living%20Room&ip=192.168.1.23&deviceModel=CORVI-R6PLUS"));
+            // A code that is no pairing code first: the live picture and the overlay, the code ignored.
+            qrtest::feed(scanner->scanner(), qrtest::sceneFrame(QStringLiteral("https://example.com/manual")));
+            QTRY_COMPARE_WITH_TIMEOUT(scanner->hapticTicks(), 1, vhtest::waitBudget(3000));
+            shot.settle();
+            checkAndSave(shot.screen.window.get(), QStringLiteral("scanner") + suffix);
+            qrtest::feed(scanner->scanner(), scene);
+            QTRY_VERIFY_WITH_TIMEOUT(shot.screen.topName() == QStringLiteral("qr_device_info_dialog"), vhtest::waitBudget(3000));
+            shot.settle();
+            checkAndSave(shot.screen.window.get(), QStringLiteral("scanner_device_found") + suffix);
+        }
+        {
+            // Camera permission off for good: the dialog that offers the settings.
+            qrtest::FakePermissions permissions;
+            permissions.statuses = {PermissionStatus::PermanentlyDenied};
+            PlatformPlugins::set(PluginKind::Permissions, &permissions);
+            Shot shot(t, direction);
+            shot.screen.root->push(new PageRoute([] { return new QWidget; }));
+            QrScannerScreen::open(shot.screen.topPage());
+            QTRY_VERIFY_WITH_TIMEOUT(shot.screen.topName() == QStringLiteral("camera_permission_dialog"), vhtest::waitBudget(3000));
+            shot.settle();
+            checkAndSave(shot.screen.window.get(), QStringLiteral("scanner_permission_off") + suffix);
+            PlatformPlugins::set(PluginKind::Permissions, nullptr);
         }
         for (bool multiline : {false, true}) {
             Shot shot(t, direction);

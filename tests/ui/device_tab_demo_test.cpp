@@ -47,6 +47,7 @@ QStringList namesOf(const DeviceScreen *screen)
 class DeviceTabDemoTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    int m_scanAsks = 0;
 
     QCoro::Task<> demoBody()
     {
@@ -77,6 +78,12 @@ class DeviceTabDemoTest : public QObject {
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("device_tab_demo_app.png"))));
+        // The root hands its window's lifecycle to the tab: back in the foreground, it scans again.
+        const int asked = m_scanAsks;
+        VH_CO_VERIFY(asked >= 1);
+        rig.lifecycle.report(AppLifecycleState::hidden);
+        rig.lifecycle.report(AppLifecycleState::resumed);
+        VH_CO_VERIFY2(co_await waitFor([&] { return m_scanAsks > asked; }, 5s), qPrintable(QString::number(m_scanAsks)));
     }
 
 private Q_SLOTS:
@@ -96,7 +103,10 @@ private Q_SLOTS:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         // The tab's own discovery scan stays off the host's network in a test.
         DeviceScreenState::Services services;
-        services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+        services.startScanIfIdle = [this]() -> QCoro::Task<std::optional<int>> {
+            ++m_scanAsks;
+            co_return std::nullopt;
+        };
         DeviceScreenState::setDefaultServices(services);
     }
     void cleanupTestCase()

@@ -5,6 +5,7 @@
 #include "sim_request_record.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_players.h"
 #include "sim_ws_behaviour.h"
 
 #include <QtCore/QCommandLineParser>
@@ -15,6 +16,8 @@
 #include <QtCore/QTimer>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,7 +81,13 @@ int main(int argc, char **argv)
     const QCommandLineOption mdns(QStringLiteral("mdns"),
                                   QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
                                                  "(only on a network you own, such as a private namespace)."));
-    parser.addOptions({address, name, model, sn, profile, features, demo, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval});
+    const QCommandLineOption players(QStringLiteral("players"),
+                                     QStringLiteral("Run N players (1 to 9), the first as configured, the others on the next "
+                                                    "addresses after --address with the same ports and the models ULVA40, "
+                                                    "CORVI-R6PLUS, CORVI-40PRO and CORVI-R4 in turn. The WebSocket, push and "
+                                                    "record options apply to the first; --demo and --mdns to all."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({address, name, model, sn, profile, features, demo, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval, players});
     // The request record, for tests that run the simulator as a process of its own.
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write every HTTP request received to the file, one JSON line each."),
                                     QStringLiteral("file"));
@@ -161,6 +170,17 @@ int main(int argc, char **argv)
         err << "invalid --ws-push-interval: " << parser.value(wsPushInterval) << Qt::endl;
         return 2;
     }
+    bool playersOk = false;
+    const int playerCount = parser.value(players).toInt(&playersOk);
+    if (!playersOk || playerCount < 1 || playerCount > 9) {
+        err << "invalid --players (1 to 9): " << parser.value(players) << Qt::endl;
+        return 2;
+    }
+    if (playerCount > 1 && config.address.protocol() != QAbstractSocket::IPv4Protocol) {
+        err << "--players needs an IPv4 --address" << Qt::endl;
+        return 2;
+    }
+    const devicesim::SimConfig firstConfig = config;
     const quint16 publicWebSocketPort = config.webSocketPort;
     // Refused or stalled: the real session server moves to a free port nobody dials.
     if (portMode != QLatin1String("normal"))
@@ -218,6 +238,45 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // The other players: plain players at the next addresses, announced and lived in like the first.
+    std::vector<std::unique_ptr<devicesim::DeviceSimulator>> others;
+    std::vector<std::unique_ptr<devicesim::SimWebSocketBehaviour>> otherBehaviours;
+    std::vector<std::unique_ptr<devicesim::SimMdnsResponder>> otherResponders;
+    for (int i = 1; i < playerCount; ++i) {
+        const devicesim::SimConfig other = devicesim::extraPlayerConfig(firstConfig, i);
+        auto player = std::make_unique<devicesim::DeviceSimulator>(other);
+        devicesim::installMusicRoutes(*player);
+        if (parser.isSet(demo)) {
+            devicesim::demo::apply(*player);
+            if (parser.isSet(profile))
+                player->setProfile(other.profile);
+            if (parser.isSet(features))
+                player->setFeatures(other.features);
+        }
+        auto behaviour = std::make_unique<devicesim::SimWebSocketBehaviour>(player.get());
+        if (!player->start(&error)) {
+            err << "cannot start player " << i + 1 << " on " << other.address.toString() << ": " << error << Qt::endl;
+            return 1;
+        }
+        if (parser.isSet(mdns)) {
+            auto otherResponder = std::make_unique<devicesim::SimMdnsResponder>();
+            devicesim::SimMdnsResponder::Announcement a;
+            a.instance = other.name;
+            a.host = other.name.toLower().replace(u' ', u'-') + QStringLiteral(".local");
+            a.port = other.httpPort;
+            a.address = other.address;
+            a.txt = {{QStringLiteral("device_model"), other.model}, {QStringLiteral("sn"), other.sn}};
+            otherResponder->setAnnouncement(a);
+            QString mdnsError;
+            if (!otherResponder->start(other.address, &mdnsError)) {
+                err << "cannot start mDNS for player " << i + 1 << ": " << mdnsError << Qt::endl;
+                return 1;
+            }
+            otherResponders.push_back(std::move(otherResponder));
+        }
+        others.push_back(std::move(player));
+        otherBehaviours.push_back(std::move(behaviour));
+    }
     QTimer closeTimer;
     if (closeEverySeconds > 0) {
         QObject::connect(&closeTimer, &QTimer::timeout, &simulator, [&simulator] { simulator.closeWebSocketSessions(); });
@@ -265,9 +324,14 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(mdns))
         out << "  mDNS      _vlmctrl._tcp on " << config.address.toString() << "\n";
+    for (const auto &player : others)
+        out << "  player    " << player->config().name << " (" << player->config().model << ", SN " << player->config().sn << ") at "
+            << player->baseUrl() << "\n";
     out << "Press Ctrl-C to stop." << Qt::endl;
 
     const int rc = app.exec();
+    for (const auto &player : others)
+        player->stop();
     simulator.stop();
     out << "velmora-devicesim: stopped" << Qt::endl;
     return rc;

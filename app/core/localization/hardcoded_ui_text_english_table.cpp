@@ -377,6 +377,13 @@ DAC连接失败	DAC connection failed
 请先连接手机WiFi后再连接DAC	Please connect phone Wi-Fi before connecting DAC
 当前手机WiFi与DAC不是同一网络，请重新配网	Phone Wi-Fi and DAC are not on the same network. Please configure network again
 重新配网	Set Up Network Again
+未连接WiFi，请打开WiFi并连接到局域网	Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network
+IP获取失败，请检查WiFi连接或重启路由器	Could not get an IP address. Please check the Wi-Fi connection or restart the router
+本机网络正常	Local network OK
+IP连通性正常	IP connectivity OK
+设备IP无法触达（全部超时），请检查：\n1. 设备是否已开机\n2. 设备IP是否已变动\n3. 路由器防火墙设置	Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings
+端口与协议正常	Port and protocol OK
+TCP连接被拒绝，可能原因：\n1. 设备服务未启动\n2. 设备服务崩溃\n3. 端口号不正确	TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect
 暂无数据	No data
 重命名	Rename
 网络状态	Network Status
@@ -479,6 +486,10 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 启动设备固件升级失败	Failed to start the device firmware update
 开始升级后设备将重启，请保持设备供电和网络连接。	The device will restart during the update. Keep it powered on and connected to the network.
 # patterns
+^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
+^网络检查失败: (.+)$	Network check failed: {g1}
+^IP连通性检查失败: (.+)$	IP connectivity check failed: {g1}
+^端口与协议检查失败: (.+)$	Port and protocol check failed: {g1}
 ^正在连接到 (.+)\\.\\.\\.$	Connecting to {g1}...
 ^设备信息 - (.+)$	Device Info - {g1}
 ^请返回设备列表重新连接到 (.+)$	Return to the device list and reconnect to {g1}

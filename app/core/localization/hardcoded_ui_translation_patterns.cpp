@@ -6,6 +6,10 @@
 std::string_view hardcodedTranslationPatternData()
 {
     return R"~~(# patterns
+^Invalid\\ IP\\ address\\ \\((.+?)\\)\\.\\ Please\\ restart\\ the\\ router\\ or\\ reconnect\\ Wi\\-Fi$	Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi
+^Network\\ check\\ failed:\\ (.+?)$	Network check failed: {arg1}
+^IP\\ connectivity\\ check\\ failed:\\ (.+?)$	IP connectivity check failed: {arg1}
+^Port\\ and\\ protocol\\ check\\ failed:\\ (.+?)$	Port and protocol check failed: {arg1}
 ^Connecting\\ to\\ (.+?)\\.\\.\\.$	Connecting to {arg1}...
 ^Device\\ Info\\ \\-\\ (.+?)$	Device Info - {arg1}
 ^Return\\ to\\ the\\ device\\ list\\ and\\ reconnect\\ to\\ (.+?)$	Return to the device list and reconnect to {arg1}

@@ -359,6 +359,13 @@ DAC connection failed	فشل الاتصال بـ DAC
 Please connect phone Wi-Fi before connecting DAC	يُرجى توصيل الهاتف بشبكة Wi-Fi قبل الاتصال بـ DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	شبكة Wi-Fi للهاتف و DAC ليسا على الشبكة نفسها. يُرجى إعداد الشبكة مرة أخرى
 Set Up Network Again	إعادة إعداد الشبكة
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	غير متصل بشبكة Wi-Fi. يُرجى تشغيل Wi-Fi والانضمام إلى الشبكة المحلية
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	تعذّر الحصول على عنوان IP. يُرجى التحقق من اتصال Wi-Fi أو إعادة تشغيل الموجّه
+Local network OK	الشبكة المحلية تعمل بشكل سليم
+IP connectivity OK	اتصال IP سليم
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	تعذّر الوصول إلى عنوان IP للجهاز (انتهت مهلة كل المحاولات). يُرجى التحقق من:\n1. أن الجهاز قيد التشغيل\n2. أن عنوان IP للجهاز لم يتغيّر\n3. إعدادات جدار الحماية في الموجّه
+Port and protocol OK	المنفذ والبروتوكول سليمان
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	رُفض اتصال TCP. الأسباب المحتملة:\n1. خدمة الجهاز لم تبدأ\n2. تعطّلت خدمة الجهاز\n3. رقم المنفذ غير صحيح
 No data	لا توجد بيانات
 Rename	إعادة التسمية
 Network Status	حالة الشبكة
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	بدأ تح�
 Failed to start the device firmware update	تعذّر بدء تحديث البرنامج الثابت للجهاز
 The device will restart during the update. Keep it powered on and connected to the network.	ستتم إعادة تشغيل الجهاز أثناء التحديث. أبقه قيد التشغيل ومتصلاً بالشبكة.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
+Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
+IP connectivity check failed: {arg1}	فشل فحص اتصال IP: {arg1}
+Port and protocol check failed: {arg1}	فشل فحص المنفذ والبروتوكول: {arg1}
 Connecting to {arg1}...	الاتصال بـ {arg1}...
 Device Info - {arg1}	معلومات الجهاز - {arg1}
 Return to the device list and reconnect to {arg1}	عد إلى قائمة الأجهزة وأعد الاتصال بـ {arg1}

@@ -359,6 +359,13 @@ DAC connection failed	DAC-Verbindung fehlgeschlagen
 Please connect phone Wi-Fi before connecting DAC	Bitte verbinden Sie das Telefon mit dem WLAN, bevor Sie den DAC verbinden
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Telefon-WLAN und DAC sind nicht im selben Netzwerk. Bitte Netzwerk erneut einrichten
 Set Up Network Again	Netzwerk neu einrichten
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Nicht mit WLAN verbunden. Bitte WLAN einschalten und mit dem lokalen Netzwerk verbinden
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	Keine IP-Adresse erhalten. Bitte die WLAN-Verbindung prüfen oder den Router neu starten
+Local network OK	Lokales Netzwerk in Ordnung
+IP connectivity OK	IP-Verbindung in Ordnung
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	Geräte-IP nicht erreichbar (alle Versuche abgelaufen). Bitte prüfen:\n1. Ob das Gerät eingeschaltet ist\n2. Ob sich die Geräte-IP geändert hat\n3. Die Firewall-Einstellungen des Routers
+Port and protocol OK	Port und Protokoll in Ordnung
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP-Verbindung abgelehnt. Mögliche Ursachen:\n1. Der Gerätedienst wurde nicht gestartet\n2. Der Gerätedienst ist abgestürzt\n3. Die Portnummer ist falsch
 No data	Keine Daten
 Rename	Umbenennen
 Network Status	Netzwerkstatus
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	Das Firmware
 Failed to start the device firmware update	Firmware-Update des Geräts konnte nicht gestartet werden
 The device will restart during the update. Keep it powered on and connected to the network.	Das Gerät startet während des Updates neu. Lassen Sie es eingeschaltet und mit dem Netzwerk verbunden.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
+Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
+IP connectivity check failed: {arg1}	Prüfung der IP-Verbindung fehlgeschlagen: {arg1}
+Port and protocol check failed: {arg1}	Prüfung von Port und Protokoll fehlgeschlagen: {arg1}
 Connecting to {arg1}...	Verbindung zu {arg1} wird hergestellt...
 Device Info - {arg1}	Geräteinfo – {arg1}
 Return to the device list and reconnect to {arg1}	Kehren Sie zur Geräteliste zurück und verbinden Sie sich erneut mit {arg1}

@@ -359,6 +359,13 @@ DAC connection failed	Error de conexión del DAC
 Please connect phone Wi-Fi before connecting DAC	Conecta el teléfono a la Wi-Fi antes de conectar el DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	La Wi-Fi del teléfono y el DAC no están en la misma red. Vuelve a configurar la red
 Set Up Network Again	Volver a configurar la red
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Sin conexión Wi-Fi. Activa el Wi-Fi y conéctate a la red local
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	No se pudo obtener una dirección IP. Comprueba la conexión Wi-Fi o reinicia el router
+Local network OK	Red local correcta
+IP connectivity OK	Conectividad IP correcta
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	No se puede llegar a la IP del dispositivo (se agotó el tiempo en todos los intentos). Comprueba:\n1. Si el dispositivo está encendido\n2. Si la IP del dispositivo ha cambiado\n3. La configuración del cortafuegos del router
+Port and protocol OK	Puerto y protocolo correctos
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Conexión TCP rechazada. Posibles causas:\n1. El servicio del dispositivo no se ha iniciado\n2. El servicio del dispositivo se ha bloqueado\n3. El número de puerto es incorrecto
 No data	No hay datos
 Rename	Cambiar nombre
 Network Status	Estado de la red
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	La actualiza
 Failed to start the device firmware update	No se pudo iniciar la actualización de firmware del dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	El dispositivo se reiniciará durante la actualización. Mantenlo encendido y conectado a la red.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
+Network check failed: {arg1}	Error en la comprobación de red: {arg1}
+IP connectivity check failed: {arg1}	Error en la comprobación de conectividad IP: {arg1}
+Port and protocol check failed: {arg1}	Error en la comprobación de puerto y protocolo: {arg1}
 Connecting to {arg1}...	Conectándose a {arg1}...
 Device Info - {arg1}	Información del dispositivo - {arg1}
 Return to the device list and reconnect to {arg1}	Vuelve a la lista de dispositivos y reconéctate a {arg1}

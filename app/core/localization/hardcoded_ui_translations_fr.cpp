@@ -359,6 +359,13 @@ DAC connection failed	Échec de la connexion au DAC
 Please connect phone Wi-Fi before connecting DAC	Connectez le téléphone au Wi-Fi avant de connecter le DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Le Wi-Fi du téléphone et le DAC ne sont pas sur le même réseau. Veuillez reconfigurer le réseau
 Set Up Network Again	Reconfigurer le réseau
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Non connecté au Wi-Fi. Activez le Wi-Fi et rejoignez le réseau local
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	Impossible d'obtenir une adresse IP. Vérifiez la connexion Wi-Fi ou redémarrez le routeur
+Local network OK	Réseau local OK
+IP connectivity OK	Connectivité IP OK
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	IP de l'appareil injoignable (toutes les tentatives ont expiré). Vérifiez :\n1. Que l'appareil est allumé\n2. Que l'IP de l'appareil n'a pas changé\n3. Les réglages du pare-feu du routeur
+Port and protocol OK	Port et protocole OK
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Connexion TCP refusée. Causes possibles :\n1. Le service de l'appareil n'a pas démarré\n2. Le service de l'appareil a planté\n3. Le numéro de port est incorrect
 No data	Aucune donnée
 Rename	Renommer
 Network Status	État du réseau
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	La mise à j
 Failed to start the device firmware update	Impossible de lancer la mise à jour du firmware de l'appareil
 The device will restart during the update. Keep it powered on and connected to the network.	L'appareil redémarrera pendant la mise à jour. Laissez-le allumé et connecté au réseau.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
+Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
+IP connectivity check failed: {arg1}	Échec de la vérification de la connectivité IP : {arg1}
+Port and protocol check failed: {arg1}	Échec de la vérification du port et du protocole : {arg1}
 Connecting to {arg1}...	Connexion à {arg1}...
 Device Info - {arg1}	Infos sur l'appareil - {arg1}
 Return to the device list and reconnect to {arg1}	Revenez à la liste des appareils et reconnectez-vous à {arg1}

@@ -359,6 +359,13 @@ DAC connection failed	DAC に接続できませんでした
 Please connect phone Wi-Fi before connecting DAC	DAC に接続する前に電話を Wi-Fi に接続してください
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	電話の Wi-Fi と DAC が同じネットワークにありません。ネットワークを再設定してください
 Set Up Network Again	ネットワークを再設定
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Wi-Fiに接続されていません。Wi-Fiをオンにしてローカルネットワークに接続してください
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	IPアドレスを取得できませんでした。Wi-Fi接続を確認するか、ルーターを再起動してください
+Local network OK	ローカルネットワークは正常です
+IP connectivity OK	IP接続は正常です
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	デバイスのIPに到達できません（すべてタイムアウト）。次を確認してください：\n1. デバイスの電源が入っているか\n2. デバイスのIPが変わっていないか\n3. ルーターのファイアウォール設定
+Port and protocol OK	ポートとプロトコルは正常です
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP接続が拒否されました。考えられる原因：\n1. デバイスのサービスが起動していない\n2. デバイスのサービスがクラッシュした\n3. ポート番号が正しくない
 No data	データがありません
 Rename	名前を変更
 Network Status	ネットワークの状態
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	ファーム
 Failed to start the device firmware update	デバイスのファームウェアアップデートを開始できませんでした
 The device will restart during the update. Keep it powered on and connected to the network.	アップデート中にデバイスが再起動します。電源を入れたまま、ネットワークに接続しておいてください。
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
+Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
+IP connectivity check failed: {arg1}	IP接続の確認に失敗しました: {arg1}
+Port and protocol check failed: {arg1}	ポートとプロトコルの確認に失敗しました: {arg1}
 Connecting to {arg1}...	{arg1} に接続しています...
 Device Info - {arg1}	デバイス情報 - {arg1}
 Return to the device list and reconnect to {arg1}	デバイスリストに戻り、{arg1} に再接続してください

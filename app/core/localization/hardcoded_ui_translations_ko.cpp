@@ -359,6 +359,13 @@ DAC connection failed	DAC에 연결하지 못했습니다
 Please connect phone Wi-Fi before connecting DAC	DAC를 연결하기 전에 휴대폰을 Wi-Fi에 연결하세요
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	휴대폰 Wi-Fi와 DAC가 같은 네트워크에 있지 않습니다. 네트워크를 다시 설정하세요
 Set Up Network Again	네트워크 다시 설정
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Wi-Fi에 연결되어 있지 않습니다. Wi-Fi를 켜고 로컬 네트워크에 연결하세요
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	IP 주소를 가져오지 못했습니다. Wi-Fi 연결을 확인하거나 라우터를 다시 시작하세요
+Local network OK	로컬 네트워크 정상
+IP connectivity OK	IP 연결 정상
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	기기 IP에 연결할 수 없습니다(모든 시도 시간 초과). 다음을 확인하세요:\n1. 기기가 켜져 있는지\n2. 기기 IP가 바뀌지 않았는지\n3. 라우터의 방화벽 설정
+Port and protocol OK	포트 및 프로토콜 정상
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP 연결이 거부되었습니다. 가능한 원인:\n1. 기기 서비스가 시작되지 않음\n2. 기기 서비스가 중단됨\n3. 포트 번호가 올바르지 않음
 No data	데이터가 없습니다
 Rename	이름 바꾸기
 Network Status	네트워크 상태
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	펌웨어 �
 Failed to start the device firmware update	기기 펌웨어 업데이트를 시작하지 못했습니다
 The device will restart during the update. Keep it powered on and connected to the network.	업데이트 중에 기기가 다시 시작됩니다. 전원과 네트워크 연결을 유지하세요.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
+Network check failed: {arg1}	네트워크 확인 실패: {arg1}
+IP connectivity check failed: {arg1}	IP 연결 확인 실패: {arg1}
+Port and protocol check failed: {arg1}	포트 및 프로토콜 확인 실패: {arg1}
 Connecting to {arg1}...	{arg1}에 연결하는 중...
 Device Info - {arg1}	기기 정보 - {arg1}
 Return to the device list and reconnect to {arg1}	기기 목록으로 돌아가 {arg1}에 다시 연결하세요

@@ -359,6 +359,13 @@ DAC connection failed	Nie udało się połączyć z DAC
 Please connect phone Wi-Fi before connecting DAC	Połącz telefon z Wi-Fi przed połączeniem z DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi telefonu i DAC nie są w tej samej sieci. Skonfiguruj sieć ponownie
 Set Up Network Again	Skonfiguruj sieć ponownie
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Brak połączenia z Wi-Fi. Włącz Wi-Fi i połącz się z siecią lokalną
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	Nie udało się uzyskać adresu IP. Sprawdź połączenie Wi-Fi lub uruchom ponownie router
+Local network OK	Sieć lokalna działa poprawnie
+IP connectivity OK	Łączność IP działa poprawnie
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	Adres IP urządzenia jest nieosiągalny (wszystkie próby przekroczyły limit czasu). Sprawdź:\n1. Czy urządzenie jest włączone\n2. Czy adres IP urządzenia się nie zmienił\n3. Ustawienia zapory routera
+Port and protocol OK	Port i protokół działają poprawnie
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Połączenie TCP odrzucone. Możliwe przyczyny:\n1. Usługa urządzenia nie została uruchomiona\n2. Usługa urządzenia uległa awarii\n3. Numer portu jest nieprawidłowy
 No data	Brak danych
 Rename	Zmień nazwę
 Network Status	Stan sieci
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	Aktualizacja
 Failed to start the device firmware update	Nie udało się rozpocząć aktualizacji oprogramowania sprzętowego urządzenia
 The device will restart during the update. Keep it powered on and connected to the network.	Urządzenie uruchomi się ponownie podczas aktualizacji. Nie wyłączaj go i nie odłączaj od sieci.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
+Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
+IP connectivity check failed: {arg1}	Sprawdzanie łączności IP nie powiodło się: {arg1}
+Port and protocol check failed: {arg1}	Sprawdzanie portu i protokołu nie powiodło się: {arg1}
 Connecting to {arg1}...	Łączę z {arg1}...
 Device Info - {arg1}	Informacje o urządzeniu — {arg1}
 Return to the device list and reconnect to {arg1}	Wróć do listy urządzeń i połącz się ponownie z {arg1}

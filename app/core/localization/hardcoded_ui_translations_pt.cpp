@@ -359,6 +359,13 @@ DAC connection failed	Falha na conexão do DAC
 Please connect phone Wi-Fi before connecting DAC	Conecte o telefone ao Wi-Fi antes de conectar o DAC
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	O Wi-Fi do telefone e o DAC não estão na mesma rede. Configure a rede novamente
 Set Up Network Again	Configurar a rede novamente
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Sem ligação Wi-Fi. Ative o Wi-Fi e ligue-se à rede local
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	Não foi possível obter um endereço IP. Verifique a ligação Wi-Fi ou reinicie o router
+Local network OK	Rede local OK
+IP connectivity OK	Conectividade IP OK
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	IP do dispositivo inacessível (todas as tentativas expiraram). Verifique:\n1. Se o dispositivo está ligado\n2. Se o IP do dispositivo mudou\n3. As definições da firewall do router
+Port and protocol OK	Porta e protocolo OK
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Ligação TCP recusada. Causas possíveis:\n1. O serviço do dispositivo não foi iniciado\n2. O serviço do dispositivo falhou\n3. O número da porta está incorreto
 No data	Sem dados
 Rename	Renomear
 Network Status	Status da rede
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	A atualizaç
 Failed to start the device firmware update	Falha ao iniciar a atualização de firmware do dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	O dispositivo será reiniciado durante a atualização. Mantenha-o ligado e conectado à rede.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
+Network check failed: {arg1}	Falha na verificação da rede: {arg1}
+IP connectivity check failed: {arg1}	Falha na verificação da conectividade IP: {arg1}
+Port and protocol check failed: {arg1}	Falha na verificação da porta e do protocolo: {arg1}
 Connecting to {arg1}...	Conectando-se a {arg1}...
 Device Info - {arg1}	Informações do dispositivo - {arg1}
 Return to the device list and reconnect to {arg1}	Volte à lista de dispositivos e reconecte-se a {arg1}

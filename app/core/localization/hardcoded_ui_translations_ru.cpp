@@ -359,6 +359,13 @@ DAC connection failed	Не удалось подключиться к ЦАП
 Please connect phone Wi-Fi before connecting DAC	Подключите телефон к Wi-Fi, прежде чем подключать ЦАП
 Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi телефона и ЦАП находятся в разных сетях. Настройте сеть заново
 Set Up Network Again	Настроить сеть заново
+Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Нет подключения к Wi-Fi. Включите Wi-Fi и подключитесь к локальной сети
+Could not get an IP address. Please check the Wi-Fi connection or restart the router	Не удалось получить IP-адрес. Проверьте подключение к Wi-Fi или перезапустите роутер
+Local network OK	Локальная сеть в порядке
+IP connectivity OK	IP-связь в порядке
+Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	IP-адрес устройства недоступен (все попытки завершились по тайм-ауту). Проверьте:\n1. Включено ли устройство\n2. Не изменился ли IP-адрес устройства\n3. Настройки брандмауэра роутера
+Port and protocol OK	Порт и протокол в порядке
+TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP-соединение отклонено. Возможные причины:\n1. Служба устройства не запущена\n2. Служба устройства аварийно завершилась\n3. Неверный номер порта
 No data	Нет данных
 Rename	Переименовать
 Network Status	Состояние сети
@@ -457,6 +464,10 @@ The firmware update has started and the device will restart shortly	Обновл
 Failed to start the device firmware update	Не удалось запустить обновление прошивки устройства
 The device will restart during the update. Keep it powered on and connected to the network.	Во время обновления устройство перезагрузится. Не отключайте его от питания и сети.
 # patterns
+Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
+Network check failed: {arg1}	Сбой проверки сети: {arg1}
+IP connectivity check failed: {arg1}	Сбой проверки IP-связи: {arg1}
+Port and protocol check failed: {arg1}	Сбой проверки порта и протокола: {arg1}
 Connecting to {arg1}...	Подключение к {arg1}...
 Device Info - {arg1}	Сведения об устройстве — {arg1}
 Return to the device list and reconnect to {arg1}	Вернитесь к списку устройств и снова подключитесь к {arg1}

@@ -12,6 +12,7 @@
 #include "presentation/screens/device_add/device_address_input.h"
 #include "presentation/screens/device_add/device_discovery_source.h"
 #include "presentation/screens/device_add/network_diagnostic_dialog.h"
+#include "presentation/screens/device_add/qr_camera_scanner.h"
 #include "presentation/screens/root/connecting_dialog.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/theme/theme_palette.h"
@@ -358,6 +359,11 @@ DeviceListScreen::DeviceListScreen(std::optional<QString> selectedModel, Options
         scan->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(scan, &QAbstractButton::clicked, this, &DeviceListScreen::_openQrScannerOrSettings);
         l->addWidget(scan);
+        // Scanning is offered only while the computer has a camera.
+        m_scanToAdd = scan;
+        scan->setVisible(CameraAvailability::instance().isAvailable());
+        connect(&CameraAvailability::instance(), &CameraAvailability::changed, scan,
+                [scan] { scan->setVisible(CameraAvailability::instance().isAvailable()); });
         auto *rescan = new AppButton(s.rescan(), AppButton::Kind::text, m_emptyView);
         rescan->setObjectName(QStringLiteral("noDevicesRescan"));
         connect(rescan, &QAbstractButton::clicked, this, &DeviceListScreen::_restartSearch);
@@ -910,6 +916,12 @@ void DeviceListScreen::_showMoreMenu()
                 &DeviceListScreen::_showManualAddDeviceDialog);
             add(QStringLiteral("assets/images/icon_server_code.png"), s.scanToAdd(), "moreMenuScanToAdd",
                 &DeviceListScreen::_openQrScannerOrSettings);
+            // The scan entry shows only while a camera is present, also when one comes or goes.
+            if (QWidget *scan = menu->findChild<QWidget *>(QStringLiteral("moreMenuScanToAdd"))) {
+                scan->setVisible(CameraAvailability::instance().isAvailable());
+                QObject::connect(&CameraAvailability::instance(), &CameraAvailability::changed, scan,
+                                 [scan] { scan->setVisible(CameraAvailability::instance().isAvailable()); });
+            }
             add(QStringLiteral("assets/images/icon_network.png"), s.buttonNetworkDetection(), "moreMenuNetworkDetection",
                 &DeviceListScreen::_openNetworkDetection);
             return menu;

@@ -65,6 +65,8 @@ public:
     QList<ServiceInfo> shownDevices() const;
     bool isBusy() const;
     QWidget *connectingDialog() const;
+    // The no-devices view's scan entry (shown only while a camera is present).
+    QWidget *scanToAddButton() const { return m_scanToAdd; }
 
     // The user's actions.
     void _restartSearch();
@@ -142,5 +144,6 @@ private:
     QVBoxLayout *m_cards = nullptr;
     QWidget *m_emptyView = nullptr;
     QAbstractButton *m_connectButton = nullptr;
+    QWidget *m_scanToAdd = nullptr;
     QList<ServiceInfo> m_shown;
 };
