@@ -393,6 +393,37 @@ private Q_SLOTS:
         QVERIFY(outcome->result.isEmpty());
     }
 
+    void throwingListenerIsIgnored()
+    {
+        RoomCorrectionDesignRunnerOptions options;
+        options.useWorker = false;
+        options.designFunction = [](const QVariantMap &input) {
+            input.value(QLatin1String(room_correction_keys::localProgressCallback))
+                .value<RoomCorrectionProgressCallback>()(QStringLiteral("design_started"), {});
+            return marker(QStringLiteral("ui"));
+        };
+        RoomCorrectionDesignRunner runner(options);
+        auto phases = std::make_shared<int>(0);
+        auto outcome = std::make_shared<Outcome>();
+        [](RoomCorrectionDesignRunner *r, std::shared_ptr<int> count, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
+            const RoomCorrectionPhaseCallback sink = [count](const QString &, const OrderedVariantMap &) {
+                ++*count;
+                throw std::runtime_error("listener broke");
+            };
+            try {
+                auto task = r->run(audiotest::flatRoomInput(1), sink);
+                out->result = co_await std::move(task);
+            } catch (const std::exception &error) {
+                out->error = errorText(error);
+            }
+            out->done = true;
+        }(&runner, phases, outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, vhtest::waitBudget(5000));
+        QCOMPARE(outcome->error, QString());
+        QCOMPARE(outcome->result.value(QStringLiteral("madeOn")).toString(), QStringLiteral("ui"));
+        QVERIFY(*phases >= 3);
+    }
+
     void summaries()
     {
         const OrderedVariantMap empty = RoomCorrectionDesignRunner::inputSummary({{QStringLiteral("durationMs"), 6000}});
