@@ -1,6 +1,7 @@
 #include "device_add_test_support.h"
 
 #include "core/utils/network_utils.h"
+#include "data/services/network_diagnostic_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/route_dismissal.h"
 #include "presentation/screens/device_add/device_list_screen.h"
@@ -11,6 +12,7 @@
 #include "sim_mdns_responder.h"
 #include "sim_players.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
@@ -171,6 +173,27 @@ class DeviceSearchNetnsTest : public QObject {
         co_await screen.mdns->disconnectDevice();
     }
 
+    // Network detection toward an address of the LAN where nothing answers: every attempt waits
+    // its whole limit (the packets go nowhere) and the step reports the device unreachable.
+    QCoro::Task<> droppedPacketsBody()
+    {
+        NetworkDiagnosticService &service = NetworkDiagnosticService::instance();
+        NetworkDiagnosticService::Timings t;
+        t.pingLimit = 400ms;
+        t.pingPause = 10ms;
+        t.portLimit = 400ms;
+        service.setTimings(t);
+        QElapsedTimer watch;
+        watch.start();
+        const NetworkDiagnosticResult result = co_await service.checkIpConnectivity(addr(9), 5000);
+        service.setTimings(NetworkDiagnosticService::Timings());
+        VH_CO_VERIFY(!result.success);
+        VH_CO_COMPARE(result.step, QStringLiteral("step3_all_timeout"));
+        VH_CO_VERIFY(result.data.has_value());
+        VH_CO_COMPARE(result.data->value(QStringLiteral("packetLoss")).toDouble(), 1.0);
+        VH_CO_VERIFY(watch.elapsed() >= 3 * 400);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -239,6 +262,7 @@ private Q_SLOTS:
         ip({"netns", "del", m_cli});
     }
 
+    void networkDetectionTowardDroppedPackets() { vhtest::runCoro([this] { return droppedPacketsBody(); }, 30000); }
     void twoAnnouncedPlayersFoundAndOneConnectedByATap() { vhtest::runCoro([this] { return foundAndConnectedBody(); }, 90000); }
 };
 
