@@ -3,7 +3,6 @@
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -37,25 +36,6 @@ void logConnectFailure(const ServiceInfo &device, const QString &error)
 }
 
 } // namespace
-
-std::optional<QString> DacDeviceIdentity::modelFamilyFor(const std::optional<QString> &model)
-{
-    if (!model)
-        return std::nullopt;
-    const QString text = model->trimmed().toUpper();
-    // Longer family names first, so "DAC-R4PRO" is not read as "DAC-R4".
-    static const QStringList families{QStringLiteral("DAC-R4PLUS"), QStringLiteral("DAC-R4PRO"), QStringLiteral("DAC-R6PRO"),
-                                      QStringLiteral("DAC-R2"),     QStringLiteral("DAC-R4"),    QStringLiteral("DAC-R6")};
-    for (const QString &family : families) {
-        if (text == family || text.startsWith(family + u'-'))
-            return family;
-    }
-    static const QRegularExpression any(QStringLiteral("DAC-[A-Z0-9]+"));
-    const QRegularExpressionMatch match = any.match(text);
-    if (match.hasMatch())
-        return match.captured(0);
-    return std::nullopt;
-}
 
 bool DacDeviceProvider::isConfiguredDevice(const ServiceInfo &device) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/dac_playback_state.h"
 #include "data/repositories/dac_device_state_store.h"
 #include "providers/mdns_device_provider.h"
 
@@ -10,43 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-// The DAC's model and firmware, parsed from the text it reports.
-struct DacDeviceIdentity {
-    QString rawText;
-    QString modelName;
-    std::optional<QString> modelFamily;
-    QString firmwareVersion;
-
-    // The DAC family of a model text ("DAC-R4PRO-EU" is "DAC-R4PRO"); none for other models.
-    static std::optional<QString> modelFamilyFor(const std::optional<QString> &model);
-};
-
-// What the DAC plays, reduced to what the shell's mini player reads.
-struct DacPlaybackState {
-    std::optional<QString> title;
-    std::optional<QString> text;
-    std::optional<QString> artist;
-    std::optional<QString> album;
-    std::optional<QString> description;
-    std::optional<QString> artworkUrl;
-    std::optional<QString> providerName;
-    // 2 and 4 mean playing, 3 paused.
-    std::optional<int> playStatus;
-    std::optional<DacDeviceIdentity> identity;
-
-    bool isPlaying() const { return playStatus == 2 || playStatus == 4; }
-
-    // The first of three texts that is not blank after trimming, trimmed.
-    static std::optional<QString> _firstText(const std::optional<QString> &a, const std::optional<QString> &b,
-                                             const std::optional<QString> &c)
-    {
-        for (const std::optional<QString> *t : {&a, &b, &c})
-            if (*t && !(*t)->trimmed().isEmpty())
-                return (*t)->trimmed();
-        return std::nullopt;
-    }
-};
 
 // The DAC session state, reduced to what the shared views read until the DAC work lands:
 // whether a DAC is connected, its record, what it plays, and whether any DAC has been set up.
@@ -85,7 +49,19 @@ public:
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
     const std::optional<ServiceInfo> &connectedDevice() const { return m_device; }
-    bool hasConfiguredDevices() const { return m_hasConfigured; }
+    // Whether any DAC is saved: read from the store on first use and after each removal.
+    bool hasConfiguredDevices() const
+    {
+        if (!m_hasConfigured)
+            m_hasConfigured = !m_store.getConfiguredDeviceInfos().isEmpty();
+        return *m_hasConfigured;
+    }
+    // Reads the saved list again, after a save elsewhere.
+    void reloadConfiguredDevices()
+    {
+        m_hasConfigured = !m_store.getConfiguredDeviceInfos().isEmpty();
+        Q_EMIT changed();
+    }
     const DacPlaybackState &playback() const { return m_playback; }
 
     // The DAC's play/pause and next commands; the stand-in only reports the request.
@@ -136,7 +112,7 @@ private:
     bool m_initialized = false;
     bool m_disposed = false;
     std::optional<ServiceInfo> m_device;
-    bool m_hasConfigured = false;
+    mutable std::optional<bool> m_hasConfigured;
     DacPlaybackState m_playback;
     std::optional<QString> m_lastError;
     ConnectHandler m_connectHandler;

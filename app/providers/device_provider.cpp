@@ -4,6 +4,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/models/dac_device_kind.h"
 #include "data/repositories/device_repository.h"
 #include "data/services/api_service.h"
 #include "data/services/device_reachability_service.h"
@@ -187,8 +188,7 @@ QString DeviceProvider::_deviceCacheKey(const ServiceInfo &device)
 
 bool DeviceProvider::_isDacDevice(const ServiceInfo &device)
 {
-    return device.model.value_or(QString()).trimmed().toUpper().startsWith(QLatin1String("DAC-"))
-        || device.name.trimmed().toUpper().contains(QLatin1String("DAC-"));
+    return isDacDevice(device);
 }
 
 bool DeviceProvider::_shouldPersistHistory(const ServiceInfo &device, const QString &name)

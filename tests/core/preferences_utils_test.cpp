@@ -217,7 +217,7 @@ private Q_SLOTS:
 
     void keyTableIsComplete()
     {
-        QCOMPARE(int(preferenceKeyTable().size()), 30);
+        QCOMPARE(int(preferenceKeyTable().size()), 31);
         QVERIFY(findPreferenceKey(K::scanFoldersCacheKey(QStringLiteral("SN1"))));
         QCOMPARE(K::scanFoldersCacheKey(QString()), QStringLiteral("scan_folders_cache"));
         QCOMPARE(K::kugouManualQualityKey(QStringLiteral("acc")), QStringLiteral("kugou_manual_quality_v2_acc"));

@@ -133,8 +133,8 @@ private Q_SLOTS:
         QCOMPARE(list.size(), 2u);
         QCOMPARE(list[0]["bleRemoteId"], "ble-1");
         QCOMPARE(list[0]["displayAlias"], "Study DAC");
-        // Saved from an entry without an SN: the stored SN becomes null.
-        QVERIFY(list[0]["sn"].is_null());
+        // Saved from an entry without an SN: the stored SN is kept.
+        QCOMPARE(list[0]["sn"], "D1");
         QCOMPARE(parse(m_prefs->getString(kLast))["address"], "127.0.0.84");
         // The alias names the entry the Device tab shows.
         const QList<ServiceInfo> entries = store().getConfiguredDevices();
@@ -179,9 +179,10 @@ private Q_SLOTS:
         m_prefs->setString(kList, QStringLiteral("[{\"name\":"));
         QVERIFY(store().getConfiguredDevices().isEmpty());
         const DacDeviceStateStore s = store();
-        QVERIFY(!s.saveConfiguredDevice(dac(QStringLiteral("127.0.0.84"))));
-        QVERIFY(s.lastError().has_value());
-        QCOMPARE(*m_prefs->getString(kList), QStringLiteral("[{\"name\":"));
+        // The save goes through; the text it replaces is kept aside first.
+        QVERIFY(s.saveConfiguredDevice(dac(QStringLiteral("127.0.0.84"))));
+        QCOMPARE(*m_prefs->getString(QStringLiteral("dac_configured_devices_unreadable")), QStringLiteral("[{\"name\":"));
+        QCOMPARE(parse(m_prefs->getString(kList)).size(), 1u);
     }
 
     void modelFamilies_data()

@@ -14,6 +14,7 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::neteaseImageHost, "music.126.net"},
     ConfigEntry{ConfigKeys::neteaseWebRoot, "https://music.163.com/"},
     ConfigEntry{ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
+    ConfigEntry{ConfigKeys::dacNetremotePin, "3852", true},
 };
 
 QString overrideKey(const char *key)

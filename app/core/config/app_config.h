@@ -19,6 +19,8 @@ inline constexpr char neteaseImageHost[] = "netease_image_host";
 inline constexpr char neteaseWebRoot[] = "netease_web_root";
 // The maker's privacy policy page, opened in the system browser.
 inline constexpr char privacyPolicyUrl[] = "privacy_policy_url";
+// The access PIN every netRemote request to a DAC carries: a secret.
+inline constexpr char dacNetremotePin[] = "dac_netremote_pin";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

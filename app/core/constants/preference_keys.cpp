@@ -29,7 +29,7 @@ namespace {
 using PT = PreferenceType;
 namespace K = PreferenceKeys;
 
-const std::array<PreferenceKeySpec, 30> kTable = {{
+const std::array<PreferenceKeySpec, 31> kTable = {{
     {K::lastConnectedDevice, PT::Text, "shell", nullptr},
     {K::recentDevices, PT::Text, "shell", "[]"},
     {K::deviceSn, PT::Text, "shell", nullptr},
@@ -52,6 +52,7 @@ const std::array<PreferenceKeySpec, 30> kTable = {{
     {K::remoteControlAutoProfileId, PT::Text, "remote screen control", nullptr},
     {K::dacConfiguredDevices, PT::Text, "DAC set-up", nullptr},
     {K::dacLastConfiguredDevice, PT::Text, "DAC set-up", nullptr},
+    {K::dacConfiguredDevicesUnreadable, PT::Text, "DAC set-up", nullptr},
     {K::kugouUserToken, PT::Text, "Kugou service", nullptr, false, true},
     {K::kugouUserId, PT::Text, "Kugou service", nullptr},
     {K::kugouSharedDeviceId, PT::Text, "Kugou service", nullptr},

@@ -34,6 +34,8 @@ inline constexpr char mobileSupportCooldownPrefix[] = "mobile_support.cooldown.v
 inline constexpr char remoteControlAutoProfileId[] = "remote_control_auto_profile_id";
 inline constexpr char dacConfiguredDevices[] = "dac_configured_devices";
 inline constexpr char dacLastConfiguredDevice[] = "dac_last_configured_device";
+// A saved-DAC list that could not be read, kept aside before a write replaced it.
+inline constexpr char dacConfiguredDevicesUnreadable[] = "dac_configured_devices_unreadable";
 // A secret: kept in SecretStore under this name, never in the preferences file.
 inline constexpr char kugouUserToken[] = "kugou_user_token";
 inline constexpr char kugouUserId[] = "kugou_user_id";

@@ -62,6 +62,7 @@ enum Trigger : unsigned {
     kUrl = 1u << 8,
     kHistory = 1u << 9,
     kKeyId = 1u << 10,
+    kPin = 1u << 11,
 };
 
 // ASCII characters that can start a trigger word, in either case.
@@ -118,6 +119,8 @@ unsigned findTriggers(QStringView text)
                 found |= kPw;
             else if (foldedAt(text, at, u"password"))
                 found |= kPassword;
+            else if (foldedAt(text, at, u"pin"))
+                found |= kPin;
             break;
         case u'a':
             if (foldedAt(text, at, u"authorization"))
@@ -198,6 +201,8 @@ struct Rules {
     QRegularExpression snLabel = compile("(?<![A-Za-z0-9_])(SN码?)" VH_S "*[:=：]" VH_S "*([^" VH_WS ",;)\\]}&]+)", true);
     // The connection-history line starts its entry with the serial number.
     QRegularExpression snHistory = compile("(设备连接历史" VH_S "+)([^" VH_WS "]+)", false);
+    // A DAC's access PIN in a query text ("pin=3852&node=…").
+    QRegularExpression pinAssign = compile("(?<![A-Za-z0-9_])(pin)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
     // Request URLs are logged without their query.
     QRegularExpression urlQuery = compile("((?:https?|wss?)://[^" VH_WS "?#\"'<>]*)\\?[^" VH_WS "#\"'<>]*", true);
 };
@@ -340,6 +345,11 @@ QString redactSensitiveLogText(const QString &input)
         });
     if (has(kPw))
         apply(r.pwdAssign, [](const QRegularExpressionMatch &m, QString &out) {
+            out += m.capturedView(1);
+            out += kAssignStars;
+        });
+    if (has(kPin))
+        apply(r.pinAssign, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kAssignStars;
         });

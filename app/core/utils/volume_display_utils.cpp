@@ -26,3 +26,11 @@ QString VolumeDisplayUtils::formatDisplayValue(bool rawScale, double shown)
     const qint64 n = std::isfinite(shown) ? qint64(std::trunc(shown)) : 0;
     return rawScale ? QString::number(n) : QString::number(n) + QLatin1String(" dB");
 }
+
+QString VolumeDisplayUtils::formatDbWithTenths(double db)
+{
+    const qint64 tenths = std::isfinite(db) ? qint64(std::llround(db * 10.0)) : 0;
+    if (tenths % 10 == 0)
+        return QString::number(tenths / 10) + QLatin1String(" dB");
+    return QString::number(double(tenths) / 10.0, 'f', 1) + QLatin1String(" dB");
+}

@@ -11,4 +11,6 @@ public:
     static double rawVolumeFromDisplayValue(bool rawScale, double shown);
     // Every volume label of the app: "<n> dB" on the dB scale, the number alone on the raw scale.
     static QString formatDisplayValue(bool rawScale, double shown);
+    // A dB value that may carry a tenth: "-30 dB", "-30.5 dB" (one decimal where it has one).
+    static QString formatDbWithTenths(double db);
 };

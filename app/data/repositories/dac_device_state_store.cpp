@@ -4,8 +4,11 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/models/dac_device_kind.h"
 
 #include <QtCore/QDateTime>
+
+#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +18,7 @@ namespace {
 
 const QString kConfiguredKey = QString::fromLatin1(PreferenceKeys::dacConfiguredDevices);
 const QString kLastKey = QString::fromLatin1(PreferenceKeys::dacLastConfiguredDevice);
+const QString kUnreadableKey = QString::fromLatin1(PreferenceKeys::dacConfiguredDevicesUnreadable);
 constexpr qint64 kDefaultNetRemotePort = 443;
 
 // A member that is a string, not blank: trimmed. Anything else counts as absent.
@@ -79,8 +83,17 @@ std::optional<QString> normalizedName(const ordered_json &record, const char *me
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 
-// Local time, milliseconds always; QDateTime carries no microseconds, so none are written.
-QString configuredAtNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+// Local time with milliseconds, and three more digits of microseconds when these are not zero.
+QString configuredAtNow()
+{
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (const qint64 rest = micros % 1000; rest != 0)
+        text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+    return text;
+}
 
 // The record a save would write for the device, in the documented member order.
 ordered_json candidateRecord(const ServiceInfo &device, const DacDeviceStateStore::SaveOptions &options)
@@ -165,8 +178,7 @@ PreferencesUtils &DacDeviceStateStore::prefs() const
 
 bool DacDeviceStateStore::isDacDevice(const ServiceInfo &device)
 {
-    const QString model = device.model.value_or(QString()).trimmed().toUpper();
-    return model.startsWith(QLatin1String("DAC-")) || device.name.trimmed().toUpper().contains(QLatin1String("DAC-"));
+    return ::isDacDevice(device);
 }
 
 std::optional<QString> DacDeviceStateStore::normalizeDacIdentityName(const QString &name)
@@ -213,7 +225,7 @@ bool DacDeviceStateStore::_readStoredList(ordered_json &out) const
         QString error;
         if (!parseJson(listText, parsed, &error)) {
             m_lastError = describeError(kConfiguredKey, error);
-            LogUtils::w(QStringLiteral("[DacDeviceStateStore] 已保存DAC列表无法解析: ") + *m_lastError);
+            LogUtils::w(QStringLiteral("[DacDeviceStateStore] 已保存DAC列表无法解析, 按空列表读取: ") + *m_lastError);
             return false;
         }
         if (parsed.is_array()) {
@@ -229,7 +241,7 @@ bool DacDeviceStateStore::_readStoredList(ordered_json &out) const
         QString error;
         if (!parseJson(lastText, parsed, &error)) {
             m_lastError = describeError(kLastKey, error);
-            LogUtils::w(QStringLiteral("[DacDeviceStateStore] 最后配置的DAC无法解析: ") + *m_lastError);
+            LogUtils::w(QStringLiteral("[DacDeviceStateStore] 最后配置的DAC无法解析, 按空列表读取: ") + *m_lastError);
             return false;
         }
         if (parsed.is_object())
@@ -238,9 +250,33 @@ bool DacDeviceStateStore::_readStoredList(ordered_json &out) const
     return true;
 }
 
+bool DacDeviceStateStore::_keepUnreadableText() const
+{
+    PreferencesUtils &p = prefs();
+    for (const QString &key : {kConfiguredKey, kLastKey}) {
+        const QString text = p.getString(key).value_or(QString());
+        if (text.isEmpty())
+            continue;
+        ordered_json parsed;
+        if (parseJson(text, parsed, nullptr))
+            return true;
+        // The list a write would replace cannot be read: it moves aside first, so nothing is lost.
+        if (!p.setString(kUnreadableKey, text))
+            return false;
+        LogUtils::w(QStringLiteral("[DacDeviceStateStore] 无法解析的DAC列表已保留在 ") + kUnreadableKey);
+        return true;
+    }
+    return true;
+}
+
 bool DacDeviceStateStore::_writeList(const ordered_json &list) const
 {
     PreferencesUtils &p = prefs();
+    if (!_keepUnreadableText()) {
+        m_lastError = QStringLiteral("preferences write failed");
+        LogUtils::w(QStringLiteral("[DacDeviceStateStore] 保存DAC列表失败"));
+        return false;
+    }
     bool ok = true;
     if (list.empty()) {
         ok = p.remove(kConfiguredKey) && ok;
@@ -410,13 +446,16 @@ bool DacDeviceStateStore::saveConfiguredDevice(const ServiceInfo &device, const 
     if (!isDacDevice(device))
         return false;
     ordered_json list;
-    if (!_readStoredList(list))
-        return false;
+    _readStoredList(list);
     const ordered_json candidate = candidateRecord(device, options);
     ordered_json stored = candidate;
     for (const ordered_json &record : list) {
         if (_recordsMatch(candidate, record)) {
             stored = overwritten(record, candidate);
+            // A save from an entry without a serial number keeps the one stored: it is the
+            // DAC's identity and the second matching rule.
+            if (!textValue(candidate, "sn") && textValue(record, "sn"))
+                stored["sn"] = record["sn"];
             break;
         }
     }
@@ -433,8 +472,7 @@ bool DacDeviceStateStore::removeConfiguredDevice(const ServiceInfo &device) cons
     if (!isDacDevice(device))
         return false;
     ordered_json list;
-    if (!_readStoredList(list))
-        return false;
+    _readStoredList(list);
     const ordered_json candidate = candidateRecord(device, SaveOptions());
     ordered_json next = ordered_json::array();
     for (const ordered_json &record : list)

@@ -28,8 +28,8 @@ struct DacSaveOptions {
 // The DACs this app has set up or connected to, kept in the preferences as two JSON texts:
 // "dac_configured_devices" (every saved record, newest first) and "dac_last_configured_device"
 // (the first of them). The store holds no state: every call reads the preferences afresh.
-// A stored text that is not JSON reads as an empty list and is logged; writes then refuse,
-// so the unreadable text is kept for a later look rather than overwritten.
+// A stored text that is not JSON reads as an empty list and is logged; the write that would
+// replace it first keeps it under "dac_configured_devices_unreadable", so nothing is lost.
 class DacDeviceStateStore {
 public:
     using SaveOptions = DacSaveOptions;
@@ -54,6 +54,7 @@ public:
     // The same list, every DAC entry marked as configured and completed from its saved record.
     QList<ServiceInfo> applyConfiguredStates(const QList<ServiceInfo> &devices) const;
     // Stores or updates the DAC's record and puts it first; false when nothing was written.
+    // A save without a serial number keeps the stored one.
     bool saveConfiguredDevice(const ServiceInfo &device, const SaveOptions &options = SaveOptions()) const;
     // Removes every record the device matches; false when nothing could be written.
     bool removeConfiguredDevice(const ServiceInfo &device) const;
@@ -70,6 +71,7 @@ private:
     bool _readStoredList(nlohmann::ordered_json &out) const;
     bool _mergedList(nlohmann::ordered_json &out) const;
     bool _writeList(const nlohmann::ordered_json &list) const;
+    bool _keepUnreadableText() const;
 
     PreferencesUtils *m_preferences;
     mutable std::optional<QString> m_lastError;

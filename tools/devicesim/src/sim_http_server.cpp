@@ -2,6 +2,7 @@
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpSocket>
 
 namespace devicesim {
@@ -110,8 +111,9 @@ struct SimHttpServer::Connection {
 
 SimHttpServer::SimHttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &SimHttpServer::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &SimHttpServer::onNewConnection);
 }
 
 SimHttpServer::~SimHttpServer()
@@ -121,16 +123,39 @@ SimHttpServer::~SimHttpServer()
 
 bool SimHttpServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
-    if (m_server.listen(address, port))
+    if (m_server->listen(address, port))
         return true;
     if (error)
-        *error = m_server.errorString();
+        *error = m_server->errorString();
     return false;
+}
+
+bool SimHttpServer::listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &configuration, QString *error)
+{
+    if (m_server->isListening()) {
+        if (error)
+            *error = QStringLiteral("already listening");
+        return false;
+    }
+    delete m_server;
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    m_server = server;
+    // Encrypted connections are handed over once their handshake is done.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &SimHttpServer::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &SimHttpServer::onNewConnection);
+    return listen(address, port, error);
+}
+
+void SimHttpServer::setTlsConfiguration(const QSslConfiguration &configuration)
+{
+    if (auto *server = qobject_cast<QSslServer *>(m_server))
+        server->setSslConfiguration(configuration);
 }
 
 void SimHttpServer::close()
 {
-    m_server.close();
+    m_server->close();
     const auto connections = m_connections;
     m_connections.clear();
     for (Connection *connection : connections) {
@@ -143,9 +168,9 @@ void SimHttpServer::close()
     }
 }
 
-bool SimHttpServer::isListening() const { return m_server.isListening(); }
+bool SimHttpServer::isListening() const { return m_server->isListening(); }
 
-quint16 SimHttpServer::port() const { return m_server.serverPort(); }
+quint16 SimHttpServer::port() const { return m_server->serverPort(); }
 
 int SimHttpServer::openConnections() const
 {
@@ -242,7 +267,7 @@ HttpAnswer SimHttpServer::answerFor(const RecordedRequest &request) const
 
 void SimHttpServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto *connection = new Connection;
         connection->socket = socket;
         m_connections.append(connection);
@@ -331,6 +356,24 @@ void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bo
         return;
 
     HttpAnswer answer = answerFor(request);
+    if (answer.deferred) {
+        QPointer<QTcpSocket> socket = connection->socket;
+        auto answered = std::make_shared<bool>(false);
+        const auto deferred = std::move(answer.deferred);
+        deferred([this, connection, socket, fault, keepAlive, answered](HttpAnswer later) {
+            if (*answered || !socket || !m_connections.contains(connection))
+                return;
+            *answered = true;
+            later.deferred = nullptr;
+            respond(connection, std::move(later), fault, keepAlive);
+        });
+        return;
+    }
+    respond(connection, std::move(answer), fault, keepAlive);
+}
+
+void SimHttpServer::respond(Connection *connection, HttpAnswer answer, const Fault &fault, bool keepAlive)
+{
     if (fault.status)
         answer.status = *fault.status;
     if (fault.body) {

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QTcpServer>
 
 #include <functional>
@@ -46,6 +47,11 @@ struct HttpAnswer {
     int chunkDelayMs = 0;
     bool cutStream = false;
 
+    // An answer given later: the server calls it with a responder and sends what the
+    // responder is given (once; nothing when the client has gone meanwhile).
+    using Responder = std::function<void(HttpAnswer)>;
+    std::function<void(Responder)> deferred;
+
     static HttpAnswer json(const QByteArray &body, int status = 200);
 };
 
@@ -82,6 +88,10 @@ public:
     ~SimHttpServer() override;
 
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    // HTTPS: every connection is encrypted with the configuration's certificate and key.
+    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &configuration, QString *error = nullptr);
+    // A new certificate for the connections that come after.
+    void setTlsConfiguration(const QSslConfiguration &configuration);
     void close();
     bool isListening() const;
     quint16 port() const;
@@ -115,7 +125,9 @@ private:
     std::optional<Fault> takeFault(const QString &path);
     HttpAnswer answerFor(const RecordedRequest &request) const;
 
-    QTcpServer m_server;
+    void respond(Connection *connection, HttpAnswer answer, const Fault &fault, bool keepAlive);
+
+    QTcpServer *m_server = nullptr;
     QList<Connection *> m_connections;
     QList<std::pair<std::pair<QByteArray, QString>, Handler>> m_routes;
     Handler m_fallback;

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtCore/QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+// A failure of a netRemote operation. Its text never carries the access PIN: URLs are kept
+// without their query.
+class DacNetRemoteError : public std::runtime_error {
+public:
+    enum class Kind {
+        argument,     // a bad call, found before any request
+        state,        // the DAC answered with a status other than the one wanted
+        socket,       // the TCP probe failed
+        http,         // a status code other than 200
+        timeout,      // a stage of an exchange ran past its limit
+        certificate,  // the DAC presented a certificate other than the expected one
+        transport,    // connection, TLS or body errors
+    };
+
+    DacNetRemoteError(Kind kind, const QString &message, QUrl url = QUrl());
+
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    // Scheme, host, port and path of the request, without the query.
+    QUrl url() const { return m_url; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QUrl m_url;
+};
+
+// A netRemote session as CREATE_SESSION opened it.
+struct DacNetRemoteSession {
+    QString sessionId;
+    QString scheme;
+    QString host;
+    int port = 0;
+    QString fsapiPath;
+    // The SHA-256 of the public key the DAC presented over HTTPS (lower-case hex); none over HTTP.
+    std::optional<QByteArray> certificateFingerprint;
+
+    friend bool operator==(const DacNetRemoteSession &, const DacNetRemoteSession &) = default;
+};
+
+struct DacNetRemoteNotify {
+    // Lower-cased, e.g. "netremote.play.status".
+    QString node;
+    // A typed value (see DacNetRemoteXml); absent when the notification carries none.
+    std::optional<QVariant> value;
+};
+
+struct DacNetRemoteListItem {
+    qint64 key = 0;
+    // Lower-cased field names and their typed values, in the order they appear.
+    QList<std::pair<QString, QVariant>> fields;
+
+    QVariant field(const QString &name) const;
+};
+
+// What every netRemote operation takes beside the target.
+struct DacNetRemoteCallOptions {
+    std::chrono::milliseconds timeout{4000};
+    // The SHA-256 of the DAC's public key as seen before (lower-case hex). With it, another
+    // certificate fails the candidate with "DAC certificate changed" and no plain-HTTP
+    // candidate is tried after that.
+    std::optional<QByteArray> expectedFingerprint;
+};
+
+// The one client of the DAC's network control protocol: FSAPI operations sent as HTTP GETs
+// whose replies are small XML documents. Stateless: it keeps no session, connection or cache
+// between calls. Each operation walks a list of scheme and port candidates and returns at the
+// first that succeeds; when all fail it throws a DacNetRemoteError whose message is the
+// operation's prefix ("DAC GET_MULTIPLE failed: ") and the last candidate's error.
+class DacNetRemoteClient {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{4000};
+    static constexpr std::chrono::milliseconds kProbeTimeout{800};
+    static constexpr std::chrono::milliseconds kNotifyTimeout{35000};
+    static constexpr int kMultipleChunk = 6;
+    static constexpr int kMaxListItems = 32;
+    static constexpr qint64 kListStartKey = 4294967295LL;
+    // A DAC's replies are a few kilobytes; anything larger is refused.
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+    static inline const QString kDefaultFsapiPath = QStringLiteral("/fsapi");
+
+    struct Endpoint {
+        QString scheme;
+        int port = 0;
+        friend bool operator==(const Endpoint &, const Endpoint &) = default;
+    };
+
+    using CallOptions = DacNetRemoteCallOptions;
+
+    static DacNetRemoteClient &instance();
+
+    // The PIN source: the "dac_netremote_pin" setting unless a test gives its own.
+    using PinSource = std::function<QString()>;
+    void setPinSource(PinSource source) { m_pinSource = std::move(source); }
+    QString pin() const;
+
+    QCoro::Task<DacNetRemoteSession> createSessionEndpoint(QString fsapiPath, QString host, int port,
+                                                           CallOptions options = CallOptions()) const;
+    // Waits up to 35 s whatever the options say; an empty list when the DAC reports nothing new.
+    QCoro::Task<QList<DacNetRemoteNotify>> getNotifies(QString fsapiPath, QString host, int port,
+                                                       std::optional<QString> preferredScheme, QString sessionId,
+                                                       CallOptions options = CallOptions()) const;
+    // One typed value per node in the caller's order (null for a node the DAC cannot read);
+    // more than 6 nodes are read 6 at a time, one request after another.
+    QCoro::Task<QVariantList> getMultiple(QString fsapiPath, QString host, QStringList nodes, int port,
+                                          std::optional<QString> preferredScheme, CallOptions options = CallOptions()) const;
+    QCoro::Task<QVariant> get(QString fsapiPath, QString host, QString node, int port, std::optional<QString> preferredScheme,
+                              CallOptions options = CallOptions()) const;
+    QCoro::Task<> set(QString fsapiPath, QString host, QString node, int port, std::optional<QString> preferredScheme,
+                      qint64 value, CallOptions options = CallOptions()) const;
+    // Bytes 0..255 only; tried as compact hex, then as repeated values, on each candidate.
+    QCoro::Task<> setByteArray(QString fsapiPath, QString host, QString node, int port, std::optional<QString> preferredScheme,
+                               QList<int> values, CallOptions options = CallOptions()) const;
+    // At most 32 items, paged from key 4294967295.
+    QCoro::Task<QList<DacNetRemoteListItem>> getList(QString fsapiPath, QString host, QString node, int port,
+                                                     std::optional<QString> preferredScheme,
+                                                     CallOptions options = CallOptions()) const;
+
+    // The scheme and port pairs an operation tries, in order.
+    static QList<Endpoint> candidateEndpoints(int port, const std::optional<QString> &preferredScheme);
+    // "/fsapi/", "/fsapi" and "fsapi" are all "fsapi".
+    static QString trimFsapiPath(const QString &path);
+    // The reply text for the log: white space runs as one blank, cut at 240 characters.
+    static QString replyPreview(const QString &reply);
+
+    struct Exchange {
+        QString body;
+        std::optional<QByteArray> fingerprint;
+    };
+
+private:
+    QCoro::Task<Exchange> _exchange(QUrl url, std::chrono::milliseconds timeout,
+                                    std::optional<QByteArray> expectedFingerprint) const;
+    QCoro::Task<QVariantList> _getMultipleChunk(QString fsapiPath, QString host, QStringList nodes, int port,
+                                                std::optional<QString> preferredScheme, CallOptions options) const;
+    QUrl _url(const Endpoint &endpoint, const QString &host, const QString &fsapiPath, const QString &operation,
+              const QList<std::pair<QString, QString>> &query) const;
+
+    PinSource m_pinSource;
+};

@@ -1,0 +1,470 @@
+#include "sim_dac.h"
+
+#include "sim_dac_certificate.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtNetwork/QSslKey>
+
+namespace devicesim {
+
+namespace {
+
+const QString kFsapiPrefix = QStringLiteral("/fsapi");
+
+QString escaped(const QString &text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return out;
+}
+
+QString text(const QString &value) { return QStringLiteral("<c8_array>") + escaped(value) + QStringLiteral("</c8_array>"); }
+
+QString number(const char *type, qint64 value)
+{
+    const QString t = QString::fromLatin1(type);
+    return u'<' + t + u'>' + QString::number(value) + QStringLiteral("</") + t + u'>';
+}
+
+QByteArray status(const char *code)
+{
+    return QByteArray("<fsapiResponse><status>") + code + "</status></fsapiResponse>";
+}
+
+// A query's values of one key as a form reader sees them: "+" is a blank.
+QStringList formValues(const RecordedRequest &request, const QString &key)
+{
+    QStringList out;
+    const QByteArray target = request.target;
+    const qsizetype mark = target.indexOf('?');
+    if (mark < 0)
+        return out;
+    for (const QByteArray &pair : target.mid(mark + 1).split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        const QByteArray name = eq < 0 ? pair : pair.left(eq);
+        if (QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(name).replace('+', ' '))) != key)
+            continue;
+        const QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        out.append(QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray(value).replace('+', ' '))));
+    }
+    return out;
+}
+
+QString formValue(const RecordedRequest &request, const QString &key) { return formValues(request, key).value(0); }
+
+// The bytes of a write: repeated decimal values, or one value of hex digit pairs.
+std::optional<QList<int>> bytesOfWrite(const RecordedRequest &request, QString *form)
+{
+    const QStringList values = formValues(request, QStringLiteral("value"));
+    QList<int> bytes;
+    if (values.size() == 1 && values[0].size() % 2 == 0 && !values[0].isEmpty()) {
+        bool ok = true;
+        for (qsizetype i = 0; i < values[0].size() && ok; i += 2) {
+            const int byte = values[0].mid(i, 2).toInt(&ok, 16);
+            bytes.append(byte);
+        }
+        if (ok) {
+            *form = QStringLiteral("compact-hex");
+            return bytes;
+        }
+        bytes.clear();
+    }
+    for (const QString &value : values) {
+        bool ok = false;
+        const int byte = value.toInt(&ok, 10);
+        if (!ok || byte < 0 || byte > 255)
+            return std::nullopt;
+        bytes.append(byte);
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    *form = QStringLiteral("repeated-values");
+    return bytes;
+}
+
+} // namespace
+
+SimDac::SimDac(SimDacConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+{
+    const auto handler = [this](const RecordedRequest &request) { return handle(request); };
+    m_http.setFallback(handler);
+    m_https.setFallback(handler);
+
+    // A node tree with every typed element the DAC uses, and the white space, capitals and
+    // entities a real one writes.
+    setNodeXml(QStringLiteral("netRemote.sys.info.friendlyName"), text(m_config.friendlyName));
+    setNodeXml(QStringLiteral("netRemote.sys.info.version"), text(QStringLiteral("V1.2.3")));
+    setNodeXml(QStringLiteral("netRemote.sys.audio.volume"), number("u8", 20));
+    setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), number("u8", 0));
+    setNodeXml(QStringLiteral("netRemote.sys.mode"), number("u32", 0));
+    setNodeXml(QStringLiteral("netRemote.sys.power"), number("e8", 1));
+    setNodeXml(QStringLiteral("netRemote.play.status"), number("u8", 2));
+    setNodeXml(QStringLiteral("netRemote.play.caps"), number("u32", 256));
+    setNodeXml(QStringLiteral("netRemote.play.position"), number("u32", 61000));
+    setNodeXml(QStringLiteral("netRemote.play.info.duration"), number("u32", 245000));
+    setNodeXml(QStringLiteral("netRemote.play.info.name"), text(QStringLiteral("Rock & Roll <Live>")));
+    setNodeXml(QStringLiteral("netRemote.play.info.text"), text(QString()));
+    setNodeXml(QStringLiteral("netRemote.play.info.artist"), text(QStringLiteral("The Band")));
+    setNodeXml(QStringLiteral("netRemote.play.info.album"), text(QStringLiteral("Night Songs")));
+    setNodeXml(QStringLiteral("netRemote.play.info.graphicUri"), text(QStringLiteral("http://127.0.0.1/art.jpg?a=1&b=2")));
+    setNodeXml(QStringLiteral("netRemote.play.serviceIds.ecc"), QStringLiteral("<U16 >4321</ U16>"));
+    setNodeXml(QStringLiteral("netRemote.test.s8"), QStringLiteral("<s8>-3</s8>"));
+    setNodeXml(QStringLiteral("netRemote.test.s16"), QStringLiteral("< s16 >\n  -1200\n</s16 >"));
+    setNodeXml(QStringLiteral("netRemote.test.s32"), QStringLiteral("<S32>-70000</S32>"));
+    setNodeXml(QStringLiteral("netRemote.test.badu16"), QStringLiteral("<u16>12a</u16>"));
+    setNodeXml(QStringLiteral("netRemote.test.pair"), QStringLiteral("<u8>1</u8><u8>2</u8>"));
+    setNodeXml(QStringLiteral("netRemote.test.escaped"), QStringLiteral("<c8_array>&amp;lt;tag&amp;gt; &quot;q&quot; &apos;a&apos;</c8_array>"));
+    setListNode(QStringLiteral("netRemote.sys.caps.validModes"), 6);
+}
+
+SimDac::~SimDac()
+{
+    m_waiting.clear();
+    stop();
+}
+
+bool SimDac::start(QString *error)
+{
+    if (m_config.httpPort != 0 && !m_http.listen(m_config.address, m_config.httpPort, error))
+        return false;
+    if (m_config.httpsPort != 0) {
+        if (!makeSelfSignedTls(m_config.friendlyName, &m_tls, error))
+            return false;
+        m_fingerprint = QCryptographicHash::hash(m_tls.localCertificate().publicKey().toDer(), QCryptographicHash::Sha256).toHex();
+        if (!m_https.listenTls(m_config.address, m_config.httpsPort, m_tls, error))
+            return false;
+    }
+    return true;
+}
+
+void SimDac::stop()
+{
+    m_http.close();
+    m_https.close();
+}
+
+QList<RecordedRequest> SimDac::requests() const
+{
+    QList<RecordedRequest> all = m_http.requests() + m_https.requests();
+    std::stable_sort(all.begin(), all.end(), [](const RecordedRequest &a, const RecordedRequest &b) { return a.time < b.time; });
+    return all;
+}
+
+void SimDac::clearRequests()
+{
+    m_http.clearRequests();
+    m_https.clearRequests();
+    m_tunnelWrites.clear();
+}
+
+void SimDac::clearFaults()
+{
+    m_http.clearFaults();
+    m_https.clearFaults();
+}
+
+bool SimDac::replaceCertificate(QString *error)
+{
+    QSslConfiguration next;
+    if (!makeSelfSignedTls(m_config.friendlyName, &next, error))
+        return false;
+    m_tls = next;
+    m_fingerprint = QCryptographicHash::hash(m_tls.localCertificate().publicKey().toDer(), QCryptographicHash::Sha256).toHex();
+    m_https.setTlsConfiguration(m_tls);
+    return true;
+}
+
+void SimDac::setNodeXml(const QString &node, const QString &valueXml) { m_nodes.insert(node.toLower(), {node, valueXml}); }
+
+void SimDac::removeNode(const QString &node) { m_nodes.remove(node.toLower()); }
+
+std::optional<QString> SimDac::nodeXml(const QString &node) const
+{
+    const auto it = m_nodes.constFind(node.toLower());
+    if (it == m_nodes.constEnd())
+        return std::nullopt;
+    return it->second;
+}
+
+void SimDac::setListNode(const QString &node, int count) { m_lists.insert(node.toLower(), ListNode{count}); }
+
+void SimDac::queueNotification(const QString &node, std::optional<QString> valueXml)
+{
+    m_queue.append(Notification{node, std::move(valueXml)});
+    // Notifications queued together leave together.
+    QTimer::singleShot(0, this, [this] { flushWaiting(); });
+}
+
+void SimDac::setRefusedByteForm(const QString &form, bool refused)
+{
+    if (refused)
+        m_refusedForms.insert(form);
+    else
+        m_refusedForms.remove(form);
+}
+
+void SimDac::setDecodeFormat(const QString &format, quint32 rate)
+{
+    m_format = format;
+    m_rate = rate;
+}
+
+QString SimDac::encodeTunnelValue(const QList<int> &bytes, TunnelEncoding encoding)
+{
+    QStringList parts;
+    switch (encoding) {
+    case TunnelEncoding::u8Elements: {
+        QString out;
+        for (int byte : bytes)
+            out += QStringLiteral("<u8>") + QString::number(byte) + QStringLiteral("</u8>");
+        return out;
+    }
+    case TunnelEncoding::hexString: {
+        QString out;
+        for (int byte : bytes)
+            out += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        return text(out);
+    }
+    case TunnelEncoding::hexTokens:
+        for (int byte : bytes)
+            parts.append(QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0')));
+        return text(parts.join(u','));
+    case TunnelEncoding::characterPacket: {
+        QString out;
+        for (int byte : bytes)
+            out.append(QChar(char16_t(byte)));
+        return text(out);
+    }
+    case TunnelEncoding::identityText:
+        if (!bytes.isEmpty() && bytes.front() == 102) {
+            QString name;
+            for (qsizetype i = 1; i < bytes.size() && bytes[i] != 0; ++i)
+                name.append(QChar(char16_t(bytes[i])));
+            return text(QStringLiteral("102: ") + name);
+        }
+        [[fallthrough]];
+    case TunnelEncoding::decimalList:
+        for (int byte : bytes)
+            parts.append(QString::number(byte));
+        return text(parts.join(u','));
+    }
+    return QString();
+}
+
+HttpAnswer SimDac::xml(const QByteArray &body)
+{
+    HttpAnswer answer;
+    answer.body = body;
+    answer.contentType = "text/xml; charset=utf-8";
+    return answer;
+}
+
+HttpAnswer SimDac::handle(const RecordedRequest &request)
+{
+    QString path = request.path;
+    if (path.startsWith(kFsapiPrefix + u'/'))
+        path = path.mid(kFsapiPrefix.size());
+    const QStringList parts = path.mid(1).split(u'/');
+    if (formValue(request, QStringLiteral("pin")) != m_config.pin) {
+        HttpAnswer refused = xml(status("FS_AUTH_FAIL"));
+        refused.status = 403;
+        return refused;
+    }
+    const QString operation = parts.value(0);
+    if (operation == QLatin1String("CREATE_SESSION"))
+        return createSession(request);
+    if (operation == QLatin1String("GET_NOTIFIES"))
+        return getNotifies(request);
+    if (operation == QLatin1String("GET_MULTIPLE"))
+        return getMultiple(request);
+    if (operation == QLatin1String("SET") && parts.size() == 2)
+        return setNode(request, parts[1]);
+    if (operation == QLatin1String("LIST_GET_NEXT") && parts.size() == 3)
+        return listNext(request, parts[1], parts[2]);
+    HttpAnswer missing = xml(status("FS_NODE_DOES_NOT_EXIST"));
+    missing.status = 404;
+    return missing;
+}
+
+HttpAnswer SimDac::createSession(const RecordedRequest &)
+{
+    m_sessionId = QString::number(1000 + ++m_sessionCounter);
+    if (m_omitSessionId)
+        return xml(status("FS_OK"));
+    return xml("<fsapiResponse>\n  <status>FS_OK</status>\n  <sessionId>" + m_sessionId.toUtf8() + "</sessionId>\n</fsapiResponse>");
+}
+
+QByteArray SimDac::notifyBody()
+{
+    QByteArray body = "<fsapiResponse><status>FS_OK</status>";
+    for (const Notification &notification : std::as_const(m_queue)) {
+        body += "<notify node=\"" + escaped(notification.node).toUtf8() + "\">";
+        if (notification.valueXml)
+            body += "<value>" + notification.valueXml->toUtf8() + "</value>";
+        body += "</notify>";
+    }
+    body += "</fsapiResponse>";
+    m_queue.clear();
+    return body;
+}
+
+void SimDac::flushWaiting()
+{
+    if (m_queue.isEmpty() || m_waiting.isEmpty())
+        return;
+    const HttpAnswer::Responder responder = m_waiting.takeFirst().second;
+    responder(xml(notifyBody()));
+}
+
+HttpAnswer SimDac::getNotifies(const RecordedRequest &request)
+{
+    if (formValue(request, QStringLiteral("sid")) != m_sessionId || m_sessionId.isEmpty())
+        return xml(status("FS_INVALID_SESSION"));
+    if (!m_queue.isEmpty())
+        return xml(notifyBody());
+    HttpAnswer held;
+    held.deferred = [this](HttpAnswer::Responder responder) {
+        const int id = ++m_waitCounter;
+        m_waiting.append({id, responder});
+        // Nothing queued within the hold time: FS_TIMEOUT.
+        QTimer::singleShot(m_config.notifyHoldMs, this, [this, id, responder] {
+            const qsizetype removed = m_waiting.removeIf([id](const auto &entry) { return entry.first == id; });
+            if (removed > 0)
+                responder(xml(status("FS_TIMEOUT")));
+        });
+    };
+    return held;
+}
+
+HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
+{
+    QByteArray body = "<fsapiResponse>\n<status>FS_OK</status>\n";
+    for (const QString &node : formValues(request, QStringLiteral("node"))) {
+        const std::optional<QString> value = nodeXml(node);
+        body += "  <fsapiResponse>\n    <node>" + escaped(node).toUtf8() + "</node>\n";
+        if (value)
+            body += "    <status>FS_OK</status>\n    <value>" + value->toUtf8() + "</value>\n";
+        else
+            body += "    <status>FS_NODE_DOES_NOT_EXIST</status>\n";
+        body += "  </fsapiResponse>\n";
+    }
+    body += "</fsapiResponse>\n";
+    return xml(body);
+}
+
+HttpAnswer SimDac::setNode(const RecordedRequest &request, const QString &node)
+{
+    if (node.compare(kTunnelNode, Qt::CaseInsensitive) == 0)
+        return tunnelWrite(request);
+    const auto it = m_nodes.find(node.toLower());
+    if (it == m_nodes.end())
+        return xml(status("FS_NODE_DOES_NOT_EXIST"));
+    bool ok = false;
+    const qint64 value = formValue(request, QStringLiteral("value")).toLongLong(&ok);
+    if (!ok)
+        return xml(status("FS_PACKET_BAD"));
+    // The value keeps the node's element type.
+    QString type = QStringLiteral("u8");
+    const QString current = it->second.trimmed();
+    if (current.startsWith(u'<')) {
+        qsizetype end = 1;
+        while (end < current.size() && (current[end].isLetterOrNumber() || current[end] == u'_'))
+            ++end;
+        type = current.mid(1, end - 1);
+    }
+    it->second = u'<' + type + u'>' + QString::number(value) + QStringLiteral("</") + type + u'>';
+    return xml(status("FS_OK"));
+}
+
+HttpAnswer SimDac::tunnelWrite(const RecordedRequest &request)
+{
+    QString form;
+    const std::optional<QList<int>> bytes = bytesOfWrite(request, &form);
+    if (!bytes)
+        return xml(status("FS_PACKET_BAD"));
+    if (m_refusedForms.contains(form))
+        return xml(status("FS_NODE_BLOCKED"));
+    m_tunnelWrites.append(*bytes);
+    const QList<int> &b = *bytes;
+    if (b.size() == 1 && b[0] >= 100 && b[0] <= 103) {
+        const int command = b[0];
+        // The reply comes as a notification of the tunnel node, a moment after the write.
+        QTimer::singleShot(0, this, [this, command] { answerTunnelQuery(command); });
+    } else if (b.size() == 2 && b[0] == 2 && b[1] <= 2) {
+        m_outputPort = b[1];
+    } else if (b.size() == 3 && b[0] == 4) {
+        const int raw = b[1] * 256 + b[2];
+        if (raw > 600)
+            return xml(status("FS_PACKET_BAD"));
+        m_volumeRaw = raw;
+    } else {
+        return xml(status("FS_PACKET_BAD"));
+    }
+    return xml(status("FS_OK"));
+}
+
+void SimDac::answerTunnelQuery(int command)
+{
+    QList<int> reply{command};
+    switch (command) {
+    case 100: {
+        const QByteArray format = m_format.toLatin1().left(3);
+        for (char c : format)
+            reply.append(int(uchar(c)));
+        for (int shift : {24, 16, 8, 0})
+            reply.append(int((m_rate >> shift) & 0xff));
+        break;
+    }
+    case 101:
+        reply.append(m_outputPort);
+        break;
+    case 102: {
+        for (char c : m_config.friendlyName.toLatin1())
+            reply.append(int(uchar(c)));
+        reply.append(0);
+        reply.append(0);
+        break;
+    }
+    case 103:
+        reply.append((m_volumeRaw >> 8) & 0xff);
+        reply.append(m_volumeRaw & 0xff);
+        break;
+    default:
+        return;
+    }
+    queueNotification(kTunnelNode, encodeTunnelValue(reply, m_encoding));
+}
+
+HttpAnswer SimDac::listNext(const RecordedRequest &request, const QString &node, const QString &startKey)
+{
+    const auto it = m_lists.constFind(node.toLower());
+    if (it == m_lists.constEnd())
+        return xml(status("FS_NODE_DOES_NOT_EXIST"));
+    bool ok = false;
+    const qint64 start = startKey.toLongLong(&ok);
+    const int maxItems = formValue(request, QStringLiteral("maxItems")).toInt();
+    if (!ok || maxItems <= 0)
+        return xml(status("FS_PACKET_BAD"));
+    qint64 first = start == 4294967295LL ? 0 : start + 1;
+    if (m_listRepeats)
+        first = 0;
+    if (first >= it->count)
+        return xml(status("FS_LIST_END"));
+    const qint64 last = qMin<qint64>(it->count, first + qMin(maxItems, m_listPageSize));
+    QByteArray body = "<fsapiResponse><status>FS_OK</status>\n";
+    for (qint64 key = first; key < last; ++key) {
+        body += "<item key=\"" + QByteArray::number(key) + "\">"
+                "<field name=\"Label\"><c8_array>Mode " + QByteArray::number(key) + "</c8_array></field>"
+                "<field name=\"id\"><u32>" + QByteArray::number(key * 10) + "</u32></field></item>\n";
+    }
+    if (last >= it->count)
+        body += "<listend/>\n";
+    body += "</fsapiResponse>";
+    return xml(body);
+}
+
+} // namespace devicesim

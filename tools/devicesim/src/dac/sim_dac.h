@@ -1,0 +1,145 @@
+#pragma once
+
+#include "sim_http_server.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslConfiguration>
+
+#include <functional>
+#include <optional>
+
+namespace devicesim {
+
+struct SimDacConfig {
+    QHostAddress address = QHostAddress(QStringLiteral("127.0.0.1"));
+    // 0: not served.
+    quint16 httpPort = 80;
+    quint16 httpsPort = 443;
+    QString pin = QStringLiteral("3852");
+    QString friendlyName = QStringLiteral("DAC-R4PRO V1.2.3");
+    // How long GET_NOTIFIES holds a request when nothing is queued.
+    int notifyHoldMs = 30000;
+};
+
+// A simulated DAC: its netRemote control protocol under /fsapi over HTTP and HTTPS, a node tree
+// with every typed element, the tunnel node's byte messages, lists and notifications.
+// Written from the DAC's side: it shares nothing with the app's reader.
+class SimDac : public QObject {
+    Q_OBJECT
+public:
+    // How the DAC writes the bytes of a tunnel reply in a notification value.
+    enum class TunnelEncoding {
+        u8Elements,       // <u8>101</u8><u8>1</u8>
+        hexString,        // 6501
+        hexTokens,        // 0x65,0x01
+        decimalList,      // 101,1
+        characterPacket,  // the bytes as characters
+        identityText,     // "102: DAC-R4 V1.0" (identity replies; others as a decimal list)
+    };
+
+    static inline const QString kTunnelNode = QStringLiteral("netRemote.platform.tunnel.app");
+
+    explicit SimDac(SimDacConfig config, QObject *parent = nullptr);
+    ~SimDac() override;
+
+    bool start(QString *error = nullptr);
+    void stop();
+    const SimDacConfig &config() const { return m_config; }
+
+    SimHttpServer &http() { return m_http; }
+    SimHttpServer &https() { return m_https; }
+    // Every request of both listeners, in arrival order.
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
+    void clearFaults();
+
+    // A new self-signed certificate, as after a firmware update; later connections see it.
+    bool replaceCertificate(QString *error = nullptr);
+    // The SHA-256 of the certificate's public key, lower-case hex.
+    QByteArray certificateFingerprint() const { return m_fingerprint; }
+
+    // The node tree: the inner XML of each node's value element, keyed by the node's name.
+    void setNodeXml(const QString &node, const QString &valueXml);
+    void removeNode(const QString &node);
+    std::optional<QString> nodeXml(const QString &node) const;
+    // A list node of `count` items keyed 0.., each with a "label" and an "id" field.
+    void setListNode(const QString &node, int count);
+    // The DAC pages at most this many items whatever maxItems asks for.
+    void setListPageSize(int size) { m_listPageSize = size; }
+    // Every page ends with the first page's last key.
+    void setListRepeatsLastKey(bool repeat) { m_listRepeats = repeat; }
+
+    // A notification for the next (or the waiting) GET_NOTIFIES; no value element without one.
+    void queueNotification(const QString &node, std::optional<QString> valueXml);
+    void setNotifyHoldMs(int ms) { m_config.notifyHoldMs = ms; }
+    int waitingNotifies() const { return int(m_waiting.size()); }
+
+    void setTunnelEncoding(TunnelEncoding encoding) { m_encoding = encoding; }
+    // A write form the DAC refuses with a status: "compact-hex" or "repeated-values".
+    void setRefusedByteForm(const QString &form, bool refused);
+    // CREATE_SESSION answers FS_OK without a session id.
+    void setOmitSessionId(bool omit) { m_omitSessionId = omit; }
+
+    int outputPortCode() const { return m_outputPort; }
+    int volumeRaw() const { return m_volumeRaw; }
+    void setVolumeRaw(int raw) { m_volumeRaw = raw; }
+    void setDecodeFormat(const QString &format, quint32 rate);
+    QString sessionId() const { return m_sessionId; }
+    // The byte messages written to the tunnel node, in order.
+    QList<QList<int>> tunnelWrites() const { return m_tunnelWrites; }
+
+    // The bytes of a tunnel reply in the given encoding, as the inner XML of a value.
+    static QString encodeTunnelValue(const QList<int> &bytes, TunnelEncoding encoding);
+
+private:
+    HttpAnswer handle(const RecordedRequest &request);
+    HttpAnswer createSession(const RecordedRequest &request);
+    HttpAnswer getNotifies(const RecordedRequest &request);
+    HttpAnswer getMultiple(const RecordedRequest &request);
+    HttpAnswer setNode(const RecordedRequest &request, const QString &node);
+    HttpAnswer listNext(const RecordedRequest &request, const QString &node, const QString &startKey);
+    HttpAnswer tunnelWrite(const RecordedRequest &request);
+    void answerTunnelQuery(int command);
+    QByteArray notifyBody();
+    void flushWaiting();
+    static HttpAnswer xml(const QByteArray &body);
+
+    struct Notification {
+        QString node;
+        std::optional<QString> valueXml;
+    };
+    struct ListNode {
+        int count = 0;
+    };
+
+    SimDacConfig m_config;
+    SimHttpServer m_http;
+    SimHttpServer m_https;
+    QSslConfiguration m_tls;
+    QByteArray m_fingerprint;
+    QMap<QString, std::pair<QString, QString>> m_nodes;  // lower-cased name -> (name, value XML)
+    QMap<QString, ListNode> m_lists;
+    QList<Notification> m_queue;
+    QList<std::pair<int, HttpAnswer::Responder>> m_waiting;
+    int m_waitCounter = 0;
+    QSet<QString> m_refusedForms;
+    TunnelEncoding m_encoding = TunnelEncoding::u8Elements;
+    int m_listPageSize = 1000;
+    bool m_listRepeats = false;
+    bool m_omitSessionId = false;
+    int m_outputPort = 0;
+    int m_volumeRaw = 300;
+    QString m_format = QStringLiteral("PCM");
+    quint32 m_rate = 44100;
+    QString m_sessionId;
+    int m_sessionCounter = 0;
+    QList<QList<int>> m_tunnelWrites;
+};
+
+} // namespace devicesim
