@@ -8,6 +8,7 @@
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroNetworkReply>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
@@ -358,7 +359,13 @@ QCoro::Task<> probe(QString host, int port)
 {
     QTcpSocket socket;
     socket.connectToHost(host, quint16(port));
-    const bool connected = co_await qCoro(socket).waitForConnected(DacNetRemoteClient::kProbeTimeout);
+    // A refused port answers at once: look at the socket often instead of waiting out the limit.
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
+           && clock.elapsed() < DacNetRemoteClient::kProbeTimeout.count())
+        co_await qCoro(socket).waitForConnected(milliseconds(20));
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     socket.abort();
     if (!connected) {
         const QHostAddress literal(host);
