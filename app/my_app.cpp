@@ -12,6 +12,7 @@
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
+#include "presentation/screens/library/library_home_entry.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
@@ -80,6 +81,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
+    LibraryHomeEntry::registerInShell();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
 

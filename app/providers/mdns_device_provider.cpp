@@ -269,6 +269,7 @@ void MdnsDeviceProvider::dispose()
     onFavoritesChanged = nullptr;
     onSongFavoriteConfirmed = nullptr;
     onSongFavoriteFailed = nullptr;
+    onLibraryDataChanged = nullptr;
     onPlayProgress = nullptr;
     onStreamingAppLaunchResult = nullptr;
     onStartRemoteControl = nullptr;

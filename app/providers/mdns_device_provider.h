@@ -212,6 +212,8 @@ public:
         onPlayProgress;
     std::function<void(const QString &songName, bool isFavorite)> onSongFavoriteConfirmed;
     std::function<void(const QString &songName, bool restoreFavorite)> onSongFavoriteFailed;
+    // After a confirmed song, album or artist favourite has been written to the per-device cache.
+    std::function<void()> onLibraryDataChanged;
 
     // ---- Lifecycle.
     QCoro::Task<> initialize();

@@ -241,6 +241,7 @@ void MdnsDeviceProvider::_handleCollectSuccess()
     if (!entry)
         return;
     const PendingSongFavorite request = entry->second;
+    bool libraryWritten = false;
     try {
         const std::optional<QString> sn = _deviceSnForTables();
         if (!sn) {
@@ -256,6 +257,7 @@ void MdnsDeviceProvider::_handleCollectSuccess()
             } else {
                 MusicDatabase::instance().updateMusicFavoriteStatus(*sn, MusicModel(request.songName, request.songPath), request.isFavorite);
                 logInfo(cat(QStringLiteral("数据库收藏状态更新成功: "), request.songName, QStringLiteral(" -> "), favoriteText(request.isFavorite)));
+                libraryWritten = true;
             }
         }
     } catch (const std::exception &error) {
@@ -266,6 +268,8 @@ void MdnsDeviceProvider::_handleCollectSuccess()
         onFavoritesChanged();
     if (onSongFavoriteConfirmed)
         onSongFavoriteConfirmed(request.songName, request.isFavorite);
+    if (libraryWritten && onLibraryDataChanged)
+        onLibraryDataChanged();
     _notify();
 }
 
@@ -287,6 +291,7 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
     if (!entry)
         return;
     const PendingAlbumFavorite request = entry->second;
+    bool albumWritten = false;
     logInfo(cat(QStringLiteral("处理收藏专辑成功响应 - 专辑: "), request.albumName, QStringLiteral(", 艺术家: "), request.artistName,
                 QStringLiteral(", 收藏状态: "), boolText(request.isFavorite)));
     try {
@@ -294,6 +299,7 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
         logInfo(cat(QStringLiteral("当前连接设备SN: "), sn.value_or(QString())));
         if (sn && !request.albumName.isEmpty()) {
             MusicDatabase::instance().updateAlbumAddAlbumStatus(*sn, request.albumName, request.isFavorite ? 1 : 0);
+            albumWritten = true;
             logInfo(cat(QStringLiteral("✅ [mdns_device_provider] 数据库专辑addalbum字段更新成功: "), request.albumName, QStringLiteral(" -> "),
                         boolText(request.isFavorite)));
         } else {
@@ -305,6 +311,8 @@ void MdnsDeviceProvider::_handleCollectAlbumSuccess()
     removeKey(m_pendingAlbumFavoriteRequests, entry->first);
     if (onFavoritesChanged)
         onFavoritesChanged();
+    if (albumWritten && onLibraryDataChanged)
+        onLibraryDataChanged();
 }
 
 void MdnsDeviceProvider::_handleCollectAlbumFailure()
@@ -325,12 +333,14 @@ void MdnsDeviceProvider::_handleCollectArtistSuccess()
     if (!entry)
         return;
     const PendingArtistFollow request = entry->second;
+    bool artistWritten = false;
     logInfo(cat(QStringLiteral("当前设备名称: "), m_currentDevice ? m_currentDevice->name : QString()));
     try {
         const std::optional<QString> sn = _deviceSnForTables();
         logInfo(cat(QStringLiteral("当前连接设备SN: "), sn.value_or(QString())));
         if (sn) {
             MusicDatabase::instance().updateArtistFollowedStatus(*sn, request.artistName, request.isFollowed);
+            artistWritten = true;
             logInfo(cat(QStringLiteral("数据库艺人关注状态更新成功: "), request.artistName, QStringLiteral(" -> "), boolText(request.isFollowed)));
         } else {
             logWarn(QStringLiteral("无法找到有效的音乐数据表SN"));
@@ -341,6 +351,8 @@ void MdnsDeviceProvider::_handleCollectArtistSuccess()
     removeKey(m_pendingArtistFollowRequests, entry->first);
     if (onFavoritesChanged)
         onFavoritesChanged();
+    if (artistWritten && onLibraryDataChanged)
+        onLibraryDataChanged();
 }
 
 void MdnsDeviceProvider::_handleCollectArtistFailure()

@@ -485,6 +485,10 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 设备已进入固件升级流程，即将重启	The firmware update has started and the device will restart shortly
 启动设备固件升级失败	Failed to start the device firmware update
 开始升级后设备将重启，请保持设备供电和网络连接。	The device will restart during the update. Keep it powered on and connected to the network.
+关注操作失败，请检查设备连接	Follow failed, please check the device connection
+获取专辑列表失败	Failed to get the album list
+获取艺人列表失败	Failed to get the artist list
+未知来源	Unknown source
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

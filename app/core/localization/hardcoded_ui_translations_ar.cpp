@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	لم يُرجع الجه
 The firmware update has started and the device will restart shortly	بدأ تحديث البرنامج الثابت وستتم إعادة تشغيل الجهاز قريبًا
 Failed to start the device firmware update	تعذّر بدء تحديث البرنامج الثابت للجهاز
 The device will restart during the update. Keep it powered on and connected to the network.	ستتم إعادة تشغيل الجهاز أثناء التحديث. أبقه قيد التشغيل ومتصلاً بالشبكة.
+Follow failed, please check the device connection	فشلت المتابعة، يُرجى التحقق من اتصال الجهاز
+Failed to get the album list	تعذّر جلب قائمة الألبومات
+Failed to get the artist list	تعذّر جلب قائمة الفنانين
+Unknown source	مصدر غير معروف
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	Das Gerät hat kein gül
 The firmware update has started and the device will restart shortly	Das Firmware-Update hat begonnen, das Gerät startet in Kürze neu
 Failed to start the device firmware update	Firmware-Update des Geräts konnte nicht gestartet werden
 The device will restart during the update. Keep it powered on and connected to the network.	Das Gerät startet während des Updates neu. Lassen Sie es eingeschaltet und mit dem Netzwerk verbunden.
+Follow failed, please check the device connection	Folgen fehlgeschlagen, bitte Geräteverbindung prüfen
+Failed to get the album list	Albumliste konnte nicht geladen werden
+Failed to get the artist list	Künstlerliste konnte nicht geladen werden
+Unknown source	Unbekannte Quelle
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

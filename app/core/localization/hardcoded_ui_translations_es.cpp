@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	El dispositivo no devolv
 The firmware update has started and the device will restart shortly	La actualización de firmware ha comenzado y el dispositivo se reiniciará en breve
 Failed to start the device firmware update	No se pudo iniciar la actualización de firmware del dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	El dispositivo se reiniciará durante la actualización. Mantenlo encendido y conectado a la red.
+Follow failed, please check the device connection	No se pudo seguir; comprueba la conexión del dispositivo
+Failed to get the album list	No se pudo obtener la lista de álbumes
+Failed to get the artist list	No se pudo obtener la lista de artistas
+Unknown source	Fuente desconocida
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

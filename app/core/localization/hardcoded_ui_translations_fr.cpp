@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	L'appareil n'a pas renvo
 The firmware update has started and the device will restart shortly	La mise à jour du firmware a commencé et l'appareil va bientôt redémarrer
 Failed to start the device firmware update	Impossible de lancer la mise à jour du firmware de l'appareil
 The device will restart during the update. Keep it powered on and connected to the network.	L'appareil redémarrera pendant la mise à jour. Laissez-le allumé et connecté au réseau.
+Follow failed, please check the device connection	Échec du suivi, vérifiez la connexion de l’appareil
+Failed to get the album list	Impossible d’obtenir la liste des albums
+Failed to get the artist list	Impossible d’obtenir la liste des artistes
+Unknown source	Source inconnue
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	デバイスから有効
 The firmware update has started and the device will restart shortly	ファームウェアのアップデートを開始しました。まもなくデバイスが再起動します
 Failed to start the device firmware update	デバイスのファームウェアアップデートを開始できませんでした
 The device will restart during the update. Keep it powered on and connected to the network.	アップデート中にデバイスが再起動します。電源を入れたまま、ネットワークに接続しておいてください。
+Follow failed, please check the device connection	フォローに失敗しました。デバイスの接続を確認してください
+Failed to get the album list	アルバム一覧を取得できませんでした
+Failed to get the artist list	アーティスト一覧を取得できませんでした
+Unknown source	不明なソース
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

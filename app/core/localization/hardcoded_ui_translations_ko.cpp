@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	기기가 올바른 펌�
 The firmware update has started and the device will restart shortly	펌웨어 업데이트가 시작되었으며 기기가 곧 다시 시작됩니다
 Failed to start the device firmware update	기기 펌웨어 업데이트를 시작하지 못했습니다
 The device will restart during the update. Keep it powered on and connected to the network.	업데이트 중에 기기가 다시 시작됩니다. 전원과 네트워크 연결을 유지하세요.
+Follow failed, please check the device connection	팔로우하지 못했습니다. 기기 연결을 확인하세요
+Failed to get the album list	앨범 목록을 가져오지 못했습니다
+Failed to get the artist list	아티스트 목록을 가져오지 못했습니다
+Unknown source	알 수 없는 출처
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	Urządzenie nie zwróci�
 The firmware update has started and the device will restart shortly	Aktualizacja oprogramowania sprzętowego rozpoczęła się, urządzenie wkrótce uruchomi się ponownie
 Failed to start the device firmware update	Nie udało się rozpocząć aktualizacji oprogramowania sprzętowego urządzenia
 The device will restart during the update. Keep it powered on and connected to the network.	Urządzenie uruchomi się ponownie podczas aktualizacji. Nie wyłączaj go i nie odłączaj od sieci.
+Follow failed, please check the device connection	Nie udało się obserwować, sprawdź połączenie z urządzeniem
+Failed to get the album list	Nie udało się pobrać listy albumów
+Failed to get the artist list	Nie udało się pobrać listy wykonawców
+Unknown source	Nieznane źródło
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

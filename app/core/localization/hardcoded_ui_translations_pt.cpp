@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	O dispositivo não retor
 The firmware update has started and the device will restart shortly	A atualização de firmware começou e o dispositivo será reiniciado em breve
 Failed to start the device firmware update	Falha ao iniciar a atualização de firmware do dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	O dispositivo será reiniciado durante a atualização. Mantenha-o ligado e conectado à rede.
+Follow failed, please check the device connection	Não foi possível seguir; verifique a ligação do dispositivo
+Failed to get the album list	Não foi possível obter a lista de álbuns
+Failed to get the artist list	Não foi possível obter a lista de artistas
+Unknown source	Fonte desconhecida
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -463,6 +463,10 @@ The device did not return a valid firmware check result	Устройство н�
 The firmware update has started and the device will restart shortly	Обновление прошивки началось, устройство скоро перезагрузится
 Failed to start the device firmware update	Не удалось запустить обновление прошивки устройства
 The device will restart during the update. Keep it powered on and connected to the network.	Во время обновления устройство перезагрузится. Не отключайте его от питания и сети.
+Follow failed, please check the device connection	Не удалось подписаться, проверьте подключение устройства
+Failed to get the album list	Не удалось получить список альбомов
+Failed to get the artist list	Не удалось получить список исполнителей
+Unknown source	Неизвестный источник
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -258,8 +258,9 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
         Json lists = Json::array();
         for (const SimPlaylist &list : state->playlists) {
             Json covers = Json::array();
+            // The cover list names song paths; the app builds their cover addresses.
             for (const QString &path : list.paths.mid(0, 4))
-                covers.push_back("/music/cover?path=" + QUrl::toPercentEncoding(path).toStdString());
+                covers.push_back(s(path));
             lists.push_back({{"playListId", list.id}, {"playListName", s(list.name)}, {"songCount", list.paths.size()}, {"coverUrls", covers}});
         }
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"playlists", lists}}));

@@ -36,6 +36,25 @@ int intQuery(const RecordedRequest &r, const QString &key, int fallback)
 // The player never sends more than this many songs in one list reply.
 constexpr int kMaxPageSize = 200;
 
+// The song order of a sort type: names (titles) either way, or the time each song was added;
+// any other value keeps the order the songs were added in.
+QList<int> sortedOrder(const QList<SimSong> &songs, const QString &sortType)
+{
+    QList<int> order(songs.size());
+    for (int i = 0; i < songs.size(); ++i)
+        order[i] = i;
+    if (sortType == QLatin1String("NAME_ASC") || sortType == QLatin1String("NAME_DESC")) {
+        const bool desc = sortType == QLatin1String("NAME_DESC");
+        std::stable_sort(order.begin(), order.end(), [&songs, desc](int a, int b) {
+            const int c = QString::compare(songs[a].title, songs[b].title, Qt::CaseInsensitive);
+            return desc ? c > 0 : c < 0;
+        });
+    } else if (sortType == QLatin1String("CREATED_DESC")) {
+        std::reverse(order.begin(), order.end());
+    }
+    return order;
+}
+
 } // namespace
 
 nlohmann::ordered_json musicListEntry(const SimSong &song, int index)
@@ -83,10 +102,12 @@ void installMusicRoutes(DeviceSimulator &sim)
         const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
         const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 50), 1, kMaxPageSize);
         const QList<SimSong> &songs = device->library().songs();
+        const QString sortType = r.queryValue(QStringLiteral("sortType"));
+        const QList<int> order = sortedOrder(songs, sortType);
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const qint64 from = qint64(page) * pageSize;
         for (qint64 i = from; i < std::min<qint64>(from + pageSize, songs.size()); ++i)
-            data.push_back(musicListEntry(songs[int(i)], int(i)));
+            data.push_back(musicListEntry(songs[order[int(i)]], order[int(i)]));
         nlohmann::ordered_json j;
         j["code"] = 1;
         j["message"] = "success";
@@ -94,8 +115,8 @@ void installMusicRoutes(DeviceSimulator &sim)
         j["sn"] = s(device->config().sn);
         j["update"] = false;
         j["dataVersion"] = 1;
-        const QString sortType = r.queryValue(QStringLiteral("sortType"));
-        j["sortType"] = sortType.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s(sortType));
+        // Without a sort type the player lists in the order it added the songs, and says so.
+        j["sortType"] = sortType.isEmpty() ? nlohmann::ordered_json("CREATED_ASC") : nlohmann::ordered_json(s(sortType));
         return HttpAnswer::json(dump(j));
     });
 

@@ -276,6 +276,20 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             state->currentIndex = 0;
             state->seek(0);
             state->setPlaying(true);
+        } else if (body.value("context_type", std::string()) == "artist") {
+            // An artist's context without a target plays all the artist's songs from the first.
+            const QString artist = QString::fromStdString(body.value("context_name", std::string()));
+            QList<int> queue;
+            const QList<SimSong> &songs = device->library().songs();
+            for (int i = 0; i < songs.size(); ++i)
+                if (songs[i].artist == artist)
+                    queue.append(i);
+            if (queue.isEmpty())
+                return commandReply(false, "artist not found");
+            state->queue = queue;
+            state->currentIndex = 0;
+            state->seek(0);
+            state->setPlaying(true);
         }
         return commandReply(true);
     });

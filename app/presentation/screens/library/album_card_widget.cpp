@@ -1,0 +1,344 @@
+#include "presentation/screens/library/album_card_widget.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "presentation/screens/library/alphabet_navigation.h"
+#include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+
+#include <QtGui/QLinearGradient>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<std::pair<QRgb, QRgb>, 6> kAlbumGradients{{
+    {0xFF5B4B8A, 0xFF2E2A4F},
+    {0xFF1F6F78, 0xFF173E47},
+    {0xFF8A4B5B, 0xFF4A2733},
+    {0xFF4B7A3E, 0xFF243D20},
+    {0xFF7A5B2E, 0xFF3F2F18},
+    {0xFF2E5B8A, 0xFF182F4A},
+}};
+
+QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return r;
+    return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+void drawCover(QPainter &p, const QRectF &r, const QImage &image)
+{
+    const QSizeF src = image.size();
+    const double scale = std::max(r.width() / src.width(), r.height() / src.height());
+    const QSizeF drawn = src * scale;
+    p.drawImage(QRectF(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(), drawn.height()), image);
+}
+
+QSize decodeOf(const QRectF &r, const QWidget *view)
+{
+    const qreal dpr = view ? view->devicePixelRatioF() : 1.0;
+    return QSize(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
+}
+
+void paintAlbumCover(QPainter &p, const QRectF &r, const LibraryEntry &e, const QWidget *view, double radius)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    QImage image;
+    if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(e.coverArt))
+        image = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, decodeOf(r, view),
+                                          const_cast<QWidget *>(view), {});
+    if (!image.isNull())
+        drawCover(p, r, image);
+    else
+        AlbumCardWidget::buildDefaultCover(p, e.name, r);
+    p.restore();
+}
+
+void paintAvatar(QPainter &p, const QRectF &r, const LibraryEntry &e, const QImage &photo)
+{
+    QPainterPath clip;
+    clip.addEllipse(r);
+    p.save();
+    p.setClipPath(clip);
+    if (!photo.isNull())
+        drawCover(p, r, photo);
+    else
+        AlbumCardWidget::buildDefaultAvatar(p, e.name, r);
+    p.restore();
+}
+
+void hover(QPainter &p, const QStyleOptionViewItem &option, const ThemePalette &pal, const QRect &r, double radius)
+{
+    if (!(option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_HasFocus))
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.rowHover);
+    p.drawRoundedRect(QRectF(r), radius, radius);
+}
+
+} // namespace
+
+// ---- The model.
+
+LibraryEntryModel::LibraryEntryModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int LibraryEntryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant LibraryEntryModel::data(const QModelIndex &index, int role) const
+{
+    const LibraryEntry *e = entryAt(index.row());
+    if (!e || !index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return e->name;
+    return {};
+}
+
+void LibraryEntryModel::setEntries(const QList<LibraryEntry> &entries)
+{
+    beginResetModel();
+    m_entries = entries;
+    m_letters.clear();
+    m_letters.reserve(entries.size());
+    for (const LibraryEntry &e : entries)
+        m_letters.append(AlphabetNavigation::getFirstLetter(e.name));
+    endResetModel();
+}
+
+const LibraryEntry *LibraryEntryModel::entryAt(int row) const
+{
+    return row >= 0 && row < m_entries.size() ? &m_entries.at(row) : nullptr;
+}
+
+void LibraryEntryModel::setFollowed(int row, int followed)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    m_entries[row].isFollowed = followed;
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
+int LibraryEntryModel::firstRowWithLetter(const QString &letter) const
+{
+    return int(m_letters.indexOf(letter));
+}
+
+void LibraryEntryModel::setPhoto(const QString &name, const QImage &photo)
+{
+    m_photos.insert(name, photo);
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).name == name)
+            Q_EMIT dataChanged(index(i), index(i));
+}
+
+// ---- Albums.
+
+AlbumCardWidget::AlbumCardWidget(LibraryEntryModel *model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+{
+}
+
+QString AlbumCardWidget::getDefaultCoverSuffix(const QString &key)
+{
+    return ArtworkResolver::defaultSuffixFor(key);
+}
+
+void AlbumCardWidget::buildDefaultCover(QPainter &p, const QString &key, const QRectF &r)
+{
+    p.save();
+    p.fillRect(r, QColor::fromRgba(0xFF424242));
+    const auto &g = kAlbumGradients[size_t(ArtworkResolver::defaultIndexFor(key))];
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setColorAt(0, QColor::fromRgba(g.first));
+    gradient.setColorAt(1, QColor::fromRgba(g.second));
+    p.fillRect(r, gradient);
+    const double s = r.width() * 0.4;
+    MusicIcons::paint(p, MusicIcons::Icon::album, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), QColor(255, 255, 255, 200));
+    p.restore();
+}
+
+void AlbumCardWidget::buildDefaultAvatar(QPainter &p, const QString &key, const QRectF &r)
+{
+    p.save();
+    const auto &g = kAlbumGradients[size_t((ArtworkResolver::defaultIndexFor(key) + 3) % 6)];
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setColorAt(0, QColor::fromRgba(g.first));
+    gradient.setColorAt(1, QColor::fromRgba(0xFF424242));
+    p.fillRect(r, gradient);
+    const double s = r.width() * 0.6;
+    MusicIcons::paint(p, MusicIcons::Icon::person, QRectF(r.center().x() - s / 2, r.center().y() - s / 2 + s * 0.06, s, s), Qt::white);
+    p.restore();
+}
+
+QSize AlbumCardWidget::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    if (m_grid)
+        return m_cell;
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, kListRowHeight);
+}
+
+void AlbumCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const LibraryEntry *e = m_model->entryAt(index.row());
+    if (!e)
+        return;
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ThemePalette pal = ThemePalette::of(option.widget);
+    const QRect r = option.rect;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const ListRowStyle style = pal.listRowStyle();
+    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
+    const QString songs = S::of(option.widget).songsCount(e->songCount);
+    hover(p, option, pal, r, 8);
+    if (m_grid) {
+        const double w = r.width();
+        const QRectF cover(r.left(), r.top(), w, w);
+        paintAlbumCover(p, cover, *e, option.widget, 8);
+        const QRect title(r.left() + 2, int(cover.bottom()) + 6, r.width() - 4, tm.height());
+        p.setFont(style.titleFont);
+        p.setPen(pal.primaryText);
+        p.drawText(title, lead | Qt::AlignVCenter, tm.elidedText(e->name, Qt::ElideRight, title.width()));
+        const QRect sub(title.left(), title.bottom() + 2, title.width(), sm.height());
+        p.setFont(style.subtitleFont);
+        p.setPen(pal.secondaryText);
+        p.drawText(sub, lead | Qt::AlignVCenter, sm.elidedText(e->artist + QStringLiteral(" · ") + songs, Qt::ElideRight, sub.width()));
+        p.restore();
+        return;
+    }
+    const QRect coverRect = mirrored(QRect(r.left(), r.top() + 12, 50, 50), r, option.direction);
+    paintAlbumCover(p, coverRect, *e, option.widget, 6);
+    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 9, 18, 18), r, option.direction);
+    if (rtl) {
+        p.save();
+        p.translate(chevron.center());
+        p.scale(-1, 1);
+        p.translate(-chevron.center());
+    }
+    MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.iconSecondary);
+    if (rtl)
+        p.restore();
+    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 32, r.height() - 28), r, option.direction);
+    p.setFont(style.titleFont);
+    p.setPen(pal.primaryText);
+    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
+               tm.elidedText(e->name, Qt::ElideRight, text.width()));
+    p.setFont(style.subtitleFont);
+    p.setPen(pal.secondaryText);
+    p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter,
+               sm.elidedText(e->artist + QStringLiteral("  ") + songs, Qt::ElideRight, text.width()));
+    p.restore();
+}
+
+bool AlbumCardWidget::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return false;
+    Q_EMIT tapped(index.row());
+    return true;
+}
+
+// ---- Artists.
+
+ArtistCardWidget::ArtistCardWidget(LibraryEntryModel *model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+{
+}
+
+QRect ArtistCardWidget::followRect(const QRect &r, Qt::LayoutDirection direction)
+{
+    return mirrored(QRect(r.right() - 44, r.top() + (r.height() - 40) / 2, 40, 40), r, direction);
+}
+
+QSize ArtistCardWidget::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    if (m_grid)
+        return m_cell;
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, kListRowHeight);
+}
+
+void ArtistCardWidget::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const LibraryEntry *e = m_model->entryAt(index.row());
+    if (!e)
+        return;
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ThemePalette pal = ThemePalette::of(option.widget);
+    const QRect r = option.rect;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const ListRowStyle style = pal.listRowStyle();
+    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
+    const QImage photo = m_model->photo(e->name);
+    const QString name = localizedUiText(option.widget, e->name);
+    hover(p, option, pal, r, 8);
+    if (m_grid) {
+        const double w = r.width();
+        paintAvatar(p, QRectF(r.left(), r.top(), w, w), *e, photo);
+        const QRect title(r.left(), r.top() + int(w) + 6, r.width(), tm.height());
+        p.setFont(style.titleFont);
+        p.setPen(pal.primaryText);
+        p.drawText(title, Qt::AlignCenter, tm.elidedText(name, Qt::ElideRight, title.width()));
+        p.setFont(style.subtitleFont);
+        p.setPen(pal.secondaryText);
+        const QString count = localizedUiText(option.widget, QString::number(e->songCount) + QStringLiteral("首歌曲"));
+        p.drawText(QRect(r.left(), title.bottom() + 2, r.width(), sm.height()), Qt::AlignCenter, count);
+        p.restore();
+        return;
+    }
+    paintAvatar(p, mirrored(QRect(r.left(), r.top() + 11, 50, 50), r, option.direction), *e, photo);
+    const QRect follow = followRect(r, option.direction);
+    FavoriteStateIcon::paint(p, QRectF(follow.center().x() - 11, follow.center().y() - 11, 22, 22), e->isFollowed == 1, pal.iconSecondary);
+    const QRect text = mirrored(QRect(r.left() + 62, r.top() + 14, r.width() - 62 - 52, r.height() - 28), r, option.direction);
+    p.setFont(style.titleFont);
+    p.setPen(pal.primaryText);
+    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
+               tm.elidedText(name, Qt::ElideRight, text.width()));
+    p.setFont(style.subtitleFont);
+    p.setPen(pal.secondaryText);
+    const QString count = localizedUiText(option.widget, QString::number(e->songCount) + QStringLiteral(" 首歌曲"));
+    p.drawText(QRect(text.left(), text.bottom() - sm.height(), text.width(), sm.height()), lead | Qt::AlignVCenter, count);
+    p.restore();
+}
+
+bool ArtistCardWidget::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(pos))
+        return false;
+    if (!m_grid && followRect(option.rect, option.direction).contains(pos))
+        Q_EMIT followTapped(index.row());
+    else
+        Q_EMIT tapped(index.row());
+    return true;
+}

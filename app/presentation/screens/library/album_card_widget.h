@@ -1,0 +1,105 @@
+#pragma once
+
+#include "presentation/theme/theme_palette.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtGui/QImage>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <optional>
+
+// One entry of the albums or artists tab, as the tab keeps it.
+struct LibraryEntry {
+    QString name;      // album or artist name
+    QString artist;    // albums: the album artist, "未知艺术家" when the device sent none
+    qint64 songCount = 0;
+    qint64 albumCount = 0;
+    std::optional<QString> coverArt;    // albums: the cover path on the device
+    std::optional<QString> singerPhoto; // artists: the photo path on the device
+    int isFollowed = 0;                 // artists: 1 or 0, as the follow toggle writes it
+    std::optional<QString> firstLetter; // as the device sent it; the index computes its own
+};
+
+// The entries of the albums or artists tab with the index letter of each, computed once per load.
+class LibraryEntryModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit LibraryEntryModel(QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    void setEntries(const QList<LibraryEntry> &entries);
+    const QList<LibraryEntry> &entries() const { return m_entries; }
+    const LibraryEntry *entryAt(int row) const;
+    void setFollowed(int row, int followed);
+    // The first row whose index letter is the letter, or -1.
+    int firstRowWithLetter(const QString &letter) const;
+    const QStringList &letters() const { return m_letters; }
+
+    // Artist photos, decoded at display size; a new map entry repaints the rows.
+    void setPhoto(const QString &name, const QImage &photo);
+    QImage photo(const QString &name) const { return m_photos.value(name); }
+    const QHash<QString, QImage> &photos() const { return m_photos; }
+
+private:
+    QList<LibraryEntry> m_entries;
+    QStringList m_letters;
+    QHash<QString, QImage> m_photos;
+};
+
+// The album card, list (74 px rows) or grid form, painted; and the default covers of albums.
+class AlbumCardWidget : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kListRowHeight = 74;
+    static constexpr double kGridAspect = 0.68;
+
+    AlbumCardWidget(LibraryEntryModel *model, QObject *parent = nullptr);
+    void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
+
+    // One of "one", "twe", "three", "four", "five", "sex", by a stable hash of the key.
+    static QString getDefaultCoverSuffix(const QString &key);
+    // The default album cover of a key: one of six pictures on a dark grey box.
+    static void buildDefaultCover(QPainter &painter, const QString &key, const QRectF &rect);
+    // The default avatar of an artist name, in a circle.
+    static void buildDefaultAvatar(QPainter &painter, const QString &key, const QRectF &rect);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void tapped(int row);
+
+private:
+    LibraryEntryModel *m_model;
+    bool m_grid = false;
+    QSize m_cell;
+};
+
+// The artist card, list (72 px rows, with the follow heart) or grid form, painted.
+class ArtistCardWidget : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kListRowHeight = 72;
+
+    ArtistCardWidget(LibraryEntryModel *model, QObject *parent = nullptr);
+    void setGridMode(bool grid, const QSize &cell = QSize()) { m_grid = grid; m_cell = cell; }
+    static QRect followRect(const QRect &row, Qt::LayoutDirection direction);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void tapped(int row);
+    void followTapped(int row);
+
+private:
+    LibraryEntryModel *m_model;
+    bool m_grid = false;
+    QSize m_cell;
+};

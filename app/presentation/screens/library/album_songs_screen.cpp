@@ -1,0 +1,514 @@
+#include "presentation/screens/library/album_songs_screen.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/library/album_card_widget.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+#include "providers/search_provider.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kHeaderHeight = 172;
+constexpr int kCover = 132;
+
+QString nameOf(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
+
+} // namespace
+
+QString albumDataSourceName(AlbumDataSource source)
+{
+    switch (source) {
+    case AlbumDataSource::local:
+        return QStringLiteral("AlbumDataSource.local");
+    case AlbumDataSource::albumApi:
+        return QStringLiteral("AlbumDataSource.albumApi");
+    case AlbumDataSource::collectApi:
+        break;
+    }
+    return QStringLiteral("AlbumDataSource.collectApi");
+}
+
+// The album header: the large cover, the name and favourite button, the artist and the count.
+class AlbumSongsScreen::Header : public QWidget {
+public:
+    explicit Header(AlbumSongsScreen *screen)
+        : QWidget(nullptr)
+        , m_screen(screen)
+    {
+        setObjectName(QStringLiteral("albumHeader"));
+        setFixedHeight(kHeaderHeight);
+        setCursor(Qt::ArrowCursor);
+        setMouseTracking(true);
+        connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, this, qOverload<>(&QWidget::update));
+    }
+    QRect favoriteRect() const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int w = 96;
+        return rtl ? QRect(16, 66, w, 32) : QRect(width() - 16 - w, 66, w, 32);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (favoriteRect().contains(event->position().toPoint()) && !m_screen->isTogglingAlbumFavorite())
+            QCoro::connect(m_screen->_toggleAlbumFavorite(), m_screen, [] {});
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        const Params &params = m_screen->params();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF cover(rtl ? width() - 16 - kCover : 16, 16, kCover, kCover);
+        QPainterPath clip;
+        clip.addRoundedRect(cover, 12, 12);
+        painter.save();
+        painter.setClipPath(clip);
+        QImage image;
+        if (const std::optional<QString> url = ArtworkResolver::deviceCoverUrl(params.coverArt)) {
+            const int px = int(std::lround(kCover * devicePixelRatioF()));
+            image = ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, *url, {}}}, QSize(px, px), this, {});
+        }
+        if (!image.isNull())
+            painter.drawImage(cover, image);
+        else
+            AlbumCardWidget::buildDefaultCover(painter, params.album, cover);
+        painter.restore();
+
+        const QRect text = rtl ? QRect(16, 20, width() - 32 - kCover - 16, kCover) : QRect(16 + kCover + 16, 20, width() - 32 - kCover - 16, kCover);
+        const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QFont title = p.headlineFont();
+        painter.setFont(title);
+        painter.setPen(p.primaryText);
+        const QFontMetrics tm(title);
+        painter.drawText(QRect(text.left(), text.top(), text.width(), tm.height() + 4), lead | Qt::AlignVCenter,
+                         tm.elidedText(params.album, Qt::ElideRight, text.width()));
+        const S &s = S::of(this);
+        painter.setFont(p.bodyFont());
+        painter.setPen(p.secondaryText);
+        const QString artist = params.artist.isEmpty() ? s.unknownArtist() : params.artist;
+        painter.drawText(QRect(text.left(), text.top() + 96, text.width(), 20), lead | Qt::AlignVCenter,
+                         QFontMetrics(p.bodyFont()).elidedText(artist, Qt::ElideRight, text.width()));
+        painter.drawText(QRect(text.left(), text.top() + 118, text.width(), 20), lead | Qt::AlignVCenter, s.songsCount(params.songCount));
+
+        // The favourite button.
+        const QRect fav = favoriteRect();
+        const bool favourite = m_screen->isAlbumFavorite();
+        painter.setPen(QPen(favourite ? MusicIcons::heartRed() : p.divider, 1));
+        painter.setBrush(p.surfaceAlt);
+        painter.drawRoundedRect(QRectF(fav).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        const QRectF icon(rtl ? fav.right() - 12 - 16 : fav.left() + 12, fav.center().y() - 8, 16, 16);
+        if (m_screen->isTogglingAlbumFavorite()) {
+            MusicItemWidget::paintSpinner(painter, icon, QDateTime::currentMSecsSinceEpoch(), p.primaryText);
+            QTimer::singleShot(40, this, qOverload<>(&QWidget::update));
+        } else {
+            FavoriteStateIcon::paint(painter, icon, favourite, p.primaryText);
+        }
+        painter.setFont(p.captionFont());
+        painter.setPen(p.primaryText);
+        const QRect label = rtl ? fav.adjusted(8, 0, -(12 + 16 + 6), 0) : fav.adjusted(12 + 16 + 6, 0, -8, 0);
+        painter.drawText(label, lead | Qt::AlignVCenter, favourite ? s.cancel() : s.favoriteAction());
+    }
+
+private:
+    AlbumSongsScreen *m_screen;
+};
+
+AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
+    : LibrarySongPage(S::of(parent).albumDetail(), parent)
+    , m_params(params)
+    , m_header(new Header(this))
+{
+    setObjectName(QStringLiteral("albumSongsScreen"));
+    setHeader(m_header, kHeaderHeight);
+    QPointer<AlbumSongsScreen> self(this);
+    setEmptyView(S::of(this).noSong(), S::of(this).noSongsInAlbum(), QString(), {});
+    QCoro::connect(_initializeAndLoadData(), this, [] {});
+    // The device's library data changed (a confirmed favourite): reload quietly. Installed once
+    // the page sits under the app-wide objects.
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (MdnsDeviceProvider *provider = self->mdns())
+            provider->onLibraryDataChanged = [self] {
+                if (self)
+                    QCoro::connect(self->_reloadAlbumDataAndCheckStatus(), self.data(), [] {});
+            };
+    });
+}
+
+AlbumSongsScreen::~AlbumSongsScreen()
+{
+    ++m_loadGeneration;
+    if (MdnsDeviceProvider *provider = mdns())
+        provider->onLibraryDataChanged = nullptr;
+}
+
+void AlbumSongsScreen::open(QWidget *context, const Params &params)
+{
+    AppNavigator::push(context, [params] { return new AlbumSongsScreen(params); },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/album_songs"), {}}));
+}
+
+QCoro::Task<> AlbumSongsScreen::_initializeAndLoadData()
+{
+    QPointer<AlbumSongsScreen> self(this);
+    try {
+        PreferencesUtils::instance().init();
+        if (!m_params.deviceSn)
+            m_params.deviceSn = PreferencesUtils::instance().getDeviceSn();
+        if (m_params.dataSource == AlbumDataSource::local)
+            co_await _loadLocal();
+        else
+            co_await _loadFirstPage(true);
+        if (self)
+            _checkAlbumFavoriteStatus();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        LogUtils::w(QStringLiteral("AlbumSongsScreen: 初始化失败 - ") + errorText(error));
+        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [self] {
+            if (self)
+                QCoro::connect(self->_initializeAndLoadData(), self.data(), [] {});
+        });
+        setView(View::error);
+    }
+}
+
+QCoro::Task<> AlbumSongsScreen::_loadLocal()
+{
+    QPointer<AlbumSongsScreen> self(this);
+    const int generation = ++m_loadGeneration;
+    setView(View::loading);
+    const QList<MusicModel> songs = co_await SearchProvider::instance().getAlbumSongs(m_params.album);
+    if (!self || generation != m_loadGeneration) {
+        LogUtils::i(QStringLiteral("AlbumSongsScreen: 忽略已过期的本地专辑歌曲响应"));
+        co_return;
+    }
+    m_songs->replaceAll(songs);
+    showContentOrEmpty();
+    _checkAlbumFavoriteStatus();
+}
+
+QCoro::Task<CollectListResponse> AlbumSongsScreen::fetchPage(int page)
+{
+    if (m_params.dataSource == AlbumDataSource::collectApi)
+        co_return co_await ApiService::instance().getCollectList(albumKey(), page, 1, kPageSize);
+    if (m_params.dataSource == AlbumDataSource::albumApi)
+        co_return co_await ApiService::instance().getAlbumMusicList(m_params.album, page);
+    CollectListResponse failure = CollectListResponse::defaultValue();
+    failure.message = QStringLiteral("本地专辑歌曲不支持远端分页加载");
+    co_return failure;
+}
+
+bool AlbumSongsScreen::_shouldLoadMoreAlbum(const CollectListResponse &reply, int loaded, qint64 songCount)
+{
+    if (reply.total > 0)
+        return loaded < reply.total;
+    if (songCount > 0)
+        return loaded < songCount;
+    return reply.data.size() >= kPageSize;
+}
+
+bool AlbumSongsScreen::moreAfter(const CollectListResponse &reply, int loaded, int) const
+{
+    return _shouldLoadMoreAlbum(reply, loaded, m_params.songCount);
+}
+
+QString AlbumSongsScreen::firstPageError(const CollectListResponse &reply) const
+{
+    return QStringLiteral("Exception: ") + reply.message;
+}
+
+QString AlbumSongsScreen::completeFooterText() const
+{
+    return m_params.dataSource == AlbumDataSource::albumApi ? S::of(this).loadedAllSongs(m_songs->rowCount()) : QString();
+}
+
+void AlbumSongsScreen::listChanged()
+{
+    _checkAlbumFavoriteStatus();
+}
+
+void AlbumSongsScreen::_checkAlbumFavoriteStatus()
+{
+    const QList<MusicModel> &songs = m_songs->songs();
+    if (songs.isEmpty())
+        return;
+    bool all = true;
+    for (const MusicModel &song : songs)
+        all = all && song.addalbum().value_or(0) == 1;
+    if (all != m_isAlbumFavorite) {
+        m_isAlbumFavorite = all;
+        m_header->update();
+    }
+}
+
+QCoro::Task<> AlbumSongsScreen::pullRefresh()
+{
+    try {
+        if (m_params.dataSource == AlbumDataSource::local)
+            co_await _loadLocal();
+        else
+            co_await _loadFirstPage(false);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("AlbumSongsScreen: 刷新失败: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> AlbumSongsScreen::_reloadAlbumDataAndCheckStatus()
+{
+    QPointer<AlbumSongsScreen> self(this);
+    try {
+        QList<MusicModel> collected;
+        if (m_params.dataSource == AlbumDataSource::local) {
+            collected = co_await SearchProvider::instance().getAlbumSongs(m_params.album);
+        } else {
+            const int pages = std::max(1, currentPage());
+            for (int page = 0; page < pages; ++page) {
+                const CollectListResponse reply = co_await fetchPage(page);
+                if (!self)
+                    co_return;
+                if (reply.code != 1 && reply.code != 200)
+                    break;
+                collected.append(reply.data);
+            }
+        }
+        if (!self)
+            co_return;
+        if (!collected.isEmpty())
+            m_songs->applyPage(0, collected, true);
+    } catch (const std::exception &) {
+    }
+    if (self)
+        _checkAlbumFavoriteStatus();
+}
+
+QCoro::Task<> AlbumSongsScreen::_toggleAlbumFavorite()
+{
+    QPointer<AlbumSongsScreen> self(this);
+    if (m_isTogglingAlbumFavorite)
+        co_return;
+    m_isTogglingAlbumFavorite = true;
+    m_header->update();
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, QStringLiteral("设备未连接，无法收藏专辑"));
+    } else {
+        const bool next = !m_isAlbumFavorite;
+        try {
+            const bool ok = co_await mdns()->collectAlbumViaWebSocket(albumKey(), m_params.artist.isEmpty() ? std::nullopt
+                                                                                                              : std::optional<QString>(m_params.artist),
+                                                                      next ? 1 : 0);
+            if (!self)
+                co_return;
+            if (ok) {
+                m_isAlbumFavorite = next;
+                ToastUtils::show(this, next ? QStringLiteral("正在收藏专辑...") : QStringLiteral("正在取消收藏..."));
+            } else {
+                ToastUtils::show(this, QStringLiteral("收藏专辑指令发送失败"));
+            }
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            ToastUtils::show(this, QStringLiteral("收藏专辑失败: ") + errorText(error));
+        }
+    }
+    if (!self)
+        co_return;
+    m_isTogglingAlbumFavorite = false;
+    m_header->update();
+}
+
+void AlbumSongsScreen::playAll()
+{
+    QCoro::connect(_playAll(), this, [] {});
+}
+
+QCoro::Task<> AlbumSongsScreen::_playAll()
+{
+    QPointer<AlbumSongsScreen> self(this);
+    if (m_songs->rowCount() == 0) {
+        ToastUtils::show(this, QStringLiteral("专辑中没有歌曲"));
+        co_return;
+    }
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("album"));
+        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(albumKey(), QStringLiteral("album"));
+        if (!self)
+            co_return;
+        if (!queued) {
+            ToastUtils::show(this, QStringLiteral("发送播放全部指令失败"));
+            co_return;
+        }
+        const MusicModel first = m_songs->songs().first();
+        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(first), first.path(), first.trackId());
+        if (!self)
+            co_return;
+        if (played) {
+            if (MusicProvider *provider = music())
+                provider->setPlayingState(true);
+        } else {
+            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+void AlbumSongsScreen::playSong(int row)
+{
+    if (const MusicModel *song = m_songs->songAt(row))
+        QCoro::connect(_playSong(*song), this, [] {});
+}
+
+QCoro::Task<> AlbumSongsScreen::_playSong(MusicModel song)
+{
+    QPointer<AlbumSongsScreen> self(this);
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
+        MdnsDeviceProvider::PlayAllOptions start;
+        start.musicPath = song.path();
+        start.trackId = song.trackId();
+        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(albumKey(), QStringLiteral("album"), start);
+        if (!self)
+            co_return;
+        if (!queued) {
+            LogUtils::w(QStringLiteral("AlbumSongsScreen: play_music_all failed for album=") + m_params.album + QStringLiteral(", fallback to single queue"));
+            const bool added = co_await mdns()->addSingleMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+            if (!self)
+                co_return;
+            if (!added)
+                LogUtils::w(QStringLiteral("AlbumSongsScreen: addSingleMusicToPlaylist fallback failed path=") + song.path()
+                            + QStringLiteral(" trackId=") + QString::number(song.trackId().value_or(0)));
+            LogUtils::w(QStringLiteral("播放全部指令发送失败"));
+        }
+        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (played) {
+            if (MusicProvider *provider = music()) {
+                provider->setPlayingState(true);
+                if (!m_params.deviceSn.value_or(QString()).isEmpty())
+                    provider->setCurrentPlayingMusic(song);
+            }
+        } else {
+            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+void AlbumSongsScreen::showSongOptions(int row)
+{
+    const MusicModel *song = m_songs->songAt(row);
+    if (!song)
+        return;
+    MusicOptionsBottomSheet::Flags flags;
+    flags.showLibraryActions = m_params.dataSource != AlbumDataSource::collectApi && mdns() && mdns()->supportsLocalLibraryActions();
+    QPointer<AlbumSongsScreen> self(this);
+    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
+        if (self)
+            self->_handleOption(key, music);
+    }, flags);
+}
+
+void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
+{
+    QPointer<AlbumSongsScreen> self(this);
+    MdnsDeviceProvider *provider = mdns();
+    if (key == QLatin1String("play_next")) {
+        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
+    } else if (key == QLatin1String("remove_from_library")) {
+        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
+                           if (self)
+                               co_await self->pullRefresh();
+                       }),
+                       this, [] {});
+    } else if (key == QLatin1String("show_details")) {
+        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::album);
+    } else if (key == QLatin1String("add_to_playlist")) {
+        if (!mainPathUsable()) {
+            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+            return;
+        }
+        auto add = [self, provider, song]() -> QCoro::Task<> {
+            const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+            if (self)
+                ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到播放列表") : QStringLiteral("添加失败，请检查设备连接"));
+        };
+        QCoro::connect(add(), this, [] {});
+    } else if (key == QLatin1String("add_to_custom_playlist")) {
+        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
+            if (!self)
+                return;
+            MdnsDeviceProvider *p = self->mdns();
+            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
+                ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
+                return;
+            }
+            auto add = [self, p, song, id]() -> QCoro::Task<> {
+                const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
+                if (self)
+                    ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接"));
+            };
+            QCoro::connect(add(), self.data(), [] {});
+        });
+    } else if (key == QLatin1String("toggle_favorite")) {
+        if (!mainPathUsable()) {
+            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+            return;
+        }
+        const bool next = song.isFavorite().value_or(0) != 1;
+        auto toggle = [self, provider, song, next]() -> QCoro::Task<> {
+            const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(), song.trackId());
+            if (!self)
+                co_return;
+            if (ok)
+                ToastUtils::show(self.data(), next ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏"));
+            else
+                ToastUtils::show(self.data(), QStringLiteral("操作失败，请检查设备连接"));
+        };
+        QCoro::connect(toggle(), this, [] {});
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "presentation/screens/shell/main_tab_view.h"
+
+#include <QtWidgets/QWidget>
+
+class QAbstractButton;
+
+// The Home tab's root until the home screen comes: its title and one card that opens the music library.
+class LibraryHomeEntry : public QWidget, public ShellTabPage {
+    Q_OBJECT
+public:
+    explicit LibraryHomeEntry(QWidget *parent = nullptr);
+    static void registerInShell();
+    QAbstractButton *libraryCard() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_column;
+    QAbstractButton *m_card;
+};

@@ -1,0 +1,643 @@
+#include "presentation/screens/library/library_song_page.h"
+
+#include "core/utils/log_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QConcatenateTablesProxyModel>
+#include <QtCore/QSet>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxColumn = 720;
+constexpr int kAppBarHeight = 48;
+constexpr int kBarHeight = 52;
+constexpr int kFooterHeight = 44;
+
+QRect mirrored(const QRect &r, const QRect &within, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return r;
+    return QRect(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+// A round icon button painted from the theme.
+class IconButton : public QAbstractButton {
+public:
+    IconButton(MusicIcons::Icon icon, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+    {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(p.rowHover);
+            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        QRectF r(8, 8, 24, 24);
+        if (layoutDirection() == Qt::RightToLeft && m_icon == MusicIcons::Icon::back) {
+            painter.translate(width(), 0);
+            painter.scale(-1, 1);
+        }
+        MusicIcons::paint(painter, m_icon, r, p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
+    }
+
+private:
+    MusicIcons::Icon m_icon;
+};
+
+// The play-all control: a play disc and "Play All".
+class PlayAllButton : public QAbstractButton {
+public:
+    explicit PlayAllButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(S::of(this).playAll());
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(kBarHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF disc(rtl ? width() - 16 - 30 : 16, (height() - 30) / 2.0, 30, 30);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(musicAccentColor());
+        painter.drawEllipse(disc);
+        MusicIcons::paint(painter, MusicIcons::Icon::play, disc.adjusted(8, 8, -7, -8), Qt::white);
+        QFont f = p.titleFont();
+        painter.setFont(f);
+        painter.setPen(underMouse() || hasFocus() ? musicAccentColor() : p.primaryText);
+        const QRect text = rtl ? rect().adjusted(16, 0, -(16 + 30 + 10), 0) : rect().adjusted(16 + 30 + 10, 0, -16, 0);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), this->text());
+    }
+};
+
+class PlayAllBar : public QWidget {
+public:
+    PlayAllBar(QWidget *parent, QAbstractButton **button)
+        : QWidget(parent)
+    {
+        setFixedHeight(kBarHeight);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        *button = new PlayAllButton(this);
+        row->addWidget(*button, 1);
+    }
+    bool opaque = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        if (opaque)
+            painter.fillRect(rect(), p.pageBackground);
+        painter.fillRect(QRect(16, height() - 1, width() - 32, 1), p.divider);
+    }
+};
+
+} // namespace
+
+// ---- Rows.
+
+DetailSongDelegate::DetailSongDelegate(SongListModel *songs, int leadingRows, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_songs(songs)
+    , m_leadingRows(leadingRows)
+{
+}
+
+int DetailSongDelegate::songRowOf(const QModelIndex &index) const
+{
+    const int row = index.row() - m_leadingRows;
+    return row >= 0 && row < m_songs->rowCount() ? row : -1;
+}
+
+QRect DetailSongDelegate::moreRect(const QRect &row, Qt::LayoutDirection direction)
+{
+    return mirrored(QRect(row.right() - 16 - 32, row.top(), 40, row.height()), row, direction);
+}
+
+QSize DetailSongDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    if (index.row() < m_leadingRows)
+        return QSize(width, m_leading.value(index.row(), 0));
+    if (songRowOf(index) < 0)
+        return QSize(width, kFooterHeight);
+    return QSize(width, kRowHeight);
+}
+
+void DetailSongDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int row = songRowOf(index);
+    if (row < 0)
+        return;
+    const MusicModel &song = m_songs->songs().at(row);
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemePalette pal = ThemePalette::of(option.widget);
+    const QRect r = option.rect;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        p.fillRect(r, pal.rowHover);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const ListRowStyle style = pal.listRowStyle();
+    const bool playing = m_isPlaying && m_isPlaying(song);
+    p.setFont(style.subtitleFont);
+    p.setPen(playing ? musicAccentColor() : pal.secondaryText);
+    p.drawText(mirrored(QRect(r.left() + 8, r.top(), 40, r.height()), r, option.direction), Qt::AlignCenter, QString::number(row + 1));
+    const QRect text = mirrored(QRect(r.left() + 56, r.top() + 9, r.width() - 56 - 60, r.height() - 18), r, option.direction);
+    const QFontMetrics tm(style.titleFont), sm(style.subtitleFont);
+    p.setFont(style.titleFont);
+    p.setPen(playing ? musicAccentColor() : pal.primaryText);
+    p.drawText(QRect(text.left(), text.top(), text.width(), tm.height()), lead | Qt::AlignVCenter,
+               tm.elidedText(song.displayTitle(), Qt::ElideRight, text.width()));
+    p.setFont(style.subtitleFont);
+    int x = rtl ? text.right() : text.left();
+    const int lineTop = text.bottom() - sm.height();
+    const QString format = song.format().value_or(QString()).toLower();
+    if (!format.isEmpty()) {
+        const int w = sm.horizontalAdvance(format) + 10;
+        const QRect badge(rtl ? x - w : x, lineTop, w, sm.height());
+        p.setPen(QPen(QColor::fromRgba(0xFFC89B5C), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.drawText(badge, Qt::AlignCenter, format);
+        x += rtl ? -(w + 6) : w + 6;
+    }
+    const QString artist = song.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *song.artist();
+    const int width = rtl ? x - text.left() : text.right() - x;
+    p.setPen(pal.secondaryText);
+    p.drawText(QRect(rtl ? text.left() : x, lineTop, std::max(0, width), sm.height()), lead | Qt::AlignVCenter,
+               sm.elidedText(artist, Qt::ElideRight, std::max(0, width)));
+    const QRect more = moreRect(r, option.direction);
+    MusicIcons::paint(p, MusicIcons::Icon::more, QRectF(more.center().x() - 10, more.center().y() - 10, 20, 20),
+                      pal.isWhite ? QColor::fromRgba(0xFF616161) : QColor::fromRgba(0xFFBDBDBD));
+    p.restore();
+}
+
+bool DetailSongDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const int row = songRowOf(index);
+    if (row < 0)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        Q_EMIT moreTapped(row);
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return false;
+    if (moreRect(option.rect, option.direction).contains(mouse->position().toPoint()))
+        Q_EMIT moreTapped(row);
+    else
+        Q_EMIT tapped(row);
+    return true;
+}
+
+// ---- The page.
+
+LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_songs(new SongListModel(this))
+    , m_column(new QWidget(this))
+    , m_leadingModel(new QStandardItemModel(2, 1, this))
+    , m_footerModel(new QStandardItemModel(1, 1, this))
+    , m_rows(new QConcatenateTablesProxyModel(this))
+    , m_delegate(new DetailSongDelegate(m_songs, 2, this))
+{
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *appBar = new QWidget(m_column);
+    appBar->setFixedHeight(kAppBarHeight);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(4, 4, 4, 4);
+    auto *back = new IconButton(MusicIcons::Icon::back, appBar);
+    back->setObjectName(QStringLiteral("librarySongPageBack"));
+    back->setAccessibleName(QStringLiteral("back"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    bar->addWidget(back);
+    auto *titleLabel = new ThemedLabel(title, ThemedLabel::Role::title, appBar);
+    titleLabel->setObjectName(QStringLiteral("librarySongPageTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    bar->addWidget(titleLabel, 1);
+    bar->addSpacing(40);
+    column->addWidget(appBar);
+
+    auto *body = new QWidget(m_column);
+    m_stack = new QStackedLayout(body);
+    m_loadingView = new QWidget(body);
+    auto *loading = new QVBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_stack->addWidget(m_loadingView);
+    m_errorView = new QWidget(body);
+    new QVBoxLayout(m_errorView);
+    m_errorView->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_errorView);
+    m_emptyView = new QWidget(body);
+    new QVBoxLayout(m_emptyView);
+    m_emptyView->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_emptyView);
+
+    m_contentView = new QWidget(body);
+    auto *content = new QVBoxLayout(m_contentView);
+    content->setContentsMargins(0, 0, 0, 0);
+    m_list = new SmoothListView(m_contentView);
+    m_list->setObjectName(QStringLiteral("librarySongList"));
+    m_list->setUniformItemSizes(false);
+    m_rows->addSourceModel(m_leadingModel);
+    m_rows->addSourceModel(m_songs);
+    m_rows->addSourceModel(m_footerModel);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(m_delegate);
+    content->addWidget(m_list);
+    m_stack->addWidget(m_contentView);
+    column->addWidget(body, 1);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<LibrarySongPage> self(this);
+        QCoro::connect(pullRefresh(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+
+    // The play-all bar: one in the list, one pinned over it once the header has gone.
+    auto *inList = new PlayAllBar(m_list->viewport(), &m_playAll);
+    m_bar = inList;
+    auto *pinned = new PlayAllBar(m_contentView, &m_pinnedPlayAll);
+    pinned->opaque = true;
+    m_pinnedBar = pinned;
+    m_pinnedBar->hide();
+    m_playAll->setObjectName(QStringLiteral("playAllButton"));
+    m_pinnedPlayAll->setObjectName(QStringLiteral("pinnedPlayAllButton"));
+    connect(m_playAll, &QAbstractButton::clicked, this, [this] { playAll(); });
+    connect(m_pinnedPlayAll, &QAbstractButton::clicked, this, [this] { playAll(); });
+
+    m_footer = new QWidget(m_list->viewport());
+    auto *footer = new QHBoxLayout(m_footer);
+    footer->addStretch(1);
+    m_footerSpinner = new GifLoadingWidget(18, ThemePalette::of(this).loadingIndicator, 800, m_footer);
+    footer->addWidget(m_footerSpinner);
+    m_footerText = new ThemedLabel(QString(), ThemedLabel::Role::caption, m_footer);
+    m_footerText->setObjectName(QStringLiteral("librarySongFooter"));
+    footer->addWidget(m_footerText);
+    footer->addStretch(1);
+    m_footerSpinner->hide();
+    m_retry = new AppButton(S::of(this).retry(), AppButton::Kind::text, m_footer);
+    m_retry->setObjectName(QStringLiteral("librarySongRetry"));
+    m_retry->hide();
+    footer->insertWidget(3, m_retry);
+    connect(m_retry, &QAbstractButton::clicked, this, [this] { QCoro::connect(_loadMore(), this, [] {}); });
+    m_list->setIndexWidget(m_rows->index(m_rows->rowCount() - 1, 0), m_footer);
+    connect(m_delegate, &DetailSongDelegate::tapped, this, [this](int row) { playSong(row); });
+    connect(m_delegate, &DetailSongDelegate::moreTapped, this, [this](int row) { showSongOptions(row); });
+    connect(m_list, &SmoothListView::activatedRow, this, [this](int row) {
+        if (row >= 2 && row - 2 < m_songs->rowCount())
+            playSong(row - 2);
+    });
+    connect(m_list, &SmoothListView::nearEnd, this, [this] {
+        onNearEnd();
+        if (!m_isLoadingMore && !m_isPrefetching && m_hasMoreData)
+            QCoro::connect(_loadMore(), this, [] {});
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutPinned(); });
+}
+
+void LibrarySongPage::setHeader(QWidget *header, int height)
+{
+    m_header = header;
+    m_headerHeight = height;
+    header->setParent(m_list->viewport());
+    m_delegate->setLeadingHeights({height, kBarHeight});
+    m_list->setIndexWidget(m_rows->index(0, 0), m_header);
+    m_list->setIndexWidget(m_rows->index(1, 0), m_bar);
+    m_list->doItemsLayout();
+}
+
+void LibrarySongPage::layoutPinned()
+{
+    const bool pinned = m_list->verticalScrollBar()->value() >= m_headerHeight && m_view == View::content;
+    m_pinnedBar->setGeometry(0, 0, m_contentView->width(), kBarHeight);
+    m_pinnedBar->setVisible(pinned);
+    if (pinned)
+        m_pinnedBar->raise();
+}
+
+QString LibrarySongPage::footerText() const
+{
+    return m_footerText->text();
+}
+
+void LibrarySongPage::updateFooter()
+{
+    m_retry->setVisible(m_loadMoreFailed && !m_isLoadingMore);
+    if (m_isLoadingMore)
+        setFooter(true, QString());
+    else if (m_loadMoreFailed)
+        setFooter(false, S::of(this).loadFailed());
+    else if (!m_hasMoreData && m_songs->rowCount() > 0)
+        setFooter(false, completeFooterText());
+    else
+        setFooter(false, QString());
+}
+
+void LibrarySongPage::showContentOrEmpty()
+{
+    setView(m_songs->rowCount() > 0 ? View::content : View::empty);
+    updateFooter();
+}
+
+bool LibrarySongPage::_bringsOnlyKnownRows(const QList<MusicModel> &page) const
+{
+    // Paging stops on a page of rows already shown, so a device that ignores the page cannot loop.
+    if (page.isEmpty())
+        return false;
+    QSet<QString> known;
+    for (const MusicModel &song : m_songs->songs())
+        known.insert(song.playbackIdentity());
+    for (const MusicModel &song : page)
+        if (!known.contains(song.playbackIdentity()))
+            return false;
+    return true;
+}
+
+QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
+{
+    QPointer<LibrarySongPage> self(this);
+    const int generation = ++m_loadGeneration;
+    m_errorMessage.reset();
+    m_currentPage = 0;
+    m_hasMoreData = true;
+    m_isLoadingMore = false;
+    m_isPrefetching = false;
+    m_loadMoreFailed = false;
+    m_total.reset();
+    if (showLoading) {
+        m_songs->replaceAll({});
+        setView(View::loading);
+    }
+    const CollectListResponse reply = co_await fetchPage(0);
+    if (!self || generation != m_loadGeneration) {
+        LogUtils::i(logName() + QStringLiteral(": 忽略已过期的歌曲响应"));
+        co_return;
+    }
+    if (reply.code != 1 && reply.code != 200) {
+        m_errorMessage = firstPageError(reply);
+        LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + *m_errorMessage);
+        QPointer<LibrarySongPage> guard(this);
+        setErrorView(*m_errorMessage, S::of(this).retry(), [guard] {
+            if (guard)
+                QCoro::connect(guard->_loadFirstPage(true), guard.data(), [] {});
+        });
+        setView(View::error);
+        co_return;
+    }
+    if (reply.total >= 1)
+        m_total = reply.total;
+    m_songs->replaceAll(reply.data);
+    m_hasMoreData = !reply.data.isEmpty() && moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+    m_currentPage = 1;
+    listChanged();
+    showContentOrEmpty();
+    if (m_hasMoreData && m_currentPage < kPrefetchUntilPage)
+        QCoro::connect(_prefetch(generation), this, [] {});
+}
+
+QCoro::Task<> LibrarySongPage::_prefetch(int generation)
+{
+    QPointer<LibrarySongPage> self(this);
+    if (m_isPrefetching || m_currentPage >= kPrefetchUntilPage)
+        co_return;
+    m_isPrefetching = true;
+    m_isLoadingMore = true;
+    updateFooter();
+    while (self && generation == m_loadGeneration && m_hasMoreData && m_currentPage < kPrefetchUntilPage) {
+        const int page = m_currentPage;
+        LogUtils::i(logName() + QStringLiteral(": 后台预取歌曲 page=") + QString::number(page) + QStringLiteral("/4, pageSize=200"));
+        const CollectListResponse reply = co_await fetchPage(page);
+        if (!self || generation != m_loadGeneration)
+            co_return;
+        if (reply.code != 1 && reply.code != 200) {
+            LogUtils::w(logName() + QStringLiteral(": 后台预取失败 - ") + reply.message);
+            break;
+        }
+        if (reply.data.isEmpty()) {
+            m_songs->truncate(page * kPageSize);
+            m_hasMoreData = false;
+            LogUtils::i(logName() + QStringLiteral(": 后台预取返回空列表，停止预取"));
+            break;
+        }
+        if (_bringsOnlyKnownRows(reply.data)) {
+            m_hasMoreData = false;
+            break;
+        }
+        if (reply.total >= 1)
+            m_total = reply.total;
+        m_songs->applyPage(page, reply.data, reply.data.size() < kPageSize);
+        m_currentPage = page + 1;
+        m_hasMoreData = moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+        listChanged();
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    m_isPrefetching = false;
+    m_isLoadingMore = false;
+    LogUtils::i(logName() + QStringLiteral(": 后台预取结束，当前共 ") + QString::number(m_songs->rowCount()));
+    showContentOrEmpty();
+}
+
+QCoro::Task<> LibrarySongPage::_loadMore()
+{
+    QPointer<LibrarySongPage> self(this);
+    if (m_isLoadingMore || m_isPrefetching || !m_hasMoreData)
+        co_return;
+    const int generation = m_loadGeneration;
+    const int page = m_currentPage;
+    m_isLoadingMore = true;
+    m_loadMoreFailed = false;
+    updateFooter();
+    const CollectListResponse reply = co_await fetchPage(page);
+    if (!self || generation != m_loadGeneration) {
+        LogUtils::i(logName() + QStringLiteral(": 忽略已过期的加载更多响应"));
+        co_return;
+    }
+    m_isLoadingMore = false;
+    if (reply.code != 1 && reply.code != 200) {
+        // A failed page is no end of the list: the row offers a retry and scrolling tries again.
+        m_loadMoreFailed = true;
+        updateFooter();
+        co_return;
+    }
+    if (reply.data.isEmpty() || _bringsOnlyKnownRows(reply.data)) {
+        m_hasMoreData = false;
+        updateFooter();
+        co_return;
+    }
+    if (reply.total >= 1)
+        m_total = reply.total;
+    m_songs->appendSongs(reply.data);
+    m_currentPage = page + 1;
+    m_hasMoreData = moreAfter(reply, m_songs->rowCount(), int(reply.data.size()));
+    listChanged();
+    updateFooter();
+}
+
+void LibrarySongPage::setFooter(bool loadingMore, const QString &text)
+{
+    m_footerSpinner->setVisible(loadingMore);
+    m_footerText->setText(loadingMore ? S::of(this).statusLoading() : text);
+}
+
+void LibrarySongPage::setView(View view)
+{
+    m_view = view;
+    switch (view) {
+    case View::loading:
+        m_stack->setCurrentWidget(m_loadingView);
+        break;
+    case View::error:
+        m_stack->setCurrentWidget(m_errorView);
+        break;
+    case View::empty:
+        m_stack->setCurrentWidget(m_emptyView);
+        break;
+    case View::content:
+        m_stack->setCurrentWidget(m_contentView);
+        break;
+    }
+    layoutPinned();
+}
+
+void LibrarySongPage::setErrorView(const QString &message, const QString &buttonLabel, std::function<void()> retry)
+{
+    Q_UNUSED(buttonLabel)
+    QLayout *layout = m_errorView->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), message, std::move(retry)));
+}
+
+void LibrarySongPage::setEmptyView(const QString &title, const QString &subtitle, const QString &buttonLabel, std::function<void()> action)
+{
+    QLayout *layout = m_emptyView->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *host = new QWidget(m_emptyView);
+    auto *column = new QVBoxLayout(host);
+    column->addWidget(CommonStateWidgets::buildEmptyState(host, title, subtitle), 1);
+    if (!buttonLabel.isEmpty() && action) {
+        auto *button = new AppButton(buttonLabel, AppButton::Kind::secondary, host);
+        button->setObjectName(QStringLiteral("librarySongReload"));
+        connect(button, &QAbstractButton::clicked, this, std::move(action));
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        column->addSpacing(48);
+    }
+    layout->addWidget(host);
+}
+
+MdnsDeviceProvider *LibrarySongPage::mdns()
+{
+    if (!m_mdns)
+        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    return m_mdns;
+}
+
+MusicProvider *LibrarySongPage::music()
+{
+    if (!m_music) {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music) {
+            connect(m_music, &MusicProvider::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+            QPointer<MusicProvider> provider = m_music;
+            m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
+        }
+    }
+    return m_music;
+}
+
+bool LibrarySongPage::mainPathUsable()
+{
+    MdnsDeviceProvider *provider = mdns();
+    return provider && provider->isHttpMainPathUsable();
+}
+
+void LibrarySongPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    mdns();
+    music();
+    m_list->setBottomInset(BottomChromeScope::contentBottomInsetOf(this));
+    MainTabView::watchScrollArea(m_list);
+}
+
+void LibrarySongPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(width(), kMaxColumn);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+    layoutPinned();
+}
+
+void LibrarySongPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemePalette::of(this).pageBackground);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "data/models/music_model.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class MdnsDeviceProvider;
+class MusicProvider;
+class PullToRefresh;
+class QAbstractButton;
+class QConcatenateTablesProxyModel;
+class QLabel;
+class QStackedLayout;
+class QStandardItemModel;
+class SmoothListView;
+class SongListModel;
+
+// The row of an album's or artist's song: position, title (accent while it plays), the format
+// badge and the artist, and the "more" button.
+class DetailSongDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 60;
+    DetailSongDelegate(SongListModel *songs, int leadingRows, QObject *parent = nullptr);
+    void setPlayingCheck(std::function<bool(const MusicModel &)> check) { m_isPlaying = std::move(check); }
+    void setLeadingHeights(QList<int> heights) { m_leading = std::move(heights); }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    static QRect moreRect(const QRect &row, Qt::LayoutDirection direction);
+
+Q_SIGNALS:
+    void tapped(int songRow);
+    void moreTapped(int songRow);
+
+private:
+    int songRowOf(const QModelIndex &index) const;
+    SongListModel *m_songs;
+    int m_leadingRows;
+    QList<int> m_leading;
+    std::function<bool(const MusicModel &)> m_isPlaying;
+};
+
+// The frame of the album and artist pages: a back arrow and a centred title over the theme's
+// page colour, then the body: loading, error, empty, or the list with its header and a play-all
+// bar that stays pinned at the top once the header has scrolled away.
+class LibrarySongPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { loading, error, empty, content };
+
+    SongListModel *songs() const { return m_songs; }
+    SmoothListView *listView() const { return m_list; }
+    View shownView() const { return m_view; }
+    QAbstractButton *playAllButton() const { return m_playAll; }
+    QAbstractButton *pinnedPlayAllButton() const { return m_pinnedPlayAll; }
+    QString footerText() const;
+
+    // Paging state, for the checks.
+    int currentPage() const { return m_currentPage; }
+    bool hasMoreData() const { return m_hasMoreData; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool isPrefetching() const { return m_isPrefetching; }
+    bool loadMoreFailed() const { return m_loadMoreFailed; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    static constexpr int kPageSize = 200;
+    static constexpr int kPrefetchUntilPage = 5;
+
+    QCoro::Task<> _loadFirstPage(bool showLoading = true);
+    QCoro::Task<> _loadMore();
+
+protected:
+    LibrarySongPage(const QString &title, QWidget *parent);
+    // The header widget scrolls with the list above the play-all bar.
+    void setHeader(QWidget *header, int height);
+    void setView(View view);
+    void setErrorView(const QString &message, const QString &buttonLabel, std::function<void()> retry);
+    void setEmptyView(const QString &title, const QString &subtitle, const QString &buttonLabel, std::function<void()> action);
+    void setFooter(bool loadingMore, const QString &text);
+    MdnsDeviceProvider *mdns();
+    MusicProvider *music();
+    bool mainPathUsable();
+
+    // One page of the list's source; never raises for a device failure (code -1).
+    virtual QCoro::Task<CollectListResponse> fetchPage(int page) = 0;
+    // Whether more pages follow, after a good page.
+    virtual bool moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const = 0;
+    // The error of a first page that failed.
+    virtual QString firstPageError(const CollectListResponse &reply) const = 0;
+    virtual QString logName() const = 0;
+    // The footer once the list is complete (empty for none).
+    virtual QString completeFooterText() const = 0;
+    // After each change of the list.
+    virtual void listChanged() {}
+    void updateFooter();
+    void showContentOrEmpty();
+    int m_loadGeneration = 0;
+    std::optional<qint64> m_total;
+
+    virtual void playAll() = 0;
+    virtual void playSong(int row) = 0;
+    virtual void showSongOptions(int row) = 0;
+    virtual void onNearEnd() {}
+    virtual QCoro::Task<> pullRefresh() = 0;
+
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    SongListModel *m_songs;
+    SmoothListView *m_list = nullptr;
+
+private:
+    void layoutPinned();
+    QCoro::Task<> _prefetch(int generation);
+    bool _bringsOnlyKnownRows(const QList<MusicModel> &page) const;
+
+    int m_currentPage = 0;
+    bool m_hasMoreData = true;
+    bool m_isLoadingMore = false;
+    bool m_isPrefetching = false;
+    bool m_loadMoreFailed = false;
+    std::optional<QString> m_errorMessage;
+    QAbstractButton *m_retry = nullptr;
+
+    QWidget *m_column;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_loadingView = nullptr;
+    QWidget *m_errorView = nullptr;
+    QWidget *m_emptyView = nullptr;
+    QWidget *m_contentView = nullptr;
+    QStandardItemModel *m_leadingModel;
+    QStandardItemModel *m_footerModel;
+    QConcatenateTablesProxyModel *m_rows;
+    DetailSongDelegate *m_delegate;
+    QWidget *m_header = nullptr;
+    int m_headerHeight = 0;
+    QWidget *m_bar = nullptr;
+    QAbstractButton *m_playAll = nullptr;
+    QWidget *m_pinnedBar = nullptr;
+    QAbstractButton *m_pinnedPlayAll = nullptr;
+    QWidget *m_footer = nullptr;
+    QLabel *m_footerText = nullptr;
+    QWidget *m_footerSpinner = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    View m_view = View::loading;
+    QPointer<MdnsDeviceProvider> m_mdns;
+    QPointer<MusicProvider> m_music;
+};

@@ -1,0 +1,992 @@
+#include "presentation/screens/library/songs_tab_screen.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/repositories/music_repository.h"
+#include "data/services/cover_sync_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kFooterHeight = 40;
+
+QString nameOf(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
+
+QString boolText(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+// ---- The position strip.
+
+ListPositionStrip::ListPositionStrip(SmoothListView *list, QWidget *parent)
+    : QWidget(parent)
+    , m_list(list)
+{
+    setObjectName(QStringLiteral("songsPositionStrip"));
+    setFixedWidth(16);
+    setCursor(Qt::PointingHandCursor);
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+}
+
+std::optional<int> ListPositionStrip::offsetFor(double y, double height, int minimum, int maximum)
+{
+    if (height <= 0 || maximum <= minimum)
+        return std::nullopt;
+    return minimum + int((maximum - minimum) * std::clamp(y, 0.0, height) / height);
+}
+
+void ListPositionStrip::jumpTo(double y)
+{
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (const std::optional<int> offset = offsetFor(y, height(), bar->minimum(), bar->maximum()))
+        m_list->scrollToOffset(*offset, 0);
+}
+
+void ListPositionStrip::mousePressEvent(QMouseEvent *event)
+{
+    jumpTo(event->position().y());
+}
+
+void ListPositionStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        jumpTo(event->position().y());
+}
+
+void ListPositionStrip::paintEvent(QPaintEvent *)
+{
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (bar->maximum() <= bar->minimum())
+        return;
+    const ThemePalette p = ThemePalette::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double total = bar->maximum() - bar->minimum() + bar->pageStep();
+    const double thumb = std::max(28.0, height() * bar->pageStep() / total);
+    const double top = (height() - thumb) * (bar->value() - bar->minimum()) / double(bar->maximum() - bar->minimum());
+    QColor c = p.secondaryText;
+    c.setAlphaF(0.45);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c);
+    painter.drawRoundedRect(QRectF(width() - 7, top, 4, thumb), 2, 2);
+}
+
+// ---- The tab.
+
+namespace {
+
+// The footer under the list: a spinner with "Loading..." or "Loaded all data".
+class SongsFooter : public QWidget {
+public:
+    explicit SongsFooter(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("songsFooter"));
+        setFixedHeight(kFooterHeight);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        spinner = new GifLoadingWidget(18, ThemePalette::of(this).loadingIndicator, 800, this);
+        row->addWidget(spinner);
+        label = new ThemedLabel(QString(), ThemedLabel::Role::caption, this);
+        label->setObjectName(QStringLiteral("songsFooterText"));
+        row->addWidget(label);
+        row->addStretch(1);
+    }
+    GifLoadingWidget *spinner;
+    ThemedLabel *label;
+};
+
+} // namespace
+
+SongsTab::SongsTab(const Params &params, QWidget *parent)
+    : QWidget(parent)
+    , m_params(params)
+    , m_model(new SongListModel(this))
+    , m_listDelegate(new MusicItemDelegate(m_model, this))
+    , m_gridDelegate(new MusicGridDelegate(m_model, this))
+{
+    setObjectName(QStringLiteral("songsTab"));
+    _sortType = params.sortType;
+
+    m_stack = new QStackedLayout(this);
+    m_loadingView = CommonStateWidgets::buildLoadingState(this, S::of(this).loadingMusicList());
+    m_stack->addWidget(m_loadingView);
+    m_errorView = new QWidget(this);
+    new QVBoxLayout(m_errorView);
+    m_errorView->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_errorView);
+    m_emptyView = CommonStateWidgets::buildMusicEmptyState(this);
+    m_stack->addWidget(m_emptyView);
+
+    m_contentView = new QWidget(this);
+    auto *row = new QHBoxLayout(m_contentView);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_list = new SmoothListView(m_contentView);
+    m_list->setObjectName(QStringLiteral("songsList"));
+    m_list->setModel(m_model);
+    row->addWidget(m_list, 1);
+    m_strip = new ListPositionStrip(m_list, m_contentView);
+    row->addWidget(m_strip);
+    m_footer = new SongsFooter(m_list);
+    m_footer->hide();
+    m_stack->addWidget(m_contentView);
+    m_pull = new PullToRefresh(m_list);
+    _setGridMode(params.isGridMode);
+
+    auto playing = [this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); };
+    m_listDelegate->setPlayingCheck(playing);
+    m_gridDelegate->setPlayingCheck(playing);
+    for (QObject *delegate : {static_cast<QObject *>(m_listDelegate), static_cast<QObject *>(m_gridDelegate)}) {
+        auto tap = [this](int row) {
+            if (const MusicModel *song = m_model->songAt(row))
+                QCoro::connect(_playMusic(*song), this, [] {});
+        };
+        auto heart = [this](int row) {
+            if (const MusicModel *song = m_model->songAt(row))
+                QCoro::connect(_toggleFavorite(*song), this, [] {});
+        };
+        auto more = [this](int row) { _showMusicOptions(row); };
+        if (auto *d = qobject_cast<MusicItemDelegate *>(delegate)) {
+            connect(d, &MusicItemDelegate::tapped, this, tap);
+            connect(d, &MusicItemDelegate::favoriteTapped, this, heart);
+            connect(d, &MusicItemDelegate::moreTapped, this, more);
+        } else if (auto *g = qobject_cast<MusicGridDelegate *>(delegate)) {
+            connect(g, &MusicGridDelegate::tapped, this, tap);
+            connect(g, &MusicGridDelegate::favoriteTapped, this, heart);
+            connect(g, &MusicGridDelegate::moreTapped, this, more);
+        }
+    }
+    connect(m_list, &SmoothListView::activatedRow, this, [this](int row) {
+        if (const MusicModel *song = m_model->songAt(row))
+            QCoro::connect(_playMusic(*song), this, [] {});
+    });
+    connect(m_list, &SmoothListView::cellSizeChanged, this, [this](const QSize &cell) { m_gridDelegate->setCellSize(cell); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongsTab::_onScroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<SongsTab> self(this);
+        QCoro::connect(_refreshMusicList(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+
+    m_busyTicker = new QTimer(this);
+    m_busyTicker->setInterval(40);
+    connect(m_busyTicker, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
+
+    _applyView();
+    // The handlers go in once the tab is up, as the page's first frame has been drawn.
+    QTimer::singleShot(0, this, &SongsTab::_installHandlers);
+
+    QPointer<SongsTab> self(this);
+    auto init = [self]() -> QCoro::Task<> {
+        try {
+            co_await MusicRepository::instance().initialize();
+            PreferencesUtils::instance().init();
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            self->_errorMessage = S::of(self.data()).remoteControlInitFailed(errorText(error));
+            self->_isLoading = false;
+            self->_hasLoaded = true;
+            self->_applyView();
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->_isInitialized = true;
+        if (self->m_params.isActive)
+            co_await self->_loadMusicList();
+    };
+    // Started once the tab sits in its page, where the app-wide objects can be found.
+    QTimer::singleShot(0, this, [this, init] {
+        if (!m_mdns)
+            m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+        QCoro::connect(init(), this, [] {});
+    });
+}
+
+SongsTab::~SongsTab()
+{
+    ++_listRequestGeneration;
+    ++_playRequestId;
+    _cancelActiveMusicListRequest(QStringLiteral("SongsTab disposed"));
+    _clearHandlers();
+}
+
+void SongsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_mdns)
+        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    if (!m_music) {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+    }
+    const int inset = BottomChromeScope::contentBottomInsetOf(this);
+    m_list->setBottomInset(inset + (m_footer->isVisible() ? kFooterHeight : 0));
+    MainTabView::watchScrollArea(m_list);
+}
+
+void SongsTab::_installHandlers()
+{
+    if (!m_mdns)
+        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    QPointer<SongsTab> self(this);
+    if (m_mdns) {
+        m_mdns->onFavoritesChanged = [self] {
+            if (self)
+                self->m_list->viewport()->update();
+        };
+        m_mdns->onSongFavoriteConfirmed = [self](const QString &name, bool favourite) {
+            if (!self || !self->_containsSongName(name))
+                return;
+            const S &s = S::of(self.data());
+            ToastUtils::show(self.data(), favourite ? s.favoriteAdded() : s.favoriteRemoved());
+        };
+        m_mdns->onSongFavoriteFailed = [self](const QString &name, bool restore) {
+            if (!self || !self->_containsSongName(name))
+                return;
+            self->_rollbackFavoriteStatus(name, restore);
+            ToastUtils::show(self.data(), S::of(self.data()).favoriteFailed());
+        };
+    }
+    CoverSyncService &covers = CoverSyncService::instance();
+    covers.onCoversUpdated = [self] {
+        if (self)
+            self->_scheduleCoverRefresh();
+    };
+    covers.onSyncComplete = [self] {
+        if (!self)
+            return;
+        if (self->_coverRefreshTimer) {
+            self->_coverRefreshTimer->stop();
+            self->_coverRefreshTimer->deleteLater();
+            self->_coverRefreshTimer = nullptr;
+        }
+        LogUtils::i(QStringLiteral("SongsTab: 封面全部同步完成，立即刷新"));
+        QCoro::connect(self->_reloadMusicListQuietly(), self.data(), [] {});
+    };
+    m_handlersInstalled = true;
+}
+
+void SongsTab::_clearHandlers()
+{
+    if (!m_handlersInstalled)
+        return;
+    try {
+        if (m_mdns) {
+            m_mdns->onFavoritesChanged = nullptr;
+            m_mdns->onSongFavoriteConfirmed = nullptr;
+            m_mdns->onSongFavoriteFailed = nullptr;
+        }
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("dispose时清除回调失败: ") + errorText(error));
+    }
+    CoverSyncService::instance().onCoversUpdated = nullptr;
+    CoverSyncService::instance().onSyncComplete = nullptr;
+    if (_coverRefreshTimer)
+        _coverRefreshTimer->stop();
+}
+
+std::optional<QString> SongsTab::_toBackendSortType(const std::optional<QString> &ui)
+{
+    if (!ui)
+        return std::nullopt;
+    if (*ui == QLatin1String("nameAZ"))
+        return QStringLiteral("NAME_ASC");
+    if (*ui == QLatin1String("nameZA") || *ui == QStringLiteral("名称Z-A") || *ui == QLatin1String("Name Z-A"))
+        return QStringLiteral("NAME_DESC");
+    if (*ui == QLatin1String("addedTimeAsc"))
+        return QStringLiteral("CREATED_ASC");
+    if (*ui == QLatin1String("addedTimeDesc"))
+        return QStringLiteral("CREATED_DESC");
+    return QStringLiteral("NAME_ASC");
+}
+
+std::optional<QString> SongsTab::_fromBackendSortType(const std::optional<QString> &backend)
+{
+    if (!backend)
+        return std::nullopt;
+    if (*backend == QLatin1String("NAME_ASC"))
+        return QStringLiteral("nameAZ");
+    if (*backend == QLatin1String("NAME_DESC"))
+        return QStringLiteral("nameZA");
+    if (*backend == QLatin1String("CREATED_ASC"))
+        return QStringLiteral("addedTimeAsc");
+    if (*backend == QLatin1String("CREATED_DESC"))
+        return QStringLiteral("addedTimeDesc");
+    return std::nullopt;
+}
+
+SongsTab::View SongsTab::shownView() const
+{
+    if (_isLoading || (!_hasLoaded && !_errorMessage && m_model->rowCount() == 0))
+        return View::loading;
+    if (_errorMessage)
+        return View::error;
+    if (m_model->rowCount() > 0)
+        return View::content;
+    return View::empty;
+}
+
+void SongsTab::_applyView()
+{
+    const View view = shownView();
+    switch (view) {
+    case View::loading:
+        m_stack->setCurrentWidget(m_loadingView);
+        break;
+    case View::error:
+        if (m_errorShown != *_errorMessage) {
+            m_errorShown = *_errorMessage;
+            QLayout *layout = m_errorView->layout();
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            QPointer<SongsTab> self(this);
+            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *_errorMessage, [self] {
+                if (self)
+                    QCoro::connect(self->_refreshMusicList(), self.data(), [] {});
+            }));
+        }
+        m_stack->setCurrentWidget(m_errorView);
+        break;
+    case View::content:
+        m_stack->setCurrentWidget(m_contentView);
+        break;
+    case View::empty:
+        m_stack->setCurrentWidget(m_emptyView);
+        break;
+    }
+    // The footer: the follow-up spinner, or the end of the list.
+    auto *footer = static_cast<SongsFooter *>(m_footer);
+    const bool showFooter = _isLoadingMore || (!_hasMore && m_model->rowCount() > 0);
+    footer->spinner->setVisible(_isLoadingMore);
+    footer->label->setText(_isLoadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllData());
+    if (showFooter != m_footer->isVisible() || showFooter) {
+        m_footer->setVisible(showFooter);
+        const int inset = BottomChromeScope::contentBottomInsetOf(this);
+        m_list->setBottomInset(inset + (showFooter ? kFooterHeight : 0));
+        const QRect vp = m_list->viewport()->geometry();
+        m_footer->setGeometry(0, vp.bottom() + 1, m_list->width(), kFooterHeight);
+        m_footer->raise();
+    }
+}
+
+void SongsTab::_setGridMode(bool grid)
+{
+    if (grid) {
+        m_list->setItemDelegate(m_gridDelegate);
+        m_list->setGridLayout(3, MusicGridDelegate::kAspect, 8, 8, 12);
+        m_gridDelegate->setCellSize(m_list->cellSize());
+    } else {
+        m_list->setItemDelegate(m_listDelegate);
+        m_list->setListLayout();
+    }
+    const int inset = BottomChromeScope::contentBottomInsetOf(this);
+    m_list->setBottomInset(inset + (m_footer && m_footer->isVisible() ? kFooterHeight : 0));
+}
+
+bool SongsTab::_mainPathUsable() const
+{
+    return m_mdns && m_mdns->isHttpMainPathUsable();
+}
+
+void SongsTab::_cancelActiveMusicListRequest(const QString &reason)
+{
+    std::optional<CancelToken> token = std::move(_activeListCancelToken);
+    _activeListCancelToken.reset();
+    if (token && !token->isCancelled()) {
+        LogUtils::i(QStringLiteral("SongsTab: 取消旧音乐列表请求: ") + reason);
+        token->cancel(reason);
+    }
+}
+
+void SongsTab::_releaseToken(const CancelToken &token)
+{
+    if (_activeListCancelToken && _activeListCancelToken->state() == token.state())
+        _activeListCancelToken.reset();
+}
+
+bool SongsTab::_isStale(int generation, const CancelToken &token) const
+{
+    return generation != _listRequestGeneration || token.isCancelled();
+}
+
+void SongsTab::update(const Params &next)
+{
+    const Params previous = m_params;
+    m_params = next;
+    // 1. Shown or hidden.
+    if (previous.isActive && !next.isActive) {
+        ++_listRequestGeneration;
+        _cancelActiveMusicListRequest(QStringLiteral("SongsTab became inactive"));
+        _isLoading = false;
+        _hasLoaded = m_model->rowCount() > 0;
+        _isLoadingMore = false;
+        _applyView();
+    } else if (!previous.isActive && next.isActive && _isInitialized) {
+        if (m_model->rowCount() == 0) {
+            const bool useCache = !_pendingRefresh;
+            _pendingRefresh = false;
+            QCoro::connect(_loadMusicList(false, useCache), this, [] {});
+        } else if (_pendingRefresh) {
+            _pendingRefresh = false;
+            QCoro::connect(_loadMusicList(false, false), this, [] {});
+        }
+    }
+    if (previous.isGridMode != next.isGridMode)
+        _setGridMode(next.isGridMode);
+    // 2. Same device: a new sort, or a refresh.
+    if (previous.deviceSn == next.deviceSn) {
+        if (next.sortType != previous.sortType && next.sortType != _sortType) {
+            _sortType = next.sortType;
+            _setList({});
+            _isLoading = true;
+            _hasLoaded = false;
+            _errorMessage.reset();
+            _applyView();
+            QCoro::connect(_loadMusicList(false, false), this, [] {});
+            return;
+        }
+        if (next.refreshCounter != previous.refreshCounter) {
+            LogUtils::i(QStringLiteral("SongsTab: 检测到 refreshCounter 变化，触发刷新"));
+            if (next.isActive)
+                QCoro::connect(_loadMusicList(), this, [] {});
+            else
+                _pendingRefresh = true;
+        }
+        return;
+    }
+    // 3. Another device.
+    _cancelActiveMusicListRequest(QStringLiteral("device changed"));
+    ++_listRequestGeneration;
+    _sortType = next.sortType;
+    if (!_isInitialized)
+        return;
+    const bool hasDevice = !next.deviceSn.value_or(QString()).trimmed().isEmpty();
+    _setList({});
+    _isLoading = hasDevice;
+    _hasLoaded = !hasDevice;
+    _isLoadingMore = false;
+    _errorMessage.reset();
+    _applyView();
+    if (hasDevice && next.isActive)
+        QCoro::connect(_loadMusicList(), this, [] {});
+}
+
+void SongsTab::_setList(const QList<MusicModel> &songs)
+{
+    m_model->setSongs(songs);
+}
+
+void SongsTab::_syncSortTypeFromResponse(const std::optional<QString> &sortType)
+{
+    const std::optional<QString> ui = _fromBackendSortType(sortType);
+    if (!ui)
+        return;
+    if (*ui != _sortType) {
+        LogUtils::i(QStringLiteral("SongsTab: 同步服务端排序 sortType=") + *sortType + QStringLiteral(", uiSortType=") + *ui);
+        _sortType = ui;
+        // The page passes it back as its choice; equal to ours, it asks for no second load.
+        m_params.sortType = ui;
+        if (onSortTypeResolved)
+            onSortTypeResolved(*ui);
+    }
+}
+
+void SongsTab::_cacheSongsIfNeeded(const std::optional<QString> &sort)
+{
+    if (sort != QStringLiteral("NAME_ASC"))
+        return;
+    try {
+        const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+        if (sn && !sn->isEmpty())
+            HomeScreen::setCachedSongs(*sn, m_model->songs().mid(0, kPageSize));
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("SongsTab: 更新缓存失败: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
+{
+    QPointer<SongsTab> self(this);
+    if (!m_params.isActive)
+        co_return;
+    if (!m_mdns)
+        m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+    int generation = _listRequestGeneration;
+    if (loadMore) {
+        if (!_hasMore || _isLoadingMore || _activeListCancelToken) {
+            LogUtils::i(QStringLiteral("SongsTab: 没有更多数据或已有列表请求正在进行"));
+            co_return;
+        }
+    } else {
+        _cancelActiveMusicListRequest(QStringLiteral("new first-page request"));
+        generation = ++_listRequestGeneration;
+    }
+    const std::optional<QString> backend = _toBackendSortType(_sortType);
+    CancelToken token;
+    _activeListCancelToken = token;
+    LogUtils::i(QStringLiteral("SongsTab: 开始加载音乐列表，loadMore=") + boolText(loadMore) + QStringLiteral(", sortType=")
+                + backend.value_or(QStringLiteral("null")));
+    // Every way out releases the token.
+    struct Release {
+        QPointer<SongsTab> tab;
+        CancelToken token;
+        ~Release()
+        {
+            if (tab)
+                tab->_releaseToken(token);
+        }
+    } release{self, token};
+
+    if (loadMore) {
+        _isLoadingMore = true;
+        _applyView();
+    } else {
+        _currentPage = 0;
+        _hasMore = true;
+        _isLoadingMore = false;
+        if (m_model->rowCount() == 0) {
+            _isLoading = true;
+            _hasLoaded = false;
+            _errorMessage.reset();
+            _applyView();
+        }
+        bool cacheHit = false;
+        if (useCache && backend == QStringLiteral("NAME_ASC")) {
+            try {
+                const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+                if (sn && !sn->isEmpty())
+                    if (const std::optional<QList<MusicModel>> cached = HomeScreen::getCachedSongs(*sn)) {
+                        LogUtils::i(QStringLiteral("SongsTab: 使用首屏缓存数据，共 ") + QString::number(cached->size()) + QStringLiteral(" 首"));
+                        _setList(cached->mid(0, kPageSize));
+                        _isLoading = false;
+                        _hasLoaded = true;
+                        _errorMessage.reset();
+                        _applyView();
+                        cacheHit = true;
+                    }
+            } catch (const std::exception &error) {
+                LogUtils::w(QStringLiteral("SongsTab: 获取缓存失败: ") + errorText(error));
+            }
+        }
+        if (!cacheHit) {
+            _isLoading = true;
+            _hasLoaded = false;
+            _errorMessage.reset();
+            _setList({});
+            _applyView();
+        }
+    }
+
+    if (!_mainPathUsable()) {
+        LogUtils::i(QStringLiteral("SongsTab: HTTP主连接不可用，尝试恢复最后连接设备"));
+        bool restored = false;
+        if (m_mdns)
+            restored = co_await m_mdns->checkAndReconnectMainConnectionIfNeeded();
+        if (!self || _isStale(generation, token))
+            co_return;
+        if (!restored || !_mainPathUsable()) {
+            LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复失败"));
+            _errorMessage = S::of(this).pleaseConnectDeviceFirst();
+            _isLoading = false;
+            _hasLoaded = true;
+            _isLoadingMore = false;
+            _applyView();
+            co_return;
+        }
+        LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复成功，继续加载音乐列表"));
+    }
+
+    const int page = _currentPage;
+    MusicResponse reply;
+    QString failure;
+    bool cancelled = false;
+    try {
+        reply = co_await MusicRepository::instance().getMusicList(page, kPageSize, backend, token);
+    } catch (const ApiClientError &error) {
+        if (error.kind() == ApiClientError::Kind::cancelled) {
+            cancelled = true;
+            LogUtils::i(QStringLiteral("SongsTab: 音乐列表请求已取消: ") + errorText(error));
+        } else {
+            failure = errorText(error);
+            LogUtils::w(QStringLiteral("SongsTab: 请求错误 = ") + failure);
+        }
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+        LogUtils::w(QStringLiteral("SongsTab: 调用异常 = ") + failure);
+    }
+    if (!self || cancelled)
+        co_return;
+    if (_isStale(generation, token)) {
+        LogUtils::i(failure.isEmpty() ? QStringLiteral("SongsTab: 忽略已过期的音乐列表响应") : QStringLiteral("SongsTab: 忽略已过期的音乐列表异常"));
+        co_return;
+    }
+    if (failure.isEmpty() && reply.code == 1) {
+        _syncSortTypeFromResponse(reply.sortType);
+        const std::optional<QString> cacheSort = reply.sortType ? reply.sortType : backend;
+        if (!reply.data.isEmpty()) {
+            const bool full = reply.data.size() >= kPageSize;
+            // A follow-up page drops the rows behind it only when it is short; a first page always.
+            const bool tail = loadMore ? !full : true;
+            m_model->applyPage(page, reply.data, tail);
+            _isLoading = false;
+            _hasLoaded = true;
+            _isLoadingMore = false;
+            if (full) {
+                _hasMore = true;
+                _currentPage = page + 1;
+            } else {
+                _hasMore = false;
+                LogUtils::i(QStringLiteral("SongsTab: 已加载全部数据"));
+            }
+            _applyView();
+            _cacheSongsIfNeeded(cacheSort);
+            LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
+                        + boolText(_hasMore));
+        } else {
+            if (!loadMore)
+                _setList({});
+            _hasMore = false;
+            _isLoading = false;
+            _hasLoaded = true;
+            _isLoadingMore = false;
+            _applyView();
+            LogUtils::i(QStringLiteral("SongsTab: 请求成功但数据为空"));
+        }
+        co_return;
+    }
+    const QString message = failure.isEmpty() ? reply.message : failure;
+    _isLoading = false;
+    _hasLoaded = true;
+    _isLoadingMore = false;
+    if (m_model->rowCount() == 0)
+        _errorMessage = message.isEmpty() ? S::of(this).getMusicListFailed() : message;
+    LogUtils::i(QStringLiteral("SongsTab: 请求失败 - ") + message);
+    _applyView();
+}
+
+QCoro::Task<> SongsTab::_refreshMusicList()
+{
+    QPointer<SongsTab> self(this);
+    co_await _loadMusicList();
+    if (self && onRefresh)
+        onRefresh();
+}
+
+void SongsTab::_onScroll()
+{
+    if (!m_params.isActive)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - 200 && _hasMore && !_isLoadingMore && !_isLoading) {
+        LogUtils::i(QStringLiteral("SongsTab: 滚动到底部，开始加载更多"));
+        QCoro::connect(_loadMusicList(true), this, [] {});
+    }
+}
+
+void SongsTab::_updateBusyTicker()
+{
+    if (_pendingPlayIdentity)
+        m_busyTicker->start();
+    else
+        m_busyTicker->stop();
+}
+
+bool SongsTab::_isCurrentPlayRequest(int id) const
+{
+    return id == _playRequestId;
+}
+
+QCoro::Task<> SongsTab::_playMusic(MusicModel song)
+{
+    QPointer<SongsTab> self(this);
+    if (!_mainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const int id = ++_playRequestId;
+    const QString identity = song.playbackIdentity();
+    _pendingPlayIdentity = identity;
+    m_model->setBusyIdentity(identity);
+    _updateBusyTicker();
+    auto finish = [self, id, identity] {
+        if (self && self->_isCurrentPlayRequest(id) && self->_pendingPlayIdentity == identity) {
+            self->_pendingPlayIdentity.reset();
+            self->m_model->setBusyIdentity(std::nullopt);
+            self->_updateBusyTicker();
+        }
+    };
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
+        if (!_isCurrentPlayRequest(id)) {
+            finish();
+            co_return;
+        }
+        MdnsDeviceProvider::PlayAllOptions all;
+        all.musicPath = song.path();
+        all.trackId = song.trackId();
+        const bool queued = co_await m_mdns->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), all);
+        if (!self || !_isCurrentPlayRequest(id)) {
+            finish();
+            co_return;
+        }
+        if (!queued) {
+            ToastUtils::show(this, S::of(this).addFailedCheckConnection());
+            finish();
+            co_return;
+        }
+        MdnsDeviceProvider::PlayOptions direct;
+        direct.forceDirectPlay = true;
+        const bool played = co_await m_mdns->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId(), direct);
+        if (!self || !_isCurrentPlayRequest(id)) {
+            finish();
+            co_return;
+        }
+        if (played) {
+            if (m_music) {
+                m_music->setCurrentPlayingMusic(song);
+                m_music->setPlayingState(true);
+            }
+        } else {
+            ToastUtils::show(this, S::of(this).playFailed());
+        }
+    } catch (const std::exception &error) {
+        if (self && _isCurrentPlayRequest(id))
+            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
+    }
+    finish();
+}
+
+void SongsTab::_replaceFirst(const MusicModel &song, const MusicModel &with)
+{
+    const int row = m_model->indexOfIdentity(song.playbackIdentity());
+    if (row >= 0)
+        m_model->replaceSong(row, with);
+}
+
+QCoro::Task<> SongsTab::_toggleFavorite(MusicModel song)
+{
+    QPointer<SongsTab> self(this);
+    if (!_mainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const bool favourite = song.isFavorite().value_or(0) != 1;
+    MusicModel::Overrides o;
+    o.isFavorite = favourite ? 1 : 0;
+    _replaceFirst(song, song.copyWith(o));
+    try {
+        const bool ok = co_await m_mdns->collectSongViaWebSocket(favourite ? 1 : 0, nameOf(song), song.path(), song.startOffset(), song.trackId());
+        if (!self)
+            co_return;
+        if (ok) {
+            if (m_music && m_music->currentMusic() && m_music->currentMusic()->hasSamePlaybackIdentity(song))
+                m_music->updateCurrentMusicFavoriteStatus(favourite);
+            co_return;
+        }
+        _replaceFirst(song, song);
+        ToastUtils::show(this, S::of(this).operationFailedCheckConnection());
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        _replaceFirst(song, song);
+        ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
+    }
+}
+
+void SongsTab::_rollbackFavoriteStatus(const QString &songName, bool favourite)
+{
+    const QList<MusicModel> &songs = m_model->songs();
+    QList<int> rows;
+    for (int i = 0; i < songs.size(); ++i)
+        if (songs.at(i).displayTitle() == songName)
+            rows.append(i);
+    if (rows.isEmpty())
+        return;
+    MusicModel::Overrides o;
+    o.isFavorite = favourite ? 1 : 0;
+    for (const int row : std::as_const(rows))
+        m_model->replaceSong(row, m_model->songs().at(row).copyWith(o));
+    if (m_music && m_music->currentMusic() && m_music->currentMusic()->displayTitle() == songName)
+        m_music->updateCurrentMusicFavoriteStatus(favourite);
+}
+
+bool SongsTab::_containsSongName(const QString &name) const
+{
+    for (const MusicModel &song : m_model->songs())
+        if (song.displayTitle() == name)
+            return true;
+    return false;
+}
+
+void SongsTab::_scheduleCoverRefresh()
+{
+    if (_coverRefreshTimer)
+        return;
+    _coverRefreshTimer = new QTimer(this);
+    _coverRefreshTimer->setSingleShot(true);
+    connect(_coverRefreshTimer, &QTimer::timeout, this, [this] {
+        _coverRefreshTimer->deleteLater();
+        _coverRefreshTimer = nullptr;
+        LogUtils::i(QStringLiteral("SongsTab: 封面同步回调触发（节流），重新加载音乐列表"));
+        QCoro::connect(_reloadMusicListQuietly(), this, [] {});
+    });
+    _coverRefreshTimer->start(kCoverRefreshDelayMs);
+}
+
+QCoro::Task<> SongsTab::_reloadMusicListQuietly()
+{
+    QPointer<SongsTab> self(this);
+    if (!_mainPathUsable())
+        co_return;
+    try {
+        PreferencesUtils::instance().init();
+        const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+        if (!sn || sn->isEmpty()) {
+            LogUtils::i(QStringLiteral("SongsTab: 无法获取设备SN码"));
+            co_return;
+        }
+        const QList<MusicModel> before = m_model->songs();
+        const QList<MusicModel> updated = co_await MusicRepository::instance().updateMusicListWithLocalPaths(*sn, before);
+        if (!self)
+            co_return;
+        const qsizetype n = std::min(before.size(), updated.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!before.at(i).hasSamePlaybackIdentity(updated.at(i)))
+                continue;
+            if (before.at(i).localPath() != updated.at(i).localPath()) {
+                // The covers are new files: rows keep their place, only their pictures change.
+                const QList<MusicModel> &current = m_model->songs();
+                if (current.size() == before.size())
+                    for (qsizetype j = 0; j < n; ++j)
+                        if (current.at(j).localPath() != updated.at(j).localPath() && current.at(j).hasSamePlaybackIdentity(updated.at(j)))
+                            m_model->replaceSong(int(j), updated.at(j));
+                LogUtils::i(QStringLiteral("SongsTab: 静默刷新完成，发现封面变化，更新了 ") + QString::number(updated.size()) + QStringLiteral(" 首歌曲"));
+                co_return;
+            }
+        }
+        LogUtils::i(QStringLiteral("SongsTab: 静默刷新完成，数据无变化，跳过重建"));
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("SongsTab: 静默刷新失败 = ") + errorText(error));
+    }
+}
+
+void SongsTab::_showMusicOptions(int row)
+{
+    const MusicModel *song = m_model->songAt(row);
+    if (!song)
+        return;
+    MusicOptionsBottomSheet::Flags flags;
+    flags.showLibraryActions = m_mdns && m_mdns->supportsLocalLibraryActions();
+    QPointer<SongsTab> self(this);
+    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
+        if (self)
+            self->_handleMusicOption(key, music);
+    }, flags);
+}
+
+void SongsTab::_handleMusicOption(const QString &key, const MusicModel &song)
+{
+    QPointer<SongsTab> self(this);
+    if (key == QLatin1String("add_to_playlist")) {
+        QCoro::connect(_addToPlaylist(song), this, [] {});
+    } else if (key == QLatin1String("add_to_custom_playlist")) {
+        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
+            if (self)
+                QCoro::connect(self->_addToSpecificPlaylist(song, id), self.data(), [] {});
+        });
+    } else if (key == QLatin1String("toggle_favorite")) {
+        // The sheet's copy may be older than the row: act on what the list shows.
+        const int row = m_model->indexOfIdentity(song.playbackIdentity());
+        QCoro::connect(_toggleFavorite(row >= 0 ? m_model->songs().at(row) : song), this, [] {});
+    } else if (key == QLatin1String("show_details")) {
+        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::library);
+    } else if (key == QLatin1String("play_next")) {
+        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
+    } else if (key == QLatin1String("remove_from_library")) {
+        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
+                           if (self)
+                               co_await self->_refreshMusicList();
+                       }),
+                       this, [] {});
+    }
+}
+
+QCoro::Task<> SongsTab::_addToPlaylist(MusicModel song)
+{
+    QPointer<SongsTab> self(this);
+    if (!_mainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    try {
+        const bool ok = co_await m_mdns->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+        if (!self)
+            co_return;
+        ToastUtils::show(this, ok ? S::of(this).addSuccess() : S::of(this).addFailedCheckConnection());
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
+    }
+}
+
+QCoro::Task<> SongsTab::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
+{
+    QPointer<SongsTab> self(this);
+    if (!_mainPathUsable() && !(m_mdns && m_mdns->isWebSocketConnected())) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    try {
+        const bool ok = co_await m_mdns->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
+        if (!self)
+            co_return;
+        ToastUtils::show(this, ok ? S::of(this).addSuccess() : S::of(this).addFailedCheckConnection());
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
+    }
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/models/music_model.h"
+#include "data/services/api_errors.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class MdnsDeviceProvider;
+class MusicGridDelegate;
+class MusicItemDelegate;
+class MusicProvider;
+class PullToRefresh;
+class QStackedLayout;
+class QTimer;
+class SmoothListView;
+class SongListModel;
+
+// A 16 px strip along the list's right edge: a tap or a drag at a height jumps to that share of
+// the list, and it shows where the view stands.
+class ListPositionStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListPositionStrip(SmoothListView *list, QWidget *parent = nullptr);
+    // Offset min + (max - min) * clamp(y, 0, h) / h, or none when there is nothing to jump.
+    static std::optional<int> offsetFor(double y, double height, int minimum, int maximum);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void jumpTo(double y);
+    SmoothListView *m_list;
+};
+
+// Every song of the player's library, paged in 200 at a time in the page's sort order, as a list
+// or a three-column grid. Plays a song, toggles its favourite optimistically, and runs the option sheet.
+class SongsTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 200;
+    static constexpr int kCoverRefreshDelayMs = 2000;
+
+    struct Params {
+        std::optional<QString> deviceSn;
+        bool isActive = false;
+        std::optional<QString> sortType;
+        int refreshCounter = 0;
+        bool isGridMode = false;
+    };
+
+    explicit SongsTab(const Params &params, QWidget *parent = nullptr);
+    ~SongsTab() override;
+
+    // The page built the tab anew with these values.
+    void update(const Params &params);
+
+    std::function<void()> onRefresh;
+    std::function<void(const QString &)> onSortTypeResolved;
+
+    // The sort value the device is sent for a UI value, and the UI value of a device's answer.
+    static std::optional<QString> _toBackendSortType(const std::optional<QString> &uiSortType);
+    static std::optional<QString> _fromBackendSortType(const std::optional<QString> &backend);
+
+    // State, for the checks.
+    SongListModel *model() const { return m_model; }
+    SmoothListView *listView() const { return m_list; }
+    bool isLoading() const { return _isLoading; }
+    bool hasLoaded() const { return _hasLoaded; }
+    bool hasMore() const { return _hasMore; }
+    bool isLoadingMore() const { return _isLoadingMore; }
+    int currentPage() const { return _currentPage; }
+    std::optional<QString> errorMessage() const { return _errorMessage; }
+    std::optional<QString> sortType() const { return _sortType; }
+    std::optional<QString> pendingPlayIdentity() const { return _pendingPlayIdentity; }
+    bool hasActiveRequest() const { return _activeListCancelToken.has_value(); }
+    enum class View { loading, error, content, empty };
+    View shownView() const;
+
+    // Actions, as the rows and the sheet run them.
+    QCoro::Task<> _loadMusicList(bool loadMore = false, bool useCache = true);
+    QCoro::Task<> _refreshMusicList();
+    QCoro::Task<> _playMusic(MusicModel song);
+    QCoro::Task<> _toggleFavorite(MusicModel song);
+    void _rollbackFavoriteStatus(const QString &songName, bool favourite);
+    bool _containsSongName(const QString &name) const;
+    QCoro::Task<> _reloadMusicListQuietly();
+    void _scheduleCoverRefresh();
+    void _handleMusicOption(const QString &key, const MusicModel &song);
+    void _showMusicOptions(int row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _applyView();
+    void _installHandlers();
+    void _clearHandlers();
+    void _cancelActiveMusicListRequest(const QString &reason);
+    void _releaseToken(const CancelToken &token);
+    bool _isStale(int generation, const CancelToken &token) const;
+    bool _isCurrentPlayRequest(int id) const;
+    void _syncSortTypeFromResponse(const std::optional<QString> &sortType);
+    void _cacheSongsIfNeeded(const std::optional<QString> &sort);
+    void _setList(const QList<MusicModel> &songs);
+    void _replaceFirst(const MusicModel &song, const MusicModel &with);
+    QCoro::Task<> _addToPlaylist(MusicModel song);
+    QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
+    void _onScroll();
+    void _setGridMode(bool grid);
+    bool _mainPathUsable() const;
+    void _updateBusyTicker();
+
+    Params m_params;
+    QPointer<MdnsDeviceProvider> m_mdns;
+    QPointer<MusicProvider> m_music;
+
+    SongListModel *m_model;
+    MusicItemDelegate *m_listDelegate;
+    MusicGridDelegate *m_gridDelegate;
+    SmoothListView *m_list = nullptr;
+    ListPositionStrip *m_strip = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_loadingView = nullptr;
+    QWidget *m_errorView = nullptr;
+    QWidget *m_emptyView = nullptr;
+    QWidget *m_contentView = nullptr;
+    QWidget *m_footer = nullptr;
+    QTimer *m_busyTicker = nullptr;
+    QString m_errorShown;
+
+    bool _isLoading = true;
+    bool _hasLoaded = false;
+    std::optional<QString> _errorMessage;
+    std::optional<QString> _sortType;
+    int _currentPage = 0;
+    bool _hasMore = true;
+    bool _isLoadingMore = false;
+    int _listRequestGeneration = 0;
+    std::optional<CancelToken> _activeListCancelToken;
+    int _playRequestId = 0;
+    std::optional<QString> _pendingPlayIdentity;
+    bool _isInitialized = false;
+    bool _pendingRefresh = false;
+    QTimer *_coverRefreshTimer = nullptr;
+    bool m_handlersInstalled = false;
+};

@@ -1,0 +1,136 @@
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/shared_music_cover_widget.h"
+#include "presentation/widgets/common/themed_label.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString orUnknownArtist(const std::optional<QString> &artist)
+{
+    return artist.value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *artist;
+}
+
+// The sheet closes on a tap anywhere on it.
+class TapToClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            if (auto *w = qobject_cast<QWidget *>(watched))
+                if (Navigator *owner = Navigator::of(w))
+                    owner->pop();
+        return false;
+    }
+};
+
+} // namespace
+
+QString MusicDetailBottomSheet::formatDuration(qint64 ms)
+{
+    const qint64 minutes = ms / 60000;
+    const qint64 seconds = (ms / 1000) % 60;
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QList<QPair<QString, QString>> MusicDetailBottomSheet::rowsFor(const QWidget *context, const MusicModel &m, Variant variant)
+{
+    const S &s = S::of(context);
+    QList<QPair<QString, QString>> rows;
+    switch (variant) {
+    case Variant::library:
+        rows.append({s.labelAlbum(), m.album() ? *m.album() : s.unknownAlbum()});
+        rows.append({s.labelArtist(), orUnknownArtist(m.artist())});
+        rows.append({s.labelFormat(), m.format() ? *m.format() : s.unknownFormat()});
+        rows.append({s.labelFilePath(), m.path()});
+        if (m.duration())
+            rows.append({s.labelDuration(), formatDuration(*m.duration())});
+        break;
+    case Variant::album:
+        rows.append({s.labelPlayDuration(), m.formattedDuration()});
+        rows.append({s.labelAudioQuality(), m.audioQuality()});
+        rows.append({s.labelFileSize(), m.formattedSize()});
+        rows.append({s.labelFilePath(), m.path()});
+        break;
+    case Variant::artist:
+        rows.append({s.labelAlbum(), m.album() ? *m.album() : s.unknownAlbum()});
+        rows.append({s.labelArtist(), orUnknownArtist(m.artist())});
+        rows.append({s.labelDuration(), m.formattedDuration()});
+        rows.append({s.labelFormat(), m.format() ? *m.format() : s.statusUnknown()});
+        if (m.bitRate())
+            rows.append({s.labelBitRate(), QString::number(*m.bitRate()) + QStringLiteral(" kbps")});
+        if (m.sampleRate())
+            rows.append({s.labelSampleRate(), QString::number(*m.sampleRate()) + QStringLiteral(" Hz")});
+        if (m.bitDepth())
+            rows.append({s.labelBitDepth(), QString::number(*m.bitDepth()) + QStringLiteral(" bit")});
+        break;
+    }
+    return rows;
+}
+
+MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant variant, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("musicDetailSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 16);
+    column->setSpacing(20);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(16);
+    header->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
+    title->setTextFormat(Qt::PlainText);
+    texts->addWidget(title);
+    auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
+    artist->setTextFormat(Qt::PlainText);
+    texts->addWidget(artist);
+    texts->addStretch(1);
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnMinimumWidth(0, 80);
+    grid->setColumnStretch(1, 1);
+    const auto rows = rowsFor(this, music, variant);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *label = new ThemedLabel(rows[i].first, ThemedLabel::Role::secondary, this);
+        label->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+        auto *value = new ThemedLabel(rows[i].second, ThemedLabel::Role::primary, this);
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setObjectName(QStringLiteral("musicDetailValue_%1").arg(i));
+        grid->addWidget(label, i, 0, Qt::AlignTop);
+        grid->addWidget(value, i, 1, Qt::AlignTop);
+    }
+    m_rows = int(rows.size());
+    column->addLayout(grid);
+    auto *closer = new TapToClose(this);
+    installEventFilter(closer);
+}
+
+QSize MusicDetailBottomSheet::sizeHint() const
+{
+    return QSize(360, std::max(QWidget::sizeHint().height(), 8 + 60 + 20 + m_rows * 30 + 24));
+}
+
+void MusicDetailBottomSheet::show(QWidget *context, const MusicModel &music, Variant variant)
+{
+    showAppBottomSheet(context, [music, variant]() -> QWidget * { return new MusicDetailBottomSheet(music, variant); }, true,
+                       RouteSettings{QStringLiteral("/music_details"), {}});
+}

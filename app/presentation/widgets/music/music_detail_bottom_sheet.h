@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/models/music_model.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtWidgets/QWidget>
+
+// The details of one device song on a sheet: a cover header, then label and value rows.
+// The library lists show album, artist, format, path and duration; the album page the play
+// duration, quality, size and path; the artist page album, artist, duration, format and the
+// rates when the device gave them.
+class MusicDetailBottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    enum class Variant { library, album, artist };
+
+    explicit MusicDetailBottomSheet(const MusicModel &music, Variant variant = Variant::library, QWidget *parent = nullptr);
+
+    static void show(QWidget *context, const MusicModel &music, Variant variant = Variant::library);
+    // The rows shown, label and value, in order.
+    static QList<QPair<QString, QString>> rowsFor(const QWidget *context, const MusicModel &music, Variant variant);
+    // Minutes (not capped) and seconds, both with at least two digits: 3725000 ms gives "62:05".
+    static QString formatDuration(qint64 milliseconds);
+    QSize sizeHint() const override;
+
+private:
+    int m_rows = 0;
+};

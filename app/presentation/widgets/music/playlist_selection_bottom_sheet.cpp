@@ -1,0 +1,473 @@
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+
+#include "core/utils/error_text.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/shared_music_cover_widget.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "providers/mdns_device_provider.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRowHeight = 64;
+
+QString trimmedBase()
+{
+    QString base = ApiService::instance().baseUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+class PlaylistRow : public QAbstractButton {
+public:
+    PlaylistRow(const PlaylistItem &item, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(item.playListName);
+        setAccessibleName(item.playListName);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(kRowHeight);
+        m_count = S::of(this).songsCount(item.songCount);
+        auto *cover = new PlaylistCoverWidget(item.coverUrls.value_or(QStringList()), 48, 8, this);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_cover = cover;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_cover->move(rtl ? width() - 20 - 48 : 20, (height() - 48) / 2);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        if (isDown())
+            painter.fillRect(rect(), p.rowPressed);
+        else if (underMouse() || hasFocus())
+            painter.fillRect(rect(), p.rowHover);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect text = rtl ? rect().adjusted(20, 10, -(20 + 48 + 12), -10) : rect().adjusted(20 + 48 + 12, 10, -20, -10);
+        const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const QFont title = p.listRowStyle().titleFont;
+        painter.setFont(title);
+        painter.setPen(p.primaryText);
+        const QFontMetrics fm(title);
+        painter.drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), lead | Qt::AlignVCenter,
+                         fm.elidedText(this->text(), Qt::ElideRight, text.width()));
+        painter.setFont(p.captionFont());
+        painter.setPen(p.secondaryText);
+        painter.drawText(QRect(text.left(), text.center().y(), text.width(), text.height() / 2), lead | Qt::AlignVCenter, m_count);
+    }
+
+private:
+    QString m_count;
+    QWidget *m_cover = nullptr;
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ThemePalette::of(this).divider);
+    }
+};
+
+// A painted icon beside a centred text, for the empty and error states.
+class StateIcon : public QWidget {
+public:
+    StateIcon(MusicIcons::Icon icon, QWidget *parent)
+        : QWidget(parent)
+        , m_icon(icon)
+    {
+        setFixedSize(32, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        MusicIcons::paint(painter, m_icon, QRectF(rect()), ThemePalette::of(this).iconSecondary);
+    }
+
+private:
+    MusicIcons::Icon m_icon;
+};
+
+} // namespace
+
+// ---- The cover.
+
+QString PlaylistCoverWidget::coverUrlFor(const QString &baseUrl, const QString &path)
+{
+    return baseUrl + QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+
+QStringList PlaylistCoverWidget::cellUrls(const QStringList &coverUrls, const QString &baseUrl)
+{
+    if (coverUrls.isEmpty() || baseUrl.isEmpty())
+        return {};
+    if (coverUrls.size() == 1)
+        return {coverUrlFor(baseUrl, coverUrls.first())};
+    QStringList cells;
+    for (int i = 0; i < 4; ++i)
+        cells.append(i < coverUrls.size() ? coverUrlFor(baseUrl, coverUrls.at(i)) : QString());
+    return cells;
+}
+
+PlaylistCoverWidget::PlaylistCoverWidget(const QStringList &coverUrls, int size, int borderRadius, QWidget *parent)
+    : QWidget(parent)
+    , m_cells(cellUrls(coverUrls, trimmedBase()))
+    , m_size(size)
+    , m_radius(borderRadius)
+{
+    setFixedSize(size, size);
+    connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, this, qOverload<>(&QWidget::update));
+}
+
+void PlaylistCoverWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(r, m_radius, m_radius);
+    p.setClipPath(clip);
+    const qreal dpr = devicePixelRatioF();
+    auto drawImage = [&p, dpr, this](const QRectF &cell, const QString &url) {
+        const int px = int(std::lround(cell.width() * dpr));
+        const QImage image = url.isEmpty() ? QImage()
+                                           : ArtworkResolver::imageFor({{ArtworkResolver::Source::Kind::network, url, {}}},
+                                                                       QSize(px, px), this, {});
+        if (!image.isNull()) {
+            p.drawImage(cell, image);
+            return true;
+        }
+        return false;
+    };
+    if (m_cells.isEmpty()) {
+        MusicItemWidget::paintDefaultCover(p, r, QString());
+        return;
+    }
+    if (m_cells.size() == 1) {
+        if (!drawImage(r, m_cells.first()))
+            MusicItemWidget::paintDefaultCover(p, r, QString());
+        return;
+    }
+    p.fillRect(r, QColor::fromRgba(0xFF303030));
+    const double cell = (r.width() - 1) / 2.0;
+    for (int i = 0; i < 4; ++i) {
+        const QRectF c((i % 2) * (cell + 1), (i / 2) * (cell + 1), cell, cell);
+        if (!drawImage(c, m_cells.at(i))) {
+            p.fillRect(c, QColor::fromRgba(0xFF424242));
+            const double note = std::min(12.0, cell * 0.5);
+            MusicIcons::paint(p, MusicIcons::Icon::musicNote, QRectF(c.center().x() - note / 2, c.center().y() - note / 2, note, note),
+                              Qt::white);
+        }
+    }
+}
+
+// ---- The picker.
+
+PlaylistSelectionBottomSheet::PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent)
+    : QWidget(parent)
+    , m_music(music)
+{
+    setObjectName(QStringLiteral("playlistSelectionSheet"));
+    const S &s = S::of(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 16);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 8, 20, 12);
+    row->setSpacing(12);
+    row->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, header));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    texts->addWidget(new ThemedLabel(s.addToPlaylistTitle(), ThemedLabel::Role::title, header));
+    auto *name = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::secondary, header);
+    name->setTextFormat(Qt::PlainText);
+    texts->addWidget(name);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    column->addWidget(header);
+    column->addWidget(new Divider(this));
+
+    auto *host = new QWidget(this);
+    m_content = new QStackedLayout(host);
+
+    m_loadingView = new QWidget(host);
+    auto *loading = new QHBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    loading->addWidget(new GifLoadingWidget(24, ThemePalette::of(this).loadingIndicator, 800, m_loadingView));
+    loading->addWidget(new ThemedLabel(s.loadingPlaylists(), ThemedLabel::Role::secondary, m_loadingView));
+    loading->addStretch(1);
+    m_content->addWidget(m_loadingView);
+
+    m_errorView = new QWidget(host);
+    m_errorView->setObjectName(QStringLiteral("playlistSelectionError"));
+    m_content->addWidget(m_errorView);
+
+    m_emptyView = new QWidget(host);
+    auto *empty = new QVBoxLayout(m_emptyView);
+    empty->addStretch(1);
+    empty->addWidget(new StateIcon(MusicIcons::Icon::playlist, m_emptyView), 0, Qt::AlignHCenter);
+    auto *emptyText = new ThemedLabel(s.noPlaylistsAvailable(), ThemedLabel::Role::secondary, m_emptyView);
+    emptyText->setAlignment(Qt::AlignCenter);
+    empty->addWidget(emptyText);
+    empty->addStretch(1);
+    m_content->addWidget(m_emptyView);
+
+    auto *scroll = new QScrollArea(host);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_listHost = new QWidget(scroll);
+    m_listHost->setAutoFillBackground(false);
+    new QVBoxLayout(m_listHost);
+    m_listHost->layout()->setContentsMargins(0, 4, 0, 0);
+    m_listHost->layout()->setSpacing(0);
+    scroll->setWidget(m_listHost);
+    m_content->addWidget(scroll);
+    column->addWidget(host, 1);
+    _rebuild();
+    // The list loads once the sheet is on screen.
+    QTimer::singleShot(0, this, &PlaylistSelectionBottomSheet::load);
+}
+
+void PlaylistSelectionBottomSheet::load()
+{
+    QCoro::connect(_loadPlaylists(), this, [] {});
+}
+
+QCoro::Task<> PlaylistSelectionBottomSheet::_loadPlaylists()
+{
+    QPointer<PlaylistSelectionBottomSheet> self(this);
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_error.clear();
+    _rebuild();
+    PlaylistResponse reply;
+    QString failure;
+    try {
+        reply = co_await ApiService::instance().getPlaylistList();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (!failure.isEmpty()) {
+        m_error = S::of(this).networkErrorWithMessage(failure);
+    } else if (!reply.code || *reply.code == 1) {
+        m_playlists = reply.playlists;
+    } else {
+        const QString message = reply.message.value_or(QString());
+        m_error = message.isEmpty() ? S::of(this).getPlaylistListFailed() : message;
+    }
+    m_loading = false;
+    _rebuild();
+    Q_EMIT loaded();
+}
+
+void PlaylistSelectionBottomSheet::_rebuild()
+{
+    const S &s = S::of(this);
+    if (m_loading) {
+        m_content->setCurrentWidget(m_loadingView);
+        m_content->parentWidget()->setFixedHeight(72);
+        updateGeometry();
+        return;
+    }
+    m_content->parentWidget()->setMinimumHeight(0);
+    m_content->parentWidget()->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!m_error.isEmpty()) {
+        qDeleteAll(m_errorView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+        delete m_errorView->layout();
+        auto *column = new QVBoxLayout(m_errorView);
+        column->addWidget(new StateIcon(MusicIcons::Icon::info, m_errorView), 0, Qt::AlignHCenter);
+        auto *text = new ThemedLabel(m_error, ThemedLabel::Role::secondary, m_errorView);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto *reload = new AppButton(s.reload(), AppButton::Kind::secondary, m_errorView);
+        reload->setObjectName(QStringLiteral("playlistSelectionReload"));
+        connect(reload, &QAbstractButton::clicked, this, &PlaylistSelectionBottomSheet::load);
+        column->addWidget(reload, 0, Qt::AlignHCenter);
+        m_content->setCurrentWidget(m_errorView);
+        m_content->parentWidget()->setFixedHeight(160);
+    } else if (m_playlists.isEmpty()) {
+        m_content->setCurrentWidget(m_emptyView);
+        m_content->parentWidget()->setFixedHeight(120);
+    } else {
+        auto *rows = static_cast<QVBoxLayout *>(m_listHost->layout());
+        while (QLayoutItem *item = rows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const PlaylistItem &item : std::as_const(m_playlists)) {
+            auto *row = new PlaylistRow(item, m_listHost);
+            row->setObjectName(QStringLiteral("playlistRow_") + QString::number(item.playListId));
+            const qint64 id = item.playListId;
+            connect(row, &QAbstractButton::clicked, this, [this, id] { Q_EMIT chosen(id); });
+            rows->addWidget(row);
+        }
+        rows->addStretch(1);
+        m_content->setCurrentIndex(3);
+        const int maxHeight = window() ? window()->height() / 2 : 360;
+        m_content->parentWidget()->setFixedHeight(std::min(maxHeight, int(m_playlists.size()) * kRowHeight + 8));
+    }
+    updateGeometry();
+    if (QWidget *panel = parentWidget())
+        panel->updateGeometry();
+}
+
+QSize PlaylistSelectionBottomSheet::sizeHint() const
+{
+    return QSize(360, 4 + 80 + 1 + m_content->parentWidget()->height() + 16 + 8);
+}
+
+void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &music, std::function<void(qint64)> onPlaylistSelected)
+{
+    QPointer<QWidget> guard(context);
+    RouteFuture future = showAppBottomSheet(context, [music]() -> QWidget * {
+        auto *sheet = new PlaylistSelectionBottomSheet(music);
+        QObject::connect(sheet, &PlaylistSelectionBottomSheet::chosen, sheet, [sheet](qint64 id) {
+            if (Navigator *owner = Navigator::of(sheet))
+                owner->pop(id);
+        });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/playlist_selection"), {}});
+    future.then(context, [guard, onPlaylistSelected](const QVariant &result) {
+        if (!guard || !result.isValid() || !onPlaylistSelected)
+            return;
+        onPlaylistSelected(result.toLongLong());
+    });
+}
+
+// ---- The creator.
+
+namespace {
+
+class CreateDialog : public QWidget {
+public:
+    explicit CreateDialog(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("localPlaylistCreateDialog"));
+        const S &s = S::of(this);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(20, 20, 20, 16);
+        column->setSpacing(16);
+        auto *title = new ThemedLabel(s.newPlaylist(), ThemedLabel::Role::title, this);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("localPlaylistName"));
+        m_field->setPlaceholderText(s.enterPlaylistName());
+        m_field->setMinimumHeight(40);
+        column->addWidget(m_field);
+        auto *buttons = new QHBoxLayout;
+        auto *cancel = new AppButton(s.cancel(), AppButton::Kind::secondary, this);
+        cancel->setObjectName(QStringLiteral("localPlaylistCancel"));
+        auto *done = new AppButton(s.done(), AppButton::Kind::primary, this);
+        done->setObjectName(QStringLiteral("localPlaylistDone"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(done);
+        column->addLayout(buttons);
+        connect(cancel, &QAbstractButton::clicked, this, [this] { close(QVariant()); });
+        connect(done, &QAbstractButton::clicked, this, &CreateDialog::submit);
+        connect(m_field, &QLineEdit::returnPressed, this, &CreateDialog::submit);
+        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
+    }
+
+private:
+    void submit()
+    {
+        const QString name = m_field->text().trimmed();
+        if (name.isEmpty())
+            return;
+        close(name);
+    }
+    void close(const QVariant &value)
+    {
+        m_field->clearFocus();
+        if (Navigator *owner = Navigator::of(this))
+            owner->pop(value);
+    }
+    QLineEdit *m_field;
+};
+
+} // namespace
+
+QCoro::Task<bool> LocalPlaylistCreator::show(QWidget *context)
+{
+    QPointer<QWidget> guard(context);
+    const QVariant answer = co_await showAppDialogWith(context, [] { return new CreateDialog; }, false,
+                                                       RouteSettings{QStringLiteral("/local_playlist_create"), {}}, false);
+    const QString name = answer.toString();
+    if (!guard || name.isEmpty())
+        co_return false;
+    MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(guard.data());
+    if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
+        ToastUtils::show(guard.data(), S::of(guard.data()).deviceNotConnectedPleaseConnect());
+        co_return false;
+    }
+    bool ok = false;
+    try {
+        ok = co_await provider->updateCustomPlaylist(QStringLiteral("add"), QString(), name);
+    } catch (const std::exception &error) {
+        if (guard)
+            ToastUtils::show(guard.data(), S::of(guard.data()).playlistOperationException(errorText(error)));
+        co_return false;
+    }
+    if (!guard)
+        co_return ok;
+    const S &s = S::of(guard.data());
+    ToastUtils::show(guard.data(), ok ? s.unifiedFavoritesPlaylistCreated() : s.playlistOperationSyncFailed());
+    co_return ok;
+}

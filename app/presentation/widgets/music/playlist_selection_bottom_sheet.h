@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/models/music_model.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QListWidget;
+class QStackedLayout;
+
+// A playlist's cover from the song paths the device names for it: the default picture without
+// paths, one cover for one path, a 2 x 2 grid of the first four for more (music notes in empty cells).
+class PlaylistCoverWidget : public QWidget {
+    Q_OBJECT
+public:
+    PlaylistCoverWidget(const QStringList &coverUrls, int size = 48, int borderRadius = 8, QWidget *parent = nullptr);
+
+    // The cover address of one song path on the device at base ("http://address:port").
+    static QString coverUrlFor(const QString &baseUrl, const QString &path);
+    // What the cover draws: the addresses of its cells, empty for the default picture; a cell
+    // without a path is an empty text.
+    static QStringList cellUrls(const QStringList &coverUrls, const QString &baseUrl);
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList m_cells;
+    int m_size;
+    int m_radius;
+};
+
+// The add-to-playlist picker: the device's playlists, loaded afresh each time it opens; a tap
+// closes the sheet, then hands the playlist id to the caller, which adds the song itself.
+class PlaylistSelectionBottomSheet : public QWidget {
+    Q_OBJECT
+public:
+    static void show(QWidget *context, const MusicModel &music, std::function<void(qint64 playlistId)> onPlaylistSelected);
+
+    explicit PlaylistSelectionBottomSheet(const MusicModel &music, QWidget *parent = nullptr);
+    bool isLoading() const { return m_loading; }
+    QString errorMessage() const { return m_error; }
+    QList<PlaylistItem> playlists() const { return m_playlists; }
+    QSize sizeHint() const override;
+    void load();
+
+Q_SIGNALS:
+    void chosen(qint64 playlistId);
+    void loaded();
+
+private:
+    QCoro::Task<> _loadPlaylists();
+    void _rebuild();
+
+    MusicModel m_music;
+    bool m_loading = true;
+    QString m_error;
+    QList<PlaylistItem> m_playlists;
+    QStackedLayout *m_content = nullptr;
+    QWidget *m_loadingView = nullptr;
+    QWidget *m_errorView = nullptr;
+    QWidget *m_emptyView = nullptr;
+    QWidget *m_listHost = nullptr;
+    int m_generation = 0;
+};
+
+// Asks for a name and creates a playlist on the device; true when the device accepted it.
+class LocalPlaylistCreator {
+public:
+    static QCoro::Task<bool> show(QWidget *context);
+};

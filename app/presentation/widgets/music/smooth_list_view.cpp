@@ -1,0 +1,159 @@
+#include "presentation/widgets/music/smooth_list_view.h"
+
+#include "presentation/widgets/common/artwork_resolver.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QScrollBar>
+
+SmoothListView::SmoothListView(QWidget *parent)
+    : QListView(parent)
+    , m_wheel(new QVariantAnimation(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setUniformItemSizes(true);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+    m_wheel->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_wheel, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, viewport(), qOverload<>(&QWidget::update));
+}
+
+void SmoothListView::setListLayout()
+{
+    m_columns = 0;
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setGridSize(QSize());
+    setSpacing(0);
+    setViewportMargins(0, 0, 0, m_bottomInset);
+}
+
+void SmoothListView::setGridLayout(int columns, double aspect, int horizontalSpacing, int verticalSpacing, int sidePadding)
+{
+    m_columns = columns;
+    m_aspect = aspect;
+    m_hSpacing = horizontalSpacing;
+    m_vSpacing = verticalSpacing;
+    m_sidePadding = sidePadding;
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSpacing(0);
+    relayoutGrid();
+}
+
+void SmoothListView::relayoutGrid()
+{
+    if (m_columns <= 0)
+        return;
+    setViewportMargins(m_sidePadding, 8, m_sidePadding, m_bottomInset);
+    const int available = viewport()->width();
+    // Cells take the width less the gaps between columns; each grid slot adds one gap.
+    const int cellWidth = std::max(40, (available - (m_columns - 1) * m_hSpacing) / m_columns);
+    const int cellHeight = int(cellWidth / m_aspect);
+    const QSize cell(cellWidth, cellHeight);
+    const int slotWidth = m_columns > 1 ? (available - cellWidth) / (m_columns - 1) : available;
+    setGridSize(QSize(std::max(cellWidth, std::min(slotWidth, cellWidth + m_hSpacing)), cellHeight + m_vSpacing));
+    if (cell != m_cell) {
+        m_cell = cell;
+        Q_EMIT cellSizeChanged(cell);
+    }
+}
+
+void SmoothListView::setBottomInset(int px)
+{
+    m_bottomInset = px;
+    if (m_columns > 0)
+        relayoutGrid();
+    else
+        setViewportMargins(0, 0, 0, px);
+}
+
+void SmoothListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    relayoutGrid();
+}
+
+void SmoothListView::scrollToOffset(int offset, int durationMs)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int target = std::clamp(offset, bar->minimum(), bar->maximum());
+    m_wheel->stop();
+    m_wheelTarget = target;
+    if (durationMs <= 0) {
+        bar->setValue(target);
+        return;
+    }
+    m_wheel->setEasingCurve(QEasingCurve::InOutCubic);
+    m_wheel->setDuration(durationMs);
+    m_wheel->setStartValue(bar->value());
+    m_wheel->setEndValue(target);
+    m_wheel->start();
+}
+
+void SmoothListView::wheelEvent(QWheelEvent *event)
+{
+    // Trackpads send pixel deltas and scroll as they come; wheels ease to the new target.
+    QScrollBar *bar = verticalScrollBar();
+    if (!event->pixelDelta().isNull()) {
+        m_wheel->stop();
+        bar->setValue(bar->value() - event->pixelDelta().y());
+        event->accept();
+        return;
+    }
+    const int steps = event->angleDelta().y();
+    if (steps == 0) {
+        QListView::wheelEvent(event);
+        return;
+    }
+    const int from = m_wheel->state() == QAbstractAnimation::Running ? m_wheelTarget : bar->value();
+    m_wheelTarget = std::clamp(from - steps * 96 / 120, bar->minimum(), bar->maximum());
+    m_wheel->stop();
+    m_wheel->setEasingCurve(QEasingCurve::OutCubic);
+    m_wheel->setDuration(160);
+    m_wheel->setStartValue(bar->value());
+    m_wheel->setEndValue(m_wheelTarget);
+    m_wheel->start();
+    event->accept();
+}
+
+void SmoothListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        Q_EMIT activatedRow(currentIndex().row());
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && !currentIndex().isValid() && model() && model()->rowCount() > 0) {
+        setCurrentIndex(model()->index(0, 0));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void SmoothListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 200)
+        Q_EMIT nearEnd();
+}

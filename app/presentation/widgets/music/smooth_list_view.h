@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtWidgets/QListView>
+
+class QVariantAnimation;
+
+// A list or grid of painted rows: per-pixel scrolling with an eased wheel, hover highlight,
+// arrow keys that move the current row and Enter that activates it, and repaints when a cover
+// arrives. Row kinds are the delegate's business.
+class SmoothListView : public QListView {
+    Q_OBJECT
+public:
+    explicit SmoothListView(QWidget *parent = nullptr);
+
+    // Lays the view out as a grid of the given number of columns and cell aspect (width / height).
+    void setGridLayout(int columns, double aspect, int horizontalSpacing, int verticalSpacing, int sidePadding);
+    void setListLayout();
+    bool isGrid() const { return m_columns > 0; }
+    QSize cellSize() const { return m_cell; }
+    // Room kept free below the last row (the shell's bottom chrome).
+    void setBottomInset(int px);
+    // Margins around the list's rows (list layout).
+    void setListMargins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+    // Scrolls to an offset with the eased motion (duration in ms; 0 jumps).
+    void scrollToOffset(int offset, int durationMs = 300);
+
+Q_SIGNALS:
+    void activatedRow(int row);
+    void cellSizeChanged(const QSize &size);
+    void nearEnd();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void relayoutGrid();
+
+    QVariantAnimation *m_wheel;
+    int m_wheelTarget = 0;
+    int m_columns = 0;
+    double m_aspect = 1.0;
+    int m_hSpacing = 0;
+    int m_vSpacing = 0;
+    int m_sidePadding = 0;
+    int m_bottomInset = 0;
+    QSize m_cell;
+};

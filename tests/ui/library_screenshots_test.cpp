@@ -1,0 +1,194 @@
+#include "library_test_support.h"
+
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "support/test_support.h"
+
+#include "sim_demo_state.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QAbstractButton>
+
+using namespace librarytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.13.2");
+const QString kSn = QStringLiteral("LIB-SHOT-1");
+const QSize kScreen(402, 760);
+
+QString shotDir()
+{
+    // A run outside the build tree can keep its pictures elsewhere.
+    const QString dir = qEnvironmentVariable("VH_LIBRARY_SHOTS", QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/library")));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString themeName(AppTheme theme)
+{
+    switch (theme) {
+    case AppTheme::blue:
+        return QStringLiteral("blue");
+    case AppTheme::white:
+        return QStringLiteral("white");
+    default:
+        break;
+    }
+    return QStringLiteral("dark");
+}
+
+} // namespace
+
+// The library in the three themes and in English, Chinese and Arabic (right to left): the tabs,
+// an album page, an artist page, the option, details, picker and sort sheets.
+class LibraryScreenshotsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    QString m_prefix;
+    QWidget *m_window = nullptr;
+
+    bool save(const QString &name)
+    {
+        QTest::qWait(150);
+        const QImage image = m_window->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        return colours.size() > 2 && image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
+    }
+
+    QCoro::Task<> closeTop(LibraryRig &rig)
+    {
+        rig.root->pop();
+        co_await waitFor([&rig] { return !rig.root->isTransitionRunning(); });
+        co_await QCoro::sleepFor(250ms);
+    }
+
+    QCoro::Task<> shootBody(AppTheme theme, QString language)
+    {
+        S::activate(language);
+        LibraryRig rig(theme, kScreen);
+        m_window = rig.window.get();
+        if (language == QLatin1String("ar"))
+            rig.window->setLayoutDirection(Qt::RightToLeft);
+        m_prefix = themeName(theme) + u'_' + language + u'_';
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::songs); });
+        VH_CO_VERIFY(page);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->songsTab() && page->songsTab()->model()->rowCount() >= 200; }, 10000));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("songs_list")));
+        page->_toggleCurrentTabView();
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("songs_grid")));
+        page->_toggleCurrentTabView();
+
+        page->_showSortOptionsPopup();
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("sort_sheet")));
+        co_await closeTop(rig);
+
+        page->songsTab()->_showMusicOptions(2);
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("option_sheet")));
+        co_await closeTop(rig);
+
+        const MusicModel song = page->songsTab()->model()->songs().at(2);
+        MusicDetailBottomSheet::show(page, song);
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("details_sheet")));
+        co_await closeTop(rig);
+
+        PlaylistSelectionBottomSheet::show(page, song, [](qint64) {});
+        co_await waitFor([&rig] {
+            auto *sheet = rig.window->findChild<PlaylistSelectionBottomSheet *>();
+            return sheet && !sheet->isLoading();
+        });
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("playlist_picker")));
+        co_await closeTop(rig);
+
+        page->selectTab(MusicManagementPage::albums);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->albumsTab() && page->albumsTab()->model()->rowCount() > 0; }, 10000));
+        co_await QCoro::sleepFor(600ms);
+        page->albumsTab()->_scrollToLetter(QStringLiteral("A"));
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("albums_list")));
+        page->_toggleCurrentTabView();
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("albums_grid")));
+        page->_toggleCurrentTabView();
+
+        page->selectTab(MusicManagementPage::artists);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->artistsTab() && page->artistsTab()->photoLoads() > 0; }, 10000));
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("artists_list")));
+
+        page->albumsTab()->_navigateToAlbumSongs(0);
+        VH_CO_VERIFY(co_await waitFor([&rig] {
+            auto *album = qobject_cast<AlbumSongsScreen *>(rig.root->currentRoute()->page());
+            return album && album->shownView() == LibrarySongPage::View::content && !rig.root->isTransitionRunning();
+        }, 10000));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("album_page")));
+        co_await closeTop(rig);
+
+        page->artistsTab()->_navigateToArtistDetail(0);
+        VH_CO_VERIFY(co_await waitFor([&rig] {
+            auto *artist = qobject_cast<ArtistDetailScreen *>(rig.root->currentRoute()->page());
+            return artist && artist->shownView() == LibrarySongPage::View::content && !rig.root->isTransitionRunning();
+        }, 10000));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("artist_page")));
+        co_await rig.mdns->disconnectDevice();
+        m_window = nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kHost);
+        config.sn = kSn;
+        config.songs = 200;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+    }
+    void cleanupTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        m_sim.reset();
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("language");
+        for (const AppTheme t : {AppTheme::dark, AppTheme::white, AppTheme::blue})
+            for (const char *l : {"en", "zh", "ar"})
+                QTest::newRow(qPrintable(themeName(t) + u'_' + QString::fromLatin1(l))) << int(t) << QString::fromLatin1(l);
+    }
+    void shots()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        vhtest::runCoro([&]() -> QCoro::Task<> { return shootBody(AppTheme(theme), language); }, 90000);
+    }
+};
+
+VH_TEST_CLASS(LibraryScreenshotsTest)
+
+#include "library_screenshots_test.moc"
