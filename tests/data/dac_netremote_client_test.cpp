@@ -476,7 +476,7 @@ print(json.dumps(out))
         VH_CO_COMPARE(co_await failureOf(Fault::delayedHead(3000)),
                       QString::fromUtf8("DAC GET_MULTIPLE failed: HTTP 503"));
         VH_CO_VERIFY(log.contains(QString::fromUtf8("The reply head took longer than 300 ms")));
-        VH_CO_VERIFY(log.contains(QString::fromUtf8("http://") + kDac + QString::fromUtf8(":80 node=") + node));
+        VH_CO_VERIFY(log.contains(QString::fromUtf8("http://") + kDac + QString::fromUtf8(":80/fsapi node=") + node));
         m_dac->https().clearFaults();
         m_dac->https().setFault(QString(), Fault::hangUp());
         VH_CO_VERIFY((co_await failureOf(Fault::delayedBody(3000))).startsWith(QString::fromUtf8("DAC GET_MULTIPLE failed: ")));

@@ -324,9 +324,10 @@ namespace {
 // Runs `attempt` on each candidate until one succeeds. After a refused certificate no
 // plain-HTTP candidate is tried, so the PIN never goes out in the clear after a refusal.
 template<typename T, typename Attempt>
-QCoro::Task<T> walkCandidates(QString prefix, QString host, QString node, QList<DacNetRemoteClient::Endpoint> candidates,
-                              bool stopOnMissingNode, Attempt attempt)
+QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QString node,
+                              QList<DacNetRemoteClient::Endpoint> candidates, bool stopOnMissingNode, Attempt attempt)
 {
+    path = u'/' + DacNetRemoteClient::trimFsapiPath(path);
     QString lastError = QStringLiteral("no candidate endpoint");
     bool certificateRefused = false;
     for (const DacNetRemoteClient::Endpoint &endpoint : candidates) {
@@ -341,7 +342,7 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString node, QList<
             lastError = error.message();
             certificateRefused = certificateRefused || error.kind() == Kind::certificate;
             logDebug(QStringLiteral("DAC candidate failed: ") + endpoint.scheme + QStringLiteral("://") + host + u':'
-                     + QString::number(endpoint.port) + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
+                     + QString::number(endpoint.port) + path + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
             if (stopOnMissingNode && lastError.contains(QLatin1String("FS_NODE_DOES_NOT_EXIST"))) {
                 logDebug(QStringLiteral("DAC list node not supported, no further address tried: ") + node);
                 throw;
@@ -349,7 +350,7 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString node, QList<
         } catch (const std::exception &error) {
             lastError = describe(error);
             logDebug(QStringLiteral("DAC candidate failed: ") + endpoint.scheme + QStringLiteral("://") + host + u':'
-                     + QString::number(endpoint.port) + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
+                     + QString::number(endpoint.port) + path + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
         }
     }
     throw DacNetRemoteError(Kind::state, prefix + lastError);
@@ -388,7 +389,7 @@ QCoro::Task<DacNetRemoteSession> DacNetRemoteClient::createSessionEndpoint(QStri
     checkHost(host);
     host = host.trimmed();
     co_return co_await walkCandidates<DacNetRemoteSession>(
-        QStringLiteral("DAC CREATE_SESSION failed: "), host, QStringLiteral("CREATE_SESSION"), candidateEndpoints(port, std::nullopt),
+        QStringLiteral("DAC CREATE_SESSION failed: "), host, fsapiPath, QStringLiteral("CREATE_SESSION"), candidateEndpoints(port, std::nullopt),
         false, [&](const Endpoint &endpoint) -> QCoro::Task<DacNetRemoteSession> {
             co_await probe(host, endpoint.port);
             const Exchange reply = co_await _exchange(_url(endpoint, host, fsapiPath, QStringLiteral("CREATE_SESSION"), {}),
@@ -414,7 +415,7 @@ QCoro::Task<QList<DacNetRemoteNotify>> DacNetRemoteClient::getNotifies(QString f
     host = host.trimmed();
     const QList<std::pair<QString, QString>> query{{QStringLiteral("sid"), sessionId}};
     co_return co_await walkCandidates<QList<DacNetRemoteNotify>>(
-        QStringLiteral("DAC GET_NOTIFIES failed: "), host, QStringLiteral("GET_NOTIFIES"), candidateEndpoints(port, preferredScheme),
+        QStringLiteral("DAC GET_NOTIFIES failed: "), host, fsapiPath, QStringLiteral("GET_NOTIFIES"), candidateEndpoints(port, preferredScheme),
         false, [&](const Endpoint &endpoint) -> QCoro::Task<QList<DacNetRemoteNotify>> {
             const Exchange reply = co_await _exchange(
                 _url(endpoint, host, fsapiPath, QStringLiteral("GET_NOTIFIES"), query), kNotifyTimeout,
@@ -452,7 +453,7 @@ QCoro::Task<QVariantList> DacNetRemoteClient::_getMultipleChunk(QString fsapiPat
     for (const QString &node : nodes)
         query.append({QStringLiteral("node"), node});
     co_return co_await walkCandidates<QVariantList>(
-        QStringLiteral("DAC GET_MULTIPLE failed: "), host, nodes.join(u','), candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC GET_MULTIPLE failed: "), host, fsapiPath, nodes.join(u','), candidateEndpoints(port, preferredScheme), false,
         [&](const Endpoint &endpoint) -> QCoro::Task<QVariantList> {
             const Exchange reply = co_await _exchange(_url(endpoint, host, fsapiPath, QStringLiteral("GET_MULTIPLE"), query),
                                                       options.timeout, options.expectedFingerprint);
@@ -479,7 +480,7 @@ QCoro::Task<> DacNetRemoteClient::set(QString fsapiPath, QString host, QString n
     host = host.trimmed();
     const QList<std::pair<QString, QString>> query{{QStringLiteral("value"), QString::number(value)}};
     co_await walkCandidates<bool>(
-        QStringLiteral("DAC SET failed: "), host, node, candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC SET failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), false,
         [&](const Endpoint &endpoint) -> QCoro::Task<bool> {
             const Exchange reply = co_await _exchange(
                 _url(endpoint, host, fsapiPath, QStringLiteral("SET/") + node, query),
@@ -516,7 +517,7 @@ QCoro::Task<> DacNetRemoteClient::setByteArray(QString fsapiPath, QString host, 
     forms.append(Form{QStringLiteral("compact-hex"), {{QStringLiteral("value"), hex}}});
     forms.append(Form{QStringLiteral("repeated-values"), repeated});
     co_await walkCandidates<bool>(
-        QStringLiteral("DAC SET array failed: "), host, node, candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC SET array failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), false,
         [&](const Endpoint &endpoint) -> QCoro::Task<bool> {
             QString lastError;
             for (const Form &entry : forms) {
@@ -556,7 +557,7 @@ QCoro::Task<QList<DacNetRemoteListItem>> DacNetRemoteClient::getList(QString fsa
     const QString maxItemsKey = QStringLiteral("maxItems");
     const QString listPath = QStringLiteral("LIST_GET_NEXT/") + node + u'/';
     co_return co_await walkCandidates<QList<DacNetRemoteListItem>>(
-        QStringLiteral("DAC LIST_GET_NEXT failed: "), host, node, candidateEndpoints(port, preferredScheme), true,
+        QStringLiteral("DAC LIST_GET_NEXT failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), true,
         [&](const Endpoint &endpoint) -> QCoro::Task<QList<DacNetRemoteListItem>> {
             QList<DacNetRemoteListItem> items;
             QList<qint64> lastKeys;
