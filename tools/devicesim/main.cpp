@@ -1,4 +1,5 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
+#include "dac/sim_dac_main.h"
 #include "device_simulator.h"
 #include "sim_demo_state.h"
 #include "sim_mdns_responder.h"
@@ -38,6 +39,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-devicesim"));
+    // A simulated DAC instead of a player: its own options (velmora-devicesim --kind dac --help).
+    if (devicesim::wantsDacKind(argc, argv))
+        return devicesim::runDacSimulator(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A simulated networked player: HTTP on port 5000, WebSocket on 5100.\n\n"
@@ -92,6 +96,11 @@ int main(int argc, char **argv)
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write every HTTP request received to the file, one JSON line each."),
                                     QStringLiteral("file"));
     parser.addOption(record);
+    const QCommandLineOption kindOption(QStringLiteral("kind"),
+                                        QStringLiteral("player (the default) or dac: a simulated DAC with options of its own "
+                                                       "(--kind dac --help)."),
+                                        QStringLiteral("kind"), QStringLiteral("player"));
+    parser.addOption(kindOption);
     parser.process(app);
 
     QTextStream err(stderr);
