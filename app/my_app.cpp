@@ -13,6 +13,7 @@
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
+#include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
@@ -82,6 +83,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
     LibraryHomeEntry::registerInShell();
+    SettingsScreen::registerInShell();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
 

@@ -6,8 +6,10 @@
 #include "core/services/privacy_consent_service.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/services/version_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
+#include "presentation/screens/settings/update_dialog.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/dac_device_provider.h"
@@ -253,12 +255,23 @@ QCoro::Task<> MyApp::_checkForUpdateOnStartup()
         co_await _sleep(m_options.timings.updateCheckDelay);
     if (!self)
         co_return;
-    if (!m_disposed && m_isAppInForeground && m_rootNavigator) {
-        // The desktop keeps no tracked download, and no update document address is configured
-        // for this build: the check ends here without a sign to the user.
-        co_await m_updateDownloadProvider->discardTrackedDownloadIfOutdated();
+    auto stillShown = [self] { return self && !self->m_disposed && self->m_isAppInForeground && self->m_rootNavigator; };
+    try {
+        if (stillShown()) {
+            VersionService &service = VersionService::instance();
+            const AppVersionResponse response = co_await service.checkForUpdate();
+            if (stillShown() && VersionService::isUsable(response)) {
+                co_await m_updateDownloadProvider->discardTrackedDownloadIfOutdated();
+                if (self && co_await service.needsUpdate(*response.data)) {
+                    const bool force = co_await service.needsForceUpdate(*response.data);
+                    if (stillShown())
+                        UpdateDialog::show(m_rootNavigator, *response.data, force);
+                }
+            }
+        }
+    } catch (const std::exception &error) {
         if (self)
-            log(QStringLiteral("[VersionCheck] Startup check skipped: no update document for this platform"));
+            log(QStringLiteral("[VersionCheck] Startup check failed: ") + QString::fromUtf8(error.what()));
     }
     if (self)
         m_isCheckingForUpdateOnStartup = false;

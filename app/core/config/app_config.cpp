@@ -15,6 +15,11 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::neteaseWebRoot, "https://music.163.com/"},
     ConfigEntry{ConfigKeys::privacyPolicyUrl, "https://www.velmora.com/privacy"},
     ConfigEntry{ConfigKeys::dacNetremotePin, "3852", true},
+    // Placeholders that name no real host: an unconfigured build sends nothing off the machine.
+    ConfigEntry{ConfigKeys::appUpdateServerUrl, "https://updates.velmora.invalid"},
+    ConfigEntry{ConfigKeys::mobileSupportHost, "support.velmora.invalid"},
+    ConfigEntry{ConfigKeys::mobileSupportPort, "443"},
+    ConfigEntry{ConfigKeys::mobileSupportPinnedCertificate, "assets/ota_platform_domain.der.b64"},
 };
 
 QString overrideKey(const char *key)

@@ -21,6 +21,13 @@ inline constexpr char neteaseWebRoot[] = "netease_web_root";
 inline constexpr char privacyPolicyUrl[] = "privacy_policy_url";
 // The access PIN every netRemote request to a DAC carries: a secret.
 inline constexpr char dacNetremotePin[] = "dac_netremote_pin";
+// The maker's app-update server (scheme and host) that serves the update document.
+inline constexpr char appUpdateServerUrl[] = "app_update_server_url";
+// The maker's mobile-support server: its host, its HTTPS port and the pinned server certificate
+// (an asset name or a file holding the certificate, DER in standard Base64).
+inline constexpr char mobileSupportHost[] = "mobile_support_host";
+inline constexpr char mobileSupportPort[] = "mobile_support_port";
+inline constexpr char mobileSupportPinnedCertificate[] = "mobile_support_pinned_certificate";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

@@ -485,6 +485,14 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 设备已进入固件升级流程，即将重启	The firmware update has started and the device will restart shortly
 启动设备固件升级失败	Failed to start the device firmware update
 开始升级后设备将重启，请保持设备供电和网络连接。	The device will restart during the update. Keep it powered on and connected to the network.
+今日提交次数已达上限，请明天再试	Today's submission limit has been reached. Please try again tomorrow
+该设备的诊断日志存储已达上限，请等待旧日志过期后再试	Diagnostic log storage for this device is full. Please wait for older logs to expire and try again
+平台诊断日志存储暂时已满，请稍后再试	The platform's diagnostic log storage is temporarily full. Please try again later
+当前网络提交过于频繁，请稍后再试	Too many submissions from this network. Please try again later
+当前设备身份无法在平台验证，请重新连接设备后再试	This device's identity could not be verified. Please reconnect the device and try again
+服务器返回的反馈结果无效	The server returned an invalid feedback result
+请先连接支持问题反馈的维摩拉设备	Please connect a Velmora device that supports feedback first
+网络请求失败	Network request failed
 关注操作失败，请检查设备连接	Follow failed, please check the device connection
 获取专辑列表失败	Failed to get the album list
 获取艺人列表失败	Failed to get the artist list
@@ -563,5 +571,8 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 ^设备发现失败: (.+)$	Device discovery failed: {g1}
 ^(.+)（不可用）$	{en1} (unavailable)
 ^(.+)尚未安装$	{g1} is not installed
+^操作过于频繁，请在 (\\d+) 秒后重试$	Too many requests. Please try again in {g1} seconds
+^网络请求失败: (.+)$	Network request failed: {g1}
+^解析数据失败: (.+)$	Failed to read the data: {g1}
 )~~";
 }

@@ -77,5 +77,8 @@ std::string_view hardcodedTranslationPatternData()
 ^Device\\ discovery\\ failed:\\ (.+?)$	Device discovery failed: {arg1}
 ^(.+?)\\ \\(unavailable\\)$	{arg1} (unavailable)
 ^(.+?)\\ is\\ not\\ installed$	{arg1} is not installed
+^Too\\ many\\ requests\\.\\ Please\\ try\\ again\\ in\\ (.+?)\\ seconds$	Too many requests. Please try again in {arg1} seconds
+^Network\\ request\\ failed:\\ (.+?)$	Network request failed: {arg1}
+^Failed\\ to\\ read\\ the\\ data:\\ (.+?)$	Failed to read the data: {arg1}
 )~~";
 }

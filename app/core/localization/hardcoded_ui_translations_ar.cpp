@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	لم يُرجع الجه
 The firmware update has started and the device will restart shortly	بدأ تحديث البرنامج الثابت وستتم إعادة تشغيل الجهاز قريبًا
 Failed to start the device firmware update	تعذّر بدء تحديث البرنامج الثابت للجهاز
 The device will restart during the update. Keep it powered on and connected to the network.	ستتم إعادة تشغيل الجهاز أثناء التحديث. أبقه قيد التشغيل ومتصلاً بالشبكة.
+Today's submission limit has been reached. Please try again tomorrow	تم بلوغ حد الإرسال لهذا اليوم. يُرجى المحاولة مرة أخرى غدًا
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	مساحة تخزين سجلات التشخيص لهذا الجهاز ممتلئة. يُرجى الانتظار حتى تنتهي صلاحية السجلات القديمة ثم المحاولة مرة أخرى
+The platform's diagnostic log storage is temporarily full. Please try again later	مساحة تخزين سجلات التشخيص في المنصة ممتلئة مؤقتًا. يُرجى المحاولة مرة أخرى لاحقًا
+Too many submissions from this network. Please try again later	عمليات إرسال كثيرة جدًا من هذه الشبكة. يُرجى المحاولة مرة أخرى لاحقًا
+This device's identity could not be verified. Please reconnect the device and try again	تعذّر التحقق من هوية هذا الجهاز. يُرجى إعادة توصيل الجهاز والمحاولة مرة أخرى
+The server returned an invalid feedback result	أعاد الخادم نتيجة ملاحظات غير صالحة
+Please connect a Velmora device that supports feedback first	يُرجى أولًا توصيل جهاز Velmora يدعم إرسال الملاحظات
+Network request failed	فشل طلب الشبكة
 Follow failed, please check the device connection	فشلت المتابعة، يُرجى التحقق من اتصال الجهاز
 Failed to get the album list	تعذّر جلب قائمة الألبومات
 Failed to get the artist list	تعذّر جلب قائمة الفنانين
@@ -539,5 +547,8 @@ Network error: {arg1}	خطأ في الشبكة: {arg1}
 Device discovery failed: {arg1}	فشل اكتشاف الأجهزة: {arg1}
 {arg1} (unavailable)	{arg1} (غير متاح)
 {arg1} is not installed	{arg1} غير مثبت
+Too many requests. Please try again in {arg1} seconds	طلبات كثيرة جدًا. يُرجى المحاولة مرة أخرى بعد {arg1} ثانية
+Network request failed: {arg1}	فشل طلب الشبكة: {arg1}
+Failed to read the data: {arg1}	تعذّرت قراءة البيانات: {arg1}
 )~~";
 }

@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	Das Gerät hat kein gül
 The firmware update has started and the device will restart shortly	Das Firmware-Update hat begonnen, das Gerät startet in Kürze neu
 Failed to start the device firmware update	Firmware-Update des Geräts konnte nicht gestartet werden
 The device will restart during the update. Keep it powered on and connected to the network.	Das Gerät startet während des Updates neu. Lassen Sie es eingeschaltet und mit dem Netzwerk verbunden.
+Today's submission limit has been reached. Please try again tomorrow	Das heutige Limit für Einsendungen ist erreicht. Bitte versuchen Sie es morgen erneut
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	Der Speicher für Diagnoseprotokolle dieses Geräts ist voll. Bitte warten Sie, bis ältere Protokolle ablaufen, und versuchen Sie es erneut
+The platform's diagnostic log storage is temporarily full. Please try again later	Der Speicher der Plattform für Diagnoseprotokolle ist vorübergehend voll. Bitte versuchen Sie es später erneut
+Too many submissions from this network. Please try again later	Zu viele Einsendungen aus diesem Netzwerk. Bitte versuchen Sie es später erneut
+This device's identity could not be verified. Please reconnect the device and try again	Die Identität dieses Geräts konnte nicht bestätigt werden. Bitte verbinden Sie das Gerät erneut und versuchen Sie es noch einmal
+The server returned an invalid feedback result	Der Server hat ein ungültiges Feedback-Ergebnis zurückgegeben
+Please connect a Velmora device that supports feedback first	Bitte verbinden Sie zuerst ein Velmora-Gerät, das Feedback unterstützt
+Network request failed	Netzwerkanfrage fehlgeschlagen
 Follow failed, please check the device connection	Folgen fehlgeschlagen, bitte Geräteverbindung prüfen
 Failed to get the album list	Albumliste konnte nicht geladen werden
 Failed to get the artist list	Künstlerliste konnte nicht geladen werden
@@ -539,5 +547,8 @@ Network error: {arg1}	Netzwerkfehler: {arg1}
 Device discovery failed: {arg1}	Gerätesuche fehlgeschlagen: {arg1}
 {arg1} (unavailable)	{arg1} (nicht verfügbar)
 {arg1} is not installed	{arg1} ist nicht installiert
+Too many requests. Please try again in {arg1} seconds	Zu viele Anfragen. Bitte versuchen Sie es in {arg1} Sekunden erneut
+Network request failed: {arg1}	Netzwerkanfrage fehlgeschlagen: {arg1}
+Failed to read the data: {arg1}	Die Daten konnten nicht gelesen werden: {arg1}
 )~~";
 }

@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	El dispositivo no devolv
 The firmware update has started and the device will restart shortly	La actualización de firmware ha comenzado y el dispositivo se reiniciará en breve
 Failed to start the device firmware update	No se pudo iniciar la actualización de firmware del dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	El dispositivo se reiniciará durante la actualización. Mantenlo encendido y conectado a la red.
+Today's submission limit has been reached. Please try again tomorrow	Se ha alcanzado el límite de envíos de hoy. Vuelve a intentarlo mañana
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	El almacenamiento de registros de diagnóstico de este dispositivo está lleno. Espera a que caduquen los registros antiguos y vuelve a intentarlo
+The platform's diagnostic log storage is temporarily full. Please try again later	El almacenamiento de registros de diagnóstico de la plataforma está lleno temporalmente. Vuelve a intentarlo más tarde
+Too many submissions from this network. Please try again later	Demasiados envíos desde esta red. Vuelve a intentarlo más tarde
+This device's identity could not be verified. Please reconnect the device and try again	No se pudo verificar la identidad de este dispositivo. Vuelve a conectarlo e inténtalo de nuevo
+The server returned an invalid feedback result	El servidor devolvió un resultado de comentarios no válido
+Please connect a Velmora device that supports feedback first	Conecta primero un dispositivo Velmora que admita comentarios
+Network request failed	La solicitud de red ha fallado
 Follow failed, please check the device connection	No se pudo seguir; comprueba la conexión del dispositivo
 Failed to get the album list	No se pudo obtener la lista de álbumes
 Failed to get the artist list	No se pudo obtener la lista de artistas
@@ -539,5 +547,8 @@ Network error: {arg1}	Error de red: {arg1}
 Device discovery failed: {arg1}	Error al descubrir dispositivos: {arg1}
 {arg1} (unavailable)	{arg1} (no disponible)
 {arg1} is not installed	{arg1} no está instalado
+Too many requests. Please try again in {arg1} seconds	Demasiadas solicitudes. Vuelve a intentarlo en {arg1} segundos
+Network request failed: {arg1}	La solicitud de red ha fallado: {arg1}
+Failed to read the data: {arg1}	No se pudieron leer los datos: {arg1}
 )~~";
 }

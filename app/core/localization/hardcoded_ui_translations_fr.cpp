@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	L'appareil n'a pas renvo
 The firmware update has started and the device will restart shortly	La mise à jour du firmware a commencé et l'appareil va bientôt redémarrer
 Failed to start the device firmware update	Impossible de lancer la mise à jour du firmware de l'appareil
 The device will restart during the update. Keep it powered on and connected to the network.	L'appareil redémarrera pendant la mise à jour. Laissez-le allumé et connecté au réseau.
+Today's submission limit has been reached. Please try again tomorrow	La limite d'envois du jour est atteinte. Veuillez réessayer demain
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	Le stockage des journaux de diagnostic de cet appareil est plein. Attendez l'expiration des anciens journaux, puis réessayez
+The platform's diagnostic log storage is temporarily full. Please try again later	Le stockage des journaux de diagnostic de la plateforme est temporairement plein. Veuillez réessayer plus tard
+Too many submissions from this network. Please try again later	Trop d'envois depuis ce réseau. Veuillez réessayer plus tard
+This device's identity could not be verified. Please reconnect the device and try again	L'identité de cet appareil n'a pas pu être vérifiée. Reconnectez l'appareil et réessayez
+The server returned an invalid feedback result	Le serveur a renvoyé un résultat de retour non valide
+Please connect a Velmora device that supports feedback first	Connectez d'abord un appareil Velmora qui prend en charge les retours
+Network request failed	La requête réseau a échoué
 Follow failed, please check the device connection	Échec du suivi, vérifiez la connexion de l’appareil
 Failed to get the album list	Impossible d’obtenir la liste des albums
 Failed to get the artist list	Impossible d’obtenir la liste des artistes
@@ -539,5 +547,8 @@ Network error: {arg1}	Erreur réseau : {arg1}
 Device discovery failed: {arg1}	Échec de la détection des appareils : {arg1}
 {arg1} (unavailable)	{arg1} (indisponible)
 {arg1} is not installed	{arg1} n'est pas installé
+Too many requests. Please try again in {arg1} seconds	Trop de requêtes. Veuillez réessayer dans {arg1} secondes
+Network request failed: {arg1}	La requête réseau a échoué : {arg1}
+Failed to read the data: {arg1}	Impossible de lire les données : {arg1}
 )~~";
 }

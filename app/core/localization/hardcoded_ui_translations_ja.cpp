@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	デバイスから有効
 The firmware update has started and the device will restart shortly	ファームウェアのアップデートを開始しました。まもなくデバイスが再起動します
 Failed to start the device firmware update	デバイスのファームウェアアップデートを開始できませんでした
 The device will restart during the update. Keep it powered on and connected to the network.	アップデート中にデバイスが再起動します。電源を入れたまま、ネットワークに接続しておいてください。
+Today's submission limit has been reached. Please try again tomorrow	本日の送信上限に達しました。明日もう一度お試しください
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	このデバイスの診断ログの保存容量が上限に達しました。古いログの期限切れを待ってから再度お試しください
+The platform's diagnostic log storage is temporarily full. Please try again later	プラットフォームの診断ログの保存領域が一時的にいっぱいです。しばらくしてから再度お試しください
+Too many submissions from this network. Please try again later	このネットワークからの送信が多すぎます。しばらくしてから再度お試しください
+This device's identity could not be verified. Please reconnect the device and try again	このデバイスの識別情報を確認できませんでした。デバイスを再接続してから再度お試しください
+The server returned an invalid feedback result	サーバーから無効なフィードバック結果が返されました
+Please connect a Velmora device that supports feedback first	先にフィードバックに対応した Velmora デバイスを接続してください
+Network request failed	ネットワークリクエストに失敗しました
 Follow failed, please check the device connection	フォローに失敗しました。デバイスの接続を確認してください
 Failed to get the album list	アルバム一覧を取得できませんでした
 Failed to get the artist list	アーティスト一覧を取得できませんでした
@@ -539,5 +547,8 @@ Network error: {arg1}	ネットワークエラー: {arg1}
 Device discovery failed: {arg1}	デバイスの検出に失敗しました: {arg1}
 {arg1} (unavailable)	{arg1} (利用不可)
 {arg1} is not installed	{arg1} はインストールされていません
+Too many requests. Please try again in {arg1} seconds	リクエストが多すぎます。{arg1} 秒後に再度お試しください
+Network request failed: {arg1}	ネットワークリクエストに失敗しました: {arg1}
+Failed to read the data: {arg1}	データを読み取れませんでした: {arg1}
 )~~";
 }

@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	기기가 올바른 펌�
 The firmware update has started and the device will restart shortly	펌웨어 업데이트가 시작되었으며 기기가 곧 다시 시작됩니다
 Failed to start the device firmware update	기기 펌웨어 업데이트를 시작하지 못했습니다
 The device will restart during the update. Keep it powered on and connected to the network.	업데이트 중에 기기가 다시 시작됩니다. 전원과 네트워크 연결을 유지하세요.
+Today's submission limit has been reached. Please try again tomorrow	오늘의 제출 한도에 도달했습니다. 내일 다시 시도하세요
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	이 기기의 진단 로그 저장 공간이 가득 찼습니다. 오래된 로그가 만료된 후 다시 시도하세요
+The platform's diagnostic log storage is temporarily full. Please try again later	플랫폼의 진단 로그 저장 공간이 일시적으로 가득 찼습니다. 잠시 후 다시 시도하세요
+Too many submissions from this network. Please try again later	이 네트워크에서 제출이 너무 많습니다. 잠시 후 다시 시도하세요
+This device's identity could not be verified. Please reconnect the device and try again	이 기기의 신원을 확인할 수 없습니다. 기기를 다시 연결한 후 다시 시도하세요
+The server returned an invalid feedback result	서버가 잘못된 피드백 결과를 반환했습니다
+Please connect a Velmora device that supports feedback first	먼저 피드백을 지원하는 Velmora 기기를 연결하세요
+Network request failed	네트워크 요청에 실패했습니다
 Follow failed, please check the device connection	팔로우하지 못했습니다. 기기 연결을 확인하세요
 Failed to get the album list	앨범 목록을 가져오지 못했습니다
 Failed to get the artist list	아티스트 목록을 가져오지 못했습니다
@@ -539,5 +547,8 @@ Network error: {arg1}	네트워크 오류: {arg1}
 Device discovery failed: {arg1}	기기 검색 실패: {arg1}
 {arg1} (unavailable)	{arg1}(사용 불가)
 {arg1} is not installed	{arg1}이(가) 설치되어 있지 않습니다
+Too many requests. Please try again in {arg1} seconds	요청이 너무 많습니다. {arg1}초 후에 다시 시도하세요
+Network request failed: {arg1}	네트워크 요청에 실패했습니다: {arg1}
+Failed to read the data: {arg1}	데이터를 읽을 수 없습니다: {arg1}
 )~~";
 }

@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	Urządzenie nie zwróci�
 The firmware update has started and the device will restart shortly	Aktualizacja oprogramowania sprzętowego rozpoczęła się, urządzenie wkrótce uruchomi się ponownie
 Failed to start the device firmware update	Nie udało się rozpocząć aktualizacji oprogramowania sprzętowego urządzenia
 The device will restart during the update. Keep it powered on and connected to the network.	Urządzenie uruchomi się ponownie podczas aktualizacji. Nie wyłączaj go i nie odłączaj od sieci.
+Today's submission limit has been reached. Please try again tomorrow	Osiągnięto dzisiejszy limit zgłoszeń. Spróbuj ponownie jutro
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	Magazyn dzienników diagnostycznych tego urządzenia jest pełny. Poczekaj, aż starsze dzienniki wygasną, i spróbuj ponownie
+The platform's diagnostic log storage is temporarily full. Please try again later	Magazyn dzienników diagnostycznych platformy jest chwilowo pełny. Spróbuj ponownie później
+Too many submissions from this network. Please try again later	Zbyt wiele zgłoszeń z tej sieci. Spróbuj ponownie później
+This device's identity could not be verified. Please reconnect the device and try again	Nie udało się zweryfikować tożsamości tego urządzenia. Połącz urządzenie ponownie i spróbuj jeszcze raz
+The server returned an invalid feedback result	Serwer zwrócił nieprawidłowy wynik zgłoszenia
+Please connect a Velmora device that supports feedback first	Najpierw połącz urządzenie Velmora, które obsługuje zgłaszanie problemów
+Network request failed	Żądanie sieciowe nie powiodło się
 Follow failed, please check the device connection	Nie udało się obserwować, sprawdź połączenie z urządzeniem
 Failed to get the album list	Nie udało się pobrać listy albumów
 Failed to get the artist list	Nie udało się pobrać listy wykonawców
@@ -539,5 +547,8 @@ Network error: {arg1}	Błąd sieci: {arg1}
 Device discovery failed: {arg1}	Wykrywanie urządzeń nie powiodło się: {arg1}
 {arg1} (unavailable)	{arg1} (niedostępne)
 {arg1} is not installed	{arg1} nie jest zainstalowany
+Too many requests. Please try again in {arg1} seconds	Zbyt wiele żądań. Spróbuj ponownie za {arg1} s
+Network request failed: {arg1}	Żądanie sieciowe nie powiodło się: {arg1}
+Failed to read the data: {arg1}	Nie udało się odczytać danych: {arg1}
 )~~";
 }

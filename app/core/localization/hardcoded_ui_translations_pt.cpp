@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	O dispositivo não retor
 The firmware update has started and the device will restart shortly	A atualização de firmware começou e o dispositivo será reiniciado em breve
 Failed to start the device firmware update	Falha ao iniciar a atualização de firmware do dispositivo
 The device will restart during the update. Keep it powered on and connected to the network.	O dispositivo será reiniciado durante a atualização. Mantenha-o ligado e conectado à rede.
+Today's submission limit has been reached. Please try again tomorrow	O limite de envios de hoje foi atingido. Tente novamente amanhã
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	O armazenamento de registros de diagnóstico deste dispositivo está cheio. Aguarde a expiração dos registros antigos e tente novamente
+The platform's diagnostic log storage is temporarily full. Please try again later	O armazenamento de registros de diagnóstico da plataforma está temporariamente cheio. Tente novamente mais tarde
+Too many submissions from this network. Please try again later	Envios demais a partir desta rede. Tente novamente mais tarde
+This device's identity could not be verified. Please reconnect the device and try again	Não foi possível verificar a identidade deste dispositivo. Reconecte o dispositivo e tente novamente
+The server returned an invalid feedback result	O servidor retornou um resultado de feedback inválido
+Please connect a Velmora device that supports feedback first	Conecte primeiro um dispositivo Velmora compatível com feedback
+Network request failed	A solicitação de rede falhou
 Follow failed, please check the device connection	Não foi possível seguir; verifique a ligação do dispositivo
 Failed to get the album list	Não foi possível obter a lista de álbuns
 Failed to get the artist list	Não foi possível obter a lista de artistas
@@ -539,5 +547,8 @@ Network error: {arg1}	Erro de rede: {arg1}
 Device discovery failed: {arg1}	Falha na descoberta de dispositivos: {arg1}
 {arg1} (unavailable)	{arg1} (indisponível)
 {arg1} is not installed	{arg1} não está instalado
+Too many requests. Please try again in {arg1} seconds	Solicitações demais. Tente novamente em {arg1} segundos
+Network request failed: {arg1}	A solicitação de rede falhou: {arg1}
+Failed to read the data: {arg1}	Não foi possível ler os dados: {arg1}
 )~~";
 }

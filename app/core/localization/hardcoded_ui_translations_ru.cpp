@@ -463,6 +463,14 @@ The device did not return a valid firmware check result	Устройство н�
 The firmware update has started and the device will restart shortly	Обновление прошивки началось, устройство скоро перезагрузится
 Failed to start the device firmware update	Не удалось запустить обновление прошивки устройства
 The device will restart during the update. Keep it powered on and connected to the network.	Во время обновления устройство перезагрузится. Не отключайте его от питания и сети.
+Today's submission limit has been reached. Please try again tomorrow	Дневной лимит отправок исчерпан. Повторите попытку завтра
+Diagnostic log storage for this device is full. Please wait for older logs to expire and try again	Хранилище журналов диагностики этого устройства заполнено. Дождитесь удаления старых журналов и повторите попытку
+The platform's diagnostic log storage is temporarily full. Please try again later	Хранилище журналов диагностики платформы временно заполнено. Повторите попытку позже
+Too many submissions from this network. Please try again later	Слишком много отправок из этой сети. Повторите попытку позже
+This device's identity could not be verified. Please reconnect the device and try again	Не удалось подтвердить подлинность этого устройства. Переподключите устройство и повторите попытку
+The server returned an invalid feedback result	Сервер вернул недопустимый результат отзыва
+Please connect a Velmora device that supports feedback first	Сначала подключите устройство Velmora с поддержкой отзывов
+Network request failed	Сетевой запрос не выполнен
 Follow failed, please check the device connection	Не удалось подписаться, проверьте подключение устройства
 Failed to get the album list	Не удалось получить список альбомов
 Failed to get the artist list	Не удалось получить список исполнителей
@@ -539,5 +547,8 @@ Network error: {arg1}	Ошибка сети: {arg1}.
 Device discovery failed: {arg1}	Не удалось обнаружить устройства: {arg1}.
 {arg1} (unavailable)	{arg1} (недоступно)
 {arg1} is not installed	{arg1} не установлено
+Too many requests. Please try again in {arg1} seconds	Слишком много запросов. Повторите попытку через {arg1} с
+Network request failed: {arg1}	Сетевой запрос не выполнен: {arg1}
+Failed to read the data: {arg1}	Не удалось прочитать данные: {arg1}
 )~~";
 }

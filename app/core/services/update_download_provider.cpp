@@ -1,5 +1,6 @@
 #include "core/services/update_download_provider.h"
 
+#include "core/services/app_update_service.h"
 #include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/preferences_utils.h"
@@ -26,6 +27,8 @@ UpdateDownloadProvider::UpdateDownloadProvider(QObject *parent)
     : QObject(parent)
     , m_init(new AsyncOnce(this))
 {
+    // Nothing is asked of it on the desktop; it exists for the life of the app.
+    (void)AppUpdateService::instance();
 }
 
 UpdateDownloadProvider::~UpdateDownloadProvider() = default;

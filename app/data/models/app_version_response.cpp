@@ -95,6 +95,16 @@ AppVersionData AppVersionData::fromJson(const Json &map)
     d.ios = nested<IosInfo>(map, "ios");
     d.windows = nested<WindowsInfo>(map, "windows");
     d.macos = nested<MacosInfo>(map, "macos");
+    // The Linux section may leave out its download address: the update page then cannot be opened.
+    if (const Json *linux = present(map, "linux")) {
+        if (!linux->is_object())
+            StrictJson::fail("linux", "an object", *linux);
+        LinuxInfo info;
+        info.version = StrictJson::text(*linux, "version");
+        info.buildNumber = StrictJson::number(*linux, "buildNumber");
+        info.url = StrictJson::text(*linux, "url").value_or(QString());
+        d.linux_ = info;
+    }
     const Json *notes = present(map, "notes");
     if (!notes)
         StrictJson::fail("notes", "a list", Json());
@@ -114,6 +124,8 @@ Json AppVersionData::toJson() const
     out["ios"] = optJson(ios);
     out["windows"] = optJson(windows);
     out["macos"] = optJson(macos);
+    if (linux_)
+        out["linux"] = linux_->toJson();
     out["notes"] = textsJson(notes);
     out["notesEn"] = notesEn ? textsJson(*notesEn) : Json();
     return out;

@@ -18,6 +18,7 @@ struct PlatformPackageInfo {
 using IosInfo = PlatformPackageInfo;
 using WindowsInfo = PlatformPackageInfo;
 using MacosInfo = PlatformPackageInfo;
+using LinuxInfo = PlatformPackageInfo;
 
 struct AndroidInfo : PlatformPackageInfo {
     qint64 size = 0;
@@ -33,6 +34,8 @@ struct AppVersionData {
     std::optional<IosInfo> ios;
     std::optional<WindowsInfo> windows;
     std::optional<MacosInfo> macos;
+    // The Linux build's section, of the same shape as windows.
+    std::optional<LinuxInfo> linux_;
     QStringList notes;
     std::optional<QStringList> notesEn;
 

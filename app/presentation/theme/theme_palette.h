@@ -56,6 +56,8 @@ struct ThemePalette {
     QColor signalFair;       //   fair,
     QColor signalPoor;       //   poor,
     QColor signalBad;        //   bad (and failed checks)
+    QColor noteBullet;       // the bullets of release notes
+    QColor badge;            // the small red dot of a row with news
 
     int pagePadding = 16;
     int cardRadius = 16;

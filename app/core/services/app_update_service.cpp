@@ -1,0 +1,7 @@
+#include "core/services/app_update_service.h"
+
+AppUpdateService &AppUpdateService::instance()
+{
+    static AppUpdateService service;
+    return service;
+}

@@ -1,0 +1,142 @@
+#include "data/services/https_exchange.h"
+
+#include <QtCore/QTimer>
+#include <QtNetwork/QHttpMultiPart>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslConfiguration>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+QString HttpsExchange::failureName(Failure failure)
+{
+    switch (failure) {
+    case Failure::none: return QStringLiteral("none");
+    case Failure::connectionTimeout: return QStringLiteral("connectionTimeout");
+    case Failure::sendTimeout: return QStringLiteral("sendTimeout");
+    case Failure::receiveTimeout: return QStringLiteral("receiveTimeout");
+    case Failure::badResponse: return QStringLiteral("badResponse");
+    case Failure::badCertificate: return QStringLiteral("badCertificate");
+    case Failure::connectionError: return QStringLiteral("connectionError");
+    case Failure::unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QString limitText(std::chrono::milliseconds limit)
+{
+    return QString::number(double(limit.count()) / 1000.0) + QStringLiteral("s");
+}
+
+} // namespace
+
+QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetworkRequest request, QByteArray method,
+                                            QByteArray body, QHttpMultiPart *multipart, HttpsLimits limits,
+                                            HttpsTrust trust)
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    if (!trust.extraAuthorities.isEmpty())
+        ssl.addCaCertificates(trust.extraAuthorities);
+    request.setSslConfiguration(ssl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *raw = multipart ? client.sendCustomRequest(request, method, multipart)
+                                   : client.sendCustomRequest(request, method, body);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
+    if (multipart)
+        multipart->setParent(raw);
+
+    // The phase the exchange is in decides which limit a late reply breaks.
+    enum class Phase { connecting, sending, receiving };
+    auto phase = std::make_shared<Phase>(Phase::connecting);
+    auto timedOut = std::make_shared<std::optional<HttpsExchange::Failure>>();
+    const bool hasBody = multipart || !body.isEmpty();
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    auto arm = [&timer, limits, phase] {
+        switch (*phase) {
+        case Phase::connecting: timer.start(limits.connect); break;
+        case Phase::sending: timer.start(limits.send); break;
+        case Phase::receiving: timer.start(limits.receive); break;
+        }
+    };
+    QObject::connect(&timer, &QTimer::timeout, raw, [raw, phase, timedOut] {
+        *timedOut = *phase == Phase::connecting ? HttpsExchange::Failure::connectionTimeout
+            : *phase == Phase::sending          ? HttpsExchange::Failure::sendTimeout
+                                                : HttpsExchange::Failure::receiveTimeout;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::encrypted, raw, [phase, hasBody, arm] {
+        if (*phase != Phase::connecting)
+            return;
+        *phase = hasBody ? Phase::sending : Phase::receiving;
+        arm();
+    });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [phase, arm](qint64 sent, qint64 total) {
+        if (*phase == Phase::connecting)
+            *phase = Phase::sending;
+        if (total > 0 && sent >= total && *phase == Phase::sending) {
+            *phase = Phase::receiving;
+        }
+        arm();
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [phase, arm](qint64, qint64) {
+        *phase = Phase::receiving;
+        arm();
+    });
+    if (trust.acceptRejected) {
+        auto accept = trust.acceptRejected;
+        QObject::connect(raw, &QNetworkReply::sslErrors, raw, [raw, accept](const QList<QSslError> &errors) {
+            const QSslCertificate presented = raw->sslConfiguration().peerCertificate();
+            if (!presented.isNull() && accept(presented, raw->url()))
+                raw->ignoreSslErrors(errors);
+        });
+    }
+    arm();
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    timer.stop();
+    // Nothing the reply still sends may reach the callbacks above, which use this frame.
+    QObject::disconnect(raw, nullptr, nullptr, nullptr);
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+
+    HttpsExchange out;
+    out.networkError = raw->error();
+    if (*timedOut) {
+        out.failure = **timedOut;
+        const std::chrono::milliseconds limit = out.failure == HttpsExchange::Failure::connectionTimeout ? limits.connect
+            : out.failure == HttpsExchange::Failure::sendTimeout                                        ? limits.send
+                                                                                                        : limits.receive;
+        out.clientMessage = (out.failure == HttpsExchange::Failure::connectionTimeout ? QStringLiteral("Connection timed out after ")
+                             : out.failure == HttpsExchange::Failure::sendTimeout     ? QStringLiteral("Sending timed out after ")
+                                                                                      : QStringLiteral("Receiving timed out after "))
+            + limitText(limit);
+        co_return out;
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        out.failure = raw->error() == QNetworkReply::SslHandshakeFailedError ? HttpsExchange::Failure::badCertificate
+            : raw->error() == QNetworkReply::NoError                          ? HttpsExchange::Failure::unknown
+                                                                              : HttpsExchange::Failure::connectionError;
+        out.clientMessage = raw->errorString();
+        co_return out;
+    }
+    out.status = status.toInt();
+    out.body = raw->readAll();
+    if (*out.status < 200 || *out.status > 299)
+        out.failure = HttpsExchange::Failure::badResponse;
+    co_return out;
+}

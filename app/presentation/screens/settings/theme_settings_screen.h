@@ -1,0 +1,33 @@
+#pragma once
+
+#include "presentation/screens/settings/settings_widgets.h"
+
+#include <QtCore/QPointer>
+
+class SettingsNavigationRow;
+class ThemeProvider;
+
+// The theme page: Blue and Dark, the current one marked. The white theme is not offered here;
+// while it is current, no option is marked.
+class ThemeSettingsScreen : public SettingsSubPage {
+    Q_OBJECT
+public:
+    explicit ThemeSettingsScreen(QWidget *parent = nullptr);
+    QString selectedThemeName() const { return m_selected; }
+    SettingsNavigationRow *blueRow() const { return m_blue; }
+    SettingsNavigationRow *darkRow() const { return m_dark; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    SettingsNavigationRow *_buildThemeOption(const QString &label, const QString &themeName);
+    void _choose(const QString &themeName);
+    void _refresh();
+
+    QString m_selected = QStringLiteral("Dark");
+    SettingsNavigationRow *m_blue = nullptr;
+    SettingsNavigationRow *m_dark = nullptr;
+    QPointer<ThemeProvider> m_theme;
+};
