@@ -2,6 +2,7 @@
 
 #include "device_simulator.h"
 #include "sim_library_routes.h"
+#include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
@@ -118,6 +119,24 @@ void apply(DeviceSimulator &sim)
     playback.playing = false;
     playback.seek(kPausedAtMs);
     library.playingPath = listedPath(sim.library(), playback.currentSong());
+
+    // Room linking: two players on the next addresses to group with (the players that
+    // --players starts there), and one on old firmware that cannot be linked.
+    SimMultiRoom &room = multiRoom(sim);
+    room.applyDelayMs = 600;
+    room.peers.clear();
+    const quint32 base = sim.config().address.toIPv4Address();
+    const std::tuple<const char *, const char *, int, int> peers[] = {
+        {"DEMO-PEER-2", "Kitchen", 1, 58}, {"DEMO-PEER-3", "Study", 2, -1}, {"DEMO-PEER-9", "Garage", 8, 40}};
+    for (const auto &[id, name, offset, volume] : peers) {
+        SimMultiRoom::Peer peer;
+        peer.deviceId = QString::fromLatin1(id);
+        peer.name = QString::fromLatin1(name);
+        peer.host = base ? QHostAddress(base + quint32(offset)).toString() : QStringLiteral("127.0.0.") + QString::number(1 + offset);
+        peer.volumePercent = volume;
+        room.peers.append(peer);
+    }
+    room.peers.last().protocolVersion = 5;
 }
 
 } // namespace devicesim::demo
