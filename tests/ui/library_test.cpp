@@ -152,6 +152,8 @@ class LibraryTest : public QObject {
         VH_CO_VERIFY(!tab->isLoading());
 
         // A device change to an empty serial number shows the empty view without a request.
+        // The cancelled request may still reach the player: count from after it.
+        co_await QCoro::sleepFor(300ms);
         const qsizetype asked = m_sim->requests(QStringLiteral("/music/music_list")).size();
         tab->update({QStringLiteral(" "), false, QStringLiteral("nameAZ"), 1, false});
         co_await QCoro::sleepFor(100ms);

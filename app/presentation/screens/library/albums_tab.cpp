@@ -62,6 +62,8 @@ LibraryIndexTab::LibraryIndexTab(int rowHeight, bool gridMode, int refreshCounte
     m_index = new AlphabetNavigation([this](const QString &letter) { _scrollToLetter(letter); }, m_content);
     m_bubble = new LetterBubble(m_content);
     m_stack->addWidget(m_content);
+    // The list and its overlays follow the content's own size, which the stack sets.
+    m_content->installEventFilter(this);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<LibraryIndexTab> self(this);
@@ -124,6 +126,13 @@ void LibraryIndexTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutOverlays();
+}
+
+bool LibraryIndexTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryIndexTab::showEvent(QShowEvent *event)

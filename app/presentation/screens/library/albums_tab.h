@@ -57,6 +57,7 @@ protected:
     virtual QCoro::Task<> refresh() = 0;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     LibraryEntryModel *m_model;
     SmoothListView *m_list = nullptr;
