@@ -14,6 +14,7 @@
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
@@ -84,6 +85,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DeviceScreen::registerInShell();
     LibraryHomeEntry::registerInShell();
     SettingsScreen::registerInShell();
+    MusicScreen::registerWithPlayerNavigator();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
 

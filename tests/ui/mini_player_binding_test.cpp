@@ -110,9 +110,12 @@ private Q_SLOTS:
 
     void networkContent()
     {
-        QCOMPARE(card->content().title, std::nullopt);
+        // Nothing playing: the bar says so and its buttons are inert.
+        QCOMPARE(card->content().title, std::optional<QString>(S::of(card).noPlayback()));
         QCOMPARE(card->content().subtitle, std::nullopt);
+        QVERIFY(!card->content().enabled);
         music->setCurrentPlayingMusic(song(QStringLiteral("Blue in Green"), QString()));
+        QVERIFY(card->content().enabled);
         QCOMPARE(card->content().title, std::optional<QString>(QStringLiteral("Blue in Green")));
         QCOMPARE(card->content().subtitle, std::optional<QString>(localizeHardcodedUiText(QStringLiteral("未知艺术家"))));
         music->setCurrentPlayingMusic(song(QStringLiteral("So What"), QStringLiteral("Miles Davis")));

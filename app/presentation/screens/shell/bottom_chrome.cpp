@@ -11,6 +11,7 @@
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "providers/now_playing_visual_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
@@ -939,6 +940,7 @@ BottomChrome *BottomChrome::mountOn(MainTabView *shell, MusicProvider *music, De
     auto *binding = new MiniPlayerBinding(card, music, AppScope::find<MdnsDeviceProvider>(shell),
                                           AppScope::find<DacDeviceProvider>(shell), chrome);
     binding->setMessageHost(shell);
+    binding->setVisualProvider(AppScope::find<NowPlayingVisualProvider>(shell));
     connect(chrome, &BottomChrome::pullDragStarted, card, &MiniPlayerCard::cancelPress);
     connect(chrome, &BottomChrome::surfaceColorChanged, binding, &MiniPlayerBinding::setSurfaceColor);
     if (settings)

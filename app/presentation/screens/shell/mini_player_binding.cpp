@@ -8,13 +8,23 @@
 #include "data/models/music_model.h"
 #include "data/models/track_metadata_merge.h"
 #include "data/services/api_service.h"
+#include "presentation/screens/music_screen/music_screen_cover.h"
+#include "presentation/screens/music_screen/music_screen_rules.h"
+#include "presentation/widgets/common/shared_music_cover_widget.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "providers/now_playing_visual_provider.h"
+#include "providers/theme_provider.h"
+#include "presentation/theme/theme_palette.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/player_navigator.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -22,11 +32,6 @@ namespace {
 constexpr int kMessageMs = 2000;
 constexpr QRgb kConnectionOrange = 0xFFF08C00;
 constexpr QRgb kOperationRed = 0xFFD93B3B;
-
-bool isSuccess(const MusicResponse &r)
-{
-    return r.code == 1 || r.code == 200;
-}
 
 bool blank(const std::optional<QString> &text)
 {
@@ -105,6 +110,18 @@ QString playPauseFailureLine(const std::exception &error)
     return QStringLiteral("MainTabView: 播放/暂停失败: ") + errorText(error);
 }
 
+// The floating bar's own colour by theme, when neither its creator nor the cover gives one.
+QColor fallbackBackground(const QWidget *context)
+{
+    ThemeProvider *theme = context ? ThemePalette::providerOf(context) : nullptr;
+    switch (theme ? theme->theme() : AppTheme::dark) {
+    case AppTheme::blue: return QColor::fromRgba(0xFF0A1524);
+    case AppTheme::white: return QColor::fromRgba(0xFFF2F4F7);
+    case AppTheme::dark: break;
+    }
+    return QColor::fromRgba(0xFF141414);
+}
+
 QString nextErrorText(const QString &error)
 {
     return QStringLiteral("操作失败: ") + error;
@@ -119,7 +136,7 @@ MiniPlayerBinding::MiniPlayerBinding(MiniPlayerCard *card, MusicProvider *music,
     , m_music(music)
     , m_connection(connection)
     , m_dac(dac)
-    , m_commands(apiCommands(ApiService::instance()))
+    , m_commands(connectionCommands(connection))
 {
     if (m_music)
         connect(m_music, &MusicProvider::changed, this, &MiniPlayerBinding::rebuild);
@@ -135,20 +152,124 @@ MiniPlayerBinding::MiniPlayerBinding(MiniPlayerCard *card, MusicProvider *music,
     rebuild();
 }
 
-MiniPlayerBinding::Commands MiniPlayerBinding::apiCommands(ApiService &api)
+MiniPlayerBinding::Commands MiniPlayerBinding::connectionCommands(MdnsDeviceProvider *connection)
 {
-    ApiService *client = &api;
+    QPointer<MdnsDeviceProvider> guarded(connection);
     Commands c;
     // The device resumes what it has when name, path and track id are left out.
-    c.play = [client](QString package, QString songName, QString songPath, std::optional<qint64> trackId,
-                      bool /*allowKugouResumeWithoutSongPath*/) {
-        return client->playMusic(QString(), package, songName, songPath, package, trackId, QString());
+    c.play = [guarded](QString package, QString songName, QString songPath, std::optional<qint64> trackId,
+                       bool allowKugouResumeWithoutSongPath) -> QCoro::Task<bool> {
+        if (!guarded)
+            co_return false;
+        MdnsDeviceProvider::PlayOptions options;
+        options.metadataKeySource = package;
+        options.allowKugouResumeWithoutSongPath = allowKugouResumeWithoutSongPath;
+        const auto text = [](const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
+        co_return co_await guarded->playMusic(text(songName), text(songPath), trackId, options);
     };
-    c.pause = [client](QString package, QString songName, QString songPath) {
-        return client->pauseMusic(QString(), package, songName, songPath, package, std::nullopt);
+    c.pause = [guarded](QString package, QString songName, QString songPath) -> QCoro::Task<bool> {
+        if (!guarded)
+            co_return false;
+        const auto text = [](const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); };
+        co_return co_await guarded->pauseMusic(package, text(songName), text(songPath));
     };
-    c.next = [client](QString package) { return client->nextTrack(QString(), package, package); };
+    c.next = [guarded](QString package) -> QCoro::Task<bool> {
+        if (!guarded)
+            co_return false;
+        co_return co_await guarded->nextTrack(package);
+    };
     return c;
+}
+
+void MiniPlayerBinding::attachCard(MiniPlayerCard *card)
+{
+    m_card = card;
+    rebuild();
+}
+
+void MiniPlayerBinding::setVisualProvider(NowPlayingVisualProvider *visual)
+{
+    if (m_visual)
+        disconnect(m_visual, nullptr, this, nullptr);
+    m_visual = visual;
+    if (visual)
+        connect(visual, &NowPlayingVisualProvider::changed, this, &MiniPlayerBinding::rebuild);
+    rebuild();
+}
+
+bool MiniPlayerBinding::_shouldPreferRealtimeInfo(const MusicModel *song, const ThirdPartyMusicInfo *info)
+{
+    if (!info)
+        return false;
+    if (!song)
+        return true;
+    const QString source = info->source.value_or(QString()).trimmed().toLower();
+    const QString key = info->metadataKeySource.value_or(QString()).trimmed().toLower();
+    return source == QLatin1String("local") || source == QLatin1String("this_device") || source == QLatin1String("local_music")
+           || key == QLatin1String("local") || key == QLatin1String("com.velmora.vlmplayer");
+}
+
+MiniPlayerBinding::SongText MiniPlayerBinding::_songText(const MusicModel *song, const ThirdPartyMusicInfo *info)
+{
+    using MusicScreenRules::_trimToNull;
+    SongText t;
+    const auto songArtist = [song]() -> std::optional<QString> {
+        if (!song)
+            return std::nullopt;
+        return _trimToNull(song->artist()).value_or(QStringLiteral("未知艺术家"));
+    };
+    const auto infoTitle = [info]() -> std::optional<QString> {
+        if (!info)
+            return std::nullopt;
+        return _trimToNull(info->title).value_or(QStringLiteral("未知歌曲"));
+    };
+    const auto infoArtist = [info]() -> std::optional<QString> {
+        if (!info)
+            return std::nullopt;
+        if (auto a = _trimToNull(info->artist))
+            return a;
+        return _trimToNull(info->albumArtist);
+    };
+    const std::optional<QString> songTitle = song ? std::optional<QString>(song->displayTitle()) : std::nullopt;
+    if (_shouldPreferRealtimeInfo(song, info)) {
+        t.title = infoTitle() ? infoTitle() : songTitle;
+        t.subtitle = infoArtist() ? infoArtist() : songArtist();
+    } else {
+        t.title = songTitle && !songTitle->isEmpty() ? songTitle : infoTitle();
+        t.subtitle = songArtist() ? songArtist() : infoArtist();
+    }
+    return t;
+}
+
+QString MiniPlayerBinding::_normalizeArtworkIdentity(const QString &reference)
+{
+    if (!reference.startsWith(QLatin1String("http")))
+        return QStringLiteral("mem:") + reference.left(48) + QLatin1Char(':') + QString::number(reference.size());
+    QUrl url(reference, QUrl::StrictMode);
+    if (!url.isValid())
+        return reference;
+    // The device republishes the same cover under a new time stamp on every track frame.
+    static const QRegularExpression renumbered(QStringLiteral("(media_art_cover_third_party_)\\d+(\\.[^./]+)$"));
+    QString path = url.path();
+    path.replace(renumbered, QStringLiteral("\\1<ts>\\2"));
+    url.setPath(path);
+    url.setQuery(QString());
+    return url.toString().replace(QLatin1String("%3Cts%3E"), QLatin1String("<ts>"));
+}
+
+QString MiniPlayerBinding::_thirdPartyArtworkIdentity(const QString &reference, const ThirdPartyMusicInfo *info)
+{
+    return _normalizeArtworkIdentity(reference) + QLatin1Char('|') + (info ? info->title.value_or(QString()) : QString())
+           + QLatin1Char('|') + (info ? info->artist.value_or(QString()) : QString()) + QLatin1Char('|')
+           + (info ? info->album.value_or(QString()) : QString());
+}
+
+QString MiniPlayerBinding::_resolveDefaultCoverAssetPath(const std::optional<QString> &title)
+{
+    // The bar's empty-title picture differs from the home screen's on purpose.
+    if (!title || title->isEmpty())
+        return QStringLiteral("assets/images/icon_yinyue.png");
+    return SharedMusicCoverWidget::defaultPictureFor(*title);
 }
 
 bool MiniPlayerBinding::showsDac() const
@@ -160,8 +281,8 @@ bool MiniPlayerBinding::showsDac() const
 MiniPlayerCard::Content MiniPlayerBinding::content() const
 {
     MiniPlayerCard::Content c;
-    c.cardStyle = true;
-    c.background = m_surface;
+    c.cardStyle = m_handlers == Handlers::shell;
+    c.background = m_surfaceGiven ? m_surface : fallbackBackground(m_card);
     if (showsDac()) {
         const DacPlaybackState &state = m_dac->playback();
         const std::optional<ServiceInfo> &device = m_dac->connectedDevice();
@@ -180,14 +301,73 @@ MiniPlayerCard::Content MiniPlayerBinding::content() const
         c.playing = state.isPlaying();
         return c;
     }
-    if (m_music && m_music->currentMusic()) {
-        const MusicModel &song = *m_music->currentMusic();
-        c.title = song.displayTitle();
-        const std::optional<QString> artist = song.artist();
-        c.subtitle = blank(artist) ? localizeHardcodedUiText(QStringLiteral("未知艺术家")) : *artist;
-        // The card has no cover chain of its own yet (the one artwork resolver comes with the
-        // now-playing page): it shows the device's cover of the current song.
-        c.artworkUrl = deviceCoverUrl(song);
+    const MusicModel *song = m_music && m_music->currentMusic() ? &*m_music->currentMusic() : nullptr;
+    const ThirdPartyMusicInfo *info = m_music ? m_music->thirdPartyMusicInfo().get() : nullptr;
+    const SongText text = _songText(song, info);
+    c.title = text.title ? localizeHardcodedUiText(*text.title) : S::of(m_card).noPlayback();
+    if (text.subtitle && !text.subtitle->isEmpty())
+        c.subtitle = localizeHardcodedUiText(*text.subtitle);
+    // Something to control: a song, an app track, or an app the device reports as playing (the
+    // page's transport row counts the same three).
+    c.enabled = song || info || (m_music && m_music->activePlaybackPackageName());
+    const std::optional<QString> infoTitle = info ? std::optional<QString>(info->title.value_or(QStringLiteral("未知歌曲")))
+                                                  : text.title;
+    c.defaultCover = _resolveDefaultCoverAssetPath(infoTitle);
+    if (m_visual && m_visual->artworkProvider()) {
+        c.artwork = m_visual->artworkProvider();
+        c.artworkIdentity = QStringLiteral("visual:") + m_visual->artworkIdentity().value_or(c.artwork->location);
+    } else if (m_visual && m_visual->hasNowPlaying()) {
+        c.defaultCover = QStringLiteral("assets/images/icon_music_cover.webp");
+    } else {
+        const QString local = song ? song->localPath().value_or(QString()) : QString();
+        if (!local.isEmpty() && QFileInfo::exists(local)) {
+            m_cachedArtworkIdentity.clear();
+            m_cachedArtwork.reset();
+            c.artwork = CoverImageSource::fromFile(local);
+            c.artworkIdentity = QStringLiteral("file:") + local;
+        } else {
+            if (!local.isEmpty())
+                LogUtils::d(QStringLiteral("MiniPlayer: 本地封面文件不存在: ") + local + QStringLiteral("，尝试使用实时封面"));
+            std::optional<QString> preferred;
+            if (info) {
+                preferred = MusicScreenCover::_mainArtwork(*info);
+                if (!preferred)
+                    preferred = MusicScreenCover::_thumbnailArtwork(*info);
+            }
+            if (preferred) {
+                const QString identity = _thirdPartyArtworkIdentity(*preferred, info);
+                if (identity == m_cachedArtworkIdentity && m_cachedArtwork) {
+                    c.artwork = m_cachedArtwork;
+                } else if (preferred->startsWith(QLatin1String("http"))) {
+                    c.artwork = CoverImageSource::fromNetwork(
+                        *preferred, ArtworkUrlUtils::imageHeadersFor(*preferred).value_or(ArtworkUrlUtils::Headers()));
+                } else if (const std::optional<QByteArray> bytes = MusicScreenCover::decodeInlineArtwork(*preferred)) {
+                    c.artwork = CoverImageSource::fromBytes(*bytes);
+                }
+                if (c.artwork) {
+                    m_cachedArtworkIdentity = identity;
+                    m_cachedArtwork = c.artwork;
+                    c.artworkIdentity = QStringLiteral("realtime:") + identity;
+                }
+            } else {
+                m_cachedArtworkIdentity.clear();
+                m_cachedArtwork.reset();
+            }
+            if (!c.artwork && song) {
+                if (const std::optional<QString> url = deviceCoverUrl(*song)) {
+                    c.artwork = CoverImageSource::fromNetwork(*url);
+                    c.artworkIdentity = QStringLiteral("device:") + *url;
+                }
+            }
+        }
+    }
+    if (m_visual && !m_surfaceGiven) {
+        if (const std::optional<QRgb> bg = m_visual->cardBackgroundColor())
+            c.background = QColor::fromRgba(*bg);
+        if (const std::optional<QRgb> pc = m_visual->primaryContentColor())
+            c.primary = QColor::fromRgba(*pc);
+        if (const std::optional<QRgb> sc = m_visual->secondaryContentColor())
+            c.secondary = QColor::fromRgba(*sc);
     }
     c.playing = m_music && m_music->isPlaying();
     return c;
@@ -195,9 +375,10 @@ MiniPlayerCard::Content MiniPlayerBinding::content() const
 
 void MiniPlayerBinding::setSurfaceColor(const QColor &color)
 {
-    if (color == m_surface)
+    if (color == m_surface && m_surfaceGiven)
         return;
     m_surface = color;
+    m_surfaceGiven = true;
     rebuild();
 }
 
@@ -270,18 +451,18 @@ QCoro::Task<> MiniPlayerBinding::playPause()
     music->setPlayingState(!plan.wasPlaying);
     bool ok = false;
     bool raised = false;
+    QString failureText;
     try {
         if (plan.wasPlaying) {
-            const MusicResponse r = co_await m_commands.pause(plan.package, plan.songName, plan.songPath);
-            ok = isSuccess(r);
+            ok = co_await m_commands.pause(plan.package, plan.songName, plan.songPath);
         } else {
             const PlayArguments a = playArgumentsFor(plan);
-            const MusicResponse r = co_await m_commands.play(plan.package, a.name, a.path, a.trackId, plan.kugouResume);
-            ok = isSuccess(r);
+            ok = co_await m_commands.play(plan.package, a.name, a.path, a.trackId, plan.kugouResume);
         }
     } catch (const std::exception &error) {
         raised = true;
         LogUtils::w(playPauseFailureLine(error));
+        failureText = errorText(error);
     }
     if (!self || !music)
         co_return;
@@ -291,7 +472,9 @@ QCoro::Task<> MiniPlayerBinding::playPause()
         music->setPlayingState(!plan.wasPlaying);
     } else {
         music->setPlayingState(plan.wasPlaying);
-        if (!raised)
+        if (m_handlers == Handlers::builtIn)
+            _showOperationError(raised ? S::of(m_card).webSocketError(failureText) : S::of(m_card).playFailed());
+        else if (!raised)
             _showOperationError(QStringLiteral("操作失败"));
     }
     Q_EMIT commandFinished();
@@ -309,22 +492,31 @@ QCoro::Task<> MiniPlayerBinding::next()
     bool ok = false;
     std::optional<QString> failure;
     try {
-        const MusicResponse r = co_await m_commands.next(package);
-        ok = isSuccess(r);
+        ok = co_await m_commands.next(package);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return;
-    if (failure)
+    if (m_handlers == Handlers::builtIn) {
+        if (failure)
+            _showOperationError(S::of(m_card).webSocketError(*failure));
+        else if (!ok)
+            _showOperationError(S::of(m_card).playFailed());
+    } else if (failure) {
         _showOperationError(nextErrorText(*failure));
-    else if (!ok)
+    } else if (!ok) {
         _showOperationError(QStringLiteral("切换失败"));
+    }
     Q_EMIT commandFinished();
 }
 
 void MiniPlayerBinding::_showConnectionError()
 {
+    if (m_handlers == Handlers::builtIn) {
+        _showOperationError(S::of(m_card).deviceNotConnectedPleaseConnect());
+        return;
+    }
     showMessage(localizeHardcodedUiText(QStringLiteral("设备未连接，请先连接设备")), QColor::fromRgba(kConnectionOrange));
 }
 
@@ -337,6 +529,12 @@ void MiniPlayerBinding::showMessage(const QString &text, const QColor &backgroun
 {
     m_lastMessage = text;
     m_lastMessageColor = background;
+    if (m_handlers == Handlers::builtIn) {
+        // List screens' bars speak in toasts, only while the bar exists.
+        if (m_card)
+            ToastUtils::show(m_card, text);
+        return;
+    }
     QWidget *host = m_host ? m_host.data() : (m_card ? m_card->window() : nullptr);
     if (!host)
         return;

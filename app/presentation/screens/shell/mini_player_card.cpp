@@ -1,34 +1,63 @@
 #include "presentation/screens/shell/mini_player_card.h"
 
+#include "core/utils/artwork_url_utils.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <cmath>
+
 namespace {
 
-constexpr int kInsetX = 32;
-constexpr int kInsetTop = 8;
-constexpr int kInsetBottom = 16;
 constexpr int kButton = 36;
 constexpr int kGap = 12;
+constexpr int kCover = 40;
+
+bool isDark(const QColor &c)
+{
+    // The toolkit's estimate: relative luminance below the middle.
+    const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double l = 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    return (l + 0.05) * (l + 0.05) <= 0.15;
+}
 
 } // namespace
 
 MiniPlayerCard::MiniPlayerCard(QWidget *parent)
     : QWidget(parent)
+    , m_backgroundAnimation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("mini-player"));
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Mini player"));
+    m_backgroundAnimation->setDuration(250);
+    m_backgroundAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_backgroundAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shownBackground = v.value<QColor>();
+        update();
+    });
 }
 
 void MiniPlayerCard::setContent(const Content &content)
 {
+    const QColor previous = m_content.background;
     m_content = content;
+    if (content.background != previous) {
+        if (!m_shownBackground.isValid() || !isVisible()) {
+            m_shownBackground = content.background;
+        } else {
+            m_backgroundAnimation->stop();
+            m_backgroundAnimation->setStartValue(m_shownBackground);
+            m_backgroundAnimation->setEndValue(content.background);
+            m_backgroundAnimation->start();
+        }
+    }
     loadArtwork();
     setAccessibleDescription(m_content.title.value_or(QString()));
     update();
@@ -41,21 +70,38 @@ void MiniPlayerCard::cancelPress()
 
 bool MiniPlayerCard::darkText() const
 {
-    // The card sits on the chrome's surface; only the light surface takes dark text.
-    const QColor bg = m_content.background.isValid() ? m_content.background : QColor(Qt::black);
-    return bg.lightnessF() > 0.6;
+    const QColor bg = m_shownBackground.isValid() ? m_shownBackground
+                      : m_content.background.isValid() ? m_content.background
+                                                       : QColor(Qt::black);
+    return !isDark(bg);
+}
+
+int MiniPlayerCard::insetX() const
+{
+    return m_content.cardStyle ? 32 : 12;
+}
+
+int MiniPlayerCard::insetTop() const
+{
+    return 8;
+}
+
+int MiniPlayerCard::insetBottom() const
+{
+    return m_content.cardStyle ? 16 : 8;
 }
 
 QRect MiniPlayerCard::coverRect() const
 {
-    const int size = height() - kInsetTop - kInsetBottom;
-    return QRect(kInsetX, kInsetTop, size, size);
+    const int area = height() - insetTop() - insetBottom();
+    const int size = std::min(kCover, area);
+    return QRect(insetX(), insetTop() + (area - size) / 2, size, size);
 }
 
 QRect MiniPlayerCard::nextRect() const
 {
-    const int centreY = kInsetTop + (height() - kInsetTop - kInsetBottom) / 2;
-    return QRect(width() - kInsetX - kButton + 6, centreY - kButton / 2, kButton, kButton);
+    const int centreY = insetTop() + (height() - insetTop() - insetBottom()) / 2;
+    return QRect(width() - insetX() - kButton + 6, centreY - kButton / 2, kButton, kButton);
 }
 
 QRect MiniPlayerCard::playPauseRect() const
@@ -66,22 +112,51 @@ QRect MiniPlayerCard::playPauseRect() const
 
 void MiniPlayerCard::loadArtwork()
 {
-    const QString url = m_content.artworkUrl.value_or(QString()).trimmed();
-    if (url == m_artworkLoaded)
+    // The DAC's cover comes as an address or an asset path.
+    std::optional<CoverImageSource> source = m_content.artwork;
+    QString identity = m_content.artworkIdentity;
+    if (!source && m_content.artworkUrl && !m_content.artworkUrl->trimmed().isEmpty()) {
+        const QString url = m_content.artworkUrl->trimmed();
+        if (url.startsWith(QLatin1String("http")))
+            source = CoverImageSource::fromNetwork(url, ArtworkUrlUtils::imageHeadersFor(url).value_or(ArtworkUrlUtils::Headers()));
+        else if (url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1String("file:")))
+            source = CoverImageSource::fromFile(url);
+        identity = url;
+    }
+    if (identity.isEmpty() && source)
+        identity = source->location;
+    if (identity == m_artworkLoaded && (!m_artwork.isNull() || !source))
         return;
-    m_artworkLoaded = url;
-    m_artwork = QImage();
-    if (url.isEmpty())
+    m_artworkLoaded = identity;
+    if (!source) {
+        m_artwork = QImage();
+        Q_EMIT artworkChanged();
         return;
-    const QSize decode = coverRect().size() * 2;
-    const bool local = url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1String("file:"));
-    CoverImageCache::instance().request(local ? CoverImageCache::Source::file : CoverImageCache::Source::network, url,
-                                        decode, this, [this, url](const QImage &image) {
-                                            if (url != m_artworkLoaded)
-                                                return;
-                                            m_artwork = image;
-                                            update();
-                                        });
+    }
+    // The last picture stays until the next one is decoded.
+    const QSize decode = QSize(kCover, kCover) * 2;
+    const auto done = [this, identity](const QImage &image) {
+        if (identity != m_artworkLoaded)
+            return;
+        m_artwork = image;
+        update();
+        Q_EMIT artworkChanged();
+    };
+    switch (source->kind) {
+    case CoverImageSource::Kind::file:
+        CoverImageCache::instance().request(CoverImageCache::Source::file, source->location, decode, this, done);
+        break;
+    case CoverImageSource::Kind::network:
+        CoverImageCache::instance().request(CoverImageCache::Source::network, source->location, decode, this, done);
+        break;
+    case CoverImageSource::Kind::memory:
+        CoverImageCache::instance().request(
+            CoverImageCache::Source::bytes,
+            QStringLiteral("inline:")
+                + QString::fromLatin1(QCryptographicHash::hash(source->bytes, QCryptographicHash::Sha1).toHex()),
+            decode, this, done, source->bytes);
+        break;
+    }
 }
 
 void MiniPlayerCard::paintEvent(QPaintEvent *)
@@ -90,103 +165,143 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_content.cardStyle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_content.background.isValid() ? m_content.background : QColor(20, 20, 20));
-        p.drawRoundedRect(QRectF(rect()), 16, 16);
+        const QRectF body = QRectF(rect()).adjusted(4, 2, -4, -6);
+        for (int i = 4; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 14));
+            p.drawRoundedRect(body.adjusted(-i, -i + 2, i, i + 2), 12 + i, 12 + i);
+        }
+        p.setBrush(m_shownBackground.isValid() ? m_shownBackground : QColor(20, 20, 20));
+        p.drawRoundedRect(body, 12, 12);
     }
     const bool dark = darkText();
-    const QColor primary = dark ? QColor::fromRgba(0xFF16181D) : QColor(Qt::white);
-    const QColor secondary = dark ? QColor::fromRgba(0xFF6B7079) : QColor(255, 255, 255, 150);
+    QColor primary = m_content.primary.isValid() ? m_content.primary : (dark ? QColor(Qt::black) : QColor(Qt::white));
+    QColor secondary = m_content.secondary.isValid() ? m_content.secondary
+                                                     : (dark ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 179));
 
     const QRect cover = coverRect();
     QPainterPath coverPath;
     coverPath.addRoundedRect(QRectF(cover), 8, 8);
+    p.save();
+    p.setClipPath(coverPath);
+    p.fillRect(cover, QColor::fromRgba(0xFF424242));
     if (!m_artwork.isNull()) {
-        p.save();
-        p.setClipPath(coverPath);
-        const QImage scaled = m_artwork.scaled(cover.size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                               Qt::SmoothTransformation);
-        const QRect source((scaled.width() - int(cover.width() * devicePixelRatioF())) / 2,
-                           (scaled.height() - int(cover.height() * devicePixelRatioF())) / 2,
-                           int(cover.width() * devicePixelRatioF()), int(cover.height() * devicePixelRatioF()));
-        p.drawImage(QRectF(cover), scaled, source);
-        p.restore();
+        const QSizeF src = m_artwork.size();
+        const double scale = std::max(cover.width() / src.width(), cover.height() / src.height());
+        const QSizeF drawn = src * scale;
+        p.drawImage(QRectF(cover.center().x() + 0.5 - drawn.width() / 2, cover.center().y() + 0.5 - drawn.height() / 2,
+                           drawn.width(), drawn.height()),
+                    m_artwork);
     } else {
-        p.fillPath(coverPath, dark ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 28));
-        AppAssets::paintMusicNote(p, QRectF(cover).adjusted(10, 10, -10, -10), secondary);
+        const QPixmap picture = m_content.defaultCover.isEmpty()
+                                    ? QPixmap()
+                                    : AppAssets::pixmap(m_content.defaultCover, cover.size(), devicePixelRatioF());
+        if (!picture.isNull())
+            p.drawPixmap(cover.topLeft(), picture);
+        else
+            AppAssets::paintMusicNote(p, QRectF(cover).adjusted(10, 10, -10, -10), primary);
     }
+    p.restore();
 
-    // Title and subtitle share the cover's vertical extent: title on its upper half, subtitle below.
+    // Title and subtitle share the cover's vertical extent.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int textLeft = cover.right() + 1 + kGap;
     const int textRight = playPauseRect().left() - kGap;
     const int textWidth = std::max(0, textRight - textLeft);
     QFont titleFont = font();
     titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setWeight(QFont::Medium);
     QFont subFont = font();
     subFont.setPixelSize(12);
     const QFontMetrics tm(titleFont);
     const QFontMetrics sm(subFont);
-    const int block = tm.height() + 2 + sm.height();
+    const bool hasSub = m_content.subtitle && !m_content.subtitle->isEmpty();
+    const int block = tm.height() + (hasSub ? 2 + sm.height() : 0);
     const int top = cover.top() + (cover.height() - block) / 2;
+    const Qt::Alignment lead = rtl ? Qt::AlignRight : Qt::AlignLeft;
     if (m_content.title) {
         p.setFont(titleFont);
         p.setPen(primary);
-        p.drawText(QRect(textLeft, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(textLeft, top, textWidth, tm.height()), lead | Qt::AlignVCenter,
                    tm.elidedText(*m_content.title, Qt::ElideRight, textWidth));
     }
-    if (m_content.subtitle) {
+    if (hasSub) {
         p.setFont(subFont);
         p.setPen(secondary);
-        p.drawText(QRect(textLeft, top + tm.height() + 2, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(textLeft, top + tm.height() + 2, textWidth, sm.height()), lead | Qt::AlignVCenter,
                    sm.elidedText(*m_content.subtitle, Qt::ElideRight, textWidth));
     }
 
-    // Play or pause.
+    // Play or pause, and next, at 30 % while there is nothing to control.
+    p.setOpacity(m_content.enabled ? 1.0 : 0.3);
+    const QRect pp = playPauseRect();
+    const QRect nx = nextRect();
+    const QRect ppIcon(pp.center().x() - 10, pp.center().y() - 10, 22, 22);
+    const QRect nxIcon(nx.center().x() - 10, nx.center().y() - 10, 22, 22);
+    const QString ppAsset = m_content.playing ? QStringLiteral("assets/images/icon_zanting_02.png")
+                                              : QStringLiteral("assets/images/icon_bofang_02.png");
+    const QPixmap ppPix = AppAssets::pixmap(ppAsset, ppIcon.size(), devicePixelRatioF(), primary);
+    const QPixmap nxPix = AppAssets::pixmap(QStringLiteral("assets/images/icon_mini_left.png"), nxIcon.size(),
+                                            devicePixelRatioF(), primary);
+    if (m_content.enabled && m_pressed != Target::none && m_pressed != Target::body) {
+        const QRect r = m_pressed == Target::playPause ? pp : nx;
+        QColor press = primary;
+        press.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(press);
+        p.drawEllipse(QRectF(r).adjusted(2, 2, -2, -2));
+    }
+    if (!ppPix.isNull() && !nxPix.isNull()) {
+        p.drawPixmap(ppIcon.topLeft(), ppPix);
+        p.drawPixmap(nxIcon.topLeft(), nxPix);
+        return;
+    }
+    // Without the pictures: drawn shapes.
     p.setPen(Qt::NoPen);
     p.setBrush(primary);
-    const QRectF pp = QRectF(playPauseRect()).adjusted(9, 9, -9, -9);
+    const QRectF ppr = QRectF(pp).adjusted(9, 9, -9, -9);
     if (m_content.playing) {
-        const double bar = pp.width() * 0.28;
-        p.drawRoundedRect(QRectF(pp.left() + pp.width() * 0.12, pp.top(), bar, pp.height()), 1.5, 1.5);
-        p.drawRoundedRect(QRectF(pp.right() - pp.width() * 0.12 - bar, pp.top(), bar, pp.height()), 1.5, 1.5);
+        const double bar = ppr.width() * 0.28;
+        p.drawRoundedRect(QRectF(ppr.left() + ppr.width() * 0.12, ppr.top(), bar, ppr.height()), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(ppr.right() - ppr.width() * 0.12 - bar, ppr.top(), bar, ppr.height()), 1.5, 1.5);
     } else {
         QPainterPath tri;
-        tri.moveTo(pp.left() + pp.width() * 0.18, pp.top());
-        tri.lineTo(pp.right(), pp.center().y());
-        tri.lineTo(pp.left() + pp.width() * 0.18, pp.bottom());
+        tri.moveTo(ppr.left() + ppr.width() * 0.18, ppr.top());
+        tri.lineTo(ppr.right(), ppr.center().y());
+        tri.lineTo(ppr.left() + ppr.width() * 0.18, ppr.bottom());
         tri.closeSubpath();
         p.drawPath(tri);
     }
-    // Next: a triangle and a bar.
-    const QRectF nx = QRectF(nextRect()).adjusted(10, 10, -10, -10);
+    const QRectF nxr = QRectF(nx).adjusted(10, 10, -10, -10);
     QPainterPath next;
-    next.moveTo(nx.left(), nx.top());
-    next.lineTo(nx.right() - nx.width() * 0.2, nx.center().y());
-    next.lineTo(nx.left(), nx.bottom());
+    next.moveTo(nxr.left(), nxr.top());
+    next.lineTo(nxr.right() - nxr.width() * 0.2, nxr.center().y());
+    next.lineTo(nxr.left(), nxr.bottom());
     next.closeSubpath();
     p.drawPath(next);
-    p.drawRoundedRect(QRectF(nx.right() - nx.width() * 0.18, nx.top(), nx.width() * 0.18, nx.height()), 1, 1);
+    p.drawRoundedRect(QRectF(nxr.right() - nxr.width() * 0.18, nxr.top(), nxr.width() * 0.18, nxr.height()), 1, 1);
 }
 
 MiniPlayerCard::Target MiniPlayerCard::targetAt(const QPoint &pos) const
 {
     if (playPauseRect().contains(pos))
-        return Target::playPause;
+        return m_content.enabled ? Target::playPause : Target::body;
     if (nextRect().contains(pos))
-        return Target::next;
+        return m_content.enabled ? Target::next : Target::body;
     return rect().contains(pos) ? Target::body : Target::none;
 }
 
 void MiniPlayerCard::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton ? targetAt(event->position().toPoint()) : Target::none;
+    update();
 }
 
 void MiniPlayerCard::mouseReleaseEvent(QMouseEvent *event)
 {
     const Target pressed = m_pressed;
     m_pressed = Target::none;
+    update();
     if (event->button() != Qt::LeftButton || pressed == Target::none || targetAt(event->position().toPoint()) != pressed)
         return;
     switch (pressed) {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "providers/playback/cover_palette_extractor.h"
+
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 
-// The mini player drawn inside the shell's bottom chrome card: cover, title and subtitle on one
-// grid, and play/pause and next at the right. In card style it draws no background, corners or
-// shadow of its own and keeps insets of 32 left and right, 8 above and 16 below.
+// The mini player: cover, title and subtitle on one grid, and play/pause and next at the right.
+// Docked (the shell's bottom chrome) it draws no background, corners or shadow of its own and
+// keeps insets of 32 left and right, 8 above and 16 below; floating (list screens) it is a
+// rounded bar with a shadow and insets of 12 and 8. Its background colour changes over 250 ms.
 class MiniPlayerCard : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,16 @@ public:
         bool dacSource = false;
         bool cardStyle = true;
         QColor background;
+        // The cover to show and its identity: a new identity loads, the same keeps the picture.
+        std::optional<CoverImageSource> artwork;
+        QString artworkIdentity;
+        // The picture shown without artwork and when the artwork does not load.
+        QString defaultCover;
+        // Nothing to control: the buttons show at 30 % and do nothing.
+        bool enabled = true;
+        // Content colours; derived from the background when not given.
+        QColor primary;
+        QColor secondary;
     };
 
     explicit MiniPlayerCard(QWidget *parent = nullptr);
@@ -34,8 +47,14 @@ public:
     QRect coverRect() const;
     QRect playPauseRect() const;
     QRect nextRect() const;
+    QColor shownBackground() const { return m_shownBackground; }
+    bool showsArtwork() const { return !m_artwork.isNull(); }
+    QImage artworkImage() const { return m_artwork; }
+    QString loadedArtworkIdentity() const { return m_artworkLoaded; }
 
 Q_SIGNALS:
+    // The cover on screen changed (tests wait for it).
+    void artworkChanged();
     void playPauseClicked();
     void nextClicked();
     void tapped();
@@ -50,9 +69,14 @@ private:
     Target targetAt(const QPoint &pos) const;
     void loadArtwork();
     bool darkText() const;
+    int insetX() const;
+    int insetTop() const;
+    int insetBottom() const;
 
     Content m_content;
     Target m_pressed = Target::none;
     QImage m_artwork;
     QString m_artworkLoaded;
+    QColor m_shownBackground;
+    class QVariantAnimation *m_backgroundAnimation;
 };

@@ -76,6 +76,18 @@ bool drawBuiltIn(QPainter &p, const QString &name, const QRectF &r, const QColor
     return DeviceArtwork::paint(p, name, r, tint);
 }
 
+// A vector form of the named picture built into the program (":/assets/…"), under its own name or,
+// for a raster name, the same name with the ".svg" extension; empty when there is none.
+QString builtInSvgFor(const QString &name)
+{
+    const QString direct = QStringLiteral(":/") + name;
+    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return QFileInfo::exists(direct) ? direct : QString();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString svg = QStringLiteral(":/") + (dot > 0 ? name.left(dot) : name) + QStringLiteral(".svg");
+    return QFileInfo::exists(svg) ? svg : QString();
+}
+
 } // namespace
 
 QString AppAssets::assetRoot()
@@ -92,7 +104,7 @@ void AppAssets::setAssetRoot(const QString &folder)
 
 bool AppAssets::exists(const QString &name)
 {
-    if (QFileInfo::exists(QDir(assetRoot()).filePath(name)))
+    if (QFileInfo::exists(QDir(assetRoot()).filePath(name)) || !builtInSvgFor(name).isEmpty())
         return true;
     QPixmap probe(1, 1);
     probe.fill(Qt::transparent);
@@ -138,6 +150,21 @@ QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal d
                 out.setDevicePixelRatio(dpr);
                 return out;
             }
+        }
+    }
+    if (const QString builtIn = builtInSvgFor(name); !builtIn.isEmpty()) {
+        QSvgRenderer svg(builtIn);
+        if (svg.isValid()) {
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            svg.render(&p, QRectF(QPointF(0, 0), QSizeF(device)));
+            if (tint.isValid()) {
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(out.rect(), tint);
+            }
+            p.end();
+            out.setDevicePixelRatio(dpr);
+            return out;
         }
     }
     QPainter p(&out);

@@ -2,26 +2,38 @@
 
 #include "presentation/theme/theme_palette.h"
 
-#include <QtCore/QEvent>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
-
-namespace {
-constexpr int kGap = 48;
-constexpr double kPixelsPerSecond = 36.0;
-constexpr int kPauseMs = 1500;
-} // namespace
 
 MarqueeLabel::MarqueeLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
+    , m_timer(new QTimer(this))
     , m_animation(new QVariantAnimation(this))
 {
     setAccessibleName(text);
-    m_animation->setLoopCount(-1);
+    m_timer->setSingleShot(true);
+    m_animation->setEasingCurve(QEasingCurve::Linear);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_offset = v.toDouble();
         update();
+    });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_isScrolling || !attached())
+            return;
+        m_animation->stop();
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(double(m_textWidth + kGap));
+        m_animation->setDuration(passDurationMs());
+        m_animation->start();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!attached())
+            return;
+        m_offset = 0;
+        update();
+        _startScrolling();
     });
 }
 
@@ -31,29 +43,55 @@ void MarqueeLabel::setText(const QString &text)
         return;
     m_text = text;
     setAccessibleName(text);
+    m_timer->stop();
+    m_animation->stop();
+    m_offset = 0;
+    m_isScrolling = false;
+    m_measured = false;
     updateGeometry();
-    restart();
+    update();
+    // Laid out already: measured now, as the next frame would; otherwise once shown.
+    if (attached())
+        _calculateWidthAndStartScrolling();
 }
 
 void MarqueeLabel::setColor(const QColor &color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
+    update();
+}
+
+void MarqueeLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
     update();
 }
 
 bool MarqueeLabel::isScrolling() const
 {
+    return m_isScrolling && isVisible();
+}
+
+bool MarqueeLabel::isPassRunning() const
+{
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-int MarqueeLabel::textWidth() const
+bool MarqueeLabel::isWaitingForPass() const
 {
-    return fontMetrics().horizontalAdvance(m_text);
+    return m_timer->isActive();
+}
+
+int MarqueeLabel::passDurationMs() const
+{
+    return (m_textWidth + kGap) * kMsPerPixel;
 }
 
 QSize MarqueeLabel::sizeHint() const
 {
-    return QSize(textWidth(), fontMetrics().height());
+    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
 }
 
 QSize MarqueeLabel::minimumSizeHint() const
@@ -61,45 +99,47 @@ QSize MarqueeLabel::minimumSizeHint() const
     return QSize(0, fontMetrics().height());
 }
 
-void MarqueeLabel::restart()
+void MarqueeLabel::_calculateWidthAndStartScrolling()
 {
-    m_animation->stop();
-    m_offset = 0;
-    const int cycle = textWidth() + kGap;
-    if (isVisible() && textWidth() > width() && width() > 0) {
-        const int travelMs = int(cycle * 1000.0 / kPixelsPerSecond);
-        // Hold still at the start of each pass, then move one cycle.
-        const double hold = double(kPauseMs) / double(kPauseMs + travelMs);
-        m_animation->setDuration(kPauseMs + travelMs);
-        m_animation->setKeyValues({{0.0, 0.0}, {hold, 0.0}, {1.0, double(cycle)}});
-        m_animation->start();
+    m_measured = true;
+    m_textWidth = fontMetrics().horizontalAdvance(m_text);
+    if (m_textWidth > width() && attached()) {
+        m_isScrolling = true;
+        update();
+        _startScrolling();
     }
-    update();
 }
 
-void MarqueeLabel::resizeEvent(QResizeEvent *event)
+void MarqueeLabel::_startScrolling()
 {
-    QWidget::resizeEvent(event);
-    restart();
+    if (!m_isScrolling || !attached())
+        return;
+    m_timer->stop();
+    m_timer->start(m_pauseMs);
 }
 
 void MarqueeLabel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    restart();
+    if (!m_measured) {
+        // After the first frame, when the label has its laid-out width.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_measured && attached())
+                _calculateWidthAndStartScrolling();
+        });
+    } else if (m_isScrolling && !isPassRunning()) {
+        m_offset = 0;
+        _startScrolling();
+    }
 }
 
 void MarqueeLabel::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Detached: nothing moves until the label is shown again.
+    m_timer->stop();
     m_animation->stop();
-}
-
-void MarqueeLabel::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        restart();
+    m_offset = 0;
 }
 
 void MarqueeLabel::paintEvent(QPaintEvent *)
@@ -107,17 +147,20 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(m_color.isValid() ? m_color : ThemePalette::of(this).primaryText);
-    const int w = textWidth();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (w <= width()) {
-        p.drawText(rect(), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_text);
+    if (!m_isScrolling) {
+        Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
+        if (!h)
+            h = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::TextElideMode mode = Qt::ElideRight;
+        p.drawText(rect(), Qt::AlignVCenter | h, fontMetrics().elidedText(m_text, mode, width()));
         return;
     }
+    // The strip: title, gap, title; right to left it starts at the right edge and moves right.
+    const int w = m_textWidth;
     const int cycle = w + kGap;
     const double start = rtl ? width() - w + m_offset : -m_offset;
-    const int direction = rtl ? 1 : -1;
-    Q_UNUSED(direction)
-    const QRectF first(start, 0, w, height());
+    const QRectF first(start, 0, w + 1, height());
     p.drawText(first, Qt::AlignVCenter | Qt::AlignLeft, m_text);
     p.drawText(first.translated(rtl ? -cycle : cycle, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }

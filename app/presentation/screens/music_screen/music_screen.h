@@ -1,0 +1,174 @@
+#pragma once
+
+#include "presentation/screens/music_screen/music_screen_rules.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+class AppPageRoute;
+class DeviceSettingsProvider;
+class LyricsPage;
+class MdnsDeviceProvider;
+class MusicBlurGradientBackground;
+class MusicModel;
+class MusicProvider;
+class MusicScreenCover;
+class MusicSourceIconView;
+class NowPlayingVisualProvider;
+class PlayerIconButton;
+class ProgressView;
+class QScrollArea;
+class RouteIconsRow;
+class SongInfoView;
+class TransportRow;
+class VolumeRowPlaceholder;
+enum class DevicePlayerDisplayMode;
+
+// The now-playing page: what the connected device plays, with its source, cover, title and
+// quality, progress and transport. It plays nothing itself: every figure comes from the playback
+// state, the device settings and the connection manager, and every action goes to the device.
+// The column of the player (402:874 at the window's height) is centred over a full-bleed gradient.
+class MusicScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Providers {
+        MusicProvider *music = nullptr;
+        MdnsDeviceProvider *connection = nullptr;
+        DeviceSettingsProvider *settings = nullptr;
+        NowPlayingVisualProvider *visual = nullptr;
+    };
+
+    // Providers left empty are looked up above the page once it is shown.
+    explicit MusicScreen(QWidget *parent = nullptr);
+    explicit MusicScreen(Providers providers, QWidget *parent = nullptr);
+    ~MusicScreen() override;
+
+    // Registers the page with PlayerNavigator, so the shell and the mini players open it.
+    static void registerWithPlayerNavigator();
+
+    static constexpr double kDismissFraction = 0.18;
+    static constexpr double kDismissVelocity = 900;
+    // Whether a released drag dismisses: 18 % of the height or a downward fling of 900 px/s.
+    static bool _shouldDismiss(double progress, double velocity)
+    {
+        return progress >= kDismissFraction || velocity >= kDismissVelocity;
+    }
+
+    // ---- For tests and the rows.
+    const MusicScreenRules::PlayerLayout &layoutMetrics() const { return m_layout; }
+    QRect columnRect() const;
+    bool showsLyrics() const { return m_showLyrics; }
+    bool isPlayerDismissDragging() const { return _isPlayerDismissDragging; }
+    bool _isVolumeSliderInteracting = false;
+    const QString &lastMessage() const { return m_lastMessage; }
+    const QColor &lastMessageColor() const { return m_lastMessageColor; }
+    QColor _popupBackgroundColor() const;
+    SongInfoView *songInfo() const { return m_songInfo; }
+    ProgressView *progress() const { return m_progress; }
+    TransportRow *transport() const { return m_transport; }
+    MusicScreenCover *cover() const { return m_cover; }
+    MusicSourceIconView *sourceIcon() const { return m_sourceIcon; }
+    VolumeRowPlaceholder *volumeRow() const { return m_volume; }
+    RouteIconsRow *routeIcons() const { return m_routes; }
+    LyricsPage *lyricsPage() const { return m_lyrics; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    bool hasSyncedPlayMode() const { return _hasSyncedPlayMode; }
+
+    void _toggleLyrics();
+    void _closeLyrics();
+    void _closePlayerPage();
+    void _openAiEncyclopediaScreen();
+    void _showPlayerDisplayControls();
+    void _handlePlayerDisplaySelection(DevicePlayerDisplayMode mode);
+    void _handlePlayPausePress();
+    void _handlePreviousPress();
+    void _handleNextPress();
+    void _togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi);
+    void _handleQueuePress();
+    bool _canSeekCurrentPlayback() const;
+    QCoro::Task<bool> _sendProgressToServer(int percent, qint64 positionMs);
+    QCoro::Task<bool> _seekToLyricPosition(qint64 positionMs);
+    void _finishProgressDrag(double value);
+    void _showErrorMessage(const QString &text);
+    void _showInfoMessage(const QString &text);
+
+    // Drag-to-dismiss, fed by the page and by the drag handle.
+    void _handleDismissDragStart();
+    void _handleDismissDragUpdate(double deltaPixels);
+    void _handleDismissDragEnd(double velocity);
+    void _handleDismissDragCancel();
+
+Q_SIGNALS:
+    // A device command of the page finished (tests wait for it).
+    void commandFinished();
+    void lyricsToggled(bool shown);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _startUp();
+    void relayout();
+    void _onMusicChanged();
+    void _updateSourceIcon();
+    void _updateBackground();
+    void _buildLyricsPage();
+    void _scheduleCurrentPlayingAudioMetadataRefresh();
+    QCoro::Task<> _refreshCurrentPlayingAudioMetadata(QString identity);
+    QCoro::Task<> _refreshPlayModeFromDevice();
+    QCoro::Task<> _attemptResolveLocalFromThirdParty(QString title, QString artist);
+    QCoro::Task<> playPause();
+    QCoro::Task<> skip(bool next);
+    QCoro::Task<> playMode(bool appleMusic, bool cloudMusic, bool kugouHifi);
+    QCoro::Task<> display(DevicePlayerDisplayMode mode);
+    void showMessage(const QString &text, const QColor &background);
+    AppPageRoute *playerRoute() const;
+    void _seekByKeys(int seconds);
+
+    Providers m_p;
+    bool m_started = false;
+    MusicBlurGradientBackground *m_background;
+    QWidget *m_column;
+    MusicSourceIconView *m_sourceIcon;
+    QWidget *m_handle;
+    PlayerIconButton *m_displayButton;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    MusicScreenCover *m_cover;
+    SongInfoView *m_songInfo;
+    ProgressView *m_progress;
+    TransportRow *m_transport;
+    VolumeRowPlaceholder *m_volume;
+    RouteIconsRow *m_routes;
+    LyricsPage *m_lyrics = nullptr;
+    MusicScreenRules::PlayerLayout m_layout;
+    bool m_showLyrics = false;
+    bool _isPlayerDismissDragging = false;
+    double m_dragStartY = 0;
+    double m_lastDragY = 0;
+    qint64 m_lastDragMs = 0;
+    double m_dragVelocity = 0;
+    bool m_pagePressed = false;
+    MusicSourceType _lastSourceType = MusicSourceType::local;
+    std::optional<QString> _lastSourcePackageName;
+    std::optional<QString> _lastLocalResolveTitle;
+    std::optional<QString> _lastLocalResolveArtist;
+    bool _isRefreshingAudioMetadata = false;
+    std::optional<QString> _lastAudioMetadataRefreshIdentity;
+    bool _isRefreshingPlayMode = false;
+    bool _hasSyncedPlayMode = false;
+    int m_keySeekSeconds = 0;
+    QString m_lastMessage;
+    QColor m_lastMessageColor;
+};

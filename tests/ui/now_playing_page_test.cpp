@@ -1,0 +1,384 @@
+#include "core/localization/hardcoded_ui_text.h"
+#include "data/models/music_model.h"
+#include "data/models/third_party_music_info.h"
+#include "data/services/api_service.h"
+#include "data/services/websocket_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/navigation/player_navigator.h"
+#include "presentation/screens/lyrics/lyrics_page.h"
+#include "presentation/screens/music_screen/music_screen.h"
+#include "presentation/screens/music_screen/music_screen_cover.h"
+#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/shell/mini_player_binding.h"
+#include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/player/player_display_controls_sheet.h"
+#include "providers/dac_device_provider.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+#include "providers/music_provider_test_support.h"
+#include "support/test_registry.h"
+
+#include "device_simulator.h"
+#include "sim_playback_routes.h"
+
+#include <QtTest/QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.14.1");
+
+ServiceInfo player()
+{
+    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000};
+}
+
+MusicModel song(const QString &title, const QString &artist)
+{
+    MusicModel::Overrides o;
+    o.artist = artist;
+    o.format = QStringLiteral("flac");
+    o.sampleRate = 44100;
+    o.bitDepth = 16;
+    o.channels = 2;
+    o.duration = 200000;
+    return MusicModel(title, QStringLiteral("/storage/music/") + title + QStringLiteral(".flac")).copyWith(o);
+}
+
+} // namespace
+
+// The now-playing page against the simulated player: transport, play mode, seeking, the display
+// sheet, the lyrics toggle and the background reads; and the mini player through the command front end.
+class NowPlayingPageTest : public QObject {
+    Q_OBJECT
+    ApiService &api = ApiService::instance();
+    std::unique_ptr<devicesim::DeviceSimulator> sim;
+    std::unique_ptr<WebSocketService> ws;
+    std::unique_ptr<MusicProvider> music;
+    std::unique_ptr<MdnsDeviceProvider> connection;
+    std::unique_ptr<QWidget> window;
+    MusicScreen *screen = nullptr;
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    qint64 elapsed = 100'000;
+
+    QList<devicesim::RecordedRequest> commands() const { return sim->requests(QStringLiteral("/music/command")); }
+    bool run(const std::function<void()> &press)
+    {
+        QSignalSpy finished(screen, &MusicScreen::commandFinished);
+        press();
+        return finished.count() >= 1 || finished.wait(vhtest::waitBudget(3000));
+    }
+    void makeScreen()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(402, 874);
+        screen = new MusicScreen(MusicScreen::Providers{music.get(), connection.get(), nullptr, nullptr}, window.get());
+        screen->setGeometry(window->rect());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kHost);
+        config.profile = devicesim::CapabilityProfile::Legacy;
+        config.songs = 12;
+        sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        QString error;
+        QVERIFY2(sim->start(&error), qPrintable(error));
+        api.clearBonsoirDevice();
+        api.setMdnsDevice(player());
+    }
+    void cleanupTestCase()
+    {
+        window.reset();
+        connection.reset();
+        music.reset();
+        ws.reset();
+        api.clearMdnsDevice();
+        sim.reset();
+    }
+    void init()
+    {
+        window.reset();
+        connection.reset();
+        music.reset();
+        sim->setProfile(devicesim::CapabilityProfile::Legacy);
+        sim->http().clearFaults();
+        sim->http().clearRequests();
+        sim->playback().queue = {0, 1, 2};
+        sim->playback().currentIndex = 0;
+        sim->playback().setPlaying(false);
+        ws = std::make_unique<WebSocketService>();
+        ws->setAutoReconnectEnabled(false);
+        music = std::make_unique<MusicProvider>(nullptr, ws.get(),
+                                                MusicProvider::Clocks{[this] { return now; }, [this] { return elapsed; }});
+        MdnsDeviceProvider::Services services;
+        services.webSocket = ws.get();
+        connection = std::make_unique<MdnsDeviceProvider>(services);
+        connection->setState(player(), false, true, true);
+    }
+
+    // Play resumes the device's item, pause and both skips follow, and a refusal sets the flag back.
+    void transportAgainstTheSimulator()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        music->setPlayingState(false);
+        makeScreen();
+        TransportRow *row = screen->transport();
+        QVERIFY(row->playPauseButton()->isEnabled());
+        QVERIFY(run([row] { row->playPauseButton()->click(); }));
+        QVERIFY(sim->playback().playing);
+        QVERIFY(music->isPlaying());
+        const devicesim::RecordedRequest play = commands().last();
+        QCOMPARE(play.queryValue(QStringLiteral("action")), QStringLiteral("play"));
+        QVERIFY(play.queryValue(QStringLiteral("song_path")).isEmpty());
+        QTRY_COMPARE(row->playPauseButton()->asset(), QStringLiteral("assets/images/icon_zanting_01.png"));
+
+        now = now.addSecs(2);
+        elapsed += 2000;
+        QVERIFY(run([row] { row->playPauseButton()->click(); }));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("pause"));
+        QVERIFY(!music->isPlaying());
+
+        QVERIFY(run([row] { row->nextButton()->click(); }));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("next"));
+        QCOMPARE(sim->playback().currentIndex, 1);
+        QVERIFY(run([row] { row->previousButton()->click(); }));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("previous"));
+        QCOMPARE(sim->playback().currentIndex, 0);
+
+        sim->setFault(QStringLiteral("/music/command"),
+                      devicesim::Fault::withBody(QByteArray(R"({"code":-1,"message":"busy","data":false})")));
+        now = now.addSecs(2);
+        elapsed += 2000;
+        QVERIFY(run([row] { row->playPauseButton()->click(); }));
+        QVERIFY(!music->isPlaying());
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(S::of(screen).playFailed()));
+        QCOMPARE(screen->lastMessageColor(), QColor::fromRgba(0xFFE53935));
+        QVERIFY(run([row] { row->nextButton()->click(); }));
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(S::of(screen).switchFailedCheckConnection()));
+    }
+
+    // Without a usable link nothing is sent and the red bar says so.
+    void linkDownSendsNothing()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        connection->setState(player(), true, true, true);
+        makeScreen();
+        QVERIFY(run([this] { screen->_handlePlayPausePress(); }));
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(S::of(screen).deviceNotConnectedPleaseConnect()));
+        QVERIFY(run([this] { screen->_finishProgressDrag(50); }));
+        QVERIFY(commands().isEmpty());
+    }
+
+    // The Kugou HiFi guard: a paused track without a target is refused with a message.
+    void kugouGuards()
+    {
+        music->updateRealTimeProgress(1000, 200000, false, QStringLiteral("Singer"), std::nullopt,
+                                      QStringLiteral("com.velmora.kugouhifi"), QStringLiteral("Song"));
+        makeScreen();
+        QVERIFY(run([this] { screen->_handlePlayPausePress(); }));
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(S::of(screen).neteaseSongIdMissingCannotPlay()));
+        QVERIFY(commands().isEmpty());
+    }
+
+    // The mode cycles through the modes the source has and goes to the device; legacy devices are
+    // asked for the mode once.
+    void playModeOnLegacyDevice()
+    {
+        sim->playback().playMode = 2;
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        // A read of the previous case's page may still land; only this page's reads count.
+        QTest::qWait(200);
+        sim->http().clearRequests();
+        makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasSyncedPlayMode(), vhtest::waitBudget(3000));
+        QCOMPARE(music->playMode(), 2);
+        QCOMPARE(sim->requests(QStringLiteral("/music/play_mode")).size(), 1);
+        music->setCurrentPlayingMusic(song(QStringLiteral("Other"), QStringLiteral("Blue Meridian")));
+        QTest::qWait(50);
+        QCOMPARE(sim->requests(QStringLiteral("/music/play_mode")).size(), 1);
+        TransportRow *row = screen->transport();
+        QTRY_COMPARE(row->playModeButton()->asset(), QStringLiteral("assets/images/icon_single.png"));
+        QVERIFY(run([row] { row->playModeButton()->click(); }));
+        QCOMPARE(sim->playback().playMode, 3);
+        QCOMPARE(music->playMode(), 3);
+        QCOMPARE(screen->lastMessage(),
+                 localizeHardcodedUiText(S::of(screen).playModeSwitched(S::of(screen).shuffle())));
+    }
+
+    void playModeNeverReadFromV2Device()
+    {
+        sim->setProfile(devicesim::CapabilityProfile::V2);
+        sim->setFeatures({QStringLiteral("httpNowPlayingV2")});
+        QVERIFY(QCoro::waitFor(connection->resolveServiceCapabilities(true)).capabilities.has_value());
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->hasSyncedPlayMode(), vhtest::waitBudget(3000));
+        QVERIFY(sim->requests(QStringLiteral("/music/play_mode")).isEmpty());
+    }
+
+    // One command per finished drag; the shown position stays at the target until the device agrees.
+    void seekOneCommandPerDrag()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        makeScreen();
+        ProgressView *bar = screen->progress();
+        QVERIFY(run([bar] {
+            const int y = bar->trackRect().center().y();
+            QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() * 0.3, y), bar->mapToGlobal(QPointF(bar->width() * 0.3, y)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &move);
+            QVERIFY(bar->isDragging());
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, y));
+        }));
+        const QList<devicesim::RecordedRequest> seeks = commands();
+        QCOMPARE(seeks.size(), 1);
+        QCOMPARE(seeks.first().queryValue(QStringLiteral("action")), QStringLiteral("music_progress"));
+        const qint64 position = seeks.first().queryValue(QStringLiteral("position_ms")).toLongLong();
+        QVERIFY(std::abs(position - 100000) < 2000);
+        QVERIFY(std::abs(music->currentPositionMs() - position) < 1500);
+        QVERIFY(!bar->isDragging());
+    }
+
+    void lyricSeekClampsAndDrag33()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        makeScreen();
+        QVERIFY(QCoro::waitFor(screen->_seekToLyricPosition(999'999)));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("song_progress")), QStringLiteral("100"));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("position_ms")), QStringLiteral("200000"));
+        QVERIFY(run([this] { screen->_finishProgressDrag(33.5); }));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("song_progress")), QStringLiteral("34"));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("position_ms")), QStringLiteral("67000"));
+    }
+
+    // The cover switches to the lyrics view and back; the queue button closes it too.
+    void lyricsToggle()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        makeScreen();
+        QTest::mouseClick(screen->cover(), Qt::LeftButton, {}, screen->cover()->rect().center());
+        QVERIFY(screen->showsLyrics());
+        QVERIFY(screen->lyricsPage() && screen->lyricsPage()->isVisible());
+        QVERIFY(screen->lyricsPage()->inputs().seekEnabled);
+        QVERIFY(screen->lyricsPage()->inputs().playerCoverRect.width() > 0);
+        screen->lyricsPage()->inputs().onClose();
+        QVERIFY(!screen->showsLyrics());
+        QTest::mouseClick(screen->cover(), Qt::LeftButton, {}, screen->cover()->rect().center());
+        QVERIFY(screen->showsLyrics());
+        screen->_handleQueuePress();
+        QVERIFY(!screen->showsLyrics());
+    }
+
+    // The display-mode sheet's choice goes to the device.
+    void displayModeReachesTheDevice()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        makeScreen();
+        QVERIFY(run([this] { screen->_handlePlayerDisplaySelection(DevicePlayerDisplayMode::vuMeter); }));
+        QTRY_COMPARE(sim->requests(QStringLiteral("/player/display")).size(), 1);
+        QCOMPARE(PlayerDisplayControlsSheet::items(screen).size(), 5);
+        QCOMPARE(PlayerDisplayControlsSheet::items(screen).at(2).mode, DevicePlayerDisplayMode::vuMeter);
+    }
+
+    // Missing audio figures of a library song are asked for once, 300 ms after it starts.
+    void audioParameterRefreshOnce()
+    {
+        MusicModel bare(QStringLiteral("Echo River"), QStringLiteral("/storage/music/Echo River.flac"));
+        music->setCurrentPlayingMusic(bare);
+        makeScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(!sim->requests(QStringLiteral("/music/current_playlist/current_playing")).isEmpty(),
+                                 vhtest::waitBudget(3000));
+        QTest::qWait(400);
+        music->setPlayingState(true);
+        QTest::qWait(400);
+        QCOMPARE(sim->requests(QStringLiteral("/music/current_playlist/current_playing")).size(), 1);
+    }
+
+    // Progress ticks repaint the progress row alone.
+    void progressTicksRepaintOnlyTheProgressRow()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        music->setPlayingState(true);
+        makeScreen();
+        QTest::qWait(100);
+        const int info = screen->songInfo()->paintCount();
+        const int transport = screen->transport()->paintCount();
+        const int volume = screen->volumeRow()->paintCount();
+        const int cover = screen->cover()->paintCount();
+        const int progress = screen->progress()->paintCount();
+        for (int i = 0; i < 5; ++i) {
+            MusicProviderTestAccess::tick(*music);
+            QTest::qWait(20);
+        }
+        QVERIFY(screen->progress()->paintCount() > progress);
+        QCOMPARE(screen->songInfo()->paintCount(), info);
+        QCOMPARE(screen->transport()->paintCount(), transport);
+        QCOMPARE(screen->volumeRow()->paintCount(), volume);
+        QCOMPARE(screen->cover()->paintCount(), cover);
+    }
+
+    // The page opens from the navigator with the player motion, and Esc closes it.
+    void opensAndClosesThroughTheNavigator()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        auto *navigator = new Navigator(window.get());
+        navigator->resize(window->size());
+        navigator->push(new PageRoute([] { return new QWidget; }, {QStringLiteral("/"), {}}));
+        window->show();
+        QPointer<MusicScreen> page;
+        MusicProvider *m = music.get();
+        MdnsDeviceProvider *c = connection.get();
+        PlayerNavigator::setPageBuilder(PlayerNavigator::Page::nowPlaying, [&page, m, c] {
+            page = new MusicScreen(MusicScreen::Providers{m, c, nullptr, nullptr});
+            return page.data();
+        });
+        PlayerNavigator::openNowPlaying(navigator);
+        QTRY_VERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!navigator->isTransitionRunning(), vhtest::waitBudget(2000));
+        QCOMPARE(page->columnRect().width(), 402);
+        QCOMPARE(page->columnRect().left(), (1280 - 402) / 2);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, vhtest::waitBudget(3000));
+        MusicScreen::registerWithPlayerNavigator();
+    }
+
+    // The shell's mini player sends through the command front end; with HTTP down on a legacy
+    // device the command goes over the WebSocket.
+    void miniPlayerUsesTheCommandFrontEnd()
+    {
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        music->setPlayingState(false);
+        DacDeviceProvider dac;
+        window = std::make_unique<QWidget>();
+        auto *card = new MiniPlayerCard(window.get());
+        card->setGeometry(0, 0, 402, 64);
+        MiniPlayerBinding binding(card, music.get(), connection.get(), &dac);
+        window->show();
+        QCOMPARE(card->content().title, std::optional<QString>(QStringLiteral("Echo River")));
+        QVERIFY(card->content().enabled);
+        QSignalSpy finished(&binding, &MiniPlayerBinding::commandFinished);
+        binding._handleNext();
+        QVERIFY(finished.count() == 1 || finished.wait(vhtest::waitBudget(3000)));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("next"));
+
+        music->reset();
+        QCOMPARE(card->content().title, std::optional<QString>(S::of(card).noPlayback()));
+        QVERIFY(!card->content().enabled);
+    }
+};
+
+VH_TEST_CLASS(NowPlayingPageTest)
+#include "now_playing_page_test.moc"
