@@ -151,7 +151,8 @@ private:
 
     QCoro::Task<> needsUpdateBody(VersionService &service, AppVersionData data, bool expected)
     {
-        VH_CO_COMPARE(co_await service.needsUpdate(data), expected);
+        const bool needed = co_await service.needsUpdate(data);
+        VH_CO_COMPARE(needed, expected);
     }
 
     QCoro::Task<> documentsBody(VersionService &service, vhtest::SupportHttpsFake &fake)

@@ -217,11 +217,21 @@ private Q_SLOTS:
         VH_CO_VERIFY(!p().errorMessage());
 
         rig.ws->disconnect();
+        // A settings refresh may clear the last error at any time, so every error the provider
+        // reports is kept as it is reported.
+        QStringList errors;
+        QObject watch;
+        QObject::connect(&p(), &DeviceSettingsProvider::changed, &watch, [&] {
+            if (p().errorMessage() && (errors.isEmpty() || errors.constLast() != *p().errorMessage()))
+                errors << *p().errorMessage();
+        });
         p().updateDeviceBrightness(71);
         p().updateDeviceName(QStringLiteral("Hall"));
         VH_CO_VERIFY(co_await waitUntil([this] { return p().modifyDeviceNameResult().has_value(); }));
         VH_CO_COMPARE(p().modifyDeviceNameResult(), std::optional<QString>(QStringLiteral("fail")));
-        VH_CO_COMPARE(p().errorMessage(), std::optional<QString>(QStringLiteral("设置命令发送失败: 修改设备名称: Hall")));
+        const QString expected = QStringLiteral("设置命令发送失败: 修改设备名称: Hall");
+        const bool renameFailed = co_await waitUntil([&] { return errors.contains(expected); });
+        VH_CO_VERIFY(renameFailed);
     }
 
     // Without HTTP the rename goes over the WebSocket; the device's own reply gives the outcome.

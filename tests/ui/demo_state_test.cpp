@@ -105,13 +105,10 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-// The card's cover once decoded: the picture in the cover cache at the size the card asks for.
+// The card's cover once decoded, as the card holds it.
 QImage decodedCover(MiniPlayerCard *card)
 {
-    const QString url = card->content().artworkUrl.value_or(QString());
-    if (url.isEmpty())
-        return QImage();
-    return CoverImageCache::instance().cached(CoverImageCache::Source::network, url, card->coverRect().size() * 2);
+    return card->artworkImage();
 }
 
 // The middle of the cover as the card painted it, against the simulator's picture.
