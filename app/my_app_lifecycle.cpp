@@ -390,7 +390,9 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
             m_musicProvider->configureHttpNowPlayingV2(v2);
             const QString address = m_mdnsDeviceProvider->currentDevice()->address;
             if (v2) {
-                const std::optional<NowPlayingSnapshot> snapshot = co_await api.getNowPlayingV2(address);
+                // Read through the connection manager, which keeps the accepted snapshot: the playback
+                // commands take the playing app's context from it.
+                const std::optional<NowPlayingSnapshot> snapshot = co_await m_mdnsDeviceProvider->getNowPlayingV2();
                 if (!self)
                     break;
                 if (!_isCurrentCorviDevice(key)) {

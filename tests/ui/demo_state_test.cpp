@@ -260,6 +260,9 @@ class DemoStateTest : public QObject {
             resumed = resumed || (r.queryValue(QStringLiteral("action")) == QLatin1String("play") && r.queryValue(QStringLiteral("song_path")).isEmpty());
         VH_CO_VERIFY(resumed);
         VH_CO_VERIFY(co_await waitFor([&] { return card->content().playing; }, 5s));
+        // Pause carries the playing app's context, which the 2 s poll keeps current.
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->playPauseRect().center());
+        VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->playback().playing; }, 5s));
         co_await demo.rig->app->mdnsDeviceProvider()->disconnectDevice();
     }
 

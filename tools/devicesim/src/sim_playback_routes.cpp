@@ -152,7 +152,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         j["current"] = state->positionMs();
         j["duration"] = song >= 0 ? device->library().songs().at(song).durationMs : 0;
         j["isPlaying"] = state->playing;
-        j["packageName"] = "com.velmora.music";
+        j["packageName"] = "com.velmora.vlmplayer";
         j["outputSampleRate"] = song >= 0 ? 96000 : 0;
         j["outputChannels"] = 2;
         j["outputBitDepth"] = 24;
