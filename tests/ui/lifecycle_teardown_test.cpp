@@ -239,6 +239,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(rig.root && rig.root->isHttpMainPathUsable(), vhtest::waitBudget(15000));
         QCOMPARE(m_sim->connectedClients().size(), 1);
+        // The settings read that follows the connection has gone out, so it cannot trail the goodbye.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(QStringLiteral("/settings/get_info")).isEmpty(), vhtest::waitBudget(10000));
+        QTest::qWait(200);
 
         // The player holds back its answer: the view stays until it comes.
         devicesim::Fault slow;
