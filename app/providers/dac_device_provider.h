@@ -1,120 +1,385 @@
 #pragma once
 
 #include "data/models/dac_playback_state.h"
+#include "data/models/dac_tunnel_message.h"
 #include "data/repositories/dac_device_state_store.h"
+#include "data/services/dac_netremote_client.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The DAC session state, reduced to what the shared views read until the DAC work lands:
-// whether a DAC is connected, its record, what it plays, and whether any DAC has been set up.
-// Connecting has no netRemote client behind it yet: a connect fails with kUnavailableError.
+class QTimer;
+
+// Runs asynchronous steps one after another: a step waits until every earlier one finished.
+class DacSerialChain : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QCoro::Task<> acquire();
+    void release();
+    bool isBusy() const { return m_serving != m_next; }
+
+Q_SIGNALS:
+    void advanced();
+
+private:
+    quint64 m_next = 0;
+    quint64 m_serving = 0;
+};
+
+// Finds DACs through their "_undok._tcp" announcement; the first one found ends the search.
+class DacUndokDiscoveryService {
+public:
+    // What discover needs of a scanner; tests give their own.
+    class Scanner {
+    public:
+        virtual ~Scanner() = default;
+        virtual QCoro::Task<> startScanning() = 0;
+        virtual QList<ServiceInfo> discoveredDevices() const = 0;
+        virtual QCoro::Task<> dispose() = 0;
+    };
+    using DeviceCallback = std::function<void(const ServiceInfo &)>;
+    using ListCallback = std::function<void(const QList<ServiceInfo> &)>;
+    using ScannerFactory = std::function<std::unique_ptr<Scanner>(DeviceCallback onFound, ListCallback onChanged,
+                                                                  QString serviceType, std::chrono::milliseconds interval)>;
+    static inline const QString kServiceType = QStringLiteral("_undok._tcp");
+
+    // The mDNS scanner unless a factory is given.
+    explicit DacUndokDiscoveryService(ScannerFactory factory = {});
+    void setScannerFactory(ScannerFactory factory) { m_factory = std::move(factory); }
+
+    QCoro::Task<QList<ServiceInfo>> discover(std::chrono::milliseconds timeout = std::chrono::milliseconds(1800));
+
+private:
+    ScannerFactory m_factory;
+};
+
+// Where a DAC reading came from.
+enum class DacValueSource { notifyConfirmed, getUnverified, legacyFallback, localPending, cache };
+// "_DacValueSource.notifyConfirmed".
+QString toString(DacValueSource source);
+
+// The one app-wide state object of the DAC: the saved DACs, the connected DAC with its
+// netRemote session, and what it plays and reports (volume, mute, source, output port, decode
+// format, identity), kept current by a 5 s refresh, a 1 s position poll while something plays,
+// and the GET_NOTIFIES long poll. Every change ends with changed().
 class DacDeviceProvider : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kUnavailableError = QStringLiteral("DAC control is not available yet");
-    // What a connect does in place of the netRemote link; tests and the DAC work set it.
+    // Every wait of the object; tests shorten them.
+    struct Timings {
+        std::chrono::milliseconds playbackPoll{5000};
+        std::chrono::milliseconds positionPoll{1000};
+        std::chrono::milliseconds delayedRefresh{800};
+        std::chrono::milliseconds notifyRetry{1200};
+        std::chrono::milliseconds tunnelWrite{1200};
+        std::chrono::milliseconds tunnelWait{1200};
+        std::chrono::milliseconds positionRead{1200};
+        std::chrono::milliseconds discovery{1800};
+    };
+
+    struct TunnelSnapshot {
+        std::optional<DacAudioFormatInfo> audioInfo;
+        std::optional<DacOutputPort> outputPort;
+        std::optional<DacDeviceIdentity> identity;
+        std::optional<int> protocolVolume;
+        std::optional<int> sourceKey;
+        std::optional<QString> sourceLabel;
+    };
+    struct ConnectionContext {
+        int generation = 0;
+        std::optional<QString> deviceKey;
+        std::optional<QString> sessionId;
+    };
+    struct NetRemoteTarget {
+        QString host;
+        int port = 443;
+        std::optional<QString> scheme;
+        QString fsapiPath = QStringLiteral("/fsapi");
+    };
+
+    static inline const QString kMissingAddress = QStringLiteral("缺少DAC蓝牙地址，请重新配网后再连接");
+    static inline const QString kUnreachable = QStringLiteral("DAC设备暂时不可达，请确认手机和设备在同一WiFi后重试");
+    static inline const QString kCertificateChanged = QStringLiteral("DAC证书已变化，请重新配网后再连接");
+
+    // What a connect does in place of the netRemote session (tests of the views); unset, the
+    // real session is opened.
     using ConnectHandler = std::function<QCoro::Task<bool>(ServiceInfo device)>;
 
-    explicit DacDeviceProvider(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-    }
+    explicit DacDeviceProvider(QObject *parent = nullptr);
+    ~DacDeviceProvider() override;
 
-    // ---- The saved DACs and the link, as the Device tab asks for them.
-    // The device carries "dacConfigured" = "true", or a saved record matches it.
-    bool isConfiguredDevice(const ServiceInfo &device) const;
-    // A link exists and the device is the connected DAC: the same trimmed SN when both have
-    // one, else the same address, else the same normalised name.
-    bool isConnectedTo(const ServiceInfo &device) const;
-    // True when connected (at once when already connected to it); the connecting flag is set
-    // meanwhile and a failure leaves its reason in lastError().
-    QCoro::Task<bool> connectToDevice(ServiceInfo device);
-    // Without a device, or for the connected DAC: ends the link and clears what it played.
-    QCoro::Task<> disconnectDevice(std::optional<ServiceInfo> device = std::nullopt);
-    // Removes the DAC's saved record and reloads whether any DAC is saved.
-    QCoro::Task<> removeConfiguredDevice(ServiceInfo device);
-    const std::optional<QString> &lastError() const { return m_lastError; }
+    void setTimings(const Timings &timings) { m_timings = timings; }
+    const Timings &timings() const { return m_timings; }
+    void setClient(const DacNetRemoteClient *client) { m_client = client; }
+    void setStore(DacDeviceStateStore store) { m_store = store; }
+    DacUndokDiscoveryService &discovery() { return m_discovery; }
     const DacDeviceStateStore &store() const { return m_store; }
-
-    // Test seam: stands in for the netRemote link.
     void setConnectHandler(ConnectHandler handler) { m_connectHandler = std::move(handler); }
 
-    bool isConnected() const { return m_connected; }
-    bool isConnecting() const { return m_connecting; }
-    const std::optional<ServiceInfo> &connectedDevice() const { return m_device; }
-    // Whether any DAC is saved: read from the store on first use and after each removal.
-    bool hasConfiguredDevices() const
-    {
-        if (!m_hasConfigured)
-            m_hasConfigured = !m_store.getConfiguredDeviceInfos().isEmpty();
-        return *m_hasConfigured;
-    }
+    // ---- Saved DACs and the connection.
+    QCoro::Task<> initialize();
+    bool isInitialized() const { return m_initialized; }
+    QCoro::Task<> loadConfiguredDevices();
+    const QList<QVariantMap> &configuredDevices() const { return m_configuredDevices; }
+    bool hasConfiguredDevices() const { return !m_configuredDevices.isEmpty(); }
     // Reads the saved list again, after a save elsewhere.
-    void reloadConfiguredDevices()
-    {
-        m_hasConfigured = !m_store.getConfiguredDeviceInfos().isEmpty();
-        Q_EMIT changed();
-    }
-    const DacPlaybackState &playback() const { return m_playback; }
+    void reloadConfiguredDevices();
+    bool isConfiguredDevice(const ServiceInfo &device) const;
+    QCoro::Task<> removeConfiguredDevice(ServiceInfo device);
+    QCoro::Task<bool> connectToDevice(ServiceInfo device);
+    QCoro::Task<> disconnectDevice(std::optional<ServiceInfo> device = std::nullopt);
+    bool isConnectedTo(const ServiceInfo &device) const;
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
 
-    // The DAC's play/pause and next commands; the stand-in only reports the request.
+    bool isConnected() const { return m_isConnected; }
+    bool isConnecting() const { return m_isConnecting; }
+    bool hasNetRemoteSession() const { return m_hasNetRemoteSession; }
+    const std::optional<ServiceInfo> &connectedDevice() const { return m_connectedDevice; }
+    const std::optional<QString> &sessionId() const { return m_sessionId; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // The same as errorMessage (the Device tab's name for it).
+    const std::optional<QString> &lastError() const { return m_errorMessage; }
+    const DacPlaybackState &playback() const { return m_playback; }
+    double volumePercent() const { return m_volumePercent; }
+    bool isMuted() const { return m_isMuted; }
+
+    // ---- Output port, volume and mute.
+    QCoro::Task<bool> setOutputPort(DacOutputPort port);
+    QCoro::Task<bool> setVolume(ServiceInfo device, double percent);
+    QCoro::Task<bool> setNetRemoteVolumePercent(double fraction);
+    QCoro::Task<bool> setMuted(ServiceInfo device, bool muted);
+
+    // ---- Playback.
+    QCoro::Task<bool> refreshPlayback();
+    QCoro::Task<bool> refreshPosition();
+    static std::optional<DacDeviceIdentity> resolveIdentityFromPlayback(const std::optional<QString> &version,
+                                                                        const std::optional<QString> &friendlyName);
+    bool isPlaybackPollRunning() const { return m_playbackPollTimer != nullptr; }
+    bool isPositionPollRunning() const { return m_positionPollTimer != nullptr; }
+    bool isNotifyLoopRunning() const { return m_notifyLoopRunning; }
+
+    // ---- Hooks that the inputs and transport work completes: nothing to read yet.
+    QCoro::Task<bool> refreshBluetoothStatus(QString trigger);
+    QCoro::Task<bool> refreshSourceModes();
+    bool _isBluetoothSourceLabel(const std::optional<QString> &label) const;
+    // The DAC's play/pause and next commands; still only reported.
     void togglePlayPause() { Q_EMIT playPauseRequested(); }
     void nextTrack() { Q_EMIT nextTrackRequested(); }
 
-    // Test seam: replaces the playback state whole and notifies once.
-    void setPlayback(DacPlaybackState playback)
-    {
-        m_playback = std::move(playback);
-        Q_EMIT changed();
-    }
+    // ---- Test seams of the views.
+    void setPlayback(DacPlaybackState playback);
+    void setConnecting(bool connecting);
+    void setState(bool connected, std::optional<ServiceInfo> device, bool hasConfigured);
 
-    // Loads the configured DACs once; reconnecting the last one comes with the DAC work.
-    QCoro::Task<> initialize()
-    {
-        m_initialized = true;
-        co_return;
-    }
-    bool isInitialized() const { return m_initialized; }
-    void dispose() { m_disposed = true; }
-    bool isDisposed() const { return m_disposed; }
-
-    // Test seam: a DAC connection attempt runs.
-    void setConnecting(bool connecting)
-    {
-        m_connecting = connecting;
-        Q_EMIT changed();
-    }
-
-    // Test seam: sets the state in one step and notifies once.
-    void setState(bool connected, std::optional<ServiceInfo> device, bool hasConfigured)
-    {
-        m_connected = connected;
-        m_device = std::move(device);
-        m_hasConfigured = hasConfigured;
-        Q_EMIT changed();
-    }
+    // ---- Rules, open to tests.
+    static QString _buildConnectionErrorMessage(const DacNetRemoteError *error, const QString &text);
+    static std::optional<QString> _normalizeMatchName(const QString &value);
+    static bool _isSameDevice(const ServiceInfo &a, const ServiceInfo &b);
+    static bool _matchesDeviceInfo(const QVariantMap &a, const QVariantMap &b);
+    static std::optional<QString> _readString(const QVariant &value);
+    static std::optional<qint64> _readInt(const QVariant &value);
+    static std::optional<ServiceInfo> _deviceFromInfo(const QVariantMap &record);
+    static ServiceInfo _mergeConfiguredInfoWithUndok(const QVariantMap &record, const ServiceInfo &entry);
+    std::optional<ServiceInfo> _findUndokDeviceForInfo(const QVariantMap &record) const;
+    std::optional<QVariantMap> _findConfiguredDeviceInfo(const ServiceInfo &device) const;
+    NetRemoteTarget _resolveNetRemoteTarget(const ServiceInfo &device) const;
+    std::optional<QString> _currentDacDeviceKey() const;
+    void setUndokDevices(QList<ServiceInfo> devices) { m_undokDevices = std::move(devices); }
+    static int _volumePercentToRaw(double percent);
+    static double _volumeRawToPercent(int raw);
+    static std::optional<int> _legacyVolumeRawToProtocolRaw(std::optional<qint64> value);
+    static std::optional<int> _decodeDuration(std::optional<qint64> value);
+    static std::optional<int> _decodeSourceId(std::optional<qint64> value);
+    // Only http and https addresses; a path is resolved against the session origin.
+    std::optional<QString> _resolveArtworkUrl(const std::optional<QString> &value, const QString &host, int port,
+                                              const std::optional<QString> &scheme);
+    bool _acceptRemoteVolumeRaw(int raw, bool confirmed);
+    std::optional<int> _effectiveRemoteVolumeRaw(std::optional<int> tunnelRaw, std::optional<int> legacyRaw) const;
+    void _rememberStaleVolumeRaw(std::optional<int> raw);
+    int _beginVolumeRequest(int raw);
+    const QList<int> &staleVolumeRaws() const { return m_staleVolumeRaws; }
+    std::optional<int> pendingVolumeRaw() const { return m_pendingVolumeRaw; }
+    std::optional<DacValueSource> volumeSource() const { return m_volumeSource; }
+    void _applyNetRemoteNotifies(const QList<DacNetRemoteNotify> &list);
+    int sourceRevision() const { return m_sourceRevision; }
+    int tunnelGeneration() const { return m_tunnelGeneration; }
+    std::optional<QString> queuedPlaybackRefreshReason() const { return m_queuedPlaybackRefreshReason; }
+    bool isRefreshingPlayback() const { return m_isRefreshingPlayback; }
+    void _requestImmediatePlaybackRefresh(const QString &reason);
+    void _stopPlaybackPolling();
 
 Q_SIGNALS:
     void changed();
     void playPauseRequested();
     void nextTrackRequested();
+    // Internal: a pending tunnel query's completion fired.
+    void _tunnelQueryFired();
+    void _initializeFinished();
 
 private:
-    bool m_connected = false;
-    bool m_connecting = false;
+    struct PendingTunnelQuery {
+        int id = 0;
+        int command = 0;
+        int generation = 0;
+        std::optional<QString> deviceKey;
+        std::optional<QString> sessionId;
+        int notifySequence = 0;
+        int sourceRevision = 0;
+        std::optional<int> sourceId;
+        bool fired = false;
+        bool sent = false;
+        std::optional<std::pair<DacTunnelMessage, TunnelSnapshot>> result;
+    };
+    struct VolumeBefore {
+        std::optional<int> raw;
+        double percent = 50.0;
+        std::optional<DacValueSource> source;
+    };
+
+    void notify() { Q_EMIT changed(); }
+    DacNetRemoteCallOptions callOptions(std::chrono::milliseconds timeout = DacNetRemoteClient::kDefaultTimeout) const;
+    QCoro::Task<> _loadConfiguredDevicesAndReconnect();
+    QCoro::Task<> _refreshUndokDevices();
+    QCoro::Task<ServiceInfo> _resolveDeviceFromUndok(ServiceInfo device);
+    QCoro::Task<bool> _connectThroughSession(ServiceInfo device);
+    void _sessionReset();
+    void _readingReset();
+    void _requestReset();
+    static ServiceInfo _deviceWithPort(ServiceInfo device, int port);
+
+    // Requests and tunnel.
+    ConnectionContext _captureDacConnectionContext() const;
+    bool _isDacConnectionContextCurrent(const ConnectionContext &context) const;
+    void _invalidateDacTunnelTransactions(const QString &reason);
+    QCoro::Task<bool> _setNetRemoteByteArray(ServiceInfo device, QString node, QList<int> bytes, std::optional<int> revision);
+    QCoro::Task<> _setDacTunnelBytes(ServiceInfo device, QString reason, QList<int> bytes,
+                                     std::optional<int> volumeRequestRevision = std::nullopt);
+    QCoro::Task<> _setNetRemoteValue(ServiceInfo device, QString node, qint64 value);
+    QCoro::Task<std::optional<std::pair<DacTunnelMessage, TunnelSnapshot>>> _exchangeDacTunnelQuery(NetRemoteTarget target,
+                                                                                                    int command, QString reason,
+                                                                                                    QList<int> bytes);
+    QCoro::Task<std::optional<DacOutputPort>> _queryDacTunnelOutputPort(NetRemoteTarget target, QString reason,
+                                                                        std::optional<DacOutputPort> expected);
+    QCoro::Task<std::optional<DacDeviceIdentity>> _queryDacTunnelIdentity(NetRemoteTarget target);
+    QCoro::Task<std::optional<TunnelSnapshot>> _queryDacTunnelAudioFormat(NetRemoteTarget target, QString reason);
+    QCoro::Task<std::optional<int>> _queryDacTunnelVolume(NetRemoteTarget target, QString reason, std::optional<int> expectedRaw);
+    QCoro::Task<std::optional<TunnelSnapshot>> _readDacTunnelSnapshots(NetRemoteTarget target);
+    static std::optional<TunnelSnapshot> _mergeDacTunnelSnapshot(const std::optional<TunnelSnapshot> &earlier,
+                                                                 const std::optional<TunnelSnapshot> &later);
+    bool _matchesPendingDacTunnelResponse(const DacTunnelMessage &message, int sequence) const;
+    bool _discardStaleDacTunnelResponse(const DacTunnelMessage &message, int sequence);
+    bool _tryCompleteDacTunnelQuery(const DacTunnelMessage &message, int sequence);
+    static std::optional<TunnelSnapshot> _snapshotFromDacTunnelMessage(const DacTunnelMessage &message);
+    void _firePending(std::optional<std::pair<DacTunnelMessage, TunnelSnapshot>> result);
+    void _logDacTunnelNotifyValue(const QVariant &raw, const DacTunnelMessage &message, const QString &decoded);
+
+    // Volume.
+    QCoro::Task<bool> _setVolumeRaw(ServiceInfo device, int raw, double fraction);
+    bool _finishVolumeRequest(std::optional<int> answer, const VolumeBefore &before, int revision, int requestedRaw);
+    void _restoreVolumeBeforeRequest(const VolumeBefore &before);
+    void _applyVolumeRaw(std::optional<int> raw);
+
+    // Playback.
+    QCoro::Task<bool> _refreshPlaybackBody(ConnectionContext context, int revision, std::optional<int> targetSource);
+    bool _isPlaybackRefreshSourceCurrent(std::optional<int> targetSource, std::optional<int> dacSource, int revision,
+                                         const QString &stage) const;
+    QCoro::Task<> _runImmediatePlaybackRefresh(QString reason);
+    QCoro::Task<> _refreshPlaybackAfterDelay();
+    void _startPlaybackPolling();
+    void _syncPositionPolling();
+    void _startPositionPolling();
+    void _stopPositionPolling();
+    void _startNetRemoteNotifies();
+    void _stopNetRemoteNotifies() { ++m_notifyGeneration; }
+    QCoro::Task<> _listenNetRemoteNotifies();
+    void _beginAudioNotificationForSource(std::optional<int> sourceId);
+    bool _shouldApplyAudioNotification(bool answered, std::optional<int> sourceId);
+    std::optional<DacAudioFormatInfo> _audioInfoForSource(std::optional<int> sourceId) const;
+    std::optional<QString> _sourceLabelFor(std::optional<int> sourceId) const;
+    QCoro::Task<> _persistIdentity(DacDeviceIdentity identity, std::optional<QString> deviceKey, int generation);
+    void _logValueLine(std::optional<QString> &memory, const QString &line);
+
+    // Collaborators.
+    const DacNetRemoteClient *m_client = nullptr;
+    DacDeviceStateStore m_store;
+    DacUndokDiscoveryService m_discovery;
+    Timings m_timings;
+    ConnectHandler m_connectHandler;
+    DacSerialChain *m_netRemoteQueue = nullptr;
+    DacSerialChain *m_tunnelQueue = nullptr;
+
+    // The state, in the order of the object's table.
+    bool m_initializeStarted = false;
+    bool m_initializeDone = false;
+    QList<QVariantMap> m_configuredDevices;
+    std::optional<ServiceInfo> m_connectedDevice;
+    bool m_isConnecting = false;
+    bool m_isConnected = false;
+    double m_volumePercent = 50.0;
+    bool m_isMuted = false;
+    std::optional<QString> m_sessionId;
+    std::optional<QString> m_sessionHost;
+    std::optional<QString> m_sessionScheme;
+    std::optional<int> m_sessionPort;
+    std::optional<QString> m_sessionFsapiPath;
+    std::optional<QString> m_errorMessage;
+    bool m_hasNetRemoteSession = false;
+    DacPlaybackState m_playback;
+    QTimer *m_playbackPollTimer = nullptr;
+    QTimer *m_positionPollTimer = nullptr;
+    bool m_isRefreshingPlayback = false;
+    bool m_isRefreshingPosition = false;
+    bool m_notifyLoopRunning = false;
+    int m_notifyGeneration = 0;
+    QList<ServiceInfo> m_undokDevices;
+    bool m_isRefreshingSourceModes = false;
+    std::optional<QString> m_lastPlaybackLog;
+    std::optional<QString> m_lastNotifyLog;
+    std::optional<int> m_pendingVolumeRaw;
+    std::optional<int> m_latestVolumeRaw;
+    int m_volumeRequestGeneration = 0;
+    QList<int> m_staleVolumeRaws; // insertion order, at most 8
+    std::optional<QString> m_lastIdentityLog;
+    std::optional<QString> m_lastTunnelNotifyLog;
+    std::optional<QString> m_lastLegacyVolumeLog;
+    std::optional<DacAudioFormatInfo> m_notifiedAudioFormat;
+    std::optional<DacOutputPort> m_confirmedOutputPort;
+    std::optional<int> m_tunnelVolumeRaw;
+    std::shared_ptr<PendingTunnelQuery> m_pendingTunnelQuery;
+    int m_tunnelGeneration = 0;
+    int m_tunnelQueryCounter = 0;
+    int m_tunnelNotifySequence = 0;
+    std::optional<DacOutputPort> m_requestedOutputPort;
+    std::optional<DacValueSource> m_outputPortSource;
+    std::optional<DacValueSource> m_identitySource;
+    std::optional<DacValueSource> m_volumeSource;
+    int m_modeNotifyCount = 0;
+    std::optional<int> m_lastNotifiedMode;
+    std::optional<int> m_audioNotificationSourceId;
+    bool m_audioNotificationApplied = false;
+    std::optional<bool> m_bluetoothConnected;
+    bool m_isRefreshingBluetooth = false;
+    std::optional<QString> m_lastBluetoothLog;
+    std::optional<QString> m_queuedPlaybackRefreshReason;
+    std::optional<QString> m_queuedBluetoothRefreshReason;
+    int m_sourceRevision = 0;
+    std::optional<int> m_pendingSourceId;
+    bool m_bluetoothDeviceListSupported = true;
+    int m_sourceRequestGeneration = 0;
+
     bool m_initialized = false;
     bool m_disposed = false;
-    std::optional<ServiceInfo> m_device;
-    mutable std::optional<bool> m_hasConfigured;
-    DacPlaybackState m_playback;
-    std::optional<QString> m_lastError;
-    ConnectHandler m_connectHandler;
-    DacDeviceStateStore m_store;
+    QSet<QString> m_loggedArtwork;
 };

@@ -212,11 +212,7 @@ private:
     {
         DacDeviceProvider provider;
         const ServiceInfo desk = dac(QStringLiteral("127.0.0.84"), QStringLiteral("D1"), QStringLiteral("Control DAC-R4"));
-        // No netRemote client yet: a connect fails with its reason and clears the busy flag.
-        VH_CO_VERIFY(!co_await provider.connectToDevice(desk));
-        VH_CO_COMPARE(provider.lastError().value_or(QString()), DacDeviceProvider::kUnavailableError);
-        VH_CO_VERIFY(!provider.isConnecting());
-
+        // The link rules with the session stood in for.
         provider.setConnectHandler([](ServiceInfo) -> QCoro::Task<bool> { co_return true; });
         VH_CO_VERIFY(co_await provider.connectToDevice(desk));
         VH_CO_VERIFY(provider.isConnectedTo(dac(QStringLiteral("127.0.0.99"), QStringLiteral(" D1 "))));

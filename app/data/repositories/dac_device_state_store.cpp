@@ -467,6 +467,24 @@ bool DacDeviceStateStore::saveConfiguredDevice(const ServiceInfo &device, const 
     return _writeList(next);
 }
 
+bool DacDeviceStateStore::saveCertificateFingerprint(const ServiceInfo &device, const QString &sha256) const
+{
+    if (!isDacDevice(device) || sha256.trimmed().isEmpty())
+        return false;
+    ordered_json list;
+    _readStoredList(list);
+    const ordered_json candidate = candidateRecord(device, SaveOptions());
+    bool found = false;
+    for (ordered_json &record : list) {
+        if (_recordsMatch(candidate, record)) {
+            record["netRemoteCertSha256"] = utf8(sha256.trimmed());
+            found = true;
+            break;
+        }
+    }
+    return found && _writeList(list);
+}
+
 bool DacDeviceStateStore::removeConfiguredDevice(const ServiceInfo &device) const
 {
     if (!isDacDevice(device))

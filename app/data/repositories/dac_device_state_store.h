@@ -56,6 +56,9 @@ public:
     // Stores or updates the DAC's record and puts it first; false when nothing was written.
     // A save without a serial number keeps the stored one.
     bool saveConfiguredDevice(const ServiceInfo &device, const SaveOptions &options = SaveOptions()) const;
+    // Sets "netRemoteCertSha256" of the device's saved record and nothing else; false without
+    // a matching record or when nothing could be written.
+    bool saveCertificateFingerprint(const ServiceInfo &device, const QString &sha256) const;
     // Removes every record the device matches; false when nothing could be written.
     bool removeConfiguredDevice(const ServiceInfo &device) const;
 

@@ -330,6 +330,8 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QStrin
     path = u'/' + DacNetRemoteClient::trimFsapiPath(path);
     QString lastError = QStringLiteral("no candidate endpoint");
     bool certificateRefused = false;
+    // A refused certificate is the reason to report, whatever the later candidates answered.
+    QString certificateError;
     for (const DacNetRemoteClient::Endpoint &endpoint : candidates) {
         if (certificateRefused && endpoint.scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
             logDebug(QStringLiteral("DAC skips plain HTTP after a refused certificate: ") + host + u':'
@@ -340,6 +342,8 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QStrin
             co_return co_await attempt(endpoint);
         } catch (const DacNetRemoteError &error) {
             lastError = error.message();
+            if (error.kind() == Kind::certificate && !certificateRefused)
+                certificateError = lastError;
             certificateRefused = certificateRefused || error.kind() == Kind::certificate;
             logDebug(QStringLiteral("DAC candidate failed: ") + endpoint.scheme + QStringLiteral("://") + host + u':'
                      + QString::number(endpoint.port) + path + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
@@ -353,7 +357,7 @@ QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QStrin
                      + QString::number(endpoint.port) + path + QStringLiteral(" node=") + node + QStringLiteral(" error=") + lastError);
         }
     }
-    throw DacNetRemoteError(Kind::state, prefix + lastError);
+    throw DacNetRemoteError(Kind::state, prefix + (certificateRefused ? certificateError : lastError));
 }
 
 QCoro::Task<> probe(QString host, int port)

@@ -119,6 +119,79 @@ SimDac::SimDac(SimDacConfig config, QObject *parent)
     setNodeXml(QStringLiteral("netRemote.test.pair"), QStringLiteral("<u8>1</u8><u8>2</u8>"));
     setNodeXml(QStringLiteral("netRemote.test.escaped"), QStringLiteral("<c8_array>&amp;lt;tag&amp;gt; &quot;q&quot; &apos;a&apos;</c8_array>"));
     setListNode(QStringLiteral("netRemote.sys.caps.validModes"), 6);
+    setNodeXml(QStringLiteral("netRemote.play.control"), number("u8", 0));
+
+    // The play position moves while the DAC plays; a track that ends gives way to the next.
+    auto *clock = new QTimer(this);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, [this] { advancePosition(); });
+    clock->start();
+}
+
+void SimDac::setNodeNumber(const QString &node, const char *type, qint64 value) { setNodeXml(node, number(type, value)); }
+
+int SimDac::playStatus() const
+{
+    const QString xmlText = nodeXml(QStringLiteral("netRemote.play.status")).value_or(QString());
+    const qsizetype open = xmlText.indexOf(u'>');
+    const qsizetype close = xmlText.indexOf(u'<', open);
+    return open < 0 || close < 0 ? 0 : xmlText.mid(open + 1, close - open - 1).trimmed().toInt();
+}
+
+void SimDac::advancePosition()
+{
+    if (playStatus() != 2)
+        return;
+    const QString pos = nodeXml(QStringLiteral("netRemote.play.position")).value_or(QString());
+    const QString dur = nodeXml(QStringLiteral("netRemote.play.info.duration")).value_or(QString());
+    auto numberOf = [](const QString &x) {
+        const qsizetype open = x.indexOf(u'>');
+        const qsizetype close = x.indexOf(u'<', open);
+        return open < 0 || close < 0 ? 0LL : x.mid(open + 1, close - open - 1).trimmed().toLongLong();
+    };
+    const qint64 next = numberOf(pos) + 1000;
+    if (numberOf(dur) > 0 && next >= numberOf(dur)) {
+        ++m_trackNumber;
+        changeTrack(QStringLiteral("Track %1").arg(m_trackNumber), QStringLiteral("The Band"), QStringLiteral("Night Songs"), 245000);
+        return;
+    }
+    setNodeNumber(QStringLiteral("netRemote.play.position"), "u32", next);
+}
+
+void SimDac::changeTrack(const QString &title, const QString &artist, const QString &album, int durationMs)
+{
+    setNodeXml(QStringLiteral("netRemote.play.info.name"), text(title));
+    setNodeXml(QStringLiteral("netRemote.play.info.artist"), text(artist));
+    setNodeXml(QStringLiteral("netRemote.play.info.album"), text(album));
+    setNodeNumber(QStringLiteral("netRemote.play.info.duration"), "u32", durationMs);
+    setNodeNumber(QStringLiteral("netRemote.play.position"), "u32", 0);
+    queueNotification(QStringLiteral("netRemote.play.info.name"), text(title));
+    queueNotification(QStringLiteral("netRemote.play.info.artist"), text(artist));
+    queueNotification(QStringLiteral("netRemote.play.info.album"), text(album));
+    queueNotification(QStringLiteral("netRemote.play.info.duration"), number("u32", durationMs));
+    queueNotification(QStringLiteral("netRemote.play.position"), number("u32", 0));
+}
+
+void SimDac::switchSourceFromPanel(int mode)
+{
+    setNodeNumber(QStringLiteral("netRemote.sys.mode"), "u32", mode);
+    queueNotification(QStringLiteral("netRemote.sys.mode"), number("u32", mode));
+}
+
+void SimDac::turnVolumeKnob(int raw)
+{
+    m_volumeRaw = std::clamp(raw, 0, 600);
+    reportTunnel(tunnelReply(103));
+}
+
+void SimDac::reportTunnel(const QList<int> &bytes) { queueNotification(kTunnelNode, encodeTunnelValue(bytes, m_encoding)); }
+
+void SimDac::setTunnelScript(int command, TunnelScript script, int lateMs)
+{
+    if (script == TunnelScript::answer)
+        m_tunnelScripts.remove(command);
+    else
+        m_tunnelScripts.insert(command, {script, lateMs});
 }
 
 SimDac::~SimDac()
@@ -314,10 +387,15 @@ QByteArray SimDac::notifyBody()
 
 void SimDac::flushWaiting()
 {
-    if (m_queue.isEmpty() || m_waiting.isEmpty())
-        return;
-    const HttpAnswer::Responder responder = m_waiting.takeFirst().second;
-    responder(xml(notifyBody()));
+    // A poll of an older session ends with FS_INVALID_SESSION: only the newest session is told.
+    while (!m_queue.isEmpty() && !m_waiting.isEmpty()) {
+        const auto entry = m_waiting.takeFirst();
+        if (m_waitSessions.take(entry.first) != m_sessionId) {
+            entry.second(xml(status("FS_INVALID_SESSION")));
+            continue;
+        }
+        entry.second(xml(notifyBody()));
+    }
 }
 
 HttpAnswer SimDac::getNotifies(const RecordedRequest &request)
@@ -327,12 +405,15 @@ HttpAnswer SimDac::getNotifies(const RecordedRequest &request)
     if (!m_queue.isEmpty())
         return xml(notifyBody());
     HttpAnswer held;
-    held.deferred = [this](HttpAnswer::Responder responder) {
+    const QString session = m_sessionId;
+    held.deferred = [this, session](HttpAnswer::Responder responder) {
         const int id = ++m_waitCounter;
         m_waiting.append({id, responder});
+        m_waitSessions.insert(id, session);
         // Nothing queued within the hold time: FS_TIMEOUT.
         QTimer::singleShot(m_config.notifyHoldMs, this, [this, id, responder] {
             const qsizetype removed = m_waiting.removeIf([id](const auto &entry) { return entry.first == id; });
+            m_waitSessions.remove(id);
             if (removed > 0)
                 responder(xml(status("FS_TIMEOUT")));
         });
@@ -377,6 +458,21 @@ HttpAnswer SimDac::setNode(const RecordedRequest &request, const QString &node)
         type = current.mid(1, end - 1);
     }
     it->second = u'<' + type + u'>' + QString::number(value) + QStringLiteral("</") + type + u'>';
+    if (node.compare(QLatin1String("netRemote.play.control"), Qt::CaseInsensitive) == 0) {
+        int next = playStatus();
+        if (value == 1)
+            next = 2;
+        else if (value == 2)
+            next = 3;
+        else if (value == 3 || value == 4) {
+            m_trackNumber += value == 3 ? 1 : -1;
+            changeTrack(QStringLiteral("Track %1").arg(m_trackNumber), QStringLiteral("The Band"), QStringLiteral("Night Songs"), 245000);
+        }
+        setNodeNumber(QStringLiteral("netRemote.play.status"), "u8", next);
+        queueNotification(QStringLiteral("netRemote.play.status"), number("u8", next));
+    } else if (node.compare(QLatin1String("netRemote.sys.audio.mute"), Qt::CaseInsensitive) == 0) {
+        queueNotification(QStringLiteral("netRemote.sys.audio.mute"), number("u8", value));
+    }
     return xml(status("FS_OK"));
 }
 
@@ -409,6 +505,30 @@ HttpAnswer SimDac::tunnelWrite(const RecordedRequest &request)
 
 void SimDac::answerTunnelQuery(int command)
 {
+    const auto script = m_tunnelScripts.value(command, {TunnelScript::answer, 0});
+    switch (script.first) {
+    case TunnelScript::silent:
+        return;
+    case TunnelScript::late:
+        QTimer::singleShot(script.second, this, [this, command] {
+            const QList<int> reply = tunnelReply(command);
+            if (!reply.isEmpty())
+                reportTunnel(reply);
+        });
+        return;
+    case TunnelScript::otherCommand:
+        reportTunnel(tunnelReply(command == 101 ? 103 : 101));
+        return;
+    case TunnelScript::answer:
+        break;
+    }
+    const QList<int> reply = tunnelReply(command);
+    if (!reply.isEmpty())
+        reportTunnel(reply);
+}
+
+QList<int> SimDac::tunnelReply(int command) const
+{
     QList<int> reply{command};
     switch (command) {
     case 100: {
@@ -434,9 +554,9 @@ void SimDac::answerTunnelQuery(int command)
         reply.append(m_volumeRaw & 0xff);
         break;
     default:
-        return;
+        return {};
     }
-    queueNotification(kTunnelNode, encodeTunnelValue(reply, m_encoding));
+    return reply;
 }
 
 HttpAnswer SimDac::listNext(const RecordedRequest &request, const QString &node, const QString &startKey)

@@ -94,6 +94,28 @@ public:
     // The byte messages written to the tunnel node, in order.
     QList<QList<int>> tunnelWrites() const { return m_tunnelWrites; }
 
+    // How the DAC answers a tunnel query of one command.
+    enum class TunnelScript {
+        answer,        // at once, as a notification of the tunnel node
+        silent,        // never
+        late,          // after lateMs
+        otherCommand,  // with a report of another command (the output port)
+    };
+    void setTunnelScript(int command, TunnelScript script, int lateMs = 1500);
+    // Reports the DAC makes on its own, each as notifications in the DAC's node names.
+    // A new track: its nodes change and are reported.
+    void changeTrack(const QString &title, const QString &artist, const QString &album, int durationMs);
+    // The input switched on the front panel.
+    void switchSourceFromPanel(int mode);
+    // The volume knob turned: the tunnel reports the new raw value.
+    void turnVolumeKnob(int raw);
+    // A tunnel report nobody asked for.
+    void reportTunnel(const QList<int> &bytes);
+    // play.control: 1 play, 2 pause, 3 next, 4 previous; the position advances while playing.
+    int playStatus() const;
+    // A newer CREATE_SESSION makes earlier session ids fail (as the DAC does).
+    int sessionCount() const { return m_sessionCounter; }
+
     // The bytes of a tunnel reply in the given encoding, as the inner XML of a value.
     static QString encodeTunnelValue(const QList<int> &bytes, TunnelEncoding encoding);
 
@@ -106,6 +128,9 @@ private:
     HttpAnswer listNext(const RecordedRequest &request, const QString &node, const QString &startKey);
     HttpAnswer tunnelWrite(const RecordedRequest &request);
     void answerTunnelQuery(int command);
+    QList<int> tunnelReply(int command) const;
+    void advancePosition();
+    void setNodeNumber(const QString &node, const char *type, qint64 value);
     QByteArray notifyBody();
     void flushWaiting();
     static HttpAnswer xml(const QByteArray &body);
@@ -128,6 +153,7 @@ private:
     QList<Notification> m_queue;
     QList<std::pair<int, HttpAnswer::Responder>> m_waiting;
     int m_waitCounter = 0;
+    QMap<int, QString> m_waitSessions;
     QSet<QString> m_refusedForms;
     TunnelEncoding m_encoding = TunnelEncoding::u8Elements;
     int m_listPageSize = 1000;
@@ -140,6 +166,8 @@ private:
     QString m_sessionId;
     int m_sessionCounter = 0;
     QList<QList<int>> m_tunnelWrites;
+    QMap<int, std::pair<TunnelScript, int>> m_tunnelScripts;
+    int m_trackNumber = 1;
 };
 
 } // namespace devicesim
