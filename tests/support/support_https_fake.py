@@ -117,8 +117,9 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--scenario", required=True)
     parser.add_argument("--record", required=True)
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
-    server = ThreadingHTTPServer((args.host, 0), Handler)
+    server = ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

@@ -20,6 +20,7 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::mobileSupportHost, "support.velmora.invalid"},
     ConfigEntry{ConfigKeys::mobileSupportPort, "443"},
     ConfigEntry{ConfigKeys::mobileSupportPinnedCertificate, "assets/ota_platform_domain.der.b64"},
+    ConfigEntry{ConfigKeys::tlsExtraCaFile, ""},
 };
 
 QString overrideKey(const char *key)

@@ -28,6 +28,9 @@ inline constexpr char appUpdateServerUrl[] = "app_update_server_url";
 inline constexpr char mobileSupportHost[] = "mobile_support_host";
 inline constexpr char mobileSupportPort[] = "mobile_support_port";
 inline constexpr char mobileSupportPinnedCertificate[] = "mobile_support_pinned_certificate";
+// A PEM file of authorities that the update and support clients trust beside the system's.
+// Empty in a shipped build; the demo points it at the authority of its loopback fakes.
+inline constexpr char tlsExtraCaFile[] = "tls_extra_ca_file";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

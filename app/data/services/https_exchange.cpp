@@ -1,5 +1,7 @@
 #include "data/services/https_exchange.h"
 
+#include "core/config/app_config.h"
+
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
@@ -49,6 +51,9 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     if (!trust.extraAuthorities.isEmpty())
         ssl.addCaCertificates(trust.extraAuthorities);
+    // Authorities a setting adds (the demo's loopback fakes): verification stays on.
+    if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty())
+        ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
