@@ -8,6 +8,7 @@
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
+#include "plugins/webrtc/gst_webrtc_plugin.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
@@ -96,11 +97,6 @@ public:
     bool isAvailable() const override { return false; }
 };
 
-class WebRtcStandIn final : public WebRtcPlugin {
-public:
-    bool isAvailable() const override { return false; }
-};
-
 // A desktop process holds every permission the player features ask for.
 class DesktopPermissions final : public PermissionsPlugin {
 public:
@@ -134,7 +130,7 @@ const std::vector<NativePluginEntry> &nativePlugins()
         {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivityPlugin>},
         {"FilePickerPlugin", &registerSingleton<DialogFilePicker>},
         {"BluetoothLePlugin", &registerSingleton<BleStandIn>},
-        {"WebRtcPlugin", &registerSingleton<WebRtcStandIn>},
+        {"WebRtcPlugin", &registerSingleton<GstWebRtcPlugin>},
         {"PermissionsPlugin", &registerSingleton<DesktopPermissions>},
         {"UrlLauncherPlugin", &registerSingleton<DesktopUrlLauncher>},
     };

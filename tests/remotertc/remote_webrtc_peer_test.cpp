@@ -1,0 +1,169 @@
+#include "data/services/websocket_service.h"
+#include "plugins/webrtc/gst_webrtc_plugin.h"
+#include "remotertc/services/remote_webrtc_service.h"
+#include "support/coro_test.h"
+#include "support/test_registry.h"
+
+#include "device_simulator.h"
+#include "sim_screen_mirror.h"
+
+#include <QtNetwork/QNetworkInterface>
+#include <QtTest/QtTest>
+
+#include <QCoro/QCoroTimer>
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.143.20");
+
+QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > vhtest::waitBudget(timeoutMs))
+            co_return false;
+        co_await QCoro::sleepFor(10ms);
+    }
+    co_return true;
+}
+
+// Only loopback here: the test runs in a network namespace of its own, so ICE cannot reach
+// any other address.
+bool isolatedNetwork()
+{
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        if (!(i.flags() & QNetworkInterface::IsLoopBack))
+            return false;
+    return true;
+}
+
+// What a view of the remote screen does with the frames: takes each, reports it painted.
+struct FrameProbe {
+    int frames = 0;
+    QSize size;
+    void attach(const std::shared_ptr<RtcMediaStream> &stream)
+    {
+        auto tracks = stream->videoTracks();
+        if (tracks.isEmpty() || !tracks.constFirst()->frameSource())
+            return;
+        RtcVideoFrameSource *source = tracks.constFirst()->frameSource();
+        source->setListener({[this, source] {
+            const QImage frame = source->latestFrame();
+            if (frame.isNull())
+                return;
+            ++frames;
+            size = frame.size();
+            source->reportFramePainted();
+        }, {}});
+    }
+};
+
+struct Peer {
+    devicesim::DeviceSimulator sim;
+    devicesim::SimScreenMirror mirror{&sim};
+    WebSocketService ws;
+    GstWebRtcPlugin plugin;
+    RemoteWebRTCService service{&ws, &plugin};
+    FrameProbe probe;
+    QList<Json> touch;
+    QList<RemoteScreenQualitySnapshot> quality;
+
+    explicit Peer(quint16 port)
+        : sim([port] {
+              devicesim::SimConfig c;
+              c.address = QHostAddress(kHost);
+              c.httpPort = quint16(port + 1000);
+              c.webSocketPort = port;
+              return c;
+          }())
+    {
+        QObject::connect(&service, &RemoteWebRTCService::remoteStreamAdded, &service,
+            [this](std::shared_ptr<RtcMediaStream> stream) { probe.attach(stream); });
+        QObject::connect(&service, &RemoteWebRTCService::touchMessage, &service, [this](const Json &m) { touch << m; });
+        QObject::connect(&service, &RemoteWebRTCService::qualityChanged, &service,
+            [this](const RemoteScreenQualitySnapshot &s) { quality << s; });
+    }
+    bool sawTouch(const char *type) const
+    {
+        for (const Json &m : touch)
+            if (m.value("type", std::string()) == type)
+                return true;
+        return false;
+    }
+};
+
+Json captureConfig(int width, int height)
+{
+    Json config;
+    config["width"] = width;
+    config["height"] = height;
+    config["capture_fps"] = 30;
+    return config;
+}
+
+QCoro::Task<> liveSession(Peer &p, quint16 port)
+{
+    QString error;
+    VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+
+    const Json config = captureConfig(1280, 720);
+    co_await p.service.startRemoteControl(config, QString());
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 30; }, 15000));
+    VH_CO_COMPARE(p.probe.size, QSize(1280, 720));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.service.isConnected(); }, 10000));
+    VH_CO_VERIFY(p.service.dataChannelIsRemote());
+    VH_CO_VERIFY(p.sawTouch("touch_transport_ready"));
+
+    // touch_init on the player's channel is answered with touch_ready and its size.
+    VH_CO_VERIFY(p.service.sendTouchInit(1280, 720));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_ready"); }, 5000));
+    VH_CO_VERIFY(co_await waitUntil([&] { return !p.mirror.channelMessages().isEmpty(); }, 5000));
+
+    // Two statistics ticks: live, healthy and fluent.
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.quality.size() >= 2 && p.quality.constLast().level != RemoteScreenQualityLevel::unknown; }, 12000));
+    const RemoteScreenQualitySnapshot last = p.quality.constLast();
+    // The rate itself belongs to the benchmark: a loaded machine runs the sender slower.
+    VH_CO_VERIFY2(last.fps && *last.fps > 5, qPrintable(QStringLiteral("fps=%1 %2").arg(last.fps.value_or(-1)).arg(p.service.healthSummary())));
+    VH_CO_VERIFY2(p.service.isSessionHealthy(), qPrintable(p.service.healthSummary()));
+    VH_CO_VERIFY(p.service.hasReliableRuntimeVideoFrameStats());
+    VH_CO_VERIFY(p.service.acknowledgeFirstFrameRendered());
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.mirror.operates().contains(QStringLiteral("first_frame_rendered")); }, 3000));
+
+    // A second start after cleanup brings a new connection and fresh frames.
+    co_await p.service.stopRemoteControlAndWait();
+    p.probe.frames = 0;
+    co_await p.service.startRemoteControl(config, QStringLiteral("restart"));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 10; }, 15000));
+    VH_CO_VERIFY(p.service.currentSessionId->endsWith(QStringLiteral("-2")));
+    co_await p.service.stopRemoteControlAndWait();
+    p.mirror.killSender();
+    p.ws.disconnect();
+}
+
+} // namespace
+
+// A real WebRTC session: the app's webrtcbin against the simulator's aiortc sender.
+class RemoteWebRtcPeerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!isolatedNetwork())
+            QSKIP("needs a network namespace of its own with only loopback (its CTest entry makes one as root)");
+    }
+
+    void h264FromAiortcThroughSimulator()
+    {
+        Peer p(5150);
+        vhtest::runCoro([&p] { return liveSession(p, 5150); }, vhtest::waitBudget(60000));
+    }
+};
+
+VH_TEST_CLASS(RemoteWebRtcPeerTest)
+
+#include "remote_webrtc_peer_test.moc"
