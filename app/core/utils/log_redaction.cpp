@@ -63,6 +63,7 @@ enum Trigger : unsigned {
     kHistory = 1u << 9,
     kKeyId = 1u << 10,
     kPin = 1u << 11,
+    kSdp = 1u << 12,
 };
 
 // ASCII characters that can start a trigger word, in either case.
@@ -125,6 +126,8 @@ unsigned findTriggers(QStringView text)
         case u'a':
             if (foldedAt(text, at, u"authorization"))
                 found |= kAuthorization;
+            else if (foldedAt(text, at, u"a=ice-") || foldedAt(text, at, u"a=fingerprint:"))
+                found |= kSdp;
             break;
         case u's':
             if (foldedAt(text, at, u"sn"))
@@ -196,13 +199,15 @@ struct Rules {
         "\\\\\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\\\\\""
         "(" VH_S "*:" VH_S "*)(\\\\\"(?:[^\"\\\\]|\\\\[^\"])*\\\\\"|[^" VH_WS ",}\\]\\\\]+)", true);
     // Share passwords written as assignments.
-    QRegularExpression pwdAssign = compile("(?<![A-Za-z0-9])((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
+    QRegularExpression pwdAssign = compile("(?<![A-Za-z0-9])(?<!ice-)((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
     // Serial numbers behind a bare "SN" label ("当前连接设备SN: ", "期望SN=", "(SN: ", "sn:").
     QRegularExpression snLabel = compile("(?<![A-Za-z0-9_])(SN码?)" VH_S "*[:=：]" VH_S "*([^" VH_WS ",;)\\]}&]+)", true);
     // The connection-history line starts its entry with the serial number.
     QRegularExpression snHistory = compile("(设备连接历史" VH_S "+)([^" VH_WS "]+)", false);
     // A DAC's access PIN in a query text ("pin=3852&node=…").
     QRegularExpression pinAssign = compile("(?<![A-Za-z0-9_])(pin)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
+    // ICE credentials and DTLS fingerprints of a session description, raw or inside a JSON text.
+    QRegularExpression sdpSecret = compile("(a=(?:ice-ufrag|ice-pwd|fingerprint):)[^\r\n\\\\\"]+", true);
     // Request URLs are logged without their query.
     QRegularExpression urlQuery = compile("((?:https?|wss?)://[^" VH_WS "?#\"'<>]*)\\?[^" VH_WS "#\"'<>]*", true);
 };
@@ -303,6 +308,11 @@ QString redactSensitiveLogText(const QString &input)
     };
     const auto has = [&triggers](unsigned wanted) { return (triggers & wanted) != 0; };
 
+    if (has(kSdp))
+        apply(r.sdpSecret, [](const QRegularExpressionMatch &m, QString &out) {
+            out += m.capturedView(1);
+            out += kStars;
+        });
     if (has(kToken | kKey | kPassword))
         apply(r.credential, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
