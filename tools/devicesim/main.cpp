@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 #include "sim_demo_state.h"
 #include "sim_mdns_responder.h"
+#include "sim_screen_mirror.h"
 #include "sim_request_record.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
@@ -92,6 +93,11 @@ int main(int argc, char **argv)
                                                     "record options apply to the first; --demo and --mdns to all."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({address, name, model, sn, profile, features, demo, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval, players});
+    const QCommandLineOption screenMirror(QStringLiteral("screen-mirror"),
+        QStringLiteral("Answer screen mirroring on the first player: relay the remote-screen signalling to a WebRTC sender "
+                       "of a synthetic player screen (aiortc under /usr/bin/python3). Its ICE gathers on 127.0.0.1 only, "
+                       "so use it with a loopback --address."));
+    parser.addOption(screenMirror);
     // The request record, for tests that run the simulator as a process of its own.
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Write every HTTP request received to the file, one JSON line each."),
                                     QStringLiteral("file"));
@@ -208,6 +214,9 @@ int main(int argc, char **argv)
     }
     // Pongs and product-info answers on the WebSocket, as a player gives them.
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
+    std::unique_ptr<devicesim::SimScreenMirror> screenMirrorRelay;
+    if (parser.isSet(screenMirror))
+        screenMirrorRelay = std::make_unique<devicesim::SimScreenMirror>(&simulator);
     webSocketBehaviour.setProductInfo(productInfo);
     webSocketBehaviour.setSilent(parser.isSet(wsSilent));
     QString error;
