@@ -145,6 +145,25 @@ QCoro::Task<> liveSession(Peer &p, quint16 port)
     p.ws.disconnect();
 }
 
+QCoro::Task<> h265Session(Peer &p, quint16 port)
+{
+    QString error;
+    VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+    Json config = captureConfig(1280, 720);
+    config["force_video_codec"] = "H265";
+    co_await p.service.startRemoteControl(config, QString());
+    VH_CO_COMPARE(p.service.activeVideoCodec, QStringLiteral("H265"));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.probe.frames >= 10; }, 20000));
+    VH_CO_COMPARE(p.probe.size, QSize(1280, 720));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.service.isConnected(); }, 10000));
+    VH_CO_VERIFY(p.service.sendTouchInit(1280, 720));
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_ready"); }, 5000));
+    co_await p.service.stopRemoteControlAndWait();
+    p.mirror.killSender();
+    p.ws.disconnect();
+}
+
 } // namespace
 
 // A real WebRTC session: the app's webrtcbin against the simulator's aiortc sender.
@@ -161,6 +180,15 @@ private Q_SLOTS:
     {
         Peer p(5150);
         vhtest::runCoro([&p] { return liveSession(p, 5150); }, vhtest::waitBudget(60000));
+    }
+
+    // The device's webrtcbin sender negotiates H.265 when the app can decode it.
+    void h265FromWebrtcbinSender()
+    {
+        if (!GstWebRtcPlugin::canDecodeH265())
+            QSKIP("no H.265 decoder installed");
+        Peer p(5151);
+        vhtest::runCoro([&p] { return h265Session(p, 5151); }, vhtest::waitBudget(60000));
     }
 };
 

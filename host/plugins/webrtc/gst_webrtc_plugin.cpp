@@ -793,7 +793,9 @@ bool GstWebRtcPlugin::isAvailable() const
     return const_cast<GstWebRtcPlugin *>(this)->initializeRuntime(&error) && gstrtc::hasFactory("webrtcbin");
 }
 
-bool GstWebRtcPlugin::initializeRuntime(QString *error)
+namespace {
+
+bool ensureGstInitialised(QString *error)
 {
     static std::once_flag once;
     static bool ok = false;
@@ -808,6 +810,13 @@ bool GstWebRtcPlugin::initializeRuntime(QString *error)
     if (!ok && error)
         *error = failure;
     return ok;
+}
+
+} // namespace
+
+bool GstWebRtcPlugin::initializeRuntime(QString *error)
+{
+    return ensureGstInitialised(error);
 }
 
 std::shared_ptr<RtcPeerConnection> GstWebRtcPlugin::createPeerConnection(const QVariantMap &configuration, QString *error)
@@ -839,7 +848,7 @@ bool GstWebRtcPlugin::receiverVideoCodecs(QStringList *mimeTypes, QString *error
 
 bool GstWebRtcPlugin::canDecodeH265()
 {
-    return gstrtc::hasFactory("rtph265depay") && gstrtc::hasFactory("h265parse")
+    return ensureGstInitialised(nullptr) && gstrtc::hasFactory("rtph265depay") && gstrtc::hasFactory("h265parse")
         && gstrtc::firstFactory({"avdec_h265", "libde265dec"});
 }
 

@@ -22,11 +22,10 @@ SimScreenMirror::~SimScreenMirror()
     killSender();
 }
 
-QString SimScreenMirror::senderScriptPath()
+QString SimScreenMirror::senderScriptPath(bool h265)
 {
-    const QString env = qEnvironmentVariable("VELMORA_SCREEN_SENDER");
-    if (!env.isEmpty())
-        return env;
+    if (h265)
+        return QStringLiteral(DEVICESIM_SENDER_DIR "/screen_sender_gst.py");
     return QStringLiteral(DEVICESIM_SENDER_DIR "/screen_sender_aiortc.py");
 }
 
@@ -81,7 +80,9 @@ void SimScreenMirror::startSender(const Json &request)
 {
     killSender();
     m_senderBuffer.clear();
-    m_sender.start(QStringLiteral("/usr/bin/python3"), {senderScriptPath()});
+    const bool h265 = m_script.codec.toUpper() == QLatin1String("H265")
+        || QString::fromStdString(request.value("force_video_codec", std::string())) == QLatin1String("H265");
+    m_sender.start(QStringLiteral("/usr/bin/python3"), {senderScriptPath(h265)});
     if (!m_sender.waitForStarted(5000)) {
         reply("start_webrtc_fail", {{"message", "sender_unavailable"}});
         return;
@@ -95,6 +96,7 @@ void SimScreenMirror::startSender(const Json &request)
     start["address"] = m_script.address.toStdString();
     start["channel"] = m_script.channel.toStdString();
     start["touch_ready"] = m_script.touchReady;
+    start["codec"] = h265 ? "H265" : "H264";
     sendToSender(start);
 }
 
@@ -118,7 +120,7 @@ void SimScreenMirror::onMessage(const QString &text)
             return;
         }
         if (m_script.start == StartReply::SuccessFirst || m_script.start == StartReply::SuccessOnly)
-            reply("start_webrtc_success", {{"preferred_video_codec", "H264"}});
+            reply("start_webrtc_success");
         if (m_script.start != StartReply::SuccessOnly)
             startSender(m);
     } else if (operate == "answer") {
@@ -155,7 +157,10 @@ void SimScreenMirror::onSenderOutput()
         if (kind == "offer") {
             reply("offer", {{"sdp", event.value("sdp", std::string())}});
             if (m_script.start == StartReply::OfferFirst)
-                reply("start_webrtc_success", {{"preferred_video_codec", "H264"}});
+                reply("start_webrtc_success");
+        } else if (kind == "candidate") {
+            reply("ice_candidate", {{"candidate", event.value("candidate", std::string())}, {"sdpMid", ""},
+                                       {"sdpMLineIndex", event.value("sdpMLineIndex", 0)}});
         } else if (kind == "channel_message") {
             const QString text = QString::fromStdString(event.value("text", std::string()));
             m_channelMessages.append(text);

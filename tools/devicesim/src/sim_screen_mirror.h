@@ -28,6 +28,8 @@ public:
         bool sessionIds = true;       // echo the app's session_id on every message
         QString wrongSessionId;       // when set, sent instead of the app's id
         QString address = QStringLiteral("127.0.0.1");
+        // The sender: aiortc for H.264, or the webrtcbin one when H.265 is forced by the app or here.
+        QString codec;
     };
 
     explicit SimScreenMirror(DeviceSimulator *sim, QObject *parent = nullptr);
@@ -49,7 +51,7 @@ public:
     QStringList channelMessages() const { return m_channelMessages; }
     QString currentSessionId() const { return m_sessionId; }
 
-    static QString senderScriptPath();
+    static QString senderScriptPath(bool h265 = false);
 
 Q_SIGNALS:
     void channelMessage(const QString &text);
