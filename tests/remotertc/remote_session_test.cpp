@@ -1,4 +1,5 @@
 #include "fake_webrtc.h"
+#include "remote_test_support.h"
 
 #include "support/coro_test.h"
 #include "remotertc/services/remote_webrtc_service.h"
@@ -19,17 +20,7 @@ namespace {
 const char *kOffer = "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\n"
                      "a=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n";
 
-QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > vhtest::waitBudget(timeoutMs))
-            co_return false;
-        co_await QCoro::sleepFor(2ms);
-    }
-    co_return true;
-}
+using remotetest::waitUntil;
 
 // The device side of the signalling, scripted by the test.
 struct Session {

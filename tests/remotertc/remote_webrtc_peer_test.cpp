@@ -1,4 +1,5 @@
 #include "data/services/websocket_service.h"
+#include "remote_test_support.h"
 #include "plugins/webrtc/gst_webrtc_plugin.h"
 #include "remotertc/services/remote_webrtc_service.h"
 #include "support/coro_test.h"
@@ -19,17 +20,7 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.143.20");
 
-QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > vhtest::waitBudget(timeoutMs))
-            co_return false;
-        co_await QCoro::sleepFor(10ms);
-    }
-    co_return true;
-}
+using remotetest::waitUntil;
 
 // Only loopback here: the test runs in a network namespace of its own, so ICE cannot reach
 // any other address.
