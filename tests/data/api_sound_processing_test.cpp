@@ -120,7 +120,7 @@ private Q_SLOTS:
 
         const Outcome status = run([&] { return api.getSoundProcessingStatus(true); });
         QVERIFY(status.value);
-        QVERIFY(status.value->contains("eq"));
+        QVERIFY(status.value->contains("toneEqBands"));
     }
 
     void failuresWithExposeError()
@@ -209,12 +209,13 @@ private Q_SLOTS:
 
         const Outcome committed = run([&] { return api.commitRoomCorrectionCandidate(QStringLiteral("new"), QStringLiteral("Lounge")); });
         QVERIFY(committed.value);
-        const QString id = QString::fromStdString(committed.value->at("profileId").get<std::string>());
+        const QString id = QString::fromStdString(committed.value->at("roomCorrectionProfileId").get<std::string>());
+        QCOMPARE(id, QStringLiteral("draft"));
         QVERIFY(run([&] { return api.renameRoomCorrectionProfile(id, QStringLiteral("Evening")); }).value);
         QVERIFY(run([&] { return api.selectRoomCorrectionProfile(id); }).value);
         const Outcome profiles = run([&] { return api.getRoomCorrectionProfiles(); });
         QVERIFY(profiles.value);
-        QCOMPARE(profiles.value->at("selectedProfileId"), Json(id.toStdString()));
+        QCOMPARE(profiles.value->at("roomCorrectionProfileId"), Json(id.toStdString()));
         QCOMPARE(profiles.value->at("profiles").at(0).at("name"), Json("Evening"));
         const Outcome read = run([&] { return api.getRoomCorrectionReport(); });
         QVERIFY(read.value);

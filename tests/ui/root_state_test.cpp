@@ -12,6 +12,8 @@
 #include "providers/search_provider.h"
 #include "providers/sound_processing_provider.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -68,17 +70,21 @@ private Q_SLOTS:
 
         // Connection lost: playback, settings binding and sound state are cleared.
         rig.app->deviceSettingsProvider()->bindAudioDevice(QStringLiteral("den"));
-        const int clears = rig.app->soundProcessingProvider()->clearCount();
+        rig.app->soundProcessingProvider()->_replaceState(nlohmann::ordered_json::parse(R"({"toneEqBands":[4],"profiles":[{"profileId":"a"}]})"));
+        QSignalSpy soundChanges(rig.app->soundProcessingProvider(), &SoundProcessingProvider::changed);
         QVERIFY(mdns->onDeviceDisconnected);
         mdns->onDeviceDisconnected();
         QVERIFY(!rig.app->deviceSettingsProvider()->audioDeviceKey());
-        QCOMPARE(rig.app->soundProcessingProvider()->clearCount(), clears + 1);
+        QCOMPARE(soundChanges.count(), 1);
+        QVERIFY(rig.app->soundProcessingProvider()->profiles().isEmpty());
+        QCOMPARE(rig.app->soundProcessingProvider()->state().toneEqBands, QList<int>(10, 0));
 
         // Connection made without a usable path: the poll does not start, the sound state is read.
         QVERIFY(mdns->onHttpMainConnected);
         mdns->onHttpMainConnected(QStringLiteral("connect_to_device"));
         QVERIFY(!rig.app->isForegroundPollRunning());
-        QTRY_COMPARE(rig.app->soundProcessingProvider()->refreshCount(), 1);
+        // The status read announces itself as it starts.
+        QTRY_VERIFY(soundChanges.count() >= 2);
         QVERIFY(rig.logged(QStringLiteral("HTTP前台设备轮询")) == false);
 
         // The delegated reconnect slot is taken.

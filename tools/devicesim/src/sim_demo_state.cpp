@@ -5,6 +5,7 @@
 #include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_sound_routes.h"
 
 #include <utility>
 
@@ -137,6 +138,19 @@ void apply(DeviceSimulator &sim)
         room.peers.append(peer);
     }
     room.peers.last().protocolVersion = 5;
+
+    // Sound processing: two room profiles, the first active, and the "rock" equaliser kept off.
+    SimSound &sound = sim.sound();
+    sound = SimSound();
+    sound.bands = {4, 2, -2, 4, -1, 1, 3, 4, 5, 5};
+    SimSound::Profile &lounge = sound.addProfile(QStringLiteral("Living room"));
+    lounge.createdAtEpochMs = 1772911200000LL;
+    SimSound::Profile &chair = sound.addProfile(QStringLiteral("Listening chair"));
+    chair.profileId = QStringLiteral("LF4-2");
+    chair.createdAtEpochMs = 1773516000000LL;
+    chair.report = simRoomReport(chair.profileId, 32, true, 5);
+    sound.selectedProfileId = sound.profiles.first().profileId;
+    sound.roomEnabled = true;
 }
 
 } // namespace devicesim::demo

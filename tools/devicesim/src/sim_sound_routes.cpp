@@ -2,6 +2,9 @@
 
 #include "device_simulator.h"
 
+#include <QtCore/QDateTime>
+
+#include <cmath>
 #include <functional>
 
 namespace devicesim {
@@ -52,16 +55,6 @@ bool isNumberList(const Json &j, const char *key)
     return true;
 }
 
-Json eqJson(const SimSound &s)
-{
-    Json j;
-    j["enabled"] = s.eqEnabled;
-    j["bands"] = Json::array();
-    for (int band : s.bands)
-        j["bands"].push_back(band);
-    return j;
-}
-
 Json measurementJson(const SimSound &s)
 {
     Json j;
@@ -75,13 +68,13 @@ Json measurementJson(const SimSound &s)
     return j;
 }
 
-Json profilesJson(const SimSound &s)
+// The status with the measurement's own keys added, for the replies the wizard also reads.
+Json statusWithMeasurement(const SimSound &s)
 {
-    Json j;
-    j["selectedProfileId"] = s.selectedProfileId.toStdString();
-    j["profiles"] = Json::array();
-    for (const SimSound::Profile &p : s.profiles)
-        j["profiles"].push_back(p.toJson());
+    Json j = s.statusJson();
+    const Json m = measurementJson(s);
+    for (auto it = m.begin(); it != m.end(); ++it)
+        j[it.key()] = it.value();
     return j;
 }
 
@@ -106,17 +99,134 @@ void settle(SimSound &s)
 
 } // namespace
 
-Json SimSound::Profile::toJson() const
+Json SimSound::Profile::toJson(bool active) const
 {
+    const auto number = [this](const char *key) {
+        return report.is_object() && report.contains(key) && report.at(key).is_number_integer() ? report.at(key).get<qint64>() : 0;
+    };
     Json j;
     j["profileId"] = profileId.toStdString();
     j["name"] = name.toStdString();
     j["createdAtEpochMs"] = createdAtEpochMs;
     j["sampleRate"] = sampleRate;
     j["preampMillibels"] = preampMillibels;
-    j["leftTaps"] = leftTaps;
-    j["rightTaps"] = rightTaps;
+    j["tapCount"] = leftTaps;
+    j["calibratedMicrophone"] = report.is_object() && report.value("inputCalibrated", false) == true;
+    j["active"] = active;
+    j["reportAvailable"] = report.is_object() && !report.empty();
+    j["measurementPointCount"] = number("measurementPointCount");
+    j["correctionStartHz"] = number("correctionStartHz");
+    j["correctionEndHz"] = number("correctionEndHz");
     return j;
+}
+
+const SimSound::Profile *SimSound::selectedProfile() const
+{
+    for (const Profile &p : profiles) {
+        if (p.profileId == selectedProfileId)
+            return &p;
+    }
+    return nullptr;
+}
+
+Json SimSound::statusJson() const
+{
+    const Profile *loaded = selectedProfile();
+    const bool measuring = measurementState == QLatin1String("measuring") || measurementState == QLatin1String("paused")
+        || measurementState == QLatin1String("previewing");
+    Json j;
+    j["supported"] = true;
+    j["toneEqEnabled"] = eqEnabled;
+    j["toneEqActive"] = eqEnabled && !measuring && bypassReason != 3;
+    j["toneEqBands"] = Json::array();
+    for (int band : bands)
+        j["toneEqBands"].push_back(band);
+    j["roomCorrectionEnabled"] = roomEnabled;
+    j["roomCorrectionActive"] = roomEnabled && loaded && !measuring && bypassReason != 3 && bypassReason != 4;
+    j["roomCorrectionProfileId"] = selectedProfileId.toStdString();
+    j["roomCorrectionSampleRate"] = 48000;
+    j["roomCorrectionTapCount"] = loaded ? loaded->leftTaps : 0;
+    j["roomCorrectionPreampMillibels"] = loaded ? loaded->preampMillibels : 0;
+    j["roomCorrectionLatencyFrames"] = loaded ? latencyFrames : 0;
+    j["roomMeasurementActive"] = measuring;
+    j["bypassReason"] = bypassReason;
+    j["profiles"] = Json::array();
+    for (const Profile &p : profiles)
+        j["profiles"].push_back(p.toJson(p.profileId == selectedProfileId));
+    j["candidateAvailable"] = candidate.has_value();
+    if (candidate) {
+        Json c = candidate->toJson(false);
+        c["expiresAtEpochMs"] = candidateExpiresAtEpochMs;
+        c["previousProfileId"] = candidatePreviousProfileId.toStdString();
+        c["previewingCandidate"] = previewingCandidate;
+        j["candidate"] = c;
+    }
+    j["maxProfiles"] = maxProfiles;
+    return j;
+}
+
+Json simRoomReport(const QString &profileId, int points, bool calibrated, int measurementPoints)
+{
+    Json curves = Json::object();
+    const char *keys[] = {"leftBeforeDb", "leftMinimumDb", "leftMaximumDb", "leftPredictedDb", "leftCorrectionDb",
+                          "rightBeforeDb", "rightMinimumDb", "rightMaximumDb", "rightPredictedDb", "rightCorrectionDb"};
+    Json frequencies = Json::array();
+    for (int i = 0; i < points; ++i)
+        frequencies.push_back(20.0 * std::pow(50.0, points > 1 ? double(i) / (points - 1) : 0.0));
+    curves["frequencyHz"] = frequencies;
+    for (int k = 0; k < 10; ++k) {
+        const bool right = k >= 5;
+        const int kind = k % 5;
+        Json list = Json::array();
+        for (int i = 0; i < points; ++i) {
+            const double f = frequencies.at(i).get<double>();
+            // A room mode near 55 Hz and a smaller one near 120 Hz, the right channel a little hotter.
+            const double mode = 7.0 * std::exp(-std::pow(std::log(f / 55.0) / 0.18, 2)) + 4.0 * std::exp(-std::pow(std::log(f / 120.0) / 0.2, 2))
+                + (right ? 1.0 : 0.0) - (f > 400 ? (f - 400) / 200.0 : 0.0);
+            const double cut = f >= 40 && f <= 300 ? -std::max(0.0, mode - 1.0) : 0.0;
+            double value = mode;
+            switch (kind) {
+            case 1: value = mode - 2.5; break;
+            case 2: value = mode + 2.0; break;
+            case 3: value = mode + cut; break;
+            case 4: value = std::max(-6.0, cut); break;
+            default: break;
+            }
+            list.push_back(std::round(value * 10.0) / 10.0);
+        }
+        curves[keys[k]] = list;
+    }
+    Json r;
+    r["schemaVersion"] = 1;
+    r["profileId"] = profileId.toStdString();
+    r["algorithmVersion"] = calibrated ? 4 : 3;
+    r["createdAtUtc"] = "2026-03-07T19:20:00.000Z";
+    r["measurementPointCount"] = measurementPoints;
+    r["channelMode"] = "separate";
+    r["inputType"] = calibrated ? "usb" : "builtInMic";
+    r["inputName"] = calibrated ? "" : "Built-in microphone";
+    r["inputCalibrated"] = calibrated;
+    if (calibrated) {
+        r["calibrationSerial"] = "7103946";
+        r["calibrationOrientation"] = "90_degree";
+        r["calibrationSensitivityDb"] = -12.5;
+    }
+    r["sampleRate"] = 48000;
+    r["leftSnrDb"] = 31.26;
+    r["rightSnrDb"] = 29.84;
+    r["correctionStartHz"] = 40;
+    r["correctionEndHz"] = calibrated ? 500 : 300;
+    r["correctionFadeOutHz"] = calibrated ? 800 : 600;
+    r["maximumOutputSampleRate"] = 192000;
+    r["tapCount"] = 4096;
+    r["preampMillibels"] = -350;
+    r["leftStablePeakCount"] = 2;
+    r["rightStablePeakCount"] = 3;
+    r["correctionStrength"] = 0.8;
+    r["leftCorrectionPeaks"] = Json::array({Json{{"frequencyHz", 55}, {"gainDb", -6.0}}, Json{{"frequencyHz", 120}, {"gainDb", -3.0}}});
+    r["rightCorrectionPeaks"] = Json::array({Json{{"frequencyHz", 56}, {"gainDb", -6.0}}});
+    r["curves"] = curves;
+    return r;
 }
 
 qint64 SimSound::measuredSoFar() const
@@ -127,11 +237,12 @@ qint64 SimSound::measuredSoFar() const
 SimSound::Profile &SimSound::addProfile(const QString &name)
 {
     Profile p;
-    p.profileId = QStringLiteral("room-") + QString::number(nextProfileNumber++);
+    p.profileId = QStringLiteral("LF3-") + QString::number(nextProfileNumber++);
     p.name = name;
     p.createdAtEpochMs = 1700000000000LL + nextProfileNumber;
     p.leftTaps = p.rightTaps = 4096;
-    p.report = Json{{"rms", 1.5}, {"bands", Json::array()}};
+    p.preampMillibels = -350;
+    p.report = simRoomReport(p.profileId);
     profiles.append(p);
     return profiles.last();
 }
@@ -142,27 +253,23 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
     using Handler = std::function<HttpAnswer(SimSound &, const Json &)>;
     auto add = [&sim, state](const QByteArray &method, const char *sub, Handler handler) {
         const QString path = kPrefix + QString::fromLatin1(sub);
-        sim.route(method, path, [state, handler, path](const RecordedRequest &r) {
+        const QString subPath = QString::fromLatin1(sub);
+        sim.route(method, path, [state, handler, path, subPath](const RecordedRequest &r) {
             if (!state->supported) {
                 Json j;
-                j["code"] = 404;
+                j["code"] = state->unsupportedCode;
                 j["message"] = QString(QStringLiteral("Unknown request path: ") + path).toStdString();
                 j["data"] = false;
                 return HttpAnswer::json(QByteArray::fromStdString(j.dump()));
             }
+            if (state->refuseNext.removeOne(subPath))
+                return refused(500, "device_busy", "the sound processor is busy");
             settle(*state);
             return handler(*state, body(r));
         });
     };
 
-    add("GET", "/status", [](SimSound &s, const Json &) {
-        Json j;
-        j["eq"] = eqJson(s);
-        j["room"] = Json{{"enabled", s.roomEnabled}, {"activeProfileId", s.selectedProfileId.toStdString()}};
-        j["measurement"] = measurementJson(s);
-        j["candidateStaged"] = s.candidate.has_value();
-        return ok(j);
-    });
+    add("GET", "/status", [](SimSound &s, const Json &) { return ok(s.statusJson()); });
     add("POST", "/eq", [](SimSound &s, const Json &b) {
         if (!b.is_object() || !b.contains("enabled") || !b.at("enabled").is_boolean() || !b.contains("bands") || !b.at("bands").is_array())
             return refused(400, "invalid_eq", "enabled and bands are required");
@@ -174,7 +281,10 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         }
         s.eqEnabled = b.at("enabled").get<bool>();
         s.bands = bands;
-        return ok(eqJson(s));
+        // The equaliser and room correction exclude each other; both keep their settings.
+        if (s.eqEnabled)
+            s.roomEnabled = false;
+        return ok(s.statusJson());
     });
     add("POST", "/room/enabled", [](SimSound &s, const Json &b) {
         if (!b.is_object() || !b.contains("enabled") || !b.at("enabled").is_boolean())
@@ -182,20 +292,21 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         if (b.at("enabled").get<bool>() && s.selectedProfileId.isEmpty())
             return refused(409, "no_profile_selected", "select a room profile first");
         s.roomEnabled = b.at("enabled").get<bool>();
-        return ok(Json{{"enabled", s.roomEnabled}, {"activeProfileId", s.selectedProfileId.toStdString()}});
+        if (s.roomEnabled)
+            s.eqEnabled = false;
+        return ok(s.statusJson());
     });
-    add("GET", "/profiles", [](SimSound &s, const Json &) { return ok(profilesJson(s)); });
+    add("GET", "/profiles", [](SimSound &s, const Json &) { return ok(s.statusJson()); });
     add("GET", "/profile/report", [](SimSound &s, const Json &) {
-        const SimSound::Profile *p = findProfile(s, s.selectedProfileId);
-        if (!p)
-            return refused(409, "no_profile_selected", "no room profile is active");
-        return ok(Json{{"profileId", p->profileId.toStdString()}, {"report", p->report}});
+        const SimSound::Profile *p = s.selectedProfile();
+        const bool available = p && p->report.is_object() && !p->report.empty();
+        return ok(Json{{"available", available}, {"report", available ? p->report : Json(nullptr)}});
     });
     add("POST", "/profile/select", [](SimSound &s, const Json &b) {
         if (!findProfile(s, text(b, "profileId")))
             return refused(400, "unknown_profile", "room profile does not exist");
         s.selectedProfileId = text(b, "profileId");
-        return ok(profilesJson(s));
+        return ok(s.statusJson());
     });
     add("POST", "/profile/rename", [](SimSound &s, const Json &b) {
         SimSound::Profile *p = findProfile(s, text(b, "profileId"));
@@ -204,7 +315,7 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         if (text(b, "name").trimmed().isEmpty())
             return refused(400, "invalid_name", "name is required");
         p->name = text(b, "name").trimmed();
-        return ok(p->toJson());
+        return ok(s.statusJson());
     });
     add("POST", "/profile/delete", [](SimSound &s, const Json &b) {
         const QString id = text(b, "profileId");
@@ -215,7 +326,7 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
             s.selectedProfileId.clear();
             s.roomEnabled = false;
         }
-        return ok(profilesJson(s));
+        return ok(s.statusJson());
     });
     add("POST", "/profile/candidate/stage", [](SimSound &s, const Json &b) {
         const bool valid = isText(b, "profileId") && isText(b, "name") && b.contains("createdAtEpochMs")
@@ -234,7 +345,10 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         p.rightTaps = int(b.at("rightTaps").size());
         p.report = b.at("report");
         s.candidate = p;
-        return ok(Json{{"staged", true}, {"leftTaps", p.leftTaps}, {"rightTaps", p.rightTaps}});
+        s.candidatePreviousProfileId = s.selectedProfileId;
+        s.candidateExpiresAtEpochMs = QDateTime::currentMSecsSinceEpoch() + 10 * 60 * 1000;
+        s.previewingCandidate = true;
+        return ok(s.statusJson());
     });
     add("POST", "/profile/candidate/commit", [](SimSound &s, const Json &b) {
         if (!s.candidate)
@@ -244,24 +358,30 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         if (!text(b, "name").trimmed().isEmpty())
             p.name = text(b, "name").trimmed();
         if (mode == QLatin1String("replace")) {
-            SimSound::Profile *old = findProfile(s, p.profileId);
+            SimSound::Profile *old = findProfile(s, s.candidatePreviousProfileId);
             if (!old)
                 return refused(400, "unknown_profile", "the profile to replace does not exist");
             *old = p;
         } else if (mode == QLatin1String("new")) {
-            p.profileId = QStringLiteral("room-") + QString::number(s.nextProfileNumber++);
+            if (s.profiles.size() >= s.maxProfiles)
+                return refused(409, "profile_limit_reached", "the profile limit is reached");
             s.profiles.append(p);
         } else {
             return refused(400, "invalid_mode", "mode is new or replace");
         }
         s.candidate.reset();
+        s.candidatePreviousProfileId.clear();
+        s.previewingCandidate = false;
         s.selectedProfileId = p.profileId;
         s.roomEnabled = true;
-        return ok(p.toJson());
+        s.eqEnabled = false;
+        return ok(s.statusJson());
     });
     add("POST", "/profile/candidate/discard", [](SimSound &s, const Json &) {
         s.candidate.reset();
-        return ok(Json::object());
+        s.candidatePreviousProfileId.clear();
+        s.previewingCandidate = false;
+        return ok(s.statusJson());
     });
     add("POST", "/measurement/level-preview/start", [](SimSound &s, const Json &) {
         s.measurementState = QStringLiteral("previewing");
@@ -302,7 +422,7 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         s.measuredMs = s.measuredSoFar();
         s.measurementClock.invalidate();
         s.measurementState = QStringLiteral("paused");
-        return ok(measurementJson(s));
+        return ok(statusWithMeasurement(s));
     });
     add("POST", "/measurement/finish", [](SimSound &s, const Json &) {
         if (s.measurementState != QLatin1String("measuring") && s.measurementState != QLatin1String("paused")
@@ -311,14 +431,14 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         s.measuredMs = s.measuredSoFar();
         s.measurementClock.invalidate();
         s.measurementState = QStringLiteral("completed");
-        return ok(measurementJson(s));
+        return ok(statusWithMeasurement(s));
     });
     add("POST", "/measurement/cancel", [](SimSound &s, const Json &) {
         s.measurementClock.invalidate();
         s.measuredMs = 0;
         s.measurementState = QStringLiteral("cancelled");
         s.levelApproved = false;
-        return ok(measurementJson(s));
+        return ok(statusWithMeasurement(s));
     });
     add("GET", "/measurement/status", [](SimSound &s, const Json &) { return ok(measurementJson(s)); });
     return state;

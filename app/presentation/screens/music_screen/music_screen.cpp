@@ -1,5 +1,7 @@
 #include "presentation/screens/music_screen/music_screen.h"
 
+#include "core/utils/task_utils.h"
+
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -17,6 +19,7 @@
 #include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
 #include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
@@ -194,6 +197,8 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     connect(m_transport, &TransportRow::nextClicked, this, &MusicScreen::_handleNextPress);
     connect(m_transport, &TransportRow::queueClicked, this, &MusicScreen::_handleQueuePress);
     connect(m_routes, &RouteIconsRow::encyclopediaClicked, this, &MusicScreen::_openAiEncyclopediaScreen);
+    connect(m_routes, &RouteIconsRow::soundOptimizationClicked, this,
+            [this] { runDetached(SoundOptimizationScreen::openIfSupported(this), QStringLiteral("sound optimisation entry")); });
     if (m_p.music)
         _startUp();
 }

@@ -795,10 +795,9 @@ RouteIconsRow::RouteIconsRow(QWidget *parent)
     m_sound->setObjectName(QStringLiteral("player-sound-optimization-icon"));
     m_output->setObjectName(QStringLiteral("player-output-port-control"));
     m_encyclopedia->setObjectName(QStringLiteral("player-ai-encyclopedia-icon"));
-    for (PlayerIconButton *b : {m_sound, m_output}) {
-        b->setEnabled(false);
-        b->setIconOpacity(0.3);
-    }
+    m_output->setEnabled(false);
+    m_output->setIconOpacity(0.3);
+    connect(m_sound, &QAbstractButton::clicked, this, &RouteIconsRow::soundOptimizationClicked);
     connect(m_encyclopedia, &QAbstractButton::clicked, this, &RouteIconsRow::encyclopediaClicked);
 }
 

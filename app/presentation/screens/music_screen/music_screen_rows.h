@@ -229,6 +229,7 @@ public:
 
 Q_SIGNALS:
     void encyclopediaClicked();
+    void soundOptimizationClicked();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,465 @@
+#include "presentation/screens/sound/room_correction_report_panel.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "presentation/screens/sound/sound_page_widgets.h"
+#include "presentation/theme/theme_palette.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPainterPathStroker>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+QList<double> combine(const QList<double> &a, const QList<double> &b, const std::function<double(double, double)> &f)
+{
+    QList<double> out;
+    const qsizetype n = std::min(a.size(), b.size());
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(f(a.at(i), b.at(i)));
+    return out;
+}
+
+double mean(double a, double b) { return (a + b) / 2; }
+
+const double kGridHz[] = {20, 40, 80, 160, 315, 600, 1000};
+
+QString hzLabel(double f) { return f >= 1000 ? QStringLiteral("1k") : QString::number(int(f)); }
+
+QPainterPath curvePath(const QList<double> &f, const QList<double> &v, const std::function<QPointF(double, double)> &at)
+{
+    QPainterPath path;
+    const qsizetype n = std::min(f.size(), v.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF p = at(f.at(i), v.at(i));
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    return path;
+}
+
+// Dashes of 7 every 11 along each contour, each its own piece.
+void drawDashed(QPainter &p, const QPainterPath &path)
+{
+    for (const QPolygonF &contour : path.toSubpathPolygons()) {
+        double walked = 0;
+        QPainterPath dashes;
+        for (int i = 1; i < contour.size(); ++i) {
+            const QPointF a = contour.at(i - 1), b = contour.at(i);
+            const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (len <= 0)
+                continue;
+            double t = 0;
+            while (t < len) {
+                const double phase = std::fmod(walked + t, 11.0);
+                const double step = phase < 7 ? std::min(7 - phase, len - t) : std::min(11 - phase, len - t);
+                if (phase < 7) {
+                    dashes.moveTo(a + (b - a) * (t / len));
+                    dashes.lineTo(a + (b - a) * ((t + step) / len));
+                }
+                t += step;
+            }
+            walked += len;
+        }
+        p.drawPath(dashes);
+    }
+}
+
+void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const QColor &color, bool centred)
+{
+    QFont f = p.font();
+    f.setPointSizeF(9);
+    p.setFont(f);
+    p.setPen(color);
+    const QFontMetricsF m(f);
+    const double w = m.horizontalAdvance(text);
+    const QPointF origin = centred ? QPointF(topLeft.x() - w / 2, topLeft.y()) : topLeft;
+    p.drawText(QPointF(origin.x(), origin.y() + m.ascent()), text);
+}
+
+class ChartView : public QWidget {
+public:
+    using Painter = void (*)(QPainter &, const QSizeF &, const RoomCurveData &, const QColor &, const QColor &);
+    ChartView(Painter painter, int height, std::function<RoomCurveData()> data, QWidget *parent)
+        : QWidget(parent)
+        , m_painter(painter)
+        , m_data(std::move(data))
+    {
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette palette = ThemePalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor grid = palette.isWhite ? QColor::fromRgba(0x19000000) : QColor::fromRgba(0x19FFFFFF);
+        QColor label = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        label.setAlphaF(palette.isWhite ? 0.54 : 0.70);
+        m_painter(p, size(), m_data(), grid, label);
+    }
+
+private:
+    Painter m_painter;
+    std::function<RoomCurveData()> m_data;
+};
+
+class LegendSwatch : public QWidget {
+public:
+    LegendSwatch(QColor color, bool dashed, bool filled, QWidget *parent)
+        : QWidget(parent), m_color(color), m_dashed(dashed), m_filled(filled)
+    {
+        setFixedSize(20, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double h = height();
+        if (m_filled) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_color);
+            p.drawRoundedRect(QRectF(0, 1, width(), h - 2), 2, 2);
+            return;
+        }
+        p.setPen(QPen(m_color, 2));
+        if (m_dashed) {
+            for (double x = 0; x < width(); x += 6)
+                p.drawLine(QPointF(x, h / 2), QPointF(std::min<double>(x + 3, width()), h / 2));
+        } else {
+            p.drawLine(QPointF(0, h / 2), QPointF(width(), h / 2));
+        }
+    }
+
+private:
+    QColor m_color;
+    bool m_dashed, m_filled;
+};
+
+QLabel *text(const QString &t, int px, QWidget *parent, bool secondary = false, bool bold = false)
+{
+    auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    if (bold)
+        f.setWeight(QFont::DemiBold);
+    l->setFont(f);
+    if (secondary)
+        l->setForegroundRole(QPalette::PlaceholderText);
+    return l;
+}
+
+} // namespace
+
+RoomCurveData roomCurveData(const RoomCorrectionCurves &c, RoomReportChannel channel)
+{
+    switch (channel) {
+    case RoomReportChannel::left:
+        return {c.frequencyHz, c.leftBeforeDb, c.leftMinimumDb, c.leftMaximumDb, c.leftPredictedDb, c.leftCorrectionDb};
+    case RoomReportChannel::right:
+        return {c.frequencyHz, c.rightBeforeDb, c.rightMinimumDb, c.rightMaximumDb, c.rightPredictedDb, c.rightCorrectionDb};
+    case RoomReportChannel::average:
+        break;
+    }
+    const auto lower = [](double a, double b) { return std::min(a, b); };
+    const auto higher = [](double a, double b) { return std::max(a, b); };
+    return {c.frequencyHz,
+            combine(c.leftBeforeDb, c.rightBeforeDb, mean),
+            combine(c.leftMinimumDb, c.rightMinimumDb, lower),
+            combine(c.leftMaximumDb, c.rightMaximumDb, higher),
+            combine(c.leftPredictedDb, c.rightPredictedDb, mean),
+            combine(c.leftCorrectionDb, c.rightCorrectionDb, mean)};
+}
+
+void paintAcousticResponse(QPainter &p, const QSizeF &size, const RoomCurveData &d, const QColor &grid, const QColor &label)
+{
+    if (d.frequencies.size() < 2)
+        return;
+    const double left = 31, top = 8, right = size.width() - 8, bottom = size.height() - 25;
+    const auto x = [&](double f) { return left + (right - left) * std::clamp(std::log(f / 20.0) / std::log(50.0), 0.0, 1.0); };
+    const auto y = [&](double db) { return top + (12 - std::clamp(db, -12.0, 12.0)) / 24.0 * (bottom - top); };
+    const QRectF plot(QPointF(left, top), QPointF(right, bottom));
+    p.save();
+    p.setClipRect(plot);
+    QColor band = QColor::fromRgba(kSoundAccent);
+    band.setAlphaF(0.075);
+    p.fillRect(QRectF(QPointF(x(40), top), QPointF(x(300), bottom)), band);
+    QLinearGradient fade(x(300), 0, x(600), 0);
+    fade.setColorAt(0, QColor::fromRgba(0x142A73FF));
+    fade.setColorAt(1, QColor::fromRgba(0x002A73FF));
+    p.fillRect(QRectF(QPointF(x(300), top), QPointF(x(600), bottom)), fade);
+    p.restore();
+    p.setPen(QPen(grid, 1));
+    for (int db : {-12, -6, 0, 6, 12}) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(31, y(db)), QPointF(size.width() - 8, y(db)));
+        drawLabel(p, QPointF(0, y(db) - 6), QString::number(db), label, false);
+    }
+    for (double f : kGridHz) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(x(f), 8), QPointF(x(f), bottom));
+        drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
+    }
+    QPainterPath bandPath;
+    const qsizetype n = d.frequencies.size();
+    if (d.maximum.size() >= n && d.minimum.size() >= n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF pt(x(d.frequencies.at(i)), y(d.maximum.at(i)));
+            i == 0 ? bandPath.moveTo(pt) : bandPath.lineTo(pt);
+        }
+        for (qsizetype i = n - 1; i >= 0; --i)
+            bandPath.lineTo(x(d.frequencies.at(i)), y(d.minimum.at(i)));
+        bandPath.closeSubpath();
+    }
+    const auto at = [&](double f, double v) { return QPointF(x(f), y(v)); };
+    p.save();
+    p.setClipRect(plot);
+    QColor spread = QColor::fromRgba(0xFF9AA3B2);
+    spread.setAlphaF(0.13);
+    p.fillPath(bandPath, spread);
+    QPen measured(QColor::fromRgba(0xFF9AA3B2), 1.8);
+    measured.setCapStyle(Qt::RoundCap);
+    measured.setJoinStyle(Qt::RoundJoin);
+    p.setPen(measured);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curvePath(d.frequencies, d.before, at));
+    QPen predicted(QColor::fromRgba(0xFF4D98FF), 2.4);
+    predicted.setCapStyle(Qt::RoundCap);
+    p.setPen(predicted);
+    drawDashed(p, curvePath(d.frequencies, d.predicted, at));
+    p.restore();
+}
+
+void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d, const QColor &grid, const QColor &label)
+{
+    const qsizetype n = std::min(d.frequencies.size(), d.correction.size());
+    if (n < 2)
+        return;
+    const double left = 31, top = 7, right = size.width() - 8, bottom = size.height() - 24;
+    const auto x = [&](double f) { return left + (right - left) * std::log(std::clamp(f, 20.0, 1000.0) / 20.0) / std::log(50.0); };
+    const auto y = [&](double g) { return top + (bottom - top) * (-std::clamp(g, -6.0, 0.0)) / 6.0; };
+    for (int db : {0, -3, -6}) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(31, y(db)), QPointF(size.width() - 8, y(db)));
+        drawLabel(p, QPointF(0, y(db) - 6), QString::number(db), label, false);
+    }
+    for (double f : kGridHz) {
+        p.setPen(QPen(grid, 1));
+        p.drawLine(QPointF(x(f), 7), QPointF(x(f), bottom));
+        drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
+    }
+    QPainterPath area, curve;
+    area.moveTo(x(d.frequencies.at(0)), y(0));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF pt(x(d.frequencies.at(i)), y(d.correction.at(i)));
+        area.lineTo(pt);
+        i == 0 ? curve.moveTo(pt) : curve.lineTo(pt);
+    }
+    area.lineTo(x(d.frequencies.at(n - 1)), y(0));
+    area.closeSubpath();
+    p.save();
+    p.setClipRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    QLinearGradient fill(0, top, 0, bottom);
+    fill.setColorAt(0, QColor::fromRgba(0x526FACFF));
+    fill.setColorAt(1, QColor::fromRgba(0x0A6FACFF));
+    p.fillPath(area, fill);
+    QPen pen(QColor::fromRgba(0xFF6FACFF), 2.3);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.restore();
+}
+
+QString RoomCorrectionReportPanel::qualityText(const RoomCorrectionReport &r)
+{
+    return QStringLiteral("L ") + QString::number(r.leftSnrDb, 'f', 1) + QStringLiteral(" · R ") + QString::number(r.rightSnrDb, 'f', 1)
+        + QStringLiteral(" dB");
+}
+
+QString RoomCorrectionReportPanel::peaksText(const RoomCorrectionReport &r)
+{
+    return QStringLiteral("L ") + QString::number(r.leftStablePeakCount) + QStringLiteral(" · R ") + QString::number(r.rightStablePeakCount);
+}
+
+QString RoomCorrectionReportPanel::safetyText(const RoomCorrectionReport &r)
+{
+    return QString::number(r.tapCount) + QStringLiteral(" taps · ") + QString::number(r.preampMillibels / 100.0, 'f', 1) + QStringLiteral(" dB");
+}
+
+QString RoomCorrectionReportPanel::inputText(const S &s, const RoomCorrectionReport &r)
+{
+    if (!r.inputCalibrated)
+        return s.roomReportSystemInput() + QStringLiteral(" · ") + s.roomReportUncalibrated();
+    if (r.calibrationSerial.isEmpty())
+        return s.roomReportCalibratedInput();
+    const QString name = r.inputName.isEmpty() ? QStringLiteral("UMIK-1") : r.inputName;
+    const QString orientation = r.calibrationOrientation == QLatin1String("90_degree") ? QStringLiteral("90°") : QStringLiteral("0°");
+    return s.roomReportCalibratedInputDetail(name, r.calibrationSerial, orientation);
+}
+
+RoomCorrectionReportPanel::RoomCorrectionReportPanel(const RoomCorrectionReport &report, QWidget *parent)
+    : QWidget(parent)
+    , m_report(report)
+    , m_segments(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("room-report-panel"));
+    setFocusPolicy(Qt::StrongFocus);
+    const S &s = S::of(parent ? parent : this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(text(s.roomAcousticReport(), 16, this, false, true));
+    titles->addWidget(text(s.roomAcousticReportSubtitle(report.measurementPointCount), 12, this, true));
+    header->addSpacing(38 + 10);
+    header->addLayout(titles, 1);
+    header->addSpacing(28);
+    column->addLayout(header);
+    column->addSpacing(16);
+
+    auto *segmentRow = new QHBoxLayout;
+    segmentRow->setSpacing(0);
+    const QString names[] = {s.roomCurveAverage(), s.roomCurveLeft(), s.roomCurveRight()};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(names[i], this);
+        b->setCheckable(true);
+        b->setObjectName(QStringLiteral("room-report-channel-%1").arg(i));
+        b->setChecked(i == 0);
+        b->setCursor(Qt::PointingHandCursor);
+        m_segments->addButton(b, i);
+        segmentRow->addWidget(b, 1);
+    }
+    m_segments->setExclusive(true);
+    connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { setChannel(RoomReportChannel(id)); });
+    column->addLayout(segmentRow);
+    column->addSpacing(14);
+    column->addWidget(text(s.roomCurveAxisLabel(), 11, this, true));
+    column->addSpacing(4);
+    m_response = new ChartView(&paintAcousticResponse, 218, [this] { return roomCurveData(m_report.curves, m_channel); }, this);
+    m_response->setObjectName(QStringLiteral("room-report-response-chart"));
+    column->addWidget(m_response);
+    column->addSpacing(8);
+    auto *legend = new QHBoxLayout;
+    legend->setSpacing(14);
+    const std::tuple<QRgb, QString, bool, bool> entries[] = {{0xFF9AA3B2, s.roomCurveBefore(), false, false},
+                                                             {0xFF4D98FF, s.roomCurvePredicted(), true, false},
+                                                             {0x339AA3B2, s.roomCurveVariation(), false, true}};
+    for (const auto &[color, label, dashed, filled] : entries) {
+        auto *entry = new QHBoxLayout;
+        entry->setSpacing(5);
+        entry->addWidget(new LegendSwatch(QColor::fromRgba(color), dashed, filled, this));
+        entry->addWidget(text(label, 13, this, true));
+        legend->addLayout(entry);
+    }
+    legend->addStretch(1);
+    column->addLayout(legend);
+    column->addSpacing(18);
+    column->addWidget(text(s.roomFirGainTitle(), 14, this, false, true));
+    column->addSpacing(4);
+    column->addWidget(text(s.roomFirGainAxisLabel(), 11, this, true));
+    column->addSpacing(4);
+    m_gain = new ChartView(&paintCorrectionGain, 132, [this] { return roomCurveData(m_report.curves, m_channel); }, this);
+    m_gain->setObjectName(QStringLiteral("room-report-gain-chart"));
+    column->addWidget(m_gain);
+    column->addSpacing(5);
+    column->addWidget(text(s.roomFirGainHint(), 12, this, true));
+    column->addSpacing(30);
+    auto *metrics = new QHBoxLayout;
+    metrics->setSpacing(10);
+    const std::pair<QString, QString> figures[] = {{s.roomReportQuality(), qualityText(report)},
+                                                   {s.roomReportCorrection(), peaksText(report)},
+                                                   {s.roomReportSafety(), safetyText(report)}};
+    for (const auto &[name, value] : figures) {
+        auto *metric = new QVBoxLayout;
+        metric->setSpacing(4);
+        metric->addWidget(text(name, 12, this, true));
+        metric->addWidget(text(value, 14, this, false, true));
+        metrics->addLayout(metric, 1);
+    }
+    column->addLayout(metrics);
+    column->addSpacing(14);
+    auto *input = text(inputText(s, report), 13, this, true);
+    input->setObjectName(QStringLiteral("room-report-input"));
+    input->setIndent(26);
+    column->addWidget(input);
+    column->addSpacing(10);
+    column->addWidget(text(s.roomReportPredictedDisclaimer(), 12, this, true));
+}
+
+void RoomCorrectionReportPanel::setChannel(RoomReportChannel channel)
+{
+    m_channel = channel;
+    if (QAbstractButton *b = m_segments->button(int(channel)))
+        b->setChecked(true);
+    m_response->update();
+    m_gain->update();
+}
+
+void RoomCorrectionReportPanel::keyPressEvent(QKeyEvent *event)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    if (event->key() == Qt::Key_Right)
+        step = rtl ? -1 : 1;
+    else if (event->key() == Qt::Key_Left)
+        step = rtl ? 1 : -1;
+    if (step) {
+        setChannel(RoomReportChannel(std::clamp(int(m_channel) + step, 0, 2)));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RoomCorrectionReportPanel::paintEvent(QPaintEvent *)
+{
+    const ThemePalette palette = ThemePalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor base = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    QColor fill = base, line = base;
+    fill.setAlphaF(0.04);
+    line.setAlphaF(0.10);
+    p.setPen(QPen(hasFocus() ? palette.accent : line, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    // Header tile with the activity icon, and the stored-on-device check.
+    const QRectF tile(16, 16, 38, 38);
+    QColor tileFill = QColor::fromRgba(kSoundAccent);
+    tileFill.setAlphaF(0.16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tileFill);
+    p.drawRoundedRect(tile, 10, 10);
+    SoundIcons::paint(p, SoundIcons::Icon::activity, tile.adjusted(9, 9, -9, -9), QColor::fromRgb(0x6FACFF));
+    SoundIcons::paint(p, SoundIcons::Icon::checkCircle, QRectF(width() - 16 - 22, 22, 22, 22), QColor::fromRgb(0x3CCB7F));
+    // Divider above the figures and the input icon.
+    const QWidget *input = findChild<QWidget *>(QStringLiteral("room-report-input"));
+    if (input) {
+        p.setPen(QPen(line, 1));
+        const int y = input->y() - 14 - 60;
+        Q_UNUSED(y);
+        const bool calibrated = m_report.inputCalibrated;
+        SoundIcons::paint(p, calibrated ? SoundIcons::Icon::usbC : SoundIcons::Icon::mobile,
+                          QRectF(input->x(), input->y(), 20, 20), palette.secondaryText);
+    }
+}

@@ -1,0 +1,78 @@
+// Paint times of the sound screens' charts offscreen: both charts of a 256-point report
+// (goal: under 2 ms together) and the tone-equaliser curve (goal: under 0.5 ms).
+#include "presentation/screens/sound/room_correction_report_panel.h"
+#include "presentation/screens/sound/tone_equalizer_screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <cmath>
+
+namespace {
+
+RoomCorrectionCurves curves(int points)
+{
+    RoomCorrectionCurves c;
+    for (int i = 0; i < points; ++i) {
+        const double f = 20.0 * std::pow(50.0, double(i) / (points - 1));
+        const double v = 6 * std::sin(i / 9.0);
+        c.frequencyHz << f;
+        for (QList<double> *l : {&c.leftBeforeDb, &c.rightBeforeDb, &c.leftPredictedDb, &c.rightPredictedDb})
+            *l << v;
+        c.leftMinimumDb << v - 2;
+        c.rightMinimumDb << v - 3;
+        c.leftMaximumDb << v + 2;
+        c.rightMaximumDb << v + 3;
+        c.leftCorrectionDb << -std::abs(v) / 2;
+        c.rightCorrectionDb << -std::abs(v) / 3;
+    }
+    return c;
+}
+
+void BM_ReportCharts(benchmark::State &state)
+{
+    const RoomCorrectionCurves c = curves(256);
+    QImage response(QSize(680, 218) * 2, QImage::Format_ARGB32_Premultiplied);
+    QImage gain(QSize(680, 132) * 2, QImage::Format_ARGB32_Premultiplied);
+    response.setDevicePixelRatio(2);
+    gain.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        const RoomCurveData d = roomCurveData(c, RoomReportChannel::average);
+        QPainter p(&response);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintAcousticResponse(p, QSizeF(680, 218), d, QColor(255, 255, 255, 25), QColor(255, 255, 255, 180));
+        p.end();
+        QPainter q(&gain);
+        q.setRenderHint(QPainter::Antialiasing);
+        paintCorrectionGain(q, QSizeF(680, 132), roomCurveData(c, RoomReportChannel::average), QColor(255, 255, 255, 25),
+                            QColor(255, 255, 255, 180));
+    }
+}
+BENCHMARK(BM_ReportCharts)->Unit(benchmark::kMicrosecond);
+
+void BM_ToneEqCurve(benchmark::State &state)
+{
+    const QList<int> bands{4, 2, -2, 4, -1, 1, 3, 4, 5, 5};
+    QImage image(QSize(640, 116) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        QPainter p(&image);
+        paintToneEqCurve(p, QRectF(0, 0, 640, 116), bands, false);
+    }
+}
+BENCHMARK(BM_ToneEqCurve)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
