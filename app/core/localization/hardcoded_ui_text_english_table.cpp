@@ -384,6 +384,9 @@ IP连通性正常	IP connectivity OK
 设备IP无法触达（全部超时），请检查：\n1. 设备是否已开机\n2. 设备IP是否已变动\n3. 路由器防火墙设置	Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings
 端口与协议正常	Port and protocol OK
 TCP连接被拒绝，可能原因：\n1. 设备服务未启动\n2. 设备服务崩溃\n3. 端口号不正确	TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect
+缺少DAC蓝牙地址，请重新配网后再连接	The DAC Bluetooth address is missing. Please set up the network again and reconnect
+DAC设备暂时不可达，请确认手机和设备在同一WiFi后重试	The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again
+DAC证书已变化，请重新配网后再连接	The DAC certificate has changed. Please set up the network again and reconnect
 暂无数据	No data
 重命名	Rename
 网络状态	Network Status

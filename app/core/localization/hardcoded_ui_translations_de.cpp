@@ -366,6 +366,9 @@ IP connectivity OK	IP-Verbindung in Ordnung
 Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	Geräte-IP nicht erreichbar (alle Versuche abgelaufen). Bitte prüfen:\n1. Ob das Gerät eingeschaltet ist\n2. Ob sich die Geräte-IP geändert hat\n3. Die Firewall-Einstellungen des Routers
 Port and protocol OK	Port und Protokoll in Ordnung
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP-Verbindung abgelehnt. Mögliche Ursachen:\n1. Der Gerätedienst wurde nicht gestartet\n2. Der Gerätedienst ist abgestürzt\n3. Die Portnummer ist falsch
+The DAC Bluetooth address is missing. Please set up the network again and reconnect	Die Bluetooth-Adresse des DAC fehlt. Bitte das Netzwerk erneut einrichten und neu verbinden
+The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	Der DAC ist gerade nicht erreichbar. Bitte sicherstellen, dass Telefon und Gerät im selben WLAN sind, und erneut versuchen
+The DAC certificate has changed. Please set up the network again and reconnect	Das Zertifikat des DAC hat sich geändert. Bitte das Netzwerk erneut einrichten und neu verbinden
 No data	Keine Daten
 Rename	Umbenennen
 Network Status	Netzwerkstatus

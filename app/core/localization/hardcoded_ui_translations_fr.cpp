@@ -366,6 +366,9 @@ IP connectivity OK	Connectivité IP OK
 Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	IP de l'appareil injoignable (toutes les tentatives ont expiré). Vérifiez :\n1. Que l'appareil est allumé\n2. Que l'IP de l'appareil n'a pas changé\n3. Les réglages du pare-feu du routeur
 Port and protocol OK	Port et protocole OK
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Connexion TCP refusée. Causes possibles :\n1. Le service de l'appareil n'a pas démarré\n2. Le service de l'appareil a planté\n3. Le numéro de port est incorrect
+The DAC Bluetooth address is missing. Please set up the network again and reconnect	L'adresse Bluetooth du DAC est manquante. Veuillez reconfigurer le réseau puis vous reconnecter
+The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	Le DAC est momentanément injoignable. Vérifiez que le téléphone et l'appareil sont sur le même Wi-Fi, puis réessayez
+The DAC certificate has changed. Please set up the network again and reconnect	Le certificat du DAC a changé. Veuillez reconfigurer le réseau puis vous reconnecter
 No data	Aucune donnée
 Rename	Renommer
 Network Status	État du réseau

@@ -366,6 +366,9 @@ IP connectivity OK	IP 연결 정상
 Device IP unreachable (all attempts timed out). Please check:\n1. Whether the device is turned on\n2. Whether the device IP has changed\n3. The router's firewall settings	기기 IP에 연결할 수 없습니다(모든 시도 시간 초과). 다음을 확인하세요:\n1. 기기가 켜져 있는지\n2. 기기 IP가 바뀌지 않았는지\n3. 라우터의 방화벽 설정
 Port and protocol OK	포트 및 프로토콜 정상
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP 연결이 거부되었습니다. 가능한 원인:\n1. 기기 서비스가 시작되지 않음\n2. 기기 서비스가 중단됨\n3. 포트 번호가 올바르지 않음
+The DAC Bluetooth address is missing. Please set up the network again and reconnect	DAC 블루투스 주소가 없습니다. 네트워크를 다시 설정한 후 다시 연결하세요
+The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	지금은 DAC에 연결할 수 없습니다. 휴대폰과 기기가 같은 Wi-Fi에 있는지 확인한 후 다시 시도하세요
+The DAC certificate has changed. Please set up the network again and reconnect	DAC 인증서가 변경되었습니다. 네트워크를 다시 설정한 후 다시 연결하세요
 No data	데이터가 없습니다
 Rename	이름 바꾸기
 Network Status	네트워크 상태
