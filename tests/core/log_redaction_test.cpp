@@ -46,6 +46,8 @@ const Case kCases[] = {
     {"library page sn", u"MusicManagementPage: 当前设备SN: VLM0000001", u"MusicManagementPage: 当前设备SN=***"},
     {"device tab entry", u"   └─ 设备: Den, IP: 127.0.0.84, SN: VLM0001", u"   └─ 设备: Den, IP: 127.0.0.84, SN=***"},
     {"identity key", u"key sn:VLM0001 poll", u"key sn=*** poll"},
+    {"dac query key", u"DAC协议 查询开始 id=4 原因=poll 节点=source sn=VLM0001 代数=2",
+        u"DAC协议 查询开始 id=4 原因=poll 节点=source sn=*** 代数=2"},
     {"saved sn", u"PreferencesUtils: 保存设备SN码 VLM0001 成功", u"PreferencesUtils: 保存设备SN码=*** 成功"},
     {"history entry", u"PreferencesUtils: 添加设备连接历史 VLM0001 - 2026-03-01T14:05:09.123 成功",
         u"PreferencesUtils: 添加设备连接历史 *** - 2026-03-01T14:05:09.123 成功"},
