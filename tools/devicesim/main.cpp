@@ -2,6 +2,7 @@
 #include "dac/sim_dac_main.h"
 #include "device_simulator.h"
 #include "sim_demo_state.h"
+#include "sim_library_routes.h"
 #include "sim_mdns_responder.h"
 #include "sim_screen_mirror.h"
 #include "sim_request_record.h"
@@ -107,6 +108,10 @@ int main(int argc, char **argv)
                                                        "(--kind dac --help)."),
                                         QStringLiteral("kind"), QStringLiteral("player"));
     parser.addOption(kindOption);
+    const QCommandLineOption libraryVariant(QStringLiteral("library-variant"),
+                                            QStringLiteral("Comma-separated library reply variants:") + devicesim::libraryVariantsHelp(),
+                                            QStringLiteral("list"));
+    parser.addOption(libraryVariant);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -211,6 +216,13 @@ int main(int argc, char **argv)
             simulator.setProfile(config.profile);
         if (parser.isSet(features))
             simulator.setFeatures(config.features);
+    }
+    if (parser.isSet(libraryVariant)) {
+        QString unknown;
+        if (!devicesim::applyLibraryVariants(simulator, parser.value(libraryVariant).split(u',', Qt::SkipEmptyParts), &unknown)) {
+            err << "invalid --library-variant: " << unknown << Qt::endl;
+            return 2;
+        }
     }
     // Pongs and product-info answers on the WebSocket, as a player gives them.
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);

@@ -1,7 +1,10 @@
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QUrlQuery>
+
+#include <QCoro/QCoroFuture>
 
 #include <stdexcept>
 
@@ -149,8 +152,26 @@ AlbumSummaryListResponse albumFailure()
 
 namespace {
 
+// A whole-library list runs to megabytes: it is decoded and read into records on a worker
+// thread, so the window keeps drawing meanwhile. A failure comes back as its message.
+template <typename Response>
+QCoro::Task<Response> parseSummaryOffThread(QByteArray bytes, const char *label)
+{
+    QFuture<std::pair<Response, QString>> parsing = QtConcurrent::run([bytes = std::move(bytes), label]() -> std::pair<Response, QString> {
+        try {
+            return {Response::fromJson(decodeJsonObject(bytes, label)), QString()};
+        } catch (const std::exception &error) {
+            return {Response(), errorText(error)};
+        }
+    });
+    std::pair<Response, QString> parsed = co_await parsing;
+    if (!parsed.second.isEmpty())
+        throw std::invalid_argument(parsed.second.toStdString());
+    co_return std::move(parsed.first);
+}
+
 // Steps shared by both summaries: the wait, the address, the streamed request under one deadline.
-QCoro::Task<std::pair<Json, qint64>> downloadSummary(ApiService &api, SummaryCall &c)
+QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, SummaryCall &c)
 {
     co_await api._waitForCurrentPlayingRequestBeforeMusicList(c.token);
     const std::optional<QString> localIp = co_await api._getLocalIP();
@@ -193,7 +214,7 @@ QCoro::Task<std::pair<Json, qint64>> downloadSummary(ApiService &api, SummaryCal
     }
     if (bytes.isEmpty())
         throw std::invalid_argument(u8(c.texts->emptyMessage).toStdString());
-    co_return std::make_pair(decodeJsonObject(bytes, c.texts->label), expected);
+    co_return std::make_pair(std::move(bytes), expected);
 }
 
 } // namespace
@@ -206,8 +227,8 @@ QCoro::Task<AlbumSummaryListResponse> ApiService::getAllAlbumSummaries(bool useN
     QPointer<ApiService> self(this);
     AlbumSummaryListResponse result = albumFailure();
     try {
-        const std::pair<Json, qint64> body = co_await downloadSummary(*this, c);
-        result = AlbumSummaryListResponse::fromJson(body.first);
+        std::pair<QByteArray, qint64> body = co_await downloadSummary(*this, c);
+        result = co_await parseSummaryOffThread<AlbumSummaryListResponse>(std::move(body.first), c.texts->label);
         logLine(parsedLine(c, result.data.size(), result.total, c.received, body.second));
     } catch (const std::exception &error) {
         logLine(failureLine(c, self ? self->baseUrl() : QString(), errorText(error)));
@@ -226,8 +247,8 @@ QCoro::Task<ArtistListResponse> ApiService::getAllArtistSummaries(bool useNewPro
     QPointer<ApiService> self(this);
     ArtistListResponse result = ArtistListResponse::defaultValue();
     try {
-        const std::pair<Json, qint64> body = co_await downloadSummary(*this, c);
-        result = ArtistListResponse::fromJson(body.first);
+        std::pair<QByteArray, qint64> body = co_await downloadSummary(*this, c);
+        result = co_await parseSummaryOffThread<ArtistListResponse>(std::move(body.first), c.texts->label);
         if (useNewProtocol && result.total != result.data.size())
             throw std::invalid_argument(countMismatch(result.total, result.data.size()).toStdString());
         logLine(parsedLine(c, result.data.size(), result.total, c.received, body.second));

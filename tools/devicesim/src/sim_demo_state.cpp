@@ -100,6 +100,8 @@ void apply(DeviceSimulator &sim)
                 library.favouriteSongs.insert(listedPath(sim.library(), i));
     }
     library.generatedCovers = true;
+    // Favourites are confirmed on the WebSocket as the firmware does.
+    library.variants.confirmOverWebSocket = true;
     library.recentPlayed = kRecent;
     library.favouriteAlbums = {QStringLiteral("Album 2"), QStringLiteral("Album 5")};
     library.favouriteArtists = {QStringLiteral("Blue Meridian"), QStringLiteral("Mira Holt")};

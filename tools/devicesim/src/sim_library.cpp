@@ -14,6 +14,17 @@ const char *const kChineseArtists[] = {"林晓", "周远", "陈雨", "王菲菲"
 const char *const kGenres[] = {"Pop", "Jazz", "Classical", "Rock", "Folk", "流行", "民谣"};
 const char *const kFormats[] = {"flac", "mp3", "wav", "dsf", "m4a", "ape"};
 
+// Spread names: one title word, artist and album word per initial, then names filed under "#", then Chinese.
+const char *const kSpreadWords[] = {"Amber", "Bright", "Cedar", "Dawn", "Ember", "Falcon", "Garnet", "Hollow", "Iris",
+                                    "Jade", "Kite", "Lumen", "Maple", "Nova", "Opal", "Pine", "Quartz", "Raven",
+                                    "Sable", "Tide", "Umber", "Vesper", "Willow", "Xenon", "Yarrow", "Zephyr",
+                                    "7 Seas", "(Intro)", "月光", "周末", "刘海", "陈年", "安静", "白云"};
+const char *const kSpreadArtists[] = {"Aria Lind", "Bram Costa", "Cleo Marsh", "Dario Fenn", "Elin Moss", "Felix Hart",
+                                      "Greta Vos", "Hugo Lane", "Ines Roy", "Jonah Pike", "Kaia Berg", "Leo Strand",
+                                      "Maren Oak", "Nils Reed", "Olive Ash", "Piet Wren", "Quinn Sol", "Rosa Hale",
+                                      "Sven Lark", "Tess Vale", "Uma Frey", "Vik Stone", "Wes Dunn", "Xia Ming",
+                                      "Yuri Salt", "Zoe Quill", "2Tone", "@Home", "周远", "刘星", "陈雨", "王菲菲"};
+
 template <typename T, size_t N>
 constexpr size_t count(T (&)[N]) { return N; }
 
@@ -43,9 +54,10 @@ nlohmann::ordered_json SimSong::toJson() const
 
 SimLibrary::SimLibrary(int songCount) { generate(songCount); }
 
-void SimLibrary::generate(int songCount)
+void SimLibrary::generate(int songCount, Names names)
 {
-    m_songs.clear();
+    ++m_generation;
+    m_songs = QList<SimSong>();
     m_songs.reserve(qMax(0, songCount));
     for (int i = 0; i < songCount; ++i) {
         SimSong song;
@@ -60,6 +72,13 @@ void SimLibrary::generate(int songCount)
         }
         const int albumIndex = i / 10;
         song.album = (chinese ? u8("专辑 ") : u8("Album ")) + QString::number(albumIndex + 1);
+        if (names == Names::spread) {
+            const size_t words = count(kSpreadWords);
+            song.title = u8(kSpreadWords[size_t(i) % words]) + u8(" ") + u8(kLatinWords[(size_t(i) / words) % count(kLatinWords)])
+                + u8(" ") + QString::number(i / int(words * count(kLatinWords)) + 1);
+            song.artist = u8(kSpreadArtists[size_t(i / 4) % count(kSpreadArtists)]);
+            song.album = u8(kSpreadWords[size_t(albumIndex * 7) % words]) + u8(" ") + QString::number(albumIndex + 1);
+        }
         song.genre = u8(kGenres[albumIndex % count(kGenres)]);
         song.durationMs = 120000 + (i * 7919) % 240000;
         song.createdAt = 1700000000 + qint64(i) * 3600;

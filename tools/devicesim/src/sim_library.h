@@ -32,14 +32,21 @@ class SimLibrary {
 public:
     explicit SimLibrary(int songCount = 0);
 
-    void generate(int songCount);
+    // How the generated names begin: the classic few words, or titles, artists and albums spread
+    // over every initial A to Z, digits and symbols ("#") and Chinese names.
+    enum class Names { classic, spread };
+
+    void generate(int songCount, Names names = Names::classic);
     const QList<SimSong> &songs() const { return m_songs; }
+    // Changes with every generate(), so replies may cache what they derive from the songs.
+    int generation() const { return m_generation; }
     int size() const { return int(m_songs.size()); }
     QStringList albums() const;
     QStringList artists() const;
 
 private:
     QList<SimSong> m_songs;
+    int m_generation = 0;
 };
 
 } // namespace devicesim

@@ -2,9 +2,11 @@
 
 #include "device_simulator.h"
 #include "sim_cover_art.h"
+#include "sim_dispatch_routes.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 #include <algorithm>
@@ -91,35 +93,82 @@ void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibrar
 {
     DeviceSimulator *device = &sim;
     QHash<QString, SimHttpServer::Handler> &actions = sim.playback().otherCommandActions;
-    actions.insert(QStringLiteral("collectSong"), [device, state](const RecordedRequest &r) {
-        const QString path = r.queryValue(QStringLiteral("song_path"));
-        if (songIndex(*device, path) < 0)
-            return commandReply(false, "song not found");
-        if (r.queryValue(QStringLiteral("song_collect")) == QLatin1String("1"))
-            state->favouriteSongs.insert(path);
-        else
-            state->favouriteSongs.remove(path);
-        return commandReply(true);
-    });
-    actions.insert(QStringLiteral("addalbum"), [state](const RecordedRequest &r) {
-        const QString album = r.queryValue(QStringLiteral("song_album_name"));
-        if (album.isEmpty())
-            return commandReply(false, "album missing");
-        if (r.queryValue(QStringLiteral("song_album")) == QLatin1String("1"))
-            state->favouriteAlbums.insert(album);
-        else
-            state->favouriteAlbums.remove(album);
-        return commandReply(true);
-    });
-    actions.insert(QStringLiteral("Collecting_artists"), [state](const RecordedRequest &r) {
-        const QString artist = r.queryValue(QStringLiteral("song_artists"));
-        if (artist.isEmpty())
-            return commandReply(false, "artist missing");
-        if (r.queryValue(QStringLiteral("song_collect")) == QLatin1String("1"))
-            state->favouriteArtists.insert(artist);
-        else
-            state->favouriteArtists.remove(artist);
-        return commandReply(true);
+    // The favourite commands, as the HTTP command or the WebSocket frame carries them (the same
+    // keys either way). They answer whether they applied; the confirmation kind is pushed after.
+    auto applyFavourite = [device, state](const QString &type, auto value) -> std::optional<QString> {
+        if (type == QLatin1String("collectSong")) {
+            const QString path = value(QStringLiteral("song_path"));
+            if (songIndex(*device, path) < 0)
+                return std::nullopt;
+            const bool on = value(QStringLiteral("song_collect")) == QLatin1String("1");
+            if (on)
+                state->favouriteSongs.insert(path);
+            else
+                state->favouriteSongs.remove(path);
+            state->songFavouriteChanges.insert(path, on);
+            return QStringLiteral("collectSong");
+        }
+        if (type == QLatin1String("addalbum")) {
+            const QString album = value(QStringLiteral("song_album_name"));
+            if (album.isEmpty())
+                return std::nullopt;
+            if (value(QStringLiteral("song_album")) == QLatin1String("1"))
+                state->favouriteAlbums.insert(album);
+            else
+                state->favouriteAlbums.remove(album);
+            return QStringLiteral("addalbum");
+        }
+        if (type == QLatin1String("Collecting_artists")) {
+            const QString artist = value(QStringLiteral("song_artists"));
+            if (artist.isEmpty())
+                return std::nullopt;
+            const bool on = value(QStringLiteral("song_collect")) == QLatin1String("1");
+            if (on)
+                state->favouriteArtists.insert(artist);
+            else
+                state->favouriteArtists.remove(artist);
+            state->artistFollowChanges.insert(artist, on);
+            return QStringLiteral("collectArtist");
+        }
+        return std::nullopt;
+    };
+    // With the variant on, an HTTP favourite is confirmed on the WebSocket a moment later, or,
+    // with a late failure, reported failed well after the HTTP reply accepted it.
+    auto confirm = [device, state](const QString &kind) {
+        if (!state->variants.confirmOverWebSocket)
+            return;
+        const SimDispatch::Style style = device->dispatch().style == SimDispatch::Style::Silent ? SimDispatch::Style::Text
+                                                                                                : device->dispatch().style;
+        const bool late = state->variants.lateFailMs > 0;
+        const QString reply = confirmationMessage(kind, !late, style);
+        QTimer::singleShot(late ? state->variants.lateFailMs : 5, device, [device, reply] { device->broadcast(reply); });
+    };
+    for (const char *type : {"collectSong", "addalbum", "Collecting_artists"}) {
+        const QString name = QString::fromLatin1(type);
+        actions.insert(name, [applyFavourite, confirm, name](const RecordedRequest &r) {
+            const std::optional<QString> kind = applyFavourite(name, [&r](const QString &key) { return r.queryValue(key); });
+            if (!kind)
+                return commandReply(false, name == QLatin1String("collectSong") ? "song not found" : "name missing");
+            confirm(*kind);
+            return commandReply(true);
+        });
+    }
+    // The WebSocket frames change the same state; the dispatch routes push their confirmations.
+    QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [applyFavourite](const QString &text) {
+        const Json message = Json::parse(text.toStdString(), nullptr, false);
+        if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
+            return;
+        applyFavourite(QString::fromStdString(message["type"].get<std::string>()), [&message](const QString &key) {
+            const std::string k = key.toStdString();
+            if (!message.contains(k))
+                return QString();
+            const Json &v = message[k];
+            if (v.is_string())
+                return QString::fromStdString(v.get<std::string>());
+            if (v.is_number_integer())
+                return QString::number(v.get<qint64>());
+            return QString();
+        });
     });
     actions.insert(QStringLiteral("add_playlist"), [device, state](const RecordedRequest &r) {
         const int id = intQuery(r, QStringLiteral("playlistId"), -1);
@@ -330,6 +379,62 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
         return image;
     });
     return state;
+}
+
+namespace {
+
+struct VariantName {
+    const char *name;
+    const char *help;
+};
+
+const VariantName kVariants[] = {
+    {"spread", "library names over every initial A-Z, \"#\" and Chinese (with --songs, e.g. 100000)"},
+    {"page-fault", "page 2 of the song lists fails once at the transport"},
+    {"count-mismatch", "the album and artist summaries announce one more than they list"},
+    {"no-total", "the album, artist and collect lists and song pages leave out \"total\""},
+    {"photo-variants", "singer photos behind data-URL prefixes and one oversized entry"},
+    {"ws-confirm", "favourites sent over HTTP are confirmed on the WebSocket"},
+    {"late-fail", "favourites sent over HTTP are reported failed on the WebSocket 1.5 s later"},
+};
+
+} // namespace
+
+QString libraryVariantsHelp()
+{
+    QString out;
+    for (const VariantName &v : kVariants)
+        out += QStringLiteral("\n  ") + QString::fromLatin1(v.name).leftJustified(16) + QString::fromUtf8(v.help);
+    return out;
+}
+
+bool applyLibraryVariants(DeviceSimulator &sim, const QStringList &names, QString *error)
+{
+    SimLibraryVariants &v = sim.libraryState().variants;
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        if (name == QLatin1String("spread"))
+            sim.library().generate(sim.library().size(), SimLibrary::Names::spread);
+        else if (name == QLatin1String("page-fault"))
+            v.failPage = 2;
+        else if (name == QLatin1String("count-mismatch"))
+            v.summaryTotalSkew = 1;
+        else if (name == QLatin1String("no-total"))
+            v.omitTotal = true;
+        else if (name == QLatin1String("photo-variants"))
+            v.photoVariants = true;
+        else if (name == QLatin1String("ws-confirm"))
+            v.confirmOverWebSocket = true;
+        else if (name == QLatin1String("late-fail")) {
+            v.confirmOverWebSocket = true;
+            v.lateFailMs = 1500;
+        } else {
+            if (error)
+                *error = name;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace devicesim

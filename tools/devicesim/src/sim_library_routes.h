@@ -2,6 +2,7 @@
 
 #include "sim_http_server.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -20,10 +21,33 @@ struct SimPlaylist {
     QStringList paths;
 };
 
+// Replies a test (or velmora-devicesim --library-variant) chooses for the library lists.
+struct SimLibraryVariants {
+    // Song-list pages of this number (songs, album and artist songs) fail at the transport: the
+    // device hangs up inside the body, for `failPageTimes` requests (-1: every one).
+    std::optional<int> failPage;
+    int failPageTimes = 1;
+    // The album and artist summaries announce a total this far from their item count.
+    int summaryTotalSkew = 0;
+    // The album, artist and collect lists and the album and artist song pages leave out "total".
+    bool omitTotal = false;
+    // Singer photos: every other entry behind a data-URL prefix, one entry far too large.
+    bool photoVariants = false;
+    // Favourite commands sent over HTTP are confirmed on the WebSocket as the firmware does; with
+    // `lateFailMs` above 0 the device reports a "fail" that long after instead.
+    bool confirmOverWebSocket = false;
+    int lateFailMs = 0;
+};
+
 // What the app changes in the player's library: favourites, custom playlists, edited song
 // information, removed songs, the play-next slot and removed recently-played records.
 struct SimLibraryState {
     QSet<QString> favouriteSongs;  // song paths
+    // Favourite changes made by collectSong, by song path, over the generated marks of the song lists.
+    QHash<QString, bool> songFavouriteChanges;
+    // Follow changes made by Collecting_artists, by artist name.
+    QHash<QString, bool> artistFollowChanges;
+    SimLibraryVariants variants;
     QSet<QString> favouriteAlbums;
     QSet<QString> favouriteArtists;
     QList<SimPlaylist> playlists;
@@ -51,5 +75,10 @@ struct SimLibraryState {
 // The song-remove and play-next endpoints and the resource commands answer 404 on a player
 // whose capabilities lack them.
 std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim);
+
+// The names velmora-devicesim --library-variant takes, one line each for --help.
+QString libraryVariantsHelp();
+// Applies a comma-separated list of those names; false with the unknown name in error.
+bool applyLibraryVariants(DeviceSimulator &sim, const QStringList &names, QString *error);
 
 } // namespace devicesim

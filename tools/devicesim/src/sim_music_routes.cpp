@@ -6,11 +6,14 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace devicesim {
 
@@ -53,6 +56,49 @@ QList<int> sortedOrder(const QList<SimSong> &songs, const QString &sortType)
         std::reverse(order.begin(), order.end());
     }
     return order;
+}
+
+// A page the variants fail: the body starts and the device hangs up inside it.
+std::optional<HttpAnswer> failedPage(SimLibraryState &state, int page)
+{
+    SimLibraryVariants &v = state.variants;
+    if (!v.failPage || *v.failPage != page || v.failPageTimes == 0)
+        return std::nullopt;
+    if (v.failPageTimes > 0)
+        --v.failPageTimes;
+    HttpAnswer answer;
+    answer.chunks = {QByteArrayLiteral("{\"code\":1,\"message\":\"success\",\"data\":[")};
+    answer.cutStream = true;
+    return answer;
+}
+
+// A song entry with the changes the app made on the player.
+nlohmann::ordered_json listedEntry(const SimLibraryState &state, const SimSong &song, int index)
+{
+    nlohmann::ordered_json e = musicListEntry(song, index);
+    if (!state.songFavouriteChanges.isEmpty()) {
+        const QString path = QString::fromStdString(e.value("path", std::string()));
+        if (auto it = state.songFavouriteChanges.constFind(path); it != state.songFavouriteChanges.cend())
+            e["isFavorite"] = it.value() ? 1 : 0;
+    }
+    return e;
+}
+
+bool isRemoved(const SimLibraryState &state, const SimSong &song, int index)
+{
+    if (state.removedSongs.isEmpty())
+        return false;
+    const QString listed = song.isCueTrack || song.isIsoTrack ? song.path + QStringLiteral("#track") + QString::number(index % 10 + 1) : song.path;
+    return state.removedSongs.contains(listed);
+}
+
+// The envelope of a whole list: "total" as the variants write it.
+nlohmann::ordered_json listEnvelope(const SimLibraryState &state, nlohmann::ordered_json data, qint64 total)
+{
+    nlohmann::ordered_json j{{"code", 1}, {"message", "success"}, {"data", std::move(data)}};
+    if (!state.variants.omitTotal)
+        j["total"] = total;
+    return j;
 }
 
 } // namespace
@@ -98,16 +144,34 @@ nlohmann::ordered_json musicListEntry(const SimSong &song, int index)
 void installMusicRoutes(DeviceSimulator &sim)
 {
     DeviceSimulator *device = &sim;
-    sim.route("GET", QStringLiteral("/music/music_list"), [device](const RecordedRequest &r) {
+    // Sorting a large library takes a while: the order is kept per library and sort type.
+    struct SortCache {
+        int generation = -1;
+        QHash<QString, QList<int>> orders;
+    };
+    auto sortCache = std::make_shared<SortCache>();
+    sim.route("GET", QStringLiteral("/music/music_list"), [device, sortCache](const RecordedRequest &r) {
         const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
         const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 50), 1, kMaxPageSize);
+        SimLibraryState &state = device->libraryState();
+        if (std::optional<HttpAnswer> failed = failedPage(state, page))
+            return *failed;
         const QList<SimSong> &songs = device->library().songs();
         const QString sortType = r.queryValue(QStringLiteral("sortType"));
-        const QList<int> order = sortedOrder(songs, sortType);
+        if (sortCache->generation != device->library().generation()) {
+            sortCache->generation = device->library().generation();
+            sortCache->orders.clear();
+        }
+        auto cached = sortCache->orders.find(sortType);
+        if (cached == sortCache->orders.end())
+            cached = sortCache->orders.insert(sortType, sortedOrder(songs, sortType));
+        QList<int> order = cached.value();
+        if (!state.removedSongs.isEmpty())
+            order.removeIf([&](int i) { return isRemoved(state, songs[i], i); });
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const qint64 from = qint64(page) * pageSize;
-        for (qint64 i = from; i < std::min<qint64>(from + pageSize, songs.size()); ++i)
-            data.push_back(musicListEntry(songs[order[int(i)]], order[int(i)]));
+        for (qint64 i = from; i < std::min<qint64>(from + pageSize, order.size()); ++i)
+            data.push_back(listedEntry(state, songs[order[int(i)]], order[int(i)]));
         nlohmann::ordered_json j;
         j["code"] = 1;
         j["message"] = "success";
@@ -199,55 +263,61 @@ void installMusicRoutes(DeviceSimulator &sim)
         const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, kMaxPageSize);
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", favouriteArtists(pageSize)}}));
     });
+    // Both summaries in one pass over the library; the variants may skew "total" or leave it out.
     sim.route("GET", QStringLiteral("/music/albumsagg"), [device](const RecordedRequest &) {
-        nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const QList<SimSong> &songs = device->library().songs();
-        for (const QString &album : device->library().albums()) {
-            int tracks = 0;
-            const SimSong *first = nullptr;
-            for (const SimSong &song : songs)
-                if (song.album == album) {
-                    ++tracks;
-                    if (!first)
-                        first = &song;
-                }
-            data.push_back({{"name", s(album)}, {"trackCount", tracks}, {"coverArt", s(first->cover)},
-                            {"artist", s(first->artist)}, {"firstLetter", s(album.left(1).toUpper())}});
+        QHash<QString, int> tracks;
+        QList<int> firsts;
+        for (int i = 0; i < songs.size(); ++i)
+            if (tracks[songs[i].album]++ == 0)
+                firsts.append(i);
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (const int i : firsts) {
+            const SimSong &first = songs[i];
+            data.push_back({{"name", s(first.album)}, {"trackCount", tracks.value(first.album)}, {"coverArt", s(first.cover)},
+                            {"artist", s(first.artist)}, {"firstLetter", s(first.album.left(1).toUpper())}});
         }
-        const size_t total = data.size();
-        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
+        const SimLibraryState &state = device->libraryState();
+        const qint64 total = qint64(data.size()) + state.variants.summaryTotalSkew;
+        return HttpAnswer::json(dump(listEnvelope(state, std::move(data), total)));
     });
     sim.route("GET", QStringLiteral("/music/artistsagg"), [device](const RecordedRequest &) {
+        const QList<SimSong> &songs = device->library().songs();
+        QHash<QString, int> counts;
+        QHash<QString, QSet<QString>> albums;
+        for (const SimSong &song : songs) {
+            ++counts[song.artist];
+            albums[song.artist].insert(song.album);
+        }
+        const SimLibraryState &state = device->libraryState();
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const QStringList artists = device->library().artists();
         for (int i = 0; i < artists.size(); ++i) {
-            int songs = 0;
-            QSet<QString> albums;
-            for (const SimSong &song : device->library().songs())
-                if (song.artist == artists[i]) {
-                    ++songs;
-                    albums.insert(song.album);
-                }
-            data.push_back({{"id", i + 1}, {"name", s(artists[i])}, {"songCount", songs}, {"albumCount", albums.size()},
-                            {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"}, {"isArtistFollowed", i % 2 == 0},
-                            {"firstLetter", s(artists[i].left(1).toUpper())}});
+            const bool followed = state.artistFollowChanges.value(
+                artists[i], state.favouriteArtists.isEmpty() ? i % 2 == 0 : state.favouriteArtists.contains(artists[i]));
+            data.push_back({{"id", i + 1}, {"name", s(artists[i])}, {"songCount", counts.value(artists[i])},
+                            {"albumCount", albums.value(artists[i]).size()}, {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"},
+                            {"isArtistFollowed", followed}, {"firstLetter", s(artists[i].left(1).toUpper())}});
         }
-        const size_t total = data.size();
-        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", std::move(data)}, {"total", total}}));
+        const qint64 total = qint64(data.size()) + state.variants.summaryTotalSkew;
+        return HttpAnswer::json(dump(listEnvelope(state, std::move(data), total)));
     });
     // The album song list takes its page size as "pagesize", unlike the other lists.
     auto songsWhere = [device](const RecordedRequest &r, auto match, const char *sizeKey) {
         const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
         const int pageSize = std::clamp(intQuery(r, QString::fromLatin1(sizeKey), 20), 1, kMaxPageSize);
-        nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        SimLibraryState &state = device->libraryState();
+        if (std::optional<HttpAnswer> failed = failedPage(state, page))
+            return *failed;
+        QList<int> all;
         const QList<SimSong> &songs = device->library().songs();
         for (int i = 0; i < songs.size(); ++i)
-            if (match(songs[i]))
-                all.push_back(musicListEntry(songs[i], i));
+            if (match(songs[i]) && !isRemoved(state, songs[i], i))
+                all.append(i);
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
-        for (size_t i = size_t(page) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
-            data.push_back(all[i]);
-        return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"data", data}, {"total", all.size()}}));
+        for (qsizetype i = qsizetype(page) * pageSize; i < all.size() && data.size() < size_t(pageSize); ++i)
+            data.push_back(listedEntry(state, songs[all[i]], all[i]));
+        return HttpAnswer::json(dump(listEnvelope(state, std::move(data), all.size())));
     };
     sim.route("GET", QStringLiteral("/music/artistsagg/album"), [songsWhere](const RecordedRequest &r) {
         const QString album = r.queryValue(QStringLiteral("albumname"));
@@ -273,7 +343,11 @@ void installMusicRoutes(DeviceSimulator &sim)
                 data.push_back({{"albumName", s(song.album)}, {"singerName", s(song.artist)}, {"singerPhoto", nullptr},
                                 {"coverArt", s(song.cover)}, {"songNum", "10"}});
         }
-        return HttpAnswer::json(dump({{"code", 1}, {"data", data}, {"message", "success"}}));
+        const SimLibraryState &state = device->libraryState();
+        nlohmann::ordered_json j{{"code", 1}, {"data", data}, {"message", "success"}};
+        if (!state.variants.omitTotal)
+            j["total"] = data.size();
+        return HttpAnswer::json(dump(j));
     });
     sim.route("GET", QStringLiteral("/music/library_overview"), [device](const RecordedRequest &r) {
         const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 20), 1, 100);
@@ -335,11 +409,19 @@ void installMusicRoutes(DeviceSimulator &sim)
     sim.route("POST", QStringLiteral("/music/singer/photo"), [device, formFields](const RecordedRequest &r) {
         const QStringList names = formFields(r.body, QStringLiteral("singerList"), QStringLiteral("artistName"));
         const bool generated = device->libraryState().generatedCovers;
+        const bool variants = device->libraryState().variants.photoVariants;
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
-        for (const QString &name : names) {
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
             const QByteArray image = generated ? coverart::artistPhotoBytes(coverart::artistKeyFor(device->library(), name)).bytes
                                                : QByteArray::fromHex("ffd8ffe0") + name.toUtf8() + QByteArray::fromHex("ffd9");
-            data.push_back({{"artistName", s(name)}, {"coverContent", image.toBase64().toStdString()}});
+            std::string content = image.toBase64().toStdString();
+            // The variants: every other entry behind a data-URL prefix, the first one of 6 MB.
+            if (variants && i == 0)
+                content = std::string(6 * 1024 * 1024, 'A');
+            else if (variants && i % 2 == 1)
+                content = "data:image/jpeg;base64," + content;
+            data.push_back({{"artistName", s(name)}, {"coverContent", std::move(content)}});
         }
         return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", data}}));
     });

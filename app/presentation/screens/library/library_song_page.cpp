@@ -472,7 +472,9 @@ QCoro::Task<> LibrarySongPage::_prefetch(int generation)
         if (!self || generation != m_loadGeneration)
             co_return;
         if (reply.code != 1 && reply.code != 200) {
+            // As with a failed load-more: the list is not complete, the row offers a retry.
             LogUtils::w(logName() + QStringLiteral(": 后台预取失败 - ") + reply.message);
+            m_loadMoreFailed = true;
             break;
         }
         if (reply.data.isEmpty()) {
