@@ -4,6 +4,7 @@
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/route_dismissal.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/models/karaoke_state.h"
@@ -77,7 +78,7 @@ std::optional<QString> MyApp::activeRemoteInputRequestId() const
 QCoro::Task<QString> MyApp::_ensureRemoteInputClientId()
 {
     if (m_remoteInputClientId && !m_remoteInputClientId->isEmpty())
-        co_return *m_remoteInputClientId;
+        co_return copyOf(*m_remoteInputClientId);
     PreferencesUtils &prefs = PreferencesUtils::instance();
     std::optional<QString> stored = prefs.getString(kRemoteInputClientIdKey);
     if (!stored || stored->isEmpty()) {

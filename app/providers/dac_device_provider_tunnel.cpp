@@ -1,6 +1,7 @@
 // The DAC's ordered requests, tunnel queries, target resolution, output port, volume and mute.
 #include "providers/dac_device_provider.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QElapsedTimer>
@@ -357,7 +358,7 @@ QCoro::Task<std::optional<DacOutputPort>> DacDeviceProvider::_queryDacTunnelOutp
 QCoro::Task<std::optional<DacDeviceIdentity>> DacDeviceProvider::_queryDacTunnelIdentity(NetRemoteTarget target)
 {
     if (m_identitySource == DacValueSource::notifyConfirmed)
-        co_return m_playback.identity;
+        co_return copyOf(m_playback.identity);
     const auto answer = co_await _exchangeDacTunnelQuery(target, 102, QStringLiteral("刷新播放状态"),
                                                          DacTunnelMessage::buildIdentityQuery().bytes());
     if (!answer)

@@ -1,5 +1,6 @@
 #include "providers/device_settings_provider.h"
 
+#include "core/utils/coro_copy.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
@@ -74,7 +75,7 @@ QCoro::Task<bool> DeviceSettingsProvider::requestAudioStatus(std::optional<QStri
     }
     if (!request->completion->isCompleted())
         co_await qCoro(request->completion.get(), &PendingCompletion::completed);
-    co_return request->result;
+    co_return copyOf(request->result);
 }
 
 QCoro::Task<> DeviceSettingsProvider::runAudioRequest(std::shared_ptr<AudioRequest> request, std::optional<QString> deviceIp)

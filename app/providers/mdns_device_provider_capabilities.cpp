@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/preferences_utils.h"
 
@@ -41,7 +42,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> waitShared(std::shared_ptr<SharedPro
     co_await awaitCompletion(std::shared_ptr<PendingCompletion>(probe, &probe->done));
     if (probe->error)
         std::rethrow_exception(probe->error);
-    co_return probe->result;
+    co_return copyOf(probe->result);
 }
 
 } // namespace
@@ -119,7 +120,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapa
     probe->done.complete();
     if (probe->error)
         std::rethrow_exception(probe->error);
-    co_return probe->result;
+    co_return copyOf(probe->result);
 }
 
 QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_performServiceCapabilitiesProbe(bool allowCachedOnFailure,

@@ -3,6 +3,7 @@
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/async_once.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -646,7 +647,7 @@ QCoro::Task<bool> MdnsDeviceProvider::ensureHttpMainConnectionRegistration(QStri
 {
     if (std::shared_ptr<SharedBool> running = m_registrationInFlight) {
         co_await awaitCompletion(std::shared_ptr<PendingCompletion>(running, &running->done));
-        co_return running->result;
+        co_return copyOf(running->result);
     }
     auto check = std::make_shared<SharedBool>();
     m_registrationInFlight = check;

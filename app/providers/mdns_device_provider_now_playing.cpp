@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 
@@ -126,7 +127,7 @@ QCoro::Task<std::optional<NowPlayingSnapshot>> MdnsDeviceProvider::getNowPlaying
     if (snapshot->snapshotRevision < m_lastNowPlayingRevision) {
         logInfo(cat(QStringLiteral("[MdnsDeviceProvider] 丢弃乱序now-playing v2快照: revision="), QString::number(snapshot->snapshotRevision),
                     QStringLiteral(", last="), QString::number(m_lastNowPlayingRevision)));
-        co_return m_lastNowPlayingSnapshot;
+        co_return copyOf(m_lastNowPlayingSnapshot);
     }
     m_lastNowPlayingRevision = snapshot->snapshotRevision;
     m_lastNowPlayingSnapshot = snapshot;
@@ -263,7 +264,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
         runMixedQuery(_queryCurrentPlaylistMixedState(source), query);
     }
     if (query->done.isCompleted())
-        co_return query->result;
+        co_return copyOf(query->result);
     QPointer<MdnsDeviceProvider> self(this);
     std::shared_ptr<PendingCompletion> done(query, &query->done);
     const std::optional<bool> finished = co_await withTimeout<bool>(
@@ -274,7 +275,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
         kMixedSkipWait);
     if (!self || !finished)
         co_return false;
-    co_return query->result;
+    co_return copyOf(query->result);
 }
 
 QCoro::Task<MixedPlaybackSkipCommandRoute> MdnsDeviceProvider::_resolveMixedPlaybackSkipRoute(QString source)

@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 
@@ -374,7 +375,7 @@ QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
         const std::shared_ptr<PendingCompletion> done(request, &request->done);
         co_await awaitCompletion(done);
     }
-    co_return request->result;
+    co_return copyOf(request->result);
 }
 
 void MdnsDeviceProvider::_applyScanSyncV2Response(const ScanFolderListResponse &response)

@@ -1,5 +1,6 @@
 #include "providers/multi_room_provider.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
@@ -336,7 +337,7 @@ QCoro::Task<bool> MultiRoomProvider::refreshState(bool silent)
     if (self && m_refreshInFlight == flight)
         m_refreshInFlight.reset();
     flight->completion->complete();
-    co_return flight->result;
+    co_return copyOf(flight->result);
 }
 
 QCoro::Task<bool> MultiRoomProvider::_performRefreshState(QString address, qint64 generation, bool silent)
@@ -382,7 +383,7 @@ QCoro::Task<bool> MultiRoomProvider::discoverPeers()
     if (self && m_discoveryInFlight == flight)
         m_discoveryInFlight.reset();
     flight->completion->complete();
-    co_return flight->result;
+    co_return copyOf(flight->result);
 }
 
 QCoro::Task<bool> MultiRoomProvider::_performDiscoverPeers(QString address, qint64 generation)

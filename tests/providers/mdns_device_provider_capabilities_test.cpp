@@ -55,6 +55,10 @@ class MdnsProviderCapabilitiesTest : public QObject {
         ServiceCapabilitiesProbeResult r = co_await p.resolveServiceCapabilities();
         VH_CO_COMPARE(r.status, ServiceCapabilitiesProbeStatus::available);
         VH_CO_COMPARE(m_sim->http().requests(kPath).size(), qsizetype(0));
+        // The answer carries the player's features, not just its status.
+        VH_CO_VERIFY(r.capabilities.has_value());
+        VH_CO_COMPARE(r.capabilities->features, p.serviceCapabilities()->features);
+        VH_CO_VERIFY(r.capabilities->supportsHttpNowPlayingV2() && r.capabilities->supportsHttpProgress());
 
         // Two strict callers at once share one request.
         m_sim->setFault(kPath, Fault::delayedHead(100));

@@ -10,6 +10,7 @@
 #include "presentation/screens/device_add/qr_camera_scanner.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "core/platform/platform_plugins.h"
+#include "core/utils/coro_copy.h"
 #include "presentation/screens/root/connecting_dialog.h"
 #include "presentation/screens/root/remote_input_dialog.h"
 #include "presentation/theme/theme_palette.h"
@@ -195,7 +196,7 @@ private Q_SLOTS:
             for (int run = 0; run < 2; ++run) {
                 const QList<NetworkDiagnosticResult> answer = run == 0 ? healthy() : unreachable();
                 NetworkDiagnosticDialog::show(page, player(QStringLiteral("192.168.1.23"), QStringLiteral("A1"), QStringLiteral("Living Room")),
-                                              [answer](ServiceInfo) -> QCoro::Task<QList<NetworkDiagnosticResult>> { co_return answer; });
+                                              [answer](ServiceInfo) -> QCoro::Task<QList<NetworkDiagnosticResult>> { co_return copyOf(answer); });
                 auto *dialog = qobject_cast<NetworkDiagnosticDialog *>(shot.screen.topPage());
                 QTRY_VERIFY(!dialog->isRunning());
                 if (run == 1)

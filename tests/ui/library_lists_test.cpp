@@ -224,6 +224,7 @@ private Q_SLOTS:
     void summariesByCapability_data()
     {
         QTest::addColumn<bool>("current");
+        QTest::newRow("compact and all-v1") << true;
         QTest::newRow("legacy lists") << false;
     }
     void summariesByCapability()

@@ -1,4 +1,5 @@
 #include "device_add_test_support.h"
+#include "core/utils/coro_copy.h"
 #include "root_test_support.h"
 
 #include "generated/l10n/app_localizations.h"
@@ -41,7 +42,7 @@ struct ScriptedSubmit {
         RouteFuture gate;
         script->gates.append(gate);
         co_await gate;
-        co_return script->verdict;
+        co_return copyOf(script->verdict);
     }
     RemoteInputDialog::Submit submit()
     {

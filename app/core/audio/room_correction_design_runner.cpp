@@ -1,4 +1,5 @@
 #include "core/audio/room_correction_design_runner.h"
+#include "core/utils/coro_copy.h"
 
 #include "core/audio/audio_format_error.h"
 #include "core/utils/app_logger.h"
@@ -348,7 +349,7 @@ QCoro::Task<OrderedVariantMap> RoomCorrectionDesignRunner::run(QVariantMap input
         std::rethrow_exception(run->error);
     }
     AppLogger::info(QStringLiteral("Design completed in %1 ms").arg(m_options.clock() - run->startedAt), kTag);
-    co_return run->result;
+    co_return copyOf(run->result);
 }
 
 void RoomCorrectionDesignRunner::cancel()

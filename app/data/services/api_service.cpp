@@ -1,5 +1,6 @@
 #include "data/services/api_service.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/timeout_exception.h"
@@ -801,7 +802,7 @@ QCoro::Task<std::optional<QString>> ApiService::_resolveTargetDeviceIp(std::opti
             co_return address;
     }
     if (_mdnsDevice && !_mdnsDevice->address.isEmpty())
-        co_return _mdnsDevice->address;
+        co_return copyOf(_mdnsDevice->address);
     // Without a selected device there is no target: the app never asks its own machine.
     co_return std::nullopt;
 }

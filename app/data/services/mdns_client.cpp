@@ -2,6 +2,7 @@
 
 #include "data/services/dns_packet_writer.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/monotonic_clock.h"
 
 #include <QCoro/QCoroSignal>
@@ -237,7 +238,7 @@ QCoro::Task<QList<DnsRecord>> MdnsClient::lookup(QString name, quint16 type, Loo
         void await_resume() const noexcept {}
     };
     co_await Ended{pending.get()};
-    co_return pending->answers;
+    co_return copyOf(pending->answers);
 }
 
 void MdnsClient::finish(Pending &pending)

@@ -1,5 +1,6 @@
 #include "data/services/websocket_service.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -1079,10 +1080,10 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
         co_return std::nullopt;
     const qint64 tg = m_transportGeneration;
     if (m_productInfo && m_productInfoTransport == tg)
-        co_return *m_productInfo;
+        co_return copyOf(*m_productInfo);
     if (_hasFreshLegacyCapabilityHint()) {
         if (m_productInfo && m_productInfoTransport == tg)
-            co_return *m_productInfo;
+            co_return copyOf(*m_productInfo);
         co_return std::nullopt;
     }
     if (!m_productInfoWaiting || m_productInfoTransport != tg)
@@ -1107,7 +1108,7 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
         _rememberLegacyCapabilityHint(tg);
         co_return std::nullopt;
     }
-    co_return *m_productInfo;
+    co_return copyOf(*m_productInfo);
 }
 
 void WebSocketService::_ensureLegacyCapabilityCacheLoaded()

@@ -1,6 +1,7 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
 #include "core/platform/platform_plugins.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 #include "remotertc/services/websocket_adapter.h"
@@ -170,7 +171,7 @@ QCoro::Task<RemoteWebRTCService::ReceiverLatencyProfile> RemoteWebRTCService::_r
     const qint64 transport = m_webSocket ? m_webSocket->transportGeneration() : 0;
     auto info = m_webSocket ? m_webSocket->deviceProductInfo() : std::nullopt;
     if (!info && _latencyProfile && _latencyProfileTransport == transport)
-        co_return *_latencyProfile;
+        co_return copyOf(*_latencyProfile);
     if (!info && m_webSocket && m_webSocket->status() == WebSocketConnectionStatus::connected)
         info = co_await m_webSocket->resolveDeviceProductInfo();
     const std::optional<QString> sender = m_webSocket ? m_webSocket->screenMirroringSenderPlatform() : std::nullopt;
