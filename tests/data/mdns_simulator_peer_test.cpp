@@ -1,4 +1,5 @@
 #include "data/services/dual_mdns_scanner.h"
+#include "data/services/mdns_device_scanner.h"
 
 #include "mdns_test_network.h"
 #include "sim_mdns_responder.h"
@@ -51,7 +52,77 @@ private Q_SLOTS:
         QVERIFY(sim.waitForFinished(5000));
     }
 
+    // A DAC's scan sees the DAC beside a player, never the player.
+    void dacScanFindsOnlyTheDac() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return dacBody(); }, 30000); }
+
+    void dacExecutableAnnouncesByFlag()
+    {
+        const QString exe = vhtest::binaryDir() + QStringLiteral("/bin/velmora-devicesim");
+        if (!QFileInfo(exe).isExecutable())
+            QSKIP("velmora-devicesim is not built in this tree");
+        QProcess sim;
+        sim.setProcessChannelMode(QProcess::MergedChannels);
+        sim.start(exe, {QStringLiteral("--kind"), QStringLiteral("dac"), QStringLiteral("--address"), MdnsTestNetwork::localAddress(),
+                        QStringLiteral("--http-port"), QStringLiteral("8181"), QStringLiteral("--https-port"), QStringLiteral("0"),
+                        QStringLiteral("--name"), QStringLiteral("Desk DAC"), QStringLiteral("--mdns")});
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("_undok._tcp") && t.elapsed() < 5000 && sim.state() != QProcess::NotRunning) {
+            sim.waitForReadyRead(100);
+            out += sim.readAll();
+        }
+        QVERIFY2(out.contains("_undok._tcp"), out.constData());
+        ::vhtest::runCoro([&]() -> QCoro::Task<> { return findDac(QStringLiteral("Desk DAC"), 8181); }, 30000);
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+    }
+
 private:
+    QCoro::Task<> findDac(QString name, qint64 port)
+    {
+        MdnsDeviceScanner scanner([](const ServiceInfo &) {}, [](const QList<ServiceInfo> &) {}, QStringLiteral("_undok._tcp"), nullptr,
+                                  std::chrono::seconds(1));
+        MdnsDeviceScanner::Timings lib;
+        lib.lookupLimit = 500ms;
+        scanner.setTimings(lib);
+        co_await scanner.startScanning();
+        VH_CO_VERIFY(co_await waitUntil([&] { return !scanner.discoveredDevices().isEmpty(); }, 15000));
+        // Give a wrongly matched player time to show up too.
+        co_await QCoro::sleepFor(1500ms);
+        const QList<ServiceInfo> found = scanner.discoveredDevices();
+        VH_CO_COMPARE(found.size(), qsizetype(1));
+        VH_CO_COMPARE(found.first().name, name);
+        VH_CO_COMPARE(found.first().address, MdnsTestNetwork::localAddress());
+        VH_CO_COMPARE(found.first().port, port);
+        co_await scanner.dispose();
+    }
+
+    QCoro::Task<> dacBody()
+    {
+        devicesim::SimMdnsResponder player;
+        devicesim::SimMdnsResponder::Announcement p;
+        p.instance = QStringLiteral("Den");
+        p.host = QStringLiteral("den.local");
+        p.address = QHostAddress(MdnsTestNetwork::localAddress());
+        p.txt = {{QStringLiteral("device_model"), QStringLiteral("X9")}, {QStringLiteral("sn"), QStringLiteral("SN-P")}};
+        player.setAnnouncement(p);
+        devicesim::SimMdnsResponder dac;
+        devicesim::SimMdnsResponder::Announcement d;
+        d.serviceType = QStringLiteral("_undok._tcp");
+        d.instance = QStringLiteral("Study DAC");
+        d.host = QStringLiteral("velmora-dac.local");
+        d.port = 80;
+        d.address = QHostAddress(MdnsTestNetwork::localAddress());
+        dac.setAnnouncement(d);
+        QString error;
+        VH_CO_VERIFY2(player.start(QHostAddress(MdnsTestNetwork::localAddress()), &error), qPrintable(error));
+        VH_CO_VERIFY2(dac.start(QHostAddress(MdnsTestNetwork::localAddress()), &error), qPrintable(error));
+        co_await findDac(QStringLiteral("Study DAC"), 80);
+        dac.stop();
+        player.stop();
+    }
+
     QCoro::Task<> executableBody()
     {
         DualMdnsScanner scanner([](const ServiceInfo &) {}, [](const ServiceInfo &) {}, [](const QList<ServiceInfo> &) {});

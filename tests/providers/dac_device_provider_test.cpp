@@ -2,6 +2,7 @@
 
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
+#include "core/utils/task_utils.h"
 #include "data/services/dac_netremote_client.h"
 #include "dac/sim_dac.h"
 
@@ -177,6 +178,82 @@ class DacDeviceProviderTest : public QObject {
         VH_CO_VERIFY(!p->isConnected() && !p->connectedDevice() && !p->sessionId());
         VH_CO_VERIFY(!p->isPlaybackPollRunning() && !p->isPositionPollRunning());
         VH_CO_COMPARE(p->playback(), DacPlaybackState());
+    }
+
+    // Leaves something in each group that a reset must clear; returns the source revision then.
+    static QCoro::Task<int> seedState(DacDeviceProvider *p, SimDac *dac)
+    {
+        dac->turnVolumeKnob(140);
+        co_await waitFor([&] { return p->volumeSource() == DacValueSource::notifyConfirmed; }, 4000);
+        co_await waitFor([&] { return !p->isRefreshingPlayback(); }, 4000);
+        // From here on nothing waits, so no reply can settle the requests before the reset.
+        p->_beginVolumeRequest(200);
+        p->_rememberStaleVolumeRaw(180);
+        runDetached(p->refreshPlayback(), QStringLiteral("test refresh")); // left running
+        p->_requestImmediatePlaybackRefresh(QStringLiteral("seed"));
+        co_return p->sourceRevision();
+    }
+
+    // The fields a reset left behind, named; empty when every group was cleared.
+    static QString leftOver(const DacDeviceProvider &p, int revisionBefore)
+    {
+        QStringList left;
+        auto check = [&](bool cleared, const char *what) {
+            if (!cleared)
+                left << QString::fromLatin1(what);
+        };
+        // Session group.
+        check(!p.isConnected() && !p.connectedDevice() && !p.sessionId() && !p.hasNetRemoteSession(), "session");
+        check(p.playback() == DacPlaybackState(), "playback");
+        // Reading group.
+        check(!p.volumeSource(), "volume source");
+        check(!p.queuedPlaybackRefreshReason(), "queued refresh");
+        check(p.sourceRevision() == revisionBefore + 1, "source revision");
+        // Request group.
+        check(!p.pendingVolumeRaw(), "pending volume");
+        check(p.staleVolumeRaws().isEmpty(), "stale volumes");
+        check(!p.isPlaybackPollRunning() && !p.isPositionPollRunning(), "polls");
+        return left.join(QStringLiteral(", "));
+    }
+
+    QCoro::Task<> resetsBody()
+    {
+        saveDac();
+        auto p = makeProvider();
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        int revision = co_await seedState(p.get(), m_dac.get());
+        VH_CO_VERIFY(p->pendingVolumeRaw() && !p->staleVolumeRaws().isEmpty() && p->queuedPlaybackRefreshReason());
+        const int generation = p->_beginVolumeRequest(210);
+        co_await p->disconnectDevice();
+        VH_CO_COMPARE(leftOver(*p, revision), QString());
+        // Stopping the notification loop only moves its generation on: it ends at its next answer.
+        VH_CO_VERIFY(co_await waitFor([&] { return !p->isNotifyLoopRunning(); }, 4000));
+        // The request generation moved on: a reply to a request from before is stale.
+        VH_CO_COMPARE(p->_beginVolumeRequest(220), generation + 2);
+
+        // A failed connect to another DAC clears the same state.
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        revision = co_await seedState(p.get(), m_dac.get());
+        VH_CO_VERIFY(!co_await p->connectToDevice(dacEntry(kSilentHost, kHttpsPort, QStringLiteral("DAC-GONE"))));
+        VH_CO_COMPARE(leftOver(*p, revision), QString());
+        VH_CO_COMPARE(p->errorMessage(), std::optional<QString>(DacDeviceProvider::kUnreachable));
+    }
+
+    QCoro::Task<> queuedRefreshBody()
+    {
+        saveDac();
+        auto p = makeProvider();
+        VH_CO_VERIFY(co_await p->connectToDevice(dacEntry(kDacHost, kHttpsPort)));
+        VH_CO_VERIFY(co_await waitFor([&] { return !p->isRefreshingPlayback(); }, 4000));
+        runDetached(p->refreshPlayback(), QStringLiteral("test refresh"));
+        VH_CO_VERIFY(p->isRefreshingPlayback());
+        // Two requests while a refresh runs: one queued refresh, with the later reason.
+        p->_requestImmediatePlaybackRefresh(QStringLiteral("first"));
+        p->_requestImmediatePlaybackRefresh(QStringLiteral("second"));
+        VH_CO_COMPARE(p->queuedPlaybackRefreshReason(), std::optional<QString>(QStringLiteral("second")));
+        // The running refresh ends by starting the queued one, which clears the queue.
+        VH_CO_VERIFY(co_await waitFor([&] { return !p->queuedPlaybackRefreshReason() && !p->isRefreshingPlayback(); }, 8000));
+        co_await p->disconnectDevice();
     }
 
     QCoro::Task<> identityIsSavedBody()
@@ -360,6 +437,8 @@ private Q_SLOTS:
     void volumeMuteAndPort() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return volumeMuteAndPortBody(); }, 30000); }
     void undokDiscovery() { VH_RUN_CORO(undokDiscoveryBody()); }
     void startupReconnect() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return startupReconnectBody(); }, 15000); }
+    void resetsOnDisconnectAndFailedConnect() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return resetsBody(); }, 30000); }
+    void immediateRefreshesQueueOneReason() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return queuedRefreshBody(); }, 20000); }
 
     void sameDeviceAndNames()
     {

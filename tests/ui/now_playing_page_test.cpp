@@ -1,6 +1,8 @@
+#include "core/database/database_helper.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "data/models/music_model.h"
 #include "data/models/third_party_music_info.h"
+#include "data/repositories/music_database.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
@@ -21,6 +23,7 @@
 #include "support/test_registry.h"
 
 #include "device_simulator.h"
+#include "sim_now_playing_routes.h"
 #include "sim_playback_routes.h"
 
 #include <QtTest/QtTest>
@@ -31,7 +34,7 @@
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.14.1");
+const QString kHost = QStringLiteral("127.0.127.1");
 
 ServiceInfo player()
 {
@@ -116,6 +119,9 @@ private Q_SLOTS:
         sim->playback().queue = {0, 1, 2};
         sim->playback().currentIndex = 0;
         sim->playback().setPlaying(false);
+        sim->playback().refusedActions.clear();
+        sim->playback().seekReplyDelayMs = 0;
+        sim->playback().currentPlayingWithoutAudio = 0;
         ws = std::make_unique<WebSocketService>();
         ws->setAutoReconnectEnabled(false);
         music = std::make_unique<MusicProvider>(nullptr, ws.get(),
@@ -355,8 +361,7 @@ private Q_SLOTS:
         MusicScreen::registerWithPlayerNavigator();
     }
 
-    // The shell's mini player sends through the command front end; with HTTP down on a legacy
-    // device the command goes over the WebSocket.
+    // The shell's mini player sends through the command front end, and is inert with nothing playing.
     void miniPlayerUsesTheCommandFrontEnd()
     {
         music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
@@ -377,6 +382,186 @@ private Q_SLOTS:
         music->reset();
         QCOMPARE(card->content().title, std::optional<QString>(S::of(card).noPlayback()));
         QVERIFY(!card->content().enabled);
+    }
+
+    // A pause within 15 s of a Kugou HiFi first play the player has not confirmed is ignored;
+    // after the window it goes out.
+    void kugouPauseGuardWindow()
+    {
+        const nlohmann::ordered_json frame = devicesim::pushes::kugouHifiPendingFrame(
+            QStringLiteral("4711"), QStringLiteral("Night Ferry"), QStringLiteral("Lumen"), 200000);
+        MusicProviderTestAccess::message(*music, QString::fromStdString(frame.dump()));
+        QVERIFY(music->thirdPartyMusicInfo() && music->thirdPartyMusicInfo()->isKugouHifi());
+        QVERIFY(!music->isPlaying());
+        makeScreen();
+        QVERIFY(run([this] { screen->_handlePlayPausePress(); }));
+        QCOMPARE(commands().size(), 1);
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("play"));
+        QVERIFY(music->isPlaying());
+
+        now = now.addSecs(14);
+        elapsed += 14000;
+        QVERIFY(run([this] { screen->_handlePlayPausePress(); }));
+        QCOMPARE(commands().size(), 1);
+        QVERIFY(music->isPlaying());
+
+        now = now.addSecs(2);
+        elapsed += 2000;
+        QVERIFY(run([this] { screen->_handlePlayPausePress(); }));
+        QCOMPARE(commands().size(), 2);
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), QStringLiteral("pause"));
+    }
+
+    // Refusals by the player: play and next leave what the page shows, with the red bar; a
+    // refused pause keeps the track playing.
+    void refusedCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("playingBefore");
+        QTest::newRow("play") << QStringLiteral("play") << false;
+        QTest::newRow("pause") << QStringLiteral("pause") << true;
+        QTest::newRow("next") << QStringLiteral("next") << true;
+    }
+    void refusedCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, playingBefore);
+        sim->playback().refusedActions = {action};
+        sim->playback().setPlaying(playingBefore);
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        music->setPlayingState(playingBefore);
+        makeScreen();
+        TransportRow *row = screen->transport();
+        QVERIFY(run([row, action] { (action == QLatin1String("next") ? row->nextButton() : row->playPauseButton())->click(); }));
+        QCOMPARE(commands().last().queryValue(QStringLiteral("action")), action);
+        QCOMPARE(music->isPlaying(), playingBefore);
+        QCOMPARE(sim->playback().currentIndex, 0);
+        QCOMPARE(screen->lastMessageColor(), QColor::fromRgba(0xFFE53935));
+        QVERIFY(!screen->lastMessage().isEmpty());
+    }
+
+    // A seek the player confirms late: the shown position stays at the target while progress
+    // ticks, and the drag's one command is the only one.
+    void lateSeekConfirmationHoldsThePosition()
+    {
+        sim->playback().seekReplyDelayMs = 700;
+        music->setCurrentPlayingMusic(song(QStringLiteral("Echo River"), QStringLiteral("Blue Meridian")));
+        music->setPlayingState(true);
+        makeScreen();
+        QSignalSpy finished(screen, &MusicScreen::commandFinished);
+        ProgressView *bar = screen->progress();
+        const int y = bar->trackRect().center().y();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(bar->width() * 0.3, y), bar->mapToGlobal(QPointF(bar->width() * 0.3, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &move);
+        const int x = bar->trackRect().left() + bar->trackRect().width() / 2;
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, y));
+        const qint64 target = music->currentPositionMs();
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(std::abs(target - 100000) < 3000);
+        MusicProviderTestAccess::tick(*music);
+        QVERIFY(std::abs(music->currentPositionMs() - target) < 1500);
+        QVERIFY(finished.count() == 1 || finished.wait(vhtest::waitBudget(3000)));
+        QCOMPARE(commands().size(), 1);
+        const qint64 sent = commands().first().queryValue(QStringLiteral("position_ms")).toLongLong();
+        QVERIFY(std::abs(sent - target) < 1500);
+        QVERIFY(std::abs(music->currentPositionMs() - target) < 1500);
+    }
+
+    // The refresh's first answer lacks the figures: the song stays as it was and is not asked
+    // for again; the next song is asked for once and takes the figures of its answer.
+    void audioParameterRefreshWithoutThenWithFigures()
+    {
+        sim->playback().currentPlayingWithoutAudio = 1;
+        const devicesim::SimSong &first = sim->library().songs().at(0);
+        music->setCurrentPlayingMusic(MusicModel(first.title, first.path));
+        makeScreen();
+        QTRY_COMPARE_WITH_TIMEOUT(sim->requests(QStringLiteral("/music/current_playlist/current_playing")).size(), 1,
+                                  vhtest::waitBudget(3000));
+        QTest::qWait(300);
+        QVERIFY(music->currentMusic());
+        QVERIFY(!music->currentMusic()->format().has_value() || music->currentMusic()->format()->isEmpty());
+
+        sim->playback().currentIndex = 1;
+        const devicesim::SimSong &second = sim->library().songs().at(1);
+        music->setCurrentPlayingMusic(MusicModel(second.title, second.path));
+        QTRY_COMPARE_WITH_TIMEOUT(sim->requests(QStringLiteral("/music/current_playlist/current_playing")).size(), 2,
+                                  vhtest::waitBudget(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(music->currentMusic() && music->currentMusic()->sampleRate().value_or(0) > 0,
+                                 vhtest::waitBudget(3000));
+        QCOMPARE(music->currentMusic()->format(), std::optional<QString>(second.format));
+    }
+
+    // The device's own player reports a library song as app-track info: the page finds it in the
+    // device's song cache and shows it as that song only when title and artist match exactly.
+    void localSongLookup_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("sn");
+        QTest::addColumn<QString>("adopted");
+        QTest::newRow("exact, any case") << QStringLiteral(" echo river ") << QStringLiteral("BLUE MERIDIAN")
+                                         << QStringLiteral("SN-LOOKUP-1") << QStringLiteral("/m/echo.flac");
+        QTest::newRow("other artist") << QStringLiteral("Echo River") << QStringLiteral("Someone Else")
+                                      << QStringLiteral("SN-LOOKUP-1") << QString();
+        QTest::newRow("title only contained") << QStringLiteral("Echo") << QStringLiteral("Blue Meridian")
+                                              << QStringLiteral("SN-LOOKUP-1") << QString();
+        QTest::newRow("wildcard title") << QStringLiteral("%") << QStringLiteral("Blue Meridian")
+                                        << QStringLiteral("SN-LOOKUP-1") << QString();
+        QTest::newRow("no device serial") << QStringLiteral("Echo River") << QStringLiteral("Blue Meridian") << QString()
+                                          << QString();
+        QTest::newRow("unknown device") << QStringLiteral("Echo River") << QStringLiteral("Blue Meridian")
+                                        << QStringLiteral("SN-OTHER") << QString();
+    }
+    void localSongLookup()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(QString, sn);
+        QFETCH(QString, adopted);
+        DatabaseHelper helper(QStringLiteral(":memory:"));
+        MusicDatabase database(helper);
+        const auto cached = [](const char *name, const char *path, const char *artistName, const char *album) {
+            MusicModel::Overrides o;
+            o.title = QString::fromUtf8(name);
+            o.artist = QString::fromUtf8(artistName);
+            o.album = QString::fromUtf8(album);
+            return MusicModel(QString::fromUtf8(name), QString::fromUtf8(path)).copyWith(o);
+        };
+        database.saveMusicList(QStringLiteral("SN-LOOKUP-1"),
+                               {cached("Echo River (Live)", "/m/echo-live.flac", "Blue Meridian", "Live"),
+                                cached("Echo River", "/m/echo.flac", "Blue Meridian", "Tides"),
+                                cached("Echo River", "/m/echo-cover.flac", "Other Band", "Tides")});
+        window = std::make_unique<QWidget>();
+        window->resize(402, 874);
+        MusicScreen::Providers providers{music.get(), connection.get(), nullptr, nullptr};
+        providers.database = &database;
+        providers.deviceSn = [sn]() -> std::optional<QString> {
+            return sn.isEmpty() ? std::nullopt : std::optional<QString>(sn);
+        };
+        screen = new MusicScreen(providers, window.get());
+        screen->setGeometry(window->rect());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        nlohmann::ordered_json frame;
+        frame["type"] = "hirdPartyMusicTypeVLM";
+        frame["metadata_key_source"] = "com.velmora.vlmplayer";
+        frame["source"] = "local";
+        frame["metadata_key_title"] = title.toStdString();
+        frame["metadata_key_artist"] = artist.toStdString();
+        MusicProviderTestAccess::message(*music, QString::fromStdString(frame.dump()));
+        QVERIFY(music->thirdPartyMusicInfo());
+        QTest::qWait(50);
+        if (adopted.isEmpty()) {
+            QVERIFY(!music->currentMusic());
+        } else {
+            QVERIFY(music->currentMusic());
+            QCOMPARE(music->currentMusic()->path(), adopted);
+        }
+        window.reset();
     }
 };
 

@@ -374,6 +374,58 @@ private Q_SLOTS:
         QCOMPARE(in.artist, QStringLiteral("未知艺术家"));
     }
 
+    // The local lookup's score per rule, and the pick: the highest score, the first of equals.
+    void localCandidateScores_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<bool>("exact");
+        // Query: "Echo River" by "Blue Meridian", album artist "Various", album "Tides".
+        QTest::newRow("all equal, trimmed and lower-cased") << " ECHO RIVER " << "" << "blue meridian" << "Tides" << 5 << true;
+        QTest::newRow("title from the name") << "" << "Echo River" << "Blue Meridian" << "" << 4 << true;
+        QTest::newRow("contained title and artist") << "Echo River (Live)" << "" << "Blue Meridian Trio" << "" << 2 << false;
+        QTest::newRow("album contained") << "Echo River" << "" << "" << "Tides Deluxe" << 3 << false;
+        QTest::newRow("nothing alike") << "Harbour" << "" << "Lumen" << "Night" << 0 << false;
+    }
+    void localCandidateScores()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QFETCH(QString, artist);
+        QFETCH(QString, album);
+        QFETCH(int, score);
+        QFETCH(bool, exact);
+        MusicModel::Overrides o;
+        o.title = title;
+        o.artist = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
+        o.album = album.isEmpty() ? std::nullopt : std::optional<QString>(album);
+        const MusicModel candidate = MusicModel(name, QStringLiteral("/m/x.flac")).copyWith(o);
+        const LocalLookupQuery query{QStringLiteral("Echo River"), QStringLiteral("Blue Meridian"), QStringLiteral("Various"),
+                                     QStringLiteral("Tides")};
+        QCOMPARE(localCandidateScore(candidate, query), score);
+        QCOMPARE(isExactLocalMatch(candidate, query), exact);
+    }
+    void localCandidatePick()
+    {
+        const auto model = [](const char *title, const char *artist) {
+            MusicModel::Overrides o;
+            o.title = QString::fromUtf8(title);
+            o.artist = QString::fromUtf8(artist);
+            return MusicModel(QString::fromUtf8(title), QStringLiteral("/m/") + QString::fromUtf8(title)).copyWith(o);
+        };
+        const LocalLookupQuery query{QStringLiteral("Echo"), QString(), QStringLiteral("Lumen"), QString()};
+        QCOMPARE(bestLocalCandidate({}, query), std::nullopt);
+        // Without an artist the album artist counts one when equal, and it is the exact artist.
+        const QList<MusicModel> list{model("Echo River", "Lumen"), model("Echo", "Other"), model("Echo", "Lumen"),
+                                     model("Echo", "Lumen")};
+        QCOMPARE(bestLocalCandidate(list, query), std::optional<qsizetype>(2));
+        QVERIFY(isExactLocalMatch(list.at(2), query));
+        QVERIFY(!isExactLocalMatch(list.at(2), LocalLookupQuery{QStringLiteral("Echo"), {}, {}, {}}));
+    }
+
     void artworkRules()
     {
         QVERIFY(_isUnreachableExternalCoverArtwork(QStringLiteral(" External://cover/12 ")));

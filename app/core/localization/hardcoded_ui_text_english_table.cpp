@@ -500,6 +500,10 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 获取专辑列表失败	Failed to get the album list
 获取艺人列表失败	Failed to get the artist list
 未知来源	Unknown source
+已配网	Network set up
+设备地址为空	The device address is empty
+联动音量设置未生效	The linked volume change did not take effect
+未知	Unknown
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -577,5 +581,6 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 ^操作过于频繁，请在 (\\d+) 秒后重试$	Too many requests. Please try again in {g1} seconds
 ^网络请求失败: (.+)$	Network request failed: {g1}
 ^解析数据失败: (.+)$	Failed to read the data: {g1}
+^(.+)音量设置未生效$	The volume change for {g1} did not take effect
 )~~";
 }

@@ -80,5 +80,6 @@ std::string_view hardcodedTranslationPatternData()
 ^Too\\ many\\ requests\\.\\ Please\\ try\\ again\\ in\\ (.+?)\\ seconds$	Too many requests. Please try again in {arg1} seconds
 ^Network\\ request\\ failed:\\ (.+?)$	Network request failed: {arg1}
 ^Failed\\ to\\ read\\ the\\ data:\\ (.+?)$	Failed to read the data: {arg1}
+^The\\ volume\\ change\\ for\\ (.+?)\\ did\\ not\\ take\\ effect$	The volume change for {arg1} did not take effect
 )~~";
 }

@@ -478,6 +478,10 @@ Follow failed, please check the device connection	فشلت المتابعة، ي
 Failed to get the album list	تعذّر جلب قائمة الألبومات
 Failed to get the artist list	تعذّر جلب قائمة الفنانين
 Unknown source	مصدر غير معروف
+Network set up	تم إعداد الشبكة
+The device address is empty	عنوان الجهاز فارغ
+The linked volume change did not take effect	لم يسرِ تغيير مستوى الصوت المرتبط
+Unknown	غير معروف
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	فشل اكتشاف الأجهزة: {arg1}
 Too many requests. Please try again in {arg1} seconds	طلبات كثيرة جدًا. يُرجى المحاولة مرة أخرى بعد {arg1} ثانية
 Network request failed: {arg1}	فشل طلب الشبكة: {arg1}
 Failed to read the data: {arg1}	تعذّرت قراءة البيانات: {arg1}
+The volume change for {arg1} did not take effect	لم يسرِ تغيير مستوى الصوت لـ {arg1}
 )~~";
 }

@@ -478,6 +478,10 @@ Follow failed, please check the device connection	Folgen fehlgeschlagen, bitte G
 Failed to get the album list	Albumliste konnte nicht geladen werden
 Failed to get the artist list	Künstlerliste konnte nicht geladen werden
 Unknown source	Unbekannte Quelle
+Network set up	Netzwerk eingerichtet
+The device address is empty	Die Geräteadresse ist leer
+The linked volume change did not take effect	Die Änderung der verknüpften Lautstärke wurde nicht übernommen
+Unknown	Unbekannt
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Gerätesuche fehlgeschlagen: {arg1}
 Too many requests. Please try again in {arg1} seconds	Zu viele Anfragen. Bitte versuchen Sie es in {arg1} Sekunden erneut
 Network request failed: {arg1}	Netzwerkanfrage fehlgeschlagen: {arg1}
 Failed to read the data: {arg1}	Die Daten konnten nicht gelesen werden: {arg1}
+The volume change for {arg1} did not take effect	Die Lautstärkeänderung für {arg1} wurde nicht übernommen
 )~~";
 }

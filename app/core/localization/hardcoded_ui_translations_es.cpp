@@ -478,6 +478,10 @@ Follow failed, please check the device connection	No se pudo seguir; comprueba l
 Failed to get the album list	No se pudo obtener la lista de álbumes
 Failed to get the artist list	No se pudo obtener la lista de artistas
 Unknown source	Fuente desconocida
+Network set up	Red configurada
+The device address is empty	La dirección del dispositivo está vacía
+The linked volume change did not take effect	El cambio de volumen vinculado no se aplicó
+Unknown	Desconocido
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Error al descubrir dispositivos: {arg1}
 Too many requests. Please try again in {arg1} seconds	Demasiadas solicitudes. Vuelve a intentarlo en {arg1} segundos
 Network request failed: {arg1}	La solicitud de red ha fallado: {arg1}
 Failed to read the data: {arg1}	No se pudieron leer los datos: {arg1}
+The volume change for {arg1} did not take effect	El cambio de volumen de {arg1} no se aplicó
 )~~";
 }

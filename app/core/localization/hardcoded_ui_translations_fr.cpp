@@ -478,6 +478,10 @@ Follow failed, please check the device connection	Échec du suivi, vérifiez la 
 Failed to get the album list	Impossible d’obtenir la liste des albums
 Failed to get the artist list	Impossible d’obtenir la liste des artistes
 Unknown source	Source inconnue
+Network set up	Réseau configuré
+The device address is empty	L'adresse de l'appareil est vide
+The linked volume change did not take effect	Le changement du volume lié n’a pas été appliqué
+Unknown	Inconnu
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Échec de la détection des appareils : {arg1}
 Too many requests. Please try again in {arg1} seconds	Trop de requêtes. Veuillez réessayer dans {arg1} secondes
 Network request failed: {arg1}	La requête réseau a échoué : {arg1}
 Failed to read the data: {arg1}	Impossible de lire les données : {arg1}
+The volume change for {arg1} did not take effect	Le changement de volume de {arg1} n’a pas été appliqué
 )~~";
 }

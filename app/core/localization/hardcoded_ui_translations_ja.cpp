@@ -478,6 +478,10 @@ Follow failed, please check the device connection	フォローに失敗しまし
 Failed to get the album list	アルバム一覧を取得できませんでした
 Failed to get the artist list	アーティスト一覧を取得できませんでした
 Unknown source	不明なソース
+Network set up	ネットワーク設定済み
+The device address is empty	デバイスのアドレスが空です
+The linked volume change did not take effect	リンク音量の変更が反映されませんでした
+Unknown	不明
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	デバイスの検出に失敗しました: {arg
 Too many requests. Please try again in {arg1} seconds	リクエストが多すぎます。{arg1} 秒後に再度お試しください
 Network request failed: {arg1}	ネットワークリクエストに失敗しました: {arg1}
 Failed to read the data: {arg1}	データを読み取れませんでした: {arg1}
+The volume change for {arg1} did not take effect	{arg1} の音量の変更が反映されませんでした
 )~~";
 }

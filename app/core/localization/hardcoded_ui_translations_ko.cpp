@@ -478,6 +478,10 @@ Follow failed, please check the device connection	팔로우하지 못했습니�
 Failed to get the album list	앨범 목록을 가져오지 못했습니다
 Failed to get the artist list	아티스트 목록을 가져오지 못했습니다
 Unknown source	알 수 없는 출처
+Network set up	네트워크 설정됨
+The device address is empty	기기 주소가 비어 있습니다
+The linked volume change did not take effect	연결된 볼륨 변경이 적용되지 않았습니다
+Unknown	알 수 없음
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	기기 검색 실패: {arg1}
 Too many requests. Please try again in {arg1} seconds	요청이 너무 많습니다. {arg1}초 후에 다시 시도하세요
 Network request failed: {arg1}	네트워크 요청에 실패했습니다: {arg1}
 Failed to read the data: {arg1}	데이터를 읽을 수 없습니다: {arg1}
+The volume change for {arg1} did not take effect	{arg1}의 볼륨 변경이 적용되지 않았습니다
 )~~";
 }

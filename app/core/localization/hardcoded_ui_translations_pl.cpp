@@ -478,6 +478,10 @@ Follow failed, please check the device connection	Nie udało się obserwować, s
 Failed to get the album list	Nie udało się pobrać listy albumów
 Failed to get the artist list	Nie udało się pobrać listy wykonawców
 Unknown source	Nieznane źródło
+Network set up	Sieć skonfigurowana
+The device address is empty	Adres urządzenia jest pusty
+The linked volume change did not take effect	Zmiana połączonej głośności nie została zastosowana
+Unknown	Nieznane
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Wykrywanie urządzeń nie powiodło się: {arg1}
 Too many requests. Please try again in {arg1} seconds	Zbyt wiele żądań. Spróbuj ponownie za {arg1} s
 Network request failed: {arg1}	Żądanie sieciowe nie powiodło się: {arg1}
 Failed to read the data: {arg1}	Nie udało się odczytać danych: {arg1}
+The volume change for {arg1} did not take effect	Zmiana głośności dla {arg1} nie została zastosowana
 )~~";
 }

@@ -478,6 +478,10 @@ Follow failed, please check the device connection	Não foi possível seguir; ver
 Failed to get the album list	Não foi possível obter a lista de álbuns
 Failed to get the artist list	Não foi possível obter a lista de artistas
 Unknown source	Fonte desconhecida
+Network set up	Rede configurada
+The device address is empty	O endereço do dispositivo está vazio
+The linked volume change did not take effect	A alteração do volume vinculado não foi aplicada
+Unknown	Desconhecido
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Falha na descoberta de dispositivos: {arg1}
 Too many requests. Please try again in {arg1} seconds	Solicitações demais. Tente novamente em {arg1} segundos
 Network request failed: {arg1}	A solicitação de rede falhou: {arg1}
 Failed to read the data: {arg1}	Não foi possível ler os dados: {arg1}
+The volume change for {arg1} did not take effect	A alteração do volume de {arg1} não foi aplicada
 )~~";
 }

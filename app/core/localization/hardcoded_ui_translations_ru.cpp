@@ -478,6 +478,10 @@ Follow failed, please check the device connection	Не удалось подпи
 Failed to get the album list	Не удалось получить список альбомов
 Failed to get the artist list	Не удалось получить список исполнителей
 Unknown source	Неизвестный источник
+Network set up	Сеть настроена
+The device address is empty	Адрес устройства пуст
+The linked volume change did not take effect	Изменение связанной громкости не применилось
+Unknown	Неизвестно
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -553,5 +557,6 @@ Device discovery failed: {arg1}	Не удалось обнаружить уст�
 Too many requests. Please try again in {arg1} seconds	Слишком много запросов. Повторите попытку через {arg1} с
 Network request failed: {arg1}	Сетевой запрос не выполнен: {arg1}
 Failed to read the data: {arg1}	Не удалось прочитать данные: {arg1}
+The volume change for {arg1} did not take effect	Изменение громкости для {arg1} не применилось
 )~~";
 }

@@ -12,7 +12,6 @@ namespace devicesim {
 
 namespace {
 
-const QString kType = QStringLiteral("_vlmctrl._tcp.local");
 const QHostAddress kGroup(QStringLiteral("224.0.0.251"));
 
 void u16(QByteArray &out, quint16 v)
@@ -200,13 +199,14 @@ void SimMdnsResponder::announce()
 QByteArray SimMdnsResponder::response(bool ptr, bool srv, bool txt, bool a) const
 {
     const Announcement &an = m_announcement;
-    const QString instance = an.instance + QLatin1Char('.') + kType;
+    const QString typeName = an.serviceType + QStringLiteral(".local");
+    const QString instance = an.instance + QLatin1Char('.') + typeName;
     QByteArray body;
     int answers = 0;
     if (ptr) {
         QByteArray rd;
         name(rd, instance);
-        record(body, kType, 12, 1, 4500, rd);
+        record(body, typeName, 12, 1, 4500, rd);
         ++answers;
     }
     if (srv) {
@@ -252,10 +252,11 @@ void SimMdnsResponder::onReadyRead()
 {
     while (m_socket && m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram(9000);
-        const QString instance = (m_announcement.instance + QLatin1Char('.') + kType).toLower();
+        const QString typeName = m_announcement.serviceType + QStringLiteral(".local");
+        const QString instance = (m_announcement.instance + QLatin1Char('.') + typeName).toLower();
         bool ptr = false, srv = false, txt = false, a = false;
         for (const auto &[qname, qtype] : questions(d.data())) {
-            if (qname == kType.toLower() && (qtype == 12 || qtype == 255))
+            if (qname == typeName.toLower() && (qtype == 12 || qtype == 255))
                 ptr = srv = txt = a = true; // the instance records travel with the PTR, as real players send them
             if (qname == instance && (qtype == 33 || qtype == 255))
                 srv = true;

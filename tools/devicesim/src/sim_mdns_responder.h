@@ -17,6 +17,8 @@ class SimMdnsResponder : public QObject {
     Q_OBJECT
 public:
     struct Announcement {
+        // Without ".local"; a DAC announces "_undok._tcp".
+        QString serviceType = QStringLiteral("_vlmctrl._tcp");
         QString instance = QStringLiteral("Velmora Player");
         QString host = QStringLiteral("velmora-player.local");
         quint16 port = 5000;

@@ -219,6 +219,21 @@ Json appTrackFrame(const QString &appId, const Json &fields)
     return j;
 }
 
+Json kugouHifiPendingFrame(const QString &songId, const QString &title, const QString &artist, qint64 durationMs)
+{
+    Json j;
+    j["type"] = "hirdPartyMusicTypeVLM";
+    j["metadata_key_source"] = "com.velmora.kugouhifi";
+    j["source"] = "com.velmora.kugouhifi";
+    j["metadata_key_title"] = s(title);
+    j["metadata_key_artist"] = s(artist);
+    j["metadata_key_duration"] = durationMs;
+    j["song_path"] = s(QStringLiteral("kugouhifi://song/") + songId);
+    j["metadataPending"] = true;
+    j["playbackState"] = "pending";
+    return j;
+}
+
 Json appleMusicState(const QString &state, const QString &songId, const QString &requestId, qint64 positionMs,
                      qint64 durationMs, const QString &title)
 {

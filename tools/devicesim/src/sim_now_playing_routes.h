@@ -47,6 +47,10 @@ nlohmann::ordered_json kugouAudition(const nlohmann::ordered_json &payload, bool
 nlohmann::ordered_json devicePlayerFrame(DeviceSimulator &sim);
 // An app's track frame ("hirdPartyMusicType"); fields are merged over the type and app id.
 nlohmann::ordered_json appTrackFrame(const QString &appId, const nlohmann::ordered_json &fields);
+// The device player's frame for a Kugou HiFi song whose first play the player has not confirmed
+// yet: the app shows it but keeps it paused until the player says it plays.
+nlohmann::ordered_json kugouHifiPendingFrame(const QString &songId, const QString &title, const QString &artist,
+                                             qint64 durationMs);
 nlohmann::ordered_json appleMusicState(const QString &state, const QString &songId, const QString &requestId,
                                        qint64 positionMs, qint64 durationMs, const QString &title);
 void send(DeviceSimulator &sim, const nlohmann::ordered_json &message);

@@ -3,6 +3,8 @@
 #include "device_simulator.h"
 #include "sim_music_routes.h"
 
+#include <QtCore/QTimer>
+
 #include <algorithm>
 
 namespace devicesim {
@@ -121,6 +123,11 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         j["data"] = nlohmann::ordered_json::array();
         if (state->currentSong() >= 0) {
             j["currentItem"] = item(state->currentIndex);
+            if (state->currentPlayingWithoutAudio > 0) {
+                --state->currentPlayingWithoutAudio;
+                for (const char *key : {"format", "sample_rate", "bit_depth", "channels", "bit_rate"})
+                    j["currentItem"].erase(key);
+            }
             j["data"].push_back(j["currentItem"]);
         }
         j["total"] = state->queue.size();
@@ -172,6 +179,8 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/music/command"), [device, state](const RecordedRequest &r) {
         const QString action = r.queryValue(QStringLiteral("action"));
         SimPlayback &p = *state;
+        if (p.refusedActions.contains(action))
+            return commandReply(false, "refused");
         if (action == QLatin1String("play")) {
             const QString path = r.queryValue(QStringLiteral("song_path"));
             if (!path.isEmpty()) {
@@ -214,6 +223,14 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
                 p.seek(position);
             else
                 p.seek(qint64(device->library().songs().at(song).durationMs) * intQuery(r, QStringLiteral("song_progress"), 0) / 100);
+            if (p.seekReplyDelayMs > 0) {
+                HttpAnswer later;
+                const int delay = p.seekReplyDelayMs;
+                later.deferred = [delay](HttpAnswer::Responder respond) {
+                    QTimer::singleShot(delay, [respond] { respond(commandReply(true)); });
+                };
+                return later;
+            }
             return commandReply(true);
         }
         if (action == QLatin1String("play_mode")) {

@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <functional>
@@ -34,6 +35,14 @@ struct SimPlayback {
     std::function<qint64(int song)> durationOf;
     // Track changes so far (ends of tracks, next and previous).
     int trackChanges = 0;
+
+    // Scripted behaviour of the transport:
+    // command actions ("play", "pause", "next", ...) the player refuses with a failure reply;
+    QSet<QString> refusedActions;
+    // a seek applies at once but its reply comes this much later;
+    int seekReplyDelayMs = 0;
+    // this many current-song replies leave out the audio figures (format, rate, depth, channels).
+    int currentPlayingWithoutAudio = 0;
 
     qint64 positionMs() const;
     void seek(qint64 ms);

@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 #include <algorithm>
 
@@ -228,8 +229,10 @@ Json SimSettings::infoJson() const
                      {"volumeLockReason", volumeLockReason()},
                      {"digitalFixedVolumeEnabled", digitalFixedVolume},
                      {"fixedVolume", volumeLockReason() == 1}};
+    // A group taken out by a test is left out of the reply, as an older player does.
     for (const char *name : {"network", "audio", "common", "display", "about", "dsd"})
-        data[name] = groups.at(name);
+        if (groups.contains(name))
+            data[name] = groups.at(name);
     data["audio"]["decoder_num_filter_mode"] = std::to_string(numFilter);
     data["audio"]["decoder_volume"] = std::to_string(volume);
     data["audio"]["max_volume_limit"] = std::to_string(maxVolumeLimit);
@@ -264,8 +267,11 @@ Json SimSettings::audioStatusData() const
     d["volumeLockReason"] = volumeLockReason();
     d["canAdjustVolume"] = canAdjustVolume();
     d["queryCanSettingsUsbDacAsOutput"] = findPort(outputPorts, QStringLiteral("USB_DAC")) != nullptr;
-    d["canSettingsFixSamplingOutput"] = canFixSampling;
-    d["maxFixSampling"] = s(maxFixSampling);
+    if (fixSamplingInStatus) {
+        d["canSettingsFixSamplingOutput"] = canFixSampling;
+        if (!maxFixSampling.isEmpty())
+            d["maxFixSampling"] = s(maxFixSampling);
+    }
     d["currentVolume"] = std::to_string(volume);
     d["maxVolumeLimit"] = std::to_string(maxVolumeLimit);
     return d;
@@ -544,11 +550,20 @@ std::shared_ptr<SimSettings> installSettingsRoutes(DeviceSimulator &sim)
             Json j;
             if (state->canFixSampling) {
                 j["canSettingsFixSamplingOutput"] = true;
-                j["maxFixSampling"] = s(state->maxFixSampling);
+                if (!state->maxFixSampling.isEmpty())
+                    j["maxFixSampling"] = s(state->maxFixSampling);
             } else {
                 j["error"] = "fixed sampling not supported";
             }
-            pushes.append(QString::fromStdString(j.dump()));
+            if (state->fixSamplingWebSocketDelayMs > 0) {
+                const QString text = QString::fromStdString(j.dump());
+                QTimer::singleShot(state->fixSamplingWebSocketDelayMs, device.data(), [device, text] {
+                    if (device)
+                        device->broadcast(text);
+                });
+            } else {
+                pushes.append(QString::fromStdString(j.dump()));
+            }
         } else if (type == QStringLiteral("restoreFactory")) {
             ++state->factoryResets;
         } else if (type == QStringLiteral("close")) {

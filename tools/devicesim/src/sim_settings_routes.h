@@ -50,7 +50,11 @@ struct SimSettings {
     int volume = 40;         // 0..64
     int maxVolumeLimit = 0;  // dB, -64..0
     bool canFixSampling = true;
-    QString maxFixSampling = QStringLiteral("PCM_192000");
+    QString maxFixSampling = QStringLiteral("PCM_192000"); // empty: the answer names no maximum
+    // Where the fixed-rate answer comes from: the audio status over HTTP, or only the WebSocket
+    // query, answered after a delay.
+    bool fixSamplingInStatus = true;
+    int fixSamplingWebSocketDelayMs = 0;
 
     // Faults.
     bool refuseCommands = false;   // every command answers code 0 and changes nothing

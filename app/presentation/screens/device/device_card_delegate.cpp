@@ -141,6 +141,8 @@ void DeviceCardDelegate::paintCard(QPainter &painter, const Paint &c, const Card
 
 void DeviceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_widgetRowHeight && m_widgetRowHeight(index))
+        return;
     Paint c;
     c.rect = cardRect(option.rect);
     c.palette = ThemePalette::of(option.widget);
@@ -164,7 +166,8 @@ void DeviceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 QSize DeviceCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool last = index.isValid() && index.row() == index.model()->rowCount() - 1;
-    return QSize(std::max(option.rect.width(), 200), kCardHeight + kCardSpacing + (last ? m_bottomInset : 0));
+    const std::optional<int> widget = m_widgetRowHeight ? m_widgetRowHeight(index) : std::nullopt;
+    return QSize(std::max(option.rect.width(), 200), widget.value_or(kCardHeight) + kCardSpacing + (last ? m_bottomInset : 0));
 }
 
 bool DeviceCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 
 // The idle card of a managed device: the model picture and a "more" button on top, the name,
@@ -39,6 +40,10 @@ public:
 
     // Room below the last card, so it can scroll clear of the shell's bottom chrome.
     void setBottomInset(int px) { m_bottomInset = px; }
+    // Rows that show a card widget of their own (the connected player, a group, a DAC): the
+    // widget's height, or none for a painted idle card. Such rows are not painted here.
+    using WidgetRowHeight = std::function<std::optional<int>(const QModelIndex &index)>;
+    void setWidgetRowHeight(WidgetRowHeight height) { m_widgetRowHeight = std::move(height); }
     int bottomInset() const { return m_bottomInset; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -59,6 +64,7 @@ Q_SIGNALS:
 
 private:
     int m_bottomInset = 0;
+    WidgetRowHeight m_widgetRowHeight;
     QPersistentModelIndex m_hovered;
     QPersistentModelIndex m_pressed;
 };

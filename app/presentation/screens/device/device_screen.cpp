@@ -7,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/device/device_card_delegate.h"
+#include "presentation/screens/device/device_card_host.h"
 #include "presentation/screens/device/device_list_model.h"
 #include "presentation/screens/device/device_screen_hooks.h"
 #include "presentation/screens/device/device_screen_state.h"
@@ -188,6 +189,9 @@ DeviceScreen::DeviceScreen(QWidget *parent)
     m_body->addWidget(m_list);
     column->addWidget(bodyHost, 1);
 
+    m_cards = new DeviceCardHost(this, m_list, m_model, m_delegate, m_state);
+    connect(m_cards, &DeviceCardHost::rowsChanged, this, &DeviceScreen::_rebuild);
+    connect(m_cards, &DeviceCardHost::moreRequested, this, [this](const ServiceInfo &device) { m_state->_showDeviceOptions(device); });
     connect(m_delegate, &DeviceCardDelegate::moreClicked, this, [this](const QModelIndex &index) {
         if (const ServiceInfo *device = m_model->deviceAt(index.row()))
             m_state->_showDeviceOptions(*device);
@@ -195,8 +199,11 @@ DeviceScreen::DeviceScreen(QWidget *parent)
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<DeviceScreen> self(this);
         QCoro::connect(m_state->_handleRefresh(), this, [self] {
-            if (self)
-                self->m_pull->setRefreshing(false);
+            if (!self)
+                return;
+            self->m_pull->setRefreshing(false);
+            if (!self->m_state->managedDevices().isEmpty())
+                self->m_cards->refreshMultiRoomIfUsable();
         });
     });
     connect(m_state, &DeviceScreenState::managedDevicesChanged, this, &DeviceScreen::_rebuild);
@@ -215,13 +222,15 @@ bool DeviceScreen::isShowingEmptyState() const
 
 void DeviceScreen::_rebuild()
 {
-    m_model->setDevices(m_state->managedDevices());
+    m_model->setDevices(m_cards->visibleDevices(m_state->managedDevices()));
+    m_cards->sync();
     m_body->setCurrentWidget(m_model->rowCount() == 0 ? m_empty : static_cast<QWidget *>(m_list));
 }
 
 void DeviceScreen::handleTabBecameVisible()
 {
     m_state->handleTabBecameVisible();
+    m_cards->refreshMultiRoomIfUsable();
 }
 
 void DeviceScreen::openAddDevice()
@@ -261,12 +270,15 @@ void DeviceScreen::_firstShown()
     m_lifecycle = AppScope::find<LifecycleSource>(this);
     if (m_lifecycle)
         connect(m_lifecycle, &LifecycleSource::stateChanged, this, [this](AppLifecycleState state) {
-            if (state == AppLifecycleState::resumed)
+            if (state == AppLifecycleState::resumed) {
                 m_state->handleAppResumed();
+                m_cards->refreshMultiRoomIfUsable();
+            }
         });
     MainTabView::watchScrollArea(m_list);
     _applyBottomInset();
     m_state->_initializeMdnsProvider();
+    m_cards->attach();
     runDetached(m_state->_loadManagedDevices(), QStringLiteral("DeviceScreen first load"));
 }
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 class DeviceCardDelegate;
+class DeviceCardHost;
 class DeviceListModel;
 class DeviceScreenState;
 class LifecycleSource;
@@ -28,6 +29,8 @@ public:
 
     DeviceScreenState *state() const { return m_state; }
     DeviceListModel *model() const { return m_model; }
+    // The live card widgets of the list and the room-link side of the tab.
+    DeviceCardHost *cards() const { return m_cards; }
     QListView *list() const { return m_list; }
     PullToRefresh *pullToRefresh() const { return m_pull; }
     QAbstractButton *addButton() const { return m_add; }
@@ -52,6 +55,7 @@ private:
     DeviceScreenState *m_state;
     DeviceListModel *m_model;
     DeviceCardDelegate *m_delegate;
+    DeviceCardHost *m_cards = nullptr;
     QWidget *m_column;
     QWidget *m_header;
     QAbstractButton *m_add;

@@ -113,6 +113,24 @@ DeviceScreenHooks::DismissConnectionDiagnostic g_dismissDiagnostic;
 DeviceScreenHooks::ShowNetworkDiagnostic g_showNetworkDiagnostic;
 DeviceScreenHooks::OpenBleDeviceScan g_openBleScan;
 DeviceScreenHooks::StartScreenMirroring g_startMirroring;
+DeviceScreenHooks::OpenDeviceSettings g_openPlayerSettings;
+DeviceScreenHooks::OpenDeviceSettings g_openDacSettings;
+
+// A settings page stand-in keyed by the device, so another device gets a fresh page.
+void pushSettingsStandIn(QWidget *context, const QString &routeName, const ServiceInfo &device, std::function<void()> onClosed)
+{
+    const S &s = S::of(context);
+    const QString key = device.address + u':' + QString::number(device.port) + u':' + device.trimmedSn().value_or(QString());
+    const QString title = s.deviceSettings();
+    const QString note = device.name;
+    const RouteFuture closed = AppNavigator::push(context, [title, note] { return new StandInPage(title, note); },
+                                                  AppPushOptions()
+                                                      .withRootNavigator(true)
+                                                      .withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                                                      .withSettings({routeName, key}));
+    if (onClosed)
+        closed.then(context, [onClosed](const QVariant &) { onClosed(); });
+}
 
 bool &installed()
 {
@@ -142,6 +160,24 @@ void DeviceScreenHooks::resetToStandIns()
     g_showNetworkDiagnostic = &standInNetworkDiagnostic;
     g_openBleScan = [](QWidget *context, const QString &model) { pushStandIn(context, S::of(context).dacSeries(), model); };
     g_startMirroring = [](QWidget *) -> std::optional<QString> { return kMirroringUnavailable; };
+    g_openPlayerSettings = [](QWidget *context, const ServiceInfo &device, std::function<void()> onClosed) {
+        pushSettingsStandIn(context, QStringLiteral("/corvi_device_settings"), device, std::move(onClosed));
+    };
+    g_openDacSettings = [](QWidget *context, const ServiceInfo &device, std::function<void()> onClosed) {
+        pushSettingsStandIn(context, QStringLiteral("/dac_settings"), device, std::move(onClosed));
+    };
+}
+
+DeviceScreenHooks::OpenDeviceSettings &DeviceScreenHooks::openPlayerSettings()
+{
+    ensureInstalled();
+    return g_openPlayerSettings;
+}
+
+DeviceScreenHooks::OpenDeviceSettings &DeviceScreenHooks::openDacSettings()
+{
+    ensureInstalled();
+    return g_openDacSettings;
 }
 
 DeviceScreenHooks::OpenAddIntroduction &DeviceScreenHooks::openAddIntroduction()

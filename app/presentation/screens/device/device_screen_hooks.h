@@ -31,7 +31,13 @@ public:
     // Screen mirroring of the connected player; answers the error text when it could not start.
     using StartScreenMirroring = std::function<std::optional<QString>(QWidget *context)>;
 
+    // A device's settings page (the network player's, or a DAC's), pushed on the root navigator
+    // keyed by address ":" port ":" SN; onClosed runs once the page has been closed.
+    using OpenDeviceSettings = std::function<void(QWidget *context, const ServiceInfo &device, std::function<void()> onClosed)>;
+
     static OpenAddIntroduction &openAddIntroduction();
+    static OpenDeviceSettings &openPlayerSettings();
+    static OpenDeviceSettings &openDacSettings();
     static OpenModelSelection &openModelSelection();
     static ShowConnectionDiagnostic &showConnectionDiagnostic();
     static DismissConnectionDiagnostic &dismissConnectionDiagnostic();

@@ -5,11 +5,13 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
 #include "data/models/service_capabilities.h"
 #include "data/models/third_party_music_info.h"
+#include "data/repositories/music_database.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -366,21 +368,39 @@ void MusicScreen::_onMusicChanged()
             if (title != _lastLocalResolveTitle || artist != _lastLocalResolveArtist) {
                 _lastLocalResolveTitle = title;
                 _lastLocalResolveArtist = artist;
-                _attemptResolveLocalFromThirdParty(title, artist);
+                _attemptResolveLocalFromThirdParty(LocalLookupQuery{title, info->artist.value_or(QString()),
+                                                                    info->albumArtist.value_or(QString()),
+                                                                    info->album.value_or(QString())});
             }
         }
     }
 }
 
-QCoro::Task<> MusicScreen::_attemptResolveLocalFromThirdParty(QString title, QString artist)
+// The device's own player reports a library song as app-track info: find it in the device's song
+// cache and, when title and artist match exactly, show it as the library song it is.
+void MusicScreen::_attemptResolveLocalFromThirdParty(const LocalLookupQuery &query)
 {
-    QPointer<MusicScreen> self(this);
-    Q_UNUSED(title)
-    Q_UNUSED(artist)
-    // The library lookup and the exact-match adoption come with the library's song search.
-    if (!self)
-        co_return;
-    co_return;
+    try {
+        const std::optional<QString> sn = m_p.deviceSn ? m_p.deviceSn() : PreferencesUtils::instance().getDeviceSn();
+        if (!sn || sn->trimmed().isEmpty())
+            return;
+        MusicDatabase &database = m_p.database ? *m_p.database : MusicDatabase::instance();
+        const QList<MusicModel> candidates = database.searchMusic(*sn, query.title);
+        const std::optional<qsizetype> best = bestLocalCandidate(candidates, query);
+        if (!best || !m_p.music)
+            return;
+        const MusicModel &candidate = candidates.at(*best);
+        if (!isExactLocalMatch(candidate, query))
+            return;
+        // The app track may have moved on while the cache was read.
+        const ThirdPartyMusicInfo *info = m_p.music->thirdPartyMusicInfo().get();
+        if (m_p.music->currentMusic() || !info || _trimToNull(info->title).value_or(QStringLiteral("未知歌曲")) != query.title)
+            return;
+        LogUtils::d(QStringLiteral("MusicScreen: 第三方信息匹配到本地歌曲: ") + candidate.displayTitle());
+        m_p.music->adoptLocalMusicFromThirdParty(candidate);
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("根据第三方信息解析本地歌曲失败: ") + errorText(error));
+    }
 }
 
 void MusicScreen::_scheduleCurrentPlayingAudioMetadataRefresh()

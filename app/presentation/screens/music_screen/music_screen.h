@@ -8,11 +8,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <optional>
+
 class AppPageRoute;
 class DeviceSettingsProvider;
 class LyricsPage;
 class MdnsDeviceProvider;
 class MusicBlurGradientBackground;
+class MusicDatabase;
 class MusicModel;
 class MusicProvider;
 class MusicScreenCover;
@@ -39,6 +43,10 @@ public:
         MdnsDeviceProvider *connection = nullptr;
         DeviceSettingsProvider *settings = nullptr;
         NowPlayingVisualProvider *visual = nullptr;
+        // The per-device song cache the local-song lookup searches, and the device's serial
+        // number; left empty, the app's own.
+        MusicDatabase *database = nullptr;
+        std::function<std::optional<QString>()> deviceSn;
     };
 
     // Providers left empty are looked up above the page once it is shown.
@@ -127,7 +135,7 @@ private:
     void _scheduleCurrentPlayingAudioMetadataRefresh();
     QCoro::Task<> _refreshCurrentPlayingAudioMetadata(QString identity);
     QCoro::Task<> _refreshPlayModeFromDevice();
-    QCoro::Task<> _attemptResolveLocalFromThirdParty(QString title, QString artist);
+    void _attemptResolveLocalFromThirdParty(const MusicScreenRules::LocalLookupQuery &query);
     QCoro::Task<> playPause();
     QCoro::Task<> skip(bool next);
     QCoro::Task<> playMode(bool appleMusic, bool cloudMusic, bool kugouHifi);

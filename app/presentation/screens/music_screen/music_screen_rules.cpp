@@ -797,4 +797,58 @@ bool _isUnreachableExternalCoverArtwork(const QString &textIn)
     return false;
 }
 
+namespace {
+QString comparable(const std::optional<QString> &text) { return text.value_or(QString()).trimmed().toLower(); }
+int closeness(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 2;
+    return a.contains(b) || b.contains(a) ? 1 : 0;
+}
+QString candidateTitle(const MusicModel &song)
+{
+    const QString title = comparable(song.title());
+    return title.isEmpty() ? comparable(song.name()) : title;
+}
+} // namespace
+
+int localCandidateScore(const MusicModel &candidate, const LocalLookupQuery &query)
+{
+    int score = closeness(candidateTitle(candidate), comparable(query.title));
+    const QString artist = comparable(candidate.artist());
+    const QString wantedArtist = comparable(query.artist);
+    const QString albumArtist = comparable(query.albumArtist);
+    if (!wantedArtist.isEmpty() && !artist.isEmpty())
+        score += closeness(artist, wantedArtist);
+    else if (!albumArtist.isEmpty() && !artist.isEmpty() && artist == albumArtist)
+        score += 1;
+    const QString album = comparable(candidate.album());
+    const QString wantedAlbum = comparable(query.album);
+    if (!wantedAlbum.isEmpty() && !album.isEmpty() && closeness(album, wantedAlbum) > 0)
+        score += 1;
+    return score;
+}
+
+std::optional<qsizetype> bestLocalCandidate(const QList<MusicModel> &candidates, const LocalLookupQuery &query)
+{
+    std::optional<qsizetype> best;
+    int bestScore = -1;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const int score = localCandidateScore(candidates.at(i), query);
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool isExactLocalMatch(const MusicModel &candidate, const LocalLookupQuery &query)
+{
+    const QString title = comparable(query.title);
+    const QString artist = comparable(query.artist).isEmpty() ? comparable(query.albumArtist) : comparable(query.artist);
+    return !title.isEmpty() && !artist.isEmpty() && candidateTitle(candidate) == title
+           && comparable(candidate.artist()) == artist;
+}
+
 } // namespace MusicScreenRules

@@ -1,6 +1,7 @@
 #include "sim_dac_main.h"
 
 #include "sim_dac.h"
+#include "sim_mdns_responder.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -56,7 +57,9 @@ int runDacSimulator(QCoreApplication &app)
                                        QStringLiteral("443"));
     const QCommandLineOption hold(QStringLiteral("notify-hold"), QStringLiteral("Milliseconds GET_NOTIFIES waits for news."),
                                   QStringLiteral("ms"), QStringLiteral("30000"));
-    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold});
+    const QCommandLineOption mdns(QStringLiteral("mdns"),
+                                  QStringLiteral("Announce the DAC as _undok._tcp on multicast DNS (only inside a private network namespace)."));
+    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold, mdns});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -102,6 +105,23 @@ int runDacSimulator(QCoreApplication &app)
         out << ", https://" << config.address.toString() << ':' << config.httpsPort << " (certificate SHA-256 of the public key "
             << dac.certificateFingerprint() << ')';
     out << Qt::endl;
+
+    SimMdnsResponder responder;
+    if (parser.isSet(mdns)) {
+        SimMdnsResponder::Announcement a;
+        a.serviceType = QStringLiteral("_undok._tcp");
+        a.instance = config.friendlyName;
+        a.host = QStringLiteral("velmora-dac.local");
+        a.port = config.httpPort ? config.httpPort : config.httpsPort;
+        a.address = config.address;
+        responder.setAnnouncement(a);
+        QString mdnsError;
+        if (!responder.start(config.address, &mdnsError)) {
+            err << "cannot start mDNS: " << mdnsError << Qt::endl;
+            return 1;
+        }
+        out << "  mDNS _undok._tcp on " << config.address.toString() << Qt::endl;
+    }
 
     if (::pipe(dacSignalPipe) == 0) {
         std::signal(SIGINT, onDacSignal);
