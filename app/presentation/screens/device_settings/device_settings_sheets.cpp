@@ -302,15 +302,20 @@ void _PlaylistCountSheet::updateCount(int delta)
     m_plus->setEnabled(m_count < 5000);
 }
 
+QString _TwoDigitSpinBox::textFromValue(int value) const
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
 const QDate _DatePickerDialog::kFirstDate(2007, 1, 1);
 const QDate _DatePickerDialog::kLastDate(2037, 12, 31);
 
 _DatePickerDialog::_DatePickerDialog(const QDate &initial, QWidget *parent)
-    : QWidget(parent)
+    : AppDialogCard(parent)
 {
     setObjectName(QStringLiteral("datePicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
+    column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(12);
     column->addWidget(new _SheetTitle(S::of(parent ? parent : this).dateLabel(), this));
     m_calendar = new QCalendarWidget(this);
@@ -330,23 +335,24 @@ _DatePickerDialog::_DatePickerDialog(const QDate &initial, QWidget *parent)
 }
 
 _TimePickerDialog::_TimePickerDialog(const QTime &initial, QWidget *parent)
-    : QWidget(parent)
+    : AppDialogCard(parent)
 {
     setObjectName(QStringLiteral("timePicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
+    column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(12);
     column->addWidget(new _SheetTitle(S::of(parent ? parent : this).timeLabel(), this));
     auto *fields = new QHBoxLayout;
     fields->addStretch(1);
     auto makeField = [this, parent](int max, int value, const QString &name) {
-        auto *box = new QSpinBox(this);
+        auto *box = new _TwoDigitSpinBox(this);
         box->setObjectName(name);
         box->setRange(0, max);
         box->setWrapping(true);
         box->setValue(value);
         box->setAlignment(Qt::AlignCenter);
-        box->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        // The wheel, the arrow keys and typing change the fields; no step buttons to crowd them.
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setFixedSize(88, 56);
         box->setFont(pxFont(this, 26, QFont::DemiBold));
         box->setPalette(pickerPalette(parent ? parent : this));

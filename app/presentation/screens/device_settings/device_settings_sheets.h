@@ -1,9 +1,11 @@
 #pragma once
 
+#include "presentation/widgets/common/app_dialog.h"
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -120,8 +122,8 @@ private:
     _StepButton *m_plus;
 };
 
-// The date picker: a month calendar between 2007 and 2037 with Cancel and Confirm.
-class _DatePickerDialog : public QWidget {
+// The date picker, in the app's dialog card: a month calendar between 2007 and 2037 with Cancel and Confirm.
+class _DatePickerDialog : public AppDialogCard {
     Q_OBJECT
 public:
     static const QDate kFirstDate;
@@ -138,8 +140,18 @@ private:
     QCalendarWidget *m_calendar;
 };
 
-// The time picker: hour and minute fields with Cancel and Confirm.
-class _TimePickerDialog : public QWidget {
+// An hour or minute field that always shows two digits ("07", "05").
+class _TwoDigitSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override;
+};
+
+// The time picker, in the app's dialog card: hour and minute fields with Cancel and Confirm.
+class _TimePickerDialog : public AppDialogCard {
     Q_OBJECT
 public:
     _TimePickerDialog(const QTime &initial, QWidget *parent = nullptr);
