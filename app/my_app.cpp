@@ -12,6 +12,7 @@
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/device/device_screen.h"
+#include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/music_screen/music_screen.h"
@@ -83,6 +84,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     // Every shell the app opens carries the bottom chrome: tab bar, mini player and Home volume.
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
+    CorviDeviceSettingsScreen::registerInDeviceTab();
     LibraryHomeEntry::registerInShell();
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();

@@ -2,11 +2,16 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/screens/device/device_card_host.h"
+#include "presentation/screens/device/device_card_player.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "sim_music_routes.h"
 #include "sim_demo_state.h"
+
+#include <QtWidgets/QAbstractButton>
 #include "support/coro_test.h"
 #include "support/test_support.h"
 
@@ -84,6 +89,12 @@ class DeviceTabDemoTest : public QObject {
         rig.lifecycle.report(AppLifecycleState::hidden);
         rig.lifecycle.report(AppLifecycleState::resumed);
         VH_CO_VERIFY2(co_await waitFor([&] { return m_scanAsks > asked; }, 5s), qPrintable(QString::number(m_scanAsks)));
+
+        // The connected player's card opens the player's own settings page.
+        DevicePlayerCard *card = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (card = screen->cards()->playerCard()) != nullptr; }, 5s));
+        card->settingsButton()->click();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<CorviDeviceSettingsScreen *>() != nullptr; }, 5s));
     }
 
 private Q_SLOTS:
