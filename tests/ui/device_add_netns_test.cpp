@@ -159,11 +159,21 @@ class DeviceSearchNetnsTest : public QObject {
         // The first result is selected; the user taps the other card, then Connect.
         VH_CO_VERIFY(co_await deviceaddtest::waitFor([&] { return page->selectedDevice().has_value() && screen.settled(); }, 3s));
         const QString target = page->selectedDevice()->address == addr(2) ? addr(3) : addr(2);
+        // The list lays its cards out after the results arrive: wait for the tapped one to stand.
         QAbstractButton *card = nullptr;
+        const QString targetName = target == addr(2) ? m_configs.at(0).name : m_configs.at(1).name;
+        const bool cardShown = co_await deviceaddtest::waitFor(
+            [&] {
+                for (QAbstractButton *b : page->findChildren<QAbstractButton *>(QStringLiteral("deviceSearchCard")))
+                    if (b->isVisible() && b->accessibleName() == targetName)
+                        card = b;
+                return card != nullptr;
+            },
+            5s);
+        QStringList names;
         for (QAbstractButton *b : page->findChildren<QAbstractButton *>(QStringLiteral("deviceSearchCard")))
-            if (b->isVisible() && b->accessibleName() == (target == addr(2) ? m_configs.at(0).name : m_configs.at(1).name))
-                card = b;
-        VH_CO_VERIFY(card);
+            names.append(b->accessibleName() + (b->isVisible() ? QString() : QStringLiteral(" (hidden)")));
+        VH_CO_VERIFY2(cardShown, qPrintable(targetName + QStringLiteral(" among ") + names.join(QStringLiteral(", "))));
         QTest::mouseClick(card, Qt::LeftButton);
         VH_CO_COMPARE(page->selectedDevice()->address, target);
         QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("deviceSearchConnect")), Qt::LeftButton);
@@ -191,7 +201,8 @@ class DeviceSearchNetnsTest : public QObject {
         VH_CO_COMPARE(result.step, QStringLiteral("step3_all_timeout"));
         VH_CO_VERIFY(result.data.has_value());
         VH_CO_COMPARE(result.data->value(QStringLiteral("packetLoss")).toDouble(), 1.0);
-        VH_CO_VERIFY(watch.elapsed() >= 3 * 400);
+        // Each attempt waits out its limit; a coarse timer may end one a little early.
+        VH_CO_VERIFY2(watch.elapsed() >= 3 * 400 * 9 / 10, qPrintable(QString::number(watch.elapsed())));
     }
 
 private Q_SLOTS:

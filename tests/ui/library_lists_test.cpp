@@ -10,6 +10,8 @@
 #include "presentation/widgets/music/song_list_model.h"
 #include "support/test_support.h"
 
+#include <QtCore/QTimer>
+
 #include "sim_dispatch_routes.h"
 #include "sim_library_routes.h"
 
@@ -125,6 +127,16 @@ class LibraryListsTest : public QObject {
         // The per-device cache mirrors the library, as the sync leaves it.
         MusicDatabase::instance().saveMusicList(kSn, tab->model()->songs());
         const S &s = S::of(tab);
+        // Every toast shown from here on, so that one which has come and gone on a slow machine is still seen.
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const QString &t : toasts(rig.window.get()))
+                if (!seen.contains(t))
+                    seen.append(t);
+        });
+        watch.start();
 
         // Confirmed: the success slot speaks, the cache is written and the library hears of it.
         int row = -1;
@@ -135,7 +147,7 @@ class LibraryListsTest : public QObject {
         const MusicModel target = tab->model()->songs().at(row);
         co_await tab->_toggleFavorite(target);
         VH_CO_COMPARE(tab->model()->songs().at(row).isFavorite().value_or(0), qint64(1));
-        VH_CO_VERIFY(co_await waitFor([&] { return toasts(rig.window.get()).contains(s.favoriteAdded()); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return seen.contains(s.favoriteAdded()); }));
         VH_CO_VERIFY(co_await waitFor([&] { return libraryChanges == 1; }));
         VH_CO_COMPARE(m_sim->libraryState().songFavouriteChanges.value(target.path()), true);
 
@@ -146,7 +158,7 @@ class LibraryListsTest : public QObject {
         const int otherRow = tab->model()->indexOfIdentity(other.playbackIdentity());
         co_await tab->_toggleFavorite(other);
         VH_CO_COMPARE(tab->model()->songs().at(otherRow).isFavorite().value_or(0), was == 1 ? qint64(0) : qint64(1));
-        VH_CO_VERIFY(co_await waitFor([&] { return toasts(rig.window.get()).contains(s.favoriteFailed()); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return seen.contains(s.favoriteFailed()); }));
         VH_CO_COMPARE(tab->model()->songs().at(otherRow).isFavorite().value_or(0), was);
         VH_CO_COMPARE(libraryChanges, 1);
         variants() = devicesim::SimLibraryVariants();
