@@ -1,6 +1,7 @@
 #include "providers/locale_provider.h"
 
 #include "core/constants/preference_keys.h"
+#include "core/utils/language_subtags.h"
 #include "core/utils/preferences_utils.h"
 
 #include <QtCore/QDebug>
@@ -10,29 +11,6 @@
 namespace {
 
 const QString kLanguageKey = QString::fromLatin1(PreferenceKeys::languageCode);
-
-// Deprecated language subtags and their preferred values, after the IANA language subtag registry.
-const QHash<QString, QString> &deprecatedLanguages()
-{
-    static const QHash<QString, QString> table{
-        {QStringLiteral("in"), QStringLiteral("id")},   {QStringLiteral("iw"), QStringLiteral("he")},
-        {QStringLiteral("ji"), QStringLiteral("yi")},   {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")},   {QStringLiteral("aam"), QStringLiteral("aas")},
-        {QStringLiteral("adp"), QStringLiteral("dz")},  {QStringLiteral("aue"), QStringLiteral("ktz")},
-        {QStringLiteral("ayx"), QStringLiteral("nun")}, {QStringLiteral("bjd"), QStringLiteral("drl")},
-        {QStringLiteral("ccq"), QStringLiteral("rki")}, {QStringLiteral("cjr"), QStringLiteral("mom")},
-        {QStringLiteral("cka"), QStringLiteral("cmr")}, {QStringLiteral("cmk"), QStringLiteral("xch")},
-        {QStringLiteral("drh"), QStringLiteral("khk")}, {QStringLiteral("drw"), QStringLiteral("prs")},
-        {QStringLiteral("gav"), QStringLiteral("dev")}, {QStringLiteral("hrr"), QStringLiteral("jal")},
-        {QStringLiteral("ibi"), QStringLiteral("opa")}, {QStringLiteral("kgh"), QStringLiteral("kml")},
-        {QStringLiteral("lcq"), QStringLiteral("ppr")}, {QStringLiteral("mst"), QStringLiteral("mry")},
-        {QStringLiteral("myt"), QStringLiteral("mry")}, {QStringLiteral("sca"), QStringLiteral("hle")},
-        {QStringLiteral("tie"), QStringLiteral("ras")}, {QStringLiteral("tkk"), QStringLiteral("twm")},
-        {QStringLiteral("tlw"), QStringLiteral("weo")}, {QStringLiteral("tnf"), QStringLiteral("prs")},
-        {QStringLiteral("ybd"), QStringLiteral("rki")}, {QStringLiteral("yma"), QStringLiteral("lrr")},
-    };
-    return table;
-}
 
 const QHash<QString, QString> &deprecatedRegions()
 {
@@ -98,7 +76,7 @@ AppLocale LocaleProvider::systemLocale()
 
 QString LocaleProvider::canonicalLanguageCode(const QString &code)
 {
-    return deprecatedLanguages().value(code, deprecatedLanguages().value(code.toLower(), code));
+    return deprecatedLanguageSubtags().value(code, deprecatedLanguageSubtags().value(code.toLower(), code));
 }
 
 QString LocaleProvider::canonicalCountryCode(const QString &code)

@@ -1,6 +1,7 @@
 #include "core/utils/time_zone_settings_utils.h"
 
 #include "core/localization/active_locale.h"
+#include "core/utils/language_subtags.h"
 
 #include <QtCore/QHash>
 
@@ -29,29 +30,6 @@ const std::array<GroupNames, 12> kGroupNames{{
     {"pt", {"Favoritos", "Ásia", "Europa", "Américas", "Oceania", "África", "Outros"}},
     {"ru", {"Избранное", "Азия", "Европа", "Америка", "Океания", "Африка", "Другое"}},
 }};
-
-// Deprecated language subtags of the IANA registry and their preferred values.
-const QHash<QString, QString> &deprecatedLanguages()
-{
-    static const QHash<QString, QString> table{
-        {QStringLiteral("in"), QStringLiteral("id")},   {QStringLiteral("iw"), QStringLiteral("he")},
-        {QStringLiteral("ji"), QStringLiteral("yi")},   {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")},   {QStringLiteral("aam"), QStringLiteral("aas")},
-        {QStringLiteral("adp"), QStringLiteral("dz")},  {QStringLiteral("aue"), QStringLiteral("ktz")},
-        {QStringLiteral("ayx"), QStringLiteral("nun")}, {QStringLiteral("bjd"), QStringLiteral("drl")},
-        {QStringLiteral("ccq"), QStringLiteral("rki")}, {QStringLiteral("cjr"), QStringLiteral("mom")},
-        {QStringLiteral("cka"), QStringLiteral("cmr")}, {QStringLiteral("cmk"), QStringLiteral("xch")},
-        {QStringLiteral("drh"), QStringLiteral("khk")}, {QStringLiteral("drw"), QStringLiteral("prs")},
-        {QStringLiteral("gav"), QStringLiteral("dev")}, {QStringLiteral("hrr"), QStringLiteral("jal")},
-        {QStringLiteral("ibi"), QStringLiteral("opa")}, {QStringLiteral("kgh"), QStringLiteral("kml")},
-        {QStringLiteral("lcq"), QStringLiteral("ppr")}, {QStringLiteral("mst"), QStringLiteral("mry")},
-        {QStringLiteral("myt"), QStringLiteral("mry")}, {QStringLiteral("sca"), QStringLiteral("hle")},
-        {QStringLiteral("tie"), QStringLiteral("ras")}, {QStringLiteral("tkk"), QStringLiteral("twm")},
-        {QStringLiteral("tlw"), QStringLiteral("weo")}, {QStringLiteral("tnf"), QStringLiteral("prs")},
-        {QStringLiteral("ybd"), QStringLiteral("rki")}, {QStringLiteral("yma"), QStringLiteral("lrr")},
-    };
-    return table;
-}
 
 // Deprecated region subtags of the IANA registry and their preferred values.
 QString replacedRegion(const QString &region)
@@ -156,7 +134,7 @@ QString TimeZoneSettingsUtils::_localizationKey(const Locale &locale)
     if (!locale)
         return QStringLiteral("en");
     QString language = locale->languageCode.toLower();
-    language = deprecatedLanguages().value(language, language);
+    language = deprecatedLanguageSubtags().value(language, language);
     if (language == QLatin1String("zh")) {
         const QString region = replacedRegion(locale->countryCode);
         if (region == QLatin1String("TW"))
