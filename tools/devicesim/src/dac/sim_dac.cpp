@@ -150,7 +150,11 @@ void SimDac::advancePosition()
         return open < 0 || close < 0 ? 0LL : x.mid(open + 1, close - open - 1).trimmed().toLongLong();
     };
     const qint64 next = numberOf(pos) + 1000;
-    if (numberOf(dur) > 0 && next >= numberOf(dur)) {
+    // Some firmware reports the duration in seconds: a value under 20000 is read that way.
+    qint64 durationMs = numberOf(dur);
+    if (durationMs > 0 && durationMs < 20000)
+        durationMs *= 1000;
+    if (durationMs > 0 && next >= durationMs) {
         ++m_trackNumber;
         changeTrack(QStringLiteral("Track %1").arg(m_trackNumber), QStringLiteral("The Band"), QStringLiteral("Night Songs"), 245000);
         return;
