@@ -474,6 +474,7 @@ void DacDeviceProvider::_requestReset()
     m_lastTunnelNotifyLog.reset();
     m_lastLegacyVolumeLog.reset();
     m_isRefreshingSourceModes = false;
+    m_sourceModes.clear();
     ++m_volumeRequestGeneration;
     m_pendingVolumeRaw.reset();
     m_latestVolumeRaw.reset();
@@ -612,22 +613,7 @@ void DacDeviceProvider::dispose()
     m_disposed = true;
 }
 
-// ---- Hooks and seams
-
-QCoro::Task<bool> DacDeviceProvider::refreshBluetoothStatus(QString)
-{
-    co_return false;
-}
-
-QCoro::Task<bool> DacDeviceProvider::refreshSourceModes()
-{
-    co_return false;
-}
-
-bool DacDeviceProvider::_isBluetoothSourceLabel(const std::optional<QString> &) const
-{
-    return false;
-}
+// ---- Seams
 
 void DacDeviceProvider::setPlayback(DacPlaybackState playback)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/dac_playback_state.h"
+#include "data/models/dac_source_mode.h"
 #include "data/models/dac_tunnel_message.h"
 #include "data/repositories/dac_device_state_store.h"
 #include "data/services/dac_netremote_client.h"
@@ -86,6 +87,12 @@ public:
         std::chrono::milliseconds tunnelWait{1200};
         std::chrono::milliseconds positionRead{1200};
         std::chrono::milliseconds discovery{1800};
+        // The read-back of the mode node after a source change.
+        std::chrono::milliseconds sourceReadBack{1200};
+        // Each of the two Bluetooth reads.
+        std::chrono::milliseconds bluetoothRead{1800};
+        // How long previous waits before it looks whether the DAC only restarted the track.
+        std::chrono::milliseconds previousCheck{900};
     };
 
     struct TunnelSnapshot {
@@ -170,13 +177,39 @@ public:
     bool isPositionPollRunning() const { return m_positionPollTimer != nullptr; }
     bool isNotifyLoopRunning() const { return m_notifyLoopRunning; }
 
-    // ---- Hooks that the inputs and transport work completes: nothing to read yet.
+    // ---- Bluetooth link and play controls.
+    // Whether a Bluetooth source device is linked; empty until read after a connect.
+    std::optional<bool> bluetoothConnected() const { return m_bluetoothConnected; }
+    bool isRefreshingBluetooth() const { return m_isRefreshingBluetooth; }
+    bool isBluetoothDeviceListSupported() const { return m_bluetoothDeviceListSupported; }
+    // One read at a time; a trigger that comes meanwhile waits in one slot (the latest wins).
     QCoro::Task<bool> refreshBluetoothStatus(QString trigger);
+    static bool _isBluetoothSourceLabel(const std::optional<QString> &label);
+    // The shell's buttons: they report the press and send the command (its outcome lands in
+    // errorMessage and the play status).
+    void togglePlayPause();
+    void nextTrack();
+    // The commands themselves; true when the DAC took them.
+    QCoro::Task<bool> sendPlayPause();
+    QCoro::Task<bool> sendNextTrack();
+    // Sends previous once more when the DAC only went back to the start of the track.
+    QCoro::Task<bool> previousTrack();
+    QCoro::Task<bool> seekToProgress(double fraction);
+    QCoro::Task<bool> seekToPositionMs(int positionMs);
+    static bool _isSamePlaybackItem(const DacPlaybackState &a, const DacPlaybackState &b);
+    static std::optional<QString> _normalizeCompareText(const QString &text);
+
+    // ---- Input sources.
+    QList<DacSourceMode> sourceModes() const { return m_sourceModes; }
+    bool isRefreshingSourceModes() const { return m_isRefreshingSourceModes; }
     QCoro::Task<bool> refreshSourceModes();
-    bool _isBluetoothSourceLabel(const std::optional<QString> &label) const;
-    // The DAC's play/pause and next commands; still only reported.
-    void togglePlayPause() { Q_EMIT playPauseRequested(); }
-    void nextTrack() { Q_EMIT nextTrackRequested(); }
+    // True only when the DAC confirmed the new source; otherwise the previous state comes back.
+    QCoro::Task<bool> setSource(int key);
+    static DacSourceMode _sourceModeFromListItem(const DacNetRemoteListItem &item);
+    std::optional<DacSourceMode> _sourceModeForKey(std::optional<int> key) const;
+    static bool _shouldProbeInputSource(const std::optional<QString> &label);
+    std::optional<int> pendingSourceId() const { return m_pendingSourceId; }
+    int sourceRequestGeneration() const { return m_sourceRequestGeneration; }
 
     // ---- Test seams of the views.
     void setPlayback(DacPlaybackState playback);
@@ -308,6 +341,33 @@ private:
     bool _shouldApplyAudioNotification(bool answered, std::optional<int> sourceId);
     std::optional<DacAudioFormatInfo> _audioInfoForSource(std::optional<int> sourceId) const;
     std::optional<QString> _sourceLabelFor(std::optional<int> sourceId) const;
+
+    // Bluetooth and play controls.
+    QCoro::Task<std::optional<QVariant>> _getOptionalBluetoothValue(NetRemoteTarget target);
+    QCoro::Task<QList<DacNetRemoteListItem>> _getOptionalBluetoothDevices(NetRemoteTarget target);
+    QCoro::Task<bool> _refreshBluetoothStatusBody(QString trigger, ConnectionContext context);
+    QCoro::Task<bool> _setPlaybackControl(int control);
+
+    // Input sources.
+    struct SourceChange {
+        int generation = 0;
+        int revision = 0;
+        int key = 0;
+        bool changed = false;
+        int notifyCount = 0;
+        QString label;
+        DacPlaybackState playback;
+        std::optional<int> audioNotificationSourceId;
+        bool audioNotificationApplied = false;
+    };
+    QCoro::Task<bool> _refreshSourceModesForTarget(NetRemoteTarget target, ConnectionContext context);
+    QCoro::Task<std::optional<TunnelSnapshot>> _readDacInputSource(NetRemoteTarget target);
+    void _applyInputSourceSnapshot(const TunnelSnapshot &snapshot);
+    QCoro::Task<> _refreshAfterSourceSwitch(int key, QString label, int revision, NetRemoteTarget target);
+    bool _restoreSourceAfterFailedSet(const SourceChange &change);
+    bool _isSourceSetRequestCurrent(const SourceChange &change) const;
+    bool _isInputSourceRevisionCurrent(int revision, int key) const;
+    QCoro::Task<bool> _setSourceBody(SourceChange change);
     QCoro::Task<> _persistIdentity(DacDeviceIdentity identity, std::optional<QString> deviceKey, int generation);
     void _logValueLine(std::optional<QString> &memory, const QString &line);
 
@@ -345,6 +405,7 @@ private:
     int m_notifyGeneration = 0;
     QList<ServiceInfo> m_undokDevices;
     bool m_isRefreshingSourceModes = false;
+    QList<DacSourceMode> m_sourceModes;
     std::optional<QString> m_lastPlaybackLog;
     std::optional<QString> m_lastNotifyLog;
     std::optional<int> m_pendingVolumeRaw;

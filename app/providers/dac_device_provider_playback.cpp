@@ -202,10 +202,11 @@ QCoro::Task<bool> DacDeviceProvider::_refreshPlaybackBody(ConnectionContext cont
     const NetRemoteTarget target = _resolveNetRemoteTarget(*m_connectedDevice);
     if (dropped("解析地址"))
         co_return false;
-    // The source list is read by the inputs work; until then there is nothing to wait for.
-    co_await refreshSourceModes();
-    if (dropped("输入源列表"))
-        co_return false;
+    if (m_sourceModes.isEmpty()) {
+        co_await _refreshSourceModesForTarget(target, context);
+        if (dropped("输入源列表"))
+            co_return false;
+    }
 
     QVariantList values;
     {
@@ -554,9 +555,10 @@ std::optional<DacAudioFormatInfo> DacDeviceProvider::_audioInfoForSource(std::op
     return m_playback.audioInfo;
 }
 
-std::optional<QString> DacDeviceProvider::_sourceLabelFor(std::optional<int>) const
+std::optional<QString> DacDeviceProvider::_sourceLabelFor(std::optional<int> sourceId) const
 {
-    // The source list comes with the inputs work; no label is known before it.
+    if (const std::optional<DacSourceMode> mode = _sourceModeForKey(sourceId))
+        return mode->displayLabel();
     return std::nullopt;
 }
 

@@ -118,7 +118,9 @@ SimDac::SimDac(SimDacConfig config, QObject *parent)
     setNodeXml(QStringLiteral("netRemote.test.badu16"), QStringLiteral("<u16>12a</u16>"));
     setNodeXml(QStringLiteral("netRemote.test.pair"), QStringLiteral("<u8>1</u8><u8>2</u8>"));
     setNodeXml(QStringLiteral("netRemote.test.escaped"), QStringLiteral("<c8_array>&amp;lt;tag&amp;gt; &quot;q&quot; &apos;a&apos;</c8_array>"));
-    setListNode(QStringLiteral("netRemote.sys.caps.validModes"), 6);
+    setValidModes(QStringLiteral("inputs"));
+    setBluetoothStatus(0);
+    setBluetoothDevices({});
     setNodeXml(QStringLiteral("netRemote.play.control"), number("u8", 0));
 
     // The play position moves while the DAC plays; a track that ends gives way to the next.
@@ -129,6 +131,127 @@ SimDac::SimDac(SimDacConfig config, QObject *parent)
 }
 
 void SimDac::setNodeNumber(const QString &node, const char *type, qint64 value) { setNodeXml(node, number(type, value)); }
+
+qint64 SimDac::nodeNumber(const QString &node) const
+{
+    const QString x = nodeXml(node).value_or(QString());
+    const qsizetype open = x.indexOf(u'>');
+    const qsizetype close = x.indexOf(u'<', open);
+    return open < 0 || close < 0 ? 0LL : x.mid(open + 1, close - open - 1).trimmed().toLongLong();
+}
+
+int SimDac::mode() const { return int(nodeNumber(QStringLiteral("netRemote.sys.mode"))); }
+
+int SimDac::positionMs() const { return int(nodeNumber(QStringLiteral("netRemote.play.position"))); }
+
+void SimDac::setListItems(const QString &node, QList<ListItem> items)
+{
+    ListNode list;
+    list.count = int(items.size());
+    list.items = std::move(items);
+    m_lists.insert(node.toLower(), list);
+}
+
+SimDac::ListItem SimDac::modeItem(qint64 key, const QString &id, const QString &label, int selectable, int streamable,
+                                  std::optional<int> modeType)
+{
+    ListItem item;
+    item.key = key;
+    if (!id.isEmpty())
+        item.fields.append({QStringLiteral("id"), text(id)});
+    if (!label.isEmpty())
+        item.fields.append({QStringLiteral("label"), text(label)});
+    item.fields.append({QStringLiteral("selectable"), number("u8", selectable)});
+    item.fields.append({QStringLiteral("streamable"), number("u8", streamable)});
+    if (modeType)
+        item.fields.append({QStringLiteral("modetype"), number("u32", *modeType)});
+    return item;
+}
+
+QList<SimDac::ListItem> SimDac::modeList(const QString &name)
+{
+    if (name == QLatin1String("inputs"))
+        return {modeItem(0, QStringLiteral("USB"), QStringLiteral("USB Audio")),
+                modeItem(1, QStringLiteral("BT"), QStringLiteral("Bluetooth")),
+                modeItem(2, QStringLiteral("COAX"), QStringLiteral("Coaxial")),
+                modeItem(3, QStringLiteral("OPT"), QStringLiteral("Optical")),
+                modeItem(4, QStringLiteral("HDMI"), QStringLiteral("HDMI ARC")),
+                modeItem(5, QStringLiteral("Spotify"), QStringLiteral("Spotify"), 1, 1, 1),
+                modeItem(11, QStringLiteral("WIFI"), QStringLiteral("Wi-Fi"), 1, 1, 1)};
+    if (name == QLatin1String("streaming"))
+        return {modeItem(5, QStringLiteral("Spotify"), QStringLiteral("Spotify"), 1, 1, 1),
+                modeItem(11, QStringLiteral("WIFI"), QStringLiteral("Wi-Fi"), 1, 1, 1),
+                modeItem(6, QStringLiteral("USB"), QStringLiteral("USB")), modeItem(7, QStringLiteral("BT"), QStringLiteral("Bluetooth"))};
+    if (name == QLatin1String("spotify-only"))
+        return {modeItem(5, QStringLiteral("Spotify"), QStringLiteral("Spotify"), 1, 1, 1), modeItem(6, QStringLiteral("USB"), QStringLiteral("USB"))};
+    if (name == QLatin1String("odd")) {
+        ListItem blank = modeItem(3, QStringLiteral("  OPT-2 "), QString());
+        blank.fields.append({QStringLiteral("label"), text(QStringLiteral("   "))});
+        return {modeItem(0, QStringLiteral("PHONO"), QStringLiteral("Phono")), modeItem(1, QString(), QString()),
+                modeItem(2, QStringLiteral("AUX"), QStringLiteral("AUX-IN")), blank};
+    }
+    return {};
+}
+
+void SimDac::setBluetoothStatus(std::optional<int> status)
+{
+    if (status)
+        setNodeNumber(QStringLiteral("netRemote.bluetooth.bmr.connectStatus"), "u8", *status);
+    else
+        removeNode(QStringLiteral("netRemote.bluetooth.bmr.connectStatus"));
+}
+
+void SimDac::setBluetoothDevices(QList<BluetoothDevice> devices)
+{
+    m_bluetoothDevices = std::move(devices);
+    storeBluetoothDevices();
+}
+
+void SimDac::storeBluetoothDevices()
+{
+    QList<ListItem> items;
+    for (qsizetype i = 0; i < m_bluetoothDevices.size(); ++i) {
+        ListItem item;
+        item.key = i;
+        item.fields.append({QStringLiteral("devicename"), text(m_bluetoothDevices[i].name)});
+        item.fields.append({QStringLiteral("devicestate"), number("u8", m_bluetoothDevices[i].state)});
+        items.append(item);
+    }
+    setListItems(QStringLiteral("netRemote.bluetooth.connectedDevices"), items);
+}
+
+void SimDac::setBluetoothDeviceListMissing(bool missing)
+{
+    if (missing)
+        m_lists.remove(QStringLiteral("netremote.bluetooth.connecteddevices"));
+    else
+        storeBluetoothDevices();
+}
+
+void SimDac::connectPhone(const QString &name)
+{
+    m_bluetoothDevices.removeIf([&](const BluetoothDevice &d) { return d.name == name; });
+    m_bluetoothDevices.append(BluetoothDevice{name, 1});
+    storeBluetoothDevices();
+    setBluetoothStatus(2);
+    queueNotification(QStringLiteral("netRemote.bluetooth.bmr.connectStatus"), number("u8", 2));
+    queueNotification(QStringLiteral("netRemote.bluetooth.connectedDevicesListVersion"), number("u32", ++m_trackNumber));
+}
+
+void SimDac::disconnectPhone()
+{
+    for (BluetoothDevice &d : m_bluetoothDevices)
+        d.state = 0;
+    storeBluetoothDevices();
+    setBluetoothStatus(0);
+    queueNotification(QStringLiteral("netRemote.bluetooth.bmr.connectStatus"), number("u8", 0));
+}
+
+void SimDac::setSeekable(bool seekable)
+{
+    const qint64 caps = nodeNumber(QStringLiteral("netRemote.play.caps"));
+    setNodeNumber(QStringLiteral("netRemote.play.caps"), "u32", seekable ? (caps | 0x100) : (caps & ~qint64(0x100)));
+}
 
 int SimDac::playStatus() const
 {
@@ -427,9 +550,24 @@ HttpAnswer SimDac::getNotifies(const RecordedRequest &request)
 
 HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
 {
+    const QStringList nodes = formValues(request, QStringLiteral("node"));
+    const bool readsMode = nodes.contains(QStringLiteral("netRemote.sys.mode"), Qt::CaseInsensitive);
+    if (readsMode && m_modeReadSilent) {
+        // The one read-back after the change answers too late.
+        m_modeReadSilent = false;
+        HttpAnswer late;
+        late.deferred = [this, request](HttpAnswer::Responder responder) {
+            QTimer::singleShot(3000, this, [this, request, responder] { responder(getMultiple(request)); });
+        };
+        return late;
+    }
     QByteArray body = "<fsapiResponse>\n<status>FS_OK</status>\n";
-    for (const QString &node : formValues(request, QStringLiteral("node"))) {
-        const std::optional<QString> value = nodeXml(node);
+    for (const QString &node : nodes) {
+        std::optional<QString> value = nodeXml(node);
+        if (m_modeReadOverride && node.compare(QLatin1String("netRemote.sys.mode"), Qt::CaseInsensitive) == 0) {
+            value = m_modeReadOverride;
+            m_modeReadOverride.reset();
+        }
         body += "  <fsapiResponse>\n    <node>" + escaped(node).toUtf8() + "</node>\n";
         if (value)
             body += "    <status>FS_OK</status>\n    <value>" + value->toUtf8() + "</value>\n";
@@ -461,14 +599,39 @@ HttpAnswer SimDac::setNode(const RecordedRequest &request, const QString &node)
             ++end;
         type = current.mid(1, end - 1);
     }
+    const QString previous = it->second;
     it->second = u'<' + type + u'>' + QString::number(value) + QStringLiteral("</") + type + u'>';
-    if (node.compare(QLatin1String("netRemote.play.control"), Qt::CaseInsensitive) == 0) {
+    if (node.compare(QLatin1String("netRemote.sys.mode"), Qt::CaseInsensitive) == 0) {
+        switch (m_modeReadBack) {
+        case ModeReadBack::confirm:
+            queueNotification(QStringLiteral("netRemote.sys.mode"), it->second);
+            break;
+        case ModeReadBack::otherKey:
+            it->second = previous;
+            break;
+        case ModeReadBack::invalid:
+            it->second = previous;
+            m_modeReadOverride = number("u32", 4294967295LL);
+            break;
+        case ModeReadBack::silent:
+            m_modeReadSilent = true;
+            break;
+        case ModeReadBack::notifyInstead:
+            m_modeReadOverride = number("u32", 4294967295LL);
+            queueNotification(QStringLiteral("netRemote.sys.mode"), it->second);
+            break;
+        }
+    } else if (node.compare(QLatin1String("netRemote.play.control"), Qt::CaseInsensitive) == 0) {
         int next = playStatus();
         if (value == 1)
             next = 2;
         else if (value == 2)
             next = 3;
-        else if (value == 3 || value == 4) {
+        else if (value == 4 && positionMs() > 5000) {
+            // Past the first seconds previous only goes back to the start of the track.
+            setNodeNumber(QStringLiteral("netRemote.play.position"), "u32", 0);
+            queueNotification(QStringLiteral("netRemote.play.position"), number("u32", 0));
+        } else if (value == 3 || value == 4) {
             m_trackNumber += value == 3 ? 1 : -1;
             changeTrack(QStringLiteral("Track %1").arg(m_trackNumber), QStringLiteral("The Band"), QStringLiteral("Night Songs"), 245000);
         }
@@ -573,6 +736,31 @@ HttpAnswer SimDac::listNext(const RecordedRequest &request, const QString &node,
     const int maxItems = formValue(request, QStringLiteral("maxItems")).toInt();
     if (!ok || maxItems <= 0)
         return xml(status("FS_PACKET_BAD"));
+    if (it->items) {
+        // Given items page from the one after the start key, in their order.
+        const QList<ListItem> &items = *it->items;
+        qsizetype from = 0;
+        if (start != 4294967295LL && !m_listRepeats) {
+            from = items.size();
+            for (qsizetype i = 0; i < items.size(); ++i)
+                if (items[i].key == start)
+                    from = i + 1;
+        }
+        if (from >= items.size())
+            return xml(status("FS_LIST_END"));
+        const qsizetype to = qMin<qsizetype>(items.size(), from + qMin(maxItems, m_listPageSize));
+        QByteArray body = "<fsapiResponse><status>FS_OK</status>\n";
+        for (qsizetype i = from; i < to; ++i) {
+            body += "<item key=\"" + QByteArray::number(items[i].key) + "\">";
+            for (const auto &[name, valueXml] : items[i].fields)
+                body += "<field name=\"" + escaped(name).toUtf8() + "\">" + valueXml.toUtf8() + "</field>";
+            body += "</item>\n";
+        }
+        if (to >= items.size())
+            body += "<listend/>\n";
+        body += "</fsapiResponse>";
+        return xml(body);
+    }
     qint64 first = start == 4294967295LL ? 0 : start + 1;
     if (m_listRepeats)
         first = 0;

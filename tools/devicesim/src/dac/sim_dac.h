@@ -44,6 +44,7 @@ public:
     };
 
     static inline const QString kTunnelNode = QStringLiteral("netRemote.platform.tunnel.app");
+    static inline const QString kValidModesNode = QStringLiteral("netRemote.sys.caps.validModes");
 
     explicit SimDac(SimDacConfig config, QObject *parent = nullptr);
     ~SimDac() override;
@@ -70,6 +71,51 @@ public:
     std::optional<QString> nodeXml(const QString &node) const;
     // A list node of `count` items keyed 0.., each with a "label" and an "id" field.
     void setListNode(const QString &node, int count);
+    // A list node with the given items, in this order; each field is a name and the inner XML
+    // of its value ("<c8_array>USB</c8_array>", "<u8>1</u8>").
+    struct ListItem {
+        qint64 key = 0;
+        QList<std::pair<QString, QString>> fields;
+    };
+    void setListItems(const QString &node, QList<ListItem> items);
+    // One valid mode: id, label, selectable, streamable and modetype; an empty text leaves the
+    // field out.
+    static ListItem modeItem(qint64 key, const QString &id, const QString &label, int selectable = 1, int streamable = 0,
+                             std::optional<int> modeType = std::nullopt);
+    // The scripted mode lists: "inputs" (USB 0, Bluetooth 1, Coaxial 2, Optical 3, HDMI ARC 4,
+    // Spotify 5, Wi-Fi 11; the default), "streaming" (Spotify 5, Wi-Fi 11, USB 6, Bluetooth 7),
+    // "spotify-only" (Spotify 5, USB 6), "odd" (Phono, an entry without label and id, AUX-IN,
+    // a blank label with an id). Unknown names give an empty list.
+    static QList<ListItem> modeList(const QString &name);
+    void setValidModes(const QString &name) { setListItems(kValidModesNode, modeList(name)); }
+
+    // How the mode node reads back after a SET of it.
+    enum class ModeReadBack {
+        confirm,        // the new key, and a mode notification
+        otherKey,       // the DAC stays on its previous key
+        invalid,        // 4294967295, and the DAC stays on its previous key
+        silent,         // the read answers only after 3 s
+        notifyInstead,  // 4294967295, but a mode notification with the new key
+    };
+    void setModeReadBack(ModeReadBack script) { m_modeReadBack = script; }
+    int mode() const;
+
+    // The Bluetooth receiver: its connect status (2 connected) and its list of known devices.
+    struct BluetoothDevice {
+        QString name;
+        int state = 0; // 1: connected
+    };
+    void setBluetoothStatus(std::optional<int> status);
+    void setBluetoothDevices(QList<BluetoothDevice> devices);
+    // The device list node is missing (FS_NODE_DOES_NOT_EXIST), as on older firmware.
+    void setBluetoothDeviceListMissing(bool missing);
+    // A phone links (or leaves); the DAC reports it as notifications.
+    void connectPhone(const QString &name);
+    void disconnectPhone();
+    // The seek bit 0x100 of play.caps.
+    void setSeekable(bool seekable);
+    int positionMs() const;
+
     // The DAC pages at most this many items whatever maxItems asks for.
     void setListPageSize(int size) { m_listPageSize = size; }
     // Every page ends with the first page's last key.
@@ -111,7 +157,8 @@ public:
     void turnVolumeKnob(int raw);
     // A tunnel report nobody asked for.
     void reportTunnel(const QList<int> &bytes);
-    // play.control: 1 play, 2 pause, 3 next, 4 previous; the position advances while playing.
+    // play.control: 1 play, 2 pause, 3 next, 4 previous (past 5 s only back to the start of the
+    // track); the position advances while playing.
     int playStatus() const;
     // A newer CREATE_SESSION makes earlier session ids fail (as the DAC does).
     int sessionCount() const { return m_sessionCounter; }
@@ -131,6 +178,8 @@ private:
     QList<int> tunnelReply(int command) const;
     void advancePosition();
     void setNodeNumber(const QString &node, const char *type, qint64 value);
+    qint64 nodeNumber(const QString &node) const;
+    void storeBluetoothDevices();
     QByteArray notifyBody();
     void flushWaiting();
     static HttpAnswer xml(const QByteArray &body);
@@ -141,6 +190,8 @@ private:
     };
     struct ListNode {
         int count = 0;
+        // Given items win over the generated ones.
+        std::optional<QList<ListItem>> items;
     };
 
     SimDacConfig m_config;
@@ -168,6 +219,10 @@ private:
     QList<QList<int>> m_tunnelWrites;
     QMap<int, std::pair<TunnelScript, int>> m_tunnelScripts;
     int m_trackNumber = 1;
+    ModeReadBack m_modeReadBack = ModeReadBack::confirm;
+    std::optional<QString> m_modeReadOverride;
+    bool m_modeReadSilent = false;
+    QList<BluetoothDevice> m_bluetoothDevices;
 };
 
 } // namespace devicesim

@@ -59,7 +59,12 @@ int runDacSimulator(QCoreApplication &app)
                                   QStringLiteral("ms"), QStringLiteral("30000"));
     const QCommandLineOption mdns(QStringLiteral("mdns"),
                                   QStringLiteral("Announce the DAC as _undok._tcp on multicast DNS (only inside a private network namespace)."));
-    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold, mdns});
+    const QCommandLineOption modes(QStringLiteral("modes"),
+                                   QStringLiteral("The list of inputs: inputs (default), streaming, spotify-only, odd."),
+                                   QStringLiteral("name"), QStringLiteral("inputs"));
+    const QCommandLineOption phone(QStringLiteral("bluetooth-phone"), QStringLiteral("A phone linked over Bluetooth at start."),
+                                   QStringLiteral("name"));
+    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold, mdns, modes, phone});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -93,6 +98,13 @@ int runDacSimulator(QCoreApplication &app)
     }
 
     SimDac dac(config);
+    if (SimDac::modeList(parser.value(modes)).isEmpty()) {
+        err << "invalid --modes: " << parser.value(modes) << Qt::endl;
+        return 2;
+    }
+    dac.setValidModes(parser.value(modes));
+    if (parser.isSet(phone))
+        dac.connectPhone(parser.value(phone));
     QString error;
     if (!dac.start(&error)) {
         err << "cannot start: " << error << Qt::endl;
