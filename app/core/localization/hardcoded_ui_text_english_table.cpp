@@ -504,6 +504,17 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 设备地址为空	The device address is empty
 联动音量设置未生效	The linked volume change did not take effect
 未知	Unknown
+该风格下没有歌曲	This genre has no songs
+发送播放全部指令失败	Failed to send the play-all command
+已添加到播放列表	Added to play queue
+添加失败，请检查设备连接	Add failed, please check device connection
+已添加到歌单	Added to playlist
+已添加到收藏	Added to favorites
+已取消收藏	Removed from favorites
+暂不支持此来源的歌曲操作	Actions for songs of this source are not supported yet
+获取音乐库概览失败	Failed to get the library overview
+设备未返回最近播放移除结果	The device returned no removal result
+最近播放移除请求失败	The removal request failed
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -582,5 +593,7 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 ^网络请求失败: (.+)$	Network request failed: {g1}
 ^解析数据失败: (.+)$	Failed to read the data: {g1}
 ^(.+)音量设置未生效$	The volume change for {g1} did not take effect
+^WebSocket操作失败: (.+)$	WebSocket operation failed: {en1}
+^初始化失败: (.+)$	Initialization failed: {en1}
 )~~";
 }

@@ -81,5 +81,7 @@ std::string_view hardcodedTranslationPatternData()
 ^Network\\ request\\ failed:\\ (.+?)$	Network request failed: {arg1}
 ^Failed\\ to\\ read\\ the\\ data:\\ (.+?)$	Failed to read the data: {arg1}
 ^The\\ volume\\ change\\ for\\ (.+?)\\ did\\ not\\ take\\ effect$	The volume change for {arg1} did not take effect
+^WebSocket\\ operation\\ failed:\\ (.+?)$	WebSocket operation failed: {arg1}
+^Initialization\\ failed:\\ (.+?)$	Initialization failed: {arg1}
 )~~";
 }

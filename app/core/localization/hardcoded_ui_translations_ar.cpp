@@ -482,6 +482,15 @@ Network set up	تم إعداد الشبكة
 The device address is empty	عنوان الجهاز فارغ
 The linked volume change did not take effect	لم يسرِ تغيير مستوى الصوت المرتبط
 Unknown	غير معروف
+This genre has no songs	لا توجد أغانٍ في هذا النوع
+Failed to send the play-all command	تعذّر إرسال أمر تشغيل الكل
+Add failed, please check device connection	فشلت الإضافة، يرجى التحقق من اتصال الجهاز
+Added to favorites	تمت الإضافة إلى المفضلة
+Removed from favorites	تمت الإزالة من المفضلة
+Actions for songs of this source are not supported yet	إجراءات أغاني هذا المصدر غير مدعومة بعد
+Failed to get the library overview	تعذّر الحصول على نظرة عامة على المكتبة
+The device returned no removal result	لم يُرجع الجهاز نتيجة الإزالة
+The removal request failed	فشل طلب الإزالة
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	طلبات كثيرة جد
 Network request failed: {arg1}	فشل طلب الشبكة: {arg1}
 Failed to read the data: {arg1}	تعذّرت قراءة البيانات: {arg1}
 The volume change for {arg1} did not take effect	لم يسرِ تغيير مستوى الصوت لـ {arg1}
+WebSocket operation failed: {arg1}	فشلت عملية WebSocket: {arg1}
+Initialization failed: {arg1}	فشلت التهيئة: {arg1}
 )~~";
 }

@@ -482,6 +482,15 @@ Network set up	Netzwerk eingerichtet
 The device address is empty	Die Geräteadresse ist leer
 The linked volume change did not take effect	Die Änderung der verknüpften Lautstärke wurde nicht übernommen
 Unknown	Unbekannt
+This genre has no songs	Dieses Genre enthält keine Titel
+Failed to send the play-all command	Der Befehl „Alle abspielen“ konnte nicht gesendet werden
+Add failed, please check device connection	Hinzufügen fehlgeschlagen, bitte Geräteverbindung prüfen
+Added to favorites	Zu Favoriten hinzugefügt
+Removed from favorites	Aus Favoriten entfernt
+Actions for songs of this source are not supported yet	Aktionen für Titel dieser Quelle werden noch nicht unterstützt
+Failed to get the library overview	Die Bibliotheksübersicht konnte nicht geladen werden
+The device returned no removal result	Das Gerät hat kein Ergebnis zum Entfernen gemeldet
+The removal request failed	Die Anfrage zum Entfernen ist fehlgeschlagen
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Zu viele Anfragen. Bitte v
 Network request failed: {arg1}	Netzwerkanfrage fehlgeschlagen: {arg1}
 Failed to read the data: {arg1}	Die Daten konnten nicht gelesen werden: {arg1}
 The volume change for {arg1} did not take effect	Die Lautstärkeänderung für {arg1} wurde nicht übernommen
+WebSocket operation failed: {arg1}	WebSocket-Vorgang fehlgeschlagen: {arg1}
+Initialization failed: {arg1}	Initialisierung fehlgeschlagen: {arg1}
 )~~";
 }

@@ -482,6 +482,15 @@ Network set up	Red configurada
 The device address is empty	La dirección del dispositivo está vacía
 The linked volume change did not take effect	El cambio de volumen vinculado no se aplicó
 Unknown	Desconocido
+This genre has no songs	Este género no tiene canciones
+Failed to send the play-all command	No se pudo enviar la orden de reproducir todo
+Add failed, please check device connection	Error al añadir, compruebe la conexión del dispositivo
+Added to favorites	Añadido a favoritos
+Removed from favorites	Eliminado de favoritos
+Actions for songs of this source are not supported yet	Las acciones para canciones de esta fuente aún no están disponibles
+Failed to get the library overview	No se pudo obtener el resumen de la biblioteca
+The device returned no removal result	El dispositivo no devolvió ningún resultado de eliminación
+The removal request failed	La solicitud de eliminación falló
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Demasiadas solicitudes. Vu
 Network request failed: {arg1}	La solicitud de red ha fallado: {arg1}
 Failed to read the data: {arg1}	No se pudieron leer los datos: {arg1}
 The volume change for {arg1} did not take effect	El cambio de volumen de {arg1} no se aplicó
+WebSocket operation failed: {arg1}	Error de operación WebSocket: {arg1}
+Initialization failed: {arg1}	Error de inicialización: {arg1}
 )~~";
 }

@@ -482,6 +482,15 @@ Network set up	Réseau configuré
 The device address is empty	L'adresse de l'appareil est vide
 The linked volume change did not take effect	Le changement du volume lié n’a pas été appliqué
 Unknown	Inconnu
+This genre has no songs	Ce genre ne contient aucun titre
+Failed to send the play-all command	Impossible d’envoyer la commande « Tout lire »
+Add failed, please check device connection	Échec de l’ajout, vérifiez la connexion de l’appareil
+Added to favorites	Ajouté aux favoris
+Removed from favorites	Retiré des favoris
+Actions for songs of this source are not supported yet	Les actions pour les titres de cette source ne sont pas encore prises en charge
+Failed to get the library overview	Impossible d’obtenir l’aperçu de la bibliothèque
+The device returned no removal result	L’appareil n’a renvoyé aucun résultat de suppression
+The removal request failed	La demande de suppression a échoué
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Trop de requêtes. Veuille
 Network request failed: {arg1}	La requête réseau a échoué : {arg1}
 Failed to read the data: {arg1}	Impossible de lire les données : {arg1}
 The volume change for {arg1} did not take effect	Le changement de volume de {arg1} n’a pas été appliqué
+WebSocket operation failed: {arg1}	Échec de l’opération WebSocket : {arg1}
+Initialization failed: {arg1}	Échec de l’initialisation : {arg1}
 )~~";
 }

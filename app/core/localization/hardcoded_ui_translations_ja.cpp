@@ -482,6 +482,15 @@ Network set up	ネットワーク設定済み
 The device address is empty	デバイスのアドレスが空です
 The linked volume change did not take effect	リンク音量の変更が反映されませんでした
 Unknown	不明
+This genre has no songs	このジャンルには曲がありません
+Failed to send the play-all command	すべて再生のコマンドを送信できませんでした
+Add failed, please check device connection	追加に失敗しました。デバイスの接続を確認してください
+Added to favorites	お気に入りに追加しました
+Removed from favorites	お気に入りから削除しました
+Actions for songs of this source are not supported yet	このソースの曲の操作にはまだ対応していません
+Failed to get the library overview	ライブラリの概要を取得できませんでした
+The device returned no removal result	デバイスから削除結果が返されませんでした
+The removal request failed	削除リクエストに失敗しました
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	リクエストが多す�
 Network request failed: {arg1}	ネットワークリクエストに失敗しました: {arg1}
 Failed to read the data: {arg1}	データを読み取れませんでした: {arg1}
 The volume change for {arg1} did not take effect	{arg1} の音量の変更が反映されませんでした
+WebSocket operation failed: {arg1}	WebSocket操作に失敗しました: {arg1}
+Initialization failed: {arg1}	初期化に失敗しました: {arg1}
 )~~";
 }

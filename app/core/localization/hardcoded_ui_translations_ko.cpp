@@ -482,6 +482,15 @@ Network set up	네트워크 설정됨
 The device address is empty	기기 주소가 비어 있습니다
 The linked volume change did not take effect	연결된 볼륨 변경이 적용되지 않았습니다
 Unknown	알 수 없음
+This genre has no songs	이 장르에는 곡이 없습니다
+Failed to send the play-all command	전체 재생 명령을 보내지 못했습니다
+Add failed, please check device connection	추가하지 못했습니다. 기기 연결을 확인하세요
+Added to favorites	즐겨찾기에 추가했습니다
+Removed from favorites	즐겨찾기에서 삭제했습니다
+Actions for songs of this source are not supported yet	이 소스의 곡 작업은 아직 지원되지 않습니다
+Failed to get the library overview	라이브러리 개요를 가져오지 못했습니다
+The device returned no removal result	기기가 삭제 결과를 반환하지 않았습니다
+The removal request failed	삭제 요청에 실패했습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	요청이 너무 많습니
 Network request failed: {arg1}	네트워크 요청에 실패했습니다: {arg1}
 Failed to read the data: {arg1}	데이터를 읽을 수 없습니다: {arg1}
 The volume change for {arg1} did not take effect	{arg1}의 볼륨 변경이 적용되지 않았습니다
+WebSocket operation failed: {arg1}	WebSocket 작업 실패: {arg1}
+Initialization failed: {arg1}	초기화 실패: {arg1}
 )~~";
 }

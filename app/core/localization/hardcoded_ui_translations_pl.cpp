@@ -482,6 +482,15 @@ Network set up	Sieć skonfigurowana
 The device address is empty	Adres urządzenia jest pusty
 The linked volume change did not take effect	Zmiana połączonej głośności nie została zastosowana
 Unknown	Nieznane
+This genre has no songs	Ten gatunek nie zawiera utworów
+Failed to send the play-all command	Nie udało się wysłać polecenia odtwarzania wszystkiego
+Add failed, please check device connection	Nie udało się dodać, sprawdź połączenie z urządzeniem
+Added to favorites	Dodano do ulubionych
+Removed from favorites	Usunięto z ulubionych
+Actions for songs of this source are not supported yet	Działania dla utworów z tego źródła nie są jeszcze obsługiwane
+Failed to get the library overview	Nie udało się pobrać przeglądu biblioteki
+The device returned no removal result	Urządzenie nie zwróciło wyniku usunięcia
+The removal request failed	Żądanie usunięcia nie powiodło się
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Zbyt wiele żądań. Spró
 Network request failed: {arg1}	Żądanie sieciowe nie powiodło się: {arg1}
 Failed to read the data: {arg1}	Nie udało się odczytać danych: {arg1}
 The volume change for {arg1} did not take effect	Zmiana głośności dla {arg1} nie została zastosowana
+WebSocket operation failed: {arg1}	Operacja WebSocket nie powiodła się: {arg1}
+Initialization failed: {arg1}	Inicjalizacja nie powiodła się: {arg1}
 )~~";
 }

@@ -482,6 +482,15 @@ Network set up	Rede configurada
 The device address is empty	O endereço do dispositivo está vazio
 The linked volume change did not take effect	A alteração do volume vinculado não foi aplicada
 Unknown	Desconhecido
+This genre has no songs	Este género não tem músicas
+Failed to send the play-all command	Não foi possível enviar o comando para reproduzir tudo
+Add failed, please check device connection	Falha ao adicionar, verifique a ligação do dispositivo
+Added to favorites	Adicionado aos favoritos
+Removed from favorites	Removido dos favoritos
+Actions for songs of this source are not supported yet	As ações para músicas desta fonte ainda não são suportadas
+Failed to get the library overview	Não foi possível obter o resumo da biblioteca
+The device returned no removal result	O dispositivo não devolveu nenhum resultado de remoção
+The removal request failed	O pedido de remoção falhou
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Solicitações demais. Ten
 Network request failed: {arg1}	A solicitação de rede falhou: {arg1}
 Failed to read the data: {arg1}	Não foi possível ler os dados: {arg1}
 The volume change for {arg1} did not take effect	A alteração do volume de {arg1} não foi aplicada
+WebSocket operation failed: {arg1}	Falha na operação WebSocket: {arg1}
+Initialization failed: {arg1}	Falha na inicialização: {arg1}
 )~~";
 }

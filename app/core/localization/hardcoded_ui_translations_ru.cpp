@@ -482,6 +482,15 @@ Network set up	Сеть настроена
 The device address is empty	Адрес устройства пуст
 The linked volume change did not take effect	Изменение связанной громкости не применилось
 Unknown	Неизвестно
+This genre has no songs	В этом жанре нет композиций
+Failed to send the play-all command	Не удалось отправить команду «Воспроизвести все»
+Add failed, please check device connection	Не удалось добавить, проверьте подключение устройства
+Added to favorites	Добавлено в избранное
+Removed from favorites	Удалено из избранного
+Actions for songs of this source are not supported yet	Действия для композиций из этого источника пока не поддерживаются
+Failed to get the library overview	Не удалось получить обзор медиатеки
+The device returned no removal result	Устройство не вернуло результат удаления
+The removal request failed	Запрос на удаление не выполнен
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -558,5 +567,7 @@ Too many requests. Please try again in {arg1} seconds	Слишком много 
 Network request failed: {arg1}	Сетевой запрос не выполнен: {arg1}
 Failed to read the data: {arg1}	Не удалось прочитать данные: {arg1}
 The volume change for {arg1} did not take effect	Изменение громкости для {arg1} не применилось
+WebSocket operation failed: {arg1}	Ошибка операции WebSocket: {arg1}
+Initialization failed: {arg1}	Ошибка инициализации: {arg1}
 )~~";
 }

@@ -242,7 +242,10 @@ HttpAnswer recentPlayedCommand(DeviceSimulator &sim, SimLibraryState &state, con
     if (operation == "HELLO") {
         j["message"] = "hello";
         j["identityCheckVersion"] = 1;
-        j["capabilities"] = {{"removeByRecordId", true}};
+        if (state.variants.recentRemoveUnsupported)
+            j["capabilities"] = Json::object();
+        else
+            j["capabilities"] = {{"removeByRecordId", true}};
         return HttpAnswer::json(dump(j));
     }
     if (operation != "DELETE")
@@ -256,6 +259,7 @@ HttpAnswer recentPlayedCommand(DeviceSimulator &sim, SimLibraryState &state, con
     bool known = false;
     for (const SimSong &song : sim.library().songs())
         known = known || 100000 + song.id == recordId;
+    known = known || (state.recentHistory && isRecentHistoryRecord(*state.recentHistory, recordId));
     if (!known || path.isEmpty())
         return HttpAnswer::json(dump({{"code", 409}, {"message", "record identity mismatch"}, {"complete", false}}), 409);
     const bool already = state.removedRecentRecords.contains(recordId);
@@ -280,6 +284,21 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
 
     installCommandActions(sim, state);
 
+    // Recently-played context plays: answered at once, the player follows after the chosen delay.
+    if (const SimHttpServer::Handler contextPlay = sim.http().handler("POST", QStringLiteral("/music/context/play"))) {
+        sim.route("POST", QStringLiteral("/music/context/play"), [state, contextPlay](const RecordedRequest &r) {
+            const Json body = jsonBody(r);
+            if (body.value("context_type", std::string()) != "RecentPlayedV2")
+                return contextPlay(r);
+            if (state->variants.recentContextPlayRefused)
+                return HttpAnswer::json(dump({{"code", 400}, {"message", "播放失败，请检查设备连接"}, {"data", false}}));
+            if (state->variants.recentContextPlayDelayMs <= 0)
+                return contextPlay(r);
+            QTimer::singleShot(state->variants.recentContextPlayDelayMs, [contextPlay, r] { contextPlay(r); });
+            return HttpAnswer::json(dump({{"code", 200}, {"message", "success"}, {"data", true}}));
+        });
+    }
+
     // Favourite songs ("singleSong", type 0) or the favourite songs of one album (type 1).
     sim.route("GET", QStringLiteral("/music/collect_list"), [device, state](const RecordedRequest &r) {
         const QString detail = r.queryValue(QStringLiteral("detailInfo"));
@@ -296,12 +315,31 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
     });
     sim.route("GET", QStringLiteral("/music/genrecategory/categorymusiclist"), [device, state](const RecordedRequest &r) {
         const QString genre = r.queryValue(QStringLiteral("jsonKey"));
+        const int page = intQuery(r, QStringLiteral("page"), 0);
+        if (std::optional<HttpAnswer> failed = failedPage(*state, page))
+            return *failed;
         Json all = Json::array();
         const QList<SimSong> &songs = device->library().songs();
-        for (int i = 0; i < songs.size(); ++i)
-            if (songs[i].genre == genre)
-                all.push_back(songEntry(*device, *state, i));
-        return collectPage(all, intQuery(r, QStringLiteral("page"), 0), std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, 200));
+        if (const auto sized = state->variants.genreSizes.constFind(genre); sized != state->variants.genreSizes.cend()) {
+            for (int i = 0; i < sized.value() && !songs.isEmpty(); ++i) {
+                Json e = songEntry(*device, *state, i % int(songs.size()));
+                e["path"] = s(QStringLiteral("/mnt/sdcard/Genres/%1/%2.flac").arg(QString(genre).replace(u'/', u'_')).arg(i + 1));
+                e["title"] = s(QStringLiteral("%1 %2").arg(genre).arg(i + 1));
+                all.push_back(std::move(e));
+            }
+        } else {
+            for (int i = 0; i < songs.size(); ++i)
+                if (songs[i].genre == genre)
+                    all.push_back(songEntry(*device, *state, i));
+        }
+        const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, 200);
+        Json data = Json::array();
+        for (size_t i = size_t(std::max(0, page)) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
+            data.push_back(all[i]);
+        Json reply{{"code", 1}, {"message", "success"}, {"data", data}};
+        if (!state->variants.omitTotal)
+            reply["total"] = all.size();
+        return HttpAnswer::json(dump(reply));
     });
     sim.route("GET", QStringLiteral("/music/all/playlists"), [state](const RecordedRequest &) {
         Json lists = Json::array();

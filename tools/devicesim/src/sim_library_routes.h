@@ -2,6 +2,8 @@
 
 #include "sim_http_server.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -37,6 +39,37 @@ struct SimLibraryVariants {
     // `lateFailMs` above 0 the device reports a "fail" that long after instead.
     bool confirmOverWebSocket = false;
     int lateFailMs = 0;
+    // Genre song lists of this many songs by "jsonKey" (made from the library's songs, each
+    // with a path of its own); a key not listed keeps the library's own genre.
+    QHash<QString, int> genreSizes;
+    // How the overview writes its four counts: 0 numbers, 1 texts ("12"), 2 fractions (12.0).
+    int overviewCountForm = 0;
+    // The overview answers code 0 with a message.
+    bool overviewFails = false;
+    // The recently-played HELLO lacks removeByRecordId.
+    bool recentRemoveUnsupported = false;
+    // A recently-played context play answers at once and changes what plays this much later
+    // (0: at once); refused: it answers failure.
+    int recentContextPlayDelayMs = 0;
+    bool recentContextPlayRefused = false;
+};
+
+// A recently-played history served in cursor pages instead of the library's last songs.
+struct SimRecentHistory {
+    // 1: the older contract (no record ids, one page); 2: cursor pages; 3: a version the app refuses.
+    int contract = 2;
+    int records = 0;
+    // Records of every origin in turn: library, NetEase, Kugou, Apple Music, an unknown service.
+    bool mixedOrigins = false;
+    // Every n-th record (n > 0) has no path.
+    int blankPathEvery = 0;
+    // Each later page starts with the last record of the page before.
+    bool repeatAcrossPages = false;
+    // A page with more records names the same cursor again.
+    bool stuckCursor = false;
+    // The page at this offset fails with code 0 for `failTimes` requests.
+    std::optional<int> failOffset;
+    int failTimes = 1;
 };
 
 // What the app changes in the player's library: favourites, custom playlists, edited song
@@ -68,7 +101,13 @@ struct SimLibraryState {
     // before the one above it; none: the last songs of the library, at fixed old times.
     std::optional<QList<int>> recentPlayed;
     qint64 recentSpacingMs = 9 * 60 * 1000;
+    std::optional<SimRecentHistory> recentHistory;
 };
+
+// The record of history position i, as the recently-played pages list it.
+nlohmann::ordered_json recentHistoryEntry(DeviceSimulator &sim, const SimRecentHistory &history, int i);
+// Whether a record id belongs to the scripted history.
+bool isRecentHistoryRecord(const SimRecentHistory &history, qint64 recordId);
 
 // The library mutations (the /music/command actions, /music/library/*, the recently-played
 // resource commands), the favourite, genre and playlist lists, and cover images by path.

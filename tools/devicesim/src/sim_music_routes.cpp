@@ -58,6 +58,8 @@ QList<int> sortedOrder(const QList<SimSong> &songs, const QString &sortType)
     return order;
 }
 
+} // namespace
+
 // A page the variants fail: the body starts and the device hangs up inside it.
 std::optional<HttpAnswer> failedPage(SimLibraryState &state, int page)
 {
@@ -71,6 +73,8 @@ std::optional<HttpAnswer> failedPage(SimLibraryState &state, int page)
     answer.cutStream = true;
     return answer;
 }
+
+namespace {
 
 // A song entry with the changes the app made on the player.
 nlohmann::ordered_json listedEntry(const SimLibraryState &state, const SimSong &song, int index)
@@ -139,6 +143,74 @@ nlohmann::ordered_json musicListEntry(const SimSong &song, int index)
         j["endOffset"] = song.endOffsetMs;
     }
     return j;
+}
+
+namespace {
+
+// One cursor page of the scripted history; the cursor is the offset as text.
+HttpAnswer recentHistoryPage(DeviceSimulator &sim, SimLibraryState &state, const RecordedRequest &r, int limit)
+{
+    SimRecentHistory &h = *state.recentHistory;
+    const QString cursor = r.queryValue(QStringLiteral("cursor"));
+    const int offset = cursor.isEmpty() ? 0 : std::max(0, cursor.mid(1).toInt());
+    nlohmann::ordered_json j;
+    if (h.failOffset && *h.failOffset == offset && h.failTimes != 0) {
+        if (h.failTimes > 0)
+            --h.failTimes;
+        return HttpAnswer::json(R"({"code":0,"message":"history is busy"})");
+    }
+    j["code"] = 1;
+    j["message"] = "success";
+    j["contractVersion"] = h.contract == 1 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(h.contract);
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+    const int from = h.contract == 1 ? 0 : offset;
+    const int count = h.contract == 1 ? h.records : std::min(limit, std::max(0, h.records - from));
+    if (h.repeatAcrossPages && from > 0 && h.contract != 1)
+        data.push_back(recentHistoryEntry(sim, h, from - 1));
+    for (int i = from; i < from + count; ++i) {
+        nlohmann::ordered_json e = recentHistoryEntry(sim, h, i);
+        if (state.removedRecentRecords.contains(e.value("recordId", qint64(0))))
+            continue;
+        data.push_back(std::move(e));
+    }
+    j["data"] = std::move(data);
+    const bool more = h.contract != 1 && from + count < h.records;
+    j["hasMore"] = more;
+    // A stuck cursor names the page's own cursor again.
+    j["nextCursor"] = more ? nlohmann::ordered_json(h.stuckCursor && !cursor.isEmpty() ? s(cursor) : s(QStringLiteral("o%1").arg(from + count)))
+                           : nlohmann::ordered_json(nullptr);
+    return HttpAnswer::json(dump(j));
+}
+
+} // namespace
+
+nlohmann::ordered_json recentHistoryEntry(DeviceSimulator &sim, const SimRecentHistory &h, int i)
+{
+    const QList<SimSong> &songs = sim.library().songs();
+    nlohmann::ordered_json e = songs.isEmpty() ? nlohmann::ordered_json::object() : musicListEntry(songs[i % songs.size()], i % int(songs.size()));
+    const int origin = h.mixedOrigins ? i % 5 : 0;
+    static const char *hosts[] = {"", "com.velmora.vlmcloudmusic/netease", "com.velmora.kugouhifi/kugou", "com.velmora.vlmapplemusic/apple_music",
+                                  "com.example.radio/radio"};
+    static const char *names[] = {"", "NetEase", "Kugou", "Apple Music", "Radio"};
+    if (origin > 0) {
+        e["path"] = std::string("vlmmedia://") + hosts[origin] + "/song/" + std::to_string(7000 + i);
+        e["title"] = std::string(names[origin]) + " song " + std::to_string(i + 1);
+        e["album"] = std::string(names[origin]) + " album";
+    }
+    if (h.blankPathEvery > 0 && (i + 1) % h.blankPathEvery == 0)
+        e["path"] = "";
+    if (h.contract != 1) {
+        e["recordId"] = 200000 + i;
+        e["lastPlayTime"] = 1800000000000LL - qint64(i) * 60000;
+    } else {
+        e.erase("recordId");
+    }
+    return e;
+}
+
+bool isRecentHistoryRecord(const SimRecentHistory &h, qint64 recordId)
+{
+    return recordId >= 200000 && recordId < 200000 + h.records;
 }
 
 void installMusicRoutes(DeviceSimulator &sim)
@@ -239,8 +311,11 @@ void installMusicRoutes(DeviceSimulator &sim)
         j["meta"] = {{"requestId", s(QString::fromUtf8(r.header("X-VLM-Request-Id")))}, {"providerElapsedMs", 7}};
         return HttpAnswer::json(dump(j));
     });
-    sim.route("GET", QStringLiteral("/music/recently_played"), [recentPlayed](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/recently_played"), [device, recentPlayed](const RecordedRequest &r) {
         const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 20), 1, 100);
+        SimLibraryState &state = device->libraryState();
+        if (state.recentHistory)
+            return recentHistoryPage(*device, state, r, limit);
         nlohmann::ordered_json j;
         j["code"] = 1;
         j["message"] = "success";
@@ -367,13 +442,30 @@ void installMusicRoutes(DeviceSimulator &sim)
                                     {"trackCount", 10}, {"lastModified", 1700000000}, {"addalbum", 0}});
         nlohmann::ordered_json newArtists = nlohmann::ordered_json::array();
         const QStringList artists = device->library().artists();
-        for (int i = 0; i < artists.size() && int(newArtists.size()) < limit; ++i)
-            newArtists.push_back({{"id", i + 1}, {"name", s(artists[i])}, {"songCount", "3"}, {"isArtistFollowed", 0}});
+        for (int i = 0; i < artists.size() && int(newArtists.size()) < limit; ++i) {
+            nlohmann::ordered_json a{{"id", i + 1}, {"name", s(artists[i])}, {"songCount", "3"}, {"isArtistFollowed", 0}};
+            // Every other new artist has a photo on the player.
+            if (i % 2 == 0)
+                a["singerPhoto"] = "/singer/" + std::to_string(i + 1) + ".jpg";
+            newArtists.push_back(std::move(a));
+        }
+        const SimLibraryVariants &v = device->libraryState().variants;
+        if (v.overviewFails)
+            return HttpAnswer::json(R"({"code":0,"message":"library is being rebuilt","data":null})");
+        // The counts as the firmware writes them: numbers, texts or fractions.
+        auto count = [&v](qint64 n) -> nlohmann::ordered_json {
+            if (v.overviewCountForm == 1)
+                return std::to_string(n);
+            if (v.overviewCountForm == 2)
+                return double(n);
+            return n;
+        };
         nlohmann::ordered_json j;
         j["code"] = 1;
         j["message"] = "success";
-        j["data"] = {{"songCount", songs.size()}, {"albumCount", albums.size()}, {"artistCount", artists.size()},
-                     {"sourceCount", 1}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums}, {"newArtists", newArtists}};
+        j["data"] = {{"songCount", count(songs.size())}, {"albumCount", count(albums.size())}, {"artistCount", count(artists.size())},
+                     {"sourceCount", count(songs.isEmpty() ? 0 : 1)}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums},
+                     {"newArtists", newArtists}};
         return HttpAnswer::json(dump(j));
     });
     // Batch cover and photo requests arrive as multipart forms of numbered fields.

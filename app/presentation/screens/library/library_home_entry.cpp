@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/library/recent_played_list_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -16,12 +17,12 @@ namespace {
 
 class LibraryCard : public QAbstractButton {
 public:
-    explicit LibraryCard(QWidget *parent)
+    LibraryCard(const QString &name, const QString &text, QWidget *parent)
         : QAbstractButton(parent)
     {
-        setObjectName(QStringLiteral("homeMusicLibraryCard"));
-        setText(S::of(this).musicLibrary());
-        setAccessibleName(text());
+        setObjectName(name);
+        setText(text);
+        setAccessibleName(this->text());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -73,9 +74,12 @@ LibraryHomeEntry::LibraryHomeEntry(QWidget *parent)
     column->setSpacing(16);
     auto *title = new ThemedLabel(MainTabView::tabLabel(this, MainTabView::home), ThemedLabel::Role::headline, m_column);
     column->addWidget(title);
-    m_card = new LibraryCard(m_column);
+    m_card = new LibraryCard(QStringLiteral("homeMusicLibraryCard"), S::of(this).musicLibrary(), m_column);
     connect(m_card, &QAbstractButton::clicked, this, [this] { MusicManagementPage::open(this, 0); });
     column->addWidget(m_card);
+    m_recentCard = new LibraryCard(QStringLiteral("homeRecentPlayedCard"), S::of(this).homeSectionRecent(), m_column);
+    connect(m_recentCard, &QAbstractButton::clicked, this, [this] { RecentPlayedListScreen::open(this); });
+    column->addWidget(m_recentCard);
     column->addStretch(1);
 }
 

@@ -273,6 +273,7 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     titleLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(titleLabel, 1);
     bar->addSpacing(40);
+    m_appBar = bar;
     column->addWidget(appBar);
 
     auto *body = new QWidget(m_column);
@@ -368,6 +369,17 @@ void LibrarySongPage::setHeader(QWidget *header, int height)
     m_list->doItemsLayout();
 }
 
+QAbstractButton *LibrarySongPage::addAppBarAction(int icon, const QString &name)
+{
+    if (QLayoutItem *spacer = m_appBar->takeAt(m_appBar->count() - 1))
+        delete spacer;
+    auto *button = new IconButton(MusicIcons::Icon(icon), m_appBar->parentWidget());
+    button->setObjectName(name);
+    button->setAccessibleName(name);
+    m_appBar->addWidget(button);
+    return button;
+}
+
 void LibrarySongPage::layoutPinned()
 {
     const bool pinned = m_list->verticalScrollBar()->value() >= m_headerHeight && m_view == View::content;
@@ -433,6 +445,14 @@ QCoro::Task<> LibrarySongPage::_loadFirstPage(bool showLoading)
     const CollectListResponse reply = co_await fetchPage(0);
     if (!self || generation != m_loadGeneration) {
         LogUtils::i(logName() + QStringLiteral(": 忽略已过期的歌曲响应"));
+        co_return;
+    }
+    if ((reply.code != 1 && reply.code != 200) && firstPageFailureIsEmpty()) {
+        // The reason is only logged: the page shows that it has nothing.
+        LogUtils::w(logName() + QStringLiteral(": 加载失败 - ") + reply.message);
+        m_songs->replaceAll({});
+        m_hasMoreData = false;
+        showContentOrEmpty();
         co_return;
     }
     if (reply.code != 1 && reply.code != 200) {

@@ -94,6 +94,10 @@ protected:
     virtual bool moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const = 0;
     // The error of a first page that failed.
     virtual QString firstPageError(const CollectListResponse &reply) const = 0;
+    // Whether a failed first page shows the empty view instead of the error view.
+    virtual bool firstPageFailureIsEmpty() const { return false; }
+    // A round icon button at the trailing end of the app bar, in place of the balancing space.
+    QAbstractButton *addAppBarAction(int icon, const QString &name);
     virtual QString logName() const = 0;
     // The footer once the list is complete (empty for none).
     virtual QString completeFooterText() const = 0;
@@ -131,6 +135,7 @@ private:
     QAbstractButton *m_retry = nullptr;
 
     QWidget *m_column;
+    class QHBoxLayout *m_appBar = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_loadingView = nullptr;
     QWidget *m_errorView = nullptr;

@@ -8,6 +8,8 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/genre_list_screen.h"
+#include "presentation/screens/library/music_library_overview_tab.h"
 #include "presentation/screens/library/search_history_screen.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/screens/library/sort_options_popup.h"
@@ -381,15 +383,6 @@ bool MusicManagementPage::_handleSystemBack()
     return false;
 }
 
-QWidget *MusicManagementPage::_buildPlaceholderTab(int index)
-{
-    const S &s = S::of(this);
-    // The overview and genre lists come with their own screens; until then the shared empty state.
-    if (index == overview)
-        return CommonStateWidgets::buildEmptyState(this, s.musicLibrary(), s.noData());
-    return CommonStateWidgets::buildEmptyState(this, s.genreTab(), s.noData());
-}
-
 void MusicManagementPage::_ensureTab(int index)
 {
     QWidget *host = m_tabs[size_t(index)];
@@ -441,8 +434,22 @@ void MusicManagementPage::_ensureTab(int index)
         };
         tab = m_sourcesTab;
         break;
+    case genres:
+        m_genresTab = new GenreListScreen(_deviceSn, host);
+        tab = m_genresTab;
+        break;
     default:
-        tab = _buildPlaceholderTab(index);
+        m_overviewTab = new MusicLibraryOverviewTab({[self](int index) {
+                                                         if (self)
+                                                             self->selectTab(index);
+                                                     },
+                                                     _overviewRefreshCounter,
+                                                     [self](const MusicLibraryOverviewData &data) {
+                                                         if (self)
+                                                             self->_handleOverviewLoaded(data);
+                                                     }},
+                                                    host);
+        tab = m_overviewTab;
         break;
     }
     host->layout()->addWidget(tab);
@@ -486,6 +493,15 @@ void MusicManagementPage::_rebuild()
         m_artistsTab->update({_libraryRefreshCounter, _tabGridViewModes.value(artists)});
     if (m_sourcesTab)
         m_sourcesTab->update({_deviceSn, _libraryRefreshCounter, _sourceCount});
+    if (m_genresTab)
+        m_genresTab->setDeviceSn(_deviceSn);
+    if (m_overviewTab)
+        m_overviewTab->setRefreshGeneration(_overviewRefreshCounter);
+}
+
+void MusicManagementPage::_handleOverviewLoaded(const MusicLibraryOverviewData &data)
+{
+    setCounts(int(data.songCount), int(data.albumCount), int(data.artistCount), int(data.sourceCount));
 }
 
 void MusicManagementPage::selectTab(int index)

@@ -10,6 +10,9 @@
 #include <optional>
 
 class AlbumsTab;
+class GenreListScreen;
+class MusicLibraryOverviewTab;
+struct MusicLibraryOverviewData;
 class ArtistsTab;
 class LibraryTabBar;
 class QAbstractButton;
@@ -53,6 +56,10 @@ public:
     SongsTab *songsTab() const { return m_songsTab; }
     AlbumsTab *albumsTab() const { return m_albumsTab; }
     ArtistsTab *artistsTab() const { return m_artistsTab; }
+    GenreListScreen *genresTab() const { return m_genresTab; }
+    MusicLibraryOverviewTab *overviewTab() const { return m_overviewTab; }
+    // The overview's counts go into the tab titles.
+    void _handleOverviewLoaded(const MusicLibraryOverviewData &data);
     LibraryTabBar *tabBar() const { return m_tabBar; }
     QAbstractButton *actionButton(const QString &key) const;
 
@@ -63,7 +70,6 @@ protected:
 private:
     void _rebuild();
     void _ensureTab(int index);
-    QWidget *_buildPlaceholderTab(int index);
 
     int _currentTabIndex;
     std::optional<QString> _deviceSn;
@@ -84,6 +90,8 @@ private:
     SongsTab *m_songsTab = nullptr;
     AlbumsTab *m_albumsTab = nullptr;
     ArtistsTab *m_artistsTab = nullptr;
+    GenreListScreen *m_genresTab = nullptr;
+    MusicLibraryOverviewTab *m_overviewTab = nullptr;
     ScanLibraryTab *m_sourcesTab = nullptr;
     bool m_syncStarted = false;
 };

@@ -1,0 +1,170 @@
+#include "features/unified_favorites/recent_played_visibility_filter.h"
+
+#include "core/utils/async_once.h"
+#include "data/models/json_value_readers.h"
+#include "features/unified_favorites/device_favorite_availability_service.h"
+
+#include <QtCore/QSet>
+
+#include <stdexcept>
+
+struct RecentPlayedVisibilityFilter::Check {
+    AsyncOnce once;
+    std::optional<FavoriteAvailability> answer; // none: the check failed
+};
+
+namespace {
+
+bool hasLoader(RecentMusicOrigin origin)
+{
+    return origin == RecentMusicOrigin::appleMusic || origin == RecentMusicOrigin::netease || origin == RecentMusicOrigin::kugou;
+}
+
+bool visibleBy(const std::optional<FavoriteAvailability> &answer)
+{
+    // Only a clear "not installed" or "not signed in" hides; a failed check hides nothing.
+    return !answer
+        || (answer->status != FavoriteAvailabilityStatus::uninstalled && answer->status != FavoriteAvailabilityStatus::unauthenticated);
+}
+
+} // namespace
+
+RecentPlayedVisibilityFilter::RecentPlayedVisibilityFilter(std::shared_ptr<DeviceFavoriteAvailabilityService> availability)
+{
+    auto loaderOf = [availability](FavoriteSource source) -> Loader {
+        return [availability, source]() -> QCoro::Task<FavoriteAvailability> { co_return co_await availability->check(source); };
+    };
+    m_state->loaders.insert(int(RecentMusicOrigin::appleMusic), loaderOf(FavoriteSource::appleMusic));
+    m_state->loaders.insert(int(RecentMusicOrigin::netease), loaderOf(FavoriteSource::netease));
+    m_state->loaders.insert(int(RecentMusicOrigin::kugou), loaderOf(FavoriteSource::kugou));
+}
+
+RecentPlayedVisibilityFilter RecentPlayedVisibilityFilter::fromLoaders(Loader appleMusic, Loader netease, Loader kugou)
+{
+    RecentPlayedVisibilityFilter filter;
+    filter.m_state->loaders.insert(int(RecentMusicOrigin::appleMusic), std::move(appleMusic));
+    filter.m_state->loaders.insert(int(RecentMusicOrigin::netease), std::move(netease));
+    filter.m_state->loaders.insert(int(RecentMusicOrigin::kugou), std::move(kugou));
+    return filter;
+}
+
+RecentMusicOrigin RecentPlayedVisibilityFilter::originOf(const RecentPlayedRecord &record)
+{
+    return RecentMusicSourceResolver::resolve(record.music).origin();
+}
+
+QList<RecentPlayedRecord> RecentPlayedVisibilityFilter::filterByRegion(const QList<RecentPlayedRecord> &records, std::optional<bool> inGreaterChina)
+{
+    if (inGreaterChina.value_or(false))
+        return records;
+    QList<RecentPlayedRecord> out;
+    out.reserve(records.size());
+    for (const RecentPlayedRecord &r : records) {
+        const RecentMusicOrigin origin = originOf(r);
+        if (origin != RecentMusicOrigin::netease && origin != RecentMusicOrigin::kugou)
+            out.append(r);
+    }
+    return out;
+}
+
+QCoro::Task<QList<RecentPlayedRecord>> RecentPlayedVisibilityFilter::filterRecords(QList<RecentPlayedRecord> records,
+                                                                                   std::optional<bool> inGreaterChina)
+{
+    std::shared_ptr<State> state = m_state;
+    const QList<RecentPlayedRecord> regional = filterByRegion(records, inGreaterChina);
+    QList<int> origins;
+    for (const RecentPlayedRecord &r : regional) {
+        const int origin = int(originOf(r));
+        if (hasLoader(RecentMusicOrigin(origin)) && state->loaders.contains(origin) && !origins.contains(origin))
+            origins.append(origin);
+    }
+    // Start every check first, then wait for each: the origins are asked at once.
+    QList<std::shared_ptr<Check>> checks;
+    for (const int origin : origins) {
+        std::shared_ptr<Check> check = state->checks.value(origin);
+        if (!check) {
+            check = std::make_shared<Check>();
+            state->checks.insert(origin, check);
+            Loader loader = state->loaders.value(origin);
+            auto start = [](std::shared_ptr<Check> c, Loader l) -> QCoro::Task<> {
+                co_await c->once.run([c, l]() -> QCoro::Task<> {
+                    try {
+                        FavoriteAvailability answer = co_await l();
+                        c->answer = answer;
+                    } catch (...) {
+                        c->answer.reset();
+                    }
+                });
+            };
+            QCoro::connect(start(check, loader), &check->once, [] {});
+        }
+        checks.append(check);
+    }
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        std::shared_ptr<Check> check = checks.at(i);
+        co_await check->once.run([]() -> QCoro::Task<> { co_return; });
+        state->visibility.insert(origins.at(i), visibleBy(check->answer));
+    }
+    QList<RecentPlayedRecord> out;
+    for (const RecentPlayedRecord &r : regional) {
+        const int origin = int(originOf(r));
+        if (!hasLoader(RecentMusicOrigin(origin)) || state->visibility.value(origin, true))
+            out.append(r);
+    }
+    co_return out;
+}
+
+QList<RecentPlayedRecord> RecentPlayedVisibilityFilter::filterUsingCachedAvailability(const QList<RecentPlayedRecord> &records,
+                                                                                      std::optional<bool> inGreaterChina) const
+{
+    QList<RecentPlayedRecord> out;
+    for (const RecentPlayedRecord &r : filterByRegion(records, inGreaterChina)) {
+        const int origin = int(originOf(r));
+        // An origin not asked yet counts as hidden.
+        if (!hasLoader(RecentMusicOrigin(origin)) || m_state->visibility.value(origin, false))
+            out.append(r);
+    }
+    return out;
+}
+
+QCoro::Task<RecentPlayedPage> RecentPlayedVisibilityFilter::loadVisiblePage(std::optional<QString> cursor, PageLoader loader,
+                                                                            std::optional<bool> inGreaterChina, int targetCount)
+{
+    if (targetCount < 1)
+        throw std::invalid_argument("targetCount: 分页数量必须大于零");
+    RecentPlayedPage result;
+    QSet<QString> seen;
+    std::optional<QString> current = cursor;
+    while (true) {
+        const RecentPlayedPage page = co_await loader(current);
+        const QList<RecentPlayedRecord> visible = co_await filterRecords(page.records, inGreaterChina);
+        for (const RecentPlayedRecord &r : visible) {
+            if (r.isContractV2) {
+                const QString key = r.stableKey();
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+            }
+            result.records.append(r);
+        }
+        if (!page.hasMore) {
+            result.hasMore = false;
+            result.nextCursor.reset();
+            co_return result;
+        }
+        if (!page.nextCursor || page.nextCursor->isEmpty() || page.nextCursor == current)
+            throw RecordReadError("最近播放分页游标没有推进");
+        current = page.nextCursor;
+        if (result.records.size() >= targetCount) {
+            result.hasMore = true;
+            result.nextCursor = current;
+            co_return result;
+        }
+    }
+}
+
+void RecentPlayedVisibilityFilter::reset()
+{
+    m_state->checks.clear();
+    m_state->visibility.clear();
+}

@@ -1,0 +1,596 @@
+#include "presentation/screens/library/genre_list_screen.h"
+
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/library/search_history_screen.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kHeaderHeight = 172;
+constexpr int kDetailImage = 132;
+
+QString nameOf(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
+
+QList<GenreCategoryDefinition> readGenreTable()
+{
+    QList<GenreCategoryDefinition> rows;
+    QFile file(QStringLiteral(":/assets/data/libraryGenres.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogUtils::e(QStringLiteral("GenreListScreen: 流派表缺失"));
+        return rows;
+    }
+    const nlohmann::ordered_json table = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!table.is_array())
+        return rows;
+    auto text = [](const nlohmann::ordered_json &row, const char *key) {
+        const auto it = row.find(key);
+        return it != row.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    };
+    for (const auto &row : table)
+        if (row.is_object())
+            rows.append({text(row, "name"), text(row, "key"), text(row, "cardImage"), text(row, "detailImage"), text(row, "message")});
+    return rows;
+}
+
+// One hue per genre; every picture is the same family of soft bands and circles.
+QColor genreHue(int index)
+{
+    static const int hues[] = {330, 8, 36, 280, 190, 44, 220, 210, 24, 100, 350, 160, 130, 0};
+    const int hue = hues[std::clamp(index, 0, 13)];
+    return index == 13 ? QColor::fromHsl(0, 0, 96) : QColor::fromHsl(hue, 150, 110);
+}
+
+// The genre grid's cards, painted.
+class GenreCardDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const QList<GenreCategoryDefinition> &table = genreCategories();
+        if (row < 0 || row >= table.size())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        paintGenreArtwork(*painter, r, row, 12);
+        // The name over a shade that darkens towards the bottom.
+        QPainterPath clip;
+        clip.addRoundedRect(r, 12, 12);
+        painter->setClipPath(clip);
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+        shade.setColorAt(1.0, QColor(0, 0, 0, 153));
+        painter->fillRect(r, shade);
+        painter->setClipping(false);
+        if (option.state & QStyle::State_MouseOver) {
+            painter->setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(r, 12, 12);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(ThemePalette::of(option.widget).accent, 2));
+            painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
+        }
+        QFont font = ThemePalette::of(option.widget).bodyFont();
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        const QString name = _localizedGenreName(S::of(option.widget), table.at(row));
+        const QRect text = option.rect.adjusted(12, 12, -12, 0);
+        const Qt::Alignment lead = Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        painter->drawText(QRect(text.left(), text.top(), text.width(), QFontMetrics(font).height()), lead | Qt::AlignTop,
+                          QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(160, GenreListScreen::kCellHeight); }
+};
+
+} // namespace
+
+const QList<GenreCategoryDefinition> &genreCategories()
+{
+    static const QList<GenreCategoryDefinition> table = readGenreTable();
+    return table;
+}
+
+QString _localizedGenreName(const S &s, const GenreCategoryDefinition &row)
+{
+    static const QHash<QString, QString (S::*)() const> messages{
+        {QStringLiteral("Pop"), &S::libraryGenrePop},          {QStringLiteral("Rock"), &S::libraryGenreRock},
+        {QStringLiteral("Hip-Hop/Rap"), &S::libraryGenreRap},  {QStringLiteral("R&B/Soul"), &S::libraryGenreRB},
+        {QStringLiteral("Dance/Electronic"), &S::libraryGenreElectronic},
+        {QStringLiteral("Classical"), &S::libraryGenreClassical}, {QStringLiteral("Jazz"), &S::libraryGenreJazz},
+        {QStringLiteral("Blues"), &S::libraryGenreBlues},      {QStringLiteral("Country"), &S::libraryGenreCountry},
+        {QStringLiteral("Folk"), &S::libraryGenreFolk},        {QStringLiteral("Latin"), &S::libraryGenreLatin},
+        {QStringLiteral("World"), &S::libraryGenreWorld},      {QStringLiteral("Reggae"), &S::libraryGenreReggae},
+        {QStringLiteral("Unknown"), &S::libraryGenreUnknown},
+    };
+    if (const auto it = messages.constFind(row.key); it != messages.cend())
+        return (s.*(it.value()))();
+    return localizeHardcodedUiText(row.name);
+}
+
+QString _getGenreDetailImagePath(const QString &key)
+{
+    for (const GenreCategoryDefinition &row : genreCategories())
+        if (row.key == key)
+            return row.detailImage;
+    return QStringLiteral("assets/images/icon_unknown_detail.png");
+}
+
+void paintGenreArtwork(QPainter &painter, const QRectF &rect, int index, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(rect, radius, radius);
+    painter.setClipPath(clip);
+    const QColor base = genreHue(index);
+    const bool unknown = index < 0 || index >= 13;
+    const QColor deep = unknown ? QColor(70, 76, 86) : base.darker(190);
+    QLinearGradient ground(rect.topLeft(), rect.bottomRight());
+    ground.setColorAt(0, unknown ? QColor(96, 104, 116) : base);
+    ground.setColorAt(1, deep);
+    painter.fillRect(rect, ground);
+    // Soft circles and one band, placed by the genre's index so no two cards look alike.
+    const qreal w = rect.width();
+    const qreal h = rect.height();
+    painter.setPen(Qt::NoPen);
+    const int seed = std::max(0, index) * 37 + 11;
+    for (int i = 0; i < 3; ++i) {
+        const qreal cx = rect.left() + w * (0.35 + 0.5 * std::fmod((seed * (i + 3)) * 0.0137, 1.0));
+        const qreal cy = rect.top() + h * (0.2 + 0.8 * std::fmod((seed * (i + 5)) * 0.0211, 1.0));
+        const qreal cr = h * (0.45 + 0.25 * i);
+        QRadialGradient glow(QPointF(cx, cy), cr);
+        QColor c = i == 1 ? QColor(255, 255, 255) : base.lighter(150);
+        c.setAlpha(i == 1 ? 46 : 80);
+        glow.setColorAt(0, c);
+        c.setAlpha(0);
+        glow.setColorAt(1, c);
+        painter.setBrush(glow);
+        painter.drawEllipse(QPointF(cx, cy), cr, cr);
+    }
+    QPainterPath band;
+    const qreal tilt = 0.25 + 0.05 * (seed % 5);
+    band.moveTo(rect.left(), rect.bottom() - h * tilt);
+    band.cubicTo(rect.left() + w * 0.4, rect.bottom() - h * (tilt + 0.45), rect.left() + w * 0.6, rect.bottom() + h * 0.1, rect.right(),
+                 rect.bottom() - h * (tilt + 0.3));
+    band.lineTo(rect.right(), rect.bottom());
+    band.lineTo(rect.left(), rect.bottom());
+    band.closeSubpath();
+    QColor bandColor = deep;
+    bandColor.setAlpha(120);
+    painter.setBrush(bandColor);
+    painter.drawPath(band);
+    painter.restore();
+}
+
+// ---- The genres tab.
+
+GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *parent)
+    : QWidget(parent)
+    , m_deviceSn(std::move(deviceSn))
+    , m_grid(new SmoothListView(this))
+    , m_model(new QStandardItemModel(int(genreCategories().size()), 1, this))
+{
+    setObjectName(QStringLiteral("genreListScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid->setObjectName(QStringLiteral("genreGrid"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new GenreCardDelegate(m_grid));
+    m_grid->setMouseTracking(true);
+    m_grid->viewport()->setAttribute(Qt::WA_Hover);
+    m_grid->setGridLayout(2, 160.0 / kCellHeight, kSpacing, kSpacing, kSide);
+    layout->addWidget(m_grid);
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        m_model->setData(m_model->index(i, 0), genreCategories().at(i).key, Qt::AccessibleTextRole);
+    connect(m_grid, &SmoothListView::activatedRow, this, [this](int row) {
+        if (row >= 0 && row < genreCategories().size())
+            _navigateToGenreDetail(_localizedGenreName(S::of(this), genreCategories().at(row)), genreCategories().at(row).key);
+    });
+    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.row() >= 0 && index.row() < genreCategories().size())
+            _navigateToGenreDetail(_localizedGenreName(S::of(this), genreCategories().at(index.row())), genreCategories().at(index.row()).key);
+    });
+    // The grid's cells keep their fixed height whatever the width.
+    connect(m_grid, &SmoothListView::cellSizeChanged, this, [this](const QSize &size) {
+        if (size.height() != kCellHeight && size.width() > 0)
+            m_grid->setGridLayout(2, size.width() / double(kCellHeight) - 1e-6, kSpacing, kSpacing, kSide);
+    });
+    if (!m_deviceSn) {
+        try {
+            PreferencesUtils::instance().init();
+            m_deviceSn = PreferencesUtils::instance().getDeviceSn();
+        } catch (const std::exception &error) {
+            LogUtils::w(QStringLiteral("GenreListScreen: 读取设备信息失败 - ") + errorText(error));
+        }
+    }
+}
+
+void GenreListScreen::setDeviceSn(const std::optional<QString> &deviceSn)
+{
+    if (deviceSn && deviceSn != m_deviceSn)
+        m_deviceSn = deviceSn;
+}
+
+QRect GenreListScreen::cardRect(int index) const
+{
+    return m_grid->visualRect(m_model->index(index, 0));
+}
+
+int GenreListScreen::_genreGridBottomPadding() const
+{
+    if (BottomChromeScope::suppressesInlineMiniPlayersOf(this))
+        return BottomChromeScope::contentBottomInsetOf(this) + 16;
+    return 16;
+}
+
+void GenreListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_grid->setBottomInset(_genreGridBottomPadding());
+}
+
+void GenreListScreen::_navigateToGenreDetail(const QString &displayName, const QString &key)
+{
+    PreferencesUtils::instance().savePlayType(QStringLiteral("style"));
+    if (!isVisible())
+        return;
+    GenreSongsScreen::open(this, {displayName, key, m_deviceSn});
+}
+
+// ---- The genre's songs.
+
+// The header: the genre's picture, its name and the count of songs loaded so far.
+class GenreSongsScreen::Header : public QWidget {
+public:
+    explicit Header(GenreSongsScreen *screen)
+        : m_screen(screen)
+    {
+        setObjectName(QStringLiteral("genreHeader"));
+        setFixedHeight(kHeaderHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF image(rtl ? width() - 16 - kDetailImage : 16, 16, kDetailImage, kDetailImage);
+        // A soft shadow under the picture.
+        painter.setPen(Qt::NoPen);
+        for (int i = 1; i <= 4; ++i) {
+            painter.setBrush(QColor(0, 0, 0, 14));
+            painter.drawRoundedRect(image.adjusted(-i, -i + 3, i, i + 3), 12 + i, 12 + i);
+        }
+        const QString detail = _getGenreDetailImagePath(m_screen->params().jsonKey);
+        int index = 13;
+        for (int i = 0; i < genreCategories().size(); ++i)
+            if (genreCategories().at(i).detailImage == detail)
+                index = i;
+        paintGenreArtwork(painter, image, index, 12);
+        const QRect text = rtl ? QRect(16, 30, width() - 48 - kDetailImage, kDetailImage)
+                               : QRect(16 + kDetailImage + 16, 30, width() - 48 - kDetailImage, kDetailImage);
+        const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QFont title = p.headlineFont();
+        title.setBold(true);
+        painter.setFont(title);
+        painter.setPen(p.primaryText);
+        const QFontMetrics tm(title);
+        painter.drawText(QRect(text.left(), text.top(), text.width(), tm.height() * 2 + 4), lead | Qt::AlignTop | Qt::TextWordWrap,
+                         m_screen->params().displayName);
+        painter.setFont(p.bodyFont());
+        painter.setPen(p.secondaryText);
+        painter.drawText(QRect(text.left(), text.top() + tm.height() * 2 + 12, text.width(), 20), lead | Qt::AlignVCenter,
+                         S::of(this).songsCount(m_screen->songs()->rowCount()));
+    }
+
+private:
+    GenreSongsScreen *m_screen;
+};
+
+GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
+    : LibrarySongPage(S::of(parent).genreDetail(), parent)
+    , m_params(params)
+    , m_header(new Header(this))
+{
+    setObjectName(QStringLiteral("genreSongsScreen"));
+    setHeader(m_header, kHeaderHeight);
+    setEmptyView(S::of(this).noMusic(), S::of(this).noMusicFilesFound(), QString(), {});
+    m_search = addAppBarAction(int(MusicIcons::Icon::search), QStringLiteral("genreSearch"));
+    connect(m_search, &QAbstractButton::clicked, this, [this] { SearchHistoryScreen::open(this); });
+    QPointer<GenreSongsScreen> self(this);
+    QCoro::connect(_initializeAndLoadData(), this, [] {});
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (MdnsDeviceProvider *provider = self->mdns())
+            provider->onLibraryDataChanged = [self] {
+                if (self)
+                    QCoro::connect(self->_loadFirstPage(false), self.data(), [] {});
+            };
+    });
+}
+
+GenreSongsScreen::~GenreSongsScreen()
+{
+    ++m_loadGeneration;
+    if (MdnsDeviceProvider *provider = mdns())
+        provider->onLibraryDataChanged = nullptr;
+}
+
+void GenreSongsScreen::open(QWidget *context, const Params &params)
+{
+    AppNavigator::push(context, [params] { return new GenreSongsScreen(params); },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/genre_songs"), {}}));
+}
+
+bool GenreSongsScreen::isUnknownGenre() const
+{
+    return m_params.jsonKey.trimmed().toLower() == QLatin1String("unknown");
+}
+
+QCoro::Task<> GenreSongsScreen::_initializeAndLoadData()
+{
+    QPointer<GenreSongsScreen> self(this);
+    try {
+        PreferencesUtils::instance().init();
+        if (!m_params.deviceSn)
+            m_params.deviceSn = PreferencesUtils::instance().getDeviceSn();
+        co_await _loadFirstPage(true);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setErrorView(QStringLiteral("初始化失败: ") + errorText(error), S::of(this).retry(), [self] {
+            if (self)
+                QCoro::connect(self->_loadFirstPage(true), self.data(), [] {});
+        });
+        setView(View::error);
+    }
+}
+
+QCoro::Task<CollectListResponse> GenreSongsScreen::fetchPage(int page)
+{
+    co_return co_await ApiService::instance().getGenreCategoryMusicList(m_params.jsonKey, page);
+}
+
+bool GenreSongsScreen::moreAfter(const CollectListResponse &reply, int loaded, int pageSongs) const
+{
+    if (reply.total > 0)
+        return loaded < reply.total;
+    return pageSongs >= kPageSize;
+}
+
+QString GenreSongsScreen::firstPageError(const CollectListResponse &reply) const
+{
+    return reply.message;
+}
+
+QString GenreSongsScreen::completeFooterText() const
+{
+    return S::of(this).noMoreData();
+}
+
+void GenreSongsScreen::listChanged()
+{
+    m_header->update();
+}
+
+QCoro::Task<> GenreSongsScreen::pullRefresh()
+{
+    try {
+        co_await _loadFirstPage(false);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("GenreSongsScreen: 刷新失败: ") + errorText(error));
+    }
+}
+
+void GenreSongsScreen::playAll()
+{
+    QCoro::connect(_playAll(), this, [] {});
+}
+
+QCoro::Task<> GenreSongsScreen::_playAll()
+{
+    QPointer<GenreSongsScreen> self(this);
+    if (m_songs->rowCount() == 0) {
+        ToastUtils::show(this, QStringLiteral("该风格下没有歌曲"));
+        co_return;
+    }
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("genre"));
+        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(m_params.jsonKey, QStringLiteral("genre"));
+        if (!self)
+            co_return;
+        if (!queued) {
+            ToastUtils::show(this, QStringLiteral("发送播放全部指令失败"));
+            co_return;
+        }
+        const MusicModel first = m_songs->songs().first();
+        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(first), first.path(), first.trackId());
+        if (!self)
+            co_return;
+        if (played) {
+            if (MusicProvider *provider = music())
+                provider->setPlayingState(true);
+        } else {
+            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+void GenreSongsScreen::playSong(int row)
+{
+    if (const MusicModel *song = m_songs->songAt(row))
+        QCoro::connect(_playSong(*song), this, [] {});
+}
+
+QCoro::Task<> GenreSongsScreen::_playSong(MusicModel song)
+{
+    QPointer<GenreSongsScreen> self(this);
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
+        const bool unknown = isUnknownGenre();
+        MdnsDeviceProvider::PlayAllOptions start;
+        start.musicPath = song.path();
+        start.trackId = song.trackId();
+        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(unknown ? song.displayTitle() : m_params.jsonKey,
+                                                                          unknown ? QStringLiteral("single") : QStringLiteral("genre"), start);
+        if (!self)
+            co_return;
+        if (!queued)
+            LogUtils::w(QStringLiteral("GenreSongsScreen: 播放全部指令发送失败 key=") + m_params.jsonKey);
+        const bool played = co_await mdns()->playMusicViaWebSocket(song.displayTitle(), song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (played) {
+            if (MusicProvider *provider = music())
+                provider->setPlayingState(true);
+        } else {
+            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+void GenreSongsScreen::showSongOptions(int row)
+{
+    const MusicModel *song = m_songs->songAt(row);
+    if (!song)
+        return;
+    MusicOptionsBottomSheet::Flags flags;
+    flags.showLibraryActions = mdns() && mdns()->supportsLocalLibraryActions();
+    QPointer<GenreSongsScreen> self(this);
+    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
+        if (self)
+            self->_handleOption(key, music);
+    }, flags);
+}
+
+void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
+{
+    QPointer<GenreSongsScreen> self(this);
+    MdnsDeviceProvider *provider = mdns();
+    if (key == QLatin1String("play_next")) {
+        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
+    } else if (key == QLatin1String("remove_from_library")) {
+        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
+                           if (self)
+                               co_await self->pullRefresh();
+                       }),
+                       this, [] {});
+    } else if (key == QLatin1String("show_details")) {
+        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::library);
+    } else if (key == QLatin1String("add_to_playlist")) {
+        if (!mainPathUsable()) {
+            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+            return;
+        }
+        auto add = [self, provider, song]() -> QCoro::Task<> {
+            QString message;
+            try {
+                const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+                message = ok ? QStringLiteral("已添加到播放列表") : QStringLiteral("添加失败，请检查设备连接");
+            } catch (const std::exception &error) {
+                message = QStringLiteral("WebSocket操作失败: ") + errorText(error);
+            }
+            if (self)
+                ToastUtils::show(self.data(), message);
+        };
+        QCoro::connect(add(), this, [] {});
+    } else if (key == QLatin1String("add_to_custom_playlist")) {
+        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
+            if (!self)
+                return;
+            MdnsDeviceProvider *p = self->mdns();
+            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
+                ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
+                return;
+            }
+            auto add = [self, p, song, id]() -> QCoro::Task<> {
+                QString message;
+                try {
+                    const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
+                    message = ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接");
+                } catch (const std::exception &error) {
+                    message = QStringLiteral("操作失败: ") + errorText(error);
+                }
+                if (self)
+                    ToastUtils::show(self.data(), message);
+            };
+            QCoro::connect(add(), self.data(), [] {});
+        });
+    } else if (key == QLatin1String("toggle_favorite")) {
+        if (!mainPathUsable()) {
+            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+            return;
+        }
+        const bool next = song.isFavorite().value_or(0) != 1;
+        auto toggle = [self, provider, song, next]() -> QCoro::Task<> {
+            QString message;
+            try {
+                const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(),
+                                                                           song.trackId());
+                message = ok ? (next ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏")) : QStringLiteral("操作失败，请检查设备连接");
+            } catch (const std::exception &error) {
+                message = QStringLiteral("WebSocket操作失败: ") + errorText(error);
+            }
+            if (self)
+                ToastUtils::show(self.data(), message);
+        };
+        QCoro::connect(toggle(), this, [] {});
+    }
+}

@@ -1,0 +1,590 @@
+#include "presentation/screens/library/music_library_recent_lists_screen.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/library/album_card_widget.h"
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+
+constexpr int kMaxColumn = 720;
+
+QString nameOf(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
+
+MdnsDeviceProvider *mdnsOf(const QWidget *w)
+{
+    return AppScope::find<MdnsDeviceProvider>(w);
+}
+
+bool libraryActionsOffered(const QWidget *w)
+{
+    MdnsDeviceProvider *provider = mdnsOf(w);
+    if (!provider || !provider->serviceCapabilities())
+        return false;
+    return provider->supportsLocalLibraryActions();
+}
+
+class BackButton : public QAbstractButton {
+public:
+    explicit BackButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setObjectName(QStringLiteral("secondaryListBack"));
+        setAccessibleName(QStringLiteral("back"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(p.rowHover);
+            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        if (layoutDirection() == Qt::RightToLeft) {
+            painter.translate(width(), 0);
+            painter.scale(-1, 1);
+        }
+        MusicIcons::paint(painter, MusicIcons::Icon::back, QRectF(8, 8, 24, 24), p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
+    }
+};
+
+LibraryEntry albumEntry(const AlbumItem &a)
+{
+    LibraryEntry e;
+    e.name = a.name;
+    e.artist = a.artist && !a.artist->isEmpty() ? *a.artist : QStringLiteral("未知艺术家");
+    e.songCount = a.trackCount;
+    e.coverArt = a.coverArt;
+    return e;
+}
+
+LibraryEntry artistEntry(const ArtistItem &a)
+{
+    LibraryEntry e;
+    e.name = a.name;
+    e.songCount = a.songCount;
+    e.albumCount = a.albumCount;
+    e.singerPhoto = a.singerPhoto;
+    e.isFollowed = a.isArtistFollowed ? 1 : 0;
+    return e;
+}
+
+} // namespace
+
+void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song)
+{
+    MusicDetailBottomSheet::show(context, song, MusicDetailBottomSheet::Variant::library);
+}
+
+QCoro::Task<QHash<QString, QImage>> loadOverviewArtistPhotos(QWidget *context, QList<ArtistItem> artists, QString logName)
+{
+    QPointer<QWidget> guard(context);
+    ApiService::MediaItems request;
+    for (const ArtistItem &a : artists)
+        if (a.hasPhoto())
+            request.append({{QStringLiteral("artistName"), a.name}, {QStringLiteral("artistPath"), *a.singerPhoto}});
+    if (request.isEmpty())
+        co_return QHash<QString, QImage>();
+    const SingerPhotoResponse reply = co_await ApiService::instance().getSingerPhotos(request);
+    if (!guard || reply.code != 1)
+        co_return QHash<QString, QImage>();
+    QList<QPair<QString, QString>> texts;
+    for (const SingerPhotoItem &item : reply.data)
+        if (item.coverContent && !item.coverContent->isEmpty())
+            texts.append({item.artistName, *item.coverContent});
+    const int px = int(ArtistsTab::kPhotoDecodePx * std::max<qreal>(1.0, guard->devicePixelRatioF()));
+    // Decoded off the UI thread; the future is a named local so nothing temporary spans the wait.
+    QFuture<QHash<QString, QImage>> decoding = QtConcurrent::run([texts, px] {
+        return ArtistsTab::decodePhotos(texts, std::min(px, 2 * ArtistsTab::kPhotoDecodePx), ArtistsTab::kMaxPhotoChars);
+    });
+    QHash<QString, QImage> photos = co_await decoding;
+    if (photos.size() < texts.size())
+        LogUtils::d(logName + QStringLiteral(": 解码艺人头像失败: ") + QString::number(texts.size() - photos.size()));
+    co_return photos;
+}
+
+// ---- The frame.
+
+_SecondaryListScaffold::_SecondaryListScaffold(const QString &title, QWidget *emptyView, QWidget *parent)
+    : QWidget(parent)
+    , m_list(new SmoothListView(nullptr))
+    , m_column(new QWidget(this))
+{
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(m_column);
+    bar->setFixedHeight(48);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto *back = new BackButton(bar);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(back);
+    auto *label = new ThemedLabel(title, ThemedLabel::Role::title, bar);
+    label->setObjectName(QStringLiteral("secondaryListTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    row->addWidget(label, 1);
+    row->addSpacing(40);
+    column->addWidget(bar);
+    auto *body = new QWidget(m_column);
+    m_stack = new QStackedLayout(body);
+    m_list->setParent(body);
+    m_list->setObjectName(QStringLiteral("secondaryList"));
+    m_list->setListMargins(16, 8, 16, 0);
+    m_stack->addWidget(m_list);
+    emptyView->setParent(body);
+    m_stack->addWidget(emptyView);
+    column->addWidget(body, 1);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<_SecondaryListScaffold> self(this);
+        QCoro::connect(_refresh(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+}
+
+bool _SecondaryListScaffold::showsEmpty() const
+{
+    return m_stack->currentIndex() == 1;
+}
+
+void _SecondaryListScaffold::setEmpty(bool empty)
+{
+    m_stack->setCurrentIndex(empty ? 1 : 0);
+}
+
+bool _SecondaryListScaffold::mainPathUsable() const
+{
+    MdnsDeviceProvider *provider = mdnsOf(this);
+    return provider && provider->isHttpMainPathUsable();
+}
+
+QCoro::Task<std::optional<MusicLibraryOverviewPayload>> _SecondaryListScaffold::fetchOverview()
+{
+    QPointer<_SecondaryListScaffold> self(this);
+    const MusicLibraryOverviewResponse reply = co_await ApiService::instance().getMusicLibraryOverview();
+    if (!self)
+        co_return std::nullopt;
+    if (reply.code != 1 && reply.code != 200) {
+        ToastUtils::show(this, reply.message);
+        co_return std::nullopt;
+    }
+    co_return reply.data;
+}
+
+void _SecondaryListScaffold::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_list->setBottomInset(24);
+}
+
+void _SecondaryListScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(width(), kMaxColumn);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void _SecondaryListScaffold::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ThemePalette p = ThemePalette::of(this);
+    painter.fillRect(rect(), p.pageBackground);
+    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
+                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
+                                                         : QStringLiteral("assets/images/bg_home_dark.png");
+    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
+    if (!background.isNull())
+        painter.drawPixmap(rect(), background);
+}
+
+// ---- Recently added songs.
+
+RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &songs, QWidget *parent)
+    : _SecondaryListScaffold(S::of(parent).recentLibrarySongs(), CommonStateWidgets::buildMusicEmptyState(nullptr), parent)
+    , m_songs(new SongListModel(this))
+    , m_delegate(new MusicItemDelegate(m_songs, this))
+{
+    setObjectName(QStringLiteral("recentlyAddedSongsScreen"));
+    m_songs->setSongs(songs.mid(0, kMaxShown));
+    m_list->setModel(m_songs);
+    m_list->setItemDelegate(m_delegate);
+    m_delegate->setShowFavorite(true);
+    setEmpty(m_songs->rowCount() == 0);
+    PreferencesUtils::instance().init();
+    connect(m_delegate, &MusicItemDelegate::tapped, this, [this](int row) {
+        if (const MusicModel *song = m_songs->songAt(row))
+            QCoro::connect(_playMusic(*song), this, [] {});
+    });
+    connect(m_delegate, &MusicItemDelegate::favoriteTapped, this, [this](int row) {
+        if (const MusicModel *song = m_songs->songAt(row))
+            QCoro::connect(_toggleFavorite(*song), this, [] {});
+    });
+    connect(m_delegate, &MusicItemDelegate::moreTapped, this, [this](int row) {
+        const MusicModel *song = m_songs->songAt(row);
+        if (!song)
+            return;
+        MusicOptionsBottomSheet::Flags flags;
+        flags.showLibraryActions = libraryActionsOffered(this);
+        QPointer<RecentlyAddedSongsScreen> self(this);
+        MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
+            if (self)
+                self->_handleMusicOption(key, music);
+        }, flags);
+    });
+    QPointer<RecentlyAddedSongsScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (MusicProvider *music = AppScope::find<MusicProvider>(self.data())) {
+            QPointer<MusicProvider> provider(music);
+            self->m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
+            connect(music, &MusicProvider::changed, self->m_list->viewport(), qOverload<>(&QWidget::update));
+        }
+    });
+}
+
+QCoro::Task<> RecentlyAddedSongsScreen::_refresh()
+{
+    QPointer<RecentlyAddedSongsScreen> self(this);
+    const std::optional<MusicLibraryOverviewPayload> payload = co_await fetchOverview();
+    if (!self || !payload)
+        co_return;
+    m_songs->setSongs(payload->recentSongs.mid(0, kMaxShown));
+    setEmpty(m_songs->rowCount() == 0);
+}
+
+QCoro::Task<> RecentlyAddedSongsScreen::_playMusic(MusicModel song)
+{
+    QPointer<RecentlyAddedSongsScreen> self(this);
+    const S &s = S::of(this);
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    MdnsDeviceProvider *provider = mdnsOf(this);
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
+        MdnsDeviceProvider::PlayAllOptions start;
+        start.musicPath = song.path();
+        start.trackId = song.trackId();
+        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), start);
+        if (!self)
+            co_return;
+        if (!queued) {
+            ToastUtils::show(this, S::of(this).addFailedCheckConnection());
+            co_return;
+        }
+        const bool played = co_await provider->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (!played) {
+            ToastUtils::show(this, S::of(this).playFailed());
+            co_return;
+        }
+        if (MusicProvider *music = AppScope::find<MusicProvider>(this)) {
+            music->setCurrentPlayingMusic(song);
+            music->setPlayingState(true);
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            ToastUtils::show(self.data(), S::of(self.data()).webSocketError(errorText(error)));
+    }
+}
+
+void RecentlyAddedSongsScreen::_replaceSong(const MusicModel &song, bool favorite)
+{
+    for (int i = 0; i < m_songs->rowCount(); ++i) {
+        if (!m_songs->songAt(i)->hasSamePlaybackIdentity(song))
+            continue;
+        MusicModel::Overrides o;
+        o.isFavorite = favorite ? 1 : 0;
+        m_songs->replaceSong(i, m_songs->songAt(i)->copyWith(o));
+    }
+}
+
+QCoro::Task<> RecentlyAddedSongsScreen::_toggleFavorite(MusicModel song)
+{
+    QPointer<RecentlyAddedSongsScreen> self(this);
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const bool was = song.isFavorite().value_or(0) == 1;
+    _replaceSong(song, !was);
+    MdnsDeviceProvider *provider = mdnsOf(this);
+    bool ok = false;
+    QString error;
+    try {
+        ok = co_await provider->collectSongViaWebSocket(was ? 0 : 1, nameOf(song), song.path(), song.startOffset(), song.trackId());
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    if (!self)
+        co_return;
+    const S &s = S::of(this);
+    if (!error.isEmpty() || !ok) {
+        _replaceSong(song, was);
+        ToastUtils::show(this, error.isEmpty() ? s.operationFailedCheckConnection() : s.webSocketError(error));
+        co_return;
+    }
+    if (MusicProvider *music = AppScope::find<MusicProvider>(this))
+        if (music->currentMusic() && music->currentMusic()->hasSamePlaybackIdentity(song))
+            music->updateCurrentMusicFavoriteStatus(!was);
+    ToastUtils::show(this, was ? s.favoriteRemoved() : s.favoriteAdded());
+}
+
+void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const MusicModel &song)
+{
+    QPointer<RecentlyAddedSongsScreen> self(this);
+    MdnsDeviceProvider *provider = mdnsOf(this);
+    const S &s = S::of(this);
+    if (key == QLatin1String("add_to_playlist")) {
+        if (!mainPathUsable()) {
+            ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
+            return;
+        }
+        auto add = [self, provider, song]() -> QCoro::Task<> {
+            const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+            if (self)
+                ToastUtils::show(self.data(), ok ? S::of(self.data()).addedToPlayQueue() : S::of(self.data()).addFailedCheckConnection());
+        };
+        QCoro::connect(add(), this, [] {});
+    } else if (key == QLatin1String("add_to_custom_playlist")) {
+        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
+            if (!self)
+                return;
+            MdnsDeviceProvider *p = mdnsOf(self.data());
+            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
+                ToastUtils::show(self.data(), S::of(self.data()).deviceNotConnectedPleaseConnect());
+                return;
+            }
+            auto add = [self, p, song, id]() -> QCoro::Task<> {
+                const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
+                if (self)
+                    ToastUtils::show(self.data(), ok ? S::of(self.data()).addSuccessShort() : S::of(self.data()).addFailedCheckConnection());
+            };
+            QCoro::connect(add(), self.data(), [] {});
+        });
+    } else if (key == QLatin1String("toggle_favorite")) {
+        QCoro::connect(_toggleFavorite(song), this, [] {});
+    } else if (key == QLatin1String("show_details")) {
+        showRecentMusicDetailsSheet(this, song);
+    } else if (key == QLatin1String("play_next")) {
+        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
+    } else if (key == QLatin1String("remove_from_library")) {
+        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
+                           if (self)
+                               co_await self->_refresh();
+                       }),
+                       this, [] {});
+    }
+}
+
+// ---- Recently added albums.
+
+RecentlyAddedAlbumsScreen::RecentlyAddedAlbumsScreen(const QList<AlbumItem> &albums, QWidget *parent)
+    : _SecondaryListScaffold(S::of(parent).recentLibraryAlbums(), CommonStateWidgets::buildAlbumEmptyState(nullptr), parent)
+    , m_model(new LibraryEntryModel(this))
+{
+    setObjectName(QStringLiteral("recentlyAddedAlbumsScreen"));
+    auto *delegate = new AlbumCardWidget(m_model, this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    apply(albums);
+    PreferencesUtils::instance().init();
+    connect(delegate, &AlbumCardWidget::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_albums.size())
+            _openAlbum(m_albums.at(row));
+    });
+}
+
+void RecentlyAddedAlbumsScreen::apply(const QList<AlbumItem> &albums)
+{
+    m_albums = albums.mid(0, kMaxShown);
+    QList<LibraryEntry> entries;
+    for (const AlbumItem &a : m_albums)
+        entries.append(albumEntry(a));
+    m_model->setEntries(entries);
+    setEmpty(m_albums.isEmpty());
+}
+
+QCoro::Task<> RecentlyAddedAlbumsScreen::_refresh()
+{
+    QPointer<RecentlyAddedAlbumsScreen> self(this);
+    const std::optional<MusicLibraryOverviewPayload> payload = co_await fetchOverview();
+    if (self && payload)
+        apply(payload->recentAlbums);
+}
+
+void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
+{
+    PreferencesUtils::instance().savePlayType(QStringLiteral("album"));
+    if (!isVisible())
+        return;
+    AlbumSongsScreen::Params p;
+    p.album = album.name;
+    p.artist = album.artist && !album.artist->isEmpty() ? *album.artist : QStringLiteral("未知艺术家");
+    // The album page takes the device's serial number, as every other caller passes it.
+    p.deviceSn = PreferencesUtils::instance().getDeviceSn();
+    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(album.name);
+    p.coverArt = album.coverArt;
+    p.dataSource = AlbumDataSource::albumApi;
+    p.songCount = album.trackCount;
+    AlbumSongsScreen::open(this, p);
+}
+
+// ---- New artists.
+
+NewArtistsScreen::NewArtistsScreen(const QList<ArtistItem> &artists, QWidget *parent)
+    : _SecondaryListScaffold(S::of(parent).newArtists(), CommonStateWidgets::buildArtistEmptyState(nullptr), parent)
+    , m_model(new LibraryEntryModel(this))
+{
+    setObjectName(QStringLiteral("newArtistsScreen"));
+    auto *delegate = new ArtistCardWidget(m_model, this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    apply(artists);
+    connect(delegate, &ArtistCardWidget::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_artists.size())
+            _openArtist(m_artists.at(row));
+    });
+    connect(delegate, &ArtistCardWidget::followTapped, this, [this](int row) {
+        if (row >= 0 && row < m_artists.size())
+            QCoro::connect(_toggleArtistFollow(m_artists.at(row)), this, [] {});
+    });
+    QCoro::connect(_loadArtistPhotos(), this, [] {});
+}
+
+void NewArtistsScreen::apply(const QList<ArtistItem> &artists)
+{
+    m_artists = artists.mid(0, kMaxShown);
+    const QHash<QString, QImage> photos = m_model->photos();
+    QList<LibraryEntry> entries;
+    for (const ArtistItem &a : m_artists)
+        entries.append(artistEntry(a));
+    m_model->setEntries(entries);
+    // Photos already decoded stay across refreshes.
+    for (auto it = photos.cbegin(); it != photos.cend(); ++it)
+        m_model->setPhoto(it.key(), it.value());
+    setEmpty(m_artists.isEmpty());
+}
+
+QCoro::Task<> NewArtistsScreen::_refresh()
+{
+    QPointer<NewArtistsScreen> self(this);
+    const std::optional<MusicLibraryOverviewPayload> payload = co_await fetchOverview();
+    if (!self || !payload)
+        co_return;
+    apply(payload->newArtists);
+    co_await _loadArtistPhotos();
+}
+
+QCoro::Task<> NewArtistsScreen::_loadArtistPhotos()
+{
+    QPointer<NewArtistsScreen> self(this);
+    const QHash<QString, QImage> photos = co_await loadOverviewArtistPhotos(this, m_artists, QStringLiteral("NewArtistsScreen"));
+    if (!self)
+        co_return;
+    for (auto it = photos.cbegin(); it != photos.cend(); ++it)
+        m_model->setPhoto(it.key(), it.value());
+    ++m_photoLoads;
+    m_list->viewport()->update();
+    Q_EMIT photosLoaded();
+}
+
+void NewArtistsScreen::_replaceArtist(const QString &name, bool followed)
+{
+    for (int i = 0; i < m_artists.size(); ++i) {
+        if (m_artists[i].name != name)
+            continue;
+        m_artists[i].isArtistFollowed = followed;
+        m_model->setFollowed(i, followed ? 1 : 0);
+    }
+    m_list->viewport()->update();
+}
+
+QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
+{
+    QPointer<NewArtistsScreen> self(this);
+    if (!mainPathUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const bool next = !artist.isArtistFollowed;
+    _replaceArtist(artist.name, next);
+    bool ok = false;
+    try {
+        ok = co_await mdnsOf(this)->collectArtistViaWebSocket(artist.name, next ? 1 : 0);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (self && !ok) {
+        _replaceArtist(artist.name, !next);
+        ToastUtils::show(this, S::of(this).operationFailedCheckConnection());
+    }
+}
+
+void NewArtistsScreen::_openArtist(const ArtistItem &artist)
+{
+    PreferencesUtils::instance().init();
+    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
+    if (!isVisible())
+        return;
+    ArtistDetailScreen::Params p;
+    p.artistName = artist.name;
+    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
+    p.dataSource = ArtistDataSource::artistApi;
+    const QImage photo = m_model->photo(artist.name);
+    if (!photo.isNull())
+        p.artistPhoto = photo;
+    ArtistDetailScreen::open(this, p);
+}

@@ -1,0 +1,819 @@
+#include "presentation/screens/library/recent_played_list_screen.h"
+
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/async_once.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/models/streaming_apps_response.h"
+#include "data/models/third_party_music_info.h"
+#include "data/services/api_service.h"
+#include "features/unified_favorites/device_favorite_availability_service.h"
+#include "features/unified_favorites/recent_played_visibility_filter.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "providers/device_settings_provider.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+#include "providers/playback/playback_confirmation_waiter.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxColumn = 720;
+constexpr int kFooterHeight = 48;
+
+QString stripException(QString text)
+{
+    if (text.startsWith(QLatin1String("Exception: ")))
+        text.remove(0, 11);
+    return text;
+}
+
+// A small mark of the record's origin on its cover.
+void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin origin)
+{
+    if (origin == RecentMusicOrigin::unsupported)
+        return;
+    QColor fill;
+    QString letter;
+    switch (origin) {
+    case RecentMusicOrigin::local:
+        fill = musicAccentColor();
+        break;
+    case RecentMusicOrigin::appleMusic:
+        fill = QColor(0xE0, 0x4B, 0x6A);
+        letter = QStringLiteral("A");
+        break;
+    case RecentMusicOrigin::netease:
+        fill = QColor(0xC8, 0x3A, 0x32);
+        letter = QStringLiteral("N");
+        break;
+    case RecentMusicOrigin::kugou:
+        fill = QColor(0x2F, 0x7C, 0xE0);
+        letter = QStringLiteral("K");
+        break;
+    case RecentMusicOrigin::unsupported:
+        return;
+    }
+    const QRectF badge(cover.left() + 1, cover.bottom() - 17, 16, 16);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(badge, 5, 5);
+    if (letter.isEmpty()) {
+        MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), Qt::white);
+    } else {
+        QFont f = painter.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        painter.setFont(f);
+        painter.setPen(Qt::white);
+        painter.drawText(badge, Qt::AlignCenter, letter);
+    }
+    painter.restore();
+}
+
+class RecentPlayedDelegate : public QStyledItemDelegate {
+public:
+    RecentPlayedDelegate(RecentPlayedListScreen *screen, RecentPlayedModel *model)
+        : QStyledItemDelegate(screen)
+        , m_screen(screen)
+        , m_model(model)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return QSize(320, index.row() < m_model->records().size() ? MusicItemWidget::kHeight : kFooterHeight);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget *view = option.widget;
+        const ThemePalette p = ThemePalette::of(view);
+        if (index.row() >= m_model->records().size()) {
+            painter->save();
+            painter->setFont(p.bodyFont());
+            if (m_model->footerIsRetry()) {
+                painter->setPen(p.accent);
+                painter->drawText(option.rect, Qt::AlignCenter, S::of(view).retry());
+            } else {
+                MusicItemWidget::paintSpinner(*painter, QRectF(option.rect.center().x() - 9, option.rect.center().y() - 9, 18, 18),
+                                              QDateTime::currentMSecsSinceEpoch(), p.secondaryText);
+                QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
+            }
+            painter->restore();
+            return;
+        }
+        const RecentPlayedRecord &record = m_model->records().at(index.row());
+        const RecentMusicOrigin origin = RecentPlayedVisibilityFilter::originOf(record);
+        MusicItemWidget::Paint c;
+        c.rect = option.rect;
+        c.hovered = option.state & QStyle::State_MouseOver;
+        c.focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+        c.direction = option.direction;
+        c.palette = p;
+        c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;
+        c.nowMs = QDateTime::currentMSecsSinceEpoch();
+        MusicItemWidget::Row row;
+        row.music = record.music;
+        row.showFavorite = false;
+        if (origin == RecentMusicOrigin::unsupported)
+            row.sourceTag = localizeHardcodedUiText(QStringLiteral("未知来源"));
+        row.isLoading = !m_screen->pendingPlayIdentity().isEmpty() && m_screen->pendingPlayIdentity() == record.music.playbackIdentity();
+        row.isPlaying = m_screen->_isRecentMusicSelected(record);
+        const int px = int(std::lround(MusicItemWidget::kCover * c.devicePixelRatio));
+        row.cover = ArtworkResolver::imageFor(ArtworkResolver::candidates(record.music), QSize(px, px), const_cast<QWidget *>(view), {});
+        MusicItemWidget::paint(*painter, c, row);
+        paintOriginBadge(*painter, MusicItemWidget::coverRect(option.rect, option.direction), origin);
+        if (row.isLoading)
+            QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QPointer<RecentPlayedListScreen> screen(m_screen);
+        if (index.row() >= m_model->records().size()) {
+            if (m_model->footerIsRetry())
+                QCoro::connect(m_screen->_loadMoreData(), m_screen, [] {});
+            return true;
+        }
+        const RecentPlayedRecord record = m_model->records().at(index.row());
+        const MusicItemWidget::Part part = MusicItemWidget::partAt(option.rect, option.direction, false, mouse->position().toPoint());
+        if (part == MusicItemWidget::Part::more || mouse->button() == Qt::RightButton)
+            QCoro::connect(m_screen->_showRecentMusicActions(record), m_screen, [] {});
+        else if (mouse->button() == Qt::LeftButton)
+            QCoro::connect(m_screen->_playMusic(record), m_screen, [] {});
+        return true;
+    }
+
+private:
+    RecentPlayedListScreen *m_screen;
+    RecentPlayedModel *m_model;
+};
+
+class BackArrow : public QAbstractButton {
+public:
+    explicit BackArrow(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setObjectName(QStringLiteral("recentPlayedBack"));
+        setAccessibleName(QStringLiteral("back"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(p.rowHover);
+            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        if (layoutDirection() == Qt::RightToLeft) {
+            painter.translate(width(), 0);
+            painter.scale(-1, 1);
+        }
+        MusicIcons::paint(painter, MusicIcons::Icon::back, QRectF(8, 8, 24, 24), p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
+    }
+};
+
+} // namespace
+
+// ---- The model.
+
+int RecentPlayedModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size()) + (m_footer ? 1 : 0);
+}
+
+QVariant RecentPlayedModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_records.size())
+        return {};
+    const RecentPlayedRecord &r = m_records.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return r.music.displayTitle();
+    if (role == Qt::UserRole)
+        return r.isContractV2 ? r.stableKey() : r.stableKey() + u':' + QString::number(index.row());
+    return {};
+}
+
+void RecentPlayedModel::setRecords(const QList<RecentPlayedRecord> &records)
+{
+    beginResetModel();
+    m_records = records;
+    endResetModel();
+}
+
+void RecentPlayedModel::setFooter(bool shown, bool retry)
+{
+    if (shown == m_footer && retry == m_retry)
+        return;
+    beginResetModel();
+    m_footer = shown;
+    m_retry = retry;
+    endResetModel();
+}
+
+// ---- The screen.
+
+RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QWidget(this))
+    , m_model(new RecentPlayedModel(this))
+{
+    setObjectName(QStringLiteral("recentPlayedListScreen"));
+    const S &s = S::of(this);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(m_column);
+    bar->setFixedHeight(48);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto *back = new BackArrow(bar);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(back);
+    auto *title = new ThemedLabel(s.homeSectionRecent(), ThemedLabel::Role::title, bar);
+    title->setAlignment(Qt::AlignCenter);
+    row->addWidget(title, 1);
+    row->addSpacing(40);
+    column->addWidget(bar);
+
+    auto *body = new QWidget(m_column);
+    m_stack = new QStackedLayout(body);
+    m_loadingView = new QWidget(body);
+    auto *loading = new QVBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
+    auto *loadingText = new ThemedLabel(s.statusLoading(), ThemedLabel::Role::secondary, m_loadingView);
+    loadingText->setAlignment(Qt::AlignCenter);
+    loading->addWidget(loadingText);
+    loading->addStretch(1);
+    m_stack->addWidget(m_loadingView);
+    m_errorHost = new QWidget(body);
+    new QVBoxLayout(m_errorHost);
+    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_errorHost);
+    m_emptyView = CommonStateWidgets::buildEmptyState(body, s.noPlayHistory(), QString());
+    m_stack->addWidget(m_emptyView);
+    m_list = new SmoothListView(body);
+    m_list->setObjectName(QStringLiteral("recentPlayedList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new RecentPlayedDelegate(this, m_model));
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->setListMargins(16, 16, 16, 0);
+    m_stack->addWidget(m_list);
+    column->addWidget(body, 1);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<RecentPlayedListScreen> self(this);
+        QCoro::connect(_refreshRecentPlayed(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_list->verticalScrollBar()->maximum() - 200 && !_loadingMore && _hasMore && !_loadMoreError)
+            QCoro::connect(_loadMoreData(), this, [] {});
+    });
+    _updateView();
+}
+
+RecentPlayedListScreen::~RecentPlayedListScreen()
+{
+    _closing = true;
+    ++_loadGeneration;
+    ++_playRequest;
+    if (_settingsProvider)
+        disconnect(_settingsProvider, nullptr, this, nullptr);
+}
+
+void RecentPlayedListScreen::open(QWidget *context)
+{
+    AppNavigator::push(context, [] { return new RecentPlayedListScreen; },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/recent_played"), {}}));
+}
+
+RecentPlayedListScreen::View RecentPlayedListScreen::shownView() const
+{
+    if (_loading)
+        return View::loading;
+    if (_errorText)
+        return View::error;
+    if (_records.isEmpty())
+        return View::empty;
+    return View::list;
+}
+
+void RecentPlayedListScreen::_updateView()
+{
+    switch (shownView()) {
+    case View::loading:
+        m_stack->setCurrentWidget(m_loadingView);
+        break;
+    case View::error: {
+        QLayout *layout = m_errorHost->layout();
+        while (QLayoutItem *item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QPointer<RecentPlayedListScreen> self(this);
+        layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).loadFailed(), *_errorText, [self] {
+            if (self)
+                QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
+        }));
+        m_stack->setCurrentWidget(m_errorHost);
+        break;
+    }
+    case View::empty:
+        m_stack->setCurrentWidget(m_emptyView);
+        break;
+    case View::list:
+        m_stack->setCurrentWidget(m_list);
+        break;
+    }
+    m_model->setFooter(_hasMore && !_records.isEmpty(), _loadMoreError.has_value());
+}
+
+void RecentPlayedListScreen::_setRecords(const QList<RecentPlayedRecord> &records)
+{
+    _records = records;
+    m_model->setRecords(records);
+}
+
+void RecentPlayedListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _bindProviders();
+    m_list->setBottomInset(_recentPlayedListBottomPadding());
+    if (!_started) {
+        _started = true;
+        QPointer<RecentPlayedListScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_initializeRecentPlayed();
+        });
+    }
+}
+
+int RecentPlayedListScreen::_recentPlayedListBottomPadding() const
+{
+    if (BottomChromeScope::suppressesInlineMiniPlayersOf(this))
+        return BottomChromeScope::contentBottomInsetOf(this) + 16;
+    return 16;
+}
+
+void RecentPlayedListScreen::_bindProviders()
+{
+    MdnsDeviceProvider *mdns = AppScope::find<MdnsDeviceProvider>(this);
+    if (mdns != _deviceProvider || !_filter) {
+        _deviceProvider = mdns;
+        _filter = std::make_shared<RecentPlayedVisibilityFilter>(std::make_shared<DeviceFavoriteAvailabilityService>(mdns));
+    }
+    DeviceSettingsProvider *settings = AppScope::find<DeviceSettingsProvider>(this);
+    if (settings != _settingsProvider) {
+        if (_settingsProvider)
+            disconnect(_settingsProvider, nullptr, this, nullptr);
+        _settingsProvider = settings;
+        if (settings)
+            connect(settings, &DeviceSettingsProvider::changed, this, &RecentPlayedListScreen::_handleDeviceSettingsChanged);
+    }
+    const std::optional<bool> flag = _regionFlag();
+    if (_inChinaRegion && flag && *flag != *_inChinaRegion) {
+        _inChinaRegion = flag;
+        _reloadAfterRegionChange(*flag);
+        return;
+    }
+    _inChinaRegion = flag;
+}
+
+std::optional<bool> RecentPlayedListScreen::_regionFlag() const
+{
+    if (!_settingsProvider)
+        return std::nullopt;
+    return StreamingAppRegionPolicy::isGreaterChinaTimeZone(_settingsProvider->deviceTimeZone(), _settingsProvider->deviceTimeZoneId());
+}
+
+void RecentPlayedListScreen::_handleDeviceSettingsChanged()
+{
+    if (_closing || !_settingsProvider)
+        return;
+    const std::optional<bool> flag = _regionFlag();
+    if (flag == _inChinaRegion || !flag)
+        return;
+    _inChinaRegion = flag;
+    _reloadAfterRegionChange(*flag, true);
+}
+
+void RecentPlayedListScreen::_reloadAfterRegionChange(bool flag, bool rebuild)
+{
+    ++_loadGeneration;
+    if (_filter)
+        _filter->reset();
+    // Out of the region the NetEase and Kugou rows go at once; the reload follows.
+    _setRecords(RecentPlayedVisibilityFilter::filterByRegion(_records, flag));
+    if (rebuild)
+        _updateView();
+    QPointer<RecentPlayedListScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
+    });
+}
+
+void RecentPlayedListScreen::_initializeRecentPlayed()
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    auto run = [self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->_loadRecentPlayed(true);
+        if (self)
+            co_await self->_checkRecentPlayedRemoveCapability(true);
+    };
+    QCoro::connect(run(), this, [] {});
+}
+
+QCoro::Task<RecentPlayedPage> RecentPlayedListScreen::_loadPage(std::optional<QString> cursor)
+{
+    std::shared_ptr<RecentPlayedVisibilityFilter> filter = _filter;
+    const std::optional<bool> region = _inChinaRegion.value_or(false);
+    RecentPlayedVisibilityFilter::PageLoader loader = [](std::optional<QString> at) -> QCoro::Task<RecentPlayedPage> {
+        co_return co_await ApiService::instance().getRecentlyPlayedPage(kPageLimit, std::nullopt, at);
+    };
+    co_return co_await filter->loadVisiblePage(cursor, loader, region, kPageLimit);
+}
+
+QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    const int generation = ++_loadGeneration;
+    _bindProviders();
+    const S &s = S::of(this);
+    if (!_deviceProvider || !_deviceProvider->isHttpMainPathUsable()) {
+        if (showLoading) {
+            _errorText = s.pleaseConnectDeviceFirst();
+            _loading = false;
+            _updateView();
+        } else {
+            ToastUtils::show(this, s.pleaseConnectDeviceFirst());
+        }
+        co_return;
+    }
+    if (showLoading)
+        _loading = true;
+    _loadingMore = false;
+    _errorText.reset();
+    _loadMoreError.reset();
+    _updateView();
+    _filter->reset();
+    QString error;
+    RecentPlayedPage page;
+    try {
+        page = co_await _loadPage(std::nullopt);
+    } catch (const std::exception &e) {
+        error = ::errorText(e);
+    }
+    if (!self || generation != _loadGeneration)
+        co_return;
+    if (!error.isEmpty()) {
+        const QString text = S::of(this).operationFailedWithError(localizeHardcodedUiText(stripException(error)));
+        if (showLoading) {
+            _errorText = text;
+            _loading = false;
+            _updateView();
+        } else {
+            ToastUtils::show(this, text);
+        }
+        co_return;
+    }
+    _setRecords(page.records);
+    _nextCursor = page.nextCursor;
+    _hasMore = page.hasMore;
+    _loading = false;
+    _updateView();
+}
+
+QCoro::Task<> RecentPlayedListScreen::_refreshRecentPlayed()
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    auto probe = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_checkRecentPlayedRemoveCapability(true);
+    };
+    QCoro::Task<> probing = probe();
+    co_await _loadRecentPlayed(true);
+    co_await std::move(probing);
+}
+
+QCoro::Task<> RecentPlayedListScreen::_loadMoreData()
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    if (_loadingMore || !_hasMore || !_nextCursor || _nextCursor->isEmpty())
+        co_return;
+    const int generation = _loadGeneration;
+    _loadingMore = true;
+    _loadMoreError.reset();
+    _updateView();
+    QString error;
+    RecentPlayedPage page;
+    try {
+        page = co_await _loadPage(_nextCursor);
+    } catch (const std::exception &e) {
+        error = ::errorText(e);
+    }
+    if (!self || generation != _loadGeneration)
+        co_return;
+    _loadingMore = false;
+    if (!error.isEmpty()) {
+        // The last row turns into Retry; scrolling alone no longer loads.
+        _loadMoreError = stripException(error);
+        _updateView();
+        co_return;
+    }
+    QSet<QString> seen;
+    for (const RecentPlayedRecord &r : _records)
+        if (r.isContractV2)
+            seen.insert(r.stableKey());
+    QList<RecentPlayedRecord> records = _records;
+    for (const RecentPlayedRecord &r : page.records) {
+        if (r.isContractV2) {
+            if (seen.contains(r.stableKey()))
+                continue;
+            seen.insert(r.stableKey());
+        }
+        records.append(r);
+    }
+    _setRecords(records);
+    _nextCursor = page.nextCursor;
+    _hasMore = page.hasMore;
+    _updateView();
+}
+
+QCoro::Task<bool> RecentPlayedListScreen::_checkRecentPlayedRemoveCapability(bool force)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    MdnsDeviceProvider *mdns = _deviceProvider;
+    QString key;
+    if (mdns && mdns->currentDevice())
+        key = mdns->currentDevice()->sn.value_or(QString()).trimmed() + u'|' + mdns->currentDevice()->address.trimmed();
+    else
+        key = QStringLiteral("|");
+    // The same device's answer is shared, even while it is still pending.
+    if (!force && key == _capabilityKey && (_capabilityAnswer || _capabilityFlight)) {
+        if (_capabilityAnswer)
+            co_return *_capabilityAnswer;
+        std::shared_ptr<AsyncOnce> pending = _capabilityFlight;
+        co_await pending->run([]() -> QCoro::Task<> { co_return; });
+        co_return self ? _capabilityAnswer.value_or(false) : false;
+    }
+    _capabilityKey = key;
+    _capabilityAnswer.reset();
+    const bool usable = mdns && mdns->isHttpMainPathUsable();
+    auto flight = std::make_shared<AsyncOnce>();
+    _capabilityFlight = flight;
+    auto answer = std::make_shared<bool>(false);
+    co_await flight->run([usable, answer]() -> QCoro::Task<> {
+        if (!usable)
+            co_return;
+        try {
+            const RecentPlayedRemoveCapability capability = co_await ApiService::instance().probeRecentPlayedRemoveCapability();
+            *answer = capability.removeByRecordId;
+        } catch (const std::exception &) {
+            *answer = false;
+        }
+    });
+    if (!self)
+        co_return false;
+    if (_capabilityFlight == flight) {
+        _capabilityAnswer = *answer;
+        _capabilityFlight.reset();
+    }
+    co_return *answer;
+}
+
+QCoro::Task<> RecentPlayedListScreen::_showRecentMusicActions(RecentPlayedRecord record)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    if (_removing.contains(record.recordId))
+        co_return;
+    bool canRemove = false;
+    if (record.isContractV2 && record.recordId > 0)
+        canRemove = co_await _checkRecentPlayedRemoveCapability(false);
+    if (!self || _closing)
+        co_return;
+    std::function<void()> onRemove;
+    if (canRemove)
+        onRemove = [self, record] {
+            if (self)
+                QCoro::connect(self->_removeRecentPlayed(record), self.data(), [] {});
+        };
+    RecentMusicActionSheet::show(this, record.music, [self](const QString &key, const MusicModel &song) {
+        if (self)
+            self->_handleMusicOption(key, song);
+    }, onRemove);
+}
+
+void RecentPlayedListScreen::_handleMusicOption(const QString &key, const MusicModel &song)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    RecentMusicLocalActionHandler handler(this, [self](const MusicModel &music, bool favorite) {
+        if (self)
+            self->_updateFavoriteStatus(music, favorite);
+    });
+    handler.handle(key, song);
+}
+
+void RecentPlayedListScreen::_updateFavoriteStatus(const MusicModel &song, bool favorite)
+{
+    QList<RecentPlayedRecord> records = _records;
+    for (RecentPlayedRecord &r : records) {
+        if (r.music.playbackIdentity() != song.playbackIdentity())
+            continue;
+        MusicModel::Overrides o;
+        o.isFavorite = favorite ? 1 : 0;
+        r = r.copyWith(r.music.copyWith(o));
+    }
+    _setRecords(records);
+    _updateView();
+}
+
+QCoro::Task<> RecentPlayedListScreen::_removeRecentPlayed(RecentPlayedRecord record)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    if (!record.isContractV2 || record.recordId <= 0 || _removing.contains(record.recordId))
+        co_return;
+    bool listed = false;
+    for (const RecentPlayedRecord &r : _records)
+        listed = listed || r.recordId == record.recordId;
+    if (!listed)
+        co_return;
+    const qint64 id = record.recordId;
+    _removing.insert(id);
+    RecentPlayedRemoveResult result;
+    bool thrown = false;
+    try {
+        result = co_await ApiService::instance().removeRecentlyPlayedRecord(record.music.path(), id, record.music.startOffset().value_or(0),
+                                                                            record.music.trackId().value_or(0));
+    } catch (const std::exception &) {
+        thrown = true;
+    }
+    if (!self)
+        co_return;
+    const S &s = S::of(this);
+    if (thrown) {
+        ToastUtils::show(this, s.removeFailed());
+    } else if (!result.success) {
+        ToastUtils::show(this, result.message.trimmed().isEmpty() ? s.removeFailed() : localizeHardcodedUiText(result.message));
+    } else {
+        QList<RecentPlayedRecord> kept;
+        for (const RecentPlayedRecord &r : _records)
+            if (r.recordId != id)
+                kept.append(r);
+        _setRecords(kept);
+        _updateView();
+        ToastUtils::show(this, result.message.trimmed().isEmpty() ? s.deleteSuccess() : localizeHardcodedUiText(result.message));
+        _removing.remove(id);
+        co_await _loadRecentPlayed(false);
+        co_return;
+    }
+    _removing.remove(id);
+}
+
+bool RecentPlayedListScreen::_isCurrentRecentPlayedPlayRequest(int request) const
+{
+    return !_closing && request == _playRequest;
+}
+
+bool RecentPlayedListScreen::_isRecentMusicSelected(const RecentPlayedRecord &record) const
+{
+    const MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (!music)
+        return false;
+    const std::optional<MusicModel> &current = music->currentMusic();
+    return RecentPlaybackSelectionMatcher::matches(current ? &*current : nullptr, music->thirdPartyMusicInfo().get(), record.music,
+                                                   RecentMusicSourceResolver::resolve(record.music));
+}
+
+QCoro::Task<> RecentPlayedListScreen::_playMusic(RecentPlayedRecord record)
+{
+    QPointer<RecentPlayedListScreen> self(this);
+    const int request = ++_playRequest;
+    const S &s = S::of(this);
+    MdnsDeviceProvider *mdns = AppScope::find<MdnsDeviceProvider>(this);
+    if (!mdns || !mdns->isHttpMainPathUsable() || !mdns->currentDevice() || mdns->currentDevice()->name.trimmed().isEmpty()) {
+        ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const QString path = record.music.path().trimmed();
+    if (path.isEmpty()) {
+        ToastUtils::show(this, s.playFailed());
+        co_return;
+    }
+    const QString identity = record.music.playbackIdentity();
+    _pendingPlayIdentity = identity;
+    m_list->viewport()->update();
+    QString toast;
+    try {
+        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
+        if (_isCurrentRecentPlayedPlayRequest(request)) {
+            const MdnsDeviceProvider::RecentPlayedPlaybackResult result =
+                co_await mdns->playRecentPlayedMusic(path, record.recordId, record.music.trackId());
+            if (self && _isCurrentRecentPlayedPlayRequest(request)) {
+                if (result.success) {
+                    const RecentMusicSourceIdentity origin = RecentMusicSourceResolver::resolve(record.music);
+                    MusicProvider *music = AppScope::find<MusicProvider>(this);
+                    if (origin.origin() == RecentMusicOrigin::local || origin.origin() == RecentMusicOrigin::unsupported) {
+                        if (music) {
+                            music->setCurrentPlayingMusic(record.music);
+                            music->setPlayingState(true);
+                        }
+                        toast = S::of(this).playingMusic(record.music.displayTitle());
+                    } else {
+                        ToastUtils::show(this, S::of(this).playingMusic(record.music.displayTitle()));
+                        QPointer<MusicProvider> provider(music);
+                        co_await PlaybackConfirmationWaiter::wait(
+                            [self, request] { return self && self->_isCurrentRecentPlayedPlayRequest(request); },
+                            [provider, origin] { return provider && origin.matchesThirdParty(provider->thirdPartyMusicInfo().get()); }, music);
+                    }
+                } else {
+                    toast = result.message.trimmed().isEmpty() ? S::of(this).playFailed() : localizeHardcodedUiText(result.message);
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        if (self && _isCurrentRecentPlayedPlayRequest(request))
+            toast = S::of(this).operationFailedWithError(::errorText(error));
+    }
+    if (!self)
+        co_return;
+    if (_isCurrentRecentPlayedPlayRequest(request)) {
+        if (!toast.isEmpty())
+            ToastUtils::show(this, toast);
+        if (_pendingPlayIdentity == identity) {
+            _pendingPlayIdentity.clear();
+            m_list->viewport()->update();
+        }
+    }
+}
+
+void RecentPlayedListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(width(), kMaxColumn);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void RecentPlayedListScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const ThemePalette p = ThemePalette::of(this);
+    painter.fillRect(rect(), p.pageBackground);
+    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
+                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
+                                                         : QStringLiteral("assets/images/bg_home_dark.png");
+    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
+    if (!background.isNull())
+        painter.drawPixmap(rect(), background);
+}
