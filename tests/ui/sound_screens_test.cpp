@@ -316,6 +316,20 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requests(QStringLiteral("/settings/sound-processing/eq")).size(), 1);
         QCOMPARE(sound().bands.first(), 3);
 
+        // Steps taken while a write is on its way stay on the slider and go out after it.
+        m_sim->http().clearRequests();
+        devicesim::Fault slowWrite = devicesim::Fault::delayedHead(200);
+        slowWrite.remaining = 1;
+        m_sim->setFault(QStringLiteral("/settings/sound-processing/eq"), slowWrite);
+        band->setSliderDown(true);
+        band->setValue(5);
+        band->setSliderDown(false);
+        QTest::keyClick(band, Qt::Key_Down);
+        QTest::keyClick(band, Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requests(QStringLiteral("/settings/sound-processing/eq")).size(), 2, vhtest::waitBudget(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(sound().bands.first(), 3, vhtest::waitBudget(3000));
+        QCOMPARE(band->value(), 3);
+
         // A change on the player shows up when idle; a DSD bypass locks sliders but not the switch.
         sound().bands = QList<int>{0, 0, 0, 0, 0, 0, -3, -3, -3, -4};
         sound().bypassReason = 3;

@@ -370,7 +370,10 @@ QCoro::Task<> ToneEqualizerScreen::_runCommit(qint64 generation, bool announceMo
     --m_commitsInFlight;
     if (generation != m_commitGeneration || !provider)
         co_return;
-    _adoptConfirmedState();
+    // Steps taken while this write was on its way are newer than what it confirms: they stay,
+    // and their own commit follows.
+    if (!m_dragging && !m_wheelCommit->isActive())
+        _adoptConfirmedState();
     const S &s = S::of(this);
     if (!ok)
         SnackBar::show(this, s.soundProcessingSaveFailed());
