@@ -394,9 +394,11 @@ private:
         VH_CO_COMPARE(sheet->candidates().size(), 1);
         VH_CO_COMPARE(sheet->selection(), QStringList{QStringLiteral("K-1")});
         room.refusals.insert(QStringLiteral("/multiroom/members"), QStringLiteral("busy"));
+        ToastWatch refusal(rig.window.get());
+        VH_CO_VERIFY(co_await waitFor([&] { return sheet && sheet->confirmButton()->isEnabled(); }, 5000));
         sheet->confirmButton()->click();
         VH_CO_VERIFY(co_await waitFor([&] { return sheet && !sheet->isBusy(); }, 8000));
-        VH_CO_VERIFY(co_await waitFor([&] { return toasts(rig.window.get()).contains(QStringLiteral("Unable to update linked devices")); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return refusal.seen.contains(QStringLiteral("Unable to update linked devices")); }));
         VH_CO_COMPARE(sheet->selection(), QStringList{QStringLiteral("K-1")});
         room.refusals.clear();
         sheet->confirmButton()->click();

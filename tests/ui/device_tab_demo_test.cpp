@@ -95,6 +95,8 @@ class DeviceTabDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (card = screen->cards()->playerCard()) != nullptr; }, 5s));
         card->settingsButton()->click();
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<CorviDeviceSettingsScreen *>() != nullptr; }, 5s));
+        // A probe still on its way when the window goes would outlive the event loop.
+        VH_CO_VERIFY(co_await waitFor([&] { return !screen->state()->isProbeInProgress(); }, 10s));
     }
 
 private Q_SLOTS:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QTimer>
+
 #include "core/constants/preference_keys.h"
 #include "core/platform/connectivity_plugin.h"
 #include "core/platform/lifecycle_source.h"
@@ -117,6 +119,23 @@ inline QStringList toasts(QWidget *window)
         out.append(toast->message());
     return out;
 }
+
+// Every toast shown in a window while it lives, so that one which has come and gone on a slow
+// machine is still seen.
+struct ToastWatch {
+    QStringList seen;
+    QTimer timer;
+    explicit ToastWatch(QWidget *window)
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, window] {
+            for (const QString &t : toasts(window))
+                if (!seen.contains(t))
+                    seen.append(t);
+        });
+        timer.start();
+    }
+};
 
 // A window with the app-wide objects and the five-tab shell opened on its Device tab.
 // The probes go through a recorder in front of the real health check; the clock is the test's.
