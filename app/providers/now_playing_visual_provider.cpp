@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/music_cover_url_builder.h"
 #include "core/utils/task_utils.h"
+#include "neteasemusic/data/netease_image_resolver.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
 
@@ -44,23 +45,6 @@ bool isDark(QRgb c)
     };
     const double l = 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
     return (l + 0.05) * (l + 0.05) <= 0.15;
-}
-
-// Stand-in for the cloud-music image resolver: a network address becomes a network image with the
-// request headers its host wants, after the same clean-up of the address.
-std::optional<CoverImageSource> networkImage(const QString &url)
-{
-    QString candidate = url;
-    for (const QString &cut : {QStringLiteral("|"), QStringLiteral("%7C")}) {
-        const qsizetype at = candidate.indexOf(cut, 1, Qt::CaseInsensitive);
-        if (at > 0)
-            candidate = candidate.left(at);
-    }
-    if (candidate.startsWith(QLatin1String("//")))
-        candidate = QStringLiteral("https:") + candidate;
-    if (candidate.isEmpty())
-        return std::nullopt;
-    return CoverImageSource::fromNetwork(candidate, ArtworkUrlUtils::imageHeadersFor(candidate).value_or(ArtworkUrlUtils::Headers()));
 }
 
 std::optional<CoverImageSource> inlineImage(const QString &text)
@@ -230,13 +214,21 @@ QString NowPlayingVisualProvider::_thirdPartyArtworkIdentity(const QString &url,
     return _normalizeArtworkIdentity(url) + QLatin1Char('|') + title + QLatin1Char('|') + artist + QLatin1Char('|') + album;
 }
 
+std::optional<CoverImageSource> NowPlayingVisualProvider::networkCover(const QString &url)
+{
+    const std::optional<NetEaseDisplayImage> image = NetEaseImageResolver::buildDisplayImageProvider(url);
+    if (!image || image->kind != NetEaseDisplayImage::Kind::network)
+        return std::nullopt;
+    return CoverImageSource::fromNetwork(image->location, image->headers);
+}
+
 QCoro::Task<std::optional<CoverImageSource>> NowPlayingVisualProvider::_resolveArtworkProvider(QString text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || TrackMetadataMerge::isUnreachableExternalCoverArtwork(t))
         co_return std::nullopt;
-    if (t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://")) || t.startsWith(QLatin1String("//")))
-        co_return networkImage(t);
+    if (NetEaseImageResolver::looksLikeNetworkUrl(t))
+        co_return networkCover(t);
     co_return inlineImage(t);
 }
 

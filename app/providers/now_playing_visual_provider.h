@@ -91,6 +91,9 @@ public:
     static QString _normalizeArtworkIdentity(const QString &text);
     static QString _thirdPartyArtworkIdentity(const QString &url, const ThirdPartyMusicInfo *info);
     static QCoro::Task<std::optional<CoverImageSource>> _resolveArtworkProvider(QString text);
+    // An app track's network cover through the cloud-music image resolver: its first candidate
+    // address with the image host's request headers; none when the address has no host.
+    static std::optional<CoverImageSource> networkCover(const QString &url);
 
 Q_SIGNALS:
     void changed();

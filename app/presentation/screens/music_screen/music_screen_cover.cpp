@@ -259,7 +259,7 @@ void MusicScreenCover::load(const Choice &c)
         else
             CoverImageCache::instance().request(src.kind == CoverImageSource::Kind::file ? CoverImageCache::Source::file
                                                                                         : CoverImageCache::Source::network,
-                                                src.location, decode, this, deliver(ref, false));
+                                                src.location, decode, this, deliver(ref, false), {}, src.headers);
         return;
     }
     case Step::visualPending:
@@ -288,8 +288,13 @@ void MusicScreenCover::load(const Choice &c)
         }
         LogUtils::d(QStringLiteral("MusicScreen: 检测到新的封面URL，将更新缓存"));
         if (c.reference.startsWith(QLatin1String("http"))) {
-            CoverImageCache::instance().request(CoverImageCache::Source::network, c.reference, decode, this,
-                                                deliver(c.reference, true));
+            const std::optional<CoverImageSource> source = NowPlayingVisualProvider::networkCover(c.reference);
+            if (!source) {
+                deliver(c.reference, true)(QImage());
+                return;
+            }
+            CoverImageCache::instance().request(CoverImageCache::Source::network, source->location, decode, this,
+                                                deliver(c.reference, true), {}, source->headers);
             return;
         }
         const std::optional<QByteArray> bytes = decodeInlineArtwork(c.reference);

@@ -339,8 +339,7 @@ MiniPlayerCard::Content MiniPlayerBinding::content() const
                 if (identity == m_cachedArtworkIdentity && m_cachedArtwork) {
                     c.artwork = m_cachedArtwork;
                 } else if (preferred->startsWith(QLatin1String("http"))) {
-                    c.artwork = CoverImageSource::fromNetwork(
-                        *preferred, ArtworkUrlUtils::imageHeadersFor(*preferred).value_or(ArtworkUrlUtils::Headers()));
+                    c.artwork = NowPlayingVisualProvider::networkCover(*preferred);
                 } else if (const std::optional<QByteArray> bytes = MusicScreenCover::decodeInlineArtwork(*preferred)) {
                     c.artwork = CoverImageSource::fromBytes(*bytes);
                 }

@@ -1,6 +1,6 @@
 #include "presentation/screens/shell/mini_player_card.h"
 
-#include "core/utils/artwork_url_utils.h"
+#include "providers/now_playing_visual_provider.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 
@@ -118,7 +118,7 @@ void MiniPlayerCard::loadArtwork()
     if (!source && m_content.artworkUrl && !m_content.artworkUrl->trimmed().isEmpty()) {
         const QString url = m_content.artworkUrl->trimmed();
         if (url.startsWith(QLatin1String("http")))
-            source = CoverImageSource::fromNetwork(url, ArtworkUrlUtils::imageHeadersFor(url).value_or(ArtworkUrlUtils::Headers()));
+            source = NowPlayingVisualProvider::networkCover(url);
         else if (url.startsWith(QLatin1Char('/')) || url.startsWith(QLatin1String("file:")))
             source = CoverImageSource::fromFile(url);
         identity = url;
@@ -147,7 +147,8 @@ void MiniPlayerCard::loadArtwork()
         CoverImageCache::instance().request(CoverImageCache::Source::file, source->location, decode, this, done);
         break;
     case CoverImageSource::Kind::network:
-        CoverImageCache::instance().request(CoverImageCache::Source::network, source->location, decode, this, done);
+        CoverImageCache::instance().request(CoverImageCache::Source::network, source->location, decode, this, done, {},
+                                            source->headers);
         break;
     case CoverImageSource::Kind::memory:
         CoverImageCache::instance().request(

@@ -67,7 +67,7 @@ void CoverImageCache::clear()
 }
 
 bool CoverImageCache::request(Source source, const QString &location, const QSize &decodeSize, QObject *context,
-                              Callback done, const QByteArray &bytes)
+                              Callback done, const QByteArray &bytes, const ArtworkUrlUtils::Headers &headers)
 {
     const QString key = keyOf(source, location, decodeSize);
     if (const QImage *hit = m_cache.object(key)) {
@@ -103,6 +103,8 @@ bool CoverImageCache::request(Source source, const QString &location, const QSiz
         QNetworkRequest request{QUrl(location)};
         request.setTransferTimeout(kNetworkTimeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
         QNetworkReply *reply = m_network->get(request);
         connect(reply, &QNetworkReply::finished, this, [this, reply, key, decodeSize, decodeOffThread] {
             reply->deleteLater();

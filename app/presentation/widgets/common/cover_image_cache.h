@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/artwork_url_utils.h"
+
 #include <QtCore/QCache>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -22,8 +24,9 @@ public:
     using Callback = std::function<void(const QImage &image)>;
 
     // Answers at once from the cache when it can (true); otherwise loads and calls back later.
+    // A network source goes out with the given request headers (the image host's, when it wants some).
     bool request(Source source, const QString &location, const QSize &decodeSize, QObject *context, Callback done,
-                 const QByteArray &bytes = QByteArray());
+                 const QByteArray &bytes = QByteArray(), const ArtworkUrlUtils::Headers &headers = {});
     QImage cached(Source source, const QString &location, const QSize &decodeSize) const;
     void clear();
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/utils/artwork_url_utils.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+// Where a cloud-music cover is shown from: a network address with the request headers the
+// service's image host wants, or a picture of the app's own assets. Plain values: each view turns
+// them into its own image source.
+struct NetEaseDisplayImage {
+    enum class Kind { network, asset };
+    Kind kind = Kind::network;
+    QString location;
+    ArtworkUrlUtils::Headers headers;
+    bool operator==(const NetEaseDisplayImage &other) const = default;
+};
+
+// The cloud-music service's cover addresses: clean-up, the https/http candidates with the image
+// host's resizing parameters, and the headers its image requests carry.
+class NetEaseImageResolver {
+public:
+    // Trimmed, cut at the first "|" or "%7C" after the first character, "//" completed to "https:".
+    static QString normalizeRawUrl(const QString &raw);
+    // "http://", "https://" or "//" at the start (case-sensitive).
+    static bool looksLikeNetworkUrl(const QString &text);
+    // The addresses to try in order, possibly none.
+    static QStringList buildNetworkCandidates(const QString &raw);
+    // A network address of the first candidate with the request headers, an asset for an
+    // "assets/" path, none for anything else.
+    static std::optional<NetEaseDisplayImage> buildDisplayImageProvider(const QString &raw);
+    // The key a cover of this text is cached under: the first candidate, or the text itself when
+    // it is no network address.
+    static std::optional<QString> buildCacheKey(const QString &raw);
+    // The headers of every request to the image host, in the order they are sent.
+    static ArtworkUrlUtils::Headers requestHeaders();
+
+    static bool _prefersHttpsFirst(const QUrl &uri);
+    static QString _buildDisplayUrl(const QUrl &uri);
+};
