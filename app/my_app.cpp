@@ -11,6 +11,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/dac_home/dac_home_screen.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
@@ -86,6 +87,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DeviceScreen::registerInShell();
     CorviDeviceSettingsScreen::registerInDeviceTab();
     LibraryHomeEntry::registerInShell();
+    DacHomeScreen::registerInShell();
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
     DeviceAddInitialScreen::registerWithSplash();

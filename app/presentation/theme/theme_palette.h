@@ -58,6 +58,7 @@ struct ThemePalette {
     QColor signalBad;        //   bad (and failed checks)
     QColor noteBullet;       // the bullets of release notes
     QColor badge;            // the small red dot of a row with news
+    QColor outputAccent;     // everything about a DAC's output port (the input side uses accent)
 
     int pagePadding = 16;
     int cardRadius = 16;
