@@ -20,9 +20,12 @@
 #include "providers/theme_provider.h"
 #include "sim_settings_routes.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
 #include <QCoro/QCoroTimer>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 #include <QtTest/QtTest>
 #include <QtWidgets/QVBoxLayout>
 
@@ -165,6 +168,20 @@ struct PageRig {
         sim.reset();
     }
 };
+
+// Saves a grab of the widget as build-test/screenshots/<area>/<name>.png, after checking that it drew something.
+inline void saveScreenshot(QWidget *widget, const QString &area, const QString &name)
+{
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/") + area);
+    QDir().mkpath(dir);
+    const QImage image = widget->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
+    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
 
 // Chooses a line of a chooser list with the keyboard, as a user of the desktop would.
 inline void chooseRow(ChoiceListView *list, int row)

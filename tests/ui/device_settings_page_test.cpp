@@ -327,17 +327,17 @@ private Q_SLOTS:
         QVERIFY(PageRig::waitFor([this] { return rig.settingsReads() >= 1; }));
         struct Case {
             const char *row;
-            bool refresh;
+            int reads; // the page's own read after its first frame, and this page's on return
         };
-        for (const Case &c : {Case{"screensaver", true}, Case{"network", false}, Case{"ambientLight", true}}) {
+        for (const Case &c : {Case{"screensaver", 1}, Case{"network", 0}, Case{"ambientLight", 2}}) {
             const int reads = rig.settingsReads();
             // This player has no ambient light, so its row is hidden; its tap path is the same.
             page().valueRow(QString::fromLatin1(c.row))->click();
             QVERIFY(PageRig::waitFor([this] { return rig.settled() && rig.root->currentRoute()->page() != rig.page.data(); }));
             QTest::keyClick(rig.root->currentRoute()->page(), Qt::Key_Escape);
             QVERIFY(PageRig::waitFor([this] { return rig.settled() && rig.root->currentRoute()->page() == rig.page.data(); }));
-            if (c.refresh)
-                QVERIFY2(PageRig::waitFor([&] { return rig.settingsReads() == reads + 1; }), c.row);
+            if (c.reads > 0)
+                QVERIFY2(PageRig::waitFor([&] { return rig.settingsReads() == reads + c.reads; }), c.row);
             else {
                 QTest::qWait(100);
                 QCOMPARE(rig.settingsReads(), reads);

@@ -12,22 +12,9 @@ namespace {
 
 const QString kShotsHost = QStringLiteral("127.0.135.3");
 
-QString shotDir()
-{
-    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/device_settings"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 void save(QWidget *widget, const QString &name)
 {
-    const QImage image = widget->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    saveScreenshot(widget, QStringLiteral("device_settings"), name);
 }
 
 } // namespace

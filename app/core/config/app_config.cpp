@@ -21,6 +21,10 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::mobileSupportPort, "443"},
     ConfigEntry{ConfigKeys::mobileSupportPinnedCertificate, "assets/ota_platform_domain.der.b64"},
     ConfigEntry{ConfigKeys::tlsExtraCaFile, ""},
+    // Placeholders until the build is configured with the maker's values.
+    ConfigEntry{ConfigKeys::makerWebsite, "www.velmora.com"},
+    ConfigEntry{ConfigKeys::websiteFilingNumber, "ICP 00000000-1"},
+    ConfigEntry{ConfigKeys::websiteFilingLookupUrl, "https://filing.velmora.invalid/"},
 };
 
 QString overrideKey(const char *key)

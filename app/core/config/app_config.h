@@ -31,6 +31,11 @@ inline constexpr char mobileSupportPinnedCertificate[] = "mobile_support_pinned_
 // A PEM file of authorities that the update and support clients trust beside the system's.
 // Empty in a shipped build; the demo points it at the authority of its loopback fakes.
 inline constexpr char tlsExtraCaFile[] = "tls_extra_ca_file";
+// The maker's web address closing the player's information page (shown, not opened), and the
+// web-site filing record number with the public lookup page of the player's About page.
+inline constexpr char makerWebsite[] = "maker_website";
+inline constexpr char websiteFilingNumber[] = "website_filing_number";
+inline constexpr char websiteFilingLookupUrl[] = "website_filing_lookup_url";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

@@ -503,6 +503,7 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 已配网	Network set up
 设备地址为空	The device address is empty
 联动音量设置未生效	The linked volume change did not take effect
+WebSocket未连接，无法发送设置查询指令	WebSocket not connected, cannot send the settings command
 未知	Unknown
 该风格下没有歌曲	This genre has no songs
 发送播放全部指令失败	Failed to send the play-all command

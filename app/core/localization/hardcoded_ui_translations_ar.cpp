@@ -481,6 +481,7 @@ Unknown source	مصدر غير معروف
 Network set up	تم إعداد الشبكة
 The device address is empty	عنوان الجهاز فارغ
 The linked volume change did not take effect	لم يسرِ تغيير مستوى الصوت المرتبط
+WebSocket not connected, cannot send the settings command	WebSocket غير متصل، تعذّر إرسال أمر الإعدادات
 Unknown	غير معروف
 This genre has no songs	لا توجد أغانٍ في هذا النوع
 Failed to send the play-all command	تعذّر إرسال أمر تشغيل الكل

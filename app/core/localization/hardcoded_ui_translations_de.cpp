@@ -481,6 +481,7 @@ Unknown source	Unbekannte Quelle
 Network set up	Netzwerk eingerichtet
 The device address is empty	Die Geräteadresse ist leer
 The linked volume change did not take effect	Die Änderung der verknüpften Lautstärke wurde nicht übernommen
+WebSocket not connected, cannot send the settings command	WebSocket nicht verbunden, der Einstellungsbefehl kann nicht gesendet werden
 Unknown	Unbekannt
 This genre has no songs	Dieses Genre enthält keine Titel
 Failed to send the play-all command	Der Befehl „Alle abspielen“ konnte nicht gesendet werden

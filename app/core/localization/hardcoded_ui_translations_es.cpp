@@ -481,6 +481,7 @@ Unknown source	Fuente desconocida
 Network set up	Red configurada
 The device address is empty	La dirección del dispositivo está vacía
 The linked volume change did not take effect	El cambio de volumen vinculado no se aplicó
+WebSocket not connected, cannot send the settings command	WebSocket no conectado, no se puede enviar el comando de ajustes
 Unknown	Desconocido
 This genre has no songs	Este género no tiene canciones
 Failed to send the play-all command	No se pudo enviar la orden de reproducir todo

@@ -481,6 +481,7 @@ Unknown source	Source inconnue
 Network set up	Réseau configuré
 The device address is empty	L'adresse de l'appareil est vide
 The linked volume change did not take effect	Le changement du volume lié n’a pas été appliqué
+WebSocket not connected, cannot send the settings command	WebSocket non connecté, impossible d'envoyer la commande de réglage
 Unknown	Inconnu
 This genre has no songs	Ce genre ne contient aucun titre
 Failed to send the play-all command	Impossible d’envoyer la commande « Tout lire »

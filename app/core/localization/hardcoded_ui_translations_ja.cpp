@@ -481,6 +481,7 @@ Unknown source	不明なソース
 Network set up	ネットワーク設定済み
 The device address is empty	デバイスのアドレスが空です
 The linked volume change did not take effect	リンク音量の変更が反映されませんでした
+WebSocket not connected, cannot send the settings command	WebSocketが接続されていないため、設定コマンドを送信できません
 Unknown	不明
 This genre has no songs	このジャンルには曲がありません
 Failed to send the play-all command	すべて再生のコマンドを送信できませんでした

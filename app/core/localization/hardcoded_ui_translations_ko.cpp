@@ -481,6 +481,7 @@ Unknown source	알 수 없는 출처
 Network set up	네트워크 설정됨
 The device address is empty	기기 주소가 비어 있습니다
 The linked volume change did not take effect	연결된 볼륨 변경이 적용되지 않았습니다
+WebSocket not connected, cannot send the settings command	WebSocket이 연결되지 않아 설정 명령을 보낼 수 없습니다
 Unknown	알 수 없음
 This genre has no songs	이 장르에는 곡이 없습니다
 Failed to send the play-all command	전체 재생 명령을 보내지 못했습니다

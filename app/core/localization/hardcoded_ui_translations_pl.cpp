@@ -481,6 +481,7 @@ Unknown source	Nieznane źródło
 Network set up	Sieć skonfigurowana
 The device address is empty	Adres urządzenia jest pusty
 The linked volume change did not take effect	Zmiana połączonej głośności nie została zastosowana
+WebSocket not connected, cannot send the settings command	WebSocket nie jest połączony, nie można wysłać polecenia ustawień
 Unknown	Nieznane
 This genre has no songs	Ten gatunek nie zawiera utworów
 Failed to send the play-all command	Nie udało się wysłać polecenia odtwarzania wszystkiego

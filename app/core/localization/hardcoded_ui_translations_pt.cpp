@@ -481,6 +481,7 @@ Unknown source	Fonte desconhecida
 Network set up	Rede configurada
 The device address is empty	O endereço do dispositivo está vazio
 The linked volume change did not take effect	A alteração do volume vinculado não foi aplicada
+WebSocket not connected, cannot send the settings command	WebSocket não conectado, não é possível enviar o comando de configuração
 Unknown	Desconhecido
 This genre has no songs	Este género não tem músicas
 Failed to send the play-all command	Não foi possível enviar o comando para reproduzir tudo

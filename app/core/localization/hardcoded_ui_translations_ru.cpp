@@ -481,6 +481,7 @@ Unknown source	Неизвестный источник
 Network set up	Сеть настроена
 The device address is empty	Адрес устройства пуст
 The linked volume change did not take effect	Изменение связанной громкости не применилось
+WebSocket not connected, cannot send the settings command	WebSocket не подключён, не удаётся отправить команду настройки
 Unknown	Неизвестно
 This genre has no songs	В этом жанре нет композиций
 Failed to send the play-all command	Не удалось отправить команду «Воспроизвести все»

@@ -5,6 +5,7 @@
 #include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_settings_routes.h"
 #include "sim_sound_routes.h"
 
 #include <utility>
@@ -114,6 +115,16 @@ void apply(DeviceSimulator &sim)
             playlist.paths.append(listedPath(sim.library(), song));
         library.playlists.append(playlist);
     }
+
+    // The demo player has an ambient light to set up from its settings page.
+    nlohmann::ordered_json &display = sim.settings().groups["display"];
+    display["ambient_light_supported"] = true;
+    display["ambient_light_status"] = true;
+    display["ambient_light_mode"] = 2;
+    display["ambient_light_red"] = 0;
+    display["ambient_light_green"] = 170;
+    display["ambient_light_blue"] = 255;
+    display["ambient_light_brightness"] = 180;
 
     SimPlayback &playback = sim.playback();
     playback.queue = queueSongs();

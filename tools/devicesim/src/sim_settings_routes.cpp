@@ -198,6 +198,13 @@ void SimSettings::reset(SimSeries newSeries)
     }
 }
 
+bool SimSettings::hasAmbientLight() const
+{
+    if (const std::optional<bool> flag = flagOf(groups.value("display", Json::object()), "ambient_light_supported"))
+        return *flag;
+    return series == SimSeries::allInOne;
+}
+
 bool SimSettings::outputHasLocalVolume() const
 {
     const SimAudioPort *port = findPort(outputPorts, output);
@@ -331,6 +338,8 @@ Json SimSettings::applyCommand(const Json &c, QStringList *pushes)
     }
     if (refuseCommands)
         return refusal("command refused");
+    if (acceptWithoutApplying)
+        return envelope(1, "success", true);
 
     const bool httpOnly = op.startsWith(QLatin1String("changeAmbientLight"))
                           || (op == QLatin1String("changeScreenSaverStyle") && intOf(c, "changeScreenSaverStyle").value_or(0) >= 5);
@@ -465,7 +474,7 @@ Json SimSettings::applyCommand(const Json &c, QStringList *pushes)
         }
     } else if (op == QLatin1String("changeScreenSaverStyle")) {
         setInt(display, "screen_saver_style", "changeScreenSaverStyle", 0, 6);
-    } else if (httpOnly && series != SimSeries::allInOne) {
+    } else if (httpOnly && !hasAmbientLight()) {
         return refusal("ambient light not supported");
     } else if (op == QLatin1String("changeAmbientLightColor")) {
         const char *keys[][2] = {{"ambientLightRed", "ambient_light_red"}, {"ambientLightGreen", "ambient_light_green"},

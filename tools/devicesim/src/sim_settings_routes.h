@@ -61,6 +61,7 @@ struct SimSettings {
     bool oldFirmware = false;      // answers code 200 without data, and knows no ambient light or styles 5 and 6
     bool hangUpOnRestart = true;   // the player drops the connection right after a restart request
     bool unconfirmedRoutes = false; // route changes are accepted but never confirmed
+    bool acceptWithoutApplying = false; // settings commands answer success and change nothing, so a re-read shows the old values
 
     // A scripted rename over the WebSocket (sim_device_tab_script.h): when set, it answers the
     // rename itself, possibly later, instead of the immediate push.
@@ -69,10 +70,12 @@ struct SimSettings {
     // What the app did.
     QStringList operates;  // every settings command, HTTP or WebSocket, in order
     int restarts = 0;
-    int factoryResets = 0;
+    int factoryResets = 0;  // {"type":"restoreFactory"} received on the WebSocket
     int closeRequests = 0;
 
     void reset(SimSeries series);
+    // Whether the player has an ambient light: its display group says so, else its series does.
+    bool hasAmbientLight() const;
     bool outputHasLocalVolume() const;
     int volumeLockReason() const;
     bool canAdjustVolume() const;

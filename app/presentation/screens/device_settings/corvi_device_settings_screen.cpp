@@ -6,8 +6,11 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/screens/device_settings/about_screens.h"
+#include "presentation/screens/device_settings/ambient_light_settings_screen.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
 #include "presentation/screens/device_settings/device_settings_sheets.h"
+#include "presentation/screens/device_settings/screensaver_settings_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/choice_list_view.h"
 #include "presentation/widgets/common/app_dialog.h"
@@ -86,8 +89,18 @@ CorviDeviceSettingsScreen::Hooks defaultHooks()
     h.openSoundOptimization = [](QWidget *context) {
         pushPlaceholder(context, S::of(context).roomCalibrationTitle(), QStringLiteral("/sound_optimization"));
     };
-    h.buildSubPage = [](CorviDeviceSettingsScreen::SubPage, const QString &title) -> QWidget * {
-        return new SubPagePlaceholder(title);
+    h.buildSubPage = [](CorviDeviceSettingsScreen::SubPage page, const QString &) -> QWidget * {
+        switch (page) {
+        case CorviDeviceSettingsScreen::SubPage::screensaver:
+            return new ScreensaverSettingsScreen;
+        case CorviDeviceSettingsScreen::SubPage::ambientLight:
+            return new AmbientLightSettingsScreen;
+        case CorviDeviceSettingsScreen::SubPage::network:
+            return new NetworkSettingsScreen;
+        case CorviDeviceSettingsScreen::SubPage::about:
+            return new AboutScreen;
+        }
+        return nullptr;
     };
     h.sleep = [](milliseconds d) -> QCoro::Task<> { co_await QCoro::sleepFor(d); };
     h.today = [] { return QDate::currentDate(); };
