@@ -16,6 +16,7 @@
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/home/fullscreen_player_screen.h"
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
@@ -90,6 +91,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DacHomeScreen::registerInShell();
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
+    FullscreenPlayerScreen::registerWithPlayerNavigator();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
 

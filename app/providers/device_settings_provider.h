@@ -161,6 +161,8 @@ public:
     QCoro::Task<bool> requestAudioOutput();
     QCoro::Task<bool> updateAudioInputPort(QString routeId);
     QCoro::Task<bool> _updateAudioOutputPort(QString routeId, bool allowDuringInputSwitch = false);
+    // Switches the output; refused while an input or output switch runs.
+    QCoro::Task<bool> updateAudioOutputPort(QString routeId) { return _updateAudioOutputPort(std::move(routeId), false); }
     QCoro::Task<bool> updateAudioOutputGain(qint64 gainDb);
     bool currentOutputSupportsLocalVolume() const;
     VolumeAdjustCheck checkCanAdjustVolumeSync() const;

@@ -4,6 +4,7 @@
 #include "data/services/websocket_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/home_volume_control.h"
+#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "providers/device_settings_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 #include "support/test_registry.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         settings->_applyAudioStatusData(audioState(volume.constData(), limit.constData()));
         QCOMPARE(control->labelText(), label);
         QCOMPARE(control->state().shownLimit, shownLimit);
-        QCOMPARE(control->bar()->limit(), shownLimit);
+        QCOMPARE(control->bar()->maxValue(), shownLimit);
     }
 
     // Plus steps up to the limit and then sends nothing more; minus steps down.
@@ -177,39 +178,38 @@ private Q_SLOTS:
         QFETCH(QString, labelAtLimit);
         setScale(raw);
         settings->_applyAudioStatusData(audioState("43", "-20"));
-        _HomeVolumeBar *bar = control->bar();
-        click(bar, bar->plusRect().center());
+        HomeAudioStreamVolumeBar *bar = control->bar();
+        click(bar->plusButton(), bar->plusButton()->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, ::vhtest::waitBudget(3000));
         QCOMPARE(lastSentVolume(), QStringLiteral("-20"));
         QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, ::vhtest::waitBudget(3000));
         QCOMPARE(control->labelText(), labelAtLimit);
         nowMs += 1000;
-        click(bar, bar->plusRect().center());
+        click(bar->plusButton(), bar->plusButton()->rect().center());
         QTest::qWait(50);
         QCOMPARE(commandCount(), 1);
-        click(bar, bar->minusRect().center());
+        click(bar->minusButton(), bar->minusButton()->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 2, ::vhtest::waitBudget(3000));
         QCOMPARE(lastSentVolume(), QStringLiteral("-21"));
         QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 43, ::vhtest::waitBudget(3000));
     }
 
-    // A slide past the limit stops at the limit; with gradual sliding off only the release sends.
+    // A slide past the limit stops at the limit; with gradual sliding off the drag sets the value.
     void slideClampsToTheLimit()
     {
         setScale(true);
         settings->_applyAudioStatusData(audioState("10", "-20"));
         slider.setEnableGradualVolumeSliding(false);
-        _HomeVolumeBar *bar = control->bar();
-        const QRectF track = bar->trackRect();
-        const int y = int(track.center().y());
-        press(bar, QPoint(int(track.left() + track.width() * 0.3), y));
-        move(bar, QPoint(int(track.left() + track.width() * 0.6), y));
-        QTest::qWait(50);
-        QCOMPARE(commandCount(), 0);
-        release(bar, QPoint(int(track.right()) + 20, y));
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(), 1, ::vhtest::waitBudget(3000));
-        QCOMPARE(lastSentVolume(), QStringLiteral("-20"));
+        HorizontalVolumeControl *track = control->bar()->control();
+        const QRectF area = track->trackArea();
+        const int y = int(area.center().y());
+        const int from = int(track->xForValue(10));
+        press(track, QPoint(from, y));
+        move(track, QPoint(from + 20, y));
+        move(track, QPoint(int(area.right()) + 20, y));
+        release(track, QPoint(int(area.right()) + 20, y));
         QTRY_COMPARE_WITH_TIMEOUT(sim->settings().volume, 44, ::vhtest::waitBudget(3000));
+        QCOMPARE(lastSentVolume(), QStringLiteral("-20"));
         QCOMPARE(control->labelText(), QStringLiteral("44"));
         slider.setEnableGradualVolumeSliding(true);
     }
@@ -225,17 +225,18 @@ private Q_SLOTS:
         locked["volumeLockReason"] = 1;
         settings->_applyAudioStatusData(locked);
         QSignalSpy refused(control, &HomeVolumeControl::refusalShown);
-        _HomeVolumeBar *bar = control->bar();
-        click(bar, bar->plusRect().center());
-        click(bar, bar->minusRect().center());
+        HomeAudioStreamVolumeBar *bar = control->bar();
+        click(bar->plusButton(), bar->plusButton()->rect().center());
+        click(bar->minusButton(), bar->minusButton()->rect().center());
         QCOMPARE(refused.count(), 2);
         QCOMPARE(refused.first().first().toString(), kFixed);
-        const QRectF track = bar->trackRect();
+        HorizontalVolumeControl *slide = bar->control();
+        const QRectF track = slide->trackArea();
         const int y = int(track.center().y());
-        press(bar, QPoint(int(track.left() + 10), y));
-        for (int x = 20; x < 120; x += 20)
-            move(bar, QPoint(int(track.left()) + x, y));
-        release(bar, QPoint(int(track.left() + 120), y));
+        press(slide, QPoint(int(track.left() + 50), y));
+        for (int x = 60; x < 160; x += 20)
+            move(slide, QPoint(int(track.left()) + x, y));
+        release(slide, QPoint(int(track.left() + 160), y));
         QCOMPARE(refused.count(), 3);
         QTest::qWait(50);
         QCOMPARE(commandCount(), 0);

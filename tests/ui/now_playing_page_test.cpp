@@ -15,6 +15,7 @@
 #include "presentation/screens/music_screen/music_screen_rows.h"
 #include "presentation/screens/shell/mini_player_binding.h"
 #include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "presentation/widgets/player/player_display_controls_sheet.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"

@@ -505,6 +505,15 @@ KUGOU HiFi播放失败	KUGOU HiFi playback failed
 联动音量设置未生效	The linked volume change did not take effect
 WebSocket未连接，无法发送设置查询指令	WebSocket not connected, cannot send the settings command
 未知	Unknown
+无法获取音频输出口信息，请稍后再试	Unable to get the audio output information, please try again later
+当前 DSD 输出方式不支持本机调音量，请使用后级设备调节音量	The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device
+当前音频格式不支持本机调音量，请使用后级设备调节音量	The current audio format does not support volume control on this device, please adjust the volume on the downstream device
+当前为数字固定音量模式，请使用后级设备调节音量	Fixed digital volume is on, please adjust the volume on the downstream device
+无法获取音频直通状态，请稍后再试	Unable to get the audio pass-through state, please try again later
+当前音频输出口处于音频直通模式，无法调节音量	The audio output is in pass-through mode, the volume cannot be adjusted
+设备未确认输入通道切换	The device did not confirm the input switch
+设备未确认输出通道切换	The device did not confirm the output switch
+设备未确认输出增益设置	The device did not confirm the output gain setting
 该风格下没有歌曲	This genre has no songs
 发送播放全部指令失败	Failed to send the play-all command
 已添加到播放列表	Added to play queue

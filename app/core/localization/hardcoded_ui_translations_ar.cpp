@@ -483,6 +483,15 @@ The device address is empty	عنوان الجهاز فارغ
 The linked volume change did not take effect	لم يسرِ تغيير مستوى الصوت المرتبط
 WebSocket not connected, cannot send the settings command	WebSocket غير متصل، تعذّر إرسال أمر الإعدادات
 Unknown	غير معروف
+Unable to get the audio output information, please try again later	تعذّر الحصول على معلومات مخرج الصوت، يُرجى المحاولة لاحقًا
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	وضع إخراج DSD الحالي لا يدعم التحكم في مستوى الصوت على هذا الجهاز، يُرجى ضبط مستوى الصوت على الجهاز التالي
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	تنسيق الصوت الحالي لا يدعم التحكم في مستوى الصوت على هذا الجهاز، يُرجى ضبط مستوى الصوت على الجهاز التالي
+Fixed digital volume is on, please adjust the volume on the downstream device	مستوى الصوت الرقمي الثابت مفعّل، يُرجى ضبط مستوى الصوت على الجهاز التالي
+Unable to get the audio pass-through state, please try again later	تعذّر الحصول على حالة التمرير المباشر للصوت، يُرجى المحاولة لاحقًا
+The audio output is in pass-through mode, the volume cannot be adjusted	مخرج الصوت في وضع التمرير المباشر، لا يمكن ضبط مستوى الصوت
+The device did not confirm the input switch	لم يؤكد الجهاز تبديل الإدخال
+The device did not confirm the output switch	لم يؤكد الجهاز تبديل الإخراج
+The device did not confirm the output gain setting	لم يؤكد الجهاز ضبط كسب الإخراج
 This genre has no songs	لا توجد أغانٍ في هذا النوع
 Failed to send the play-all command	تعذّر إرسال أمر تشغيل الكل
 Add failed, please check device connection	فشلت الإضافة، يرجى التحقق من اتصال الجهاز

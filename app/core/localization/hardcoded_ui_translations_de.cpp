@@ -483,6 +483,15 @@ The device address is empty	Die Geräteadresse ist leer
 The linked volume change did not take effect	Die Änderung der verknüpften Lautstärke wurde nicht übernommen
 WebSocket not connected, cannot send the settings command	WebSocket nicht verbunden, der Einstellungsbefehl kann nicht gesendet werden
 Unknown	Unbekannt
+Unable to get the audio output information, please try again later	Die Informationen zum Audioausgang sind nicht verfügbar, bitte später erneut versuchen
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	Der aktuelle DSD-Ausgabemodus unterstützt keine Lautstärkeregelung an diesem Gerät, bitte die Lautstärke am nachgeschalteten Gerät einstellen
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	Das aktuelle Audioformat unterstützt keine Lautstärkeregelung an diesem Gerät, bitte die Lautstärke am nachgeschalteten Gerät einstellen
+Fixed digital volume is on, please adjust the volume on the downstream device	Feste digitale Lautstärke ist aktiv, bitte die Lautstärke am nachgeschalteten Gerät einstellen
+Unable to get the audio pass-through state, please try again later	Der Durchleitungsstatus des Audios ist nicht verfügbar, bitte später erneut versuchen
+The audio output is in pass-through mode, the volume cannot be adjusted	Der Audioausgang ist im Durchleitungsmodus, die Lautstärke kann nicht geändert werden
+The device did not confirm the input switch	Das Gerät hat den Eingangswechsel nicht bestätigt
+The device did not confirm the output switch	Das Gerät hat den Ausgangswechsel nicht bestätigt
+The device did not confirm the output gain setting	Das Gerät hat die Ausgangsverstärkung nicht bestätigt
 This genre has no songs	Dieses Genre enthält keine Titel
 Failed to send the play-all command	Der Befehl „Alle abspielen“ konnte nicht gesendet werden
 Add failed, please check device connection	Hinzufügen fehlgeschlagen, bitte Geräteverbindung prüfen

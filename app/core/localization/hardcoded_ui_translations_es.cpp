@@ -483,6 +483,15 @@ The device address is empty	La dirección del dispositivo está vacía
 The linked volume change did not take effect	El cambio de volumen vinculado no se aplicó
 WebSocket not connected, cannot send the settings command	WebSocket no conectado, no se puede enviar el comando de ajustes
 Unknown	Desconocido
+Unable to get the audio output information, please try again later	No se pudo obtener la información de la salida de audio, inténtalo más tarde
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	El modo de salida DSD actual no admite el control de volumen en este dispositivo, ajusta el volumen en el equipo conectado
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	El formato de audio actual no admite el control de volumen en este dispositivo, ajusta el volumen en el equipo conectado
+Fixed digital volume is on, please adjust the volume on the downstream device	El volumen digital fijo está activado, ajusta el volumen en el equipo conectado
+Unable to get the audio pass-through state, please try again later	No se pudo obtener el estado de paso directo del audio, inténtalo más tarde
+The audio output is in pass-through mode, the volume cannot be adjusted	La salida de audio está en modo de paso directo, no se puede ajustar el volumen
+The device did not confirm the input switch	El dispositivo no confirmó el cambio de entrada
+The device did not confirm the output switch	El dispositivo no confirmó el cambio de salida
+The device did not confirm the output gain setting	El dispositivo no confirmó la ganancia de salida
 This genre has no songs	Este género no tiene canciones
 Failed to send the play-all command	No se pudo enviar la orden de reproducir todo
 Add failed, please check device connection	Error al añadir, compruebe la conexión del dispositivo

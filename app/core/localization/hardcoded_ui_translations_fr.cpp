@@ -483,6 +483,15 @@ The device address is empty	L'adresse de l'appareil est vide
 The linked volume change did not take effect	Le changement du volume lié n’a pas été appliqué
 WebSocket not connected, cannot send the settings command	WebSocket non connecté, impossible d'envoyer la commande de réglage
 Unknown	Inconnu
+Unable to get the audio output information, please try again later	Impossible d’obtenir les informations de la sortie audio, veuillez réessayer plus tard
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	Le mode de sortie DSD actuel ne permet pas de régler le volume sur cet appareil, veuillez régler le volume sur l’appareil en aval
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	Le format audio actuel ne permet pas de régler le volume sur cet appareil, veuillez régler le volume sur l’appareil en aval
+Fixed digital volume is on, please adjust the volume on the downstream device	Le volume numérique fixe est activé, veuillez régler le volume sur l’appareil en aval
+Unable to get the audio pass-through state, please try again later	Impossible d’obtenir l’état du mode direct audio, veuillez réessayer plus tard
+The audio output is in pass-through mode, the volume cannot be adjusted	La sortie audio est en mode direct, le volume ne peut pas être réglé
+The device did not confirm the input switch	L’appareil n’a pas confirmé le changement d’entrée
+The device did not confirm the output switch	L’appareil n’a pas confirmé le changement de sortie
+The device did not confirm the output gain setting	L’appareil n’a pas confirmé le gain de sortie
 This genre has no songs	Ce genre ne contient aucun titre
 Failed to send the play-all command	Impossible d’envoyer la commande « Tout lire »
 Add failed, please check device connection	Échec de l’ajout, vérifiez la connexion de l’appareil

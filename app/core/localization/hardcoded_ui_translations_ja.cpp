@@ -483,6 +483,15 @@ The device address is empty	デバイスのアドレスが空です
 The linked volume change did not take effect	リンク音量の変更が反映されませんでした
 WebSocket not connected, cannot send the settings command	WebSocketが接続されていないため、設定コマンドを送信できません
 Unknown	不明
+Unable to get the audio output information, please try again later	オーディオ出力の情報を取得できません。しばらくしてから再試行してください
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	現在のDSD出力モードではこの機器で音量を調整できません。接続先の機器で音量を調整してください
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	現在のオーディオ形式ではこの機器で音量を調整できません。接続先の機器で音量を調整してください
+Fixed digital volume is on, please adjust the volume on the downstream device	デジタル固定音量が有効です。接続先の機器で音量を調整してください
+Unable to get the audio pass-through state, please try again later	オーディオのパススルー状態を取得できません。しばらくしてから再試行してください
+The audio output is in pass-through mode, the volume cannot be adjusted	オーディオ出力がパススルーモードのため、音量を調整できません
+The device did not confirm the input switch	機器が入力の切り替えを確認しませんでした
+The device did not confirm the output switch	機器が出力の切り替えを確認しませんでした
+The device did not confirm the output gain setting	機器が出力ゲインの設定を確認しませんでした
 This genre has no songs	このジャンルには曲がありません
 Failed to send the play-all command	すべて再生のコマンドを送信できませんでした
 Add failed, please check device connection	追加に失敗しました。デバイスの接続を確認してください

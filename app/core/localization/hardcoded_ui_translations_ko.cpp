@@ -483,6 +483,15 @@ The device address is empty	기기 주소가 비어 있습니다
 The linked volume change did not take effect	연결된 볼륨 변경이 적용되지 않았습니다
 WebSocket not connected, cannot send the settings command	WebSocket이 연결되지 않아 설정 명령을 보낼 수 없습니다
 Unknown	알 수 없음
+Unable to get the audio output information, please try again later	오디오 출력 정보를 가져올 수 없습니다. 잠시 후 다시 시도하세요
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	현재 DSD 출력 방식은 이 기기에서 볼륨 조절을 지원하지 않습니다. 연결된 기기에서 볼륨을 조절하세요
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	현재 오디오 형식은 이 기기에서 볼륨 조절을 지원하지 않습니다. 연결된 기기에서 볼륨을 조절하세요
+Fixed digital volume is on, please adjust the volume on the downstream device	디지털 고정 볼륨이 켜져 있습니다. 연결된 기기에서 볼륨을 조절하세요
+Unable to get the audio pass-through state, please try again later	오디오 패스스루 상태를 가져올 수 없습니다. 잠시 후 다시 시도하세요
+The audio output is in pass-through mode, the volume cannot be adjusted	오디오 출력이 패스스루 모드여서 볼륨을 조절할 수 없습니다
+The device did not confirm the input switch	기기가 입력 전환을 확인하지 않았습니다
+The device did not confirm the output switch	기기가 출력 전환을 확인하지 않았습니다
+The device did not confirm the output gain setting	기기가 출력 게인 설정을 확인하지 않았습니다
 This genre has no songs	이 장르에는 곡이 없습니다
 Failed to send the play-all command	전체 재생 명령을 보내지 못했습니다
 Add failed, please check device connection	추가하지 못했습니다. 기기 연결을 확인하세요

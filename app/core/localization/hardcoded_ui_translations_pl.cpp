@@ -483,6 +483,15 @@ The device address is empty	Adres urządzenia jest pusty
 The linked volume change did not take effect	Zmiana połączonej głośności nie została zastosowana
 WebSocket not connected, cannot send the settings command	WebSocket nie jest połączony, nie można wysłać polecenia ustawień
 Unknown	Nieznane
+Unable to get the audio output information, please try again later	Nie udało się pobrać informacji o wyjściu audio, spróbuj ponownie później
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	Bieżący tryb wyjścia DSD nie obsługuje regulacji głośności w tym urządzeniu, ustaw głośność na urządzeniu podłączonym dalej
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	Bieżący format audio nie obsługuje regulacji głośności w tym urządzeniu, ustaw głośność na urządzeniu podłączonym dalej
+Fixed digital volume is on, please adjust the volume on the downstream device	Włączona jest stała głośność cyfrowa, ustaw głośność na urządzeniu podłączonym dalej
+Unable to get the audio pass-through state, please try again later	Nie udało się pobrać stanu trybu bezpośredniego audio, spróbuj ponownie później
+The audio output is in pass-through mode, the volume cannot be adjusted	Wyjście audio jest w trybie bezpośrednim, nie można regulować głośności
+The device did not confirm the input switch	Urządzenie nie potwierdziło przełączenia wejścia
+The device did not confirm the output switch	Urządzenie nie potwierdziło przełączenia wyjścia
+The device did not confirm the output gain setting	Urządzenie nie potwierdziło wzmocnienia wyjścia
 This genre has no songs	Ten gatunek nie zawiera utworów
 Failed to send the play-all command	Nie udało się wysłać polecenia odtwarzania wszystkiego
 Add failed, please check device connection	Nie udało się dodać, sprawdź połączenie z urządzeniem

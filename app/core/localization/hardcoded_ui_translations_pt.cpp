@@ -483,6 +483,15 @@ The device address is empty	O endereço do dispositivo está vazio
 The linked volume change did not take effect	A alteração do volume vinculado não foi aplicada
 WebSocket not connected, cannot send the settings command	WebSocket não conectado, não é possível enviar o comando de configuração
 Unknown	Desconhecido
+Unable to get the audio output information, please try again later	Não foi possível obter as informações da saída de áudio, tente novamente mais tarde
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	O modo de saída DSD atual não permite ajustar o volume neste dispositivo, ajuste o volume no equipamento seguinte
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	O formato de áudio atual não permite ajustar o volume neste dispositivo, ajuste o volume no equipamento seguinte
+Fixed digital volume is on, please adjust the volume on the downstream device	O volume digital fixo está ativado, ajuste o volume no equipamento seguinte
+Unable to get the audio pass-through state, please try again later	Não foi possível obter o estado de passagem direta do áudio, tente novamente mais tarde
+The audio output is in pass-through mode, the volume cannot be adjusted	A saída de áudio está no modo de passagem direta, não é possível ajustar o volume
+The device did not confirm the input switch	O dispositivo não confirmou a troca de entrada
+The device did not confirm the output switch	O dispositivo não confirmou a troca de saída
+The device did not confirm the output gain setting	O dispositivo não confirmou o ganho de saída
 This genre has no songs	Este género não tem músicas
 Failed to send the play-all command	Não foi possível enviar o comando para reproduzir tudo
 Add failed, please check device connection	Falha ao adicionar, verifique a ligação do dispositivo

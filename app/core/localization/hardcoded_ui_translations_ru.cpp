@@ -483,6 +483,15 @@ The device address is empty	Адрес устройства пуст
 The linked volume change did not take effect	Изменение связанной громкости не применилось
 WebSocket not connected, cannot send the settings command	WebSocket не подключён, не удаётся отправить команду настройки
 Unknown	Неизвестно
+Unable to get the audio output information, please try again later	Не удалось получить сведения об аудиовыходе, повторите попытку позже
+The current DSD output mode does not support volume control on this device, please adjust the volume on the downstream device	Текущий режим вывода DSD не поддерживает регулировку громкости на этом устройстве, регулируйте громкость на подключённом устройстве
+The current audio format does not support volume control on this device, please adjust the volume on the downstream device	Текущий аудиоформат не поддерживает регулировку громкости на этом устройстве, регулируйте громкость на подключённом устройстве
+Fixed digital volume is on, please adjust the volume on the downstream device	Включена фиксированная цифровая громкость, регулируйте громкость на подключённом устройстве
+Unable to get the audio pass-through state, please try again later	Не удалось получить состояние прямой передачи звука, повторите попытку позже
+The audio output is in pass-through mode, the volume cannot be adjusted	Аудиовыход в режиме прямой передачи, громкость нельзя изменить
+The device did not confirm the input switch	Устройство не подтвердило переключение входа
+The device did not confirm the output switch	Устройство не подтвердило переключение выхода
+The device did not confirm the output gain setting	Устройство не подтвердило усиление выхода
 This genre has no songs	В этом жанре нет композиций
 Failed to send the play-all command	Не удалось отправить команду «Воспроизвести все»
 Add failed, please check device connection	Не удалось добавить, проверьте подключение устройства

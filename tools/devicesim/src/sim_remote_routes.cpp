@@ -3,6 +3,8 @@
 #include "device_simulator.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 namespace devicesim {
@@ -119,11 +121,31 @@ std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
         return reply(200, "success", true);
     });
 
-    sim.route("POST", QStringLiteral("/device/shutdown"), [state](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/device/shutdown"), [state, device](const RecordedRequest &r) {
         if (text(parseBody(r), "type") != QLatin1String("shutdownDevice"))
             return reply(400, "bad request", false);
+        if (state->refuseShutdown)
+            return reply(0, "shutdown refused", false);
         state->standby = true;
+        if (state->goOfflineOnShutdown) {
+            // The answer leaves first; then the player is gone from the network.
+            QPointer<DeviceSimulator> guard(device);
+            QTimer::singleShot(100, device, [guard] {
+                if (guard)
+                    guard->stop();
+            });
+        }
         return reply(200, "success", true);
+    });
+
+    // The WebSocket form of the keys: the same JSON object as the HTTP body.
+    QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [state](const QString &message) {
+        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(message.toStdString(), nullptr, false);
+        const QString type = text(body, "type");
+        if (type == QLatin1String("direction_key") && kDirections.contains(text(body, "direction")))
+            state->webSocketKeys.append(QStringLiteral("direction:") + text(body, "direction"));
+        else if (type == QLatin1String("system_key") && kSystemKeys.contains(text(body, "key")))
+            state->webSocketKeys.append(QStringLiteral("system:") + text(body, "key"));
     });
 
     sim.route("POST", QStringLiteral("/remote-input/poll"), [device, state](const RecordedRequest &r) {

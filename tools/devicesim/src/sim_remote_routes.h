@@ -20,6 +20,12 @@ struct SimRemote {
     QString display = QStringLiteral("player");
     bool standby = false;
     bool interceptInput = false;
+    // Keys that came as WebSocket frames (the app's fallback after an HTTP failure), in order.
+    QStringList webSocketKeys;
+    // A standby request takes the player off the network right after it answers.
+    bool goOfflineOnShutdown = false;
+    // The standby request is refused (the player answers code 0).
+    bool refuseShutdown = false;
     // Text-input requests by id; a poll hands out those after the client's cursor.
     struct InputRequest {
         QString requestId;

@@ -254,14 +254,15 @@ Json SimSettings::infoJson() const
 Json SimSettings::audioStatusData() const
 {
     const bool aio = series == SimSeries::allInOne;
-    auto selection = [](const QString &current, const QList<SimAudioPort> &ports) {
-        return Json{{"current", s(current)}, {"confirmed", true}, {"lastKnown", s(current)}, {"ports", portsJson(ports)}, {"error", nullptr}};
+    auto selection = [](const QString &current, const QList<SimAudioPort> &ports, const QString &error) {
+        return Json{{"current", s(current)}, {"confirmed", true}, {"lastKnown", s(current)}, {"ports", portsJson(ports)},
+                    {"error", error.isEmpty() ? Json() : Json(s(error))}};
     };
     Json d = Json::object();
     d["deviceModel"] = aio ? "VA-300" : "VX-100";
     d["decoderConnected"] = true;
-    d["input"] = selection(input, inputPorts);
-    d["output"] = selection(output, outputPorts);
+    d["input"] = selection(input, inputPorts, inputError);
+    d["output"] = selection(output, outputPorts, outputError);
     d["outputGain"] = {{"visible", gainSupported}, {"supported", gainSupported}, {"confirmed", true},
                        {"currentDb", gainSupported ? Json(gainDb) : Json()}, {"minDb", gainMinDb}, {"maxDb", gainMaxDb},
                        {"error", nullptr}};
@@ -586,11 +587,22 @@ std::shared_ptr<SimSettings> installSettingsRoutes(DeviceSimulator &sim)
         return HttpAnswer::json(dump(envelope(1, "success", state->audioStatusData())));
     });
 
-    sim.route("POST", QStringLiteral("/settings/audio/input"), [state](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/settings/audio/input"), [state, device](const RecordedRequest &r) {
         const QString target = textOf(parseBody(r.body), "target").value_or(QString());
         const SimAudioPort *port = findPort(state->inputPorts, target);
         if (!port || !port->available)
             return HttpAnswer::json(dump(envelope(0, "unknown input", Json{{"accepted", false}})));
+        if (state->refuseRouteSwitch)
+            return HttpAnswer::json(dump(envelope(0, "input switch refused", Json{{"accepted", false}})));
+        if (state->routeApplyDelayMs > 0) {
+            // Accepted now, applied later: a re-read after the delay shows it confirmed.
+            QTimer::singleShot(state->routeApplyDelayMs, device.data(), [state, target] { state->input = target; });
+            Json head = {{"accepted", true}, {"confirmed", false}, {"target", s(target)}};
+            Json data = state->audioStatusData();
+            data["input"]["confirmed"] = false;
+            head.update(data);
+            return HttpAnswer::json(dump(envelope(1, "success", std::move(head))));
+        }
         Json data = state->audioStatusData();
         if (!state->unconfirmedRoutes) {
             state->input = target;
@@ -603,11 +615,19 @@ std::shared_ptr<SimSettings> installSettingsRoutes(DeviceSimulator &sim)
         return HttpAnswer::json(dump(envelope(1, "success", std::move(head))));
     });
 
-    sim.route("POST", QStringLiteral("/settings/audio/output"), [state](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/settings/audio/output"), [state, device](const RecordedRequest &r) {
         const QString target = textOf(parseBody(r.body), "target").value_or(QString());
         const SimAudioPort *port = findPort(state->outputPorts, target);
         if (!port || !port->available)
             return HttpAnswer::json(dump(refusal("unknown output")));
+        if (state->refuseRouteSwitch)
+            return HttpAnswer::json(dump(refusal("output switch refused")));
+        if (state->routeApplyDelayMs > 0) {
+            QTimer::singleShot(state->routeApplyDelayMs, device.data(), [state, target] { state->output = target; });
+            Json data = state->audioStatusData();
+            data["output"]["confirmed"] = false;
+            return HttpAnswer::json(dump(envelope(1, "success", std::move(data))));
+        }
         if (!state->unconfirmedRoutes)
             state->output = target;
         Json data = state->audioStatusData();

@@ -61,6 +61,10 @@ struct SimSettings {
     bool oldFirmware = false;      // answers code 200 without data, and knows no ambient light or styles 5 and 6
     bool hangUpOnRestart = true;   // the player drops the connection right after a restart request
     bool unconfirmedRoutes = false; // route changes are accepted but never confirmed
+    int routeApplyDelayMs = 0;      // route changes are accepted unconfirmed and take effect this much later
+    bool refuseRouteSwitch = false; // route changes are refused (accepted false, code 0)
+    QString inputError;             // the "error" of the input and output selections of the status
+    QString outputError;
     bool acceptWithoutApplying = false; // settings commands answer success and change nothing, so a re-read shows the old values
 
     // A scripted rename over the WebSocket (sim_device_tab_script.h): when set, it answers the

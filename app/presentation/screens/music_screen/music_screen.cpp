@@ -6,6 +6,9 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "core/utils/volume_display_utils.h"
+#include "data/models/audio_route_status.h"
+#include "data/models/device_settings_info.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
@@ -24,6 +27,8 @@
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/player/audio_io_settings_sheet.h"
+#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "presentation/widgets/player/player_display_controls_sheet.h"
 #include "presentation/widgets/player/player_layout_metrics.h"
@@ -32,6 +37,7 @@
 #include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
 #include "providers/theme_provider.h"
+#include "providers/volume_slider_settings_provider.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
@@ -160,7 +166,7 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     , m_songInfo(new SongInfoView(m_content))
     , m_progress(new ProgressView(m_content))
     , m_transport(new TransportRow(m_content))
-    , m_volume(new VolumeRowPlaceholder(m_content))
+    , m_volume(new HomeAudioStreamVolumeBar(m_content))
     , m_routes(new RouteIconsRow(m_content))
 {
     setObjectName(QStringLiteral("music-screen"));
@@ -182,7 +188,22 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     m_content->setObjectName(QStringLiteral("player-content"));
     m_scroll->setWidget(m_content);
     m_volume->setObjectName(QStringLiteral("player-volume-section"));
-    m_volume->setEnabled(false);
+    m_volume->setShowLeadingIcon(true);
+    m_volume->setShowValueLabel(true);
+    {
+        HomeAudioStreamVolumeBar::Callbacks callbacks;
+        callbacks.canChangeVolume = [this] { return _canAdjustVolumeWithToast(); };
+        callbacks.onPressStart = [this] { _isVolumeAdjustToastShown = false; };
+        callbacks.onInteractionChanged = [this](bool pressed) { _setVolumeSliderInteracting(pressed); };
+        callbacks.onVolumeChanged = [this](double value, bool send) {
+            if (m_p.settings)
+                m_p.settings->updateDeviceVolume(
+                    send, VolumeDisplayUtils::rawVolumeFromDisplayValue(m_p.settings->usesRawVolumeScale(), value));
+        };
+        callbacks.onDecrease = [this] { _stepPlayerVolume(-1); };
+        callbacks.onIncrease = [this] { _stepPlayerVolume(1); };
+        m_volume->setCallbacks(std::move(callbacks));
+    }
     // Drags on the player content close the page; the handle closes it in lyrics mode too.
     m_handle->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
@@ -199,6 +220,7 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     connect(m_transport, &TransportRow::nextClicked, this, &MusicScreen::_handleNextPress);
     connect(m_transport, &TransportRow::queueClicked, this, &MusicScreen::_handleQueuePress);
     connect(m_routes, &RouteIconsRow::encyclopediaClicked, this, &MusicScreen::_openAiEncyclopediaScreen);
+    connect(m_routes, &RouteIconsRow::outputClicked, this, [this] { AudioIoSettingsSheet::show(this); });
     connect(m_routes, &RouteIconsRow::soundOptimizationClicked, this,
             [this] { runDetached(SoundOptimizationScreen::openIfSupported(this), QStringLiteral("sound optimisation entry")); });
     if (m_p.music)
@@ -244,6 +266,8 @@ void MusicScreen::_startUp()
         m_p.settings = AppScope::find<DeviceSettingsProvider>(this);
     if (!m_p.visual)
         m_p.visual = AppScope::find<NowPlayingVisualProvider>(this);
+    if (!m_p.slider)
+        m_p.slider = AppScope::find<VolumeSliderSettingsProvider>(this);
     m_cover->bind(m_p.music, m_p.visual);
     m_songInfo->bind(m_p.music, m_p.settings);
     m_progress->bind(m_p.music);
@@ -252,8 +276,15 @@ void MusicScreen::_startUp()
         connect(m_p.music, &MusicProvider::changed, this, &MusicScreen::_onMusicChanged);
     if (m_p.visual)
         connect(m_p.visual, &NowPlayingVisualProvider::changed, this, &MusicScreen::_updateBackground);
-    if (m_p.settings)
+    if (m_p.settings) {
         connect(m_p.settings, &DeviceSettingsProvider::changed, this, &MusicScreen::_updateSourceIcon);
+        connect(m_p.settings, &DeviceSettingsProvider::changed, this, &MusicScreen::_buildVolumeControl);
+        connect(m_p.settings, &DeviceSettingsProvider::changed, this, &MusicScreen::_buildAudioInputOutputIcons);
+    }
+    if (m_p.slider)
+        connect(m_p.slider, &VolumeSliderSettingsProvider::changed, this, &MusicScreen::_buildVolumeControl);
+    _buildVolumeControl();
+    _buildAudioInputOutputIcons();
     if (m_p.connection)
         connect(m_p.connection, &MdnsDeviceProvider::changed, this, &MusicScreen::_updateSourceIcon);
     _scheduleCurrentPlayingAudioMetadataRefresh();
@@ -331,7 +362,7 @@ void MusicScreen::relayout()
     m_transport->setGeometry(rectAt(padX, y, W, 60 * s));
     y += 60 * s + 32 * s * g;
     m_volume->setScale(s);
-    m_volume->setGeometry(rectAt(padX + i, y, W - 2 * i, 32 * s));
+    m_volume->setGeometry(rectAt(padX + i + 6 * s, y, W - 2 * i - 12 * s, 32 * s));
     y += 32 * s + 28 * s * g;
     m_routes->setScale(s);
     m_routes->setGeometry(rectAt(padX + i, y, W - 2 * i, 24 * s));
@@ -595,6 +626,96 @@ void MusicScreen::_openAiEncyclopediaScreen()
     const std::optional<QRgb> accent = m_p.visual ? m_p.visual->baseColor() : std::nullopt;
     AppNavigator::push(this, [in, accent] { return new MusicAiEncyclopediaScreen(in.title, in.artist, accent); },
                        AppPushOptions().withRootNavigator(true));
+}
+
+// ---- Volume and routes.
+
+void MusicScreen::_buildVolumeControl()
+{
+    const DeviceSettingsProvider *settings = m_p.settings;
+    const bool raw = settings && settings->usesRawVolumeScale();
+    const auto number = [](const std::optional<QString> &text) {
+        bool ok = false;
+        const double v = text ? text->trimmed().toDouble(&ok) : 0;
+        return ok && std::isfinite(v) ? v : 0.0;
+    };
+    const std::optional<QString> current = settings ? settings->currentVolume() : std::nullopt;
+    const double shown = current && !current->trimmed().isEmpty()
+                             ? VolumeDisplayUtils::displayValueFromRawVolume(raw, number(current))
+                             : (raw ? 0.0 : -64.0);
+    const double lowest = raw ? 0 : -64;
+    std::optional<QString> limit = settings ? settings->maxVolumeLimit() : std::nullopt;
+    if (!limit && settings && settings->deviceSettingsInfo())
+        limit = settings->deviceSettingsInfo()->data.audio.text("max_volume_limit");
+    const double highest = std::max(lowest, VolumeDisplayUtils::displayValueFromDbValue(raw, number(limit)));
+    const double value = std::clamp(shown, lowest, highest);
+    m_volume->setRange(lowest, highest, raw ? 64 : 0);
+    m_volume->setValue(value);
+    m_volume->setValueLabel(_formatPlayerVolumeLabel(raw, value));
+    m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
+}
+
+QString MusicScreen::_formatPlayerVolumeLabel(bool rawScale, double shown)
+{
+    return VolumeDisplayUtils::formatDisplayValue(rawScale, shown);
+}
+
+void MusicScreen::_stepPlayerVolume(int step)
+{
+    _isVolumeAdjustToastShown = false;
+    if (!_canAdjustVolumeWithToast() || !m_p.settings)
+        return;
+    const double current = m_volume->control()->currentDisplayVolume();
+    const double next = std::clamp(current + step, m_volume->minValue(), m_volume->maxValue());
+    if (std::abs(next - current) >= 0.001)
+        m_p.settings->updateDeviceVolume(
+            true, VolumeDisplayUtils::rawVolumeFromDisplayValue(m_p.settings->usesRawVolumeScale(), next));
+}
+
+bool MusicScreen::_canAdjustVolumeWithToast()
+{
+    if (!m_p.settings)
+        return false;
+    const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
+    if (check.canAdjust)
+        return true;
+    const QString message = check.message.value_or(QString());
+    // The device's audio state has not been read yet: the device decides.
+    if ((!message.isEmpty() && message.contains(S::of(this).dataNotReady())) || message.contains(QStringLiteral("无法获取")))
+        return true;
+    if (_isVolumeAdjustToastShown)
+        return false;
+    _isVolumeAdjustToastShown = true;
+    m_lastMessage = message.isEmpty() ? S::of(this).volumeAdjustNotAllowed() : message;
+    ToastUtils::show(this, m_lastMessage, 2000);
+    return false;
+}
+
+void MusicScreen::_setVolumeSliderInteracting(bool pressed)
+{
+    const int serial = ++_volumeSliderInteractionSerial;
+    if (pressed) {
+        _isVolumeSliderInteracting = true;
+        return;
+    }
+    // Cleared after the frame: a release followed by a new press in the same frame keeps it set.
+    QPointer<MusicScreen> self(this);
+    QTimer::singleShot(0, this, [self, serial] {
+        if (self && self->_volumeSliderInteractionSerial == serial)
+            self->_isVolumeSliderInteracting = false;
+    });
+}
+
+void MusicScreen::_buildAudioInputOutputIcons()
+{
+    if (!m_p.settings) {
+        m_routes->setOutput(std::nullopt, false);
+        return;
+    }
+    const std::optional<QString> &output = m_p.settings->currentAudioOutput();
+    const bool known = output && !output->trimmed().isEmpty();
+    m_routes->setOutput(known ? AudioRouteIconResolver::outputAsset(*output, m_p.settings->audioOutputPorts()) : std::nullopt,
+                        known);
 }
 
 // ---- Display mode.

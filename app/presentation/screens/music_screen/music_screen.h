@@ -28,7 +28,8 @@ class QScrollArea;
 class RouteIconsRow;
 class SongInfoView;
 class TransportRow;
-class VolumeRowPlaceholder;
+class HomeAudioStreamVolumeBar;
+class VolumeSliderSettingsProvider;
 enum class DevicePlayerDisplayMode;
 
 // The now-playing page: what the connected device plays, with its source, cover, title and
@@ -47,6 +48,7 @@ public:
         // number; left empty, the app's own.
         MusicDatabase *database = nullptr;
         std::function<std::optional<QString>()> deviceSn;
+        VolumeSliderSettingsProvider *slider = nullptr;
     };
 
     // Providers left empty are looked up above the page once it is shown.
@@ -71,6 +73,8 @@ public:
     bool showsLyrics() const { return m_showLyrics; }
     bool isPlayerDismissDragging() const { return _isPlayerDismissDragging; }
     bool _isVolumeSliderInteracting = false;
+    int _volumeSliderInteractionSerial = 0;
+    bool _isVolumeAdjustToastShown = false;
     const QString &lastMessage() const { return m_lastMessage; }
     const QColor &lastMessageColor() const { return m_lastMessageColor; }
     QColor _popupBackgroundColor() const;
@@ -79,7 +83,7 @@ public:
     TransportRow *transport() const { return m_transport; }
     MusicScreenCover *cover() const { return m_cover; }
     MusicSourceIconView *sourceIcon() const { return m_sourceIcon; }
-    VolumeRowPlaceholder *volumeRow() const { return m_volume; }
+    HomeAudioStreamVolumeBar *volumeRow() const { return m_volume; }
     RouteIconsRow *routeIcons() const { return m_routes; }
     LyricsPage *lyricsPage() const { return m_lyrics; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -90,6 +94,13 @@ public:
     void _closePlayerPage();
     void _openAiEncyclopediaScreen();
     void _showPlayerDisplayControls();
+    // The volume row and the icon row under it, rebuilt from the settings on every change.
+    void _buildVolumeControl();
+    void _buildAudioInputOutputIcons();
+    static QString _formatPlayerVolumeLabel(bool rawScale, double shown);
+    void _stepPlayerVolume(int step);
+    bool _canAdjustVolumeWithToast();
+    void _setVolumeSliderInteracting(bool pressed);
     void _handlePlayerDisplaySelection(DevicePlayerDisplayMode mode);
     void _handlePlayPausePress();
     void _handlePreviousPress();
@@ -157,7 +168,7 @@ private:
     SongInfoView *m_songInfo;
     ProgressView *m_progress;
     TransportRow *m_transport;
-    VolumeRowPlaceholder *m_volume;
+    HomeAudioStreamVolumeBar *m_volume;
     RouteIconsRow *m_routes;
     LyricsPage *m_lyrics = nullptr;
     MusicScreenRules::PlayerLayout m_layout;

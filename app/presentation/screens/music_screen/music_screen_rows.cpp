@@ -6,6 +6,7 @@
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
 #include "data/models/third_party_music_info.h"
+#include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/marquee_label.h"
@@ -761,51 +762,118 @@ int TransportRow::paintCount() const
            + m_queue->paintCount();
 }
 
-// ---- VolumeRowPlaceholder.
-
-void VolumeRowPlaceholder::paintEvent(QPaintEvent *)
-{
-    ++m_paints;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = m_s;
-    const double icon = 22 * s;
-    const double margin = 6 * s;
-    const QRectF iconRect(margin, (height() - icon) / 2, icon, icon);
-    p.setOpacity(0.3);
-    p.drawPixmap(iconRect.topLeft(), AppAssets::pixmap(QStringLiteral("assets/images/svg/icon_player_volume.svg"),
-                                                       iconRect.size().toSize(), devicePixelRatioF(), Qt::white));
-    const double trackH = 4 * s;
-    const QRectF track(iconRect.right() + 12 * s, (height() - trackH) / 2, width() - iconRect.right() - 12 * s - margin,
-                       trackH);
-    p.setPen(Qt::NoPen);
-    p.setBrush(white(0.4));
-    p.drawRoundedRect(track, trackH / 2, trackH / 2);
-}
-
 // ---- RouteIconsRow.
+
+namespace {
+
+const QString kGenericVolumeIcon = QStringLiteral("assets/images/svg/icon_player_volume.svg");
+const QColor kOutputTint = QColor::fromRgba(0xFF8D8E91);
+
+// The middle icon: the output's picture 24s high, fitted, in the route grey.
+class OutputRouteButton : public QAbstractButton {
+public:
+    explicit OutputRouteButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+    void setOutput(const std::optional<QString> &asset, bool known)
+    {
+        if (asset == m_asset && known == m_known)
+            return;
+        m_asset = asset;
+        m_known = known;
+        m_failedLogged = false;
+        update();
+    }
+    void setIconHeight(double h)
+    {
+        m_h = h;
+        update();
+    }
+    QSizeF iconBox() const
+    {
+        const bool wide = m_asset && (m_asset->contains(QLatin1String("xlr_rca")) || m_asset->contains(QLatin1String("local")));
+        return QSizeF(wide ? m_h * 40.0 / 24.0 : m_h, m_h);
+    }
+    QPixmap routePixmap() const
+    {
+        return m_asset ? AppAssets::pixmap(*m_asset, iconBox().toSize(), devicePixelRatioF(), kOutputTint) : QPixmap();
+    }
+    QString shown() const
+    {
+        if (!m_asset)
+            return m_known ? kGenericVolumeIcon : QString();
+        return routePixmap().isNull() ? kGenericVolumeIcon : *m_asset;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 22));
+            p.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        QPixmap pixmap = routePixmap();
+        QSizeF box = iconBox();
+        if (pixmap.isNull() && m_asset && !m_failedLogged) {
+            m_failedLogged = true;
+            LogUtils::w(QStringLiteral("[MusicScreen] 输出图标加载失败: ") + *m_asset);
+        }
+        if (pixmap.isNull()) {
+            if (!m_asset && !m_known)
+                return;
+            box = QSizeF(m_h, m_h);
+            pixmap = AppAssets::pixmap(kGenericVolumeIcon, box.toSize(), devicePixelRatioF(), kOutputTint);
+        }
+        p.drawPixmap(QPointF((width() - box.width()) / 2.0, (height() - box.height()) / 2.0), pixmap);
+    }
+
+private:
+    std::optional<QString> m_asset;
+    bool m_known = false;
+    double m_h = 24;
+    mutable bool m_failedLogged = false;
+};
+
+} // namespace
 
 RouteIconsRow::RouteIconsRow(QWidget *parent)
     : QWidget(parent)
     , m_sound(new PlayerIconButton(QStringLiteral("assets/images/svg/icon_player_sound_optimization.svg"), this))
-    , m_output(new PlayerIconButton(QStringLiteral("assets/images/svg/icon_player_volume.svg"), this))
+    , m_output(new OutputRouteButton(this))
     , m_encyclopedia(new PlayerIconButton(QStringLiteral("assets/images/svg/icon_player_ai_encyclopedia.svg"), this))
 {
     setObjectName(QStringLiteral("player-route-icons"));
     m_sound->setObjectName(QStringLiteral("player-sound-optimization-icon"));
     m_output->setObjectName(QStringLiteral("player-output-port-control"));
     m_encyclopedia->setObjectName(QStringLiteral("player-ai-encyclopedia-icon"));
-    m_output->setEnabled(false);
-    m_output->setIconOpacity(0.3);
     connect(m_sound, &QAbstractButton::clicked, this, &RouteIconsRow::soundOptimizationClicked);
+    connect(m_output, &QAbstractButton::clicked, this, &RouteIconsRow::outputClicked);
     connect(m_encyclopedia, &QAbstractButton::clicked, this, &RouteIconsRow::encyclopediaClicked);
+}
+
+void RouteIconsRow::setOutput(const std::optional<QString> &asset, bool outputKnown)
+{
+    static_cast<OutputRouteButton *>(m_output)->setOutput(asset, outputKnown);
+}
+
+QString RouteIconsRow::outputShown() const
+{
+    return static_cast<OutputRouteButton *>(m_output)->shown();
 }
 
 void RouteIconsRow::setScale(double s)
 {
     m_s = s;
-    for (PlayerIconButton *b : {m_sound, m_output, m_encyclopedia})
+    for (PlayerIconButton *b : {m_sound, m_encyclopedia})
         b->setIconSize(24 * s);
+    static_cast<OutputRouteButton *>(m_output)->setIconHeight(24 * s);
     resizeEvent(nullptr);
 }
 
@@ -815,6 +883,8 @@ void RouteIconsRow::resizeEvent(QResizeEvent *)
     const int top = (height() - box) / 2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_sound->setGeometry(rtl ? width() - box + 6 : -6, top, box, box);
-    m_output->setGeometry((width() - box) / 2, top, box, box);
+    // The output picture may be wider than tall (the line outputs): its box grows to fit it.
+    const int outputWidth = int(std::lround(40 * m_s + 12));
+    m_output->setGeometry((width() - outputWidth) / 2, top, outputWidth, box);
     m_encyclopedia->setGeometry(rtl ? -6 : width() - box + 6, top, box, box);
 }

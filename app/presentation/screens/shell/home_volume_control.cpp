@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/shell/bottom_chrome_tab_icons.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "providers/device_settings_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr int kStepButton = 32;
-constexpr int kRepeatDelayMs = 400;
-constexpr int kRepeatIntervalMs = 120;
 constexpr QRgb kPanelColor = 0xE61C1D21;
 
 double numberOr0(const std::optional<QString> &text)
@@ -113,137 +111,6 @@ HomeVolumeState HomeVolumeState::from(const DeviceSettingsProvider &settings)
     return s;
 }
 
-// The bar.
-
-_HomeVolumeBar::_HomeVolumeBar(QWidget *parent)
-    : QWidget(parent)
-    , m_repeat(new QTimer(this))
-{
-    setObjectName(QStringLiteral("home-volume-bar"));
-    setMinimumHeight(kStepButton);
-    setCursor(Qt::PointingHandCursor);
-    connect(m_repeat, &QTimer::timeout, this, [this] {
-        m_repeat->setInterval(kRepeatIntervalMs);
-        if (m_heldStep != 0 && onStep)
-            onStep(m_heldStep);
-    });
-}
-
-void _HomeVolumeBar::setRange(double minimum, double limit, double maximum)
-{
-    m_min = minimum;
-    m_max = std::max(minimum + 1, maximum);
-    m_limit = std::clamp(limit, m_min, m_max);
-    update();
-}
-
-void _HomeVolumeBar::setValue(double value)
-{
-    if (m_dragging)
-        return; // the finger owns the thumb until release
-    m_value = std::clamp(value, m_min, m_limit);
-    update();
-}
-
-QRect _HomeVolumeBar::minusRect() const
-{
-    return QRect(0, (height() - kStepButton) / 2, kStepButton, kStepButton);
-}
-
-QRect _HomeVolumeBar::plusRect() const
-{
-    return QRect(width() - kStepButton, (height() - kStepButton) / 2, kStepButton, kStepButton);
-}
-
-QRectF _HomeVolumeBar::trackRect() const
-{
-    const double left = kStepButton + 10;
-    const double right = width() - kStepButton - 10;
-    return QRectF(left, height() / 2.0 - 2, std::max(1.0, right - left), 4);
-}
-
-double _HomeVolumeBar::valueAt(double x) const
-{
-    const QRectF t = trackRect();
-    const double f = std::clamp((x - t.left()) / t.width(), 0.0, 1.0);
-    return std::clamp(m_min + f * (m_max - m_min), m_min, m_limit);
-}
-
-void _HomeVolumeBar::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF t = trackRect();
-    auto xOf = [&](double v) { return t.left() + (v - m_min) / (m_max - m_min) * t.width(); };
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 46));
-    p.drawRoundedRect(t, 2, 2);
-    // Above the limit the track is hatched dimmer: the device refuses those values.
-    if (m_limit < m_max) {
-        p.setBrush(QColor(255, 255, 255, 18));
-        p.drawRoundedRect(QRectF(xOf(m_limit), t.top(), t.right() - xOf(m_limit), t.height()), 2, 2);
-    }
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(t.left(), t.top(), xOf(m_value) - t.left(), t.height()), 2, 2);
-    p.drawEllipse(QPointF(xOf(m_value), t.center().y()), 7, 7);
-
-    QPen pen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
-    const QPointF m = QRectF(minusRect()).center();
-    p.drawLine(m + QPointF(-6, 0), m + QPointF(6, 0));
-    const QPointF pl = QRectF(plusRect()).center();
-    p.drawLine(pl + QPointF(-6, 0), pl + QPointF(6, 0));
-    p.drawLine(pl + QPointF(0, -6), pl + QPointF(0, 6));
-}
-
-void _HomeVolumeBar::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = event->position().toPoint();
-    if (onInteraction)
-        onInteraction();
-    if (minusRect().contains(pos) || plusRect().contains(pos)) {
-        m_heldStep = minusRect().contains(pos) ? -1 : 1;
-        if (onStep)
-            onStep(m_heldStep);
-        m_repeat->start(kRepeatDelayMs);
-        return;
-    }
-    if (canAdjust && !canAdjust())
-        return;
-    m_dragging = true;
-    dragTo(event->position().x(), false);
-}
-
-void _HomeVolumeBar::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging)
-        dragTo(event->position().x(), false);
-}
-
-void _HomeVolumeBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_repeat->stop();
-    m_heldStep = 0;
-    if (!m_dragging)
-        return;
-    dragTo(event->position().x(), true);
-    m_dragging = false;
-}
-
-void _HomeVolumeBar::dragTo(double x, bool release)
-{
-    // The permission is asked on every move; the control shows a refusal once per touch.
-    if (canAdjust && !canAdjust())
-        return;
-    const double v = valueAt(x);
-    m_value = v;
-    update();
-    if (onValue)
-        onValue(v, release || m_gradual);
-}
-
 // The control.
 
 HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSliderSettingsProvider *slider, QWidget *parent)
@@ -255,7 +122,7 @@ HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSli
     , m_content(new QWidget(m_panel))
     , m_icon(new QLabel(m_content))
     , m_label(new QLabel(m_content))
-    , m_bar(new _HomeVolumeBar(m_content))
+    , m_bar(new HomeAudioStreamVolumeBar(m_content))
     , m_toggle(new ToggleButton(this))
 {
     setObjectName(QStringLiteral("home-volume-control"));
@@ -284,10 +151,17 @@ HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSli
 
     auto *toggle = static_cast<ToggleButton *>(m_toggle);
     toggle->onTap = [this] { setExpanded(!m_expanded); };
-    m_bar->canAdjust = [this] { return _canAdjustHomeVolume(); };
-    m_bar->onInteraction = [this] { clearRefusalGuard(); };
-    m_bar->onValue = [this](double v, bool send) { _updateHomeDeviceVolume(v, send); };
-    m_bar->onStep = [this](int step) { _stepHomeVolume(step); };
+    // The bar draws neither icon nor text: the control shows its own beside it.
+    m_bar->setShowLeadingIcon(false);
+    m_bar->setShowValueLabel(false);
+    m_bar->setScale(1);
+    HomeAudioStreamVolumeBar::Callbacks callbacks;
+    callbacks.canChangeVolume = [this] { return _canAdjustHomeVolume(); };
+    callbacks.onPressStart = [this] { clearRefusalGuard(); };
+    callbacks.onVolumeChanged = [this](double v, bool send) { _updateHomeDeviceVolume(v, send); };
+    callbacks.onDecrease = [this] { _stepHomeVolume(-1); };
+    callbacks.onIncrease = [this] { _stepHomeVolume(1); };
+    m_bar->setCallbacks(std::move(callbacks));
 
     connect(m_expansion, &AnimationController::valueChanged, this, &HomeVolumeControl::relayout);
     if (m_settings)
@@ -335,9 +209,10 @@ void HomeVolumeControl::syncFromProviders()
 {
     const HomeVolumeState s = state();
     m_label->setText(_formatHomeVolumeLabel(s));
-    m_bar->setRange(s.scaleMin, s.shownLimit, s.scaleMax);
+    m_bar->setRange(s.scaleMin, std::max(s.scaleMin, s.shownLimit), s.scaleMax);
     m_bar->setValue(s.shownValue);
-    m_bar->setGradualSliding(!m_slider || m_slider->enableGradualVolumeSliding());
+    m_bar->setValueLabel(m_label->text());
+    m_bar->setGradualRampEnabled(!m_slider || m_slider->enableGradualVolumeSliding());
     m_icon->setPixmap(BottomChromeTabIcons::pixmap(QLatin1String(BottomChromeTabIcons::kVolumeIcon), QSize(18, 18),
                                                    devicePixelRatioF(), Qt::white));
 }

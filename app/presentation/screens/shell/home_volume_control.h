@@ -7,8 +7,8 @@
 
 class AnimationController;
 class DeviceSettingsProvider;
+class HomeAudioStreamVolumeBar;
 class QLabel;
-class QTimer;
 class VolumeSliderSettingsProvider;
 
 // The player's volume as the Home control shows it, read from the settings provider.
@@ -22,49 +22,6 @@ struct HomeVolumeState {
     double shownValue = 0;
 
     static HomeVolumeState from(const DeviceSettingsProvider &settings);
-};
-
-// The volume bar of the Home control: minus, a track up to the limit, plus.
-// A drag reports values (sent while dragging only with gradual sliding on, always on release);
-// a held step button repeats.
-class _HomeVolumeBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit _HomeVolumeBar(QWidget *parent = nullptr);
-
-    void setRange(double minimum, double limit, double maximum);
-    void setValue(double value);
-    void setGradualSliding(bool on) { m_gradual = on; }
-    double value() const { return m_value; }
-    double limit() const { return m_limit; }
-
-    std::function<bool()> canAdjust;
-    std::function<void()> onInteraction;
-    std::function<void(double value, bool send)> onValue;
-    std::function<void(int step)> onStep;
-
-    QRectF trackRect() const;
-    QRect minusRect() const;
-    QRect plusRect() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    double valueAt(double x) const;
-    void dragTo(double x, bool release);
-
-    double m_min = -64;
-    double m_limit = 0;
-    double m_max = 0;
-    double m_value = 0;
-    bool m_gradual = true;
-    bool m_dragging = false;
-    int m_heldStep = 0;
-    QTimer *m_repeat;
 };
 
 // The volume control floated above the bottom chrome on the Home tab's root: collapsed a round
@@ -83,7 +40,7 @@ public:
     void setExpanded(bool expanded);
     HomeVolumeState state() const;
     QString labelText() const;
-    _HomeVolumeBar *bar() const { return m_bar; }
+    HomeAudioStreamVolumeBar *bar() const { return m_bar; }
     QWidget *toggleButton() const { return m_toggle; }
     AnimationController *expansion() const { return m_expansion; }
 
@@ -115,6 +72,6 @@ private:
     QWidget *m_content;
     QLabel *m_icon;
     QLabel *m_label;
-    _HomeVolumeBar *m_bar;
+    HomeAudioStreamVolumeBar *m_bar;
     QWidget *m_toggle;
 };
