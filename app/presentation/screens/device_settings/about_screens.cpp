@@ -435,7 +435,11 @@ protected:
         QPainter painter(this);
         device_info_art::paint(painter, QStringLiteral("assets/images/restore_factory.png"), QRectF(rect()), QColor());
         paintWash(painter);
-        painter.setFont(infoPageFont(p, 16, QFont::Bold));
+        // 16 px bold, smaller for a long word that would not fit the fixed button.
+        int px = 16;
+        while (px > 11 && QFontMetrics(infoPageFont(p, px, QFont::Bold)).horizontalAdvance(text()) > width() - 12)
+            --px;
+        painter.setFont(infoPageFont(p, px, QFont::Bold));
         painter.setPen(Qt::white);
         painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));

@@ -467,6 +467,8 @@ _InfoPage::_InfoPage(const QString &objectName, const QString &title, QWidget *p
     m_content->setContentsMargins(16, 16, 16, 16);
     m_content->setSpacing(16);
     m_scroll->setWidget(body);
+    // The scroll area fills its widget by default; the page's background shows through instead.
+    body->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 }
 
