@@ -1,36 +1,20 @@
 // The DAC's input sources: the list of valid modes, the labels, and switching the source with its
 // optimistic change, read-back, background refresh and restore.
-#include "providers/dac_device_provider.h"
+#include "providers/dac_device_provider_p.h"
 
-#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 
 #include <QtCore/QPointer>
 
 namespace {
 
-void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
-void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
+using dacprovider::ChainSlot;
+using dacprovider::errorText;
+using dacprovider::logLine;
+using dacprovider::warnLine;
 
 QString orEmptyMark(const std::optional<int> &value) { return value ? QString::number(*value) : QStringLiteral("<空>"); }
 QString orEmptyMark(const std::optional<QString> &value) { return value && !value->isEmpty() ? *value : QStringLiteral("<空>"); }
-
-// Holds a place on a request chain and gives it back however the step ends.
-struct ChainSlot {
-    QPointer<DacSerialChain> chain;
-    ~ChainSlot()
-    {
-        if (chain)
-            chain->release();
-    }
-};
 
 } // namespace
 

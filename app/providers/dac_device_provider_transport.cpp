@@ -1,7 +1,6 @@
 // The DAC's Bluetooth link state and its play controls and seeks.
-#include "providers/dac_device_provider.h"
+#include "providers/dac_device_provider_p.h"
 
-#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 
 #include <QtCore/QPointer>
@@ -12,15 +11,10 @@
 
 namespace {
 
-void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
-void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
-
-QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
+using dacprovider::ChainSlot;
+using dacprovider::errorText;
+using dacprovider::logLine;
+using dacprovider::warnLine;
 
 // Only the letters a to z and the digits survive.
 QString compactOf(const QString &text)
@@ -31,15 +25,6 @@ QString compactOf(const QString &text)
             out.append(c);
     return out;
 }
-
-struct ChainSlot {
-    QPointer<DacSerialChain> chain;
-    ~ChainSlot()
-    {
-        if (chain)
-            chain->release();
-    }
-};
 
 const QString kConnectedDevicesNode = QStringLiteral("netRemote.bluetooth.connectedDevices");
 
