@@ -56,14 +56,16 @@ QCoro::Task<bool> DeviceFavoriteAvailabilityService::_refreshApps(std::shared_pt
     }
     QPointer<MdnsDeviceProvider> provider = state->provider;
     bool failed = false;
+    const std::function<QCoro::Task<>()> refresh = [provider]() -> QCoro::Task<> {
+        if (!provider)
+            throw std::runtime_error("device provider gone");
+        const bool ok = co_await provider->getStreamingAppsLibrary();
+        if (!ok)
+            throw std::runtime_error("streaming apps not read");
+    };
+    QCoro::Task<> refreshing = flight->run(refresh);
     try {
-        co_await flight->run([provider]() -> QCoro::Task<> {
-            if (!provider)
-                throw std::runtime_error("device provider gone");
-            const bool ok = co_await provider->getStreamingAppsLibrary();
-            if (!ok)
-                throw std::runtime_error("streaming apps not read");
-        });
+        co_await std::move(refreshing);
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("DeviceFavoriteAvailabilityService: 刷新应用列表失败: ") + errorText(error));
         failed = true;

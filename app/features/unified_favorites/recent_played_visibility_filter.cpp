@@ -1,15 +1,17 @@
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 
-#include "core/utils/async_once.h"
+#include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
 #include <QtCore/QSet>
 
+#include <QCoro/QCoroTimer>
+
 #include <stdexcept>
 
 struct RecentPlayedVisibilityFilter::Check {
-    AsyncOnce once;
+    bool done = false;
     std::optional<FavoriteAvailability> answer; // none: the check failed
 };
 
@@ -67,6 +69,46 @@ QList<RecentPlayedRecord> RecentPlayedVisibilityFilter::filterByRegion(const QLi
     return out;
 }
 
+namespace {
+
+QCoro::Task<> runCheck(std::shared_ptr<RecentPlayedVisibilityFilter::Check> check, RecentPlayedVisibilityFilter::Loader loader)
+{
+    std::optional<FavoriteAvailability> answer;
+    try {
+        const FavoriteAvailability got = co_await loader();
+        answer = got;
+    } catch (...) {
+        answer.reset();
+    }
+    check->answer = answer;
+    check->done = true;
+}
+
+QCoro::Task<> waitCheck(std::shared_ptr<RecentPlayedVisibilityFilter::Check> check)
+{
+    while (!check->done)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+}
+
+} // namespace
+
+QList<std::shared_ptr<RecentPlayedVisibilityFilter::Check>> RecentPlayedVisibilityFilter::startChecks(const std::shared_ptr<State> &state,
+                                                                                                      const QList<int> &origins)
+{
+    // Every origin is asked at once; an origin already asked since the reset shares its check.
+    QList<std::shared_ptr<Check>> checks;
+    for (const int origin : origins) {
+        std::shared_ptr<Check> check = state->checks.value(origin);
+        if (!check) {
+            check = std::make_shared<Check>();
+            state->checks.insert(origin, check);
+            runDetached(runCheck(check, state->loaders.value(origin)), QStringLiteral("RecentPlayedVisibilityFilter check"));
+        }
+        checks.append(check);
+    }
+    return checks;
+}
+
 QCoro::Task<QList<RecentPlayedRecord>> RecentPlayedVisibilityFilter::filterRecords(QList<RecentPlayedRecord> records,
                                                                                    std::optional<bool> inGreaterChina)
 {
@@ -78,40 +120,23 @@ QCoro::Task<QList<RecentPlayedRecord>> RecentPlayedVisibilityFilter::filterRecor
         if (hasLoader(RecentMusicOrigin(origin)) && state->loaders.contains(origin) && !origins.contains(origin))
             origins.append(origin);
     }
-    // Start every check first, then wait for each: the origins are asked at once.
-    QList<std::shared_ptr<Check>> checks;
-    for (const int origin : origins) {
-        std::shared_ptr<Check> check = state->checks.value(origin);
-        if (!check) {
-            check = std::make_shared<Check>();
-            state->checks.insert(origin, check);
-            Loader loader = state->loaders.value(origin);
-            auto start = [](std::shared_ptr<Check> c, Loader l) -> QCoro::Task<> {
-                co_await c->once.run([c, l]() -> QCoro::Task<> {
-                    try {
-                        FavoriteAvailability answer = co_await l();
-                        c->answer = answer;
-                    } catch (...) {
-                        c->answer.reset();
-                    }
-                });
-            };
-            QCoro::connect(start(check, loader), &check->once, [] {});
-        }
-        checks.append(check);
-    }
+    const QList<std::shared_ptr<Check>> checks = startChecks(state, origins);
     for (qsizetype i = 0; i < checks.size(); ++i) {
-        std::shared_ptr<Check> check = checks.at(i);
-        co_await check->once.run([]() -> QCoro::Task<> { co_return; });
-        state->visibility.insert(origins.at(i), visibleBy(check->answer));
+        co_await waitCheck(checks.at(i));
+        state->visibility.insert(origins.at(i), visibleBy(checks.at(i)->answer));
     }
+    co_return keepVisible(state, regional);
+}
+
+QList<RecentPlayedRecord> RecentPlayedVisibilityFilter::keepVisible(const std::shared_ptr<State> &state, const QList<RecentPlayedRecord> &regional)
+{
     QList<RecentPlayedRecord> out;
     for (const RecentPlayedRecord &r : regional) {
         const int origin = int(originOf(r));
         if (!hasLoader(RecentMusicOrigin(origin)) || state->visibility.value(origin, true))
             out.append(r);
     }
-    co_return out;
+    return out;
 }
 
 QList<RecentPlayedRecord> RecentPlayedVisibilityFilter::filterUsingCachedAvailability(const QList<RecentPlayedRecord> &records,

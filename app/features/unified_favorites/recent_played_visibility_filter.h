@@ -40,13 +40,16 @@ public:
 
     static RecentMusicOrigin originOf(const RecentPlayedRecord &record);
 
+    struct Check;
+
 private:
     RecentPlayedVisibilityFilter() = default;
-    struct Check;
     struct State {
         QHash<int, Loader> loaders;
         QHash<int, std::shared_ptr<Check>> checks;
         QHash<int, bool> visibility;
     };
+    static QList<std::shared_ptr<Check>> startChecks(const std::shared_ptr<State> &state, const QList<int> &origins);
+    static QList<RecentPlayedRecord> keepVisible(const std::shared_ptr<State> &state, const QList<RecentPlayedRecord> &regional);
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

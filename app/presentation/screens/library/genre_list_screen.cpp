@@ -539,7 +539,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
             return;
         }
-        auto add = [self, provider, song]() -> QCoro::Task<> {
+        auto add = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
             QString message;
             try {
                 const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
@@ -550,7 +550,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             if (self)
                 ToastUtils::show(self.data(), message);
         };
-        QCoro::connect(add(), this, [] {});
+        QCoro::connect(add(self, provider, song), this, [] {});
     } else if (key == QLatin1String("add_to_custom_playlist")) {
         PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
             if (!self)
@@ -560,7 +560,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
                 ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
                 return;
             }
-            auto add = [self, p, song, id]() -> QCoro::Task<> {
+            auto add = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
                 QString message;
                 try {
                     const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
@@ -571,7 +571,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
                 if (self)
                     ToastUtils::show(self.data(), message);
             };
-            QCoro::connect(add(), self.data(), [] {});
+            QCoro::connect(add(self, p, song, id), self.data(), [] {});
         });
     } else if (key == QLatin1String("toggle_favorite")) {
         if (!mainPathUsable()) {
@@ -579,7 +579,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             return;
         }
         const bool next = song.isFavorite().value_or(0) != 1;
-        auto toggle = [self, provider, song, next]() -> QCoro::Task<> {
+        auto toggle = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next) -> QCoro::Task<> {
             QString message;
             try {
                 const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(),
@@ -591,6 +591,6 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             if (self)
                 ToastUtils::show(self.data(), message);
         };
-        QCoro::connect(toggle(), this, [] {});
+        QCoro::connect(toggle(self, provider, song, next), this, [] {});
     }
 }

@@ -642,15 +642,19 @@ QCoro::Task<> MusicLibraryOverviewTab::_loadOverview()
     std::shared_ptr<AsyncOnce> running = _loadingFuture;
     QPointer<MusicLibraryOverviewTab> self(this);
     if (running) {
-        co_await running->run([]() -> QCoro::Task<> { co_return; });
+        const std::function<QCoro::Task<>()> noop = []() -> QCoro::Task<> { co_return; };
+        QCoro::Task<> waiting = running->run(noop);
+        co_await std::move(waiting);
         co_return;
     }
     running = std::make_shared<AsyncOnce>();
     _loadingFuture = running;
-    co_await running->run([self]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> load = [self]() -> QCoro::Task<> {
         if (self)
             co_await self->_performLoadOverview();
-    });
+    };
+    QCoro::Task<> loading = running->run(load);
+    co_await std::move(loading);
     if (self && _loadingFuture == running)
         _loadingFuture.reset();
 }
@@ -912,64 +916,42 @@ QCoro::Task<> MusicLibraryOverviewTab::_addRecentSongToCustomPlaylist(MusicModel
         ToastUtils::show(this, ok ? S::of(this).addSuccessShort() : S::of(this).addFailedCheckConnection(), 2000);
 }
 
-QCoro::Task<> MusicLibraryOverviewTab::_openRecentSongsList()
+void MusicLibraryOverviewTab::_openSeeAll(std::function<QWidget *()> build, const QString &route)
 {
     QPointer<MusicLibraryOverviewTab> self(this);
-    const QList<MusicModel> songs = _overview.recentSongs;
-    RouteFuture closed = AppNavigator::push(this, [songs] { return new RecentlyAddedSongsScreen(songs); },
-                                            AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
-                                                .withSettings(RouteSettings{QStringLiteral("/recent_library_songs"), {}}));
+    RouteFuture closed = AppNavigator::push(this, std::move(build),
+                                            AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll).withSettings(RouteSettings{route, {}}));
+    // Back from the list, the overview reads the device again.
     closed.then(this, [self](const QVariant &) {
         if (self)
             QCoro::connect(self->_loadOverview(), self.data(), [] {});
     });
+}
+
+QCoro::Task<> MusicLibraryOverviewTab::_openRecentSongsList()
+{
+    const QList<MusicModel> songs = _overview.recentSongs;
+    _openSeeAll([songs] { return new RecentlyAddedSongsScreen(songs); }, QStringLiteral("/recent_library_songs"));
     co_return;
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_openRecentAlbumsList()
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
     const QList<AlbumItem> albums = _overview.recentAlbums;
-    RouteFuture closed = AppNavigator::push(this, [albums] { return new RecentlyAddedAlbumsScreen(albums); },
-                                            AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
-                                                .withSettings(RouteSettings{QStringLiteral("/recent_library_albums"), {}}));
-    closed.then(this, [self](const QVariant &) {
-        if (self)
-            QCoro::connect(self->_loadOverview(), self.data(), [] {});
-    });
+    _openSeeAll([albums] { return new RecentlyAddedAlbumsScreen(albums); }, QStringLiteral("/recent_library_albums"));
     co_return;
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_openNewArtistsList()
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
     const QList<ArtistItem> artists = _overview.newArtists;
-    RouteFuture closed = AppNavigator::push(this, [artists] { return new NewArtistsScreen(artists); },
-                                            AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
-                                                .withSettings(RouteSettings{QStringLiteral("/new_artists"), {}}));
-    closed.then(this, [self](const QVariant &) {
-        if (self)
-            QCoro::connect(self->_loadOverview(), self.data(), [] {});
-    });
+    _openSeeAll([artists] { return new NewArtistsScreen(artists); }, QStringLiteral("/new_artists"));
     co_return;
 }
 
 void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)
 {
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().savePlayType(QStringLiteral("album"));
-    if (!isVisible())
-        return;
-    AlbumSongsScreen::Params p;
-    p.album = album.name;
-    p.artist = album.artist && !album.artist->isEmpty() ? *album.artist : QStringLiteral("未知艺术家");
-    // The album page takes the device's serial number, as every other caller passes it.
-    p.deviceSn = PreferencesUtils::instance().getDeviceSn();
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(album.name);
-    p.coverArt = album.coverArt;
-    p.dataSource = AlbumDataSource::albumApi;
-    p.songCount = album.trackCount;
-    AlbumSongsScreen::open(this, p);
+    openRecentAlbum(this, album);
 }
 
 void MusicLibraryOverviewTab::_openArtistDetail(const ArtistItem &artist)

@@ -84,6 +84,7 @@ protected:
 
 private:
     QCoro::Task<> _performLoadOverview();
+    void _openSeeAll(std::function<QWidget *()> build, const QString &route);
     QCoro::Task<> _loadArtistPhotos(QList<ArtistItem> artists);
     void _rebuild();
     void _replaceRecentSongFavorite(const MusicModel &song, bool favorite);

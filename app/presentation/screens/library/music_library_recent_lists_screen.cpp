@@ -233,17 +233,22 @@ void _SecondaryListScaffold::resizeEvent(QResizeEvent *event)
     m_column->setGeometry((width() - w) / 2, 0, w, height());
 }
 
-void _SecondaryListScaffold::paintEvent(QPaintEvent *)
+void paintHomeBackground(QPainter &painter, const QWidget *widget)
 {
-    QPainter painter(this);
-    const ThemePalette p = ThemePalette::of(this);
-    painter.fillRect(rect(), p.pageBackground);
+    const ThemePalette p = ThemePalette::of(widget);
+    painter.fillRect(widget->rect(), p.pageBackground);
     const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
                             : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
                                                          : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
+    const QPixmap background = AppAssets::pixmap(picture, widget->size(), widget->devicePixelRatioF());
     if (!background.isNull())
-        painter.drawPixmap(rect(), background);
+        painter.drawPixmap(widget->rect(), background);
+}
+
+void _SecondaryListScaffold::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintHomeBackground(painter, this);
 }
 
 // ---- Recently added songs.
@@ -392,12 +397,12 @@ void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const Musi
             ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
             return;
         }
-        auto add = [self, provider, song]() -> QCoro::Task<> {
+        auto add = [](QPointer<RecentlyAddedSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
             const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
             if (self)
                 ToastUtils::show(self.data(), ok ? S::of(self.data()).addedToPlayQueue() : S::of(self.data()).addFailedCheckConnection());
         };
-        QCoro::connect(add(), this, [] {});
+        QCoro::connect(add(self, provider, song), this, [] {});
     } else if (key == QLatin1String("add_to_custom_playlist")) {
         PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
             if (!self)
@@ -407,12 +412,12 @@ void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const Musi
                 ToastUtils::show(self.data(), S::of(self.data()).deviceNotConnectedPleaseConnect());
                 return;
             }
-            auto add = [self, p, song, id]() -> QCoro::Task<> {
+            auto add = [](QPointer<RecentlyAddedSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
                 const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
                 if (self)
                     ToastUtils::show(self.data(), ok ? S::of(self.data()).addSuccessShort() : S::of(self.data()).addFailedCheckConnection());
             };
-            QCoro::connect(add(), self.data(), [] {});
+            QCoro::connect(add(self, p, song, id), self.data(), [] {});
         });
     } else if (key == QLatin1String("toggle_favorite")) {
         QCoro::connect(_toggleFavorite(song), this, [] {});
@@ -467,8 +472,14 @@ QCoro::Task<> RecentlyAddedAlbumsScreen::_refresh()
 
 void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
 {
+    openRecentAlbum(this, album);
+}
+
+void openRecentAlbum(QWidget *context, const AlbumItem &album)
+{
+    PreferencesUtils::instance().init();
     PreferencesUtils::instance().savePlayType(QStringLiteral("album"));
-    if (!isVisible())
+    if (!context->isVisible())
         return;
     AlbumSongsScreen::Params p;
     p.album = album.name;
@@ -479,7 +490,7 @@ void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
     p.coverArt = album.coverArt;
     p.dataSource = AlbumDataSource::albumApi;
     p.songCount = album.trackCount;
-    AlbumSongsScreen::open(this, p);
+    AlbumSongsScreen::open(context, p);
 }
 
 // ---- New artists.

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 class LibraryEntryModel;
+class QPainter;
 class MusicItemDelegate;
 class PullToRefresh;
 class QStackedLayout;
@@ -17,6 +18,10 @@ class SongListModel;
 
 // The song details sheet of a recent library song.
 void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song);
+// The theme's home background, filling the widget.
+void paintHomeBackground(QPainter &painter, const QWidget *widget);
+// Opens a recently added album's songs (the play type "album" is stored first).
+void openRecentAlbum(QWidget *context, const AlbumItem &album);
 
 // Artist photos of an overview list: the artists with a photo path are asked for in one request
 // and decoded off the UI thread (a data-URL prefix is dropped); an empty map on any failure.

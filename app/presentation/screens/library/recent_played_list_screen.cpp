@@ -14,6 +14,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -465,14 +466,14 @@ void RecentPlayedListScreen::_reloadAfterRegionChange(bool flag, bool rebuild)
 void RecentPlayedListScreen::_initializeRecentPlayed()
 {
     QPointer<RecentPlayedListScreen> self(this);
-    auto run = [self]() -> QCoro::Task<> {
+    auto run = [](QPointer<RecentPlayedListScreen> self) -> QCoro::Task<> {
         if (!self)
             co_return;
         co_await self->_loadRecentPlayed(true);
         if (self)
             co_await self->_checkRecentPlayedRemoveCapability(true);
     };
-    QCoro::connect(run(), this, [] {});
+    QCoro::connect(run(self), this, [] {});
 }
 
 QCoro::Task<RecentPlayedPage> RecentPlayedListScreen::_loadPage(std::optional<QString> cursor)
@@ -538,11 +539,11 @@ QCoro::Task<> RecentPlayedListScreen::_loadRecentPlayed(bool showLoading)
 QCoro::Task<> RecentPlayedListScreen::_refreshRecentPlayed()
 {
     QPointer<RecentPlayedListScreen> self(this);
-    auto probe = [self]() -> QCoro::Task<> {
+    auto probe = [](QPointer<RecentPlayedListScreen> self) -> QCoro::Task<> {
         if (self)
             co_await self->_checkRecentPlayedRemoveCapability(true);
     };
-    QCoro::Task<> probing = probe();
+    QCoro::Task<> probing = probe(self);
     co_await _loadRecentPlayed(true);
     co_await std::move(probing);
 }
@@ -605,7 +606,9 @@ QCoro::Task<bool> RecentPlayedListScreen::_checkRecentPlayedRemoveCapability(boo
         if (_capabilityAnswer)
             co_return *_capabilityAnswer;
         std::shared_ptr<AsyncOnce> pending = _capabilityFlight;
-        co_await pending->run([]() -> QCoro::Task<> { co_return; });
+        const std::function<QCoro::Task<>()> noop = []() -> QCoro::Task<> { co_return; };
+        QCoro::Task<> waiting = pending->run(noop);
+        co_await std::move(waiting);
         co_return self ? _capabilityAnswer.value_or(false) : false;
     }
     _capabilityKey = key;
@@ -614,16 +617,18 @@ QCoro::Task<bool> RecentPlayedListScreen::_checkRecentPlayedRemoveCapability(boo
     auto flight = std::make_shared<AsyncOnce>();
     _capabilityFlight = flight;
     auto answer = std::make_shared<bool>(false);
-    co_await flight->run([usable, answer]() -> QCoro::Task<> {
+    const std::function<QCoro::Task<>()> probe = [usable, answer]() -> QCoro::Task<> {
         if (!usable)
             co_return;
-        try {
-            const RecentPlayedRemoveCapability capability = co_await ApiService::instance().probeRecentPlayedRemoveCapability();
-            *answer = capability.removeByRecordId;
-        } catch (const std::exception &) {
-            *answer = false;
-        }
-    });
+        const RecentPlayedRemoveCapability capability = co_await ApiService::instance().probeRecentPlayedRemoveCapability();
+        *answer = capability.removeByRecordId;
+    };
+    QCoro::Task<> probing = flight->run(probe);
+    try {
+        co_await std::move(probing);
+    } catch (const std::exception &) {
+        *answer = false;
+    }
     if (!self)
         co_return false;
     if (_capabilityFlight == flight) {
@@ -808,12 +813,5 @@ void RecentPlayedListScreen::resizeEvent(QResizeEvent *event)
 void RecentPlayedListScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const ThemePalette p = ThemePalette::of(this);
-    painter.fillRect(rect(), p.pageBackground);
-    const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
-                            : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
-                                                         : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
-    if (!background.isNull())
-        painter.drawPixmap(rect(), background);
+    paintHomeBackground(painter, this);
 }
