@@ -20,6 +20,7 @@
 #include "presentation/widgets/common/marquee_label.h"
 #include "presentation/widgets/player/horizontal_volume_control.h"
 #include "presentation/widgets/player/player_layout_metrics.h"
+#include "presentation/widgets/player/player_volume_rules.h"
 #include "providers/device_provider.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr int kMessageMs = 2000;
 const QColor kErrorRed = QColor::fromRgba(0xFFE53935);
 const QColor kConfirmBlue = QColor::fromRgba(0xFF6BB6FF);
 const QColor kSliderBlue = QColor::fromRgba(0xFF52C8FF);
@@ -664,18 +664,10 @@ bool FullscreenPlayerScreen::statusConnected() const
 
 void FullscreenPlayerScreen::_buildVolumeSlider()
 {
-    const DeviceSettingsProvider *settings = m_p.settings;
-    const bool raw = settings && settings->usesRawVolumeScale();
-    const auto number = [](const std::optional<QString> &text) {
-        bool ok = false;
-        const double v = text ? text->trimmed().toDouble(&ok) : 0;
-        return ok && std::isfinite(v) ? v : 0.0;
-    };
-    const std::optional<QString> current = settings ? settings->currentVolume() : std::nullopt;
-    const double shown = current ? VolumeDisplayUtils::displayValueFromRawVolume(raw, number(current)) : (raw ? 0.0 : -64.0);
-    const double lowest = raw ? 0 : -64;
-    const std::optional<QString> limit = settings ? settings->maxVolumeLimit() : std::nullopt;
-    const double highest = std::max(lowest, VolumeDisplayUtils::displayValueFromDbValue(raw, number(limit)));
+    const PlayerVolumeFigures figures = PlayerVolumeFigures::from(m_p.settings);
+    const bool raw = figures.rawScale;
+    const double lowest = figures.lowest;
+    const double highest = figures.highest;
     const bool white = whiteTheme();
     HorizontalVolumeControl::Style s;
     s.minValue = lowest;
@@ -713,7 +705,7 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
     preview.setAlphaF(0.3);
     s.previewColor = preview;
     m_volume->setStyle(s);
-    m_volume->setValue(std::clamp(shown, lowest, highest));
+    m_volume->setValue(figures.value);
     m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
 }
 
@@ -724,9 +716,9 @@ bool FullscreenPlayerScreen::_canAdjustVolumeWithToast()
     const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
     if (check.canAdjust)
         return true;
-    const QString message = check.message.value_or(QString());
-    if ((!message.isEmpty() && message.contains(S::of(this).dataNotReady())) || message.contains(QStringLiteral("无法获取")))
+    if (volumeRefusalIsDataNotReady(check, S::of(this).dataNotReady()))
         return true;
+    const QString message = check.message.value_or(QString());
     if (_volumeToastShown)
         return false;
     _volumeToastShown = true;
@@ -803,26 +795,11 @@ void FullscreenPlayerScreen::_showErrorMessage(const QString &text)
     showMessage(text, kErrorRed);
 }
 
-void FullscreenPlayerScreen::showMessage(const QString &textIn, const QColor &background)
+void FullscreenPlayerScreen::showMessage(const QString &text, const QColor &background)
 {
-    const QString text = localizeHardcodedUiText(textIn);
-    m_lastMessage = text;
+    m_lastMessage = localizeHardcodedUiText(text);
     m_lastMessageColor = background;
-    auto *bar = new QLabel(text, this);
-    bar->setObjectName(QStringLiteral("remote-message-bar"));
-    bar->setTextFormat(Qt::PlainText);
-    bar->setWordWrap(true);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const bool light = background.lightnessF() > 0.6;
-    bar->setStyleSheet(QStringLiteral("QLabel { color: %1; border-radius: 10px; padding: 12px 16px; background: %2; }")
-                           .arg(light ? QStringLiteral("#16181D") : QStringLiteral("#FFFFFF"), background.name(QColor::HexArgb)));
-    const QRect col = columnRect();
-    bar->setFixedWidth(std::max(120, std::min(col.width() - 32, 560)));
-    bar->adjustSize();
-    bar->move(col.left() + (col.width() - bar->width()) / 2, height() - bar->height() - 24);
-    bar->show();
-    bar->raise();
-    QTimer::singleShot(kMessageMs, bar, &QObject::deleteLater);
+    showPlayerMessageBar(this, columnRect(), text, background, QStringLiteral("remote-message-bar"));
 }
 
 // ---- Keys and buttons.

@@ -32,6 +32,7 @@
 #include "presentation/widgets/player/music_blur_gradient_background.h"
 #include "presentation/widgets/player/player_display_controls_sheet.h"
 #include "presentation/widgets/player/player_layout_metrics.h"
+#include "presentation/widgets/player/player_volume_rules.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -56,7 +57,6 @@ using namespace MusicScreenRules;
 
 namespace {
 
-constexpr int kMessageMs = 2000;
 constexpr QRgb kErrorRed = 0xFFE53935;
 constexpr int kDragSlop = 6;
 
@@ -632,26 +632,10 @@ void MusicScreen::_openAiEncyclopediaScreen()
 
 void MusicScreen::_buildVolumeControl()
 {
-    const DeviceSettingsProvider *settings = m_p.settings;
-    const bool raw = settings && settings->usesRawVolumeScale();
-    const auto number = [](const std::optional<QString> &text) {
-        bool ok = false;
-        const double v = text ? text->trimmed().toDouble(&ok) : 0;
-        return ok && std::isfinite(v) ? v : 0.0;
-    };
-    const std::optional<QString> current = settings ? settings->currentVolume() : std::nullopt;
-    const double shown = current && !current->trimmed().isEmpty()
-                             ? VolumeDisplayUtils::displayValueFromRawVolume(raw, number(current))
-                             : (raw ? 0.0 : -64.0);
-    const double lowest = raw ? 0 : -64;
-    std::optional<QString> limit = settings ? settings->maxVolumeLimit() : std::nullopt;
-    if (!limit && settings && settings->deviceSettingsInfo())
-        limit = settings->deviceSettingsInfo()->data.audio.text("max_volume_limit");
-    const double highest = std::max(lowest, VolumeDisplayUtils::displayValueFromDbValue(raw, number(limit)));
-    const double value = std::clamp(shown, lowest, highest);
-    m_volume->setRange(lowest, highest, raw ? 64 : 0);
-    m_volume->setValue(value);
-    m_volume->setValueLabel(_formatPlayerVolumeLabel(raw, value));
+    const PlayerVolumeFigures f = PlayerVolumeFigures::from(m_p.settings);
+    m_volume->setRange(f.lowest, f.highest, f.scaleMax);
+    m_volume->setValue(f.value);
+    m_volume->setValueLabel(_formatPlayerVolumeLabel(f.rawScale, f.value));
     m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
 }
 
@@ -679,10 +663,10 @@ bool MusicScreen::_canAdjustVolumeWithToast()
     const VolumeAdjustCheck check = m_p.settings->checkCanAdjustVolumeSync();
     if (check.canAdjust)
         return true;
-    const QString message = check.message.value_or(QString());
     // The device's audio state has not been read yet: the device decides.
-    if ((!message.isEmpty() && message.contains(S::of(this).dataNotReady())) || message.contains(QStringLiteral("无法获取")))
+    if (volumeRefusalIsDataNotReady(check, S::of(this).dataNotReady()))
         return true;
+    const QString message = check.message.value_or(QString());
     if (_isVolumeAdjustToastShown)
         return false;
     _isVolumeAdjustToastShown = true;
@@ -1019,26 +1003,11 @@ void MusicScreen::_showInfoMessage(const QString &text)
     showMessage(text, _popupBackgroundColor());
 }
 
-void MusicScreen::showMessage(const QString &textIn, const QColor &background)
+void MusicScreen::showMessage(const QString &text, const QColor &background)
 {
-    const QString text = localizeHardcodedUiText(textIn);
-    m_lastMessage = text;
+    m_lastMessage = localizeHardcodedUiText(text);
     m_lastMessageColor = background;
-    auto *bar = new QLabel(text, this);
-    bar->setObjectName(QStringLiteral("player-message-bar"));
-    bar->setTextFormat(Qt::PlainText);
-    bar->setWordWrap(true);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const bool light = background.lightnessF() > 0.6;
-    bar->setStyleSheet(QStringLiteral("QLabel { color: %1; border-radius: 10px; padding: 12px 16px; background: %2; }")
-                           .arg(light ? QStringLiteral("#16181D") : QStringLiteral("#FFFFFF"), background.name(QColor::HexArgb)));
-    const QRect col = columnRect();
-    bar->setFixedWidth(std::max(120, std::min(col.width() - 32, 560)));
-    bar->adjustSize();
-    bar->move(col.left() + (col.width() - bar->width()) / 2, height() - bar->height() - 24);
-    bar->show();
-    bar->raise();
-    QTimer::singleShot(kMessageMs, bar, &QObject::deleteLater);
+    showPlayerMessageBar(this, columnRect(), text, background, QStringLiteral("player-message-bar"));
 }
 
 // ---- Closing.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+
+class DeviceSettingsProvider;
+class QWidget;
+struct VolumeAdjustCheck;
+
+// The player's volume as the volume rows show it: the scale, the range up to the device's limit
+// and the current value, all in display units.
+struct PlayerVolumeFigures {
+    bool rawScale = false;
+    double lowest = -64;
+    double highest = 0;
+    double scaleMax = 0;
+    double value = -64;
+
+    static PlayerVolumeFigures from(const DeviceSettingsProvider *settings);
+};
+
+// Whether a refused volume check still lets the change through: the device's audio state has not
+// been read yet ("Unable to get …"), so the device decides.
+bool volumeRefusalIsDataNotReady(const VolumeAdjustCheck &check, const QString &dataNotReadyText);
+
+// A message bar at the bottom of a player page's column: the text (translated when written in
+// Chinese) on the given colour, for 2 s.
+void showPlayerMessageBar(QWidget *host, const QRect &column, const QString &text, const QColor &background,
+                          const QString &objectName);
