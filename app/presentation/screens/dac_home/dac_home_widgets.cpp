@@ -411,5 +411,7 @@ void DacVolumeControl::paintEvent(QPaintEvent *)
         f.setPixelSize(f.pixelSize() - 1);
     painter.setFont(f);
     painter.setPen(m_muted ? p.secondaryText : p.primaryText);
+    // A level reads "-30 dB" in every language, right-to-left ones included.
+    painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawText(box, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), m_label);
 }
