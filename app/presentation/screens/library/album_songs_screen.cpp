@@ -472,12 +472,12 @@ void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
             return;
         }
-        auto add = [self, provider, song]() -> QCoro::Task<> {
+        auto add = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
             const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
             if (self)
                 ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到播放列表") : QStringLiteral("添加失败，请检查设备连接"));
         };
-        QCoro::connect(add(), this, [] {});
+        QCoro::connect(add(self, provider, song), this, [] {});
     } else if (key == QLatin1String("add_to_custom_playlist")) {
         PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
             if (!self)
@@ -487,12 +487,12 @@ void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
                 ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
                 return;
             }
-            auto add = [self, p, song, id]() -> QCoro::Task<> {
+            auto add = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
                 const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
                 if (self)
                     ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接"));
             };
-            QCoro::connect(add(), self.data(), [] {});
+            QCoro::connect(add(self, p, song, id), self.data(), [] {});
         });
     } else if (key == QLatin1String("toggle_favorite")) {
         if (!mainPathUsable()) {
@@ -500,7 +500,7 @@ void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             return;
         }
         const bool next = song.isFavorite().value_or(0) != 1;
-        auto toggle = [self, provider, song, next]() -> QCoro::Task<> {
+        auto toggle = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next) -> QCoro::Task<> {
             const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(), song.trackId());
             if (!self)
                 co_return;
@@ -509,6 +509,6 @@ void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
             else
                 ToastUtils::show(self.data(), QStringLiteral("操作失败，请检查设备连接"));
         };
-        QCoro::connect(toggle(), this, [] {});
+        QCoro::connect(toggle(self, provider, song, next), this, [] {});
     }
 }

@@ -114,7 +114,7 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
         if (self)
             QCoro::connect(self->_loadFirstPage(true), self.data(), [] {});
     });
-    auto init = [self]() -> QCoro::Task<> {
+    auto init = [](QPointer<ArtistDetailScreen> self) -> QCoro::Task<> {
         try {
             PreferencesUtils::instance().init();
             if (!self)
@@ -131,7 +131,7 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
             self->setView(View::error);
         }
     };
-    QCoro::connect(init(), this, [] {});
+    QCoro::connect(init(self), this, [] {});
 }
 
 ArtistDetailScreen::~ArtistDetailScreen()
@@ -414,12 +414,12 @@ void ArtistDetailScreen::_handleOption(const QString &key, const MusicModel &son
             ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
             return;
         }
-        auto add = [self, provider, song]() -> QCoro::Task<> {
+        auto add = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
             const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId());
             if (self)
                 ToastUtils::show(self.data(), ok ? QStringLiteral("添加到播放列表成功") : QStringLiteral("添加到播放列表失败，请检查设备连接"));
         };
-        QCoro::connect(add(), this, [] {});
+        QCoro::connect(add(self, provider, song), this, [] {});
     } else if (key == QLatin1String("add_to_custom_playlist")) {
         PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
             if (!self)
@@ -429,12 +429,12 @@ void ArtistDetailScreen::_handleOption(const QString &key, const MusicModel &son
                 ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
                 return;
             }
-            auto add = [self, p, song, id]() -> QCoro::Task<> {
+            auto add = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
                 const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
                 if (self)
                     ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接"));
             };
-            QCoro::connect(add(), self.data(), [] {});
+            QCoro::connect(add(self, p, song, id), self.data(), [] {});
         });
     } else if (key == QLatin1String("toggle_favorite")) {
         if (!mainPathUsable()) {
@@ -446,7 +446,7 @@ void ArtistDetailScreen::_handleOption(const QString &key, const MusicModel &son
         o.isFavorite = next ? 1 : 0;
         const int row = m_songs->indexOfIdentity(song.playbackIdentity());
         m_songs->replaceSong(row, song.copyWith(o));
-        auto toggle = [self, provider, song, next, row]() -> QCoro::Task<> {
+        auto toggle = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next, int row) -> QCoro::Task<> {
             const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, song.displayTitle(), song.path(), song.startOffset(), song.trackId());
             if (!self)
                 co_return;
@@ -457,6 +457,6 @@ void ArtistDetailScreen::_handleOption(const QString &key, const MusicModel &son
             self->m_songs->replaceSong(row, song);
             ToastUtils::show(self.data(), QStringLiteral("收藏操作失败，请检查设备连接"));
         };
-        QCoro::connect(toggle(), this, [] {});
+        QCoro::connect(toggle(self, provider, song, next, row), this, [] {});
     }
 }

@@ -325,7 +325,7 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
     _rebuild();
 
     QPointer<MusicManagementPage> self(this);
-    auto start = [self]() -> QCoro::Task<> {
+    auto start = [](QPointer<MusicManagementPage> self) -> QCoro::Task<> {
         try {
             PreferencesUtils::instance().init();
             if (!self)
@@ -341,7 +341,7 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
             LogUtils::w(QStringLiteral("MusicManagementPage: 初始化失败: ") + errorText(error));
         }
     };
-    QCoro::connect(start(), this, [self] {
+    QCoro::connect(start(self), this, [self] {
         // The tabs get the serial number with the next rebuild; the songs tab takes it as a device change.
         if (self)
             self->_rebuild();

@@ -216,7 +216,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     QTimer::singleShot(0, this, &SongsTab::_installHandlers);
 
     QPointer<SongsTab> self(this);
-    auto init = [self]() -> QCoro::Task<> {
+    auto init = [](QPointer<SongsTab> self) -> QCoro::Task<> {
         try {
             co_await MusicRepository::instance().initialize();
             PreferencesUtils::instance().init();
@@ -239,7 +239,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     QTimer::singleShot(0, this, [this, init] {
         if (!m_mdns)
             m_mdns = AppScope::find<MdnsDeviceProvider>(this);
-        QCoro::connect(init(), this, [] {});
+        QCoro::connect(init(QPointer<SongsTab>(this)), this, [] {});
     });
 }
 
