@@ -211,8 +211,10 @@ QCoro::Task<bool> DacDeviceProvider::_refreshPlaybackBody(ConnectionContext cont
     QVariantList values;
     {
         const DacNetRemoteCallOptions options = callOptions();
-        co_await m_netRemoteQueue->acquire();
         QPointer<DacSerialChain> chain(m_netRemoteQueue);
+        co_await chain->acquire();
+        if (!self || !chain || chain->isClosed())
+            co_return false;
         try {
             values = co_await m_client->getMultiple(target.fsapiPath, target.host, playbackNodes(), target.port, target.scheme, options);
         } catch (...) {

@@ -95,6 +95,9 @@ QCoro::Task<bool> DacDeviceProvider::_refreshSourceModesForTarget(NetRemoteTarge
     {
         const DacNetRemoteCallOptions options = callOptions();
         co_await m_netRemoteQueue->acquire();
+        // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+        if (!self)
+            co_return false;
         ChainSlot slot{m_netRemoteQueue};
         if (!self)
             co_return false;
@@ -303,6 +306,9 @@ QCoro::Task<std::optional<DacDeviceProvider::TunnelSnapshot>> DacDeviceProvider:
     {
         const DacNetRemoteCallOptions options = callOptions(m_timings.sourceReadBack);
         co_await m_netRemoteQueue->acquire();
+        // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+        if (!self)
+            co_return Result();
         ChainSlot slot{m_netRemoteQueue};
         if (!self)
             co_return Result();

@@ -134,6 +134,9 @@ QCoro::Task<std::optional<QVariant>> DacDeviceProvider::_getOptionalBluetoothVal
     QPointer<DacDeviceProvider> self(this);
     const DacNetRemoteCallOptions options = callOptions(m_timings.bluetoothRead);
     co_await m_netRemoteQueue->acquire();
+    // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+    if (!self)
+        co_return std::nullopt;
     ChainSlot slot{m_netRemoteQueue};
     if (!self)
         co_return std::nullopt;
@@ -161,6 +164,9 @@ QCoro::Task<QList<DacNetRemoteListItem>> DacDeviceProvider::_getOptionalBluetoot
     QPointer<DacDeviceProvider> self(this);
     const DacNetRemoteCallOptions options = callOptions(m_timings.bluetoothRead);
     co_await m_netRemoteQueue->acquire();
+    // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+    if (!self)
+        co_return QList<DacNetRemoteListItem>();
     ChainSlot slot{m_netRemoteQueue};
     if (!self)
         co_return QList<DacNetRemoteListItem>();

@@ -137,6 +137,9 @@ QCoro::Task<bool> DacDeviceProvider::_setNetRemoteByteArray(ServiceInfo device, 
     const DacNetRemoteCallOptions options = callOptions();
     QPointer<DacDeviceProvider> self(this);
     co_await m_netRemoteQueue->acquire();
+    // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+    if (!self)
+        co_return false;
     ChainSlot slot{m_netRemoteQueue};
     if (!self)
         co_return false;
@@ -196,6 +199,9 @@ DacDeviceProvider::_exchangeDacTunnelQuery(NetRemoteTarget target, int command, 
     const ConnectionContext context = _captureDacConnectionContext();
     QPointer<DacDeviceProvider> self(this);
     co_await m_tunnelQueue->acquire();
+    // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+    if (!self)
+        co_return Result();
     ChainSlot tunnelSlot{m_tunnelQueue};
     if (!self || !_isDacConnectionContextCurrent(context))
         co_return Result();
@@ -225,6 +231,9 @@ DacDeviceProvider::_exchangeDacTunnelQuery(NetRemoteTarget target, int command, 
     QString failure;
     {
         co_await m_netRemoteQueue->acquire();
+        // A chain that went with its owner lets its waiters through: nothing of the owner is touched then.
+        if (!self)
+            co_return Result();
         ChainSlot requestSlot{m_netRemoteQueue};
         if (!self)
             co_return Result();
