@@ -391,10 +391,12 @@ QCoro::Task<> DacDeviceProvider::_runImmediatePlaybackRefresh(QString reason)
 
 QCoro::Task<> DacDeviceProvider::_refreshPlaybackAfterDelay()
 {
-    QPointer<DacDeviceProvider> self(this);
-    co_await QCoro::sleepFor(m_timings.delayedRefresh);
-    if (self && m_isConnected && m_connectedDevice)
-        co_await refreshPlayback();
+    // On a timer of the object's own, so that nothing waits past the object's life.
+    QTimer::singleShot(m_timings.delayedRefresh, this, [this] {
+        if (!m_disposed && m_isConnected && m_connectedDevice)
+            runDetached(refreshPlayback(), QStringLiteral("DAC delayed refresh"));
+    });
+    co_return;
 }
 
 // ---- Polls

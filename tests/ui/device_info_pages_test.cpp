@@ -856,6 +856,8 @@ private:
     {
         MdnsDeviceProvider::Services services;
         services.webSocket = rig.ws.get();
+        // The tests open the session themselves; a reconnect still probing at the end would outlive them.
+        rig.ws->setReconnectGate([] { return false; });
         services.connectivity = &c.connectivity;
         c.mdns = std::make_unique<MdnsDeviceProvider>(services);
         MdnsDeviceProvider::Timings t = c.mdns->timings();

@@ -120,6 +120,9 @@ private Q_SLOTS:
         settings.reset();
         connection.reset();
         music.reset();
+        // A test that goes back to the shell may have cleared the app's player.
+        api.clearBonsoirDevice();
+        api.setMdnsDevice(player());
         if (!sim->http().isListening()) {
             QString error;
             QVERIFY2(sim->start(&error), qPrintable(error));

@@ -328,6 +328,7 @@ private Q_SLOTS:
         QTest::keyClick(band, Qt::Key_Down);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requests(QStringLiteral("/settings/sound-processing/eq")).size(), 2, vhtest::waitBudget(3000));
         QTRY_COMPARE_WITH_TIMEOUT(sound().bands.first(), 3, vhtest::waitBudget(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(eq->commitsInFlight(), 0, vhtest::waitBudget(3000));
         QCOMPARE(band->value(), 3);
 
         // A change on the player shows up when idle; a DSD bypass locks sliders but not the switch.
