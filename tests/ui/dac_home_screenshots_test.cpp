@@ -107,7 +107,13 @@ private Q_SLOTS:
         rig.dac->setDecodeFormat(QStringLiteral("DSD"), 11289600);
         rig.dac->reportTunnel({100, 'D', 'S', 'D', 0, 0xAC, 0x44, 0x00});
         rig.dac->setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), QStringLiteral("<u8>1</u8>"));
-        QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().audioInfo && rig.provider->playback().audioInfo->format == QLatin1String("DSD"); }));
+        // The report may be taken for the source's first format only; a refresh reads it then.
+        const auto isDsd = [&] { return rig.provider->playback().audioInfo && rig.provider->playback().audioInfo->format == QLatin1String("DSD"); };
+        if (!DacHomeRig::waitFor(isDsd)) {
+            QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
+            runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
+        }
+        QVERIFY(DacHomeRig::waitFor(isDsd));
         QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
         runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
         QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().muted && !rig.provider->isRefreshingPlayback(); }));
