@@ -159,7 +159,8 @@ private Q_SLOTS:
         const std::optional<Json> reply = run([&] { return api.getLyricsV2(track); });
         QVERIFY(reply);
         QCOMPARE(reply->at("hasData"), Json(true));
-        QVERIFY(QString::fromStdString(reply->at("lyric").get<std::string>()).contains(QStringLiteral("[00:00.00]") + song.title));
+        QVERIFY(QString::fromStdString(reply->at("lyrics").get<std::string>()).contains(QStringLiteral("[00:00.00]") + song.title));
+        QCOMPARE(reply->at("status"), Json("ready"));
         QCOMPARE(reply->at("fetchSource"), Json("local"));
         QCOMPARE(reply->at("originSource"), Json("local"));
         const auto query = lastQuery(QStringLiteral("/music/getLyrics/v2/json"));
@@ -196,6 +197,7 @@ private Q_SLOTS:
         QVERIFY(settings);
         QCOMPARE(settings->at("data").at("local_enabled"), Json(false));
         QCOMPARE(settings->at("data").at("ai_disable_auto_scroll"), Json(true));
+        QCOMPARE(settings->at("ai_disable_auto_scroll"), Json(true));
 
         const int clears = m_sim->lyrics().cacheClears;
         QVERIFY(run([&] { return api.clearAllLyricCache(); }));
@@ -237,7 +239,7 @@ private Q_SLOTS:
 
     void karaoke()
     {
-        const QString package = QStringLiteral("com.kugou.android");
+        const QString package = QStringLiteral("com.velmora.kugouhifi");
         QVERIFY(run([&] { return api.setKaraokeMode(QStringLiteral("guide_vocal"), QStringLiteral("song-9"), package); }));
         QCOMPARE(keysOf(lastBody(QStringLiteral("/music/setKaraokeMode/json"))), QStringList({"ip", "source_package", "song_id", "mode"}));
         QVERIFY(run([&] { return api.setKaraokeGuideVocalVolume(0.6, QStringLiteral("song-9"), package); }));
@@ -246,6 +248,8 @@ private Q_SLOTS:
         const std::optional<Json> state = run([&] { return api.getKaraokeState(QStringLiteral("song-9"), package); });
         QVERIFY(state);
         const KaraokeState read = KaraokeState::fromJson(*state);
+        QCOMPARE(read.code, 0);
+        QCOMPARE(read.availability, KaraokeAvailability::available);
         QCOMPARE(read.effectiveMode, KaraokeMode::guideVocal);
         QCOMPARE(read.guideVocalVolume, 0.6);
         QCOMPARE(lastQuery(QStringLiteral("/music/getKaraokeState/json")),

@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 
 namespace devicesim {
 
@@ -92,6 +93,55 @@ HttpAnswer lyricReply(const SimSong *song, const char *source, const char *origi
     return HttpAnswer::json(dump(j));
 }
 
+// The lookup's wire form: one flat object, the LRC text under "lyrics".
+Json lyricsV2Body(const SimLyrics &state, const SimLibrary &library, const Json &params)
+{
+    const QString path = plainPath(field(params, "music_path"));
+    Json j;
+    const auto extra = state.extraLyrics.constFind(path);
+    const SimSong *song = extra == state.extraLyrics.constEnd() ? findSong(library, params) : nullptr;
+    if (extra == state.extraLyrics.constEnd() && !song) {
+        j["code"] = 404;
+        j["message"] = "no lyrics found";
+        j["hasData"] = false;
+        j["lyrics"] = "";
+        j["status"] = "not_found";
+        return j;
+    }
+    const QString source = song ? QStringLiteral("local") : extra->fetchSource;
+    j["code"] = 0;
+    j["message"] = "success";
+    j["hasData"] = true;
+    j["lyrics"] = s(song ? SimLyrics::lrcFor(*song) : extra->lrc);
+    j["status"] = "ready";
+    j["fetchSource"] = s(source);
+    j["fetch_source"] = s(source);
+    j["originSource"] = s(source == QLatin1String("ai") ? QStringLiteral("web") : source);
+    return j;
+}
+
+// The next scripted answer for this path, if any is queued.
+std::optional<Json> takeScripted(SimLyrics &state, const Json &params)
+{
+    for (const QString &key : {plainPath(field(params, "music_path")), QString()}) {
+        auto it = state.lyricScripts.find(key);
+        if (it != state.lyricScripts.end() && !it->isEmpty())
+            return it->takeFirst();
+    }
+    return std::nullopt;
+}
+
+HttpAnswer later(HttpAnswer answer, int delayMs)
+{
+    if (delayMs <= 0)
+        return answer;
+    HttpAnswer deferred;
+    deferred.deferred = [answer, delayMs](HttpAnswer::Responder respond) {
+        QTimer::singleShot(delayMs, [answer, respond] { respond(answer); });
+    };
+    return deferred;
+}
+
 bool hasIp(const Json &params) { return !field(params, "ip").isEmpty(); }
 
 HttpAnswer missingIp() { return reply(400, "ip is required", false); }
@@ -122,16 +172,19 @@ Json karaokeState(const SimLyrics &state, const QString &package, const QString 
 {
     const bool available = state.karaokePackages.contains(package) && !songId.isEmpty();
     const SimLyrics::Karaoke k = state.karaoke.value(karaokeKey(package, songId));
+    Json modes = Json::array();
+    for (const QString &mode : available ? k.supportedModes : QStringList{QStringLiteral("original")})
+        modes.push_back(s(mode));
     Json j;
-    j["code"] = 200;
-    j["message"] = "success";
+    j["code"] = state.karaokeCode;
+    j["message"] = state.karaokeCode == 0 ? "success" : "karaoke failed";
     j["sourcePackage"] = s(package);
-    j["songId"] = s(songId);
+    j["songId"] = s(state.karaokeAnswerSongId.value_or(songId));
     j["availability"] = available ? "available" : "unsupported";
-    j["supportedModes"] = available ? Json::array({"original", "guide_vocal", "instrumental"}) : Json::array({"original"});
+    j["supportedModes"] = modes;
     j["requestedMode"] = s(k.mode);
     j["effectiveMode"] = s(k.mode);
-    j["switching"] = false;
+    j["switching"] = k.switching;
     j["guideVocalVolumeAdjustable"] = available && k.mode == QLatin1String("guide_vocal");
     j["guideVocalVolume"] = k.guideVocalVolume;
     return j;
@@ -166,6 +219,30 @@ QString SimLyrics::lrcFor(const SimSong &song)
         lrc += u'\n';
     }
     return lrc;
+}
+
+QString SimLyrics::lrcFixture(const QString &name)
+{
+    if (name == QLatin1String("credits"))
+        return QStringLiteral("[ti:Harbour Lights]\n[ar:Mira Vale]\n[au:Ben Ode]\n[co:Chen Lu]\n[by:Anna]\n"
+                              "[00:01.00]First light\n[00:04.50]Over the water\n[00:09.00]We sail home\n");
+    if (name == QLatin1String("ai"))
+        return QStringLiteral("[by:VLM_AI_INFO::generated]\n[00:00.50]Written by the machine\n[00:03.00]Line two\n[00:06.00]Line three\n");
+    if (name == QLatin1String("multiTag"))
+        return QStringLiteral("[00:20.00]Bridge\n[00:05.00][00:30.00]Chorus\n[00:01.00]Verse\n");
+    if (name == QLatin1String("long")) {
+        QString lrc = QStringLiteral("[ti:Long Song]\n");
+        for (int i = 0; i < 2000; ++i) {
+            const int ms = i * 1500;
+            lrc += QStringLiteral("[%1:%2.%3]Line %4\n")
+                       .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+                       .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+                       .arg((ms % 1000) / 10, 2, 10, QLatin1Char('0'))
+                       .arg(i + 1);
+        }
+        return lrc;
+    }
+    return QString();
 }
 
 QString SimLyrics::encyclopediaText(const QString &title, const QString &artist)
@@ -216,11 +293,13 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
     auto state = std::make_shared<SimLyrics>();
     DeviceSimulator *device = &sim;
 
-    sim.route("GET", QStringLiteral("/music/getLyrics/v2/json"), [device](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/getLyrics/v2/json"), [device, state](const RecordedRequest &r) {
         const Json params = queryMap(r);
         if (!hasIp(params))
             return missingIp();
-        return lyricReply(findSong(device->library(), params), "local", nullptr);
+        if (const std::optional<Json> scripted = takeScripted(*state, params))
+            return later(HttpAnswer::json(scripted->is_null() ? QByteArray() : dump(*scripted)), state->lyricDelayMs);
+        return later(HttpAnswer::json(dump(lyricsV2Body(*state, device->library(), params))), state->lyricDelayMs);
     });
     sim.route("POST", QStringLiteral("/music/searchLyricsByAi/json"), [device](const RecordedRequest &r) {
         const Json params = parseBody(r);
@@ -231,11 +310,16 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/music/getLyricSettings/json"), [state](const RecordedRequest &r) {
         if (!hasIp(queryMap(r)))
             return missingIp();
-        return reply(200, "success",
-                     Json{{"local_enabled", state->localEnabled},
-                          {"network_enabled", state->networkEnabled},
-                          {"ai_enabled", state->aiEnabled},
-                          {"ai_disable_auto_scroll", state->aiDisableAutoScroll}});
+        const Json settings{{"local_enabled", state->localEnabled},
+                            {"network_enabled", state->networkEnabled},
+                            {"ai_enabled", state->aiEnabled},
+                            {"ai_disable_auto_scroll", state->aiDisableAutoScroll}};
+        // The flags stand flat in the reply, and once more under "data" for older readers.
+        Json j = settings;
+        j["code"] = 0;
+        j["message"] = "success";
+        j["data"] = settings;
+        return HttpAnswer::json(dump(j));
     });
     sim.route("POST", QStringLiteral("/music/updateLyricSettings/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
@@ -296,7 +380,9 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
         const Json params = queryMap(r);
         if (!hasIp(params))
             return missingIp();
-        return HttpAnswer::json(dump(karaokeState(*state, field(params, "source_package"), field(params, "song_id"))));
+        ++state->karaokeStateReads;
+        return later(HttpAnswer::json(dump(karaokeState(*state, field(params, "source_package"), field(params, "song_id")))),
+                     state->karaokeDelayMs);
     });
     sim.route("POST", QStringLiteral("/music/setKaraokeMode/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
@@ -309,8 +395,12 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
             return reply(409, "karaoke is not available for this song", false);
         if (mode != QLatin1String("original") && mode != QLatin1String("guide_vocal") && mode != QLatin1String("instrumental"))
             return reply(400, "unknown karaoke mode", false);
-        state->karaoke[karaokeKey(package, songId)].mode = mode;
-        return HttpAnswer::json(dump(karaokeState(*state, package, songId)));
+        SimLyrics::Karaoke &k = state->karaoke[karaokeKey(package, songId)];
+        if (!k.supportedModes.contains(mode))
+            return reply(409, "mode is not supported for this song", false);
+        if (state->karaokeCode == 0)
+            k.mode = mode;
+        return later(HttpAnswer::json(dump(karaokeState(*state, package, songId))), state->karaokeDelayMs);
     });
     sim.route("POST", QStringLiteral("/music/setKaraokeGuideVocalVolume/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
@@ -325,8 +415,9 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
             return reply(400, "guide_vocal_volume is 0.1 to 0.8", false);
         if (!state->karaokePackages.contains(package) || songId.isEmpty())
             return reply(409, "karaoke is not available for this song", false);
-        state->karaoke[karaokeKey(package, songId)].guideVocalVolume = volume;
-        return HttpAnswer::json(dump(karaokeState(*state, package, songId)));
+        if (state->karaokeCode == 0)
+            state->karaoke[karaokeKey(package, songId)].guideVocalVolume = volume;
+        return later(HttpAnswer::json(dump(karaokeState(*state, package, songId))), state->karaokeDelayMs);
     });
 
     sim.route("GET", QStringLiteral("/music/getEncyclopedia/json"), [](const RecordedRequest &r) {

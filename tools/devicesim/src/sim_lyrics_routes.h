@@ -31,10 +31,30 @@ struct SimLyrics {
     struct Karaoke {
         QString mode = QStringLiteral("original");
         double guideVocalVolume = 0.2;
+        QStringList supportedModes{QStringLiteral("original"), QStringLiteral("guide_vocal"), QStringLiteral("instrumental")};
+        bool switching = false;
     };
     QHash<QString, Karaoke> karaoke;  // "package|songId"
-    // Songs of the streaming apps that offer karaoke; others answer as unsupported.
-    QStringList karaokePackages{QStringLiteral("com.kugou.android")};
+    // The managed streaming apps whose songs offer karaoke; others answer as unsupported.
+    QStringList karaokePackages{QStringLiteral("com.velmora.kugouhifi"), QStringLiteral("com.velmora.vlmcloudmusic"),
+                                QStringLiteral("com.velmora.vlmapplemusic")};
+    // Scripted karaoke misbehaviour: every answer's code, an answer about another song, a slow answer.
+    int karaokeCode = 0;
+    std::optional<QString> karaokeAnswerSongId;
+    int karaokeDelayMs = 0;
+    int karaokeStateReads = 0;  // getKaraokeState calls
+
+    // Lyrics found under other paths than the library's (streaming-app tracks, fixtures),
+    // by music path without its track mark.
+    struct Lyric {
+        QString lrc;
+        QString fetchSource = QStringLiteral("network");
+    };
+    QHash<QString, Lyric> extraLyrics;
+    // Scripted answers of the lyric lookup, by music path ("" for any path): each request takes
+    // the next whole body; a null entry answers with an empty body (the client reads no reply).
+    QHash<QString, QList<nlohmann::ordered_json>> lyricScripts;
+    int lyricDelayMs = 0;
 
     bool aiAutoParseEnabled = true;
     // The stream endpoint: absent answers as an unknown path in a plain JSON body.
@@ -46,6 +66,9 @@ struct SimLyrics {
     std::optional<HttpAnswer> streamScript;
 
     static QString lrcFor(const SimSong &song);
+    // LRC fixtures: "credits" (lyricist and composer tags), "ai" (the AI author marker),
+    // "multiTag" (compressed and out-of-order lines), "long" (2,000 lines, one every 1.5 s).
+    static QString lrcFixture(const QString &name);
     static QString encyclopediaText(const QString &title, const QString &artist);
     // The streamed answer as NDJSON lines, one event per sentence, the last one terminal.
     static QByteArray encyclopediaNdjson(const QString &title, const QString &artist);
