@@ -8,6 +8,7 @@
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
+#include "plugins/ble/qt_ble_plugin.h"
 #include "plugins/webrtc/gst_webrtc_plugin.h"
 
 #include <QtCore/QTimer>
@@ -92,11 +93,6 @@ public:
     }
 };
 
-class BleStandIn final : public BleCentralPlugin {
-public:
-    bool isAvailable() const override { return false; }
-};
-
 // A desktop process holds every permission the player features ask for.
 class DesktopPermissions final : public PermissionsPlugin {
 public:
@@ -129,7 +125,7 @@ const std::vector<NativePluginEntry> &nativePlugins()
         {"DnsSdPlugin", &registerSingleton<DnsSdStandIn>},
         {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivityPlugin>},
         {"FilePickerPlugin", &registerSingleton<DialogFilePicker>},
-        {"BluetoothLePlugin", &registerSingleton<BleStandIn>},
+        {"BluetoothLePlugin", &registerSingleton<QtBleCentralPlugin>},
         {"WebRtcPlugin", &registerSingleton<GstWebRtcPlugin>},
         {"PermissionsPlugin", &registerSingleton<DesktopPermissions>},
         {"UrlLauncherPlugin", &registerSingleton<DesktopUrlLauncher>},
