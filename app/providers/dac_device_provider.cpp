@@ -152,6 +152,7 @@ DacDeviceProvider::DacDeviceProvider(QObject *parent)
     , m_client(&DacNetRemoteClient::instance())
     , m_netRemoteQueue(new DacSerialChain(this))
     , m_tunnelQueue(new DacSerialChain(this))
+    , m_sourceWriteQueue(new DacSerialChain(this))
 {
     m_configuredDevices = m_store.getConfiguredDeviceInfos();
 }

@@ -392,6 +392,8 @@ private:
     ConnectHandler m_connectHandler;
     DacSerialChain *m_netRemoteQueue = nullptr;
     DacSerialChain *m_tunnelQueue = nullptr;
+    // Source writes leave one after another, so the DAC ends on the source chosen last.
+    DacSerialChain *m_sourceWriteQueue = nullptr;
 
     // The state, in the order of the object's table.
     bool m_initializeStarted = false;

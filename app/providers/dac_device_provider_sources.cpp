@@ -239,10 +239,17 @@ QCoro::Task<bool> DacDeviceProvider::_setSourceBody(SourceChange change)
     };
 
     std::optional<QString> failure;
-    try {
-        co_await _setNetRemoteValue(device, QStringLiteral("netRemote.sys.mode"), key);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
+    {
+        // Two writes in flight at once could reach the DAC in either order.
+        co_await m_sourceWriteQueue->acquire();
+        if (!self)
+            co_return false;
+        ChainSlot slot{m_sourceWriteQueue};
+        try {
+            co_await _setNetRemoteValue(device, QStringLiteral("netRemote.sys.mode"), key);
+        } catch (const std::exception &error) {
+            failure = errorText(error);
+        }
     }
     if (!self)
         co_return false;

@@ -1,5 +1,6 @@
 // The DAC's ordered requests, tunnel queries, target resolution, output port, volume and mute.
 #include "providers/dac_device_provider.h"
+#include "providers/dac_device_provider_p.h"
 
 #include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
@@ -11,10 +12,12 @@
 
 #include <cmath>
 
-namespace {
+using dacprovider::ChainSlot;
+using dacprovider::errorText;
+using dacprovider::logLine;
+using dacprovider::warnLine;
 
-void logLine(const QString &line) { LogUtils::i(QStringLiteral("[DacDeviceProvider] ") + line); }
-void warnLine(const QString &line) { LogUtils::w(QStringLiteral("[DacDeviceProvider] ") + line); }
+namespace {
 
 QString hexByte(int b) { return QStringLiteral("0x%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
 
@@ -34,25 +37,8 @@ QString decimalList(const QList<int> &bytes)
     return out.join(u',');
 }
 
-QString errorText(const std::exception &error)
-{
-    if (const auto *dac = dynamic_cast<const DacNetRemoteError *>(&error))
-        return dac->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The device key goes to the log under a label the redaction masks: it is often the serial number.
 QString keyLabel(const std::optional<QString> &key) { return QStringLiteral("sn=") + key.value_or(QStringLiteral("<空>")); }
-
-// Releases a chain slot however the step ends.
-struct ChainSlot {
-    QPointer<DacSerialChain> chain;
-    ~ChainSlot()
-    {
-        if (chain)
-            chain->release();
-    }
-};
 
 } // namespace
 

@@ -346,7 +346,7 @@ class DacDeviceProviderInputsTest : public QObject {
         VH_CO_COMPARE(p->playback().sourceLabel, std::optional<QString>(QStringLiteral("Optical")));
         VH_CO_VERIFY(!p->playback().title);
 
-        // A then B at once: A is overtaken without restoring.
+        // A then B at once: A is overtaken without restoring, B is confirmed.
         m_dac->setModeReadBack(SimDac::ModeReadBack::confirm);
         DacDeviceProvider::Timings roomy = p->timings();
         roomy.sourceReadBack = 4s;
@@ -355,10 +355,12 @@ class DacDeviceProviderInputsTest : public QObject {
         std::optional<bool> first;
         QCoro::connect(p->setSource(2), p.get(), [&](bool ok) { first = ok; });
         const bool second = co_await p->setSource(4);
-        Q_UNUSED(second)
         VH_CO_VERIFY(co_await waitFor([&] { return first.has_value(); }, 5000));
         VH_CO_VERIFY(!*first);
-        // B's own answer is not checked yet: it can still lose to A's read-back.
+        VH_CO_VERIFY(second);
+        VH_CO_COMPARE(p->playback().sourceId, std::optional<int>(4));
+        // The writes left in the order they were asked for: the DAC ends on B.
+        VH_CO_COMPARE(m_dac->nodeXml(QStringLiteral("netRemote.sys.mode")), std::optional<QString>(QStringLiteral("<u32>4</u32>")));
 
         // A disconnect during a change: false, nothing restored.
         std::optional<bool> cut;
@@ -404,6 +406,9 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        // Requests of providers already gone (a refresh after the last source change, a late read-back)
+        // get their answers before the DAC goes, so none of their waits outlives the run.
+        QTest::qWait(3500);
         DacNetRemoteClient::instance().setPinSource({});
         m_dac.reset();
     }

@@ -91,7 +91,9 @@ private Q_SLOTS:
         QTest::qWait(60);
         save(rig.window.get(), QStringLiteral("sheet_input_busy") + suffix);
         QVERIFY(DacHomeRig::waitFor([&] { return !rig.page->pendingSourceKey(); }, 8000));
-        rig.root->pop();
+        // A change the DAC confirmed closes the sheet itself.
+        if (rig.child<DacOptionSheet>(QStringLiteral("dac-input-sheet")))
+            rig.root->pop();
         QVERIFY(rig.sheetClosed(QStringLiteral("dac-input-sheet")));
 
         // The output sheet.

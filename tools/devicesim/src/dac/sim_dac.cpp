@@ -548,10 +548,23 @@ HttpAnswer SimDac::getNotifies(const RecordedRequest &request)
     return held;
 }
 
+void SimDac::answerAfterNotifications(const RecordedRequest &request, HttpAnswer::Responder responder, int tries)
+{
+    // Checked every 20 ms for at most 3 s; a little time after the last notification left lets the
+    // app read it before this answer.
+    if (!m_queue.isEmpty() && tries < 150) {
+        QTimer::singleShot(20, this, [this, request, responder, tries] { answerAfterNotifications(request, responder, tries + 1); });
+        return;
+    }
+    QTimer::singleShot(100, this, [this, request, responder] { responder(getMultiple(request)); });
+}
+
 HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
 {
     const QStringList nodes = formValues(request, QStringLiteral("node"));
-    const bool readsMode = nodes.contains(QStringLiteral("netRemote.sys.mode"), Qt::CaseInsensitive);
+    // The scripted read-back answers apply to the app's read of the mode alone, not to a playback
+    // refresh that reads the mode among other nodes.
+    const bool readsMode = nodes.size() == 1 && nodes.front().compare(QLatin1String("netRemote.sys.mode"), Qt::CaseInsensitive) == 0;
     if (readsMode && m_modeReadSilent) {
         // The one read-back after the change answers too late.
         m_modeReadSilent = false;
@@ -561,10 +574,18 @@ HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
         };
         return late;
     }
+    if (readsMode && m_modeReadAfterNotify) {
+        // The read-back that gives nothing answers once the mode notification has gone out, as the
+        // device does: the app has the notification in hand when the empty read-back arrives.
+        m_modeReadAfterNotify = false;
+        HttpAnswer after;
+        after.deferred = [this, request](HttpAnswer::Responder responder) { answerAfterNotifications(request, responder, 0); };
+        return after;
+    }
     QByteArray body = "<fsapiResponse>\n<status>FS_OK</status>\n";
     for (const QString &node : nodes) {
         std::optional<QString> value = nodeXml(node);
-        if (m_modeReadOverride && node.compare(QLatin1String("netRemote.sys.mode"), Qt::CaseInsensitive) == 0) {
+        if (readsMode && m_modeReadOverride) {
             value = m_modeReadOverride;
             m_modeReadOverride.reset();
         }
@@ -618,6 +639,7 @@ HttpAnswer SimDac::setNode(const RecordedRequest &request, const QString &node)
             break;
         case ModeReadBack::notifyInstead:
             m_modeReadOverride = number("u32", 4294967295LL);
+            m_modeReadAfterNotify = true;
             queueNotification(QStringLiteral("netRemote.sys.mode"), it->second);
             break;
         }

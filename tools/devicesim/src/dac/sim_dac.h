@@ -171,6 +171,7 @@ private:
     HttpAnswer createSession(const RecordedRequest &request);
     HttpAnswer getNotifies(const RecordedRequest &request);
     HttpAnswer getMultiple(const RecordedRequest &request);
+    void answerAfterNotifications(const RecordedRequest &request, HttpAnswer::Responder responder, int tries);
     HttpAnswer setNode(const RecordedRequest &request, const QString &node);
     HttpAnswer listNext(const RecordedRequest &request, const QString &node, const QString &startKey);
     HttpAnswer tunnelWrite(const RecordedRequest &request);
@@ -222,6 +223,7 @@ private:
     ModeReadBack m_modeReadBack = ModeReadBack::confirm;
     std::optional<QString> m_modeReadOverride;
     bool m_modeReadSilent = false;
+    bool m_modeReadAfterNotify = false;
     QList<BluetoothDevice> m_bluetoothDevices;
 };
 
