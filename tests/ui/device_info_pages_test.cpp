@@ -121,17 +121,17 @@ private Q_SLOTS:
         QTest::newRow("software version") << R"({"software_version":"3.4.0","use_storage":"12","total_storage":"64"})" << ""
                                           << "3.4.0" << "12G/64GB" << "4GB" << wired;
         QTest::newRow("firmware version only") << R"({"software_version":null,"firmware_version":"1.2"})" << "" << "1.2"
-                                               << "6GBG/32GBGB" << "4GB" << wired;
+                                               << "6G/32GB" << "4GB" << wired;
         QTest::newRow("no version") << R"({"software_version":null,"firmware_version":null})" << "" << "Unknown"
-                                    << "6GBG/32GBGB" << "4GB" << wired;
+                                    << "6G/32GB" << "4GB" << wired;
         QTest::newRow("storage from storage") << R"({"use_storage":"12","total_storage":null,"storage":"32"})" << ""
                                               << "3.2.1" << "12G/32GB" << "4GB" << wired;
         QTest::newRow("no total") << R"({"use_storage":"12","total_storage":null,"storage":null})" << "" << "3.2.1"
                                   << "12G/UnknownGB" << "4GB" << wired;
         QTest::newRow("no about group") << "absent" << "" << "Unknown" << "0G/0GB" << "0GB" << wired;
-        QTest::newRow("empty address") << "" << R"({"ipAddress":""})" << "3.2.1" << "6GBG/32GBGB" << "4GB"
+        QTest::newRow("empty address") << "" << R"({"ipAddress":""})" << "3.2.1" << "6G/32GB" << "4GB"
                                        << QStringLiteral("IP：") + notConnected + QStringLiteral("\nMAC：00:11:22:33:44:55");
-        QTest::newRow("no network group") << "" << "absent" << "3.2.1" << "6GBG/32GBGB" << "4GB" << notConnected;
+        QTest::newRow("no network group") << "" << "absent" << "3.2.1" << "6G/32GB" << "4GB" << notConnected;
     }
     void valuesFromTheReply()
     {
