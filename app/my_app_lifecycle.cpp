@@ -388,11 +388,10 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
             const std::optional<ServiceCapabilities> &caps = m_mdnsDeviceProvider->serviceCapabilities();
             const bool v2 = caps && caps->supportsHttpNowPlayingV2();
             m_musicProvider->configureHttpNowPlayingV2(v2);
-            const QString address = m_mdnsDeviceProvider->currentDevice()->address;
             if (v2) {
                 // Read through the connection manager, which keeps the accepted snapshot: the playback
                 // commands take the playing app's context from it.
-                const std::optional<NowPlayingSnapshot> snapshot = co_await m_mdnsDeviceProvider->getNowPlayingV2();
+                const std::optional<NowPlayingSnapshot> snapshot = co_await m_mdnsDeviceProvider->getNowPlayingV2(true);
                 if (!self)
                     break;
                 if (!_isCurrentCorviDevice(key)) {
@@ -408,7 +407,8 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
                                                          snapshot->clientRequestStartedAtElapsedMs);
                 break;
             }
-            const std::optional<CurrentPlaylistItem> item = co_await api.getCurrentPlayingMusic(address);
+            // Through the connection manager, which skips the read while the queue sheet pages the queue.
+            const std::optional<CurrentPlaylistItem> item = co_await m_mdnsDeviceProvider->getCurrentPlayingMusic(true);
             if (!self)
                 break;
             if (!_isCurrentCorviDevice(key)) {

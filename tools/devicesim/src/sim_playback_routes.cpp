@@ -59,6 +59,24 @@ void SimPlayback::seek(qint64 ms)
     clock.restart();
 }
 
+void SimPlayback::scriptRawQueue(int n, int current)
+{
+    QList<nlohmann::ordered_json> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        nlohmann::ordered_json row;
+        row["id"] = i + 1;
+        row["title"] = "Song " + std::to_string(i + 1);
+        row["artist"] = "Artist";
+        row["musicPath"] = "/m/song" + std::to_string(i + 1) + ".flac";
+        row["playOrder"] = i + 1;
+        row["duration"] = 200000;
+        rows.append(std::move(row));
+    }
+    rawRows = std::move(rows);
+    rawCurrent = current;
+}
+
 void SimPlayback::setPlaying(bool on)
 {
     positionAtStartMs = positionMs();
@@ -139,6 +157,33 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/music/current_playlist"), [state, item](const RecordedRequest &r) {
         const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
         const int size = std::clamp(intQuery(r, QStringLiteral("pageSize"), 500), 1, 500);
+        if (state->rawRows) {
+            const QList<nlohmann::ordered_json> &rows = *state->rawRows;
+            nlohmann::ordered_json j;
+            j["code"] = 200;
+            j["message"] = "success";
+            j["data"] = nlohmann::ordered_json::array();
+            for (qint64 i = qint64(page) * size; i < std::min<qint64>(rows.size(), qint64(page + 1) * size); ++i) {
+                nlohmann::ordered_json row = rows.at(i);
+                row["isCurrentPlaying"] = i == state->rawCurrent ? 1 : 0;
+                j["data"].push_back(std::move(row));
+            }
+            j["total"] = rows.size();
+            if (!state->pagesWithoutCurrent && state->rawCurrent >= 0 && state->rawCurrent < rows.size()) {
+                j["currentIndex"] = state->rawCurrent;
+                j["currentPage"] = state->rawCurrent / size;
+                j["currentItem"] = rows.at(state->rawCurrent);
+                j["currentItem"]["isCurrentPlaying"] = 1;
+            }
+            HttpAnswer answer = HttpAnswer::json(dump(j));
+            if (state->pageDelayMs > 0) {
+                const int delay = state->pageDelayMs;
+                answer.deferred = [body = answer.body, delay](HttpAnswer::Responder respond) {
+                    QTimer::singleShot(delay, [respond, body] { respond(HttpAnswer::json(body)); });
+                };
+            }
+            return answer;
+        }
         nlohmann::ordered_json j;
         j["code"] = 200;
         j["message"] = "success";
@@ -183,6 +228,17 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             return commandReply(false, "refused");
         if (action == QLatin1String("play")) {
             const QString path = r.queryValue(QStringLiteral("song_path"));
+            if (!path.isEmpty() && p.rawRows) {
+                // A row of the scripted queue plays in place.
+                for (int i = 0; i < p.rawRows->size(); ++i) {
+                    if (QString::fromStdString(p.rawRows->at(i).value("musicPath", std::string())) != path)
+                        continue;
+                    p.rawCurrent = i;
+                    p.setPlaying(true);
+                    return commandReply(true);
+                }
+                return commandReply(false, "song not found");
+            }
             if (!path.isEmpty()) {
                 const int song = songIndexByPath(device->library(), path);
                 if (song < 0)
@@ -358,6 +414,19 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             return HttpAnswer::json(dump(j));
         }
         const int id = body.value("id", 0);
+        if (state->rawRows) {
+            QList<nlohmann::ordered_json> &rows = *state->rawRows;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).value("id", 0) != id)
+                    continue;
+                rows.removeAt(i);
+                if (i < state->rawCurrent)
+                    --state->rawCurrent;
+                j["data"] = {{"removed", true}};
+                break;
+            }
+            return HttpAnswer::json(dump(j));
+        }
         const QList<SimSong> &songs = device->library().songs();
         for (int i = 0; i < state->queue.size(); ++i) {
             if (songs.at(state->queue.at(i)).id != id)
@@ -379,11 +448,16 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         j["code"] = 200;
         j["message"] = "success";
         // The player clears only the queue the app saw: a changed queue is refused.
-        if (!body.is_object() || body.value("expectedPlaylistTotal", qint64(-1)) != state->queue.size()) {
+        const qint64 size = state->rawRows ? state->rawRows->size() : state->queue.size();
+        if (!body.is_object() || body.value("expectedPlaylistTotal", qint64(-1)) != size) {
             j["data"] = {{"cleared", false}, {"reason", "playlist_changed"}};
             return HttpAnswer::json(dump(j));
         }
         state->queue.clear();
+        if (state->rawRows) {
+            state->rawRows->clear();
+            state->rawCurrent = -1;
+        }
         state->currentIndex = -1;
         state->setPlaying(false);
         state->seek(0);

@@ -8,8 +8,11 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace devicesim {
 
@@ -43,6 +46,18 @@ struct SimPlayback {
     int seekReplyDelayMs = 0;
     // this many current-song replies leave out the audio figures (format, rate, depth, channels).
     int currentPlayingWithoutAudio = 0;
+
+    // A scripted queue of raw rows, served by the queue pages in place of the library queue:
+    // CUE files, app tracks of the streaming apps, rows without a path. Removal and clear act on it.
+    std::optional<QList<nlohmann::ordered_json>> rawRows;
+    // The raw row flagged isCurrentPlaying 1 (-1: none).
+    int rawCurrent = -1;
+    // Queue pages then leave out currentIndex, currentPage and currentItem.
+    bool pagesWithoutCurrent = false;
+    // Queue pages answer this much later.
+    int pageDelayMs = 0;
+    // Fills rawRows with n local rows "/m/song<i>.flac" (ids 1..n, play orders 1..n).
+    void scriptRawQueue(int n, int current = -1);
 
     qint64 positionMs() const;
     void seek(qint64 ms);

@@ -23,9 +23,12 @@
 #include "presentation/screens/lyrics/lyrics_page.h"
 #include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
+#include "presentation/screens/music_screen/music_screen_queue_sheet.h"
 #include "presentation/screens/music_screen/music_screen_rows.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/audio_io_settings_sheet.h"
 #include "presentation/widgets/player/home_audio_stream_volume_bar.h"
@@ -272,6 +275,39 @@ void MusicScreen::_startUp()
     m_songInfo->bind(m_p.music, m_p.settings);
     m_progress->bind(m_p.music);
     m_transport->bind(m_p.music, m_p.connection);
+    if (m_p.connection) {
+        QPointer<MusicScreen> page(this);
+        m_p.connection->onSongFavoriteFailed = [page](const QString &name, bool restore) {
+            if (page)
+                page->_onCollectFailure(name, restore);
+        };
+        m_p.connection->onSongFavoriteConfirmed = [page](const QString &name, bool favorite) {
+            if (page)
+                page->_onCollectSuccess(name, favorite);
+        };
+    }
+    connect(m_songInfo, &SongInfoView::favoriteClicked, this, &MusicScreen::_toggleFavorite, Qt::UniqueConnection);
+    if (!m_queue) {
+        m_queue = new PlaylistSheetController(PlaylistSheetController::Deps{m_p.music, m_p.connection, {}, 18000}, this);
+        connect(m_queue, &PlaylistSheetController::message, this, [this](const QString &text, bool error, int) {
+            if (error)
+                _showErrorMessage(text);
+            else
+                _showInfoMessage(text);
+        });
+        QPointer<MusicScreen> page(this);
+        m_queue->confirmClear = [page]() -> RouteFuture {
+            if (!page)
+                return RouteFuture::completed(QVariant());
+            const S &s = S::of(page);
+            AppDialogSpec spec;
+            spec.title = s.clearPlaylistDeleteConfirmation();
+            spec.message = s.clearPlaylistConfirm();
+            spec.actions = {AppDialogAction{s.cancel(), false, AppDialogAction::Kind::secondary},
+                            AppDialogAction{s.confirm(), true, AppDialogAction::Kind::primary}};
+            return showAppDialog(page, spec);
+        };
+    }
     if (m_p.music)
         connect(m_p.music, &MusicProvider::changed, this, &MusicScreen::_onMusicChanged);
     if (m_p.visual)
@@ -576,8 +612,11 @@ void MusicScreen::_buildLyricsPage()
         if (self)
             self->_closeLyrics();
     };
-    in.onToggleFavorite = [] {};
-    in.onMusicOption = [](const QString &) {};
+    in.onToggleFavorite = [self] {
+        if (self)
+            self->_toggleFavorite();
+    };
+    in.onMusicOption = [](const QString &, const MusicModel &) {};
     in.coverBuilder = [self]() -> QWidget * {
         auto *cover = new MusicScreenCover;
         if (self)
@@ -903,7 +942,40 @@ QCoro::Task<> MusicScreen::playMode(bool appleMusic, bool cloudMusic, bool kugou
 void MusicScreen::_handleQueuePress()
 {
     _closeLyrics();
-    // The queue sheet comes with the queue and song options of the page.
+    _showPlaylistBottomSheet();
+}
+
+PlaylistSheet *MusicScreen::queueSheet() const
+{
+    return qobject_cast<PlaylistSheet *>(m_queueSheet.data());
+}
+
+void MusicScreen::_showPlaylistBottomSheet()
+{
+    if (!m_p.music || !m_queue || m_queue->isSheetOpen())
+        return;
+    if (!m_p.music->isLocalSource()) {
+        const std::optional<QString> source = MusicScreenQueue::_resolveCurrentExternalPlaylistSource(
+            m_p.music->thirdPartyMusicInfo().get(), m_p.music->activePlaybackPackageName(), m_p.music->controlMetadataKeySource());
+        if (!source)
+            return;
+    }
+    m_queue->open();
+    QPointer<MusicScreen> self(this);
+    RouteFuture closed = showAppBottomSheet(this, [self]() -> QWidget * {
+        if (!self)
+            return new QWidget;
+        auto *sheet = new PlaylistSheet(self->m_queue, self);
+        sheet->setFixedHeight(int(self->window()->height() * 0.7));
+        self->m_queueSheet = sheet;
+        sheet->list()->setFocus();
+        return sheet;
+    });
+    closed.then(this, [this](const QVariant &) { m_queue->close(); });
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_queue->isSheetOpen())
+            runDetached(self->m_queue->loadPlaylistPage(true), QStringLiteral("queue first page"));
+    });
 }
 
 // ---- Progress and seeking.

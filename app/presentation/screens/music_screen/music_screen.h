@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/third_party_music_info.h"
 #include "presentation/screens/music_screen/music_screen_rules.h"
 
 #include <QtCore/QPointer>
@@ -23,6 +24,8 @@ class MusicScreenCover;
 class MusicSourceIconView;
 class NowPlayingVisualProvider;
 class PlayerIconButton;
+class PlaylistSheet;
+class PlaylistSheetController;
 class ProgressView;
 class QScrollArea;
 class RouteIconsRow;
@@ -107,6 +110,24 @@ public:
     void _handleNextPress();
     void _togglePlayMode(bool appleMusic, bool cloudMusic, bool kugouHifi);
     void _handleQueuePress();
+    // Flips the favourite of what plays (the heart, the song options and the lyrics view call it).
+    void _toggleFavorite();
+    QCoro::Task<> _toggleFavoriteTask();
+    QCoro::Task<> _toggleExternalFavorite(ThirdPartyMusicInfo info);
+    static std::optional<QString> _resolveExternalFavoriteSource(const ThirdPartyMusicInfo *info,
+                                                                 const std::optional<QString> &activeSource);
+    static std::optional<QString> _resolveExternalFavoriteSongId(const ThirdPartyMusicInfo *info, const QString &package);
+    static QString _buildExternalFavoriteSongPath(const QString &package, const QString &songId);
+    static std::optional<QString> _resolveFavoriteSourceValue(const QString &value);
+    std::optional<ThirdPartyMusicInfo> _buildExternalFavoriteInfoFromCurrentMusic(const MusicModel &song,
+                                                                                 const ThirdPartyMusicInfo *info) const;
+    // The device's late favourite reports.
+    void _onCollectFailure(const QString &songName, bool restore);
+    void _onCollectSuccess(const QString &songName, bool favorite);
+    // Opens the queue sheet; it does not open for a track of an app the app does not control.
+    void _showPlaylistBottomSheet();
+    PlaylistSheetController *queue() const { return m_queue; }
+    PlaylistSheet *queueSheet() const;
     bool _canSeekCurrentPlayback() const;
     QCoro::Task<bool> _sendProgressToServer(int percent, qint64 positionMs);
     QCoro::Task<bool> _seekToLyricPosition(qint64 positionMs);
@@ -151,6 +172,7 @@ private:
     QCoro::Task<> skip(bool next);
     QCoro::Task<> playMode(bool appleMusic, bool cloudMusic, bool kugouHifi);
     QCoro::Task<> display(DevicePlayerDisplayMode mode);
+    QCoro::Task<> _toggleLocalFavorite(std::optional<ThirdPartyMusicInfo> info);
     void showMessage(const QString &text, const QColor &background);
     AppPageRoute *playerRoute() const;
     void _seekByKeys(int seconds);
@@ -190,4 +212,8 @@ private:
     int m_keySeekSeconds = 0;
     QString m_lastMessage;
     QColor m_lastMessageColor;
+    PlaylistSheetController *m_queue = nullptr;
+    bool _isLocalFavoriteInFlight = false;
+    bool _isExternalFavoriteInFlight = false;
+    QPointer<QWidget> m_queueSheet;
 };

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "data/models/current_playlist_response.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <optional>
+
+class MusicModel;
+class ThirdPartyMusicInfo;
+
+// Identity of the device's play queue rows and the rules that find the row that plays.
+// A row is a local file (maybe a CUE or ISO track "file#trackN"), a row of the device's queue
+// table, or a song of one of the three streaming apps the app controls itself, whose song id
+// hides in a prefixed path, a URI or a query string.
+namespace MusicScreenQueue {
+
+inline constexpr int kPageSize = 500;
+inline constexpr int kRowHeight = 52;
+inline constexpr qint64 kDurationToleranceMs = 1000;
+
+inline const QString kKugouHifiPackage = QStringLiteral("com.velmora.kugouhifi");
+inline const QString kCloudMusicPackage = QStringLiteral("com.velmora.vlmcloudmusic");
+inline const QString kAppleMusicPackage = QStringLiteral("com.velmora.vlmapplemusic");
+
+// ---- Path rules.
+// Percent-decoded; a text with a broken escape (or that decodes to no valid UTF-8) comes back unchanged.
+QString _decodePlaylistPathComponent(const QString &text);
+std::optional<qint64> _extractPlaylistTrackSuffix(const QString &value);
+QString _stripPlaylistTrackSuffix(const QString &value);
+bool _samePlaylistPath(const QString &a, const QString &b);
+bool _samePlaylistTitle(const QString &a, const QString &b);
+bool _samePlaylistSongId(const std::optional<QString> &a, const std::optional<QString> &b);
+
+// ---- Control source and stable key.
+QString _resolveManagedPlaylistSourceFromValue(const QString &value);
+QString _resolvePlaylistItemControlSource(const CurrentPlaylistItem &row);
+QString _playlistItemStableKey(const CurrentPlaylistItem &row);
+// The title a row shows: its title, or its name when the title is empty.
+QString rowTitle(const CurrentPlaylistItem &row);
+
+// ---- Song ids.
+std::optional<QString> _resolveCurrentExternalPlaylistSource(const ThirdPartyMusicInfo *info,
+                                                             const std::optional<QString> &activeSource = std::nullopt,
+                                                             const std::optional<QString> &metadataKeySource = std::nullopt);
+std::optional<QString> _resolveExternalSongIdBySource(const QString &package, const std::optional<QString> &raw);
+std::optional<QString> _resolveKugouHifiSongIdFromRaw(const QString &raw);
+std::optional<QString> _resolveCloudMusicSongIdFromRaw(const QString &raw);
+std::optional<QString> _resolveAppleMusicSongIdFromRaw(const QString &raw);
+bool _isCloudMusicSongIdCandidate(const QString &s);
+bool _isAppleMusicSongIdCandidate(const QString &s);
+std::optional<QString> _takeAppleMusicSongIdSegment(const QString &s);
+std::optional<QString> _resolveCurrentExternalPlaylistSongId(const ThirdPartyMusicInfo *info, const QString &package);
+std::optional<QString> _resolveKugouHifiSongId(const ThirdPartyMusicInfo *info);
+std::optional<QString> _resolveCloudMusicSongId(const ThirdPartyMusicInfo *info);
+std::optional<QString> _resolveAppleMusicSongId(const ThirdPartyMusicInfo *info);
+std::optional<QString> _resolvePlaylistItemSongId(const CurrentPlaylistItem &row, const QString &package);
+
+// ---- Service classification of the app track info.
+bool _isKugouHifiInfo(const ThirdPartyMusicInfo *info);
+bool _isCloudMusicInfo(const ThirdPartyMusicInfo *info);
+bool _isAppleMusicInfo(const ThirdPartyMusicInfo *info);
+bool _isAppleMusicSourceValue(const QString &value);
+bool _isAppleMusicSongPath(const QString &value);
+
+// ---- Matching the current track against the loaded rows.
+// Decoded, suffix-stripped paths of the rows are computed once per match and reused by every row,
+// so the duration-scoped match of one large CUE file stays linear.
+class QueueMatcher {
+public:
+    explicit QueueMatcher(const QList<CurrentPlaylistItem> &rows);
+    std::optional<bool> _durationScopedPlaylistMatch(qsizetype row, std::optional<qint64> durationMs);
+    bool _isCurrentPlaylistItemResolved(const CurrentPlaylistItem &row, const MusicModel *music,
+                                        const ThirdPartyMusicInfo *info, qsizetype rowIndex = -1);
+    // The playlist-backed info of the device's own player for a local queue file (see below).
+    const CurrentPlaylistItem *_resolvePlaylistBackedThirdPartyItem(const ThirdPartyMusicInfo *info);
+
+private:
+    const QString &decodedPath(qsizetype i);
+    const QString &strippedPath(qsizetype i);
+    const QList<CurrentPlaylistItem> &m_rows;
+    QList<std::optional<QString>> m_decoded;
+    QList<std::optional<QString>> m_stripped;
+    // Stripped path and duration -> the one sibling within tolerance, or -1 when undecided.
+    QHash<QString, qsizetype> m_durationMemo;
+};
+
+bool _isLocalPlaylistBackedThirdPartyInfo(const ThirdPartyMusicInfo *info);
+// The info corrected by the queue row that plays, or the info unchanged.
+std::optional<ThirdPartyMusicInfo> _resolvePlaylistBackedThirdPartyInfo(const ThirdPartyMusicInfo *info,
+                                                                        const QList<CurrentPlaylistItem> &rows);
+qsizetype _resolveCurrentPlaylistItemIndex(const QList<CurrentPlaylistItem> &rows, const MusicModel *music,
+                                           const ThirdPartyMusicInfo *info);
+std::optional<QString> _resolveCurrentPlaylistItemKey(const QList<CurrentPlaylistItem> &rows,
+                                                      const std::optional<CurrentPlaylistItem> &deviceCurrent,
+                                                      const MusicModel *music, const ThirdPartyMusicInfo *info);
+
+// ---- The loaded window of the queue, de-duplicated across pages.
+class QueueWindow {
+public:
+    const QList<CurrentPlaylistItem> &items() const { return m_items; }
+    qint64 windowStart() const { return m_windowStart; }
+    void clear();
+    void _replacePlaylistItems(const QList<CurrentPlaylistItem> &items, qint64 windowStart);
+    void _appendPlaylistItems(const QList<CurrentPlaylistItem> &items);
+    bool _shouldAppendPlaylistItem(const CurrentPlaylistItem &item);
+    // Removes the first loaded row with the key; false when none has it.
+    bool removeFirstWithKey(const QString &key);
+    qsizetype indexOfKey(const QString &key) const;
+    static QString _playlistDedupPath(const CurrentPlaylistItem &item);
+    void _rebuildPlaylistDedupIndex();
+    void _ensurePlaylistDedupIndex();
+
+private:
+    void _indexPlaylistItemForDedup(const CurrentPlaylistItem &item);
+    QList<CurrentPlaylistItem> m_items;
+    qint64 m_windowStart = 0;
+    QSet<QString> m_wholePaths;
+    QHash<QString, QSet<qint64>> m_trackIds;
+    qsizetype m_indexedCount = 0;
+};
+
+// One fetched page, de-duplicated, with the device's current item filled in from the rows.
+struct PlaylistPageResult {
+    int page = 0;
+    QList<CurrentPlaylistItem> items;
+    qint64 total = 0;
+    bool hasMore = false;
+    qint64 pageStart = 0;
+    qint64 currentIndex = -1;
+    qint64 currentPage = -1;
+    std::optional<CurrentPlaylistItem> currentItem;
+    qsizetype rawCount = 0;
+};
+// Throws std::runtime_error with the reply's message for a reply that is no success.
+PlaylistPageResult pageResultFrom(const CurrentPlaylistResponse &reply, int page);
+
+// The focus helpers of the sheet over a page result.
+qsizetype _resolvePlaylistFocusIndexInPageResult(const PlaylistPageResult &result);
+qint64 _resolvePlaylistFocusRedirectPage(const PlaylistPageResult &result);
+
+// "01" … "99", "100", "1501": the queue position of the row i of a window starting at windowStart.
+QString _formatPlaylistIndex(qint64 windowStart, qsizetype i);
+
+} // namespace MusicScreenQueue
