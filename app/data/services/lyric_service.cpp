@@ -56,25 +56,46 @@ std::optional<QString> headerValue(const QString &line, const QString &tag)
     return match.captured(1).trimmed();
 }
 
-const QRegularExpression &timeTag()
+// A time tag "[m:ss]", "[mm:ss.f]" ... "[mm:ss.fff]" at position at; its end and time in ms.
+bool timeTagAt(const QString &line, qsizetype at, qsizetype *end, qint64 *ms)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\[(\\d{1,2}):(\\d{2})(?:\\.(\\d{1,3}))?\\]"));
-    return pattern;
-}
-
-qint64 tagMs(const QRegularExpressionMatch &m)
-{
-    const qint64 minutes = m.captured(1).toLongLong();
-    const qint64 seconds = m.captured(2).toLongLong();
-    const QString fraction = m.captured(3);
-    qint64 ms = 0;
-    if (fraction.size() == 1)
-        ms = fraction.toLongLong() * 100;
-    else if (fraction.size() == 2)
-        ms = fraction.toLongLong() * 10;
-    else if (fraction.size() == 3)
-        ms = fraction.toLongLong();
-    return minutes * 60000 + seconds * 1000 + ms;
+    const qsizetype n = line.size();
+    const auto digit = [&](qsizetype i) { return i < n && line.at(i).unicode() >= u'0' && line.at(i).unicode() <= u'9'; };
+    const auto value = [&](qsizetype i) { return qint64(line.at(i).unicode() - u'0'); };
+    if (at >= n || line.at(at) != u'[')
+        return false;
+    qsizetype i = at + 1;
+    qint64 minutes = 0;
+    int md = 0;
+    while (md < 2 && digit(i)) {
+        minutes = minutes * 10 + value(i++);
+        ++md;
+    }
+    if (md == 0 || i >= n || line.at(i) != u':')
+        return false;
+    ++i;
+    if (!digit(i) || !digit(i + 1))
+        return false;
+    const qint64 seconds = value(i) * 10 + value(i + 1);
+    i += 2;
+    qint64 fraction = 0;
+    if (i < n && line.at(i) == u'.') {
+        ++i;
+        int fd = 0;
+        qint64 f = 0;
+        while (fd < 3 && digit(i)) {
+            f = f * 10 + value(i++);
+            ++fd;
+        }
+        if (fd == 0)
+            return false;
+        fraction = fd == 1 ? f * 100 : fd == 2 ? f * 10 : f;
+    }
+    if (i >= n || line.at(i) != u']')
+        return false;
+    *end = i + 1;
+    *ms = minutes * 60000 + seconds * 1000 + fraction;
+    return true;
 }
 
 QString startLine(const QString &title, const LyricService::Query &q)
@@ -269,20 +290,18 @@ std::optional<LyricService::FallbackQuery> LyricService::_buildKugouHifiFallback
 QList<LyricLine> LyricService::_parseTimedLine(const QString &line)
 {
     QList<LyricLine> out;
-    QRegularExpressionMatch match = timeTag().match(line);
-    if (!match.hasMatch())
+    qsizetype end = 0;
+    qint64 ms = 0;
+    // The first time tag anywhere in the line.
+    qsizetype at = line.indexOf(u'[');
+    while (at >= 0 && !timeTagAt(line, at, &end, &ms))
+        at = line.indexOf(u'[', at + 1);
+    if (at < 0)
         return out;
-    QList<qint64> times{tagMs(match)};
-    qsizetype end = match.capturedEnd();
+    QList<qint64> times{ms};
     // The compressed form: several time tags in a row share the text after the last one.
-    for (;;) {
-        const QRegularExpressionMatch next = timeTag().match(line, end, QRegularExpression::NormalMatch,
-                                                             QRegularExpression::AnchorAtOffsetMatchOption);
-        if (!next.hasMatch())
-            break;
-        times.append(tagMs(next));
-        end = next.capturedEnd();
-    }
+    while (timeTagAt(line, end, &end, &ms))
+        times.append(ms);
     const QString text = line.mid(end).trimmed();
     for (qint64 time : times)
         out.append(LyricLine{time, text});

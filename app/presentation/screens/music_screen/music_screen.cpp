@@ -402,8 +402,10 @@ void MusicScreen::relayout()
     y += 32 * s + 28 * s * g;
     m_routes->setScale(s);
     m_routes->setGeometry(rectAt(padX + i, y, W - 2 * i, 24 * s));
-    if (m_lyrics)
+    if (m_lyrics) {
         m_lyrics->setGeometry(0, top, col.width(), std::max(0, col.height() - top));
+        m_lyrics->setPlayerCoverRect(PlayerLayoutMetrics::coverRectFor(PlayerLayoutMetrics::mediaFor(QSizeF(col.size())), l.coverSize));
+    }
 }
 
 void MusicScreen::paintEvent(QPaintEvent *)
@@ -625,9 +627,13 @@ void MusicScreen::_buildLyricsPage()
     };
     in.usePlayerPalette = true;
     in.seekEnabled = _canSeekCurrentPlayback();
-    in.onSeekToPosition = [self](qint64 ms) {
-        if (self)
-            self->_seekToLyricPosition(ms);
+    in.onSeekToPosition = [self](qint64 ms) -> QCoro::Task<bool> {
+        return [](QPointer<MusicScreen> screen, qint64 position) -> QCoro::Task<bool> {
+            if (!screen)
+                co_return false;
+            const bool ok = co_await screen->_seekToLyricPosition(position);
+            co_return ok;
+        }(self, ms);
     };
     const PlayerLayoutMetrics::Media media = PlayerLayoutMetrics::mediaFor(QSizeF(columnRect().size()));
     in.playerCoverRect = PlayerLayoutMetrics::coverRectFor(media, m_layout.coverSize);

@@ -32,7 +32,7 @@ public:
 
     explicit MusicScreenCover(QWidget *parent = nullptr);
     void bind(MusicProvider *music, NowPlayingVisualProvider *visual);
-    void setRadius(double radius);
+    Q_INVOKABLE void setRadius(double radius);
 
     // The step the chain took on the last refresh (tests read it).
     const Choice &choice() const { return m_choice; }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtWidgets/QAbstractButton>
+
+#include <functional>
+
+// A painted button of the lyrics view and its sheets: hover and pressed states behind whatever
+// the painter draws, and its own clicks (they never reach the page behind it).
+class LyricsButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Painter = std::function<void(QPainter &, LyricsButton *)>;
+    explicit LyricsButton(Painter painter, QWidget *parent = nullptr);
+    void setPainter(Painter painter)
+    {
+        m_painter = std::move(painter);
+        update();
+    }
+    // Round hover shape for icon buttons; rows use a rounded rectangle.
+    void setRound(bool round) { m_round = round; }
+    void setContentOpacity(double opacity);
+    double contentOpacity() const { return m_opacity; }
+    QSize sizeHint() const override { return minimumSize().expandedTo(QSize(24, 24)); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Painter m_painter;
+    bool m_round = true;
+    double m_opacity = 1;
+};
