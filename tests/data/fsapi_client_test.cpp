@@ -98,7 +98,8 @@ private Q_SLOTS:
         clock.start();
         const Outcome out = co_await outcomeOf(&client, getFrame(9));
         VH_CO_VERIFY(out.error.startsWith(QStringLiteral("TimeoutException: 请求超时 frameId=9")));
-        VH_CO_VERIFY(clock.elapsed() >= 440);
+        // Coarse timers may fire a little early; a limit counted from before the write would end near 300 ms.
+        VH_CO_VERIFY(clock.elapsed() >= 400);
     }
 
     void failuresHaveTheirTexts() { VH_RUN_CORO(failures()); }
