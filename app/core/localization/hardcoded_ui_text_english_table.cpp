@@ -386,6 +386,7 @@ IP连通性正常	IP connectivity OK
 TCP连接被拒绝，可能原因：\n1. 设备服务未启动\n2. 设备服务崩溃\n3. 端口号不正确	TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect
 缺少DAC蓝牙地址，请重新配网后再连接	The DAC Bluetooth address is missing. Please set up the network again and reconnect
 DAC设备暂时不可达，请确认手机和设备在同一WiFi后重试	The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again
+WiFi密码包含设备无法接收的字符	The Wi-Fi password contains characters the device cannot receive
 DAC证书已变化，请重新配网后再连接	The DAC certificate has changed. Please set up the network again and reconnect
 暂无数据	No data
 重命名	Rename

@@ -368,6 +368,7 @@ Port and protocol OK	المنفذ والبروتوكول سليمان
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	رُفض اتصال TCP. الأسباب المحتملة:\n1. خدمة الجهاز لم تبدأ\n2. تعطّلت خدمة الجهاز\n3. رقم المنفذ غير صحيح
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	عنوان Bluetooth الخاص بـ DAC مفقود. يُرجى إعداد الشبكة مرة أخرى ثم إعادة الاتصال
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	تعذّر الوصول إلى DAC حاليًا. يُرجى التأكد من أن الهاتف والجهاز على شبكة Wi-Fi نفسها ثم إعادة المحاولة
+The Wi-Fi password contains characters the device cannot receive	تحتوي كلمة مرور Wi-Fi على أحرف لا يستطيع الجهاز استقبالها
 The DAC certificate has changed. Please set up the network again and reconnect	تغيّرت شهادة DAC. يُرجى إعداد الشبكة مرة أخرى ثم إعادة الاتصال
 No data	لا توجد بيانات
 Rename	إعادة التسمية

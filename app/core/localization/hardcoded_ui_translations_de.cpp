@@ -368,6 +368,7 @@ Port and protocol OK	Port und Protokoll in Ordnung
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP-Verbindung abgelehnt. Mögliche Ursachen:\n1. Der Gerätedienst wurde nicht gestartet\n2. Der Gerätedienst ist abgestürzt\n3. Die Portnummer ist falsch
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	Die Bluetooth-Adresse des DAC fehlt. Bitte das Netzwerk erneut einrichten und neu verbinden
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	Der DAC ist gerade nicht erreichbar. Bitte sicherstellen, dass Telefon und Gerät im selben WLAN sind, und erneut versuchen
+The Wi-Fi password contains characters the device cannot receive	Das WLAN-Passwort enthält Zeichen, die das Gerät nicht empfangen kann
 The DAC certificate has changed. Please set up the network again and reconnect	Das Zertifikat des DAC hat sich geändert. Bitte das Netzwerk erneut einrichten und neu verbinden
 No data	Keine Daten
 Rename	Umbenennen

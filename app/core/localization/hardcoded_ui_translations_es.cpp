@@ -368,6 +368,7 @@ Port and protocol OK	Puerto y protocolo correctos
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Conexión TCP rechazada. Posibles causas:\n1. El servicio del dispositivo no se ha iniciado\n2. El servicio del dispositivo se ha bloqueado\n3. El número de puerto es incorrecto
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	Falta la dirección Bluetooth del DAC. Vuelve a configurar la red y conéctate de nuevo
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	El DAC no está accesible en este momento. Comprueba que el teléfono y el dispositivo estén en la misma red Wi-Fi e inténtalo de nuevo
+The Wi-Fi password contains characters the device cannot receive	La contraseña de la red Wi-Fi contiene caracteres que el dispositivo no puede recibir
 The DAC certificate has changed. Please set up the network again and reconnect	El certificado del DAC ha cambiado. Vuelve a configurar la red y conéctate de nuevo
 No data	No hay datos
 Rename	Cambiar nombre

@@ -368,6 +368,7 @@ Port and protocol OK	Port et protocole OK
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Connexion TCP refusée. Causes possibles :\n1. Le service de l'appareil n'a pas démarré\n2. Le service de l'appareil a planté\n3. Le numéro de port est incorrect
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	L'adresse Bluetooth du DAC est manquante. Veuillez reconfigurer le réseau puis vous reconnecter
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	Le DAC est momentanément injoignable. Vérifiez que le téléphone et l'appareil sont sur le même Wi-Fi, puis réessayez
+The Wi-Fi password contains characters the device cannot receive	Le mot de passe Wi-Fi contient des caractères que l'appareil ne peut pas recevoir
 The DAC certificate has changed. Please set up the network again and reconnect	Le certificat du DAC a changé. Veuillez reconfigurer le réseau puis vous reconnecter
 No data	Aucune donnée
 Rename	Renommer

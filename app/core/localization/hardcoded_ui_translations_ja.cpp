@@ -368,6 +368,7 @@ Port and protocol OK	ポートとプロトコルは正常です
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP接続が拒否されました。考えられる原因：\n1. デバイスのサービスが起動していない\n2. デバイスのサービスがクラッシュした\n3. ポート番号が正しくない
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	DACのBluetoothアドレスがありません。ネットワークを再設定してから再接続してください
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	DACに一時的に接続できません。スマートフォンとデバイスが同じWi-Fiにあることを確認して再試行してください
+The Wi-Fi password contains characters the device cannot receive	Wi-Fiパスワードにデバイスが受信できない文字が含まれています
 The DAC certificate has changed. Please set up the network again and reconnect	DACの証明書が変更されました。ネットワークを再設定してから再接続してください
 No data	データがありません
 Rename	名前を変更

@@ -368,6 +368,7 @@ Port and protocol OK	포트 및 프로토콜 정상
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP 연결이 거부되었습니다. 가능한 원인:\n1. 기기 서비스가 시작되지 않음\n2. 기기 서비스가 중단됨\n3. 포트 번호가 올바르지 않음
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	DAC 블루투스 주소가 없습니다. 네트워크를 다시 설정한 후 다시 연결하세요
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	지금은 DAC에 연결할 수 없습니다. 휴대폰과 기기가 같은 Wi-Fi에 있는지 확인한 후 다시 시도하세요
+The Wi-Fi password contains characters the device cannot receive	Wi-Fi 비밀번호에 기기가 받을 수 없는 문자가 포함되어 있습니다
 The DAC certificate has changed. Please set up the network again and reconnect	DAC 인증서가 변경되었습니다. 네트워크를 다시 설정한 후 다시 연결하세요
 No data	데이터가 없습니다
 Rename	이름 바꾸기

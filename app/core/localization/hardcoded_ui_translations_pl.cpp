@@ -368,6 +368,7 @@ Port and protocol OK	Port i protokół działają poprawnie
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Połączenie TCP odrzucone. Możliwe przyczyny:\n1. Usługa urządzenia nie została uruchomiona\n2. Usługa urządzenia uległa awarii\n3. Numer portu jest nieprawidłowy
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	Brak adresu Bluetooth DAC. Skonfiguruj sieć ponownie i połącz się jeszcze raz
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	DAC jest chwilowo nieosiągalny. Upewnij się, że telefon i urządzenie są w tej samej sieci Wi-Fi, i spróbuj ponownie
+The Wi-Fi password contains characters the device cannot receive	Hasło Wi-Fi zawiera znaki, których urządzenie nie może odebrać
 The DAC certificate has changed. Please set up the network again and reconnect	Certyfikat DAC się zmienił. Skonfiguruj sieć ponownie i połącz się jeszcze raz
 No data	Brak danych
 Rename	Zmień nazwę

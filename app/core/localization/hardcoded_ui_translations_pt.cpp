@@ -368,6 +368,7 @@ Port and protocol OK	Porta e protocolo OK
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	Ligação TCP recusada. Causas possíveis:\n1. O serviço do dispositivo não foi iniciado\n2. O serviço do dispositivo falhou\n3. O número da porta está incorreto
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	O endereço Bluetooth do DAC está em falta. Configure a rede novamente e volte a ligar
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	O DAC está inacessível de momento. Confirme que o telefone e o dispositivo estão na mesma rede Wi-Fi e tente novamente
+The Wi-Fi password contains characters the device cannot receive	A senha do Wi-Fi contém caracteres que o dispositivo não consegue receber
 The DAC certificate has changed. Please set up the network again and reconnect	O certificado do DAC mudou. Configure a rede novamente e volte a ligar
 No data	Sem dados
 Rename	Renomear

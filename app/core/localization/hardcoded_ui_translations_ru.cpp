@@ -368,6 +368,7 @@ Port and protocol OK	Порт и протокол в порядке
 TCP connection refused. Possible causes:\n1. The device service has not started\n2. The device service crashed\n3. The port number is incorrect	TCP-соединение отклонено. Возможные причины:\n1. Служба устройства не запущена\n2. Служба устройства аварийно завершилась\n3. Неверный номер порта
 The DAC Bluetooth address is missing. Please set up the network again and reconnect	Отсутствует Bluetooth-адрес DAC. Настройте сеть заново и подключитесь снова
 The DAC is unreachable right now. Please make sure the phone and the device are on the same Wi-Fi and try again	DAC временно недоступен. Убедитесь, что телефон и устройство подключены к одной сети Wi-Fi, и повторите попытку
+The Wi-Fi password contains characters the device cannot receive	Пароль Wi-Fi содержит символы, которые устройство не может принять
 The DAC certificate has changed. Please set up the network again and reconnect	Сертификат DAC изменился. Настройте сеть заново и подключитесь снова
 No data	Нет данных
 Rename	Переименовать
