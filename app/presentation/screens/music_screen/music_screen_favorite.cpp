@@ -81,9 +81,10 @@ std::optional<ThirdPartyMusicInfo> MusicScreen::_buildExternalFavoriteInfoFromCu
         const QString keySource = music->controlMetadataKeySource().trimmed();
         if (!active.isEmpty())
             source = _resolveFavoriteSourceValue(active);
-        else if (!keySource.isEmpty())
+        if (!source && !keySource.isEmpty())
             source = _resolveFavoriteSourceValue(keySource);
-        else
+        // The device's own player names no app: the song's own platform decides.
+        if (!source)
             for (const QString &value : {song.sourcePlatform(), song.platformURL(), song.path()})
                 if ((source = _resolveFavoriteSourceValue(value)))
                     break;
