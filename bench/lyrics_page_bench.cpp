@@ -10,6 +10,8 @@
 #include "presentation/screens/lyrics/lyrics_page.h"
 #include "providers/music_provider.h"
 
+#include "sim_lyrics_routes.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -21,19 +23,7 @@
 
 namespace {
 
-QString longLrc()
-{
-    QString lrc = QStringLiteral("[ti:Long Song]\n[au:Ben Ode]\n");
-    for (int i = 0; i < 2000; ++i) {
-        const int ms = i * 1500;
-        lrc += QStringLiteral("[%1:%2.%3]Line %4 of the long song that keeps going\n")
-                   .arg(ms / 60000, 2, 10, QLatin1Char('0'))
-                   .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
-                   .arg((ms % 1000) / 10, 2, 10, QLatin1Char('0'))
-                   .arg(i + 1);
-    }
-    return lrc;
-}
+QString longLrc() { return devicesim::SimLyrics::lrcFixture(QStringLiteral("long")); }
 
 struct Page {
     WebSocketService socket;

@@ -84,6 +84,17 @@ QString timelineLine(qint64 position, int index, bool force)
         + QString::number(index) + QStringLiteral(", forceScroll=") + (force ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+// The player's karaoke answer when it counts: present, code 0, and about this song.
+std::optional<KaraokeState> acceptedKaraoke(const std::optional<Json> &reply, const QString &package, const QString &songId)
+{
+    if (!reply)
+        return std::nullopt;
+    KaraokeState state = KaraokeState::fromJson(*reply);
+    if (state.code != 0 || !state.matches(package, songId))
+        return std::nullopt;
+    return state;
+}
+
 void logWith(const QString &prefix, const QString &text) { LogUtils::d(prefix + text); }
 
 QLabel *plainLabel(QWidget *parent, const QString &name)
@@ -1142,10 +1153,9 @@ QCoro::Task<> LyricsPage::_refreshKaraokeForCurrentPlayback(bool force)
     const std::optional<Json> reply = co_await ApiService::instance().getKaraokeState(songId, package);
     if (!self)
         co_return;
-    if (_karaokeGeneration == generation && _karaokeKey == key && reply) {
-        const KaraokeState state = KaraokeState::fromJson(*reply);
-        if (state.code == 0 && state.matches(package, songId))
-            _karaokeState->setValue(state);
+    if (_karaokeGeneration == generation && _karaokeKey == key) {
+        if (std::optional<KaraokeState> state = acceptedKaraoke(reply, package, songId))
+            _karaokeState->setValue(std::move(state));
     }
     if (_karaokeRequestSerial == serial)
         _karaokeRequestKey.reset();
@@ -1191,12 +1201,7 @@ QCoro::Task<> LyricsPage::_setKaraokeMode(KaraokeMode mode)
         = co_await ApiService::instance().setKaraokeMode(KaraokeModeWire::toWire(mode), identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
-    std::optional<KaraokeState> accepted;
-    if (reply) {
-        const KaraokeState state = KaraokeState::fromJson(*reply);
-        if (state.code == 0 && state.matches(identity->second, identity->first))
-            accepted = state;
-    }
+    const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);
     if (accepted) {
         _karaokeState->setValue(accepted);
     } else {
@@ -1222,12 +1227,7 @@ QCoro::Task<> LyricsPage::_setKaraokeGuideVocalVolume(double volume)
     const std::optional<Json> reply = co_await ApiService::instance().setKaraokeGuideVocalVolume(target, identity->first, identity->second);
     if (!self || self->_karaokeGeneration != generation || self->_karaokeKey != key)
         co_return;
-    std::optional<KaraokeState> accepted;
-    if (reply) {
-        const KaraokeState state = KaraokeState::fromJson(*reply);
-        if (state.code == 0 && state.matches(identity->second, identity->first))
-            accepted = state;
-    }
+    const std::optional<KaraokeState> accepted = acceptedKaraoke(reply, identity->second, identity->first);
     if (accepted) {
         _karaokeState->setValue(accepted);
     } else {
