@@ -3,6 +3,7 @@
 #include "sim_dac_certificate.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtNetwork/QSslKey>
@@ -122,6 +123,18 @@ SimDac::SimDac(SimDacConfig config, QObject *parent)
     setBluetoothStatus(0);
     setBluetoothDevices({});
     setNodeXml(QStringLiteral("netRemote.play.control"), number("u8", 0));
+    // The settings page's nodes: the network, the model and the firmware update.
+    setNodeXml(QStringLiteral("netRemote.sys.info.modelName"), text(QStringLiteral("DAC-R4PRO")));
+    setNodeXml(QStringLiteral("netRemote.sys.net.wlan.connectedSSID"), text(QStringLiteral("HomeNet")));
+    setNodeXml(QStringLiteral("netRemote.sys.net.wlan.ip"), number("u32", (192LL << 24) | (168 << 16) | (1 << 8) | 100));
+    setNodeXml(QStringLiteral("netRemote.sys.net.wlan.rssi"), number("u8", 72));
+    setNodeXml(QStringLiteral("netRemote.sys.net.wlan.connectionStatus"), number("u8", 2));
+    setNodeXml(QStringLiteral("netRemote.sys.net.wlan.macAddress"), text(QStringLiteral("00:22:61:AB:CD:EF")));
+    setNodeXml(QStringLiteral("netRemote.bluetooth.discoverableState"), number("u8", 0));
+    setNodeXml(QStringLiteral("netRemote.bluetooth.bms.state"), number("u8", 1));
+    setNodeXml(QStringLiteral("netRemote.sys.isu.control"), number("u8", 0));
+    setNodeXml(QStringLiteral("netRemote.sys.isu.state"), number("u8", 0));
+    setFirmwareOffer(QString(), QString(), 0, 0);
 
     // The play position moves while the DAC plays; a track that ends gives way to the next.
     auto *clock = new QTimer(this);
@@ -131,6 +144,30 @@ SimDac::SimDac(SimDacConfig config, QObject *parent)
 }
 
 void SimDac::setNodeNumber(const QString &node, const char *type, qint64 value) { setNodeXml(node, number(type, value)); }
+
+void SimDac::setFirmwareCheck(FirmwareCheck outcome, int checkingReads)
+{
+    m_firmwareCheck = outcome;
+    m_firmwareCheckReads = checkingReads;
+}
+
+void SimDac::setFirmwareOffer(const QString &version, const QString &summary, int progress, int mandatory)
+{
+    setNodeXml(QStringLiteral("netRemote.sys.isu.version"), text(version));
+    setNodeXml(QStringLiteral("netRemote.sys.isu.summary"), text(summary));
+    setNodeXml(QStringLiteral("netRemote.sys.isu.softwareUpdateProgress"), QStringLiteral("<s32>%1</s32>").arg(progress));
+    setNodeNumber(QStringLiteral("netRemote.sys.isu.mandatory"), "u8", mandatory);
+}
+
+bool SimDac::isRebooting() const { return QDateTime::currentMSecsSinceEpoch() < m_rebootUntilMs; }
+
+void SimDac::setNodeDelayMs(const QString &node, int ms)
+{
+    if (ms <= 0)
+        m_nodeDelays.remove(node.toLower());
+    else
+        m_nodeDelays.insert(node.toLower(), ms);
+}
 
 qint64 SimDac::nodeNumber(const QString &node) const
 {
@@ -474,6 +511,15 @@ HttpAnswer SimDac::handle(const RecordedRequest &request)
         refused.status = 403;
         return refused;
     }
+    if (isRebooting()) {
+        // Silent while it restarts; what arrived meanwhile is answered once it is back.
+        HttpAnswer held;
+        const qint64 wait = m_rebootUntilMs - QDateTime::currentMSecsSinceEpoch();
+        held.deferred = [this, request, wait](HttpAnswer::Responder responder) {
+            QTimer::singleShot(int(wait) + 10, this, [this, request, responder] { responder(handle(request)); });
+        };
+        return held;
+    }
     const QString operation = parts.value(0);
     if (operation == QLatin1String("CREATE_SESSION"))
         return createSession(request);
@@ -559,7 +605,7 @@ void SimDac::answerAfterNotifications(const RecordedRequest &request, HttpAnswer
     QTimer::singleShot(100, this, [this, request, responder] { responder(getMultiple(request)); });
 }
 
-HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
+HttpAnswer SimDac::getMultiple(const RecordedRequest &request, bool delayed)
 {
     const QStringList nodes = formValues(request, QStringLiteral("node"));
     // The scripted read-back answers apply to the app's read of the mode alone, not to a playback
@@ -581,6 +627,26 @@ HttpAnswer SimDac::getMultiple(const RecordedRequest &request)
         HttpAnswer after;
         after.deferred = [this, request](HttpAnswer::Responder responder) { answerAfterNotifications(request, responder, 0); };
         return after;
+    }
+    int delay = 0;
+    for (const QString &node : nodes)
+        delay = std::max(delay, m_nodeDelays.value(node.toLower(), 0));
+    if (delay > 0 && !delayed) {
+        HttpAnswer late;
+        late.deferred = [this, request, delay](HttpAnswer::Responder responder) {
+            QTimer::singleShot(delay, this, [this, request, responder] { responder(getMultiple(request, true)); });
+        };
+        return late;
+    }
+    // A read of the firmware state while a check runs counts down to the check's outcome.
+    for (const QString &node : nodes) {
+        if (node.compare(QLatin1String("netRemote.sys.isu.state"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (nodeNumber(QStringLiteral("netRemote.sys.isu.state")) == 1 && m_firmwareCheck != FirmwareCheck::staysChecking
+            && --m_firmwareReadsLeft < 0) {
+            const int outcome = m_firmwareCheck == FirmwareCheck::updateAvailable ? 2 : m_firmwareCheck == FirmwareCheck::upToDate ? 3 : 4;
+            setNodeNumber(QStringLiteral("netRemote.sys.isu.state"), "u8", outcome);
+        }
     }
     QByteArray body = "<fsapiResponse>\n<status>FS_OK</status>\n";
     for (const QString &node : nodes) {
@@ -659,6 +725,21 @@ HttpAnswer SimDac::setNode(const RecordedRequest &request, const QString &node)
         }
         setNodeNumber(QStringLiteral("netRemote.play.status"), "u8", next);
         queueNotification(QStringLiteral("netRemote.play.status"), number("u8", next));
+    } else if (node.compare(QLatin1String("netRemote.sys.isu.control"), Qt::CaseInsensitive) == 0) {
+        if (value == 2) {
+            m_firmwareReadsLeft = m_firmwareCheckReads;
+            setNodeNumber(QStringLiteral("netRemote.sys.isu.state"), "u8", 1);
+        } else if (value == 1) {
+            // The upgrade: the DAC restarts, every session ends.
+            ++m_firmwareUpgrades;
+            m_sessionId.clear();
+            for (const auto &entry : std::as_const(m_waiting))
+                entry.second(xml(status("FS_INVALID_SESSION")));
+            m_waiting.clear();
+            m_waitSessions.clear();
+            setNodeNumber(QStringLiteral("netRemote.sys.isu.state"), "u8", 0);
+            m_rebootUntilMs = QDateTime::currentMSecsSinceEpoch() + m_rebootMs;
+        }
     } else if (node.compare(QLatin1String("netRemote.sys.audio.mute"), Qt::CaseInsensitive) == 0) {
         queueNotification(QStringLiteral("netRemote.sys.audio.mute"), number("u8", value));
     }

@@ -82,6 +82,20 @@ public:
     // field out.
     static ListItem modeItem(qint64 key, const QString &id, const QString &label, int selectable = 1, int streamable = 0,
                              std::optional<int> modeType = std::nullopt);
+    // The firmware check: a write of 2 to isu.control makes isu.state read 1 (checking) for
+    // `checkingReads` reads of it, then the outcome's state; staysChecking never ends. The offer
+    // (version, summary, progress, mandatory) is set with setFirmwareOffer.
+    enum class FirmwareCheck { updateAvailable, upToDate, failed, staysChecking };
+    void setFirmwareCheck(FirmwareCheck outcome, int checkingReads = 2);
+    void setFirmwareOffer(const QString &version, const QString &summary, int progress, int mandatory);
+    // A write of 1 to isu.control starts the upgrade: the DAC reboots, drops every session and
+    // answers nothing for this long (requests then are answered once it is back).
+    void setRebootMs(int ms) { m_rebootMs = ms; }
+    bool isRebooting() const;
+    int firmwareUpgrades() const { return m_firmwareUpgrades; }
+    // Every read that names the node answers this much later (0: at once).
+    void setNodeDelayMs(const QString &node, int ms);
+
     // The scripted mode lists: "inputs" (USB 0, Bluetooth 1, Coaxial 2, Optical 3, HDMI ARC 4,
     // Spotify 5, Wi-Fi 11; the default), "streaming" (Spotify 5, Wi-Fi 11, USB 6, Bluetooth 7),
     // "spotify-only" (Spotify 5, USB 6), "odd" (Phono, an entry without label and id, AUX-IN,
@@ -170,7 +184,7 @@ private:
     HttpAnswer handle(const RecordedRequest &request);
     HttpAnswer createSession(const RecordedRequest &request);
     HttpAnswer getNotifies(const RecordedRequest &request);
-    HttpAnswer getMultiple(const RecordedRequest &request);
+    HttpAnswer getMultiple(const RecordedRequest &request, bool delayed = false);
     void answerAfterNotifications(const RecordedRequest &request, HttpAnswer::Responder responder, int tries);
     HttpAnswer setNode(const RecordedRequest &request, const QString &node);
     HttpAnswer listNext(const RecordedRequest &request, const QString &node, const QString &startKey);
@@ -225,6 +239,13 @@ private:
     bool m_modeReadSilent = false;
     bool m_modeReadAfterNotify = false;
     QList<BluetoothDevice> m_bluetoothDevices;
+    FirmwareCheck m_firmwareCheck = FirmwareCheck::upToDate;
+    int m_firmwareCheckReads = 2;
+    int m_firmwareReadsLeft = 0;
+    int m_rebootMs = 3000;
+    qint64 m_rebootUntilMs = 0;
+    int m_firmwareUpgrades = 0;
+    QMap<QString, int> m_nodeDelays; // lower-cased node -> ms
 };
 
 } // namespace devicesim
