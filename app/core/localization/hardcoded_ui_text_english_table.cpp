@@ -411,6 +411,10 @@ MAC地址	MAC Address
 扫描失败	Scan failed
 已失效	Expired
 未知艺术家	Unknown Artist
+播放列表还在加载，请稍后再定位	The play queue is still loading, please locate again shortly
+当前歌曲不在播放列表中	The current song is not in the play queue
+定位当前播放失败，请稍后重试	Could not locate the current song, please try again later
+Apple Music 暂不支持远程取消收藏	Removing Apple Music favorites from here is not supported yet
 静态	Static
 AI歌词时间戳精度有限。\n开启后不自动滚动，\n便于阅读原文。	AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.
 请先连接设备	Please connect a device first

@@ -392,6 +392,10 @@ Scanning	جارٍ المسح
 Scan interrupted	توقف المسح
 Scan failed	فشل المسح
 Expired	منتهي الصلاحية
+The play queue is still loading, please locate again shortly	لا تزال قائمة التشغيل قيد التحميل، حاول تحديد الموقع بعد قليل
+The current song is not in the play queue	الأغنية الحالية ليست في قائمة التشغيل
+Could not locate the current song, please try again later	تعذّر تحديد موقع الأغنية الحالية، حاول مرة أخرى لاحقًا
+Removing Apple Music favorites from here is not supported yet	إزالة مفضلات Apple Music من هنا غير مدعومة بعد
 Static	ثابت
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	قد تكون الطوابع الزمنية لكلمات الأغاني المولَّدة بالذكاء الاصطناعي غير دقيقة.\nعند التفعيل يتوقف التمرير التلقائي\nلتسهيل قراءة النص.
 Please connect a device first	يُرجى توصيل جهاز أولاً

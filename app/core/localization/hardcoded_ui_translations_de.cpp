@@ -392,6 +392,10 @@ Scanning	Wird gescannt
 Scan interrupted	Scan unterbrochen
 Scan failed	Scan fehlgeschlagen
 Expired	Abgelaufen
+The play queue is still loading, please locate again shortly	Die Wiedergabeliste wird noch geladen, bitte gleich erneut suchen
+The current song is not in the play queue	Der aktuelle Titel ist nicht in der Wiedergabeliste
+Could not locate the current song, please try again later	Der aktuelle Titel konnte nicht gefunden werden, bitte später erneut versuchen
+Removing Apple Music favorites from here is not supported yet	Apple-Music-Favoriten können hier noch nicht entfernt werden
 Static	Statisch
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	KI-Zeitstempel für Songtexte können ungenau sein.\nWenn aktiviert, wird nicht automatisch gescrollt,\nsodass sich der Text leichter lesen lässt.
 Please connect a device first	Bitte zuerst ein Gerät verbinden

@@ -392,6 +392,10 @@ Scanning	Escaneando
 Scan interrupted	Escaneo interrumpido
 Scan failed	Error de escaneo
 Expired	Caducado
+The play queue is still loading, please locate again shortly	La cola de reproducción aún se está cargando, vuelve a localizar en un momento
+The current song is not in the play queue	La canción actual no está en la cola de reproducción
+Could not locate the current song, please try again later	No se pudo localizar la canción actual, inténtalo más tarde
+Removing Apple Music favorites from here is not supported yet	Aún no se pueden quitar favoritos de Apple Music desde aquí
 Static	Estática
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Las marcas de tiempo de letras generadas por IA pueden ser imprecisas.\nAl activarlo, el desplazamiento automático se desactiva\npara facilitar la lectura.
 Please connect a device first	Conecta primero un dispositivo

@@ -392,6 +392,10 @@ Scanning	Analyse en cours
 Scan interrupted	Analyse interrompue
 Scan failed	Échec de l'analyse
 Expired	Expiré
+The play queue is still loading, please locate again shortly	La file de lecture est encore en cours de chargement, réessayez de localiser dans un instant
+The current song is not in the play queue	Le morceau en cours n’est pas dans la file de lecture
+Could not locate the current song, please try again later	Impossible de localiser le morceau en cours, réessayez plus tard
+Removing Apple Music favorites from here is not supported yet	Le retrait des favoris Apple Music n’est pas encore possible depuis ici
 Static	Statique
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Les horodatages des paroles générés par IA peuvent être imprécis.\nUne fois activé, le défilement automatique est désactivé\npour faciliter la lecture.
 Please connect a device first	Veuillez d'abord connecter un appareil

@@ -392,6 +392,10 @@ Scanning	スキャン中
 Scan interrupted	スキャンが中断されました
 Scan failed	スキャンに失敗しました
 Expired	期限切れ
+The play queue is still loading, please locate again shortly	再生キューを読み込み中です。しばらくしてからもう一度お試しください
+The current song is not in the play queue	現在の曲は再生キューにありません
+Could not locate the current song, please try again later	現在の曲を見つけられませんでした。後でもう一度お試しください
+Removing Apple Music favorites from here is not supported yet	ここから Apple Music のお気に入りを解除することはまだできません
 Static	静的
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	AI による歌詞のタイムスタンプは正確でない場合があります。\nオンにすると自動スクロールしないため、\n原文を読みやすくなります。
 Please connect a device first	先にデバイスを接続してください

@@ -392,6 +392,10 @@ Scanning	스캔 중
 Scan interrupted	스캔이 중단되었습니다
 Scan failed	스캔에 실패했습니다
 Expired	만료됨
+The play queue is still loading, please locate again shortly	재생 대기열을 불러오는 중입니다. 잠시 후 다시 찾아 주세요
+The current song is not in the play queue	현재 곡이 재생 대기열에 없습니다
+Could not locate the current song, please try again later	현재 곡을 찾지 못했습니다. 나중에 다시 시도해 주세요
+Removing Apple Music favorites from here is not supported yet	여기에서는 아직 Apple Music 즐겨찾기를 해제할 수 없습니다
 Static	정적
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	AI 가사 타임스탬프는 정확하지 않을 수 있습니다.\n켜면 자동 스크롤이 꺼지므로\n원문을 읽기 쉬워집니다.
 Please connect a device first	먼저 기기를 연결하세요

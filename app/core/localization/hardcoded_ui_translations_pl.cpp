@@ -392,6 +392,10 @@ Scanning	Skanowanie
 Scan interrupted	Skanowanie przerwane
 Scan failed	Skanowanie nie powiodło się
 Expired	Wygasło
+The play queue is still loading, please locate again shortly	Kolejka odtwarzania wciąż się wczytuje, spróbuj ponownie za chwilę
+The current song is not in the play queue	Bieżącego utworu nie ma w kolejce odtwarzania
+Could not locate the current song, please try again later	Nie udało się odnaleźć bieżącego utworu, spróbuj ponownie później
+Removing Apple Music favorites from here is not supported yet	Usuwanie ulubionych Apple Music stąd nie jest jeszcze obsługiwane
 Static	Statyczne
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Znaczniki czasu tekstów generowane przez AI mogą być niedokładne.\nPo włączeniu automatyczne przewijanie jest wyłączone,\naby łatwiej czytać oryginał.
 Please connect a device first	Najpierw połącz urządzenie

@@ -392,6 +392,10 @@ Scanning	Verificando
 Scan interrupted	Verificação interrompida
 Scan failed	Falha na verificação
 Expired	Expirado
+The play queue is still loading, please locate again shortly	A fila de reprodução ainda está a carregar, tente localizar daqui a pouco
+The current song is not in the play queue	A música atual não está na fila de reprodução
+Could not locate the current song, please try again later	Não foi possível localizar a música atual, tente novamente mais tarde
+Removing Apple Music favorites from here is not supported yet	Ainda não é possível remover favoritos do Apple Music a partir daqui
 Static	Estática
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Os carimbos de tempo das letras geradas por IA podem ser imprecisos.\nAo ativar, a rolagem automática é desativada\npara facilitar a leitura.
 Please connect a device first	Conecte um dispositivo primeiro

@@ -392,6 +392,10 @@ Scanning	Сканирование
 Scan interrupted	Сканирование прервано
 Scan failed	Ошибка сканирования
 Expired	Истёк срок действия
+The play queue is still loading, please locate again shortly	Очередь воспроизведения ещё загружается, повторите поиск чуть позже
+The current song is not in the play queue	Текущей композиции нет в очереди воспроизведения
+Could not locate the current song, please try again later	Не удалось найти текущую композицию, повторите попытку позже
+Removing Apple Music favorites from here is not supported yet	Удаление избранного Apple Music отсюда пока не поддерживается
 Static	Статичный
 AI lyric timestamps may be imprecise.\nWhen enabled, auto-scroll is disabled\nfor easier reading.	Временные метки текста, созданные ИИ, могут быть неточными.\nПри включении автопрокрутка отключается,\nчтобы было удобнее читать.
 Please connect a device first	Сначала подключите устройство
