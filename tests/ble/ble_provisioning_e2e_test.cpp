@@ -2,6 +2,7 @@
 #include "data/services/ble_setup/fsapi_service.h"
 #include "plugins/ble/qt_ble_plugin.h"
 
+#include "data/api_log_capture.h"
 #include "mock_bluez.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -13,23 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Collects every line written to Qt's message handler, where the diagnostic log takes its lines.
-class LogLines {
-public:
-    LogLines() { lines().clear(); m_previous = qInstallMessageHandler(&collect); }
-    ~LogLines() { qInstallMessageHandler(m_previous); }
-    QString text() const { return lines().join(u'\n'); }
-
-private:
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // The DAC's waits scaled down; the request, connect and write limits stay as they are.
 FsapiServiceTimings fastTimings()
@@ -116,7 +100,7 @@ private Q_SLOTS:
     QCoro::Task<> provision()
     {
         VH_CO_VERIFY(m_bluez.reset(config()));
-        LogLines log;
+        ApiLogCapture log;
         FsapiService service;
         service.setCentral(m_central.get());
         service.setTimings(fastTimings());

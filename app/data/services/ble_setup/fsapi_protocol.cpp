@@ -23,23 +23,6 @@ void appendU32(QByteArray &out, quint32 v)
     out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
 
-std::optional<QString> strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-// UTF-8, or each byte as one character when the bytes are not valid UTF-8.
-QString lenientUtf8(const QByteArray &bytes)
-{
-    if (auto text = strictUtf8(bytes))
-        return *text;
-    return QString::fromLatin1(bytes);
-}
-
 QString dataTypeName(int code)
 {
     switch (code) {
@@ -175,7 +158,7 @@ FsapiValue FsapiProtocol::_decodeValueFromRaw(const QByteArray &bytes)
         return qint64(quint8(bytes[0]));
     if (bytes.size() == 4)
         return qint64(readU32(bytes, 0));
-    if (auto text = strictUtf8(bytes))
+    if (auto text = FsapiProtocol::strictUtf8(bytes))
         return *text;
     return bytes;
 }
@@ -326,6 +309,22 @@ FsapiResponse FsapiProtocol::parseResponse(const QByteArray &bytes)
         r.value = qint64(quint8(bytes[3]));
     }
     return r;
+}
+
+std::optional<QString> FsapiProtocol::strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString FsapiProtocol::lenientUtf8(const QByteArray &bytes)
+{
+    if (auto text = strictUtf8(bytes))
+        return *text;
+    return QString::fromLatin1(bytes);
 }
 
 QString FsapiProtocol::hexDump(const QByteArray &bytes)

@@ -69,6 +69,10 @@ public:
 
     // The process-wide frame id: 1..255, then 1 again; never 0, which marks a notification.
     static int nextFrameId();
+    // Strict UTF-8, none when the bytes are not valid UTF-8.
+    static std::optional<QString> strictUtf8(const QByteArray &bytes);
+    // UTF-8, or each byte as one character when the bytes are not valid UTF-8.
+    static QString lenientUtf8(const QByteArray &bytes);
     // Two-digit hexadecimal bytes separated by blanks, for the log of received frames.
     static QString hexDump(const QByteArray &bytes);
 };

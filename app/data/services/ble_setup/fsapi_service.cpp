@@ -12,7 +12,6 @@
 #include "data/services/ble_setup/rsa_encryption_service.h"
 
 #include <QtCore/QSet>
-#include <QtCore/QStringDecoder>
 
 #include <QCoro/QCoroTimer>
 
@@ -43,23 +42,7 @@ const QString kU8 = QStringLiteral("u8");
 const QString kU32 = QStringLiteral("u32");
 const QString kC8 = QStringLiteral("c8");
 
-QString lenientUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
-}
-
-std::optional<QString> strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
+QString lenientUtf8(const QByteArray &bytes) { return FsapiProtocol::lenientUtf8(bytes); }
 
 QString valueText(const FsapiValue &value)
 {
@@ -518,7 +501,7 @@ QString FsapiService::_decodeSsid(const FsapiValue &field)
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
             return text;
     }
-    const auto decoded = strictUtf8(QByteArray::fromHex(text.toLatin1()));
+    const auto decoded = FsapiProtocol::strictUtf8(QByteArray::fromHex(text.toLatin1()));
     if (decoded && isPrintable(*decoded))
         return *decoded;
     return text;
