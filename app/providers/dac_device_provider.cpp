@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/services/dac_netremote_settings_service.h"
 #include "data/services/mdns_device_scanner.h"
 
 #include <QtCore/QElapsedTimer>
@@ -177,36 +178,12 @@ DacNetRemoteCallOptions DacDeviceProvider::callOptions(std::chrono::milliseconds
 
 std::optional<QString> DacDeviceProvider::_readString(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return DacNetRemoteSettingsService::_readString(value);
 }
 
 std::optional<qint64> DacDeviceProvider::_readInt(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
-    case QMetaType::QString: {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok, 10);
-        if (ok)
-            return n;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return DacNetRemoteSettingsService::_readInt(value);
 }
 
 std::optional<QString> DacDeviceProvider::_normalizeMatchName(const QString &value)
