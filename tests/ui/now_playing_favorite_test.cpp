@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include "device_simulator.h"
+#include "now_playing_sim_rig.h"
 #include "sim_dispatch_routes.h"
 #include "sim_library_routes.h"
 
@@ -25,11 +26,6 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.152.2");
 
-ServiceInfo player()
-{
-    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000};
-}
-
 } // namespace
 
 // The heart of the now-playing page against the simulated player: the library road for library
@@ -37,12 +33,11 @@ ServiceInfo player()
 // Apple Music removals refused), and the late failure report of another song.
 class NowPlayingFavoriteTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
-    std::unique_ptr<devicesim::DeviceSimulator> sim;
-    std::unique_ptr<WebSocketService> ws;
-    std::unique_ptr<MusicProvider> music;
-    std::unique_ptr<MdnsDeviceProvider> connection;
-    std::unique_ptr<QWidget> window;
+    NowPlayingSimRig rig{kHost};
+    std::unique_ptr<devicesim::DeviceSimulator> &sim = rig.sim;
+    std::unique_ptr<MusicProvider> &music = rig.music;
+    std::unique_ptr<MdnsDeviceProvider> &connection = rig.connection;
+    std::unique_ptr<QWidget> &window = rig.window;
     MusicScreen *screen = nullptr;
 
     void makeScreen()
@@ -74,40 +69,20 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
         config.profile = devicesim::CapabilityProfile::Legacy;
         config.songs = 4;
-        sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
-        QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        QVERIFY2(rig.start(config, &error), qPrintable(error));
     }
-    void cleanupTestCase()
-    {
-        window.reset();
-        connection.reset();
-        music.reset();
-        ws.reset();
-        api.clearMdnsDevice();
-        sim.reset();
-    }
+    void cleanupTestCase() { rig.stop(); }
+    // The page's own delayed reads (300 ms after it starts) finish before its providers go.
+    void cleanup() { QTest::qWait(800); }
     void init()
     {
-        window.reset();
-        connection.reset();
-        music.reset();
-        sim->http().clearRequests();
+        rig.fresh();
         sim->dispatch().externalFavoriteBodies.clear();
         sim->dispatch().externalFavoriteReply = {{"code", 1}, {"success", true}};
         sim->libraryState().favouriteSongs.clear();
-        ws = std::make_unique<WebSocketService>();
-        ws->setAutoReconnectEnabled(false);
-        music = std::make_unique<MusicProvider>(nullptr, ws.get());
-        MdnsDeviceProvider::Services services;
-        services.webSocket = ws.get();
-        connection = std::make_unique<MdnsDeviceProvider>(services);
-        connection->setState(player(), false, true, true);
     }
 
     // A library song goes to the device's own favourites and shows at once; two quick presses send one command.

@@ -17,6 +17,7 @@
 #include "support/test_support.h"
 
 #include "device_simulator.h"
+#include "now_playing_sim_rig.h"
 #include "sim_bridge_routes.h"
 #include "sim_playback_routes.h"
 
@@ -35,11 +36,6 @@ using namespace MusicScreenQueue;
 namespace {
 
 const QString kHost = QStringLiteral("127.0.152.1");
-
-ServiceInfo player()
-{
-    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000};
-}
 
 nlohmann::ordered_json rawRow(int id, const std::string &path, int track = 0, const std::string &title = "Song")
 {
@@ -61,12 +57,11 @@ nlohmann::ordered_json rawRow(int id, const std::string &path, int track = 0, co
 // removal, clear) with the two window mends.
 class NowPlayingQueueSheetTest : public QObject {
     Q_OBJECT
-    ApiService &api = ApiService::instance();
-    std::unique_ptr<devicesim::DeviceSimulator> sim;
-    std::unique_ptr<WebSocketService> ws;
-    std::unique_ptr<MusicProvider> music;
-    std::unique_ptr<MdnsDeviceProvider> connection;
-    std::unique_ptr<QWidget> window;
+    NowPlayingSimRig rig{kHost};
+    std::unique_ptr<devicesim::DeviceSimulator> &sim = rig.sim;
+    std::unique_ptr<MusicProvider> &music = rig.music;
+    std::unique_ptr<MdnsDeviceProvider> &connection = rig.connection;
+    std::unique_ptr<QWidget> &window = rig.window;
     Navigator *root = nullptr;
     QPointer<MusicScreen> screen;
     qint64 clockMs = 1'000'000;
@@ -115,42 +110,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
         config.profile = devicesim::CapabilityProfile::V2;
         config.features = {QStringLiteral("httpCurrentPlaylistRemoveV1"), QStringLiteral("httpCurrentPlaylistClearV1")};
         config.songs = 4;
-        sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
-        QVERIFY2(sim->start(&error), qPrintable(error));
-        api.clearBonsoirDevice();
-        api.setMdnsDevice(player());
+        QVERIFY2(rig.start(config, &error), qPrintable(error));
     }
-    void cleanupTestCase()
-    {
-        window.reset();
-        connection.reset();
-        music.reset();
-        ws.reset();
-        api.clearMdnsDevice();
-        sim.reset();
-    }
+    void cleanupTestCase() { rig.stop(); }
     void init()
     {
-        window.reset();
-        connection.reset();
-        music.reset();
-        sim->http().clearFaults();
-        sim->http().clearRequests();
+        rig.fresh();
         playback().pagesWithoutCurrent = false;
         playback().pageDelayMs = 0;
         playback().scriptRawQueue(0);
-        ws = std::make_unique<WebSocketService>();
-        ws->setAutoReconnectEnabled(false);
-        music = std::make_unique<MusicProvider>(nullptr, ws.get());
-        MdnsDeviceProvider::Services services;
-        services.webSocket = ws.get();
-        connection = std::make_unique<MdnsDeviceProvider>(services);
-        connection->setState(player(), false, true, true);
         VH_RUN_CORO([](MdnsDeviceProvider *c) -> QCoro::Task<> { co_await c->resolveServiceCapabilities(true); }(connection.get()));
         MusicModel::Overrides o;
         o.artist = QStringLiteral("Artist");
@@ -366,7 +338,7 @@ private Q_SLOTS:
         QVERIFY(run([this] { runDetached(queue()->_playPlaylistSongWithoutClosing(queue()->items().at(3)), QStringLiteral("test")); }));
         QCOMPARE(valueOf(sim->bridges().apple.selects.last(), QStringLiteral("extra_queue_index")), QStringLiteral("503"));
 
-        connection->setState(player(), true, true, true);
+        connection->setState(rig.player(), true, true, true);
         const qsizetype sent = sim->requests(QStringLiteral("/music/command")).size();
         QVERIFY(run([this] { runDetached(queue()->_playPlaylistSongWithoutClosing(queue()->items().at(5)), QStringLiteral("test")); }));
         QCOMPARE(sim->requests(QStringLiteral("/music/command")).size(), sent);
