@@ -1,7 +1,9 @@
 // The music library against the simulated player on loopback, offscreen: the songs tab of a
 // 100,000-song library (first page cold and from the first-page cache, scrolling 10,000 loaded
 // rows, a page applied at 200 and at 99,800 songs), the albums tab with 20,000 albums, the
-// artists index over 20,000 names, and 2,000 singer photos decoded at display size.
+// artists index over 20,000 names, 2,000 singer photos decoded at display size, the overview
+// on screen after opening the library page, and the recently played list's first 100 visible
+// records when the filter has to read three device pages.
 #include "core/utils/paged_list_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
@@ -9,6 +11,9 @@
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/music_library_overview_tab.h"
+#include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/library/recent_played_list_screen.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
@@ -17,7 +22,9 @@
 #include "providers/theme_provider.h"
 
 #include "device_simulator.h"
+#include "sim_library_routes.h"
 #include "sim_music_routes.h"
+#include "sim_storage_routes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -103,6 +110,19 @@ protected:
         sim.route("GET", QStringLiteral("/music/albumsagg"), [albums](const devicesim::RecordedRequest &) {
             return devicesim::HttpAnswer::json(albums);
         });
+        // A long play history of every origin in turn; outside the Greater China region, with no
+        // streaming app installed, two records in five are visible: 100 of them take three pages.
+        devicesim::SimRecentHistory history;
+        history.contract = 2;
+        history.records = 1000;
+        history.mixedOrigins = true;
+        sim.libraryState().recentHistory = history;
+        nlohmann::ordered_json music = nlohmann::ordered_json::array();
+        music.push_back({{"app_name", "Velmora Music"}, {"install", "true"}});
+        for (const char *name : {"Apple Music", "网易云音乐", "KUGOU HiFi"})
+            music.push_back({{"app_name", name}, {"install", "false"}});
+        sim.storage().apps = {{"vlm_music_app", music}, {"stream_app", nlohmann::ordered_json::array()},
+                              {"netfile_app", nlohmann::ordered_json::array()}, {"video_app", nlohmann::ordered_json::array()}};
         started = sim.start();
         ready.release();
         if (started)
@@ -453,6 +473,84 @@ void BM_SingerPhotosDecode2000(benchmark::State &state)
     state.counters["peak_rss_mb"] = peakResidentMb();
 }
 BENCHMARK(BM_SingerPhotosDecode2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// From creating the library page on its overview tab until the overview's content is on screen
+// (goal: 500 ms on loopback).
+void BM_LibraryOverviewVisible(benchmark::State &state)
+{
+    App *app = connectedApp();
+    if (!app) {
+        state.SkipWithError("the simulated player did not start or connect on 127.0.125.10");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *page = new MusicManagementPage(MusicManagementPage::overview, app->window.get());
+        app->window->layout()->addWidget(page);
+        page->show();
+        const std::optional<double> waited = timeUntil([page] {
+            MusicLibraryOverviewTab *tab = page->overviewTab();
+            return tab && tab->hasLoadedOnce() && tab->shownView() == MusicLibraryOverviewTab::View::content;
+        });
+        if (waited)
+            page->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        delete page;
+        QApplication::processEvents();
+        if (!waited) {
+            state.SkipWithError("the overview did not show");
+            return;
+        }
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["goal_ms"] = 500;
+}
+BENCHMARK(BM_LibraryOverviewVisible)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From opening the recently played list until its first 100 visible records are on screen, the
+// filter reading three device pages of 100 (goal: 1 s).
+void BM_RecentPlayedFirst100(benchmark::State &state)
+{
+    App *app = connectedApp();
+    if (!app) {
+        state.SkipWithError("the simulated player did not start or connect on 127.0.125.10");
+        return;
+    }
+    double worst = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *screen = new RecentPlayedListScreen(app->window.get());
+        app->window->layout()->addWidget(screen);
+        screen->show();
+        const std::optional<double> waited = timeUntil([screen] {
+            return screen->records().size() >= RecentPlayedListScreen::kPageLimit && screen->shownView() == RecentPlayedListScreen::View::list;
+        });
+        if (waited)
+            screen->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        shown = screen->records().size();
+        // The removal probe follows the first page; it ends before the screen goes.
+        timeUntil([] { return false; }, 50);
+        delete screen;
+        QApplication::processEvents();
+        if (!waited) {
+            state.SkipWithError("the first 100 records did not show");
+            return;
+        }
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["records"] = double(shown);
+    state.counters["goal_ms"] = 1000;
+}
+BENCHMARK(BM_RecentPlayedFirst100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -3,18 +3,25 @@
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/albums_tab.h"
 #include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/library/genre_list_screen.h"
+#include "presentation/screens/library/music_library_overview_tab.h"
+#include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/library/music_management_page.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "support/test_support.h"
 
 #include "sim_demo_state.h"
+#include "sim_library_routes.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace librarytest;
 using namespace std::chrono_literals;
@@ -49,7 +56,9 @@ QString themeName(AppTheme theme)
 } // namespace
 
 // The library in the three themes and in English, Chinese and Arabic (right to left): the tabs,
-// an album page, an artist page, the option, details, picker and sort sheets.
+// an album page, an artist page, the option, details, picker and sort sheets; then the overview
+// (full, empty, failed), the genres and a genre's songs, the see-all lists with the details
+// sheet.
 class LibraryScreenshotsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
@@ -154,6 +163,103 @@ class LibraryScreenshotsTest : public QObject {
         m_window = nullptr;
     }
 
+
+    bool routeIsTop(LibraryRig &rig, QWidget *page) const
+    {
+        return rig.root->currentRoute() && rig.root->currentRoute()->page() == page && !rig.root->isTransitionRunning();
+    }
+
+    QCoro::Task<> shootOverviewBody(AppTheme theme, QString language)
+    {
+        S::activate(language);
+        LibraryRig rig(theme, kScreen);
+        m_window = rig.window.get();
+        if (language == QLatin1String("ar"))
+            rig.window->setLayoutDirection(Qt::RightToLeft);
+        m_prefix = themeName(theme) + u'_' + language + u'_';
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+
+        // The overview, its top and its rows.
+        auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::overview); });
+        VH_CO_VERIFY(page);
+        VH_CO_VERIFY(co_await waitFor([page] {
+            MusicLibraryOverviewTab *tab = page->overviewTab();
+            return tab && tab->hasLoadedOnce() && !tab->isLoading() && tab->photoLoads() > 0;
+        }, 10000));
+        MusicLibraryOverviewTab *overview = page->overviewTab();
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("overview")));
+        overview->scrollArea()->verticalScrollBar()->setValue(overview->scrollArea()->verticalScrollBar()->maximum());
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(save(QStringLiteral("overview_rows")));
+        const MusicLibraryOverviewData data = overview->overview();
+
+        // The genres grid and one genre's songs.
+        page->selectTab(MusicManagementPage::genres);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->genresTab() && page->genresTab()->isVisible(); }));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("genres")));
+        const GenreCategoryDefinition pop = genreCategories().first();
+        page->genresTab()->_navigateToGenreDetail(_localizedGenreName(S::of(page), pop), pop.key);
+        VH_CO_VERIFY(co_await waitFor([&rig] {
+            auto *genre = qobject_cast<GenreSongsScreen *>(rig.root->currentRoute()->page());
+            return genre && genre->shownView() == LibrarySongPage::View::content && !genre->isPrefetching() && !rig.root->isTransitionRunning();
+        }, 10000));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("genre_songs")));
+        co_await closeTop(rig);
+
+        // The see-all lists, and the details sheet of a recent song.
+        auto *songs = rig.push<RecentlyAddedSongsScreen>([data] { return new RecentlyAddedSongsScreen(data.recentSongs); });
+        VH_CO_VERIFY(songs);
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_songs")));
+        showRecentMusicDetailsSheet(songs, data.recentSongs.at(1));
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_details_sheet")));
+        co_await closeTop(rig);
+        co_await closeTop(rig);
+        auto *albums = rig.push<RecentlyAddedAlbumsScreen>([data] { return new RecentlyAddedAlbumsScreen(data.recentAlbums); });
+        VH_CO_VERIFY(albums);
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_albums")));
+        co_await closeTop(rig);
+        auto *artists = rig.push<NewArtistsScreen>([data] { return new NewArtistsScreen(data.newArtists); });
+        VH_CO_VERIFY(artists);
+        VH_CO_VERIFY(co_await waitFor([artists] { return artists->photoLoads() > 0; }, 10000));
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("new_artists")));
+        co_await closeTop(rig);
+        co_await closeTop(rig);
+
+        // A failed first load: zeros and "No data"; an empty library: the empty view.
+        devicesim::SimLibraryVariants &variants = m_sim->libraryState().variants;
+        variants.overviewFails = true;
+        page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::overview); });
+        VH_CO_VERIFY(page);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->overviewTab() && !page->overviewTab()->isLoading(); }, 10000));
+        variants.overviewFails = false;
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("overview_failed")));
+        co_await closeTop(rig);
+        const devicesim::SimHttpServer::Handler full = m_sim->http().handler("GET", QStringLiteral("/music/library_overview"));
+        m_sim->route("GET", QStringLiteral("/music/library_overview"), [](const devicesim::RecordedRequest &) {
+            return devicesim::HttpAnswer::json(R"({"code":1,"message":"success","data":{"songCount":0,"albumCount":0,"artistCount":0,"sourceCount":0,"recentSongs":[],"recentAlbums":[],"newArtists":[]}})");
+        });
+        page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::overview); });
+        VH_CO_VERIFY(page);
+        const bool emptyShown = co_await waitFor([page] {
+            return page->overviewTab() && page->overviewTab()->shownView() == MusicLibraryOverviewTab::View::empty;
+        }, 10000);
+        m_sim->route("GET", QStringLiteral("/music/library_overview"), full);
+        VH_CO_VERIFY(emptyShown);
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("overview_empty")));
+        co_await closeTop(rig);
+        co_await rig.mdns->disconnectDevice();
+        m_window = nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -186,6 +292,13 @@ private Q_SLOTS:
         QFETCH(int, theme);
         QFETCH(QString, language);
         vhtest::runCoro([&]() -> QCoro::Task<> { return shootBody(AppTheme(theme), language); }, 90000);
+    }
+    void overviewShots_data() { shots_data(); }
+    void overviewShots()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        vhtest::runCoro([&]() -> QCoro::Task<> { return shootOverviewBody(AppTheme(theme), language); }, 90000);
     }
 };
 

@@ -49,6 +49,20 @@ FavoriteAvailability availability(FavoriteAvailabilityStatus status)
     return {status, QString()};
 }
 
+// A local option key, the toast it ends with (none for a key the handler ignores) and the
+// favourite state it reports.
+struct LocalActionCase {
+    const char *key;
+    QString toast;
+    std::optional<bool> favourite;
+};
+
+// Built outside the coroutine: a braced array of these inside one does not build right here.
+QList<LocalActionCase> localActionCases(const S &s)
+{
+    return {{"add_to_playlist", s.addedToPlayQueue(), {}}, {"toggle_favorite", s.favoriteAdded(), true}, {"remove_recent", {}, {}}};
+}
+
 int originCount(const QList<RecentPlayedRecord> &records, RecentMusicOrigin origin)
 {
     int n = 0;
@@ -363,13 +377,8 @@ class RecentPlayedListTest : public QObject {
         const MusicModel song = MusicModel::fromJson(j);
         std::optional<bool> changed;
         RecentMusicLocalActionHandler handler(rig.window.get(), [&changed](const MusicModel &, bool favorite) { changed = favorite; });
-        struct Case {
-            const char *key;
-            QString toast;
-            std::optional<bool> favourite;
-        };
-        const Case cases[] = {{"add_to_playlist", s.addedToPlayQueue(), {}}, {"toggle_favorite", s.favoriteAdded(), true}, {"remove_recent", {}, {}}};
-        for (const Case &c : cases) {
+        const QList<LocalActionCase> cases = localActionCases(s);
+        for (const LocalActionCase &c : cases) {
             changed.reset();
             co_await handler.run(QString::fromLatin1(c.key), song);
             if (!c.toast.isEmpty())

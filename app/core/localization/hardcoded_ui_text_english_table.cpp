@@ -530,6 +530,8 @@ WebSocket未连接，无法发送设置查询指令	WebSocket not connected, can
 获取音乐库概览失败	Failed to get the library overview
 设备未返回最近播放移除结果	The device returned no removal result
 最近播放移除请求失败	The removal request failed
+操作失败，请检查设备连接	Operation failed, please check device connection
+设备端最近播放协议版本不匹配	The device's recently played protocol version does not match
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

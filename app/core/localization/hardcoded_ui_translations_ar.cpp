@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	إجراءات أغاني
 Failed to get the library overview	تعذّر الحصول على نظرة عامة على المكتبة
 The device returned no removal result	لم يُرجع الجهاز نتيجة الإزالة
 The removal request failed	فشل طلب الإزالة
+Operation failed, please check device connection	فشلت العملية، يرجى التحقق من اتصال الجهاز
+The device's recently played protocol version does not match	إصدار بروتوكول التشغيل الأخير على الجهاز غير متوافق
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

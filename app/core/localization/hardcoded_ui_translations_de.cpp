@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	Aktionen für Titel diese
 Failed to get the library overview	Die Bibliotheksübersicht konnte nicht geladen werden
 The device returned no removal result	Das Gerät hat kein Ergebnis zum Entfernen gemeldet
 The removal request failed	Die Anfrage zum Entfernen ist fehlgeschlagen
+Operation failed, please check device connection	Vorgang fehlgeschlagen, bitte Geräteverbindung prüfen
+The device's recently played protocol version does not match	Die Protokollversion des Geräts für „Zuletzt gespielt“ passt nicht
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

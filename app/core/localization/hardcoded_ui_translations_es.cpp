@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	Las acciones para cancion
 Failed to get the library overview	No se pudo obtener el resumen de la biblioteca
 The device returned no removal result	El dispositivo no devolvió ningún resultado de eliminación
 The removal request failed	La solicitud de eliminación falló
+Operation failed, please check device connection	Error en la operación, compruebe la conexión del dispositivo
+The device's recently played protocol version does not match	La versión del protocolo de reproducciones recientes del dispositivo no coincide
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

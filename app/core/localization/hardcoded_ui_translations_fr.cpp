@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	Les actions pour les titr
 Failed to get the library overview	Impossible d’obtenir l’aperçu de la bibliothèque
 The device returned no removal result	L’appareil n’a renvoyé aucun résultat de suppression
 The removal request failed	La demande de suppression a échoué
+Operation failed, please check device connection	Échec de l’opération, vérifiez la connexion de l’appareil
+The device's recently played protocol version does not match	La version du protocole des écoutes récentes de l’appareil ne correspond pas
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	このソースの曲の�
 Failed to get the library overview	ライブラリの概要を取得できませんでした
 The device returned no removal result	デバイスから削除結果が返されませんでした
 The removal request failed	削除リクエストに失敗しました
+Operation failed, please check device connection	操作に失敗しました。デバイスの接続を確認してください
+The device's recently played protocol version does not match	デバイスの再生履歴プロトコルのバージョンが一致しません
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

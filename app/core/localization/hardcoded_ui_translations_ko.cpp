@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	이 소스의 곡 작업�
 Failed to get the library overview	라이브러리 개요를 가져오지 못했습니다
 The device returned no removal result	기기가 삭제 결과를 반환하지 않았습니다
 The removal request failed	삭제 요청에 실패했습니다
+Operation failed, please check device connection	작업에 실패했습니다. 기기 연결을 확인하세요
+The device's recently played protocol version does not match	기기의 최근 재생 프로토콜 버전이 일치하지 않습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

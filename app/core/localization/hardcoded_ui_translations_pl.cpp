@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	Działania dla utworów z
 Failed to get the library overview	Nie udało się pobrać przeglądu biblioteki
 The device returned no removal result	Urządzenie nie zwróciło wyniku usunięcia
 The removal request failed	Żądanie usunięcia nie powiodło się
+Operation failed, please check device connection	Operacja nie powiodła się, sprawdź połączenie z urządzeniem
+The device's recently played protocol version does not match	Wersja protokołu ostatnio odtwarzanych na urządzeniu nie jest zgodna
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

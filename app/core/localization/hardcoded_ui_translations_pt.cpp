@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	As ações para músicas 
 Failed to get the library overview	Não foi possível obter o resumo da biblioteca
 The device returned no removal result	O dispositivo não devolveu nenhum resultado de remoção
 The removal request failed	O pedido de remoção falhou
+Operation failed, please check device connection	Falha na operação, verifique a ligação do dispositivo
+The device's recently played protocol version does not match	A versão do protocolo de reproduções recentes do dispositivo não corresponde
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -506,6 +506,8 @@ Actions for songs of this source are not supported yet	Действия для �
 Failed to get the library overview	Не удалось получить обзор медиатеки
 The device returned no removal result	Устройство не вернуло результат удаления
 The removal request failed	Запрос на удаление не выполнен
+Operation failed, please check device connection	Операция не выполнена, проверьте подключение устройства
+The device's recently played protocol version does not match	Версия протокола недавно воспроизведённого на устройстве не совпадает
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -325,6 +325,9 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
                 Json e = songEntry(*device, *state, i % int(songs.size()));
                 e["path"] = s(QStringLiteral("/mnt/sdcard/Genres/%1/%2.flac").arg(QString(genre).replace(u'/', u'_')).arg(i + 1));
                 e["title"] = s(QStringLiteral("%1 %2").arg(genre).arg(i + 1));
+                // Each entry is a song of its own, with its own ids.
+                e["id"] = 500000 + i;
+                e["music_id"] = s(QStringLiteral("g%1-%2").arg(QString(genre).replace(u'/', u'_')).arg(i + 1));
                 all.push_back(std::move(e));
             }
         } else {

@@ -485,8 +485,10 @@ QCoro::Task<> GenreSongsScreen::_playSong(MusicModel song)
         MdnsDeviceProvider::PlayAllOptions start;
         start.musicPath = song.path();
         start.trackId = song.trackId();
-        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(unknown ? song.displayTitle() : m_params.jsonKey,
-                                                                          unknown ? QStringLiteral("single") : QStringLiteral("genre"), start);
+        // Named first: a conditional of strings inside the awaited call is destroyed twice by this compiler.
+        const QString name = unknown ? song.displayTitle() : m_params.jsonKey;
+        const QString type = unknown ? QStringLiteral("single") : QStringLiteral("genre");
+        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(name, type, start);
         if (!self)
             co_return;
         if (!queued)
