@@ -152,6 +152,18 @@ private Q_SLOTS:
         QTest::qWaitFor([this] { return !connection->isCurrentPlaylistRequestActive(); }, vhtest::waitBudget(5000));
     }
 
+    // The sheet over the page with its header, numbered rows, the playing row and remove controls.
+    void sheetScreenshot()
+    {
+        playback().scriptRawQueue(30, 0);
+        QVERIFY(openSheet());
+        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning(), vhtest::waitBudget(3000));
+        QTest::qWait(300);
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/now_playing"));
+        QDir().mkpath(dir);
+        QVERIFY(window->grab().toImage().save(QDir(dir).filePath(QStringLiteral("queue_sheet_dark_en.png"))));
+    }
+
     // 500 rows with a total of 500 end after one page; 501 take a second page; none shows the hint.
     void pagingEndings()
     {
