@@ -311,6 +311,8 @@ MusicLibraryOverviewTab::MusicLibraryOverviewTab(const Params &params, QWidget *
     column->addWidget(m_content);
     column->addStretch(0);
     m_scroll->setWidget(host);
+    // The scroll area fills the widget it is given; the page background shows through instead.
+    host->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<MusicLibraryOverviewTab> self(this);
