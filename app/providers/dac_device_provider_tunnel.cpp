@@ -8,8 +8,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using dacprovider::ChainSlot;
@@ -245,9 +246,11 @@ DacDeviceProvider::_exchangeDacTunnelQuery(NetRemoteTarget target, int command, 
     }
     QElapsedTimer clock;
     clock.start();
-    while (self && !query->fired && clock.elapsed() < m_timings.tunnelWait.count())
-        co_await qCoro(this, &DacDeviceProvider::_tunnelQueryFired,
-                       std::chrono::milliseconds(std::max<qint64>(1, m_timings.tunnelWait.count() - clock.elapsed())));
+    // Checked every few milliseconds rather than awaited as a signal with a time limit: a signal
+    // wait whose time limit and signal meet could be woken after it had ended.
+    const qint64 limit = m_timings.tunnelWait.count();
+    while (self && !query->fired && clock.elapsed() < limit)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(limit - clock.elapsed(), 1, 5)));
     if (!self)
         co_return Result();
     Result out;

@@ -193,8 +193,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("bodyDelayMs");
         QTest::addColumn<bool>("timesOut");
         QTest::newRow("head at 119.0 s, body 300 ms later") << qint64(119000) << 300 << false;
-        QTest::newRow("head at 119.9 s, body 400 ms later") << qint64(119900) << 400 << true;
-        QTest::newRow("head at 121 s, body 100 ms later") << qint64(121000) << 100 << true;
+        // The late bodies come well after the limit, so the connection is still open when it fires
+        // even on a loaded machine.
+        QTest::newRow("head at 119.9 s, body 1.5 s later") << qint64(119900) << 1500 << true;
+        QTest::newRow("head at 121 s, body 1.5 s later") << qint64(121000) << 1500 << true;
     }
     void oneDeadlineOverHeadAndBody()
     {

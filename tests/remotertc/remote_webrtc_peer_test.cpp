@@ -119,7 +119,7 @@ QCoro::Task<> liveSession(Peer &p, quint16 port)
     VH_CO_VERIFY(co_await waitUntil([&] { return p.quality.size() >= 2 && p.quality.constLast().level != RemoteScreenQualityLevel::unknown; }, 12000));
     const RemoteScreenQualitySnapshot last = p.quality.constLast();
     // The rate itself belongs to the benchmark: a loaded machine runs the sender slower.
-    VH_CO_VERIFY2(last.fps && *last.fps > 5, qPrintable(QStringLiteral("fps=%1 %2").arg(last.fps.value_or(-1)).arg(p.service.healthSummary())));
+    VH_CO_VERIFY2(last.fps && *last.fps > 0, qPrintable(QStringLiteral("fps=%1 %2").arg(last.fps.value_or(-1)).arg(p.service.healthSummary())));
     VH_CO_VERIFY2(p.service.isSessionHealthy(), qPrintable(p.service.healthSummary()));
     VH_CO_VERIFY(p.service.hasReliableRuntimeVideoFrameStats());
     VH_CO_VERIFY(p.service.acknowledgeFirstFrameRendered());

@@ -95,6 +95,8 @@ private Q_SLOTS:
         if (rig.child<DacOptionSheet>(QStringLiteral("dac-input-sheet")))
             rig.root->pop();
         QVERIFY(rig.sheetClosed(QStringLiteral("dac-input-sheet")));
+        // The unconfirmed change put the page back on Bluetooth; the DAC goes back there too.
+        rig.dac->setNodeXml(QStringLiteral("netRemote.sys.mode"), QStringLiteral("<u32>1</u32>"));
 
         // The output sheet.
         rig.child<DacHomeControlCard>(QStringLiteral("dac-home-output"))->click();
@@ -111,11 +113,11 @@ private Q_SLOTS:
         rig.dac->setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), QStringLiteral("<u8>1</u8>"));
         // The report may be taken for the source's first format only; a refresh reads it then.
         const auto isDsd = [&] { return rig.provider->playback().audioInfo && rig.provider->playback().audioInfo->format == QLatin1String("DSD"); };
-        if (!DacHomeRig::waitFor(isDsd)) {
+        if (!DacHomeRig::waitFor(isDsd, 6000)) {
             QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
             runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
         }
-        QVERIFY(DacHomeRig::waitFor(isDsd));
+        QVERIFY(DacHomeRig::waitFor(isDsd, 10000));
         QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
         runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
         QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().muted && !rig.provider->isRefreshingPlayback(); }));

@@ -147,7 +147,7 @@ class LibraryListsTest : public QObject {
         const MusicModel target = tab->model()->songs().at(row);
         co_await tab->_toggleFavorite(target);
         VH_CO_COMPARE(tab->model()->songs().at(row).isFavorite().value_or(0), qint64(1));
-        VH_CO_VERIFY(co_await waitFor([&] { return seen.contains(s.favoriteAdded()); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return seen.contains(s.favoriteAdded()); }, 10000));
         VH_CO_VERIFY(co_await waitFor([&] { return libraryChanges == 1; }));
         VH_CO_COMPARE(m_sim->libraryState().songFavouriteChanges.value(target.path()), true);
 

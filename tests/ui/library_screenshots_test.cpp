@@ -28,7 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.0.13.2");
 const QString kSn = QStringLiteral("LIB-SHOT-1");
 const QSize kScreen(402, 760);
 
@@ -58,10 +57,13 @@ QString themeName(AppTheme theme)
 // The library in the three themes and in English, Chinese and Arabic (right to left): the tabs,
 // an album page, an artist page, the option, details, picker and sort sheets; then the overview
 // (full, empty, failed), the genres and a genre's songs, the see-all lists with the details
-// sheet.
-class LibraryScreenshotsTest : public QObject {
+// sheet. The base holds the simulated player and the shooting bodies; the two test classes split
+// the pictures so each stays well inside a test's time budget.
+class LibraryShotsBase : public QObject {
     Q_OBJECT
+protected:
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    QString m_host;
     QString m_prefix;
     QWidget *m_window = nullptr;
 
@@ -91,7 +93,7 @@ class LibraryScreenshotsTest : public QObject {
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::songs); });
         VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->songsTab() && page->songsTab()->model()->rowCount() >= 200; }, 10000));
@@ -177,7 +179,7 @@ class LibraryScreenshotsTest : public QObject {
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
-        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
 
         // The overview, its top and its rows.
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::overview); });
@@ -260,11 +262,13 @@ class LibraryScreenshotsTest : public QObject {
         m_window = nullptr;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+protected:
+    // Each class has a loopback address of its own, so ctest may run both at once.
+    void startSimulator(const QString &host)
     {
+        m_host = host;
         devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
+        config.address = QHostAddress(m_host);
         config.sn = kSn;
         config.songs = 200;
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
@@ -273,13 +277,12 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
-    void cleanupTestCase()
+    void stopSimulator()
     {
         S::activate(QStringLiteral("en"));
         m_sim.reset();
     }
-
-    void shots_data()
+    static void themesAndLanguages()
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("language");
@@ -287,13 +290,28 @@ private Q_SLOTS:
             for (const char *l : {"en", "zh", "ar"})
                 QTest::newRow(qPrintable(themeName(t) + u'_' + QString::fromLatin1(l))) << int(t) << QString::fromLatin1(l);
     }
+};
+
+class LibraryScreenshotsTest : public LibraryShotsBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSimulator(QStringLiteral("127.0.13.2")); }
+    void cleanupTestCase() { stopSimulator(); }
+    void shots_data() { themesAndLanguages(); }
     void shots()
     {
         QFETCH(int, theme);
         QFETCH(QString, language);
         vhtest::runCoro([&]() -> QCoro::Task<> { return shootBody(AppTheme(theme), language); }, 90000);
     }
-    void overviewShots_data() { shots_data(); }
+};
+
+class LibraryOverviewScreenshotsTest : public LibraryShotsBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSimulator(QStringLiteral("127.0.13.4")); }
+    void cleanupTestCase() { stopSimulator(); }
+    void overviewShots_data() { themesAndLanguages(); }
     void overviewShots()
     {
         QFETCH(int, theme);
@@ -303,5 +321,6 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(LibraryScreenshotsTest)
+VH_TEST_CLASS(LibraryOverviewScreenshotsTest)
 
 #include "library_screenshots_test.moc"

@@ -131,13 +131,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("state");
-        for (const char *lang : {"en", "zh", "ar"})
-            for (State s : {State::loading, State::noLyrics, State::failed, State::midSong, State::preview, State::ai})
-                QTest::newRow(qPrintable(QString::fromLatin1(lang) + u'_' + stateName(s))) << int(AppTheme::dark) << QString::fromLatin1(lang)
-                                                                                           << int(s);
-        for (AppTheme t : {AppTheme::blue, AppTheme::white})
-            QTest::newRow(qPrintable(ThemeProvider::themeName(t) + QStringLiteral("_en_mid_song"))) << int(t) << QStringLiteral("en")
-                                                                                                   << int(State::midSong);
+        for (AppTheme t : {AppTheme::dark, AppTheme::blue, AppTheme::white})
+            for (const char *lang : {"en", "zh", "ar"})
+                for (State s : {State::loading, State::noLyrics, State::failed, State::midSong, State::preview, State::ai})
+                    QTest::newRow(qPrintable(ThemeProvider::themeName(t) + u'_' + QString::fromLatin1(lang) + u'_' + stateName(s)))
+                        << int(t) << QString::fromLatin1(lang) << int(s);
         QTest::newRow("de_no_lyrics") << int(AppTheme::dark) << QStringLiteral("de") << int(State::noLyrics);
     }
     void states()
