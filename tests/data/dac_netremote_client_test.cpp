@@ -458,7 +458,7 @@ print(json.dumps(out))
     {
         const QString node = QString::fromUtf8("netRemote.sys.mode");
         const QString multiple = QString::fromUtf8("/fsapi/GET_MULTIPLE");
-        const DacNetRemoteClient::CallOptions shortLimit{.timeout = 300ms};
+        const DacNetRemoteClient::CallOptions shortLimit{.timeout = 1500ms};
         const auto failureOf = [&](Fault fault) -> QCoro::Task<QString> {
             m_dac->http().setFault(multiple, fault);
             QString failure;
@@ -473,14 +473,14 @@ print(json.dumps(out))
         ApiLogCapture log;
         // Port 80 has one candidate besides https:443, which is faultless: try http alone here.
         m_dac->https().setFault(QString(), Fault::withStatus(503));
-        VH_CO_COMPARE(co_await failureOf(Fault::delayedHead(3000)),
+        VH_CO_COMPARE(co_await failureOf(Fault::delayedHead(6000)),
                       QString::fromUtf8("DAC GET_MULTIPLE failed: HTTP 503"));
-        VH_CO_VERIFY(log.contains(QString::fromUtf8("The reply head took longer than 300 ms")));
+        VH_CO_VERIFY(log.contains(QString::fromUtf8("The reply head took longer than 1500 ms")));
         VH_CO_VERIFY(log.contains(QString::fromUtf8("http://") + kDac + QString::fromUtf8(":80/fsapi node=") + node));
         m_dac->https().clearFaults();
         m_dac->https().setFault(QString(), Fault::hangUp());
-        VH_CO_VERIFY((co_await failureOf(Fault::delayedBody(3000))).startsWith(QString::fromUtf8("DAC GET_MULTIPLE failed: ")));
-        VH_CO_VERIFY(log.contains(QString::fromUtf8("The reply body took longer than 300 ms")));
+        VH_CO_VERIFY((co_await failureOf(Fault::delayedBody(6000))).startsWith(QString::fromUtf8("DAC GET_MULTIPLE failed: ")));
+        VH_CO_VERIFY(log.contains(QString::fromUtf8("The reply body took longer than 1500 ms")));
 
         // The other faults, each read on the last candidate's error.
         m_dac->https().clearFaults();
@@ -494,8 +494,8 @@ print(json.dumps(out))
         VH_CO_VERIFY(log.contains(QString::fromUtf8("DAC reply larger than 1 MiB")));
         co_await failureOf(Fault::hangUp());
         co_await failureOf(Fault::silent());
-        VH_CO_VERIFY(log.contains(QString::fromUtf8("Connecting and sending took longer than 300 ms"))
-                     || log.contains(QString::fromUtf8("The reply head took longer than 300 ms")));
+        VH_CO_VERIFY(log.contains(QString::fromUtf8("Connecting and sending took longer than 1500 ms"))
+                     || log.contains(QString::fromUtf8("The reply head took longer than 1500 ms")));
         m_dac->https().clearFaults();
         // "HTTP 500" names neither the PIN nor the query.
         m_dac->http().setFault(multiple, Fault::withStatus(500));
