@@ -127,6 +127,10 @@ QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString 
     const std::optional<qint64> id = positiveTrackId(songPath, trackId);
     QString failure;
     bool ok = false;
+    // The device may confirm on the realtime session before the HTTP reply arrives, so the request
+    // is pending from the moment it goes out; one that was not sent leaves the list again.
+    const QString key = _pendingKey(songPath);
+    m_pendingSongFavoriteRequests.append({key, PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
     try {
         ok = co_await api().collectSong(flag, songName, stripped, startOffset, id);
     } catch (const std::exception &error) {
@@ -135,9 +139,14 @@ QCoro::Task<bool> MdnsDeviceProvider::collectSongViaWebSocket(int flag, QString 
     if (!self)
         co_return false;
     if (ok) {
-        m_pendingSongFavoriteRequests.append({_pendingKey(songPath), PendingSongFavorite{songName, songPath, flag == 1, _epochMs()}});
         logInfo(cat(QStringLiteral("[HTTP主路径] 收藏指令发送成功: "), songName));
         co_return true;
+    }
+    for (qsizetype i = m_pendingSongFavoriteRequests.size() - 1; i >= 0; --i) {
+        if (m_pendingSongFavoriteRequests.at(i).first == key) {
+            m_pendingSongFavoriteRequests.removeAt(i);
+            break;
+        }
     }
     if (!failure.isEmpty())
         logWarn(cat(QStringLiteral("[HTTP主路径] 收藏指令异常: "), failure));

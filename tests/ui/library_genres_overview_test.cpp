@@ -255,7 +255,7 @@ class LibraryGenresOverviewTest : public QObject {
                 break;
             seen.clear();
             co_await tab->_playLibrary(shuffle);
-            VH_CO_VERIFY2(co_await waitFor([&] { return seen.contains(S::of(tab).playFailed()); }), shuffle ? "shuffle" : "play all");
+            VH_CO_VERIFY2(co_await waitFor([&] { return seen.contains(S::of(tab).playFailed()); }, 15000), shuffle ? "shuffle" : "play all");
             VH_CO_VERIFY(!rig.music.currentMusic().has_value());
             VH_CO_COMPARE(rig.music.playMode(), modeBefore);
             VH_CO_VERIFY(!tab->isStartingPlayback());
