@@ -252,13 +252,21 @@ class DemoStateTest : public QObject {
         // Play resumes the paused song where it stands.
         m_sim->http().clearRequests();
         QTest::mouseClick(card, Qt::LeftButton, {}, card->playPauseRect().center());
+        int pollsSinceCommand = 0;
+        const QMetaObject::Connection polls = QObject::connect(demo.rig->app, &MyApp::foregroundPollCycleFinished,
+                                                               [&] { ++pollsSinceCommand; });
         VH_CO_VERIFY(co_await waitFor([&] { return m_sim->playback().playing; }, 5s));
+        pollsSinceCommand = 0;
         VH_CO_COMPARE(currentSong(*m_sim).title, song.title);
         VH_CO_VERIFY(m_sim->playback().positionMs() >= devicesim::demo::kPausedAtMs);
         bool resumed = false;
         for (const devicesim::RecordedRequest &r : m_sim->requests(QStringLiteral("/music/command")))
             resumed = resumed || (r.queryValue(QStringLiteral("action")) == QLatin1String("play") && r.queryValue(QStringLiteral("song_path")).isEmpty());
         VH_CO_VERIFY(resumed);
+        // A poll that left before the command may still bring the paused state back (the optimistic
+        // state holds only briefly); the second poll finished after it is sure to have left later.
+        VH_CO_VERIFY(co_await waitFor([&] { return pollsSinceCommand >= 2; }, 10s));
+        QObject::disconnect(polls);
         VH_CO_VERIFY(co_await waitFor([&] { return card->content().playing; }, 5s));
         // Pause carries the playing app's context, which the 2 s poll keeps current.
         QTest::mouseClick(card, Qt::LeftButton, {}, card->playPauseRect().center());
