@@ -5,7 +5,7 @@
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device/device_screen_hooks.h"
-#include "presentation/screens/device_add/ble_device_scan_screen.h"
+#include "presentation/screens/ble_setup/ble_device_scan_screen.h"
 #include "presentation/screens/device_add/connection_diagnostic_bottom_sheet.h"
 #include "presentation/screens/device_add/device_model_selection_screen.h"
 #include "presentation/screens/device_add/network_diagnostic_dialog.h"

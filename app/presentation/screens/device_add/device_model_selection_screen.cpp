@@ -2,7 +2,7 @@
 
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/device_add/ble_device_scan_screen.h"
+#include "presentation/screens/ble_setup/ble_device_scan_screen.h"
 #include "presentation/screens/device_add/device_list_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"

@@ -96,8 +96,11 @@ void SnackBar::paintEvent(QPaintEvent *)
     painter.setOpacity(m_animation->value());
     painter.translate(0, (1.0 - t) * 24);
     painter.setPen(Qt::NoPen);
-    // An error bar (the "error" property) is red.
-    painter.setBrush(property("error").toBool() ? p.destructive : (p.isWhite ? QColor::fromRgba(0xFF2B2D31) : p.card.lighter(130)));
+    // An error bar (the "error" property) is red; a "background" colour property wins over both.
+    const QColor background = property("background").value<QColor>();
+    painter.setBrush(background.isValid() ? background
+                                          : property("error").toBool() ? p.destructive
+                                                                       : (p.isWhite ? QColor::fromRgba(0xFF2B2D31) : p.card.lighter(130)));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
     painter.setFont(p.bodyFont());
     painter.setPen(Qt::white);
