@@ -12,6 +12,8 @@
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/dac_home/dac_home_screen.h"
+#include "presentation/screens/dac_player_screen/dac_player_screen.h"
+#include "presentation/screens/device/dac_settings_screen.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/library/library_home_entry.h"
@@ -92,6 +94,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
     FullscreenPlayerScreen::registerWithPlayerNavigator();
+    DacPlayerScreen::registerWithPlayerNavigator();
+    DacSettingsScreen::registerInDeviceTab();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
 

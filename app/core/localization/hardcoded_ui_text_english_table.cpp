@@ -532,6 +532,20 @@ WebSocket未连接，无法发送设置查询指令	WebSocket not connected, can
 最近播放移除请求失败	The removal request failed
 操作失败，请检查设备连接	Operation failed, please check device connection
 设备端最近播放协议版本不匹配	The device's recently played protocol version does not match
+检查更新	Check for Updates
+检查中	Checking
+保存失败	Save failed
+保存成功	Saved
+WiFi连接	Wi-Fi
+非常好	Excellent
+好	Good
+一般	Fair
+弱	Weak
+已开启	On
+未开启	Off
+连接中	Connecting
+可发现	Discoverable
+缺少DAC网络地址，请重新配网后再尝试	The DAC's network address is missing. Please set up its network again and retry
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -612,5 +626,6 @@ WebSocket未连接，无法发送设置查询指令	WebSocket not connected, can
 ^(.+)音量设置未生效$	The volume change for {g1} did not take effect
 ^WebSocket操作失败: (.+)$	WebSocket operation failed: {en1}
 ^初始化失败: (.+)$	Initialization failed: {en1}
+^TimeoutException: 设备固件检查超时 \\(timeout: (.+)\\)$	TimeoutException: Device firmware check timed out (timeout: {g1})
 )~~";
 }

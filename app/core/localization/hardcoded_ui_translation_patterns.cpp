@@ -83,5 +83,6 @@ std::string_view hardcodedTranslationPatternData()
 ^The\\ volume\\ change\\ for\\ (.+?)\\ did\\ not\\ take\\ effect$	The volume change for {arg1} did not take effect
 ^WebSocket\\ operation\\ failed:\\ (.+?)$	WebSocket operation failed: {arg1}
 ^Initialization\\ failed:\\ (.+?)$	Initialization failed: {arg1}
+^TimeoutException:\\ Device\\ firmware\\ check\\ timed\\ out\\ \\(timeout:\\ (.+?)\\)$	TimeoutException: Device firmware check timed out (timeout: {arg1})
 )~~";
 }

@@ -508,6 +508,20 @@ The device returned no removal result	لم يُرجع الجهاز نتيجة ا
 The removal request failed	فشل طلب الإزالة
 Operation failed, please check device connection	فشلت العملية، يرجى التحقق من اتصال الجهاز
 The device's recently played protocol version does not match	إصدار بروتوكول التشغيل الأخير على الجهاز غير متوافق
+Check for Updates	التحقق من التحديثات
+Checking	جارٍ التحقق
+Save failed	فشل الحفظ
+Saved	تم الحفظ
+Wi-Fi	Wi-Fi
+Excellent	ممتاز
+Good	جيد
+Fair	متوسط
+Weak	ضعيف
+On	مفعّل
+Off	غير مفعّل
+Connecting	جارٍ الاتصال
+Discoverable	قابل للاكتشاف
+The DAC's network address is missing. Please set up its network again and retry	عنوان الشبكة الخاص بجهاز DAC مفقود. يُرجى إعداد الشبكة مرة أخرى ثم إعادة المحاولة
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	تعذّرت قراءة البيانات: {arg1}
 The volume change for {arg1} did not take effect	لم يسرِ تغيير مستوى الصوت لـ {arg1}
 WebSocket operation failed: {arg1}	فشلت عملية WebSocket: {arg1}
 Initialization failed: {arg1}	فشلت التهيئة: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: انتهت مهلة التحقق من البرنامج الثابت للجهاز (المهلة: {arg1})
 )~~";
 }

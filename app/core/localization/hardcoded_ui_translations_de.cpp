@@ -508,6 +508,20 @@ The device returned no removal result	Das Gerät hat kein Ergebnis zum Entfernen
 The removal request failed	Die Anfrage zum Entfernen ist fehlgeschlagen
 Operation failed, please check device connection	Vorgang fehlgeschlagen, bitte Geräteverbindung prüfen
 The device's recently played protocol version does not match	Die Protokollversion des Geräts für „Zuletzt gespielt“ passt nicht
+Check for Updates	Nach Updates suchen
+Checking	Wird geprüft
+Save failed	Speichern fehlgeschlagen
+Saved	Gespeichert
+Wi-Fi	WLAN
+Excellent	Ausgezeichnet
+Good	Gut
+Fair	Mittel
+Weak	Schwach
+On	Ein
+Off	Aus
+Connecting	Verbindung wird hergestellt
+Discoverable	Sichtbar
+The DAC's network address is missing. Please set up its network again and retry	Die Netzwerkadresse des DAC fehlt. Bitte richten Sie sein Netzwerk erneut ein und versuchen Sie es noch einmal
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	Die Daten konnten nicht gelesen werden: {arg1}
 The volume change for {arg1} did not take effect	Die Lautstärkeänderung für {arg1} wurde nicht übernommen
 WebSocket operation failed: {arg1}	WebSocket-Vorgang fehlgeschlagen: {arg1}
 Initialization failed: {arg1}	Initialisierung fehlgeschlagen: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Zeitüberschreitung bei der Firmware-Prüfung des Geräts (Zeitlimit: {arg1})
 )~~";
 }

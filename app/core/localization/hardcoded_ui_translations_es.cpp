@@ -508,6 +508,20 @@ The device returned no removal result	El dispositivo no devolvió ningún result
 The removal request failed	La solicitud de eliminación falló
 Operation failed, please check device connection	Error en la operación, compruebe la conexión del dispositivo
 The device's recently played protocol version does not match	La versión del protocolo de reproducciones recientes del dispositivo no coincide
+Check for Updates	Buscar actualizaciones
+Checking	Comprobando
+Save failed	Error al guardar
+Saved	Guardado
+Wi-Fi	Wi-Fi
+Excellent	Excelente
+Good	Bueno
+Fair	Regular
+Weak	Débil
+On	Activado
+Off	Desactivado
+Connecting	Conectando
+Discoverable	Visible
+The DAC's network address is missing. Please set up its network again and retry	Falta la dirección de red del DAC. Vuelva a configurar su red e inténtelo de nuevo
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	No se pudieron leer los datos: {arg1}
 The volume change for {arg1} did not take effect	El cambio de volumen de {arg1} no se aplicó
 WebSocket operation failed: {arg1}	Error de operación WebSocket: {arg1}
 Initialization failed: {arg1}	Error de inicialización: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Se agotó el tiempo de la comprobación del firmware del dispositivo (límite: {arg1})
 )~~";
 }

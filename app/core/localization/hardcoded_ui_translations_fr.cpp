@@ -508,6 +508,20 @@ The device returned no removal result	L’appareil n’a renvoyé aucun résulta
 The removal request failed	La demande de suppression a échoué
 Operation failed, please check device connection	Échec de l’opération, vérifiez la connexion de l’appareil
 The device's recently played protocol version does not match	La version du protocole des écoutes récentes de l’appareil ne correspond pas
+Check for Updates	Rechercher des mises à jour
+Checking	Vérification
+Save failed	Échec de l'enregistrement
+Saved	Enregistré
+Wi-Fi	Wi-Fi
+Excellent	Excellent
+Good	Bon
+Fair	Moyen
+Weak	Faible
+On	Activé
+Off	Désactivé
+Connecting	Connexion en cours
+Discoverable	Visible
+The DAC's network address is missing. Please set up its network again and retry	L'adresse réseau du DAC est manquante. Reconfigurez son réseau et réessayez
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	Impossible de lire les données : {arg1}
 The volume change for {arg1} did not take effect	Le changement de volume de {arg1} n’a pas été appliqué
 WebSocket operation failed: {arg1}	Échec de l’opération WebSocket : {arg1}
 Initialization failed: {arg1}	Échec de l’initialisation : {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException : délai dépassé pour la vérification du firmware de l'appareil (délai : {arg1})
 )~~";
 }

@@ -508,6 +508,20 @@ The device returned no removal result	デバイスから削除結果が返され
 The removal request failed	削除リクエストに失敗しました
 Operation failed, please check device connection	操作に失敗しました。デバイスの接続を確認してください
 The device's recently played protocol version does not match	デバイスの再生履歴プロトコルのバージョンが一致しません
+Check for Updates	アップデートを確認
+Checking	確認中
+Save failed	保存に失敗しました
+Saved	保存しました
+Wi-Fi	Wi-Fi
+Excellent	非常に良い
+Good	良い
+Fair	普通
+Weak	弱い
+On	オン
+Off	オフ
+Connecting	接続中
+Discoverable	検出可能
+The DAC's network address is missing. Please set up its network again and retry	DACのネットワークアドレスがありません。ネットワークを設定し直してから再試行してください
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	データを読み取れませんでした: {arg
 The volume change for {arg1} did not take effect	{arg1} の音量の変更が反映されませんでした
 WebSocket operation failed: {arg1}	WebSocket操作に失敗しました: {arg1}
 Initialization failed: {arg1}	初期化に失敗しました: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: デバイスのファームウェア確認がタイムアウトしました（制限時間: {arg1}）
 )~~";
 }

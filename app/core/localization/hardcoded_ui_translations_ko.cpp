@@ -508,6 +508,20 @@ The device returned no removal result	기기가 삭제 결과를 반환하지 �
 The removal request failed	삭제 요청에 실패했습니다
 Operation failed, please check device connection	작업에 실패했습니다. 기기 연결을 확인하세요
 The device's recently played protocol version does not match	기기의 최근 재생 프로토콜 버전이 일치하지 않습니다
+Check for Updates	업데이트 확인
+Checking	확인 중
+Save failed	저장 실패
+Saved	저장됨
+Wi-Fi	Wi-Fi
+Excellent	매우 좋음
+Good	좋음
+Fair	보통
+Weak	약함
+On	켜짐
+Off	꺼짐
+Connecting	연결 중
+Discoverable	검색 가능
+The DAC's network address is missing. Please set up its network again and retry	DAC의 네트워크 주소가 없습니다. 네트워크를 다시 설정한 후 다시 시도하세요
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	데이터를 읽을 수 없습니다: {arg1}
 The volume change for {arg1} did not take effect	{arg1}의 볼륨 변경이 적용되지 않았습니다
 WebSocket operation failed: {arg1}	WebSocket 작업 실패: {arg1}
 Initialization failed: {arg1}	초기화 실패: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: 기기 펌웨어 확인 시간이 초과되었습니다(제한 시간: {arg1})
 )~~";
 }

@@ -508,6 +508,20 @@ The device returned no removal result	Urządzenie nie zwróciło wyniku usunięc
 The removal request failed	Żądanie usunięcia nie powiodło się
 Operation failed, please check device connection	Operacja nie powiodła się, sprawdź połączenie z urządzeniem
 The device's recently played protocol version does not match	Wersja protokołu ostatnio odtwarzanych na urządzeniu nie jest zgodna
+Check for Updates	Sprawdź aktualizacje
+Checking	Sprawdzanie
+Save failed	Nie udało się zapisać
+Saved	Zapisano
+Wi-Fi	Wi-Fi
+Excellent	Doskonały
+Good	Dobry
+Fair	Średni
+Weak	Słaby
+On	Włączony
+Off	Wyłączony
+Connecting	Łączenie
+Discoverable	Wykrywalny
+The DAC's network address is missing. Please set up its network again and retry	Brak adresu sieciowego DAC. Skonfiguruj ponownie jego sieć i spróbuj jeszcze raz
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	Nie udało się odczytać danych: {arg1}
 The volume change for {arg1} did not take effect	Zmiana głośności dla {arg1} nie została zastosowana
 WebSocket operation failed: {arg1}	Operacja WebSocket nie powiodła się: {arg1}
 Initialization failed: {arg1}	Inicjalizacja nie powiodła się: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: przekroczono czas sprawdzania oprogramowania urządzenia (limit: {arg1})
 )~~";
 }

@@ -508,6 +508,20 @@ The device returned no removal result	O dispositivo não devolveu nenhum resulta
 The removal request failed	O pedido de remoção falhou
 Operation failed, please check device connection	Falha na operação, verifique a ligação do dispositivo
 The device's recently played protocol version does not match	A versão do protocolo de reproduções recentes do dispositivo não corresponde
+Check for Updates	Verificar atualizações
+Checking	Verificando
+Save failed	Falha ao salvar
+Saved	Salvo
+Wi-Fi	Wi-Fi
+Excellent	Excelente
+Good	Bom
+Fair	Razoável
+Weak	Fraco
+On	Ligado
+Off	Desligado
+Connecting	Conectando
+Discoverable	Visível
+The DAC's network address is missing. Please set up its network again and retry	O endereço de rede do DAC está ausente. Configure a rede novamente e tente de novo
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	Não foi possível ler os dados: {arg1}
 The volume change for {arg1} did not take effect	A alteração do volume de {arg1} não foi aplicada
 WebSocket operation failed: {arg1}	Falha na operação WebSocket: {arg1}
 Initialization failed: {arg1}	Falha na inicialização: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: a verificação do firmware do dispositivo expirou (limite: {arg1})
 )~~";
 }

@@ -508,6 +508,20 @@ The device returned no removal result	Устройство не вернуло �
 The removal request failed	Запрос на удаление не выполнен
 Operation failed, please check device connection	Операция не выполнена, проверьте подключение устройства
 The device's recently played protocol version does not match	Версия протокола недавно воспроизведённого на устройстве не совпадает
+Check for Updates	Проверить обновления
+Checking	Проверка
+Save failed	Не удалось сохранить
+Saved	Сохранено
+Wi-Fi	Wi-Fi
+Excellent	Отличный
+Good	Хороший
+Fair	Средний
+Weak	Слабый
+On	Включено
+Off	Выключено
+Connecting	Подключение
+Discoverable	Видимый
+The DAC's network address is missing. Please set up its network again and retry	Отсутствует сетевой адрес DAC. Настройте его сеть заново и повторите попытку
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -586,5 +600,6 @@ Failed to read the data: {arg1}	Не удалось прочитать данн�
 The volume change for {arg1} did not take effect	Изменение громкости для {arg1} не применилось
 WebSocket operation failed: {arg1}	Ошибка операции WebSocket: {arg1}
 Initialization failed: {arg1}	Ошибка инициализации: {arg1}
+TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: истекло время проверки прошивки устройства (лимит: {arg1})
 )~~";
 }
