@@ -113,6 +113,8 @@ private Q_SLOTS:
         devicesim::SimConfig config;
         config.address = QHostAddress(kHost);
         config.songs = 40;
+        // The player edits song information only when it declares it.
+        config.features = {QStringLiteral("httpEditSongInformationV1")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         devicesim::installMusicRoutes(*m_sim);
         QString error;

@@ -22,6 +22,7 @@ struct MusicProviderTestAccess {
     {
         p._thirdPartyMusicInfo = std::make_shared<const ThirdPartyMusicInfo>(info);
     }
+    static void clearCurrentMusic(MusicProvider &p) { p._currentMusic.reset(); }
     static void setV2Package(MusicProvider &p, const QString &package) { p._v2PackageName = package; }
     static void setActivePackage(MusicProvider &p, const QString &package) { p._activePlaybackPackageName = package; }
     static void setLastThirdPartyMetadataAt(MusicProvider &p, const QDateTime &at) { p._lastThirdPartyMetadataAt = at; }

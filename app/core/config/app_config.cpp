@@ -25,6 +25,8 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::makerWebsite, "www.velmora.com"},
     ConfigEntry{ConfigKeys::websiteFilingNumber, "ICP 00000000-1"},
     ConfigEntry{ConfigKeys::websiteFilingLookupUrl, "https://filing.velmora.invalid/"},
+    ConfigEntry{ConfigKeys::cloudDriveWebHost, "pan.baidu.com"},
+    ConfigEntry{ConfigKeys::cloudDriveStorageDomain, "baidupcs.com"},
 };
 
 QString overrideKey(const char *key)

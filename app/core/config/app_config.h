@@ -36,6 +36,10 @@ inline constexpr char tlsExtraCaFile[] = "tls_extra_ca_file";
 inline constexpr char makerWebsite[] = "maker_website";
 inline constexpr char websiteFilingNumber[] = "website_filing_number";
 inline constexpr char websiteFilingLookupUrl[] = "website_filing_lookup_url";
+// The cloud drive's web host and its file-storage domain: a song path naming either is a cloud
+// file, whose genre the device cannot write.
+inline constexpr char cloudDriveWebHost[] = "cloud_drive_web_host";
+inline constexpr char cloudDriveStorageDomain[] = "cloud_drive_storage_domain";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

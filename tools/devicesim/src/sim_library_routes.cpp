@@ -217,11 +217,22 @@ void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibrar
         }
         return commandReply(false, "playlist not found");
     });
+    // Only a player that declares the capability edits; the record keeps every field it was sent.
     actions.insert(QStringLiteral("edit_song_info"), [device, state](const RecordedRequest &r) {
+        if (!hasFeature(*device, "httpEditSongInformationV1"))
+            return commandReply(false, "unknown command");
         const QString path = r.queryValue(QStringLiteral("song_path"));
         if (songIndex(*device, path) < 0)
             return commandReply(false, "song not found");
         state->editedTitles.insert(path, r.queryValue(QStringLiteral("song_title")));
+        SimSongEdit edit;
+        edit.path = path;
+        edit.title = r.queryValue(QStringLiteral("song_title"));
+        edit.artist = r.queryValue(QStringLiteral("song_artist"));
+        edit.album = r.queryValue(QStringLiteral("album_title"));
+        edit.genre = r.queryValue(QStringLiteral("music_style"));
+        edit.trackId = r.queryValue(QStringLiteral("trackId"));
+        state->songEdits.append(edit);
         return commandReply(true);
     });
 }

@@ -72,6 +72,16 @@ struct SimRecentHistory {
     int failTimes = 1;
 };
 
+// One song-information edit as the player received it (the trackId text as sent, empty without).
+struct SimSongEdit {
+    QString path;
+    QString title;
+    QString artist;
+    QString album;
+    QString genre;
+    QString trackId;
+};
+
 // What the app changes in the player's library: favourites, custom playlists, edited song
 // information, removed songs, the play-next slot and removed recently-played records.
 struct SimLibraryState {
@@ -90,6 +100,8 @@ struct SimLibraryState {
     QSet<qint64> removedRecentRecords;
     // Edited titles by song path.
     QHash<QString, QString> editedTitles;
+    // Every accepted edit_song_info, in order.
+    QList<SimSongEdit> songEdits;
     // The song-remove and play-next actions refuse the song that is playing.
     QString playingPath;
     // Other scan-sync commands than the recently-played ones (folder commands) go here.

@@ -22,7 +22,10 @@
 #include "presentation/navigation/player_navigator.h"
 #include "presentation/screens/lyrics/lyrics_page.h"
 #include "presentation/screens/music_ai_encyclopedia/music_ai_encyclopedia_screen.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_vip_service.h"
 #include "presentation/screens/music_screen/music_screen_cover.h"
+#include "presentation/screens/music_screen/music_screen_kugou_vip.h"
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
 #include "presentation/screens/music_screen/music_screen_rows.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
@@ -171,6 +174,10 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
     , m_transport(new TransportRow(m_content))
     , m_volume(new HomeAudioStreamVolumeBar(m_content))
     , m_routes(new RouteIconsRow(m_content))
+    , m_vipButton(new KugouAuditionVipButton(m_content))
+    , _kugouAuthService(std::make_unique<KugouAuthService>())
+    , _kugouVipService(std::make_unique<KugouVipService>())
+    , m_kugouPages(KugouMembershipPages::standard())
 {
     setObjectName(QStringLiteral("music-screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -214,6 +221,10 @@ MusicScreen::MusicScreen(Providers providers, QWidget *parent)
 
     connect(m_displayButton, &QAbstractButton::clicked, this, &MusicScreen::_showPlayerDisplayControls);
     connect(m_cover, &MusicScreenCover::tapped, this, &MusicScreen::_toggleLyrics);
+    connect(m_songInfo, &SongInfoView::moreClicked, this, &MusicScreen::_handleMorePress);
+    m_vipButton->hide();
+    connect(m_vipButton, &QAbstractButton::clicked, this,
+            [this] { runDetached(_openKugouVipCashierFromAudition(), QStringLiteral("kugou membership entry")); });
     connect(m_songInfo, &SongInfoView::cdChipClicked, this,
             [this] { ToastUtils::show(this, localizeHardcodedUiText(S::of(this).cdRippingTip())); });
     connect(m_progress, &ProgressView::seekRequested, this, &MusicScreen::_finishProgressDrag);
@@ -336,7 +347,14 @@ void MusicScreen::_startUp()
     _refreshPlayModeFromDevice();
     _updateSourceIcon();
     _updateBackground();
+    _updateKugouVipButton();
     m_progress->setSeekEnabled(_canSeekCurrentPlayback());
+}
+
+void MusicScreen::_updateKugouVipButton()
+{
+    const ThirdPartyMusicInfo *info = m_p.music ? m_p.music->thirdPartyMusicInfo().get() : nullptr;
+    m_vipButton->setVisible(info && info->isKugouAudition());
 }
 
 QRect MusicScreen::columnRect() const
@@ -387,6 +405,16 @@ void MusicScreen::relayout()
     };
     m_cover->setGeometry(rectAt(padX + (W - l.coverSize) / 2, y, l.coverSize, l.coverSize));
     m_cover->setRadius(4 * s);
+    // The membership button of a preview clip: over the cover, centred, 18s above its bottom.
+    m_vipButton->setScale(s);
+    {
+        const QSize hint = m_vipButton->sizeHint();
+        const QRect cover = m_cover->geometry();
+        const int w = std::min(hint.width(), std::max(0, cover.width() - 24));
+        m_vipButton->setGeometry(cover.left() + (cover.width() - w) / 2, cover.bottom() + 1 - int(std::lround(18 * s)) - hint.height(),
+                                 w, hint.height());
+        m_vipButton->raise();
+    }
     y += l.coverSize + 34 * s * g;
     m_songInfo->setScale(s);
     m_songInfo->setGeometry(rectAt(padX + i, y, W - 2 * i, l.songInfoSectionHeight()));
@@ -427,6 +455,7 @@ void MusicScreen::_onMusicChanged()
     _refreshPlayModeFromDevice();
     _scheduleCurrentPlayingAudioMetadataRefresh();
     _updateSourceIcon();
+    _updateKugouVipButton();
     m_progress->setSeekEnabled(_canSeekCurrentPlayback());
     const ThirdPartyMusicInfo *info = m_p.music->thirdPartyMusicInfo().get();
     if (!m_p.music->currentMusic() && info) {
@@ -618,7 +647,10 @@ void MusicScreen::_buildLyricsPage()
         if (self)
             self->_toggleFavorite();
     };
-    in.onMusicOption = [](const QString &, const MusicModel &) {};
+    in.onMusicOption = [self](const QString &key, const MusicModel &song) {
+        if (self)
+            self->_handleMusicOption(key, song);
+    };
     in.coverBuilder = [self]() -> QWidget * {
         auto *cover = new MusicScreenCover;
         if (self)

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppPageRoute;
@@ -32,6 +33,9 @@ class RouteIconsRow;
 class SongInfoView;
 class TransportRow;
 class HomeAudioStreamVolumeBar;
+class KugouAuditionVipButton;
+class KugouAuthService;
+class KugouVipService;
 class VolumeSliderSettingsProvider;
 enum class DevicePlayerDisplayMode;
 
@@ -128,6 +132,35 @@ public:
     void _showPlaylistBottomSheet();
     PlaylistSheetController *queue() const { return m_queue; }
     PlaylistSheet *queueSheet() const;
+    // ---- Song options: the more buttons of the title row and of the lyrics view.
+    void _handleMorePress();
+    // What the options act on: the library song, else a song made from the app-track info,
+    // whose artwork address goes into artwork.
+    MusicModel _buildOptionsSong(std::optional<QString> *artwork = nullptr) const;
+    QCoro::Task<> _showMusicOptions(MusicModel song, std::optional<QString> thirdPartyArtwork);
+    bool _canEditSongInformation(const MusicModel &song, bool deviceSupportsEditing) const;
+    MusicModel _resolveSongInformationEditTarget(const MusicModel &song) const;
+    void _handleMusicOption(const QString &key, const MusicModel &song);
+    QCoro::Task<> _addToPlaylist(MusicModel song);
+    void _showPlaylistSelectionBottomSheet(const MusicModel &song);
+    QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
+    QCoro::Task<> _editSongInformation(MusicModel song);
+    void _showMusicDetailBottomSheet(const MusicModel &song, const std::optional<QString> &coverUrl);
+
+    // ---- Kugou HiFi preview clips: the membership button over the cover.
+    // The sign-in and purchase pages the button leads to.
+    struct KugouMembershipPages {
+        std::function<QCoro::Task<bool>(QWidget *context)> openLogin;
+        std::function<QCoro::Task<>(QWidget *context, QString url)> openCashier;
+        static KugouMembershipPages standard();
+    };
+    void setKugouServices(std::unique_ptr<KugouAuthService> auth, std::unique_ptr<KugouVipService> vip,
+                          KugouMembershipPages pages);
+    KugouAuditionVipButton *kugouVipButton() const { return m_vipButton; }
+    bool isOpeningKugouVipCashier() const { return _isOpeningKugouVipCashier; }
+    QCoro::Task<> _openKugouVipCashierFromAudition();
+    void _showKugouVipTip(const QString &text);
+
     bool _canSeekCurrentPlayback() const;
     QCoro::Task<bool> _sendProgressToServer(int percent, qint64 positionMs);
     QCoro::Task<bool> _seekToLyricPosition(qint64 positionMs);
@@ -145,6 +178,10 @@ Q_SIGNALS:
     // A device command of the page finished (tests wait for it).
     void commandFinished();
     void lyricsToggled(bool shown);
+    // The options sheet of the more button is open (tests wait for it).
+    void optionsShown();
+    // The way to the Kugou membership page ended.
+    void kugouMembershipFinished();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -216,4 +253,11 @@ private:
     bool _isLocalFavoriteInFlight = false;
     bool _isExternalFavoriteInFlight = false;
     QPointer<QWidget> m_queueSheet;
+    KugouAuditionVipButton *m_vipButton;
+    std::unique_ptr<KugouAuthService> _kugouAuthService;
+    std::unique_ptr<KugouVipService> _kugouVipService;
+    KugouMembershipPages m_kugouPages;
+    bool _isOpeningKugouVipCashier = false;
+    void _setOpeningKugouVipCashier(bool opening);
+    void _updateKugouVipButton();
 };

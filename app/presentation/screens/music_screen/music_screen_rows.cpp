@@ -8,6 +8,7 @@
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/music_screen/music_screen_kugou_vip.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/marquee_label.h"
 #include "providers/device_settings_provider.h"
@@ -419,6 +420,13 @@ void SongInfoView::paintEvent(QPaintEvent *)
         p.drawPixmap(r.topLeft(), AppAssets::pixmap(qualityIconAsset(*m_content.qualityIcon), r.size().toSize(),
                                                     devicePixelRatioF(), m_content.labelGold ? QColor::fromRgba(kGold) : white(0.85)));
         x += 24 * s + 8 * s;
+    }
+    if (m_content.audition) {
+        const QString text = S::of(this).audition();
+        const QSizeF box = KugouAuditionBadge::sizeFor(font(), text, s);
+        const QRectF r = place(box.width());
+        KugouAuditionBadge::paint(p, QPointF(r.left(), rowTop + (rowH - box.height()) / 2), font(), text, s);
+        x += box.width() + 6 * s;
     }
     const QFont small = pixelFont(font(), 12 * s, QFont::Medium);
     const QFontMetricsF fm(small);

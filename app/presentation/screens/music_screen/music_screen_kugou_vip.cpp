@@ -1,0 +1,194 @@
+#include "presentation/screens/music_screen/music_screen_kugou_vip.h"
+
+#include "generated/l10n/app_localizations.h"
+
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr QRgb kAuditionText = 0xFFF3C18A;
+constexpr QRgb kAuditionFill = 0x26F3C18A;
+constexpr QRgb kVipLeft = 0xFFFFD2A6;
+constexpr QRgb kVipRight = 0xFFE7A96F;
+
+QFont sized(const QFont &base, double px, QFont::Weight weight)
+{
+    QFont f = base;
+    f.setPixelSize(std::max(1, int(std::lround(px))));
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+QSizeF KugouAuditionBadge::sizeFor(const QFont &base, const QString &text, double s)
+{
+    const QFontMetricsF fm(sized(base, 12 * s, QFont::Medium));
+    return QSizeF(fm.horizontalAdvance(text) + 10 * s, fm.height() + 4 * s);
+}
+
+void KugouAuditionBadge::paint(QPainter &painter, const QPointF &topLeft, const QFont &base, const QString &text, double s)
+{
+    const QRectF box(topLeft, sizeFor(base, text, s));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kAuditionFill));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setFont(sized(base, 12 * s, QFont::Medium));
+    painter.setPen(QColor::fromRgba(kAuditionText));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+KugouAuditionVipButton::KugouAuditionVipButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("player-kugou-audition-vip-button"));
+    setText(S::of(this).subscribeToListenFullTrack());
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void KugouAuditionVipButton::setScale(double s)
+{
+    m_s = s;
+    updateGeometry();
+    update();
+}
+
+void KugouAuditionVipButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+QSize KugouAuditionVipButton::sizeHint() const
+{
+    const QFontMetrics fm(sized(font(), 12, QFont::Normal));
+    return QSize(fm.horizontalAdvance(text()) + 20, fm.height() + 10);
+}
+
+void KugouAuditionVipButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_busy ? 0.72 : 1.0);
+    QLinearGradient fill(0, 0, width(), 0);
+    fill.setColorAt(0, QColor::fromRgba(kVipLeft));
+    fill.setColorAt(1, QColor::fromRgba(kVipRight));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const double radius = 7 * m_s;
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0, 0, 0, 110), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    const QFont f = sized(font(), 12, QFont::Normal);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QRect inner = rect().adjusted(10, 5, -10, -5);
+    p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, inner.width()));
+}
+
+// ---- The page's way to the membership page.
+
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_vip_service.h"
+#include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "presentation/screens/music_screen/music_screen.h"
+#include "presentation/widgets/common/toast_utils.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+MusicScreen::KugouMembershipPages MusicScreen::KugouMembershipPages::standard()
+{
+    KugouMembershipPages pages;
+    pages.openLogin = [](QWidget *context) { return KugouLoginPage::open(context); };
+    pages.openCashier = [](QWidget *context, QString url) { return KugouVipCashierPage::open(context, std::move(url)); };
+    return pages;
+}
+
+void MusicScreen::setKugouServices(std::unique_ptr<KugouAuthService> auth, std::unique_ptr<KugouVipService> vip,
+                                   KugouMembershipPages pages)
+{
+    _kugouAuthService = std::move(auth);
+    _kugouVipService = std::move(vip);
+    m_kugouPages = std::move(pages);
+}
+
+void MusicScreen::_setOpeningKugouVipCashier(bool opening)
+{
+    _isOpeningKugouVipCashier = opening;
+    m_vipButton->setBusy(opening);
+}
+
+void MusicScreen::_showKugouVipTip(const QString &text)
+{
+    ToastUtils::show(this, text);
+}
+
+QCoro::Task<> MusicScreen::_openKugouVipCashierFromAudition()
+{
+    if (_isOpeningKugouVipCashier)
+        co_return;
+    QPointer<MusicScreen> self(this);
+    _setOpeningKugouVipCashier(true);
+    KugouAuthService *auth = _kugouAuthService.get();
+    KugouVipService *vip = _kugouVipService.get();
+    const KugouMembershipPages pages = m_kugouPages;
+    std::optional<QString> failure;
+    try {
+        const bool signedIn = co_await auth->isLoggedIn();
+        if (!self)
+            co_return;
+        if (!signedIn) {
+            const bool result = co_await pages.openLogin(this);
+            if (!self)
+                co_return;
+            if (!result) {
+                _setOpeningKugouVipCashier(false);
+                Q_EMIT kugouMembershipFinished();
+                co_return;
+            }
+            co_await auth->restoreRuntimeAuthIfPossible();
+            if (!self)
+                co_return;
+        }
+        const QString address = co_await vip->getCashierPage(QStringLiteral("3"));
+        if (!self)
+            co_return;
+        const QUrl url(address.trimmed(), QUrl::StrictMode);
+        if (address.trimmed().isEmpty() || !url.isValid()) {
+            _showKugouVipTip(QStringLiteral("收银台地址无效"));
+        } else {
+            co_await pages.openCashier(this, url.toString());
+        }
+    } catch (const std::exception &error) {
+        QString text = errorText(error);
+        if (text.startsWith(QLatin1String("HttpException: ")))
+            text = text.mid(15);
+        failure = text.trimmed();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        LogUtils::w(QStringLiteral("打开酷狗会员收银台失败: ") + *failure);
+        _showKugouVipTip(failure->isEmpty() ? QStringLiteral("打开收银台失败") : *failure);
+    }
+    _setOpeningKugouVipCashier(false);
+    Q_EMIT kugouMembershipFinished();
+}
