@@ -6,6 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/managed_music_source_policy.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
 
 #include <QtCore/QDateTime>
 
@@ -202,7 +203,8 @@ std::optional<QHash<QString, QString>> MdnsDeviceProvider::_resolveNowPlayingCon
 
 void MdnsDeviceProvider::_invalidatePendingKugouPlayback()
 {
-    // The Kugou HiFi device-control service drops its pending play request here once it exists.
+    // Something else is about to play: a Kugou HiFi play still pending resolves as a stale success.
+    KugouMusicDeviceControlService::instance().invalidatePendingPlayback();
 }
 
 bool MdnsDeviceProvider::_shouldSkipDirectPlayAfterPlayMusicAll(const QString &path) const

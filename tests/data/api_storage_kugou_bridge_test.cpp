@@ -239,7 +239,8 @@ private Q_SLOTS:
     {
         const std::optional<json> play = co_await api.kugouMusicPlay(tracksCommand(" kg_vh_play ", 2), -3);
         VH_CO_VERIFY(play.has_value());
-        VH_CO_COMPARE(play->at("status"), json("pending"));
+        VH_CO_COMPARE(play->at("code"), json(100));
+        VH_CO_COMPARE(play->at("data").at("isPending"), json(true));
         const json body = lastBody(QStringLiteral("/kugou/music/single"));
         VH_CO_COMPARE(objectKeys(body), (QStringList{"ip", "requestId", "action", "currentIndex", "tracks", "defaultAlbum"}));
         VH_CO_COMPARE(body.at("currentIndex"), json(0));
@@ -247,9 +248,10 @@ private Q_SLOTS:
         VH_CO_COMPARE(lastRequest(QStringLiteral("/kugou/music/single")).header("Connection").toLower(), QByteArray("close"));
 
         const std::optional<json> pending = co_await api.kugouMusicPlayResult(QStringLiteral("kg_vh_play"));
-        VH_CO_COMPARE(pending->at("status"), json("pending"));
+        VH_CO_COMPARE(pending->at("data").at("playbackState"), json("buffering"));
         const std::optional<json> done = co_await api.kugouMusicPlayResult(QStringLiteral("kg_vh_play"));
-        VH_CO_COMPARE(done->at("status"), json("success"));
+        VH_CO_COMPARE(done->at("code"), json(200));
+        VH_CO_COMPARE(done->at("data").at("requestId"), json("kg_vh_play"));
         const auto result = lastRequest(QStringLiteral("/kugou/music/single/result"));
         VH_CO_COMPARE(result.method, QByteArray("GET"));
         VH_CO_COMPARE(result.query.toString(), QStringLiteral("requestId=kg_vh_play"));

@@ -164,13 +164,10 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             return envelope(400, "bad play", false, 400);
         k.plays.append(body);
         const QString id = text(body, "requestId");
-        k.playPolls.insert(id, k.pendingPolls);
-        Json j;
-        j["code"] = 200;
-        j["status"] = "pending";
-        j["requestId"] = s(id);
-        j["message"] = "accepted";
-        return HttpAnswer::json(dump(j));
+        // A re-send of a pending play keeps its place in the countdown.
+        if (!k.playPolls.contains(id))
+            k.playPolls.insert(id, k.pendingPolls);
+        return envelope(100, "accepted", {{"requestId", s(id)}, {"playbackState", "pending"}, {"isPending", true}});
     }, state);
     command("/kugou/music/list/add", [](SimBridges::Kugou &k, const Json &body) {
         const QString action = text(body, "action");
@@ -188,14 +185,17 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         SimBridges::Kugou &k = state->kugou;
         const QString id = r.queryValue(QStringLiteral("requestId"));
         if (!k.playPolls.contains(id))
-            return envelope(404, "request not found", false, 404);
+            return envelope(404, "request_not_found", false, 404);
         int &left = k.playPolls[id];
-        Json j;
-        j["code"] = 200;
-        j["requestId"] = s(id);
-        j["status"] = left > 0 ? "pending" : "success";
-        --left;
-        return HttpAnswer::json(dump(j));
+        if (left != 0) {
+            if (left > 0)
+                --left;
+            return envelope(100, "pending", {{"requestId", s(id)}, {"playbackState", "buffering"}, {"isPending", true}});
+        }
+        const QByteArray message = k.finalMessage.toUtf8();
+        const bool played = k.finalCode == 200 || k.finalCode == 1;
+        return envelope(k.finalCode, message.constData(),
+                        {{"requestId", s(id)}, {"playbackState", played ? "playing" : "error"}, {"isPending", false}});
     });
 }
 
@@ -212,7 +212,7 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         data["expires_in"] = 7200;
         data["device_id"] = s(n.deviceId);
         data["user_id"] = s(n.userId);
-        data["sign"] = "3.2.0";
+        data["sign"] = s(n.serviceVersion);
         return envelope(200, "success", data);
     });
     sim.route("POST", QStringLiteral("/netease/music/single"), [state](const RecordedRequest &r) {
@@ -274,7 +274,23 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
     };
     record("/apple/music/play/single", &SimBridges::Apple::plays, "extra_song_id");
     record("/apple/music/playlist", &SimBridges::Apple::playlists, "extra_song_ids");
-    record("/apple/music/queue/select", &SimBridges::Apple::selects, "extra_song_id");
+    // A selection names its song and, optionally, its index in the queue the app holds.
+    sim.route("GET", QStringLiteral("/apple/music/queue/select"), [state](const RecordedRequest &r) {
+        const Pairs query = pairsOf(r.query);
+        const QString song = valueOf(query, QStringLiteral("extra_song_id"));
+        if (song.isEmpty())
+            return envelope(400, "missing song", false, 400);
+        const QString indexText = valueOf(query, QStringLiteral("extra_queue_index"));
+        if (!indexText.isEmpty()) {
+            bool ok = false;
+            const int index = indexText.toInt(&ok);
+            const QStringList &queue = state->apple.queue;
+            if (!ok || index < 0 || (!queue.isEmpty() && (index >= queue.size() || queue.at(index) != song)))
+                return envelope(400, "queue index mismatch", false);
+        }
+        state->apple.selects.append(query);
+        return envelope(200, "success", true);
+    });
     sim.route("POST", QStringLiteral("/apple/music/list/add"), [state](const RecordedRequest &r) {
         const Pairs form = formOf(r);
         if (form != pairsOf(r.query))

@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +27,11 @@ struct SimBridges {
         qint64 updatedAt = 1765700000000;
         QString qualityKey = QStringLiteral("high");
         QString selectionMode = QStringLiteral("auto");
-        // Play outcomes by request id; a play stays "pending" for this many result polls.
+        // Play outcomes by request id: a play is accepted as pending (code 100), stays pending for
+        // this many result polls (-1: for ever) and then ends with the final code and message.
         int pendingPolls = 1;
+        int finalCode = 200;
+        QString finalMessage = QStringLiteral("play_success");
         QMap<QString, int> playPolls;
         QList<nlohmann::ordered_json> plays;
         QList<nlohmann::ordered_json> queueAdds;
@@ -41,6 +45,8 @@ struct SimBridges {
         QString deviceId = QStringLiteral("ne-dev-77aa");
         QString qualityKey = QStringLiteral("lossless");
         QString preference = QStringLiteral("master_first");
+        // The version of the cloud-music service, reported as the sign-in answer's sign.
+        QString serviceVersion = QStringLiteral("3.2.0");
         QList<QList<std::pair<QString, QString>>> plays;     // the form fields of every play
         QList<QList<std::pair<QString, QString>>> queueAdds; // the query of every list add
     } netease;
@@ -52,6 +58,9 @@ struct SimBridges {
         QList<QList<std::pair<QString, QString>>> playlists;
         QList<QList<std::pair<QString, QString>>> queueAdds;
         QList<QList<std::pair<QString, QString>>> selects;
+        // The song ids of the Apple Music queue the app holds; when set, a selection's index
+        // must name the selected song in it.
+        QStringList queue;
     } apple;
 };
 
