@@ -101,8 +101,9 @@ DacPlayerScreen::DacPlayerScreen(QWidget *parent)
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_column->setAutoFillBackground(false);
     m_scroll->setWidget(m_column);
+    // Set after setWidget, which turns it on: the gradient shows through.
+    m_column->setAutoFillBackground(false);
 
     m_closeButton->setObjectName(QStringLiteral("dac-player-close"));
     m_logo->setObjectName(QStringLiteral("dac-player-logo"));
@@ -123,6 +124,10 @@ DacPlayerScreen::DacPlayerScreen(QWidget *parent)
     m_volumeLabel->setFixedWidth(56);
     m_volumeLabel->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     m_headerText->setAlignment(Qt::AlignCenter);
+    // Room for the longest time ("10:00:00"), so a track of an hour or more is never cut.
+    for (QLabel *time : {m_position, m_duration})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 4);
+    m_duration->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
 
     NetEaseNativeImage::Style style;
     style.background = QColor::fromRgb(0x1A1D22);

@@ -368,8 +368,9 @@ void DacQualityRow::paintEvent(QPaintEvent *)
         p.setFont(f);
         p.setPen(QColor(255, 255, 255, 178));
         const QRectF area(rtl ? 0 : x, 0, std::max(0.0, width() - x), height());
+        // The detail follows the badge: at the area's right end in a right-to-left layout.
         const QString text = QFontMetrics(f).elidedText(m_detail, Qt::ElideRight, int(area.width()));
-        p.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
     }
 }
 

@@ -178,7 +178,7 @@ protected:
         const QFontMetrics fm(body);
         const int titleWidth = std::min(fm.horizontalAdvance(text()), (width() - 110) / 2 + 40);
         p.setPen(t.primaryText);
-        p.drawText(mirrored(QRectF(50, 0, titleWidth + 2, height())), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(mirrored(QRectF(50, 0, titleWidth + 2, height())), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    fm.elidedText(text(), Qt::ElideRight, titleWidth + 2));
         if (!m_value.isEmpty()) {
             QFont small = body;
@@ -186,7 +186,7 @@ protected:
             p.setFont(small);
             p.setPen(t.secondaryText);
             const QRectF area = mirrored(QRectF(50 + titleWidth + 16, 0, width() - 44 - (50 + titleWidth + 16), height()));
-            p.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+            p.drawText(area, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight),
                        QFontMetrics(small).elidedText(m_value, Qt::ElideRight, int(area.width())));
         }
     }
@@ -238,7 +238,7 @@ protected:
         const int labelWidth = std::min(fm.horizontalAdvance(m_label) + 2, width() / 2);
         p.setFont(body);
         p.setPen(t.primaryText);
-        p.drawText(mirrored(QRectF(16, 0, labelWidth, height())), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(mirrored(QRectF(16, 0, labelWidth, height())), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    fm.elidedText(m_label, Qt::ElideRight, labelWidth));
         if (m_switch) {
             const QRectF track = mirrored(QRectF(width() - 16 - 46, (height() - 26) / 2.0, 46, 26));
@@ -256,7 +256,7 @@ protected:
         p.setFont(small);
         p.setPen(m_color.value_or(t.secondaryText));
         const QRectF area = mirrored(QRectF(16 + labelWidth + 16, 0, width() - 32 - labelWidth - 16, height()));
-        p.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight),
                    QFontMetrics(small).elidedText(m_value, Qt::ElideRight, int(area.width())));
     }
 
@@ -584,8 +584,9 @@ QWidget *DacSettingsScreen::_scrolled(QWidget *content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // Set after setWidget, which turns it on: the page's background shows through.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
