@@ -1,6 +1,8 @@
 #include "presentation/screens/music_screen/music_screen_queue_sheet.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -13,6 +15,7 @@
 #include "data/models/service_capabilities.h"
 #include "data/models/third_party_music_info.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/music_screen/music_screen_queue_services.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "providers/mdns_device_provider.h"
@@ -477,34 +480,63 @@ QCoro::Task<> PlaylistSheetController::_scrollToCurrentPlaylistItem()
 
 QCoro::Task<std::optional<bool>> PlaylistSheetController::playKugouRow(const CurrentPlaylistItem &row, const QString &c)
 {
-    const bool kugouRow = c == kKugouHifiPackage || _resolveManagedPlaylistSourceFromValue(row.musicPath()) == kKugouHifiPackage
-                          || _resolveManagedPlaylistSourceFromValue(row.platformURL()) == kKugouHifiPackage;
-    if (!kugouRow)
+    const ThirdPartyMusicInfoPtr info = m_d.music ? m_d.music->thirdPartyMusicInfo() : nullptr;
+    if (!_isKugouHifiPlaylistItem(row, c, info.get()))
         co_return std::nullopt;
-    // Kugou HiFi rows go to the device as a queue with a context card, through the Kugou HiFi
-    // device service; until it is here such a row is not played by path either.
-    log(QStringLiteral("MusicScreen: 酷狗 HiFi 队列点歌暂不可用"));
-    co_return false;
+    const std::optional<QString> songId = _resolveKugouHifiPlaylistItemSongId(row);
+    if (!songId)
+        co_return false;
+    // The device gets the loaded Kugou rows as its queue, starting at the tapped one, in the
+    // context the row was queued from.
+    const KugouDeviceTrack track = _buildKugouPlaylistTrack(row, *songId);
+    KugouPlaybackQueue queue = _buildKugouPlaylistPlaybackQueue(m_window.items(), row, *songId, track);
+    KugouMusicDeviceControlService::PlayOptions options;
+    options.card = _buildKugouPlaylistPlaybackCard(row, track, *songId);
+    options.defaultAlbum = row.sourceTitle().trimmed().isEmpty() ? row.album().trimmed() : row.sourceTitle().trimmed();
+    options.defaultCoverUrl = row.sourceCoverUrl().trimmed().isEmpty() ? row.coverArt().trimmed() : row.sourceCoverUrl().trimmed();
+    options.returnOnPendingAccepted = true;
+    if (m_d.music) {
+        const QString format = row.format().trimmed();
+        m_d.music->previewKugouHifiTrack(track.album, track.artist, track.coverUrl,
+                                         format.isEmpty() ? std::nullopt : std::optional<QString>(format), *songId, track.title,
+                                         row.duration() >= 1 ? std::optional<qint64>(row.duration()) : std::nullopt);
+    }
+    const std::optional<nlohmann::ordered_json> reply = co_await KugouMusicDeviceControlService::instance().playTrackList(
+        std::move(queue.tracks), queue.start, _buildKugouPlaylistPlaybackSource(row, track, *songId), std::move(options));
+    if (KugouDeviceReply::_isPlaybackPendingResponse(reply)) {
+        log(QStringLiteral("MusicScreen: 酷狗 HiFi 播放指令已接收，最终结果后台确认"));
+        co_return true;
+    }
+    co_return KugouMusicDeviceControlService::isSuccess(reply);
 }
 
 QCoro::Task<std::optional<bool>> PlaylistSheetController::playNetEaseRow(const CurrentPlaylistItem &row, const QString &c)
 {
-    const bool cloudRow = c == kCloudMusicPackage || _resolveManagedPlaylistSourceFromValue(row.musicPath()) == kCloudMusicPackage
-                          || _resolveManagedPlaylistSourceFromValue(row.platformURL()) == kCloudMusicPackage;
-    if (!cloudRow)
+    const ThirdPartyMusicInfoPtr info = m_d.music ? m_d.music->thirdPartyMusicInfo() : nullptr;
+    if (!_isNetEasePlaylistItem(row, c, info.get()))
         co_return std::nullopt;
-    // Rows with a song id go as a song card through the cloud-music device service; without one
-    // they are played by path through the generic command.
-    const auto hasSongId = [](const QString &value) {
-        const QString v = _decodePlaylistPathComponent(value).trimmed();
-        if (v.toLower().startsWith(QLatin1String("external_com.velmora.vlmcloudmusic:")))
-            return false;
-        return bool(_resolveCloudMusicSongIdFromRaw(v));
-    };
-    if (!hasSongId(row.musicPath()) && !hasSongId(row.platformURL()))
+    // Without a song id the row goes on, in the end to the generic command with its package.
+    const std::optional<QString> songId = _resolveNetEasePlaylistItemSongId(row);
+    if (!songId)
         co_return std::nullopt;
-    log(QStringLiteral("MusicScreen: 网易云队列点歌暂不可用"));
-    co_return false;
+    const std::optional<QString> category = _resolveNetEasePlaylistSourceCategory(row);
+    const std::optional<QString> sourceId = _resolveNetEasePlaylistSourceId(row, *songId);
+    const bool sourceMode = category && sourceId;
+    NetEaseMusicDeviceControlService::SingleOptions options;
+    options.forceLegacy = !sourceMode;
+    options.sourceCategory = category;
+    if (sourceMode) {
+        const auto either = [](const QString &a, const QString &b) {
+            return a.trimmed().isEmpty() ? b.trimmed() : a.trimmed();
+        };
+        options.sourceId = sourceId;
+        options.sourceTitle = either(row.sourceTitle(), row.album());
+        options.sourceSubtitle = row.sourceSubtitle().trimmed();
+        options.sourceCoverUrl = either(row.sourceCoverUrl(), row.coverArt());
+    }
+    const std::optional<nlohmann::ordered_json> answer = co_await NetEaseMusicDeviceControlService::instance().playSingleFromCard(
+        _buildNetEasePlaylistCard(row, *songId, sourceMode ? category : std::nullopt), std::move(options));
+    co_return NetEaseMusicDeviceControlService::isSuccess(answer);
 }
 
 QCoro::Task<std::optional<bool>> PlaylistSheetController::playAppleMusicRow(const CurrentPlaylistItem &row, const QString &c)
