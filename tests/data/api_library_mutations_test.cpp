@@ -113,8 +113,6 @@ private Q_SLOTS:
         devicesim::SimConfig config;
         config.address = QHostAddress(kHost);
         config.songs = 40;
-        // The player edits song information only when it declares it.
-        config.features = {QStringLiteral("httpEditSongInformationV1")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         devicesim::installMusicRoutes(*m_sim);
         QString error;
@@ -132,8 +130,9 @@ private Q_SLOTS:
         m_sim->http().clearFaults();
         m_sim->http().clearRequests();
         m_sim->setProfile(devicesim::CapabilityProfile::V2);
+        // The player edits song information only when it declares it.
         m_sim->setFeatures({QStringLiteral("httpLocalLibraryRemoveV1"), QStringLiteral("httpLocalLibraryPlayNextV1"),
-                            QStringLiteral("scanSyncV2")});
+                            QStringLiteral("scanSyncV2"), QStringLiteral("httpEditSongInformationV1")});
         devicesim::SimLibraryState &state = m_sim->libraryState();
         state.playlists = {{1, QStringLiteral("Mix"), {}}};
         state.removedSongs.clear();
