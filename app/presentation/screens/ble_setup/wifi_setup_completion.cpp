@@ -68,11 +68,19 @@ QCoro::Task<WifiSetupCompletion::Result> WifiSetupCompletion::run(QPointer<QWidg
     // 4. Saved, with the certificate the first session saw.
     reach(QStringLiteral("save"));
     const DacSetupDeviceRegistrar registrar(dac ? dac->store() : DacDeviceStateStore(), discover);
-    const std::optional<QString> host = answered ? std::optional<QString>(answered->host) : ip;
-    const std::optional<ServiceInfo> entry = co_await registrar.registerDevice(
-        device, host, deviceModel, answered ? std::optional<int>(answered->port) : std::nullopt,
-        answered ? std::optional<QString>(answered->scheme) : std::nullopt, ssid,
-        answered ? answered->certificateFingerprint : std::nullopt);
+    std::optional<QString> host = ip;
+    std::optional<int> port;
+    std::optional<QString> scheme;
+    std::optional<QByteArray> fingerprint;
+    if (answered) {
+        host = answered->host;
+        port = answered->port;
+        scheme = answered->scheme;
+        fingerprint = answered->certificateFingerprint;
+    }
+    QCoro::Task<std::optional<ServiceInfo>> registering =
+        registrar.registerDevice(device, host, deviceModel, port, scheme, ssid, fingerprint);
+    const std::optional<ServiceInfo> entry = co_await std::move(registering);
     if (!page)
         co_return result;
     if (path == Path::openNetwork && dac)
