@@ -41,6 +41,10 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
     , _webSocketService(webSocket ? webSocket : &WebSocketService::instance())
 {
     connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
+    // The timeline's ticks only redraw; they rest while nothing shows them and resume with the
+    // first listener.
+    connect(_progressTickNotifier, &PlaybackProgressTickNotifier::listenerAdded, this, &MusicProvider::_resumeProgressTicks,
+            Qt::QueuedConnection);
     _initializeProvider();
 }
 
@@ -433,6 +437,15 @@ void MusicProvider::_notifyPlaybackProgressListeners() { _progressTickNotifier->
 
 void MusicProvider::_stopProgressTimer() { _progressTimer->stop(); }
 
+void MusicProvider::_resumeProgressTicks()
+{
+    // The position itself is read from the timeline; only the redraw cadence comes back.
+    if (_isPlaying && _hasTimelineSample() && !_progressTimer->isActive()) {
+        _progressTimerUsesTimeline = true;
+        _progressTimer->start(kTimelineTickMs);
+    }
+}
+
 void MusicProvider::_startProgressTimer()
 {
     _progressTimer->stop();
@@ -454,7 +467,7 @@ void MusicProvider::_startProgressTimer()
 void MusicProvider::_onProgressTick()
 {
     if (_progressTimerUsesTimeline) {
-        if (!_isPlaying) {
+        if (!_isPlaying || !_progressTickNotifier->hasListeners()) {
             _stopProgressTimer();
             return;
         }

@@ -186,6 +186,7 @@ private:
     // Progress.
     void _startProgressTimer();
     void _stopProgressTimer();
+    void _resumeProgressTicks();
     void _onProgressTick();
     void _handleSongComplete(double limit);
     void _resetProgress();

@@ -184,6 +184,31 @@ private Q_SLOTS:
         QCOMPARE(p.progressPercentage(), 50.0);
     }
 
+    void timelineTicksRestWithoutListeners()
+    {
+        FakeClocks c;
+        MusicProvider p(nullptr, nullptr, c.clocks());
+        p.applyNowPlayingV2Contract(snapshot(30000, 200000, true, c.elapsed - 100, c.elapsed));
+        p.updateRealTimeProgress(30000, 200000, true, {}, {}, {}, {}, true);
+        QVERIFY(MusicProviderTestAccess::timerRunning(p));
+        // Nothing shows the progress: the first tick lets the timer rest, the position still moves.
+        MusicProviderTestAccess::tick(p);
+        QVERIFY(!MusicProviderTestAccess::timerRunning(p));
+        c.advance(1000);
+        QCOMPARE(p.currentPositionMs(), qint64(31050));
+        QCOMPARE(p.progressPercentage(), 31.05 / 200.0 * 100.0);
+        // A progress bar appears: the ticks come back at their cadence.
+        QSignalSpy ticks(p.progressTickNotifier(), &PlaybackProgressTickNotifier::valueChanged);
+        QTRY_VERIFY(MusicProviderTestAccess::timerRunning(p));
+        QCOMPARE(MusicProviderTestAccess::timerInterval(p), 100);
+        MusicProviderTestAccess::tick(p);
+        QCOMPARE(int(ticks.count()), 1);
+        // Paused, nothing resumes.
+        p.setPlayingState(false);
+        MusicProviderTestAccess::tick(p);
+        QVERIFY(!MusicProviderTestAccess::timerRunning(p));
+    }
+
     void snapshotRoadInterpolatesOnTheHundredMsTick()
     {
         FakeClocks c;

@@ -344,7 +344,8 @@ void BottomChrome::refresh()
         m_volumeControl->setVisible(_shouldShowHomeVolumeControl());
     setVisible(mount);
     const QColor surface = _bottomChromeSurfaceColor();
-    if (surface != m_lastSurface) {
+    const bool surfaceChanged = surface != m_lastSurface;
+    if (surfaceChanged) {
         m_lastSurface = surface;
         Q_EMIT surfaceColorChanged(surface);
     }
@@ -353,7 +354,9 @@ void BottomChrome::refresh()
     if (changed)
         m_shadow = QImage();
     relayout();
-    update();
+    // The card paints its surface and its shadow; the layout repaints what moved.
+    if (changed || surfaceChanged)
+        update();
 }
 
 void BottomChrome::setBottomViewInset(int inset)
@@ -645,6 +648,12 @@ void BottomChrome::relayout()
         m_volumeControl->setGeometry(14, bottom - kVolumeHeight, width() - 28, kVolumeHeight);
         mask += m_volumeControl->geometry();
     }
+    // A layout that moved nothing leaves the chrome and what lies behind it unpainted: the
+    // player's poll lays it out every two seconds.
+    if (mask == m_lastMask && card == m_lastCard)
+        return;
+    m_lastMask = mask;
+    m_lastCard = card;
     setMask(mask);
     update();
 }

@@ -7,7 +7,9 @@
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
+#include <QtCore/QRectF>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -225,6 +227,8 @@ private:
     QPointer<MainTabView> m_shell;
     QColor m_lastSurface;
     int m_lastOverlayHeight = -1;
+    QRegion m_lastMask;
+    QRectF m_lastCard;
     bool m_renderingBackdrop = false;
     QObject *m_backdropWatcher = nullptr;
     QTimer *m_backdropTimer;

@@ -46,6 +46,12 @@ MiniPlayerCard::MiniPlayerCard(QWidget *parent)
 
 void MiniPlayerCard::setContent(const Content &content)
 {
+    // The player's poll sets the same content every two seconds: nothing to repaint then, but a
+    // cover that failed to load is tried again.
+    if (content == m_content) {
+        loadArtwork();
+        return;
+    }
     const QColor previous = m_content.background;
     m_content = content;
     if (content.background != previous) {

@@ -35,6 +35,8 @@ public:
         // Content colours; derived from the background when not given.
         QColor primary;
         QColor secondary;
+
+        bool operator==(const Content &) const = default;
     };
 
     explicit MiniPlayerCard(QWidget *parent = nullptr);
