@@ -25,9 +25,9 @@ CurrentPlaylistItem row(const char *text) { return CurrentPlaylistItem::fromJson
 
 QString valueOf(const Pairs &pairs, const QString &key)
 {
-    for (const auto &[k, v] : pairs) {
-        if (k == key)
-            return v;
+    for (const std::pair<QString, QString> &pair : pairs) {
+        if (pair.first == key)
+            return pair.second;
     }
     return QString();
 }
@@ -46,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("song key") << "cloud://play?sourceId=pl1&songId=77" << "77";
         QTest::newRow("encoded key") << "x%3FsongId%3D88" << "88";
         QTest::newRow("track after source") << "pl9#track=55" << "55";
-        QTest::newRow("source id only") << "x?playlistId=pl1&id=pl1" << "";
+        QTest::newRow("source id only") << "x?playlistId=pl1" << "";
+        QTest::newRow("plain id key beside a source id") << "x?playlistId=pl1&id=pl1" << "pl1";
         QTest::newRow("external path alone") << "external_com.velmora.vlmcloudmusic:555" << "";
         QTest::newRow("local file") << "/m/song1.flac" << "";
     }
@@ -59,7 +60,7 @@ private Q_SLOTS:
 
     void netEaseRows()
     {
-        const CurrentPlaylistItem inList = row(R"({"musicPath":"pl9#track=55","sourceCategory":" SongList ","title":"T"})");
+        const CurrentPlaylistItem inList = row("{\"musicPath\":\"pl9#track=55\",\"sourceCategory\":\" SongList \",\"title\":\"T\"}");
         QCOMPARE(_resolveNetEasePlaylistItemSongId(inList), std::optional<QString>(QStringLiteral("55")));
         QCOMPARE(_resolveNetEasePlaylistSourceId(inList, QStringLiteral("55")), std::optional<QString>(QStringLiteral("pl9")));
         QCOMPARE(_resolveNetEasePlaylistSourceCategory(inList), std::optional<QString>(QStringLiteral("playlist")));
