@@ -175,6 +175,89 @@ class LibraryGenresOverviewTest : public QObject {
         VH_CO_VERIFY(page->genresTab());
     }
 
+    QCoro::Task<> overviewBody()
+    {
+        m_sim->library().generate(120);
+        variants() = devicesim::SimLibraryVariants();
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        QList<int> switched;
+        QList<MusicLibraryOverviewData> loaded;
+        // On a page of the root navigator, so its see-all lists open over it.
+        MusicLibraryOverviewTab *tab = nullptr;
+        QWidget *host = rig.push<QWidget>([&] {
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            tab = new MusicLibraryOverviewTab({[&switched](int i) { switched.append(i); }, 0,
+                                               [&loaded](const MusicLibraryOverviewData &d) { loaded.append(d); }},
+                                              page);
+            column->addWidget(tab);
+            return page;
+        });
+        VH_CO_VERIFY(host && tab);
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->hasLoadedOnce() && !tab->isLoading(); }));
+        VH_CO_COMPARE(tab->shownView(), MusicLibraryOverviewTab::View::content);
+        VH_CO_COMPARE(tab->statValue(0), u"120"_qs);
+        VH_CO_COMPARE(loaded.size(), 1);
+        // Nine recent songs in three columns of three.
+        VH_CO_COMPARE(tab->shelf(0)->count(), 3);
+        VH_CO_COMPARE(tab->overview().recentSongs.size(), qsizetype(20));
+        // Photos of the new artists that have one, decoded off the UI thread.
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->photoLoads() > 0; }));
+        VH_CO_VERIFY(!tab->artistPhotos().isEmpty());
+
+        // Counts written as texts or fractions read the same.
+        for (const int form : {1, 2}) {
+            variants().overviewCountForm = form;
+            co_await tab->_loadOverview();
+            VH_CO_COMPARE(tab->statValue(0), u"120"_qs);
+            VH_CO_COMPARE(tab->statValue(3), u"1"_qs);
+        }
+        variants().overviewCountForm = 0;
+
+        // Two quick taps on Play All send one play-all; the song plays.
+        m_sim->http().clearRequests();
+        QCoro::Task<> first = tab->_playLibrary(false);
+        QCoro::Task<> second = tab->_playLibrary(false);
+        co_await std::move(first);
+        co_await std::move(second);
+        VH_CO_COMPARE(playAllsSent(*m_sim), 1);
+        VH_CO_COMPARE(rig.music.currentMusic()->path(), tab->overview().recentSongs.first().path());
+        VH_CO_VERIFY(!tab->isStartingPlayback());
+
+        // Concurrent loads share one request.
+        m_sim->http().clearRequests();
+        QCoro::Task<> a = tab->_loadOverview();
+        QCoro::Task<> b = tab->_loadOverview();
+        co_await std::move(a);
+        co_await std::move(b);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/library_overview")).size(), qsizetype(1));
+
+        // A failed reload keeps the last good data.
+        variants().overviewFails = true;
+        co_await tab->_loadOverview();
+        VH_CO_COMPARE(tab->statValue(0), u"120"_qs);
+        variants().overviewFails = false;
+
+        // Returning from a see-all list reloads the overview once.
+        m_sim->http().clearRequests();
+        auto topList = [&rig]() -> RecentlyAddedSongsScreen * {
+            if (!rig.root->currentRoute() || rig.root->isTransitionRunning())
+                return nullptr;
+            return qobject_cast<RecentlyAddedSongsScreen *>(rig.root->currentRoute()->page());
+        };
+        co_await tab->_openRecentSongsList();
+        VH_CO_VERIFY(co_await waitFor([&] { return topList() != nullptr; }));
+        VH_CO_COMPARE(topList()->songs()->rowCount(), 20);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/library_overview")).size(), qsizetype(0));
+        rig.root->pop();
+        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->requests(QStringLiteral("/music/library_overview")).size() == 1 && !tab->isLoading(); }));
+        co_await QCoro::sleepFor(200ms);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/library_overview")).size(), qsizetype(1));
+        VH_CO_COMPARE(loaded.size(), 5);
+    }
+
     QCoro::Task<> seeAllListsBody()
     {
         m_sim->library().generate(120);
@@ -308,6 +391,7 @@ private Q_SLOTS:
     }
     void genreGridAndPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return genreGridAndPlayBody(); }, 30000); }
     void overviewStates() { vhtest::runCoro([&]() -> QCoro::Task<> { return overviewStatesBody(); }, 40000); }
+    void overview() { vhtest::runCoro([&]() -> QCoro::Task<> { return overviewBody(); }, 40000); }
     void seeAllLists() { vhtest::runCoro([&]() -> QCoro::Task<> { return seeAllListsBody(); }, 30000); }
     void playWaitTimesOut() { vhtest::runCoro([&]() -> QCoro::Task<> { return playTimeoutBody(); }, 30000); }
 };

@@ -187,8 +187,9 @@ protected:
             MusicIcons::paint(painter, MusicIcons::Icon::addSource, icon, ink);
             break;
         }
+        // The theme's fonts are sized in pixels.
         QFont big = p.headlineFont();
-        big.setPointSizeF(big.pointSizeF() * 1.5);
+        big.setPixelSize(big.pixelSize() * 3 / 2);
         big.setBold(true);
         painter.setFont(big);
         painter.setPen(p.primaryText);
@@ -213,15 +214,23 @@ public:
         setAttribute(Qt::WA_Hover);
         setAccessibleName(text);
     }
+    // The label and its chevron: the row's layout places the title by this width.
+    QSize sizeHint() const override { return QSize(QFontMetrics(labelFont()).horizontalAdvance(text()) + 28, 36); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    QFont labelFont() const
+    {
+        QFont f = ThemePalette::of(this).titleFont();
+        f.setBold(true);
+        return f;
+    }
     void paintEvent(QPaintEvent *) override
     {
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QFont f = p.titleFont();
-        f.setBold(true);
+        const QFont f = labelFont();
         painter.setFont(f);
         painter.setPen(p.primaryText);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -296,6 +305,8 @@ MusicLibraryOverviewTab::MusicLibraryOverviewTab(const Params &params, QWidget *
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Like the app's lists: no scroll bar strip beside the content; wheel, drag and keys scroll.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
     auto *host = new QWidget(m_scroll);
@@ -380,7 +391,8 @@ QWidget *MusicLibraryOverviewTab::buildContent()
             else
                 QCoro::connect(_openNewArtistsList(), this, [] {});
         });
-        column->addWidget(title, 0, Qt::AlignAbsolute | Qt::AlignLeft);
+        // At the leading edge: the left in left-to-right text, the right in right-to-left.
+        column->addWidget(title, 0, Qt::AlignLeft);
         auto *shelf = new HorizontalSnapRow(heights[i], 12, content);
         shelf->setObjectName(QStringLiteral("overviewShelf%1").arg(i));
         column->addWidget(shelf);
