@@ -13,6 +13,7 @@
 #include "presentation/widgets/music/song_list_model.h"
 #include "support/test_support.h"
 
+#include "sim_playback_routes.h"
 #include "sim_library_routes.h"
 #include "sim_now_playing_routes.h"
 
@@ -308,7 +309,9 @@ class LibraryGenresOverviewTest : public QObject {
 
     QCoro::Task<> playTimeoutBody()
     {
-        // A player with the now-playing snapshot whose own player never starts the song.
+        // A player with the now-playing snapshot whose own player never starts the song, and is
+        // not still playing what an earlier case started.
+        m_sim->playback().playing = false;
         const QStringList features{QStringLiteral("httpLocalLibraryPlayNextV1"), QStringLiteral("httpLocalLibraryRemoveV1"),
                                    QStringLiteral("httpAlbumSummaryV1"), QStringLiteral("httpArtistSummaryV1")};
         m_sim->setFeatures(features + QStringList{QStringLiteral("httpNowPlayingV2")});
@@ -330,6 +333,11 @@ class LibraryGenresOverviewTest : public QObject {
         rig.window->layout()->addWidget(tab);
         tab->show();
         const bool loaded = co_await waitFor([tab] { return tab->hasLoadedOnce() && !tab->isLoading(); });
+        // The wait for the player's own start needs the snapshot capability, which the
+        // capabilities read after connecting brings.
+        MdnsDeviceProvider *mdns = rig.mdns.get();
+        const bool capable = co_await waitFor([mdns] { return mdns->supportsHttpNowPlayingV2(); }, 10000);
+        VH_CO_VERIFY(capable);
         // The wait is ten seconds on the device; shortened here, the outcome is the same.
         tab->setPlaybackReadyTimeout(600ms);
         const int modeBefore = rig.music.playMode();
