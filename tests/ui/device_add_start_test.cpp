@@ -217,7 +217,9 @@ private Q_SLOTS:
         QTest::qWait(350);
         DeviceScreenHooks::openBleDeviceScan()(s.root, QStringLiteral("DAC-R2"));
         QTRY_VERIFY(s.settled());
-        QCOMPARE(qobject_cast<BleDeviceScanScreen *>(s.topPage())->seriesLabel(), S::of(s.root).dacSeries());
+        // On a machine without a Bluetooth adapter the scan page shows its dialog over itself.
+        QTRY_VERIFY(s.root->findChild<BleDeviceScanScreen *>());
+        QCOMPARE(s.root->findChild<BleDeviceScanScreen *>()->seriesLabel(), S::of(s.root).dacSeries());
         int reconnects = 0;
         DeviceScreenHooks::showConnectionDiagnostic()(s.root, QStringLiteral("why"), [&] { ++reconnects; });
         QVERIFY(ConnectionDiagnosticBottomSheet::isVisible());
