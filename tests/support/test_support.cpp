@@ -5,9 +5,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtTest/QtTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace vhtest {
 
@@ -33,29 +35,51 @@ QString binaryDir() { return qEnvironmentVariable("VELMORA_BINARY_DIR"); }
 
 QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
 
+namespace {
+
+struct CoroOutcome {
+    bool finished = false;
+    QByteArray failure; // set when the body threw
+};
+
+// Awaits the body and records how it ended. A throw ends the test at once with the exception's
+// text; left in the task, it would only show as a missed deadline.
+QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> *body, CoroOutcome *outcome, QEventLoop *loop)
+{
+    try {
+        QCoro::Task<> inner = (*body)();
+        co_await inner;
+    } catch (const std::exception &error) {
+        outcome->failure = QByteArray("coroutine test threw: ") + error.what();
+    } catch (...) {
+        outcome->failure = QByteArray("coroutine test threw an exception that is not a std::exception");
+    }
+    outcome->finished = true;
+    loop->quit();
+}
+
+} // namespace
+
 void runCoro(std::function<QCoro::Task<>()> body, int deadlineMs)
 {
     QEventLoop loop;
-    bool finished = false;
+    CoroOutcome outcome;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto wrapper = [&]() -> QCoro::Task<> {
-        co_await body();
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> task = wrapper();
+    QCoro::Task<> task = runGuarded(&body, &outcome, &loop);
     deadlineMs = waitBudget(deadlineMs);
-    if (!finished) {
+    if (!outcome.finished) {
         deadline.start(deadlineMs);
         loop.exec();
     }
-    if (!finished) {
+    if (!outcome.finished) {
         std::fprintf(stderr, "coroutine test missed its %d ms deadline\n", deadlineMs);
         std::fflush(stderr);
         std::abort();
     }
+    if (!outcome.failure.isEmpty())
+        QTest::qFail(outcome.failure.constData(), __FILE__, __LINE__);
 }
 
 } // namespace vhtest
