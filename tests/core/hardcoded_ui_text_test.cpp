@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 539);
+        QCOMPARE(entries.size(), 547);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 517);
+        QCOMPARE(english.size(), 525);
     }
 
     void translate_data()
@@ -52,6 +52,8 @@ private Q_SLOTS:
         QTest::newRow("entry 21 across a line break") << u(u"歌手\n12首") << u(u"歌手  12 songs");
         QTest::newRow("recursive known") << u(u"播放失败: 连接失败") << u"Play failed: Connection Failed"_qs;
         QTest::newRow("recursive unknown") << u(u"播放失败: 某某") << u(u"Play failed: 某某");
+        QTest::newRow("remote screen start failure") << u(u"WebRTC连接启动失败: WebRTC启动失败：服务端响应失败或超时")
+                                                     << u"WebRTC connection failed to start: WebRTC start failed: the device did not respond or timed out"_qs;
         QTest::newRow("http exception") << u(u"HttpException: 连接失败") << u"Network error: Connection Failed"_qs;
         QTest::newRow("format exception") << u(u"FormatException: 某某") << u(u"Configuration error: 某某");
         QTest::newRow("connecting") << u(u"正在连接到 客厅音箱...") << u(u"Connecting to 客厅音箱...");
@@ -188,7 +190,7 @@ private Q_SLOTS:
             QCOMPARE(value.trimmed(), value);
         }
         const auto &patterns = hardcodedTranslationPatterns();
-        QCOMPARE(patterns.size(), 78);
+        QCOMPARE(patterns.size(), 80);
         QCOMPARE(table.templates.size(), patterns.size());
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const auto &[form, templ] = table.templates.at(i);

@@ -546,6 +546,14 @@ WiFi连接	Wi-Fi
 连接中	Connecting
 可发现	Discoverable
 缺少DAC网络地址，请重新配网后再尝试	The DAC's network address is missing. Please set up its network again and retry
+设备未连接，请先在主页面连接设备	Device not connected. Please connect the device on the home page first
+连接超时，设备不支持远程控制功能或网络异常	Connection timed out. The device does not support remote control or the network is unstable
+同屏自动恢复失败，请退出后重新进入同屏	Screen mirroring could not recover. Please exit and open screen mirroring again
+WebRTC启动失败：服务端响应失败或超时	WebRTC start failed: the device did not respond or timed out
+WebRTC启动失败：启动请求发送失败	WebRTC start failed: the start request could not be sent
+WebRTC启动失败：未收到设备offer	WebRTC start failed: no offer from the device
+设备端Answer响应失败	The device rejected the answer
+发送Answer失败	Failed to send the answer
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -627,5 +635,8 @@ WiFi连接	Wi-Fi
 ^WebSocket操作失败: (.+)$	WebSocket operation failed: {en1}
 ^初始化失败: (.+)$	Initialization failed: {en1}
 ^TimeoutException: 设备固件检查超时 \\(timeout: (.+)\\)$	TimeoutException: Device firmware check timed out (timeout: {g1})
+^WebRTC初始化失败: (.+)$	WebRTC initialization failed: {en1}
+^WebRTC连接启动失败: (.+)$	WebRTC connection failed to start: {en1}
+^启动远程控制失败: (.+)$	Failed to start remote control: {en1}
 )~~";
 }

@@ -84,5 +84,7 @@ std::string_view hardcodedTranslationPatternData()
 ^WebSocket\\ operation\\ failed:\\ (.+?)$	WebSocket operation failed: {arg1}
 ^Initialization\\ failed:\\ (.+?)$	Initialization failed: {arg1}
 ^TimeoutException:\\ Device\\ firmware\\ check\\ timed\\ out\\ \\(timeout:\\ (.+?)\\)$	TimeoutException: Device firmware check timed out (timeout: {arg1})
+^WebRTC\\ initialization\\ failed:\\ (.+?)$	WebRTC initialization failed: {arg1}
+^WebRTC\\ connection\\ failed\\ to\\ start:\\ (.+?)$	WebRTC connection failed to start: {arg1}
 )~~";
 }

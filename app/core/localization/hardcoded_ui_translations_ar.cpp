@@ -522,6 +522,14 @@ Off	غير مفعّل
 Connecting	جارٍ الاتصال
 Discoverable	قابل للاكتشاف
 The DAC's network address is missing. Please set up its network again and retry	عنوان الشبكة الخاص بجهاز DAC مفقود. يُرجى إعداد الشبكة مرة أخرى ثم إعادة المحاولة
+Device not connected. Please connect the device on the home page first	الجهاز غير متصل. يرجى توصيل الجهاز من الصفحة الرئيسية أولاً
+Connection timed out. The device does not support remote control or the network is unstable	انتهت مهلة الاتصال. الجهاز لا يدعم التحكم عن بُعد أو أن الشبكة غير مستقرة
+Screen mirroring could not recover. Please exit and open screen mirroring again	تعذّر استعادة انعكاس الشاشة. يرجى الخروج ثم فتح انعكاس الشاشة مرة أخرى
+WebRTC start failed: the device did not respond or timed out	فشل بدء WebRTC: لم يستجب الجهاز في الوقت المحدد
+WebRTC start failed: the start request could not be sent	فشل بدء WebRTC: تعذّر إرسال طلب البدء
+WebRTC start failed: no offer from the device	فشل بدء WebRTC: لم يتم استلام عرض من الجهاز
+The device rejected the answer	رفض الجهاز الرد
+Failed to send the answer	تعذّر إرسال الرد
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	لم يسرِ تغيير مست
 WebSocket operation failed: {arg1}	فشلت عملية WebSocket: {arg1}
 Initialization failed: {arg1}	فشلت التهيئة: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: انتهت مهلة التحقق من البرنامج الثابت للجهاز (المهلة: {arg1})
+WebRTC initialization failed: {arg1}	فشلت تهيئة WebRTC: {arg1}
+WebRTC connection failed to start: {arg1}	تعذّر بدء اتصال WebRTC: {arg1}
 )~~";
 }

@@ -522,6 +522,14 @@ Off	Aus
 Connecting	Verbindung wird hergestellt
 Discoverable	Sichtbar
 The DAC's network address is missing. Please set up its network again and retry	Die Netzwerkadresse des DAC fehlt. Bitte richten Sie sein Netzwerk erneut ein und versuchen Sie es noch einmal
+Device not connected. Please connect the device on the home page first	Gerät nicht verbunden. Bitte verbinden Sie das Gerät zuerst auf der Startseite
+Connection timed out. The device does not support remote control or the network is unstable	Zeitüberschreitung der Verbindung. Das Gerät unterstützt keine Fernsteuerung oder das Netzwerk ist instabil
+Screen mirroring could not recover. Please exit and open screen mirroring again	Die Bildschirmspiegelung konnte nicht wiederhergestellt werden. Bitte beenden und die Bildschirmspiegelung erneut öffnen
+WebRTC start failed: the device did not respond or timed out	WebRTC-Start fehlgeschlagen: Das Gerät hat nicht oder zu spät geantwortet
+WebRTC start failed: the start request could not be sent	WebRTC-Start fehlgeschlagen: Die Startanfrage konnte nicht gesendet werden
+WebRTC start failed: no offer from the device	WebRTC-Start fehlgeschlagen: Kein Angebot vom Gerät erhalten
+The device rejected the answer	Das Gerät hat die Antwort abgelehnt
+Failed to send the answer	Die Antwort konnte nicht gesendet werden
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	Die Lautstärkeänderung für {
 WebSocket operation failed: {arg1}	WebSocket-Vorgang fehlgeschlagen: {arg1}
 Initialization failed: {arg1}	Initialisierung fehlgeschlagen: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Zeitüberschreitung bei der Firmware-Prüfung des Geräts (Zeitlimit: {arg1})
+WebRTC initialization failed: {arg1}	WebRTC-Initialisierung fehlgeschlagen: {arg1}
+WebRTC connection failed to start: {arg1}	WebRTC-Verbindung konnte nicht gestartet werden: {arg1}
 )~~";
 }

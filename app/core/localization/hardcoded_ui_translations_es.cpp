@@ -522,6 +522,14 @@ Off	Desactivado
 Connecting	Conectando
 Discoverable	Visible
 The DAC's network address is missing. Please set up its network again and retry	Falta la dirección de red del DAC. Vuelva a configurar su red e inténtelo de nuevo
+Device not connected. Please connect the device on the home page first	Dispositivo no conectado. Conecta primero el dispositivo en la página de inicio
+Connection timed out. The device does not support remote control or the network is unstable	Tiempo de conexión agotado. El dispositivo no admite el control remoto o la red es inestable
+Screen mirroring could not recover. Please exit and open screen mirroring again	No se pudo recuperar la duplicación de pantalla. Sal y vuelve a abrir la duplicación de pantalla
+WebRTC start failed: the device did not respond or timed out	Error al iniciar WebRTC: el dispositivo no respondió o se agotó el tiempo
+WebRTC start failed: the start request could not be sent	Error al iniciar WebRTC: no se pudo enviar la solicitud de inicio
+WebRTC start failed: no offer from the device	Error al iniciar WebRTC: no se recibió ninguna oferta del dispositivo
+The device rejected the answer	El dispositivo rechazó la respuesta
+Failed to send the answer	No se pudo enviar la respuesta
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	El cambio de volumen de {arg1} 
 WebSocket operation failed: {arg1}	Error de operación WebSocket: {arg1}
 Initialization failed: {arg1}	Error de inicialización: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Se agotó el tiempo de la comprobación del firmware del dispositivo (límite: {arg1})
+WebRTC initialization failed: {arg1}	Error al inicializar WebRTC: {arg1}
+WebRTC connection failed to start: {arg1}	No se pudo iniciar la conexión WebRTC: {arg1}
 )~~";
 }

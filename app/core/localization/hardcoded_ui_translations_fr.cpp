@@ -522,6 +522,14 @@ Off	Désactivé
 Connecting	Connexion en cours
 Discoverable	Visible
 The DAC's network address is missing. Please set up its network again and retry	L'adresse réseau du DAC est manquante. Reconfigurez son réseau et réessayez
+Device not connected. Please connect the device on the home page first	Appareil non connecté. Veuillez d'abord connecter l'appareil depuis la page d'accueil
+Connection timed out. The device does not support remote control or the network is unstable	Délai de connexion dépassé. L'appareil ne prend pas en charge le contrôle à distance ou le réseau est instable
+Screen mirroring could not recover. Please exit and open screen mirroring again	Impossible de rétablir la recopie d'écran. Veuillez quitter puis rouvrir la recopie d'écran
+WebRTC start failed: the device did not respond or timed out	Échec du démarrage WebRTC : l'appareil n'a pas répondu à temps
+WebRTC start failed: the start request could not be sent	Échec du démarrage WebRTC : la demande de démarrage n'a pas pu être envoyée
+WebRTC start failed: no offer from the device	Échec du démarrage WebRTC : aucune offre reçue de l'appareil
+The device rejected the answer	L'appareil a refusé la réponse
+Failed to send the answer	Impossible d'envoyer la réponse
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	Le changement de volume de {arg
 WebSocket operation failed: {arg1}	Échec de l’opération WebSocket : {arg1}
 Initialization failed: {arg1}	Échec de l’initialisation : {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException : délai dépassé pour la vérification du firmware de l'appareil (délai : {arg1})
+WebRTC initialization failed: {arg1}	Échec de l'initialisation WebRTC : {arg1}
+WebRTC connection failed to start: {arg1}	Impossible de démarrer la connexion WebRTC : {arg1}
 )~~";
 }

@@ -522,6 +522,14 @@ Off	オフ
 Connecting	接続中
 Discoverable	検出可能
 The DAC's network address is missing. Please set up its network again and retry	DACのネットワークアドレスがありません。ネットワークを設定し直してから再試行してください
+Device not connected. Please connect the device on the home page first	デバイスが接続されていません。まずホーム画面でデバイスを接続してください
+Connection timed out. The device does not support remote control or the network is unstable	接続がタイムアウトしました。デバイスがリモート操作に対応していないか、ネットワークが不安定です
+Screen mirroring could not recover. Please exit and open screen mirroring again	画面ミラーリングを自動復旧できませんでした。終了してから画面ミラーリングを開き直してください
+WebRTC start failed: the device did not respond or timed out	WebRTCの開始に失敗しました：デバイスが応答しないかタイムアウトしました
+WebRTC start failed: the start request could not be sent	WebRTCの開始に失敗しました：開始要求を送信できませんでした
+WebRTC start failed: no offer from the device	WebRTCの開始に失敗しました：デバイスからオファーを受信していません
+The device rejected the answer	デバイスがアンサーを拒否しました
+Failed to send the answer	アンサーを送信できませんでした
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	{arg1} の音量の変更が反
 WebSocket operation failed: {arg1}	WebSocket操作に失敗しました: {arg1}
 Initialization failed: {arg1}	初期化に失敗しました: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: デバイスのファームウェア確認がタイムアウトしました（制限時間: {arg1}）
+WebRTC initialization failed: {arg1}	WebRTCの初期化に失敗しました: {arg1}
+WebRTC connection failed to start: {arg1}	WebRTC接続を開始できませんでした: {arg1}
 )~~";
 }

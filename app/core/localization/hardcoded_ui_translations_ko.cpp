@@ -522,6 +522,14 @@ Off	꺼짐
 Connecting	연결 중
 Discoverable	검색 가능
 The DAC's network address is missing. Please set up its network again and retry	DAC의 네트워크 주소가 없습니다. 네트워크를 다시 설정한 후 다시 시도하세요
+Device not connected. Please connect the device on the home page first	기기가 연결되지 않았습니다. 먼저 홈 화면에서 기기를 연결하세요
+Connection timed out. The device does not support remote control or the network is unstable	연결 시간이 초과되었습니다. 기기가 원격 제어를 지원하지 않거나 네트워크가 불안정합니다
+Screen mirroring could not recover. Please exit and open screen mirroring again	화면 미러링을 자동으로 복구하지 못했습니다. 종료한 후 화면 미러링을 다시 여세요
+WebRTC start failed: the device did not respond or timed out	WebRTC 시작 실패: 기기가 응답하지 않거나 시간이 초과되었습니다
+WebRTC start failed: the start request could not be sent	WebRTC 시작 실패: 시작 요청을 보내지 못했습니다
+WebRTC start failed: no offer from the device	WebRTC 시작 실패: 기기에서 오퍼를 받지 못했습니다
+The device rejected the answer	기기가 응답을 거부했습니다
+Failed to send the answer	응답을 보내지 못했습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	{arg1}의 볼륨 변경이 적�
 WebSocket operation failed: {arg1}	WebSocket 작업 실패: {arg1}
 Initialization failed: {arg1}	초기화 실패: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: 기기 펌웨어 확인 시간이 초과되었습니다(제한 시간: {arg1})
+WebRTC initialization failed: {arg1}	WebRTC 초기화 실패: {arg1}
+WebRTC connection failed to start: {arg1}	WebRTC 연결을 시작하지 못했습니다: {arg1}
 )~~";
 }

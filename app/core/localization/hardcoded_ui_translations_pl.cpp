@@ -522,6 +522,14 @@ Off	Wyłączony
 Connecting	Łączenie
 Discoverable	Wykrywalny
 The DAC's network address is missing. Please set up its network again and retry	Brak adresu sieciowego DAC. Skonfiguruj ponownie jego sieć i spróbuj jeszcze raz
+Device not connected. Please connect the device on the home page first	Urządzenie nie jest połączone. Najpierw połącz urządzenie na stronie głównej
+Connection timed out. The device does not support remote control or the network is unstable	Przekroczono limit czasu połączenia. Urządzenie nie obsługuje zdalnego sterowania lub sieć jest niestabilna
+Screen mirroring could not recover. Please exit and open screen mirroring again	Nie udało się przywrócić dublowania ekranu. Wyjdź i ponownie otwórz dublowanie ekranu
+WebRTC start failed: the device did not respond or timed out	Nie udało się uruchomić WebRTC: urządzenie nie odpowiedziało na czas
+WebRTC start failed: the start request could not be sent	Nie udało się uruchomić WebRTC: nie można wysłać żądania uruchomienia
+WebRTC start failed: no offer from the device	Nie udało się uruchomić WebRTC: nie otrzymano oferty od urządzenia
+The device rejected the answer	Urządzenie odrzuciło odpowiedź
+Failed to send the answer	Nie udało się wysłać odpowiedzi
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	Zmiana głośności dla {arg1} 
 WebSocket operation failed: {arg1}	Operacja WebSocket nie powiodła się: {arg1}
 Initialization failed: {arg1}	Inicjalizacja nie powiodła się: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: przekroczono czas sprawdzania oprogramowania urządzenia (limit: {arg1})
+WebRTC initialization failed: {arg1}	Inicjalizacja WebRTC nie powiodła się: {arg1}
+WebRTC connection failed to start: {arg1}	Nie udało się uruchomić połączenia WebRTC: {arg1}
 )~~";
 }

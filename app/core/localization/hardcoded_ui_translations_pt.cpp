@@ -522,6 +522,14 @@ Off	Desligado
 Connecting	Conectando
 Discoverable	Visível
 The DAC's network address is missing. Please set up its network again and retry	O endereço de rede do DAC está ausente. Configure a rede novamente e tente de novo
+Device not connected. Please connect the device on the home page first	Dispositivo não conectado. Conecte primeiro o dispositivo na página inicial
+Connection timed out. The device does not support remote control or the network is unstable	A conexão expirou. O dispositivo não suporta controle remoto ou a rede está instável
+Screen mirroring could not recover. Please exit and open screen mirroring again	Não foi possível recuperar o espelhamento de tela. Saia e abra o espelhamento de tela novamente
+WebRTC start failed: the device did not respond or timed out	Falha ao iniciar o WebRTC: o dispositivo não respondeu a tempo
+WebRTC start failed: the start request could not be sent	Falha ao iniciar o WebRTC: não foi possível enviar o pedido de início
+WebRTC start failed: no offer from the device	Falha ao iniciar o WebRTC: nenhuma oferta recebida do dispositivo
+The device rejected the answer	O dispositivo recusou a resposta
+Failed to send the answer	Não foi possível enviar a resposta
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	A alteração do volume de {arg
 WebSocket operation failed: {arg1}	Falha na operação WebSocket: {arg1}
 Initialization failed: {arg1}	Falha na inicialização: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: a verificação do firmware do dispositivo expirou (limite: {arg1})
+WebRTC initialization failed: {arg1}	Falha ao inicializar o WebRTC: {arg1}
+WebRTC connection failed to start: {arg1}	Não foi possível iniciar a conexão WebRTC: {arg1}
 )~~";
 }

@@ -522,6 +522,14 @@ Off	Выключено
 Connecting	Подключение
 Discoverable	Видимый
 The DAC's network address is missing. Please set up its network again and retry	Отсутствует сетевой адрес DAC. Настройте его сеть заново и повторите попытку
+Device not connected. Please connect the device on the home page first	Устройство не подключено. Сначала подключите устройство на главной странице
+Connection timed out. The device does not support remote control or the network is unstable	Время подключения истекло. Устройство не поддерживает удалённое управление или сеть нестабильна
+Screen mirroring could not recover. Please exit and open screen mirroring again	Не удалось восстановить трансляцию экрана. Выйдите и снова откройте трансляцию экрана
+WebRTC start failed: the device did not respond or timed out	Не удалось запустить WebRTC: устройство не ответило вовремя
+WebRTC start failed: the start request could not be sent	Не удалось запустить WebRTC: не удалось отправить запрос на запуск
+WebRTC start failed: no offer from the device	Не удалось запустить WebRTC: предложение от устройства не получено
+The device rejected the answer	Устройство отклонило ответ
+Failed to send the answer	Не удалось отправить ответ
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -601,5 +609,7 @@ The volume change for {arg1} did not take effect	Изменение громко
 WebSocket operation failed: {arg1}	Ошибка операции WebSocket: {arg1}
 Initialization failed: {arg1}	Ошибка инициализации: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: истекло время проверки прошивки устройства (лимит: {arg1})
+WebRTC initialization failed: {arg1}	Ошибка инициализации WebRTC: {arg1}
+WebRTC connection failed to start: {arg1}	Не удалось запустить соединение WebRTC: {arg1}
 )~~";
 }
