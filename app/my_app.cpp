@@ -36,7 +36,7 @@
 #include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
 #include "providers/quick_apps_provider.h"
-#include "providers/remote_control_provider.h"
+#include "remotertc/providers/remote_control_provider.h"
 #include "presentation/navigation/root_popup_route_provider.h"
 #include "providers/search_provider.h"
 #include "providers/sound_processing_provider.h"

@@ -102,6 +102,7 @@ public:
 
     void setSessionTargetHost(const QString &host, const QString &deviceId);
     void clearSessionTargetHost();
+    std::optional<QString> sessionTargetHost() const { return m_sessionTargetHost; }
     bool isConnectedToSessionTarget() const;
 
     std::optional<QString> lastErrorKey() const { return m_lastErrorKey; }

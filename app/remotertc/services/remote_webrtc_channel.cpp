@@ -1,5 +1,7 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
+#include "remotertc/models/control_event.h"
+
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QDateTime>
@@ -267,4 +269,12 @@ bool RemoteWebRTCService::sendRawJson(const Json &message)
 {
     const QString type = typeOf(message);
     return _sendDataChannelJson(message, type.isEmpty() ? QStringLiteral("raw") : type);
+}
+
+void RemoteWebRTCService::sendBackKey()
+{
+    const RemoteControlEvent event = RemoteControlEvent::keyPress();
+    LogUtils::d(QStringLiteral("📱 Remote WebRTC: 发送返回键事件"));
+    if (_isDataChannelReady())
+        _sendDataChannelJson(event.toJson(), QStringLiteral("control"));
 }

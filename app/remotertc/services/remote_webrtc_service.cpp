@@ -145,6 +145,24 @@ RemoteWebRTCService::~RemoteWebRTCService()
     }
 }
 
+void RemoteWebRTCService::dispose()
+{
+    if (_isDisposed)
+        return;
+    _isDisposed = true;
+    m_adapter->dispose();
+    QObject::disconnect(m_adapter, nullptr, this, nullptr);
+    _cleanup(); // runs to its end without waiting on anything
+    // The six outgoing streams end with the service.
+    QObject::disconnect(this, &RemoteWebRTCService::remoteStreamAdded, nullptr, nullptr);
+    QObject::disconnect(this, &RemoteWebRTCService::touchMessage, nullptr, nullptr);
+    QObject::disconnect(this, &RemoteWebRTCService::qualityChanged, nullptr, nullptr);
+    QObject::disconnect(this, &RemoteWebRTCService::iceStateChanged, nullptr, nullptr);
+    QObject::disconnect(this, &RemoteWebRTCService::captureFailed, nullptr, nullptr);
+    QObject::disconnect(this, &RemoteWebRTCService::codecFallbackRequested, nullptr, nullptr);
+    LogUtils::d(tag(QStringLiteral("服务已释放")));
+}
+
 qint64 RemoteWebRTCService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();

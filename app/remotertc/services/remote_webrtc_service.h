@@ -137,6 +137,11 @@ public:
     bool sendTouchInit(double width, double height);
     bool sendTouchStream(const TouchStreamEvent &event);
     bool sendRawJson(const Json &message);
+    void sendBackKey();
+
+    // Ends the service for good; a second call does nothing.
+    void dispose();
+    bool isDisposed() const { return _isDisposed; }
 
     // SDP and codec handling.
     static std::optional<QString> _normalizeVideoCodec(const std::optional<QString> &codec);
