@@ -1,4 +1,5 @@
 #include "plugins/native_plugins.h"
+#include "plugins/url_scheme_handler.h"
 
 #include "core/platform/ble_plugin.h"
 #include "core/platform/connectivity_plugin.h"
@@ -106,7 +107,8 @@ public:
 class DesktopUrlLauncher final : public UrlLauncherPlugin {
 public:
     bool isAvailable() const override { return true; }
-    bool canLaunch(const QUrl &url) const override { return url.isValid() && !url.scheme().isEmpty(); }
+    // Web addresses open in the browser; an app's own scheme only when the desktop knows its handler.
+    bool canLaunch(const QUrl &url) const override { return desktopCanOpenUrl(url); }
     bool launch(const QUrl &url) override { return canLaunch(url) && QDesktopServices::openUrl(url); }
 };
 

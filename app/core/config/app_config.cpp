@@ -27,6 +27,8 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::websiteFilingLookupUrl, "https://filing.velmora.invalid/"},
     ConfigEntry{ConfigKeys::cloudDriveWebHost, "pan.baidu.com"},
     ConfigEntry{ConfigKeys::cloudDriveStorageDomain, "baidupcs.com"},
+    ConfigEntry{ConfigKeys::spotifyDownloadUrl, "https://www.spotify.com/download/"},
+    ConfigEntry{ConfigKeys::spotifyConnectUrl, "https://www.spotify.com/connect/"},
 };
 
 QString overrideKey(const char *key)

@@ -40,6 +40,9 @@ inline constexpr char websiteFilingLookupUrl[] = "website_filing_lookup_url";
 // file, whose genre the device cannot write.
 inline constexpr char cloudDriveWebHost[] = "cloud_drive_web_host";
 inline constexpr char cloudDriveStorageDomain[] = "cloud_drive_storage_domain";
+// Spotify's download page, opened when the app is missing, and its Spotify Connect page.
+inline constexpr char spotifyDownloadUrl[] = "spotify_download_url";
+inline constexpr char spotifyConnectUrl[] = "spotify_connect_url";
 } // namespace ConfigKeys
 
 struct ConfigEntry {
