@@ -1,32 +1,75 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <QCoro/QCoroTask>
 
-// The Home hub's stored section configuration; initialize() loads it once.
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The sections of the home tab, in their default order.
+enum class HomeSectionId { shortcuts, apps, recent, albums, artists };
+
+QString homeSectionIdName(HomeSectionId id);
+std::optional<HomeSectionId> homeSectionIdFromName(const QString &name);
+
+// One section of the user's home layout. Locked sections always show.
+struct HomeSectionPreference {
+    HomeSectionId id = HomeSectionId::shortcuts;
+    bool visible = true;
+    bool locked = false;
+
+    // The copy of a locked entry stays visible.
+    HomeSectionPreference copyWith(bool visible) const;
+    // {"id":"<name>","visible":<bool>}, compact.
+    QString toStorageValue() const;
+    // The id and visibility of a stored string, or none when it cannot be read.
+    static std::optional<std::pair<HomeSectionId, bool>> fromStorageValue(const QString &text);
+    bool operator==(const HomeSectionPreference &other) const = default;
+};
+
+// The order and visibility of the home sections, kept in the preferences store
+// ("home_sections_config_v1"). initialize() reads the store once per run; every change notifies
+// before it is written.
 class HomeSectionsProvider : public QObject {
     Q_OBJECT
 public:
-    explicit HomeSectionsProvider(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-    }
+    using LoadConfig = std::function<QStringList()>;
+    using SaveConfig = std::function<bool(const QStringList &)>;
 
-    QCoro::Task<> initialize()
-    {
-        m_initialized = true;
-        co_return;
-    }
+    // Bound to the app's preferences.
+    explicit HomeSectionsProvider(QObject *parent = nullptr);
+    HomeSectionsProvider(LoadConfig load, SaveConfig save, QObject *parent = nullptr);
+
+    static const QList<HomeSectionPreference> &defaults();
+    static QList<HomeSectionPreference> _sanitize(const QStringList &stored);
+
+    QCoro::Task<> initialize();
     void dispose() { m_disposed = true; }
-
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const { return m_loaded; }
     bool isDisposed() const { return m_disposed; }
+
+    QList<HomeSectionPreference> items() const { return m_items; }
+    QList<HomeSectionPreference> visibleItems() const;
+
+    QCoro::Task<> reorder(int oldIndex, int newIndex);
+    QCoro::Task<bool> setVisible(HomeSectionId id, bool visible);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    bool m_initialized = false;
+    void _load();
+    void _persist();
+
+    LoadConfig m_loadConfig;
+    SaveConfig m_saveConfig;
+    QList<HomeSectionPreference> m_items;
+    bool m_loadStarted = false;
+    bool m_loaded = false;
     bool m_disposed = false;
 };

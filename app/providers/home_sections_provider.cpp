@@ -1,0 +1,170 @@
+#include "providers/home_sections_provider.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "providers/home_layout_storage.h"
+
+#include <QtCore/QSet>
+
+namespace {
+
+constexpr std::pair<HomeSectionId, const char *> kNames[] = {
+    {HomeSectionId::shortcuts, "shortcuts"}, {HomeSectionId::apps, "apps"},       {HomeSectionId::recent, "recent"},
+    {HomeSectionId::albums, "albums"},       {HomeSectionId::artists, "artists"},
+};
+
+} // namespace
+
+QString homeSectionIdName(HomeSectionId id)
+{
+    for (const auto &[value, name] : kNames)
+        if (value == id)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+std::optional<HomeSectionId> homeSectionIdFromName(const QString &name)
+{
+    for (const auto &[value, text] : kNames)
+        if (name == QLatin1String(text))
+            return value;
+    return std::nullopt;
+}
+
+HomeSectionPreference HomeSectionPreference::copyWith(bool shown) const
+{
+    return {id, locked ? true : shown, locked};
+}
+
+QString HomeSectionPreference::toStorageValue() const
+{
+    return HomeLayoutStorage::write(homeSectionIdName(id), visible);
+}
+
+std::optional<std::pair<HomeSectionId, bool>> HomeSectionPreference::fromStorageValue(const QString &text)
+{
+    const auto entry = HomeLayoutStorage::read(text);
+    if (!entry)
+        return std::nullopt;
+    const std::optional<HomeSectionId> id = homeSectionIdFromName(entry->first);
+    if (!id)
+        return std::nullopt;
+    return std::make_pair(*id, entry->second);
+}
+
+HomeSectionsProvider::HomeSectionsProvider(QObject *parent)
+    : HomeSectionsProvider([] { return PreferencesUtils::instance().getHomeSectionsConfig(); },
+                           [](const QStringList &items) { return PreferencesUtils::instance().saveHomeSectionsConfig(items); }, parent)
+{
+}
+
+HomeSectionsProvider::HomeSectionsProvider(LoadConfig load, SaveConfig save, QObject *parent)
+    : QObject(parent)
+    , m_loadConfig(std::move(load))
+    , m_saveConfig(std::move(save))
+    , m_items(defaults())
+{
+}
+
+const QList<HomeSectionPreference> &HomeSectionsProvider::defaults()
+{
+    static const QList<HomeSectionPreference> list{
+        {HomeSectionId::shortcuts, true, true}, {HomeSectionId::apps, true, true},     {HomeSectionId::recent, true, false},
+        {HomeSectionId::albums, true, false},   {HomeSectionId::artists, true, false},
+    };
+    return list;
+}
+
+QList<HomeSectionPreference> HomeSectionsProvider::_sanitize(const QStringList &stored)
+{
+    if (stored.isEmpty())
+        return defaults();
+    QList<HomeSectionPreference> result;
+    QSet<int> seen;
+    for (const QString &text : stored) {
+        const auto entry = HomeSectionPreference::fromStorageValue(text);
+        if (!entry || seen.contains(int(entry->first)))
+            continue;
+        seen.insert(int(entry->first));
+        const bool locked = defaults().at(int(entry->first)).locked;
+        result.append({entry->first, locked ? true : entry->second, locked});
+    }
+    for (const HomeSectionPreference &entry : defaults())
+        if (!seen.contains(int(entry.id)))
+            result.append(entry);
+    return result;
+}
+
+QCoro::Task<> HomeSectionsProvider::initialize()
+{
+    // The store is read on the first call only; later calls find it done.
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        _load();
+    }
+    co_return;
+}
+
+void HomeSectionsProvider::_load()
+{
+    try {
+        m_items = _sanitize(m_loadConfig ? m_loadConfig() : QStringList());
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[HomeSections] Failed to load config: ") + errorText(error));
+        m_items = defaults();
+    }
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+QList<HomeSectionPreference> HomeSectionsProvider::visibleItems() const
+{
+    QList<HomeSectionPreference> shown;
+    for (const HomeSectionPreference &entry : m_items)
+        if (entry.visible)
+            shown.append(entry);
+    return shown;
+}
+
+QCoro::Task<> HomeSectionsProvider::reorder(int oldIndex, int newIndex)
+{
+    QList<HomeSectionPreference> next = m_items;
+    if (!HomeLayoutStorage::move(next, oldIndex, newIndex))
+        co_return;
+    m_items = next;
+    Q_EMIT changed();
+    _persist();
+}
+
+QCoro::Task<bool> HomeSectionsProvider::setVisible(HomeSectionId id, bool visible)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != id)
+            continue;
+        if (m_items[i].locked)
+            co_return false;
+        if (m_items[i].visible == visible)
+            co_return true;
+        QList<HomeSectionPreference> next = m_items;
+        next[i] = next[i].copyWith(visible);
+        m_items = next;
+        Q_EMIT changed();
+        _persist();
+        co_return true;
+    }
+    co_return false;
+}
+
+void HomeSectionsProvider::_persist()
+{
+    QStringList values;
+    for (const HomeSectionPreference &entry : std::as_const(m_items))
+        values.append(entry.toStorageValue());
+    try {
+        if (!m_saveConfig || !m_saveConfig(values))
+            throw std::runtime_error("the preferences store refused the write");
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[HomeSections] Failed to save config: ") + errorText(error));
+    }
+}

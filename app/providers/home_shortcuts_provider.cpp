@@ -1,0 +1,177 @@
+#include "providers/home_shortcuts_provider.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "providers/home_layout_storage.h"
+
+#include <QtCore/QSet>
+
+namespace {
+
+constexpr std::pair<HomeShortcutId, const char *> kNames[] = {
+    {HomeShortcutId::favorite, "favorite"},
+    {HomeShortcutId::playlist, "playlist"},
+    {HomeShortcutId::files, "files"},
+    {HomeShortcutId::screenMirroring, "screenMirroring"},
+    {HomeShortcutId::roomCalibration, "roomCalibration"},
+    {HomeShortcutId::playbackDisplay, "playbackDisplay"},
+    {HomeShortcutId::remote, "remote"},
+};
+
+bool hasDefault(HomeShortcutId id)
+{
+    for (const HomeShortcutPreference &entry : HomeShortcutsProvider::defaults())
+        if (entry.id == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString homeShortcutIdName(HomeShortcutId id)
+{
+    for (const auto &[value, name] : kNames)
+        if (value == id)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+std::optional<HomeShortcutId> homeShortcutIdFromName(const QString &name)
+{
+    for (const auto &[value, text] : kNames)
+        if (name == QLatin1String(text))
+            return value;
+    return std::nullopt;
+}
+
+QString HomeShortcutPreference::toStorageValue() const
+{
+    return HomeLayoutStorage::write(homeShortcutIdName(id), visible);
+}
+
+std::optional<HomeShortcutPreference> HomeShortcutPreference::fromStorageValue(const QString &text)
+{
+    const auto entry = HomeLayoutStorage::read(text);
+    if (!entry)
+        return std::nullopt;
+    const std::optional<HomeShortcutId> id = homeShortcutIdFromName(entry->first);
+    if (!id)
+        return std::nullopt;
+    return HomeShortcutPreference{*id, entry->second};
+}
+
+HomeShortcutsProvider::HomeShortcutsProvider(QObject *parent)
+    : HomeShortcutsProvider([] { return PreferencesUtils::instance().getHomeShortcutsConfig(); },
+                            [](const QStringList &items) { return PreferencesUtils::instance().saveHomeShortcutsConfig(items); }, parent)
+{
+}
+
+HomeShortcutsProvider::HomeShortcutsProvider(LoadConfig load, SaveConfig save, QObject *parent)
+    : QObject(parent)
+    , m_loadConfig(std::move(load))
+    , m_saveConfig(std::move(save))
+    , m_items(defaults())
+{
+}
+
+const QList<HomeShortcutPreference> &HomeShortcutsProvider::defaults()
+{
+    static const QList<HomeShortcutPreference> list{
+        {HomeShortcutId::favorite, true},         {HomeShortcutId::playlist, true},         {HomeShortcutId::files, true},
+        {HomeShortcutId::screenMirroring, true},  {HomeShortcutId::roomCalibration, false}, {HomeShortcutId::remote, false},
+    };
+    return list;
+}
+
+QList<HomeShortcutPreference> HomeShortcutsProvider::_sanitize(const QStringList &stored)
+{
+    if (stored.isEmpty())
+        return defaults();
+    QList<HomeShortcutPreference> result;
+    QSet<int> seen;
+    for (const QString &text : stored) {
+        const std::optional<HomeShortcutPreference> entry = HomeShortcutPreference::fromStorageValue(text);
+        if (!entry || !hasDefault(entry->id) || seen.contains(int(entry->id)))
+            continue;
+        seen.insert(int(entry->id));
+        result.append(*entry);
+    }
+    for (const HomeShortcutPreference &entry : defaults())
+        if (!seen.contains(int(entry.id)))
+            result.append(entry);
+    const bool anyVisible = std::any_of(result.cbegin(), result.cend(), [](const HomeShortcutPreference &e) { return e.visible; });
+    if (!anyVisible && !result.isEmpty())
+        result.first().visible = true;
+    return result;
+}
+
+QCoro::Task<> HomeShortcutsProvider::initialize()
+{
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        _load();
+    }
+    co_return;
+}
+
+void HomeShortcutsProvider::_load()
+{
+    try {
+        m_items = _sanitize(m_loadConfig ? m_loadConfig() : QStringList());
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[HomeShortcuts] Failed to load config: ") + errorText(error));
+        m_items = defaults();
+    }
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+QList<HomeShortcutPreference> HomeShortcutsProvider::visibleItems() const
+{
+    QList<HomeShortcutPreference> shown;
+    for (const HomeShortcutPreference &entry : m_items)
+        if (entry.visible)
+            shown.append(entry);
+    return shown;
+}
+
+QCoro::Task<> HomeShortcutsProvider::reorder(int oldIndex, int newIndex)
+{
+    QList<HomeShortcutPreference> next = m_items;
+    if (!HomeLayoutStorage::move(next, oldIndex, newIndex))
+        co_return;
+    m_items = next;
+    Q_EMIT changed();
+    _persist();
+}
+
+QCoro::Task<bool> HomeShortcutsProvider::setVisible(HomeShortcutId id, bool visible)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != id || m_items[i].visible == visible)
+            continue;
+        if (!visible && visibleItems().size() == 1)
+            co_return false;
+        QList<HomeShortcutPreference> next = m_items;
+        next[i] = next[i].copyWith(visible);
+        m_items = next;
+        Q_EMIT changed();
+        _persist();
+        break;
+    }
+    co_return true;
+}
+
+void HomeShortcutsProvider::_persist()
+{
+    QStringList values;
+    for (const HomeShortcutPreference &entry : std::as_const(m_items))
+        values.append(entry.toStorageValue());
+    try {
+        if (!m_saveConfig || !m_saveConfig(values))
+            throw std::runtime_error("the preferences store refused the write");
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[HomeShortcuts] Failed to save config: ") + errorText(error));
+    }
+}
