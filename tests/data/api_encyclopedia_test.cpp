@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(m_sim->lyrics().aiAutoParseEnabled, false);
         const std::optional<Json> settings = run([&] { return api.getAiEncyclopediaSettings(); });
         QVERIFY(settings);
-        QCOMPARE(settings->at("data").at("auto_parse_enabled"), Json(false));
+        QCOMPARE(settings->at("auto_parse_enabled"), Json(false));
     }
 
     void cancelledSearchRaises()

@@ -169,8 +169,8 @@ private Q_SLOTS:
 
         const std::optional<Json> ai = run([&] { return api.searchLyricsByAi(track); });
         QVERIFY(ai);
-        QCOMPARE(ai->at("fetch_source"), Json("ai"));
-        QVERIFY(!ai->contains("fetchSource"));
+        QCOMPARE(ai->at("code"), Json(0));
+        QCOMPARE(ai->at("fetchSource"), Json("ai"));
         QCOMPARE(lastBody(QStringLiteral("/music/searchLyricsByAi/json")).at("force_web_search"), Json(true));
     }
 
@@ -195,8 +195,8 @@ private Q_SLOTS:
                  QStringList({"ip", "local_enabled", "network_enabled", "ai_enabled", "ai_disable_auto_scroll"}));
         const std::optional<Json> settings = run([&] { return api.getLyricSettings(); });
         QVERIFY(settings);
-        QCOMPARE(settings->at("data").at("local_enabled"), Json(false));
-        QCOMPARE(settings->at("data").at("ai_disable_auto_scroll"), Json(true));
+        QCOMPARE(settings->at("local_enabled"), Json(false));
+        QVERIFY(!settings->contains("data"));
         QCOMPARE(settings->at("ai_disable_auto_scroll"), Json(true));
 
         const int clears = m_sim->lyrics().cacheClears;
@@ -215,11 +215,13 @@ private Q_SLOTS:
         const devicesim::SimSong &song = m_sim->library().songs().at(5);
         const std::optional<Json> seed = run([&] { return api.getManualLyricSearchSeed(QString(), song.path, QString(), std::nullopt); });
         QVERIFY(seed);
-        QCOMPARE(seed->at("data").at("title"), Json(song.title.toStdString()));
+        QCOMPARE(seed->at("title"), Json(song.title.toStdString()));
+        QCOMPARE(seed->at("supportsSyncSongInfo"), Json(true));
 
         const std::optional<Json> found = run([&] { return api.searchManualLyricCandidates(song.artist, QString(), song.title, std::nullopt); });
         QVERIFY(found);
-        QVERIFY(!found->at("data").at("candidates").empty());
+        QCOMPARE(found->at("code"), Json(0));
+        QVERIFY(!found->at("candidates").empty());
 
         Json aiRequest = Json::object();
         aiRequest["title"] = song.title.toStdString();
@@ -233,7 +235,7 @@ private Q_SLOTS:
         candidate["candidate_id"] = "cand-6";
         const std::optional<Json> applied = run([&] { return api.applyManualLyricCandidate(song.path, candidate, std::nullopt); });
         QVERIFY(applied);
-        QCOMPARE(applied->at("data"), Json(true));
+        QCOMPARE(applied->at("applied"), Json(true));
         QCOMPARE(m_sim->lyrics().appliedCandidates.value(song.path), QStringLiteral("cand-6"));
     }
 

@@ -70,6 +70,7 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.noteBullet = QColor::fromRgba(0xFF2E9DD1);
     p.badge = QColor::fromRgba(0xFFFF3B30);
     p.outputAccent = QColor::fromRgba(w ? 0xFFF08A24 : theme == AppTheme::blue ? 0xFFFFA64D : 0xFFFF9F43);
+    p.candidateTag = QColor::fromRgba(0xFFDB9F6E);
     return p;
 }
 

@@ -59,6 +59,7 @@ struct ThemePalette {
     QColor noteBullet;       // the bullets of release notes
     QColor badge;            // the small red dot of a row with news
     QColor outputAccent;     // everything about a DAC's output port (the input side uses accent)
+    QColor candidateTag;     // the amber chip and format tags beside a title
 
     int pagePadding = 16;
     int cardRadius = 16;

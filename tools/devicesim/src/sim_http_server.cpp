@@ -464,8 +464,11 @@ void SimHttpServer::writeChunkedAnswer(Connection *connection, const HttpAnswer 
 
     auto next = std::make_shared<std::function<void(qsizetype)>>();
     *next = [this, connection, answer, weak = std::weak_ptr<std::function<void(qsizetype)>>(next)](qsizetype index) {
-        if (!m_connections.contains(connection) || !connection->socket)
+        if (!m_connections.contains(connection) || !connection->socket) {
+            if (answer.onAbandoned)
+                answer.onAbandoned();
             return;
+        }
         QTcpSocket *socket = connection->socket;
         if (index >= answer.chunks.size()) {
             if (!answer.cutStream)
@@ -480,6 +483,8 @@ void SimHttpServer::writeChunkedAnswer(Connection *connection, const HttpAnswer 
             socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
         socket->flush();
         const auto self = weak.lock();
+        if (!m_connections.contains(connection) && answer.onAbandoned)
+            answer.onAbandoned();
         if (!self || !m_connections.contains(connection))
             return;
         QTimer::singleShot(answer.chunkDelayMs, this, [self, index] { (*self)(index + 1); });

@@ -46,6 +46,8 @@ struct HttpAnswer {
     QList<QByteArray> chunks;
     int chunkDelayMs = 0;
     bool cutStream = false;
+    // Called when the client hangs up before a streamed body is complete.
+    std::function<void()> onAbandoned;
 
     // An answer given later: the server calls it with a responder and sends what the
     // responder is given (once; nothing when the client has gone meanwhile).

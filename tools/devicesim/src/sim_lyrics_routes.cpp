@@ -72,27 +72,6 @@ const SimSong *findSong(const SimLibrary &library, const Json &params)
     return nullptr;
 }
 
-HttpAnswer lyricReply(const SimSong *song, const char *source, const char *origin)
-{
-    Json j;
-    j["code"] = 200;
-    if (!song) {
-        j["message"] = "no lyrics found";
-        j["hasData"] = false;
-        j["lyric"] = "";
-        return HttpAnswer::json(dump(j));
-    }
-    j["message"] = "success";
-    j["hasData"] = true;
-    j["title"] = s(song->title);
-    j["artist"] = s(song->artist);
-    j["lyric"] = s(SimLyrics::lrcFor(*song));
-    j["fetch_source"] = source;
-    if (origin)
-        j["origin_source"] = origin;
-    return HttpAnswer::json(dump(j));
-}
-
 // The lookup's wire form: one flat object, the LRC text under "lyrics".
 Json lyricsV2Body(const SimLyrics &state, const SimLibrary &library, const Json &params)
 {
@@ -144,9 +123,30 @@ HttpAnswer later(HttpAnswer answer, int delayMs)
 
 bool hasIp(const Json &params) { return !field(params, "ip").isEmpty(); }
 
+// The next scripted reply of a route, if one is queued.
+std::optional<HttpAnswer> scriptedReply(SimLyrics &state, const QString &path)
+{
+    auto it = state.replyScripts.find(path);
+    if (it == state.replyScripts.end() || it->isEmpty())
+        return std::nullopt;
+    const Json next = it->takeFirst();
+    return HttpAnswer::json(next.is_null() ? QByteArray() : dump(next));
+}
+
+// A flat reply: code, message and the given fields at the top level.
+HttpAnswer flat(int code, const char *message, Json fields = Json::object())
+{
+    Json j;
+    j["code"] = code;
+    j["message"] = message;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        j[it.key()] = it.value();
+    return HttpAnswer::json(dump(j));
+}
+
 HttpAnswer missingIp() { return reply(400, "ip is required", false); }
 
-Json candidates(const SimLibrary &library, const Json &params, const char *source)
+Json candidates(const SimLibrary &library, const Json &params, bool ai)
 {
     Json list = Json::array();
     const QString title = field(params, "title");
@@ -155,10 +155,19 @@ Json candidates(const SimLibrary &library, const Json &params, const char *sourc
     for (const SimSong &song : library.songs()) {
         if ((!title.isEmpty() && song.title.contains(title, Qt::CaseInsensitive))
             || (!artist.isEmpty() && song.artist.contains(artist, Qt::CaseInsensitive))) {
-            list.push_back(Json{{"candidate_id", s(QStringLiteral("cand-") + QString::number(song.id))},
-                                {"title", s(song.title)},
-                                {"artist", s(song.artist)},
-                                {"source", source}});
+            Json c;
+            c["candidateId"] = s(QString::fromLatin1(ai ? "ai-" : "cand-") + QString::number(song.id));
+            c["title"] = s(song.title);
+            c["artist"] = s(song.artist);
+            c["album"] = s(song.album);
+            c["sourceType"] = ai ? "ai" : "network";
+            c["sourceLabel"] = ai ? "AI" : (n % 2 ? "静态" : "");
+            c["lyricType"] = ai ? "ai" : (n % 2 ? "static" : "synced");
+            c["description"] = n == 0 && !ai ? "" : s(song.album + QStringLiteral(" · ") + QString::number(song.durationMs / 1000) + u's');
+            c["isSynced"] = ai || n % 2 == 0;
+            c["isAiGenerated"] = ai;
+            c["lrcText"] = s(SimLyrics::lrcFor(song));
+            list.push_back(c);
             if (++n == 5)
                 break;
         }
@@ -301,80 +310,102 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
             return later(HttpAnswer::json(scripted->is_null() ? QByteArray() : dump(*scripted)), state->lyricDelayMs);
         return later(HttpAnswer::json(dump(lyricsV2Body(*state, device->library(), params))), state->lyricDelayMs);
     });
-    sim.route("POST", QStringLiteral("/music/searchLyricsByAi/json"), [device](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/music/searchLyricsByAi/json"), [device, state](const RecordedRequest &r) {
         const Json params = parseBody(r);
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         if (!hasIp(params) || !params.contains("force_web_search") || params.at("force_web_search") != true)
             return reply(400, "ip and force_web_search are required", false);
-        return lyricReply(findSong(device->library(), params), "ai", "web");
+        const SimSong *song = findSong(device->library(), params);
+        if (!song)
+            return flat(1, "no lyrics found", Json{{"hasData", false}, {"lyrics", ""}});
+        return flat(0, "success", Json{{"hasData", true}, {"lyrics", s(SimLyrics::lrcFixture(QStringLiteral("ai")))},
+                                        {"fetchSource", "ai"}, {"fetch_source", "ai"}, {"originSource", "web"}});
     });
     sim.route("GET", QStringLiteral("/music/getLyricSettings/json"), [state](const RecordedRequest &r) {
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         if (!hasIp(queryMap(r)))
             return missingIp();
-        const Json settings{{"local_enabled", state->localEnabled},
-                            {"network_enabled", state->networkEnabled},
-                            {"ai_enabled", state->aiEnabled},
-                            {"ai_disable_auto_scroll", state->aiDisableAutoScroll}};
-        // The flags stand flat in the reply, and once more under "data" for older readers.
-        Json j = settings;
-        j["code"] = 0;
-        j["message"] = "success";
-        j["data"] = settings;
-        return HttpAnswer::json(dump(j));
+        return flat(0, "success", Json{{"local_enabled", state->localEnabled},
+                                       {"network_enabled", state->networkEnabled},
+                                       {"ai_enabled", state->aiEnabled},
+                                       {"ai_disable_auto_scroll", state->aiDisableAutoScroll}});
     });
     sim.route("POST", QStringLiteral("/music/updateLyricSettings/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
         for (const char *key : {"local_enabled", "network_enabled", "ai_enabled", "ai_disable_auto_scroll"}) {
             if (!b.contains(key) || !b.at(key).is_boolean())
-                return reply(400, "all four flags are required", false);
+                return flat(400, "all four flags are required");
         }
         if (!hasIp(b))
             return missingIp();
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         state->localEnabled = b.at("local_enabled").get<bool>();
         state->networkEnabled = b.at("network_enabled").get<bool>();
         state->aiEnabled = b.at("ai_enabled").get<bool>();
         state->aiDisableAutoScroll = b.at("ai_disable_auto_scroll").get<bool>();
-        return reply(200, "success", true);
+        return flat(0, "success", Json{{"updated", true}});
     });
     sim.route("POST", QStringLiteral("/music/clearAllLyricCache/json"), [state](const RecordedRequest &r) {
         if (!hasIp(parseBody(r)))
             return missingIp();
         ++state->cacheClears;
-        return reply(200, "success", true);
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        return flat(0, "success", Json{{"cleared", true}});
     });
     sim.route("POST", QStringLiteral("/music/clearCurrentLyricCache/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
         if (!hasIp(b))
             return missingIp();
         state->clearedPaths.append(field(b, "music_path"));
-        return reply(200, "success", true);
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        return flat(0, "success", Json{{"cleared", true}});
     });
-    sim.route("GET", QStringLiteral("/music/getManualLyricSearchSeed/json"), [device](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/getManualLyricSearchSeed/json"), [device, state](const RecordedRequest &r) {
         const Json params = queryMap(r);
         if (!hasIp(params))
             return missingIp();
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         const SimSong *song = findSong(device->library(), params);
         const QString title = song ? song->title : field(params, "title");
         const QString artist = song ? song->artist : field(params, "artist");
-        return reply(200, "success", Json{{"title", s(title)}, {"artist", s(artist)}, {"keyword", s(QString(title + u' ' + artist).trimmed())}});
+        return flat(0, "success", Json{{"title", s(title)}, {"artist", s(artist)},
+                                       {"keyword", s(QString(title + u' ' + artist).trimmed())}, {"supportsSyncSongInfo", song != nullptr}});
     });
-    sim.route("GET", QStringLiteral("/music/searchManualLyricCandidates/json"), [device](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/searchManualLyricCandidates/json"), [device, state](const RecordedRequest &r) {
         const Json params = queryMap(r);
         if (!hasIp(params))
             return missingIp();
-        return reply(200, "success", Json{{"candidates", candidates(device->library(), params, "network")}});
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        return flat(0, "success", Json{{"candidates", candidates(device->library(), params, false)}});
     });
-    sim.route("POST", QStringLiteral("/music/searchManualLyricsByAi/json"), [device](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/music/searchManualLyricsByAi/json"), [device, state](const RecordedRequest &r) {
         const Json b = parseBody(r);
         if (!hasIp(b))
             return missingIp();
-        return reply(200, "success", Json{{"candidates", candidates(device->library(), b, "ai")}});
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        const Json found = candidates(device->library(), b, true);
+        if (!found.empty())
+            return flat(0, "success", Json{{"candidates", found}});
+        // Nothing in the library: the player writes lyrics of its own.
+        return flat(0, "success", Json{{"hasData", true}, {"title", b.value("title", "")}, {"artist", b.value("artist", "")},
+                                       {"lyrics", s(SimLyrics::lrcFixture(QStringLiteral("ai")))}});
     });
     sim.route("POST", QStringLiteral("/music/applyManualLyricCandidate/json"), [state](const RecordedRequest &r) {
         const Json b = parseBody(r);
         if (!hasIp(b) || field(b, "candidate_id").isEmpty() || field(b, "music_path").isEmpty())
-            return reply(400, "ip, music_path and candidate_id are required", false);
+            return flat(400, "ip, music_path and candidate_id are required", Json{{"applied", false}});
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         state->appliedCandidates.insert(field(b, "music_path"), field(b, "candidate_id"));
-        return reply(200, "success", true);
+        return flat(0, "success", Json{{"applied", true}});
     });
     sim.route("GET", QStringLiteral("/music/getKaraokeState/json"), [state](const RecordedRequest &r) {
         const Json params = queryMap(r);
@@ -420,12 +451,16 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
         return later(HttpAnswer::json(dump(karaokeState(*state, package, songId))), state->karaokeDelayMs);
     });
 
-    sim.route("GET", QStringLiteral("/music/getEncyclopedia/json"), [](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/music/getEncyclopedia/json"), [state](const RecordedRequest &r) {
         const Json params = queryMap(r);
         if (!hasIp(params))
             return missingIp();
         if (field(params, "title").isEmpty() && field(params, "artist").isEmpty())
             return reply(400, "title or artist is required", false);
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        if (state->encyclopediaMissing.contains(field(params, "title")))
+            return flat(404, "encyclopedia not cached", Json{{"hasData", false}, {"content", ""}});
         return HttpAnswer::json(dump(encyclopediaEntry(field(params, "title"), field(params, "artist"), "cache", nullptr)));
     });
     sim.route("POST", QStringLiteral("/music/searchEncyclopediaByAi/json"), [](const RecordedRequest &r) {
@@ -436,8 +471,14 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
     });
     sim.route("POST", QStringLiteral("/music/searchEncyclopediaByAi/stream"), [state](const RecordedRequest &r) {
         const Json params = queryMap(r);
-        if (state->streamScript)
-            return *state->streamScript;
+        if (state->streamScript) {
+            HttpAnswer scripted = *state->streamScript;
+            scripted.onAbandoned = [weak = std::weak_ptr<SimLyrics>(state)] {
+                if (const auto alive = weak.lock())
+                    ++alive->abandonedStreams;
+            };
+            return scripted;
+        }
         if (!state->encyclopediaStreamSupported) {
             return HttpAnswer::json(R"({"code":404,"message":"Unknown request path: /music/searchEncyclopediaByAi/stream"})");
         }
@@ -454,20 +495,28 @@ std::shared_ptr<SimLyrics> installLyricsRoutes(DeviceSimulator &sim)
         }
         answer.chunks = SimLyrics::unevenChunks(ndjson);
         answer.chunkDelayMs = state->streamChunkDelayMs;
+        answer.onAbandoned = [weak = std::weak_ptr<SimLyrics>(state)] {
+            if (const auto alive = weak.lock())
+                ++alive->abandonedStreams;
+        };
         return answer;
     });
     sim.route("GET", QStringLiteral("/music/getAiEncyclopediaSettings/json"), [state](const RecordedRequest &r) {
         if (!hasIp(queryMap(r)))
             return missingIp();
-        return reply(200, "success", Json{{"auto_parse_enabled", state->aiAutoParseEnabled}});
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
+        return flat(0, "success", Json{{"auto_parse_enabled", state->aiAutoParseEnabled}});
     });
     sim.route("POST", QStringLiteral("/music/updateAiEncyclopediaSettings/json"), [state](const RecordedRequest &r) {
         const Json params = queryMap(r);
         const QString flag = field(params, "auto_parse_enabled");
         if (!hasIp(params) || (flag != QLatin1String("true") && flag != QLatin1String("false")))
-            return reply(400, "ip and auto_parse_enabled are required", false);
+            return flat(400, "ip and auto_parse_enabled are required");
+        if (const auto scripted = scriptedReply(*state, r.path))
+            return *scripted;
         state->aiAutoParseEnabled = flag == QLatin1String("true");
-        return reply(200, "success", Json{{"auto_parse_enabled", state->aiAutoParseEnabled}});
+        return flat(0, "success", Json{{"auto_parse_enabled", state->aiAutoParseEnabled}});
     });
     return state;
 }

@@ -21,7 +21,7 @@ struct SimSong;
 // encyclopedia with its streamed AI answer.
 struct SimLyrics {
     bool localEnabled = true;
-    bool networkEnabled = true;
+    bool networkEnabled = false;
     bool aiEnabled = true;
     bool aiDisableAutoScroll = false;
     int cacheClears = 0;                      // clearAllLyricCache calls
@@ -55,6 +55,14 @@ struct SimLyrics {
     // the next whole body; a null entry answers with an empty body (the client reads no reply).
     QHash<QString, QList<nlohmann::ordered_json>> lyricScripts;
     int lyricDelayMs = 0;
+
+    // Scripted whole replies by route path: each request takes the next one in place of the
+    // generated answer; a null entry answers with an empty body (the client reads no reply).
+    QHash<QString, QList<nlohmann::ordered_json>> replyScripts;
+    // Titles the encyclopedia has no cached entry for (it answers code 404).
+    QStringList encyclopediaMissing;
+    // Streamed answers whose client hung up before the end.
+    int abandonedStreams = 0;
 
     bool aiAutoParseEnabled = true;
     // The stream endpoint: absent answers as an unknown path in a plain JSON body.

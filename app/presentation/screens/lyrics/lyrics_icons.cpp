@@ -22,6 +22,16 @@ const char *svgOf(LyricsIcons::Icon icon)
         return R"(<circle cx="5.5" cy="12" r="1.2" fill="currentColor"/><circle cx="12" cy="12" r="1.2" fill="currentColor"/><circle cx="18.5" cy="12" r="1.2" fill="currentColor"/>)";
     case LyricsIcons::Icon::seekArrow:
         return R"(<path d="M9 6.5v11a.8.8 0 0 0 1.2.7l8.4-5.5a.8.8 0 0 0 0-1.4l-8.4-5.5A.8.8 0 0 0 9 6.5z" fill="currentColor"/>)";
+    case LyricsIcons::Icon::explanation:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 11v5.5"/><circle cx="12" cy="7.8" r="1" fill="currentColor" stroke="none"/>)";
+    case LyricsIcons::Icon::encyclopedia:
+        return R"(<path d="M5 5.5A1.5 1.5 0 0 1 6.5 4H18v14H6.5A1.5 1.5 0 0 0 5 19.5zM5 19.5A1.5 1.5 0 0 0 6.5 21H18v-3"/><path d="M11.5 7.5l.9 2.1 2.1.9-2.1.9-.9 2.1-.9-2.1-2.1-.9 2.1-.9z" fill="currentColor"/>)";
+    case LyricsIcons::Icon::globe:
+        return R"(<circle cx="12" cy="12" r="8.5"/><path d="M3.5 12h17M12 3.5c2.4 2.3 3.6 5.1 3.6 8.5s-1.2 6.2-3.6 8.5c-2.4-2.3-3.6-5.1-3.6-8.5s1.2-6.2 3.6-8.5z"/>)";
+    case LyricsIcons::Icon::close:
+        return R"(<path d="M6.5 6.5l11 11M17.5 6.5l-11 11"/>)";
+    case LyricsIcons::Icon::back:
+        return R"(<path d="M14.5 5.5L8 12l6.5 6.5"/>)";
     }
     return "";
 }

@@ -16,7 +16,6 @@
 #include "presentation/screens/lyrics/lyrics_list.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
-#include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_item_widget.h"
@@ -483,7 +482,7 @@ LyricsPage::LyricsPage(Inputs inputs, Services services, QWidget *parent)
     m_searchButton = iconButton(LyricsIcons::Icon::search, QStringLiteral("lyrics-song-info-search-button"));
     m_settingsButton = iconButton(LyricsIcons::Icon::settings, QStringLiteral("lyrics-song-info-settings-button"));
     connect(m_aiButton, &QAbstractButton::clicked, this, &LyricsPage::_showAiLyricsDisclaimerSheet);
-    connect(m_searchButton, &QAbstractButton::clicked, this, &LyricsPage::_showNetworkLyricSearchSheet);
+    connect(m_searchButton, &QAbstractButton::clicked, this, &LyricsPage::_openSearchFromSongCard);
     connect(m_settingsButton, &QAbstractButton::clicked, this, &LyricsPage::_showAiLyricsSettingsSheet);
     m_lyricist = plainLabel(this, QStringLiteral("lyrics-lyricist"));
     m_composer = plainLabel(this, QStringLiteral("lyrics-composer"));
@@ -1478,36 +1477,6 @@ void LyricsPage::_applyHighlight()
 }
 
 // ---- Sheets.
-
-void LyricsPage::_showPlaceholderSheet(const QString &title)
-{
-    showAppBottomSheet(this, [title]() -> QWidget * {
-        auto *sheet = new QWidget;
-        sheet->setObjectName(QStringLiteral("lyrics-placeholder-sheet"));
-        auto *column = new QVBoxLayout(sheet);
-        column->setContentsMargins(20, 12, 20, 24);
-        auto *heading = new QLabel(title, sheet);
-        heading->setTextFormat(Qt::PlainText);
-        QFont f = heading->font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        heading->setFont(f);
-        QPalette p = heading->palette();
-        p.setColor(QPalette::WindowText, ThemePalette::of(sheet).primaryText);
-        heading->setPalette(p);
-        column->addWidget(heading);
-        QWidget *empty = CommonStateWidgets::buildEmptyState(sheet, title, QString());
-        empty->setMinimumHeight(180);
-        column->addWidget(empty);
-        return sheet;
-    });
-}
-
-void LyricsPage::_showNetworkLyricSearchSheet() { _showPlaceholderSheet(S::of(this).lyricsSearchNetworkTitle()); }
-
-void LyricsPage::_showAiLyricsDisclaimerSheet() { _showPlaceholderSheet(S::of(this).lyricsAiDisclaimerTitle()); }
-
-void LyricsPage::_showAiLyricsSettingsSheet() { _showPlaceholderSheet(S::of(this).lyricsAiSettingsTitle()); }
 
 MusicModel LyricsPage::_buildActionMusicModel() const
 {

@@ -3,6 +3,7 @@
 #include "data/models/karaoke_state.h"
 #include "data/models/music_model.h"
 #include "data/services/lyric_service.h"
+#include "presentation/screens/lyrics/lyric_candidate.h"
 #include "presentation/theme/player_palette.h"
 
 #include <QtCore/QPointer>
@@ -148,10 +149,32 @@ public:
     void _stepPreview(int lines);
     MusicModel _buildActionMusicModel() const;
 
+    // ---- Finding lyrics by hand or with the player's AI, its lyric settings and caches.
+    void _showNetworkLyricSearchSheet(std::optional<int> durationSec, const QString &artist, const QString &title,
+                                      const QString &musicPath, std::optional<qint64> trackId);
+    void _showNetworkLyricSearchResultSheet(const QString &artist, const QString &musicPath, const QList<LyricCandidate> &candidates,
+                                            bool syncSongInfo, const QString &title, std::optional<qint64> trackId);
+    void _showLyricNotFoundSheet(const QString &artist, std::optional<int> durationSec, const QString &musicPath, bool syncSongInfo,
+                                 const QString &title, std::optional<qint64> trackId);
+    QCoro::Task<> _applyLyricCandidateAndRefresh(bool applyToDevice, bool forceAi, QString musicPath, LyricCandidate candidate,
+                                                 bool syncSongInfo, std::optional<qint64> trackId,
+                                                 std::optional<QString> expectedLyricKey = std::nullopt);
+    QCoro::Task<> _triggerAiDeepSearch();
+    QCoro::Task<> _clearAllLyricCacheAndReload();
+    QCoro::Task<> _clearCurrentLyricCacheAndReload();
+    QCoro::Task<> _reloadCurrentLyricFromApi(QString artist, QString path, QString message, std::shared_ptr<const ThirdPartyMusicInfo> info, QString title);
+    void _showAiLyricsDisclaimerSheet();
+    void _showAiLyricsSettingsSheet();
+    // The search sheet with the values of the song card.
+    void _openSearchFromSongCard();
+    void setAiDisableAutoScroll(bool value);
+
 Q_SIGNALS:
     // A lyric load, karaoke request or seek of the page finished (tests wait for it).
     void lyricsSettled();
     void karaokeSettled();
+    // A chosen candidate, a deep search or a cache reload finished.
+    void lyricActionSettled();
     void seekSettled();
 
 protected:
@@ -185,10 +208,6 @@ private:
     void _rebuildCard();
     void _rebuildActionBar();
     void _rebuildListState();
-    void _showPlaceholderSheet(const QString &title);
-    void _showNetworkLyricSearchSheet();
-    void _showAiLyricsDisclaimerSheet();
-    void _showAiLyricsSettingsSheet();
     void _openMusicOptions();
     void _onSeekButton();
     PlayerPalette palette() const { return PlayerPalette::forPlayer(m_inputs.usePlayerPalette); }

@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_palette.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QEasingCurve>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -27,12 +28,14 @@ public:
         column->setSpacing(0);
         if (content)
             column->addWidget(content);
+        m_content = content;
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ThemePalette p = ThemePalette::of(this);
+        // A content that publishes a theme of its own is drawn on that theme's card.
+        const ThemePalette p = ThemePalette::of(m_content ? m_content.data() : this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -74,6 +77,7 @@ protected:
 
 private:
     ModalBottomSheetRoute *m_route;
+    QPointer<QWidget> m_content;
     double m_pressY = 0;
     double m_lastY = 0;
     double m_velocity = 0;
