@@ -1,5 +1,7 @@
 #include "library_test_support.h"
 
+#include "data/models/recent_music_source_resolver.h"
+#include "data/services/api_service.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/albums_tab.h"
 #include "presentation/screens/library/artist_detail_screen.h"
@@ -7,21 +9,28 @@
 #include "presentation/screens/library/music_library_overview_tab.h"
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/library/recent_played_list_screen.h"
 #include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
+#include "providers/device_settings_provider.h"
 #include "support/test_support.h"
 
 #include "sim_demo_state.h"
 #include "sim_library_routes.h"
+#include "sim_settings_routes.h"
+#include "sim_storage_routes.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+
+#include <nlohmann/json.hpp>
 
 using namespace librarytest;
 using namespace std::chrono_literals;
@@ -57,8 +66,9 @@ QString themeName(AppTheme theme)
 // The library in the three themes and in English, Chinese and Arabic (right to left): the tabs,
 // an album page, an artist page, the option, details, picker and sort sheets; then the overview
 // (full, empty, failed), the genres and a genre's songs, the see-all lists with the details
-// sheet. The base holds the simulated player and the shooting bodies; the two test classes split
-// the pictures so each stays well inside a test's time budget.
+// sheet; and the recently played list with its sheets and retry row. The base holds the simulated
+// player and the shooting bodies; the three test classes split the pictures so each stays well
+// inside a test's time budget.
 class LibraryShotsBase : public QObject {
     Q_OBJECT
 protected:
@@ -262,6 +272,69 @@ protected:
         m_window = nullptr;
     }
 
+    QCoro::Task<> shootRecentPlayedBody(AppTheme theme, QString language)
+    {
+        S::activate(language);
+        LibraryRig rig(theme, kScreen);
+        m_window = rig.window.get();
+        if (language == QLatin1String("ar"))
+            rig.window->setLayoutDirection(Qt::RightToLeft);
+        m_prefix = themeName(theme) + u'_' + language + u'_';
+        // The player in Shanghai with every streaming app, so rows of every origin show.
+        m_sim->settings().groups["common"]["time_zone"] = "Shanghai";
+        m_sim->settings().groups["common"]["time_zone_id"] = "Asia/Shanghai";
+        nlohmann::ordered_json music = nlohmann::ordered_json::array();
+        music.push_back({{"app_name", "Velmora Music"}, {"install", "true"}});
+        for (const char *name : {"Apple Music", "网易云音乐", "KUGOU HiFi"})
+            music.push_back({{"app_name", name}, {"install", "true"}});
+        m_sim->storage().apps = {{"vlm_music_app", music}, {"stream_app", nlohmann::ordered_json::array()},
+                                 {"netfile_app", nlohmann::ordered_json::array()}, {"video_app", nlohmann::ordered_json::array()}};
+        // 250 records of every origin; the second page fails once, for the retry row.
+        m_sim->libraryState().recentHistory = devicesim::SimRecentHistory{.contract = 2, .records = 250, .mixedOrigins = true, .failOffset = 100};
+        DeviceSettingsProvider settings(&ApiService::instance(), &rig.ws);
+        settings.setHttpMainConnectionChecker([] { return std::optional<bool>(true); });
+        AppScope::publish(rig.window.get(), &settings);
+        VH_CO_VERIFY(co_await rig.connect(m_host, kSn));
+        co_await settings.refreshSettings();
+
+        auto *screen = rig.push<RecentPlayedListScreen>([] { return new RecentPlayedListScreen; });
+        VH_CO_VERIFY(screen);
+        VH_CO_VERIFY(co_await waitFor([screen] { return screen->shownView() == RecentPlayedListScreen::View::list && screen->inChinaRegion() == true; },
+                                      10000));
+        // Covers of the library rows.
+        co_await QCoro::sleepFor(800ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_played")));
+
+        // The local song's sheet, with Remove where the player removes records.
+        const bool removable = co_await screen->_checkRecentPlayedRemoveCapability(true);
+        VH_CO_VERIFY(removable);
+        RecentPlayedRecord local;
+        for (const RecentPlayedRecord &r : screen->records())
+            if (RecentMusicSourceResolver::resolve(r.music).origin() == RecentMusicOrigin::local) {
+                local = r;
+                break;
+            }
+        co_await screen->_showRecentMusicActions(local);
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_played_options")));
+        co_await closeTop(rig);
+        RecentMusicLocalActionHandler(screen, {}).handle(QStringLiteral("show_details"), local.music);
+        co_await QCoro::sleepFor(450ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_played_details")));
+        co_await closeTop(rig);
+
+        // The failed further page: the last row offers Retry.
+        co_await screen->_loadMoreData();
+        VH_CO_VERIFY(screen->model()->footerIsRetry());
+        screen->listView()->scrollToBottom();
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(save(QStringLiteral("recent_played_retry")));
+        co_await closeTop(rig);
+        m_sim->libraryState().recentHistory.reset();
+        co_await rig.mdns->disconnectDevice();
+        m_window = nullptr;
+    }
+
 protected:
     // Each class has a loopback address of its own, so ctest may run both at once.
     void startSimulator(const QString &host)
@@ -320,7 +393,22 @@ private Q_SLOTS:
     }
 };
 
+class RecentPlayedScreenshotsTest : public LibraryShotsBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSimulator(QStringLiteral("127.0.13.5")); }
+    void cleanupTestCase() { stopSimulator(); }
+    void recentPlayedShots_data() { themesAndLanguages(); }
+    void recentPlayedShots()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        vhtest::runCoro([&]() -> QCoro::Task<> { return shootRecentPlayedBody(AppTheme(theme), language); }, 90000);
+    }
+};
+
 VH_TEST_CLASS(LibraryScreenshotsTest)
 VH_TEST_CLASS(LibraryOverviewScreenshotsTest)
+VH_TEST_CLASS(RecentPlayedScreenshotsTest)
 
 #include "library_screenshots_test.moc"

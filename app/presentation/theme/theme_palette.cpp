@@ -70,6 +70,12 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.noteBullet = QColor::fromRgba(0xFF2E9DD1);
     p.badge = QColor::fromRgba(0xFFFF3B30);
     p.outputAccent = QColor::fromRgba(w ? 0xFFF08A24 : theme == AppTheme::blue ? 0xFFFFA64D : 0xFFFF9F43);
+    p.originLibrary = QColor::fromRgba(0xFF52C8FF);
+    p.originAppleMusic = QColor::fromRgba(0xFFE04B6A);
+    p.originNetease = QColor::fromRgba(0xFFC83A32);
+    p.originKugou = QColor::fromRgba(0xFF2F7CE0);
+    p.originBadgeRing = QColor::fromRgba(w ? 0x33000000 : 0xDCFFFFFF);
+    p.originBadgeMark = QColor(Qt::white);
     p.candidateTag = QColor::fromRgba(0xFFDB9F6E);
     return p;
 }

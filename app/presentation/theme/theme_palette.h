@@ -60,6 +60,12 @@ struct ThemePalette {
     QColor badge;            // the small red dot of a row with news
     QColor outputAccent;     // everything about a DAC's output port (the input side uses accent)
     QColor candidateTag;     // the amber chip and format tags beside a title
+    QColor originLibrary;    // the origin badges on recently played covers: the player's library,
+    QColor originAppleMusic; //   Apple Music,
+    QColor originNetease;    //   NetEase,
+    QColor originKugou;      //   Kugou,
+    QColor originBadgeRing;  //   the hairline around a badge,
+    QColor originBadgeMark;  //   and the mark inside it
 
     int pagePadding = 16;
     int cardRadius = 16;

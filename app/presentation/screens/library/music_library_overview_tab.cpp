@@ -348,7 +348,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
     column->setContentsMargins(kSide, 8, 0, 24);
     column->setSpacing(12);
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, kSide, 0);
+    m_insetLayouts.append(buttons);
     buttons->setSpacing(12);
     m_playAll = new PlaybackButton(s.playAll(), false, content);
     m_playAll->setObjectName(QStringLiteral("overviewPlayAll"));
@@ -361,7 +361,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
     column->addLayout(buttons);
 
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, kSide, 0);
+    m_insetLayouts.append(grid);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
     static const int tabs[] = {1, 2, 3, 5};
@@ -399,7 +399,7 @@ QWidget *MusicLibraryOverviewTab::buildContent()
         auto *empty = new EmptyRow(this, content);
         auto *emptyHost = new QWidget(content);
         auto *emptyLayout = new QHBoxLayout(emptyHost);
-        emptyLayout->setContentsMargins(0, 0, kSide, 0);
+        m_insetLayouts.append(emptyLayout);
         emptyLayout->addWidget(empty);
         column->addWidget(emptyHost);
         m_rowTitles.append(title);
@@ -616,6 +616,8 @@ void MusicLibraryOverviewTab::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         update();
+    if (event->type() == QEvent::LayoutDirectionChange && m_content)
+        _applySideMargins();
 }
 
 void MusicLibraryOverviewTab::_rebuild()
@@ -646,8 +648,18 @@ void MusicLibraryOverviewTab::_rebuild()
     }
     m_playAll->setEnabled(!_isStartingPlayback);
     m_shuffle->setEnabled(!_isStartingPlayback);
+    _applySideMargins();
+}
+
+void MusicLibraryOverviewTab::_applySideMargins()
+{
+    // The rows run out to the trailing edge; the column keeps the margin at the leading edge and
+    // the buttons, cards and empty rows one at the trailing edge. Layouts do not mirror margins.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int bottom = BottomChromeScope::suppressesInlineMiniPlayersOf(this) ? BottomChromeScope::contentBottomInsetOf(this) + 24 : 24;
-    m_content->layout()->setContentsMargins(kSide, 8, 0, bottom);
+    m_content->layout()->setContentsMargins(rtl ? 0 : kSide, 8, rtl ? kSide : 0, bottom);
+    for (QLayout *inset : std::as_const(m_insetLayouts))
+        inset->setContentsMargins(rtl ? kSide : 0, 0, rtl ? 0 : kSide, 0);
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_loadOverview()

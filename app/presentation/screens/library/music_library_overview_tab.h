@@ -87,6 +87,7 @@ private:
     void _openSeeAll(std::function<QWidget *()> build, const QString &route);
     QCoro::Task<> _loadArtistPhotos(QList<ArtistItem> artists);
     void _rebuild();
+    void _applySideMargins();
     void _replaceRecentSongFavorite(const MusicModel &song, bool favorite);
     MdnsDeviceProvider *mdns() const;
     MusicProvider *music() const;
@@ -117,4 +118,5 @@ private:
     QList<QAbstractButton *> m_rowTitles;
     QList<HorizontalSnapRow *> m_shelves;
     QList<QWidget *> m_emptyRows;
+    QList<QLayout *> m_insetLayouts; // kept clear of the trailing edge
 };

@@ -59,26 +59,24 @@ QString stripException(QString text)
 }
 
 // A small mark of the record's origin on its cover.
-void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin origin)
+void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin origin, const ThemePalette &p)
 {
-    if (origin == RecentMusicOrigin::unsupported)
-        return;
     QColor fill;
     QString letter;
     switch (origin) {
     case RecentMusicOrigin::local:
-        fill = musicAccentColor();
+        fill = p.originLibrary;
         break;
     case RecentMusicOrigin::appleMusic:
-        fill = QColor(0xE0, 0x4B, 0x6A);
+        fill = p.originAppleMusic;
         letter = QStringLiteral("A");
         break;
     case RecentMusicOrigin::netease:
-        fill = QColor(0xC8, 0x3A, 0x32);
+        fill = p.originNetease;
         letter = QStringLiteral("N");
         break;
     case RecentMusicOrigin::kugou:
-        fill = QColor(0x2F, 0x7C, 0xE0);
+        fill = p.originKugou;
         letter = QStringLiteral("K");
         break;
     case RecentMusicOrigin::unsupported:
@@ -87,17 +85,17 @@ void paintOriginBadge(QPainter &painter, const QRectF &cover, RecentMusicOrigin 
     const QRectF badge(cover.left() + 1, cover.bottom() - 17, 16, 16);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 1));
+    painter.setPen(QPen(p.originBadgeRing, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(badge, 5, 5);
     if (letter.isEmpty()) {
-        MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), Qt::white);
+        MusicIcons::paint(painter, MusicIcons::Icon::musicNote, badge.adjusted(3, 3, -3, -3), p.originBadgeMark);
     } else {
         QFont f = painter.font();
         f.setPixelSize(10);
         f.setBold(true);
         painter.setFont(f);
-        painter.setPen(Qt::white);
+        painter.setPen(p.originBadgeMark);
         painter.drawText(badge, Qt::AlignCenter, letter);
     }
     painter.restore();
@@ -153,7 +151,7 @@ public:
         const int px = int(std::lround(MusicItemWidget::kCover * c.devicePixelRatio));
         row.cover = ArtworkResolver::imageFor(ArtworkResolver::candidates(record.music), QSize(px, px), const_cast<QWidget *>(view), {});
         MusicItemWidget::paint(*painter, c, row);
-        paintOriginBadge(*painter, MusicItemWidget::coverRect(option.rect, option.direction), origin);
+        paintOriginBadge(*painter, MusicItemWidget::coverRect(option.rect, option.direction), origin, p);
         if (row.isLoading)
             QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
     }
