@@ -164,17 +164,18 @@ NetworkLyricSearchSheet::NetworkLyricSearchSheet(Inputs inputs, QWidget *parent)
                                QStringLiteral("lyric-search-song"));
     _artistController = inputRow(this, column, s.lyricsInputArtistLabel(), s.lyricsInputArtistHint(), m_inputs.artist,
                                  QStringLiteral("lyric-search-artist"));
-    auto *options = new QHBoxLayout;
+    // The restore button and the sync box each take a line: long translations fit.
+    auto *options = new QVBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(6);
     auto *restore = new AppButton(s.lyricsRestoreOriginalInfo(), AppButton::Kind::text, this);
     restore->setObjectName(QStringLiteral("lyric-search-restore"));
-    options->addWidget(restore);
-    options->addStretch(1);
+    options->addWidget(restore, 0, Qt::AlignLeft);
     m_syncBox = new QCheckBox(s.lyricsSyncSongInfo(), this);
     m_syncBox->setObjectName(QStringLiteral("lyric-search-sync"));
     m_syncBox->setStyleSheet(QStringLiteral("QCheckBox { color: rgba(255,255,255,200); font-size: 14px; }"));
     m_syncBox->setVisible(false);
-    options->addWidget(m_syncBox);
+    options->addWidget(m_syncBox, 0, Qt::AlignLeft);
     column->addLayout(options);
     column->addSpacing(14);
     auto *search = new AppButton(s.lyricsSearchButton(), AppButton::Kind::primary, this);
