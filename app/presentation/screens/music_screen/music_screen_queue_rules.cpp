@@ -430,6 +430,19 @@ const QString &QueueMatcher::strippedPath(qsizetype i)
     return *m_stripped[i];
 }
 
+bool QueueMatcher::samePathAsRow(qsizetype i, const QString &target)
+{
+    if (!m_targetRaw || *m_targetRaw != target) {
+        m_targetRaw = target;
+        m_targetDecoded = _decodePlaylistPathComponent(target.trimmed());
+        m_targetStripped = _stripPlaylistTrackSuffix(m_targetDecoded);
+    }
+    const QString &decoded = decodedPath(i);
+    if (decoded.isEmpty() || m_targetDecoded.isEmpty())
+        return false;
+    return decoded == m_targetDecoded || strippedPath(i) == m_targetStripped;
+}
+
 std::optional<bool> QueueMatcher::_durationScopedPlaylistMatch(qsizetype row, std::optional<qint64> durationMs)
 {
     if (!durationMs || *durationMs <= 0 || row < 0 || row >= m_rows.size() || m_rows.at(row).duration() <= 0)
@@ -468,9 +481,12 @@ bool QueueMatcher::_isCurrentPlaylistItemResolved(const CurrentPlaylistItem &row
                                                   const ThirdPartyMusicInfo *info, qsizetype rowIndex)
 {
     const std::optional<QString> s = info ? _resolveCurrentExternalPlaylistSource(info) : std::nullopt;
-    const QString c = _resolvePlaylistItemControlSource(row);
     const std::optional<QString> r = s ? _resolvePlaylistItemSongId(row, *s) : std::nullopt;
-    const bool belongs = s && (c == *s || (c.isEmpty() && r));
+    bool belongs = false;
+    if (s) {
+        const QString c = _resolvePlaylistItemControlSource(row);
+        belongs = c == *s || (c.isEmpty() && r);
+    }
     if (belongs) {
         const std::optional<QString> current = _resolveCurrentExternalPlaylistSongId(info, *s);
         if (current && !current->isEmpty())
@@ -484,8 +500,10 @@ bool QueueMatcher::_isCurrentPlaylistItemResolved(const CurrentPlaylistItem &row
             return row.trackId();
         return _extractPlaylistTrackSuffix(row.musicPath()).value_or(0);
     };
+    // The caller's row index, when it names this row, lets the comparison use the cached paths.
+    const bool indexed = rowIndex >= 0 && rowIndex < m_rows.size() && &m_rows.at(rowIndex) == &row;
     if (!p.isEmpty()) {
-        if (_samePlaylistPath(row.musicPath(), p)) {
+        if (indexed ? samePathAsRow(rowIndex, p) : _samePlaylistPath(row.musicPath(), p)) {
             std::optional<qint64> t = positive(info ? info->trackId : std::nullopt);
             if (!t && music)
                 t = positive(music->trackId());
@@ -713,8 +731,11 @@ bool QueueWindow::_shouldAppendPlaylistItem(const CurrentPlaylistItem &item)
         return true;
     }
     if (!m_trackIds.contains(d) && m_wholePaths.remove(d)) {
-        // The CUE tracks replace the whole file shown so far.
-        m_items.removeIf([&d](const CurrentPlaylistItem &row) { return row.trackId() <= 0 && _playlistDedupPath(row) == d; });
+        // The CUE tracks replace the whole file shown so far. The prefix test keeps the suffix
+        // search off the rows of other files.
+        m_items.removeIf([&d](const CurrentPlaylistItem &row) {
+            return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
+        });
     }
     QSet<qint64> &ids = m_trackIds[d];
     if (ids.contains(item.trackId()))

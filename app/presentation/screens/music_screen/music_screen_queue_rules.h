@@ -81,7 +81,13 @@ public:
 private:
     const QString &decodedPath(qsizetype i);
     const QString &strippedPath(qsizetype i);
+    // _samePlaylistPath of row i and target, from the cached forms of both.
+    bool samePathAsRow(qsizetype i, const QString &target);
     const QList<CurrentPlaylistItem> &m_rows;
+    // The decoded and stripped forms of the last target path compared.
+    std::optional<QString> m_targetRaw;
+    QString m_targetDecoded;
+    QString m_targetStripped;
     QList<std::optional<QString>> m_decoded;
     QList<std::optional<QString>> m_stripped;
     // Stripped path and duration -> the one sibling within tolerance, or -1 when undecided.
