@@ -3,6 +3,7 @@
 #include "plugins/ble/qt_ble_plugin.h"
 
 #include "data/api_log_capture.h"
+#include "ble_setup_test_support.h"
 #include "mock_bluez.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -14,26 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The DAC's waits scaled down; the request, connect and write limits stay as they are.
-FsapiServiceTimings fastTimings()
-{
-    FsapiServiceTimings t;
-    t.setupModeSettle = 100ms;
-    t.setupStatePoll = 50ms;
-    t.scanFinishedCheck = 20ms;
-    t.rescanLimit = 3000ms;
-    t.rescanPoll = 50ms;
-    t.listRetryPause = 100ms;
-    t.configureReadyLimit = 5000ms;
-    t.rsaReadyPoll = 50ms;
-    t.rsaReadyLimit = 5000ms;
-    t.wifiConnectionPoll = 50ms;
-    t.wifiConnectionLimit = 10000ms;
-    t.deviceIpPoll = 50ms;
-    t.deviceIpLimit = 3000ms;
-    return t;
-}
 
 const nlohmann::json kNetworks = nlohmann::json::array({
     {{"ssid", "HomeNet"}, {"privacy", 1}, {"wps", 0}, {"passphrase", "correct horse"}},
@@ -103,7 +84,7 @@ private Q_SLOTS:
         ApiLogCapture log;
         FsapiService service;
         service.setCentral(m_central.get());
-        service.setTimings(fastTimings());
+        service.setTimings(blesetuptest::fastTimings());
         co_await service.connect(BleScanResult{MockBluez::kDacAddress, MockBluez::kDacName, -50});
         VH_CO_VERIFY(service.isConnected());
 
@@ -163,7 +144,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(m_bluez.reset(config({{"keyUpperCase", true}})));
         FsapiService service;
         service.setCentral(m_central.get());
-        service.setTimings(fastTimings());
+        service.setTimings(blesetuptest::fastTimings());
         co_await service.connect(BleScanResult{MockBluez::kDacAddress, MockBluez::kDacName, -50});
         const bool entered = co_await service.enterSetupMode();
         VH_CO_VERIFY(entered);

@@ -100,8 +100,9 @@ BleDeviceScanScreen::BleDeviceScanScreen(const QString &deviceModel, const QStri
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
-        m_list->setAutoFillBackground(false);
         scroll->setWidget(m_list);
+        // After setWidget, which turns the fill on: the page's background shows through the list.
+        m_list->setAutoFillBackground(false);
         m_scroll = scroll;
         l->addWidget(scroll, 1);
         m_emptyView = new QWidget(m_resultView);

@@ -25,12 +25,23 @@ QString bleSetupErrorText(const std::exception_ptr &error)
     }
 }
 
-QString localizeBleSetupErrorMessage(const S &s, const QString &raw)
+namespace {
+
+bool isTimeout(const std::exception_ptr &error)
 {
-    // One leading exception type, the bare "Exception:" included, and the blanks after it.
-    static const QRegularExpression prefix(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_.]*Exception:\\s*|^\\s*Exception:\\s*"));
-    QString message = raw;
-    message.remove(prefix);
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TimeoutException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString localizeFragments(const S &s, const QString &message)
+{
     const std::pair<const char16_t *, QString (S::*)() const> table[] = {
         {u"设备未确认配网", &S::deviceSetupConfirmRequiredRetry},
         {u"WiFi接口启用失败", &S::wifiInterfaceEnableFailed},
@@ -50,7 +61,21 @@ QString localizeBleSetupErrorMessage(const S &s, const QString &raw)
     return message;
 }
 
+} // namespace
+
+QString localizeBleSetupErrorMessage(const S &s, const QString &raw)
+{
+    // One leading exception type, the bare "Exception:" included, and the blanks after it.
+    static const QRegularExpression prefix(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_.]*Exception:\\s*|^\\s*Exception:\\s*"));
+    QString message = raw;
+    message.remove(prefix);
+    return localizeFragments(s, message);
+}
+
 QString localizeBleSetupError(const QWidget *context, const std::exception_ptr &error)
 {
+    // The app's own time-out text keeps its whole given form, type name included.
+    if (isTimeout(error))
+        return localizeFragments(S::of(context), bleSetupErrorText(error));
     return localizeBleSetupErrorMessage(S::of(context), bleSetupErrorText(error));
 }

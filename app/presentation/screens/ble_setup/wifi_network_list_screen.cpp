@@ -138,8 +138,9 @@ WifiNetworkListScreen::WifiNetworkListScreen(const BleScanResult &device, const 
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
-        m_list->setAutoFillBackground(false);
         scroll->setWidget(m_list);
+        // After setWidget, which turns the fill on: the page's background shows through the list.
+        m_list->setAutoFillBackground(false);
         m_scroll = scroll;
         l->addWidget(scroll, 1);
         m_emptyView = new QWidget(m_contentView);

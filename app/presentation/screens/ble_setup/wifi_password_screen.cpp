@@ -113,9 +113,7 @@ WifiPasswordScreen::WifiPasswordScreen(const BleScanResult &device, const QStrin
     m_field->setPlaceholderText(s.pleaseEnterWifiPassword());
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setMinimumHeight(44);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 10px;"
-                                          " padding: 0 12px; font-size: 15px; lineedit-password-character: 8226; }")
-                               .arg(p.surfaceAlt.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb)));
+    _styleField();
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (!m_connecting)
             runDetached(_connectWifi(), QStringLiteral("WifiPasswordScreen connect"));
@@ -166,9 +164,19 @@ WifiPasswordScreen::WifiPasswordScreen(const BleScanResult &device, const QStrin
     setHiddenPassword(true);
 }
 
+void WifiPasswordScreen::_styleField()
+{
+    const ThemePalette p = ThemePalette::of(this);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 10px;"
+                                          " padding: 0 12px; font-size: 15px; lineedit-password-character: 8226; }")
+                               .arg(p.surfaceAlt.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb)));
+}
+
 void WifiPasswordScreen::showEvent(QShowEvent *event)
 {
     DeviceAddPage::showEvent(event);
+    // The theme is known once the page sits in the window.
+    _styleField();
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
 }
 
@@ -229,7 +237,7 @@ QCoro::Task<> WifiPasswordScreen::_connectWifi()
     if (failure) {
         AppLogger::warning(QStringLiteral("WiFi配置失败: ") + bleSetupErrorText(failure), kTag);
         _setConnecting(false);
-        showErrorDialog(s.networkConfigFailed() + QStringLiteral(": ") + localizeBleSetupError(this, failure));
+        showErrorDialog(s.networkConfigFailed() + QStringLiteral(": ") + localizeHardcodedUiText(localizeBleSetupError(this, failure)));
         co_return;
     }
     if (!joined) {

@@ -47,6 +47,7 @@ protected:
 
 private:
     void _setConnecting(bool connecting);
+    void _styleField();
 
     BleScanResult m_device;
     QString m_ssid;

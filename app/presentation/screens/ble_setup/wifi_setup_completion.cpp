@@ -97,7 +97,10 @@ QCoro::Task<WifiSetupCompletion::Result> WifiSetupCompletion::run(QPointer<QWidg
         co_await dac->loadConfiguredDevices();
     if (!page)
         co_return result;
-    // 6. The network players let go.
+    // 6. The network players let go. The DAC counts as connecting from here on, so the shell does
+    // not take the player's disconnect for a lost device and close these pages before step 7.
+    if (dac)
+        dac->setConnecting(true);
     if (legacy && legacy->isConnected()) {
         AppLogger::info(QStringLiteral("断开旧的播放器连接"), kTag);
         legacy->disconnectDevice();
@@ -106,14 +109,19 @@ QCoro::Task<WifiSetupCompletion::Result> WifiSetupCompletion::run(QPointer<QWidg
         && connection->isHttpMainConnected()) {
         AppLogger::info(QStringLiteral("断开当前播放器"), kTag);
         co_await connection->disconnectDevice();
-        if (!page)
+        if (!page) {
+            if (dac)
+                dac->setConnecting(false);
             co_return result;
+        }
     }
     // 7. The DAC connected as the current DAC.
     reach(QStringLiteral("connect"));
     bool connected = false;
     if (dac)
         connected = co_await dac->connectToDevice(*entry);
+    if (dac && connected && dac->isConnecting())
+        dac->setConnecting(false);
     if (!page)
         co_return result;
     if (!connected) {

@@ -746,7 +746,7 @@ void MainTabView::_handleConnectionChanged()
 
 bool MainTabView::_isConnectionChangeUnderWay() const
 {
-    return m_mdns && (m_mdns->isConnecting() || m_mdns->isSwitchingDevice());
+    return (m_mdns && (m_mdns->isConnecting() || m_mdns->isSwitchingDevice())) || (m_dac && m_dac->isConnecting());
 }
 
 void MainTabView::_confirmDeviceDisconnected()
