@@ -7,6 +7,7 @@
 #include "sim_playback_routes.h"
 #include "sim_settings_routes.h"
 #include "sim_sound_routes.h"
+#include "sim_storage_routes.h"
 
 #include <utility>
 
@@ -115,6 +116,17 @@ void apply(DeviceSimulator &sim)
             playlist.paths.append(listedPath(sim.library(), song));
         library.playlists.append(playlist);
     }
+
+    // The apps the demo player has installed, in the firmware's mixed group shapes.
+    sim.storage().apps = nlohmann::ordered_json::parse(R"({
+        "vlm_music_app": [{"app_name": "Apple Music", "install": "true"}, {"app_name": "网易云音乐", "install": "true"},
+                          {"app_name": "酷狗音乐", "install": "true"}],
+        "stream_app": {"Tidal": {"app_name": "Tidal", "install": "true"}, "Qobuz": true, "Spotify": true,
+                       "网易云音乐": true, "芒果TV": true, "Deezer": "false"},
+        "netfile_app": [{"app_name": "百度网盘", "install": "false"}, {"app_name": "WebDAV", "install": "false"},
+                        {"app_name": "OneDrive", "install": "true"}],
+        "video_app": {"芒果TV": true, "哔哩哔哩": true}
+    })");
 
     // The demo player has an ambient light to set up from its settings page.
     nlohmann::ordered_json &display = sim.settings().groups["display"];

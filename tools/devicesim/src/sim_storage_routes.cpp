@@ -236,12 +236,13 @@ std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
         QString key;
         if (folder == QLatin1String("go_back")) {
             key = parentOf(state->currentPath);
+        } else if (type == QLatin1String("webdav") && (folder.isEmpty() || folder == QLatin1String("/"))) {
+            // The WebDAV root, asked for with no folder or with "/".
+            if (!state->webDavConfigured)
+                return HttpAnswer::json(R"({"isSuccess":false,"message":"请先在文件应用中配置 WebDAV","errorCode":"webdav_not_configured"})");
+            key = QStringLiteral("webdav");
         } else if (!folder.isEmpty()) {
             key = folder;
-        } else if (type == QLatin1String("webdav")) {
-            if (!state->webDavConfigured)
-                return HttpAnswer::json(R"({"isSuccess":false,"message":"WebDAV 未配置","errorCode":"webdav_not_configured"})");
-            key = QStringLiteral("webdav");
         }
         for (const SimStorage::Server &server : state->servers) {
             if (server.address == key && !server.loggedIn && !server.allowsGuest)
@@ -351,6 +352,8 @@ std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
         if (kind.isEmpty())
             return envelope(0, "missing streaming_media_type", false);
         state->launched.append(kind + u'|' + r.queryValue(QStringLiteral("package_name")));
+        if (state->refuseLaunches)
+            return envelope(0, "launch refused", false);
         return envelope(1, "success", true);
     });
 

@@ -64,6 +64,7 @@ struct SimStorage {
     // The /apps/search groups as the device sends them, mixed shapes included.
     nlohmann::ordered_json apps;
     QStringList launched;  // "kind|package" of every app launch command
+    bool refuseLaunches = false;  // the player answers every app launch with a refusal
 
     SimStorage();
 };

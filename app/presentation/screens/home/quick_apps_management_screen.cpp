@@ -164,6 +164,8 @@ QuickAppsManagementScreen::QuickAppsManagementScreen(QuickAppsProvider *provider
     m_listColumn->setContentsMargins(16, 8, 16, kBottomClearance);
     m_listColumn->setSpacing(kSectionGap);
     m_scroll->setWidget(m_listContent);
+    // The scroll area fills its widget by default; the page's picture shows through instead.
+    m_listContent->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &QuickAppsManagementScreen::_refresh);
     m_stack->addWidget(m_scroll);
