@@ -8,6 +8,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include <QCoro/QCoroTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,13 +94,12 @@ QString remoteControlStateText(RemoteControlState state)
     return QStringLiteral("RemoteControlState.disconnected");
 }
 
-void RemoteControlProvider::PendingResult::complete(bool ok)
+// Polled: the restart that completes it may outlive nothing else of the caller.
+QCoro::Task<bool> RemoteControlProvider::_waitFor(std::shared_ptr<PendingResult> run)
 {
-    if (m_result)
-        return;
-    m_result = ok;
-    for (auto handle : std::exchange(m_waiters, {}))
-        QTimer::singleShot(0, [handle] { handle.resume(); });
+    while (!run->result)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return *run->result;
 }
 
 RemoteControlProvider::RemoteControlProvider(QObject *parent)
@@ -241,7 +242,7 @@ QCoro::Task<bool> RemoteControlProvider::startRemoteControl(std::optional<Json> 
 {
     if (auto running = _restartFuture) {
         log(QStringLiteral("Start joined restart in flight"));
-        const bool joined = co_await *running;
+        const bool joined = co_await _waitFor(running);
         co_return joined;
     }
     if (_state == RemoteControlState::connecting) {
@@ -359,7 +360,7 @@ QCoro::Task<bool> RemoteControlProvider::restartRemoteControl(std::optional<Json
             log(QStringLiteral("Restart in flight; queued latest config: ") + reason);
         }
         log(QStringLiteral("Restart already in flight, join request: ") + reason);
-        const bool joined = co_await *running;
+        const bool joined = co_await _waitFor(running);
         co_return joined;
     }
     auto run = std::make_shared<PendingResult>();
@@ -369,7 +370,7 @@ QCoro::Task<bool> RemoteControlProvider::restartRemoteControl(std::optional<Json
     _remoteStream.reset();
     Q_EMIT changed();
     _runRestart(run, reason, config);
-    const bool ok = co_await *run;
+    const bool ok = co_await _waitFor(run);
     co_return ok;
 }
 
@@ -382,7 +383,8 @@ QCoro::Task<> RemoteControlProvider::_runRestart(std::shared_ptr<PendingResult> 
     } catch (const std::exception &e) {
         LogUtils::e(QStringLiteral("[RemoteControl] Restart failed: ") + QString::fromUtf8(e.what()));
     }
-    run->complete(ok);
+    if (!run->result)
+        run->result = ok;
     if (!self || _restartFuture != run)
         co_return;
     _restartFuture.reset();
@@ -1350,6 +1352,8 @@ void RemoteControlProvider::dispose()
     _cancelWebSocketGracefulStop();
     _cancelSessionHealthTimers();
     _isDisposed = true;
+    if (_restartFuture && !_restartFuture->result)
+        _restartFuture->result = false; // callers waiting on a restart hear it ended
     for (const auto &subscription : _subscriptions)
         disconnect(subscription);
     _subscriptions.clear();

@@ -11,7 +11,6 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,17 +104,10 @@ Q_SIGNALS:
 
 private:
     // One result that every caller of a restart in flight waits for.
-    class PendingResult {
-    public:
-        void complete(bool ok);
-        bool await_ready() const noexcept { return m_result.has_value(); }
-        void await_suspend(std::coroutine_handle<> handle) { m_waiters.push_back(handle); }
-        bool await_resume() const { return m_result.value_or(false); }
-
-    private:
-        std::optional<bool> m_result;
-        std::vector<std::coroutine_handle<>> m_waiters;
+    struct PendingResult {
+        std::optional<bool> result;
     };
+    static QCoro::Task<bool> _waitFor(std::shared_ptr<PendingResult> run);
 
     qint64 now() const { return m_timers->now(); }
     std::unique_ptr<RemoteControlTimer> arm(int ms, std::function<void()> fire, bool repeating = false);
