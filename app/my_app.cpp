@@ -16,8 +16,7 @@
 #include "presentation/screens/device/dac_settings_screen.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
-#include "presentation/screens/discover/discover_screen.h"
-#include "presentation/screens/library/library_home_entry.h"
+#include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/home/fullscreen_player_screen.h"
 #include "presentation/screens/music_screen/music_screen.h"
@@ -90,9 +89,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     MainTabView::setShownHook([](MainTabView *shell) { BottomChrome::mountOn(shell); });
     DeviceScreen::registerInShell();
     CorviDeviceSettingsScreen::registerInDeviceTab();
-    LibraryHomeEntry::registerInShell();
+    HomeScreen::registerInShell();
     DacHomeScreen::registerInShell();
-    DiscoverScreen::registerInShell();
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
     FullscreenPlayerScreen::registerWithPlayerNavigator();

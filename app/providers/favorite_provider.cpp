@@ -28,7 +28,8 @@ QCoro::Task<> FavoriteProvider::loadFavoriteAlbums(QString sn)
     QString failure;
     QList<QMap<QString, QString>> albums;
     try {
-        albums = co_await m_repository.getFavoriteAlbums(sn);
+        QCoro::Task<QList<QMap<QString, QString>>> reading = m_repository.getFavoriteAlbums(sn);
+        albums = co_await std::move(reading);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -56,7 +57,8 @@ QCoro::Task<> FavoriteProvider::loadFavoriteArtists(QString sn)
     QString failure;
     QStringList artists;
     try {
-        artists = co_await m_repository.getFavoriteArtists(sn);
+        QCoro::Task<QStringList> reading = m_repository.getFavoriteArtists(sn);
+        artists = co_await std::move(reading);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -83,7 +85,8 @@ QCoro::Task<> FavoriteProvider::loadFavoriteSongs(QString sn)
     QString failure;
     QList<MusicModel> songs;
     try {
-        songs = co_await m_repository.getFavoriteSongs(sn);
+        QCoro::Task<QList<MusicModel>> reading = m_repository.getFavoriteSongs(sn);
+        songs = co_await std::move(reading);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -303,10 +303,18 @@ void installMusicRoutes(DeviceSimulator &sim)
         if (!device->config().features.contains(QStringLiteral("httpMusicHomeSummaryV1")))
             return HttpAnswer::json(R"({"code":404,"message":"unknown request path: /music/home_summary"})", 404);
         const int limit = std::clamp(intQuery(r, QStringLiteral("limit"), 10), 1, 20);
+        // A scripted history (mixed origins among them) is what the summary lists first too.
+        nlohmann::ordered_json recent = nlohmann::ordered_json::array();
+        if (const SimLibraryState &state = device->libraryState(); state.recentHistory) {
+            for (int i = 0; i < std::min(limit, state.recentHistory->records); ++i)
+                recent.push_back(recentHistoryEntry(*device, *state.recentHistory, i));
+        } else {
+            recent = recentPlayed(limit);
+        }
         nlohmann::ordered_json j;
         j["code"] = 200;
         j["message"] = "success";
-        j["data"] = {{"recentPlayed", recentPlayed(limit)}, {"recentCollected", favourites(limit)},
+        j["data"] = {{"recentPlayed", recent}, {"recentCollected", favourites(limit)},
                      {"favoriteArtists", favouriteArtists(limit)}};
         j["meta"] = {{"requestId", s(QString::fromUtf8(r.header("X-VLM-Request-Id")))}, {"providerElapsedMs", 7}};
         return HttpAnswer::json(dump(j));

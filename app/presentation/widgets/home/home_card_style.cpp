@@ -1,0 +1,78 @@
+#include "presentation/widgets/home/home_card_style.h"
+
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_assets.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+HomeCardStyle HomeCardStyle::of(const QWidget *context)
+{
+    const ThemePalette p = ThemePalette::of(context);
+    HomeCardStyle s;
+    s.light = p.theme == AppTheme::white;
+    s.text = s.light ? p.primaryText : QColor(Qt::white);
+    s.secondaryText = s.light ? p.secondaryText : QColor::fromRgba(0xFF8D8E91);
+    s.surface = s.light ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26);
+    s.outline = s.light ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 20);
+    s.accent = QColor::fromRgba(0xFF3478F6);
+    s.onAccent = Qt::white;
+    s.veil = QColor(0, 0, 0, 153);
+    s.libraryTop = QColor::fromRgba(0xFF0D1627);
+    s.libraryBottom = QColor::fromRgba(0xFF152441);
+    s.coverOutline = s.light ? QColor(0, 0, 0, 24) : QColor::fromRgba(0xFF252629);
+    s.iconTint = s.light ? p.primaryText : QColor(Qt::white);
+    return s;
+}
+
+QFont HomeCardStyle::font(const QWidget *context, int pixelSize, QFont::Weight weight)
+{
+    QFont f = ThemePalette::of(context).bodyFont();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+void HomeCardStyle::paintIcon(QPainter &painter, const QWidget *context, const QString &asset, const QRectF &rect, const QColor &tint)
+{
+    const qreal dpr = context ? context->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = AppAssets::pixmap(asset, rect.size().toSize().expandedTo(QSize(1, 1)), dpr, tint);
+    if (!pixmap.isNull())
+        painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
+}
+
+void HomeCardStyle::paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &label)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(rect.topLeft(), rect.bottomRight());
+    g.setColorAt(0, QColor::fromRgba(0xFF2B2E35));
+    g.setColorAt(1, QColor::fromRgba(0xFF1A1C21));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(g);
+    painter.drawRoundedRect(rect, radius, radius);
+    const QString trimmed = label.trimmed();
+    const QString letter = trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+    QFont f = painter.font();
+    f.setPixelSize(int(rect.height() * 0.42));
+    f.setWeight(QFont::DemiBold);
+    painter.setFont(f);
+    painter.setPen(QColor(255, 255, 255, 220));
+    painter.drawText(rect, Qt::AlignCenter, letter);
+    painter.restore();
+}
+
+void HomeCardStyle::paintButtonSurface(QPainter &painter, const QAbstractButton *button, qreal radius)
+{
+    const HomeCardStyle s = of(button);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = s.surface;
+    if (button->underMouse() || button->isDown())
+        fill.setAlpha(std::min(255, fill.alpha() + 16));
+    painter.setPen(button->hasFocus() ? QPen(s.accent, 1.5) : Qt::NoPen);
+    painter.setBrush(fill);
+    const QRectF r = QRectF(button->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(r, std::min(radius, r.height() / 2), std::min(radius, r.height() / 2));
+}

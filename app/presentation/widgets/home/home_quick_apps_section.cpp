@@ -1,0 +1,104 @@
+#include "presentation/widgets/home/home_quick_apps_section.h"
+
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/home/home_card_style.h"
+#include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+class QuickAppTile : public QAbstractButton {
+public:
+    QuickAppTile(int index, const HomeQuickAppItem &item, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(item.iconAsset)
+    {
+        setObjectName(QStringLiteral("home-quick-app-") + QString::number(index));
+        setText(item.label);
+        setAccessibleName(item.label);
+        setToolTip(item.label);
+        setFixedSize(HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        connect(this, &QAbstractButton::clicked, this, [tap = item.onTap] {
+            if (tap)
+                tap();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r(rect());
+        QPainterPath clip;
+        clip.addRoundedRect(r, 18, 18);
+        p.setClipPath(clip);
+        const bool known = !m_icon.isEmpty() && AppAssets::exists(m_icon);
+        const QPixmap picture = known ? AppAssets::pixmap(m_icon, size(), devicePixelRatioF()) : QPixmap();
+        if (!picture.isNull()) {
+            p.drawPixmap(r, picture, QRectF(picture.rect()));
+        } else if (known) {
+            // A raster picture that does not load: a dark square with a generic apps mark.
+            p.fillRect(r, QColor::fromRgba(0xFF222326));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 138));
+            for (int i = 0; i < 4; ++i)
+                p.drawRoundedRect(QRectF(24 + (i % 2) * 13, 24 + (i / 2) * 13, 10, 10), 2.5, 2.5);
+        } else {
+            HomeCardStyle::paintLetterTile(p, r, 18, text());
+        }
+        if (underMouse() || isDown())
+            p.fillRect(r, QColor(255, 255, 255, 24));
+        if (hasFocus()) {
+            p.setClipping(false);
+            p.setPen(QPen(HomeCardStyle::of(this).accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 17, 17);
+        }
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace
+
+HomeQuickAppsSection::IconKind HomeQuickAppsSection::iconKindFor(const QString &asset)
+{
+    return asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? IconKind::vector : IconKind::raster;
+}
+
+HomeQuickAppsSection::HomeQuickAppsSection(const QString &title, const QList<HomeQuickAppItem> &items, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("home-quick-apps-section"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(HomeCardStyle::font(this, 20, QFont::DemiBold));
+    QPalette pal = heading->palette();
+    pal.setColor(QPalette::WindowText, HomeCardStyle::of(parent).text);
+    heading->setPalette(pal);
+    column->addWidget(heading);
+    m_list = new HomeDirectionLockedHorizontalList(QStringLiteral("home-quick-apps-list"), this);
+    m_list->setFixedHeight(kTile);
+    const QList<HomeQuickAppItem> copy = items;
+    m_list->setItems(int(items.size()), [copy](int i) -> QWidget * { return new QuickAppTile(i, copy.at(i), nullptr); }, 12);
+    column->addWidget(m_list);
+}
+
+QAbstractButton *HomeQuickAppsSection::tile(int index) const
+{
+    return qobject_cast<QAbstractButton *>(m_list->itemAt(index));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class HomeDirectionLockedHorizontalList;
+class QAbstractButton;
+
+struct HomeQuickAppItem {
+    QString iconAsset;
+    QString label;
+    std::function<void()> onTap;
+};
+
+// The quick apps row of the home screen: the title, then 72 px tiles that scroll sideways.
+class HomeQuickAppsSection : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTile = 72;
+
+    HomeQuickAppsSection(const QString &title, const QList<HomeQuickAppItem> &items, QWidget *parent = nullptr);
+    HomeDirectionLockedHorizontalList *list() const { return m_list; }
+    QAbstractButton *tile(int index) const;
+    // How a tile draws its icon: a vector picture, a raster picture, or a neutral letter tile when
+    // the picture is not there.
+    enum class IconKind { vector, raster };
+    static IconKind iconKindFor(const QString &asset);
+
+private:
+    HomeDirectionLockedHorizontalList *m_list;
+};
