@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtNetwork/QNetworkInterface>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -23,6 +24,16 @@ inline QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs = 2
         co_await QCoro::sleepFor(5ms);
     }
     co_return true;
+}
+
+// Only loopback here: a real WebRTC run belongs in a network namespace of its own, so ICE
+// cannot reach any other address.
+inline bool isolatedNetwork()
+{
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        if (!(i.flags() & QNetworkInterface::IsLoopBack))
+            return false;
+    return true;
 }
 
 } // namespace remotetest

@@ -22,15 +22,7 @@ const QString kHost = QStringLiteral("127.0.143.20");
 
 using remotetest::waitUntil;
 
-// Only loopback here: the test runs in a network namespace of its own, so ICE cannot reach
-// any other address.
-bool isolatedNetwork()
-{
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        if (!(i.flags() & QNetworkInterface::IsLoopBack))
-            return false;
-    return true;
-}
+using remotetest::isolatedNetwork;
 
 // What a view of the remote screen does with the frames: takes each, reports it painted.
 struct FrameProbe {

@@ -45,6 +45,11 @@ void SimScreenMirror::freezeFrames()
     sendToSender({{"cmd", "freeze"}});
 }
 
+void SimScreenMirror::sendOnChannel(const QString &text)
+{
+    sendToSender({{"cmd", "send"}, {"text", text.toStdString()}});
+}
+
 void SimScreenMirror::sendToSender(const Json &command)
 {
     if (m_sender.state() != QProcess::Running)

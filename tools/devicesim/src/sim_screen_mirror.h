@@ -43,6 +43,8 @@ public:
     void sendCodecFallback(const QString &failedCodec, int retryAfterMs);
     void freezeFrames();
     void killSender();
+    // A message from the player's side of the control channel (touch and input-focus reports).
+    void sendOnChannel(const QString &text);
 
     bool senderRunning() const { return m_sender.state() != QProcess::NotRunning; }
     // What the app sent: the remote-screen operates in order, and what reached the sender's channel.

@@ -1,0 +1,147 @@
+#include "remote_control_rig.h"
+
+#include <QtTest/QtTest>
+
+using Json = nlohmann::ordered_json;
+using remotetest::ProviderRig;
+using remotetest::waitUntil;
+
+// Session health, the H.265 decoder watchdog, the foreground resume and disposal.
+namespace {
+
+const QString kHost = QStringLiteral("127.0.144.5");
+quint16 nextPort()
+{
+    static quint16 port = 5390;
+    return port++;
+}
+
+RtcStatsReport inbound(qint64 framesDecoded)
+{
+    return {QStringLiteral("in1"), QStringLiteral("inbound-rtp"),
+        QVariantMap{{QStringLiteral("kind"), QStringLiteral("video")}, {QStringLiteral("framesDecoded"), framesDecoded}}};
+}
+
+QCoro::Task<> collect(ProviderRig &rig, qint64 framesDecoded)
+{
+    rig.pc().nextStats = {inbound(framesDecoded)};
+    co_await rig.provider.webRtcService()->_collectStats(rig.provider.webRtcService()->peerConnection(), 1);
+}
+
+QCoro::Task<> foregroundResume()
+{
+    ProviderRig rig(kHost, nextPort());
+    // No session: only whether the WebSocket reaches the player.
+    bool usable = co_await rig.provider.resumeAfterAppForeground(false);
+    VH_CO_VERIFY(!usable);
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    usable = co_await rig.provider.resumeAfterAppForeground(true);
+    VH_CO_VERIFY(usable);
+    VH_CO_VERIFY(rig.starts.isEmpty());
+
+    const Json config{{"width", 1280}};
+    VH_CO_VERIFY(co_await rig.streaming(config));
+    VH_CO_VERIFY(rig.provider._isStreamingHealthy());
+    // Healthy: nothing restarts and nothing is left pending.
+    usable = co_await rig.provider.resumeAfterAppForeground(false);
+    VH_CO_VERIFY(usable);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    VH_CO_VERIFY(!rig.provider.resumePending());
+    // A fresh session is rebuilt even from a healthy stream.
+    usable = co_await rig.provider.resumeAfterAppForeground(true);
+    VH_CO_VERIFY(usable);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("foreground_surface_refresh"));
+
+    // A second first-frame mark in a session changes nothing.
+    rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    const int acks = rig.count("first_frame_rendered");
+    rig.provider.markFirstFrameRendered();
+    co_await rig.advance(1000);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("first_frame_rendered") == acks + 3; }));
+    rig.provider.markFirstFrameRendered();
+    co_await rig.advance(1000);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(rig.count("first_frame_rendered"), acks + 3);
+
+    // Dispose twice: the second does nothing.
+    rig.provider.dispose();
+    VH_CO_VERIFY(rig.provider.webRtcService()->isDisposed());
+    rig.provider.dispose();
+    rig.provider.webRtcService()->dispose();
+    VH_CO_COMPARE(rig.timers->active(), 0);
+}
+
+QCoro::Task<> watchdog()
+{
+    // H.264: no watchdog at all.
+    {
+        ProviderRig rig(kHost, nextPort());
+        VH_CO_VERIFY(co_await rig.connectWebSocket());
+        VH_CO_VERIFY(co_await rig.streaming());
+        co_await rig.advance(30000);
+        VH_CO_COMPARE(rig.timers->active(), 0); // nothing periodic
+        VH_CO_COMPARE(rig.starts.size(), 1);
+    }
+    // H.265 without decoder statistics: never falls back.
+    {
+        ProviderRig rig(kHost, nextPort());
+        rig.h265 = true;
+        VH_CO_VERIFY(co_await rig.connectWebSocket());
+        VH_CO_VERIFY(co_await rig.streaming());
+        VH_CO_COMPARE(rig.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
+        co_await rig.advance(30000);
+        VH_CO_COMPARE(rig.timers->active(), 1); // the watchdog, still ticking
+        VH_CO_COMPARE(rig.starts.size(), 1);
+        VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    }
+    // H.265 with statistics: a stall at the second tick in a row, a recent frame resets the count.
+    ProviderRig rig(kHost, nextPort());
+    rig.h265 = true;
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming());
+    co_await collect(rig, 30);
+    // Ticks at 3, 6 (recent), 9 (one miss); a decoded frame at 9; 12, 15 (recent), 18 (one miss).
+    for (qint64 decoded : {30, 30, 60, 60, 60, 60}) {
+        co_await rig.advance(3000);
+        co_await collect(rig, decoded);
+    }
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    co_await rig.advance(3000); // 21: the second miss in a row
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("codec_fallback_runtime_decode_stall"));
+    VH_CO_COMPARE(QString::fromStdString(rig.starts.constLast().value("force_video_codec", std::string())), QStringLiteral("H264"));
+}
+
+// All settings go into the start request only on players that say so in their product info.
+QCoro::Task<> atomicConfig()
+{
+    ProviderRig rig(kHost, nextPort());
+    for (const auto &[platform, protocol, expected] : std::vector<std::tuple<QString, int, bool>>{
+             {QStringLiteral("rk3576"), 2, true}, {QStringLiteral("RK3576"), 3, true},
+             {QStringLiteral("rk3576"), 1, false}, {QStringLiteral("GStreamer"), 2, false}}) {
+        rig.behaviour.setProductInfoFields(platform, QStringLiteral("Low_Latency"), protocol);
+        rig.ws.disconnect();
+        VH_CO_VERIFY(co_await rig.connectWebSocket());
+        const auto info = co_await rig.ws.resolveDeviceProductInfo();
+        VH_CO_VERIFY(info.has_value());
+        VH_CO_COMPARE(rig.provider.supportsAtomicScreenMirrorConfig(), expected);
+    }
+}
+
+} // namespace
+
+class RemoteControlHealthTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void foregroundResumeTest() { vhtest::runCoro(foregroundResume, vhtest::waitBudget(30000)); }
+    void watchdogTest() { vhtest::runCoro(watchdog, vhtest::waitBudget(30000)); }
+    void atomicConfigTest() { vhtest::runCoro(atomicConfig, vhtest::waitBudget(20000)); }
+};
+
+VH_TEST_CLASS(RemoteControlHealthTest)
+
+#include "remote_control_health_test.moc"

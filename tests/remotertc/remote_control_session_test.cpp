@@ -1,0 +1,329 @@
+#include "remote_control_rig.h"
+
+#include <QtTest/QtTest>
+
+using Json = nlohmann::ordered_json;
+using remotetest::ProviderRig;
+using remotetest::waitUntil;
+
+// The session state machine on test time: starts, the restart queue, automatic recovery, the
+// H.264 fallback, device reports, the ICE table and the stop.
+namespace {
+
+const QString kHost = QStringLiteral("127.0.144.1");
+quint16 nextPort()
+{
+    static quint16 port = 5300;
+    return port++;
+}
+
+Json profile(int width, int fps = 30)
+{
+    return Json{{"width", width}, {"height", width / 2}, {"capture_fps", fps}};
+}
+
+QCoro::Task<> startRules()
+{
+    // Without the WebSocket a start fails with the reason the page shows.
+    {
+        ProviderRig rig(kHost, nextPort());
+        const bool ok = co_await rig.start();
+        VH_CO_VERIFY(!ok);
+        VH_CO_COMPARE(rig.provider.state(), RemoteControlState::error);
+        VH_CO_COMPARE(rig.provider.errorMessage(), std::optional<QString>(QStringLiteral("设备未连接，请先在主页面连接设备")));
+    }
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    rig.answerStart = false; // the first start hangs in its wait
+    bool firstDone = false;
+    [](ProviderRig *r, bool *done) -> QCoro::Task<> {
+        co_await r->start(profile(1280));
+        *done = true;
+    }(&rig, &firstDone);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 1; }));
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::connecting);
+    const bool second = co_await rig.start();
+    VH_CO_VERIFY(!second); // refused at once while connecting
+    rig.reply("start_webrtc_fail", rig.withSession({{"message", "busy"}}));
+    VH_CO_VERIFY(co_await waitUntil([&] { return firstDone; }));
+    VH_CO_VERIFY(rig.provider.errorMessage()->startsWith(QStringLiteral("WebRTC连接启动失败: ")));
+
+    // A start during a restart joins it and leaves the counters alone.
+    rig.answerStart = true;
+    const bool streaming = co_await rig.streaming(profile(1280));
+    VH_CO_VERIFY(streaming);
+    rig.provider._requestH265Fallback(QStringLiteral("ignored")); // H.264: nothing happens
+    VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    rig.answerAnswer = false;
+    bool restartResult = true;
+    [](ProviderRig *r, bool *result) -> QCoro::Task<> {
+        *result = co_await r->provider.restartRemoteControl(std::nullopt, QStringLiteral("test_restart"));
+    }(&rig, &restartResult);
+    VH_CO_VERIFY(rig.provider.isRestarting());
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 3 && rig.count("answer") == 2; }));
+    const int attempts = rig.provider.automaticRecoveryAttempts();
+    bool joinedDone = false;
+    bool joined = true;
+    [](ProviderRig *r, bool *result, bool *done) -> QCoro::Task<> {
+        *result = co_await r->provider.startRemoteControl();
+        *done = true;
+    }(&rig, &joined, &joinedDone);
+    rig.reply("answer_fail", rig.withSession({{"message", "no"}}));
+    VH_CO_VERIFY(co_await waitUntil([&] { return joinedDone; }, 5000));
+    VH_CO_VERIFY(!joined);
+    VH_CO_VERIFY(!restartResult);
+    VH_CO_COMPARE(rig.starts.size(), 3); // the joined start sent nothing of its own
+    VH_CO_COMPARE(rig.provider.automaticRecoveryAttempts(), attempts);
+    VH_CO_VERIFY(!rig.provider.isRestarting());
+}
+
+QCoro::Task<> restartQueue()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
+    rig.answerStart = false;
+    bool done = false;
+    [](ProviderRig *r, bool *d) -> QCoro::Task<> {
+        co_await r->provider.restartRemoteControl(profile(1280, 60), QStringLiteral("profile_a"));
+        *d = true;
+    }(&rig, &done);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2; }));
+    // Three more configurations while it runs: only the last is applied, with its own reason;
+    // one without a configuration and one equal to the one in flight only join.
+    for (const auto &[config, reason] : std::vector<std::pair<std::optional<Json>, QString>>{
+             {profile(1792), QStringLiteral("profile_b")},
+             {std::nullopt, QStringLiteral("no_config")},
+             {profile(1280, 60), QStringLiteral("same_config")},
+             {profile(960), QStringLiteral("profile_c")}})
+        rig.provider.restartRemoteControl(config, reason);
+    rig.answerStart = true;
+    rig.reply("start_webrtc_fail", rig.withSession({{"message", "busy"}}));
+    VH_CO_VERIFY(co_await waitUntil([&] { return done; }, 5000));
+    VH_CO_COMPARE(rig.starts.size(), 3);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("profile_c"));
+    VH_CO_COMPARE(rig.starts.constLast()["config"]["width"].get<int>(), 960);
+
+    // The same configuration again only joins: no further start.
+    rig.answerStart = false;
+    done = false;
+    [](ProviderRig *r, bool *d) -> QCoro::Task<> {
+        co_await r->provider.restartRemoteControl(profile(640), QStringLiteral("p1"));
+        *d = true;
+    }(&rig, &done);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 4; }));
+    rig.provider.restartRemoteControl(profile(640), QStringLiteral("p1_again"));
+    rig.reply("start_webrtc_fail", rig.withSession({{"message", "busy"}}));
+    VH_CO_VERIFY(co_await waitUntil([&] { return done; }, 5000));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    VH_CO_COMPARE(rig.starts.size(), 4);
+}
+
+QCoro::Task<> automaticRecoveryLimit()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.start(profile(1280)));
+    auto recovered = [&](int starts) {
+        return waitUntil([&rig, starts] { return rig.starts.size() == starts && !rig.provider.isRestarting(); });
+    };
+    // No first frame in 14 s: a recovery with the remembered config.
+    co_await rig.advance(14000);
+    VH_CO_VERIFY(co_await recovered(2));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_first_frame_timeout"));
+    VH_CO_COMPARE(rig.starts.constLast()["config"]["width"].get<int>(), 1280);
+    VH_CO_COMPARE(rig.provider.automaticRecoveryAttempts(), 1);
+    // A first frame gives two attempts again: two more recoveries, then the error.
+    rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    rig.provider.markFirstFrameRendered();
+    VH_CO_COMPARE(rig.provider.automaticRecoveryAttempts(), 0);
+    VH_CO_VERIFY(co_await rig.provider.restartRemoteControl(std::nullopt, QStringLiteral("user")));
+    for (int starts : {4, 5}) {
+        co_await rig.advance(14000);
+        VH_CO_VERIFY(co_await recovered(starts));
+        VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_first_frame_timeout"));
+    }
+    co_await rig.advance(14000);
+    VH_CO_COMPARE(rig.provider.errorMessage(), std::optional<QString>(QStringLiteral("同屏自动恢复失败，请退出后重新进入同屏")));
+    co_await rig.advance(30000);
+    VH_CO_COMPARE(rig.starts.size(), 5);
+
+    // A restart that fails is retried 3 s later; the second failure ends with the error.
+    ProviderRig failing(kHost, nextPort());
+    VH_CO_VERIFY(co_await failing.connectWebSocket());
+    VH_CO_VERIFY(co_await failing.start(profile(1280)));
+    failing.failStart = true;
+    co_await failing.advance(14000);
+    VH_CO_VERIFY(co_await waitUntil([&] { return failing.starts.size() == 2 && !failing.provider.isRestarting(); }));
+    co_await failing.advance(2900);
+    VH_CO_COMPARE(failing.starts.size(), 2);
+    co_await failing.advance(100);
+    VH_CO_VERIFY(co_await waitUntil([&] { return failing.starts.size() == 3 && !failing.provider.isRestarting(); }));
+    VH_CO_COMPARE(failing.provider.state(), RemoteControlState::error);
+    co_await failing.advance(10000);
+    VH_CO_COMPARE(failing.starts.size(), 3);
+}
+
+QCoro::Task<> h264Fallback()
+{
+    // Each way in falls back once and rebuilds with H.264 forced.
+    enum class Trigger { negotiation, firstFrame, device };
+    for (Trigger trigger : {Trigger::negotiation, Trigger::firstFrame, Trigger::device}) {
+        ProviderRig rig(kHost, nextPort());
+        rig.h265 = true;
+        VH_CO_VERIFY(co_await rig.connectWebSocket());
+        if (trigger == Trigger::negotiation) {
+            rig.answerAnswer = false;
+            bool done = false;
+            bool ok = false;
+            [](ProviderRig *r, bool *result, bool *d) -> QCoro::Task<> {
+                *result = co_await r->start(profile(1280));
+                *d = true;
+            }(&rig, &ok, &done);
+            VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("answer") == 1; }));
+            rig.answerAnswer = true;
+            rig.reply("answer_fail", rig.withSession({{"message", "decoder"}}));
+            VH_CO_VERIFY(co_await waitUntil([&] { return done; }, 5000));
+            VH_CO_VERIFY(ok);
+            VH_CO_COMPARE(rig.lastReason(), QStringLiteral("codec_fallback_negotiation_failure"));
+        } else {
+            VH_CO_VERIFY(co_await rig.start(profile(1280)));
+            VH_CO_COMPARE(rig.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
+            if (trigger == Trigger::firstFrame) {
+                co_await rig.advance(7900);
+                VH_CO_COMPARE(rig.starts.size(), 1);
+                co_await rig.advance(100); // 8 s on H.265
+            } else {
+                // Another session's request does nothing; this session's waits its delay.
+                rig.reply("codec_fallback_required", {{"failed_video_codec", "H265"}, {"retry_after_ms", 0}, {"session_id", "other"}});
+                co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+                rig.reply("codec_fallback_required", rig.withSession({{"failed_video_codec", "H265"}, {"retry_after_ms", 500}}));
+                VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.h264FallbackApplied(); }));
+                co_await rig.advance(500);
+            }
+            VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+            VH_CO_VERIFY(rig.lastReason().startsWith(QStringLiteral("codec_fallback_")));
+        }
+        const Json last = rig.starts.constLast();
+        VH_CO_COMPARE(QString::fromStdString(last.value("force_video_codec", std::string())), QStringLiteral("H264"));
+        VH_CO_COMPARE(last["config"]["width"].get<int>(), 1280);
+        VH_CO_COMPARE(QString::fromStdString((*rig.provider.lastInitialConfig())["force_video_codec"].get<std::string>()),
+            QStringLiteral("H264"));
+        VH_CO_COMPARE(rig.provider.webRtcService()->activeVideoCodec, QStringLiteral("H264"));
+        // Once per start: the next failure is a plain recovery with the forced config.
+        const int before = int(rig.starts.size());
+        rig.reply("codec_fallback_required", rig.withSession({{"failed_video_codec", "H265"}, {"retry_after_ms", 0}}));
+        co_await rig.advance(14000);
+        VH_CO_VERIFY(co_await waitUntil([&] { return int(rig.starts.size()) == before + 1 && !rig.provider.isRestarting(); }));
+        VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_first_frame_timeout"));
+        VH_CO_COMPARE(QString::fromStdString(rig.starts.constLast().value("force_video_codec", std::string())), QStringLiteral("H264"));
+    }
+}
+
+QCoro::Task<> deviceCaptureFailure()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
+    rig.reply("capture_failed", {{"retry_after_ms", 2000}, {"message", "x"}, {"session_id", "another"}});
+    rig.reply("capture_failed", rig.withSession({{"retry_after_ms", 2000}}));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_await rig.advance(1990);
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    co_await rig.advance(10);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2; }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_device_capture_first_frame_timeout"));
+}
+
+QCoro::Task<> connectionTimeout()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.start(profile(1280)));
+    QList<std::pair<RemoteControlState, std::optional<QString>>> seen;
+    QObject::connect(&rig.provider, &RemoteControlProvider::changed, &rig.provider,
+        [&] { seen.append({rig.provider.state(), rig.provider.errorMessage()}); });
+    co_await rig.advance(10000);
+    VH_CO_COMPARE(seen.size(), 2);
+    VH_CO_COMPARE(seen[0].first, RemoteControlState::error);
+    VH_CO_COMPARE(seen[0].second, std::optional<QString>(QStringLiteral("连接超时，设备不支持远程控制功能或网络异常")));
+    VH_CO_COMPARE(seen[1].first, RemoteControlState::disconnected);
+    VH_CO_COMPARE(rig.provider.errorMessage(), std::nullopt);
+    // A stream in time keeps it away.
+    ProviderRig ok(kHost, nextPort());
+    VH_CO_VERIFY(co_await ok.connectWebSocket());
+    VH_CO_VERIFY(co_await ok.start(profile(1280)));
+    ok.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return ok.provider.state() == RemoteControlState::connected; }));
+    co_await ok.advance(10000);
+    VH_CO_COMPARE(ok.provider.state(), RemoteControlState::connected);
+}
+
+QCoro::Task<> iceTable()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
+    auto ice = [&](RtcIceConnectionState s) { rig.pc().setStates(RtcPeerConnectionState::Connected, s); };
+    // Disconnected, then checking within 5 s: nothing.
+    ice(RtcIceConnectionState::Disconnected);
+    co_await rig.advance(4000);
+    ice(RtcIceConnectionState::Checking);
+    co_await rig.advance(5000);
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    // Disconnected for 5 s with the session unhealthy: a recovery.
+    ice(RtcIceConnectionState::Disconnected);
+    co_await rig.advance(5000);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_ice_disconnected_timeout"));
+    // Failed and closed recover at once.
+    for (const auto &[state, reason] : std::vector<std::pair<RtcIceConnectionState, QString>>{
+             {RtcIceConnectionState::Failed, QStringLiteral("automatic_ice_failed")},
+             {RtcIceConnectionState::Closed, QStringLiteral("automatic_ice_closed")}}) {
+        const int before = int(rig.starts.size());
+        rig.connectMedia();
+        VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+        rig.provider.markFirstFrameRendered();
+        ice(state);
+        co_await rig.advance(0);
+        VH_CO_VERIFY(co_await waitUntil([&] { return int(rig.starts.size()) == before + 1 && !rig.provider.isRestarting(); }));
+        VH_CO_COMPARE(rig.lastReason(), reason);
+    }
+}
+
+QCoro::Task<> stopKeep()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
+    co_await rig.provider._stopRemoteControlAndWait(true);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::disconnected);
+    VH_CO_VERIFY(rig.provider.sessionActive());
+    VH_CO_VERIFY(rig.provider.resumePending());
+    VH_CO_COMPARE(rig.provider.remoteStream(), nullptr);
+    VH_CO_COMPARE(rig.timers->active(), 0); // every session timer went with it
+    co_await rig.provider._stopRemoteControlAndWait(false);
+    VH_CO_VERIFY(!rig.provider.sessionActive());
+    VH_CO_VERIFY(!rig.provider.resumePending());
+}
+
+} // namespace
+
+class RemoteControlSessionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startRulesTest() { vhtest::runCoro(startRules, vhtest::waitBudget(30000)); }
+    void restartQueueTest() { vhtest::runCoro(restartQueue, vhtest::waitBudget(30000)); }
+    void automaticRecoveryLimitTest() { vhtest::runCoro(automaticRecoveryLimit, vhtest::waitBudget(30000)); }
+    void h264FallbackTest() { vhtest::runCoro(h264Fallback, vhtest::waitBudget(60000)); }
+    void deviceCaptureFailureTest() { vhtest::runCoro(deviceCaptureFailure, vhtest::waitBudget(20000)); }
+    void connectionTimeoutTest() { vhtest::runCoro(connectionTimeout, vhtest::waitBudget(20000)); }
+    void iceTableTest() { vhtest::runCoro(iceTable, vhtest::waitBudget(30000)); }
+    void stopKeepTest() { vhtest::runCoro(stopKeep, vhtest::waitBudget(20000)); }
+};
+
+VH_TEST_CLASS(RemoteControlSessionTest)
+
+#include "remote_control_session_test.moc"

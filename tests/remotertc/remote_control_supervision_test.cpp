@@ -1,0 +1,178 @@
+#include "remote_control_rig.h"
+
+#include <QtTest/QtTest>
+
+using Json = nlohmann::ordered_json;
+using remotetest::ProviderRig;
+using remotetest::waitUntil;
+
+// WebSocket supervision, the first-frame acknowledgement and the player's touch and input
+// messages, through the simulator's WebSocket on test time.
+namespace {
+
+const QString kHost = QStringLiteral("127.0.144.2");
+const QString kOtherHost = QStringLiteral("127.0.144.3");
+quint16 nextPort()
+{
+    static quint16 port = 5330;
+    return port++;
+}
+
+const Json kProfile{{"width", 1280}, {"height", 640}};
+
+QCoro::Task<> shortLoss()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(kProfile));
+    co_await rig.advance(1000);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("first_frame_rendered") == 3; })); // three, 500 ms apart
+    co_await rig.advance(5000);
+    VH_CO_COMPARE(rig.count("first_frame_rendered"), 3);
+    const int settingsRequests = rig.count("getDeviceSettingsInfo");
+
+    VH_CO_VERIFY(co_await rig.dropWebSocket());
+    for (int i = 0; i < 5; ++i) { // the video goes on meanwhile
+        rig.provider.webRtcService()->markVideoFrameRendered();
+        co_await rig.advance(1000);
+    }
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    VH_CO_VERIFY(rig.provider.remoteStream() != nullptr);
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("first_frame_rendered") == 4; }));
+    rig.provider.webRtcService()->markVideoFrameRendered();
+    co_await rig.advance(1000);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("first_frame_rendered") == 6; })); // a new burst of three
+    co_await rig.advance(10000);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    VH_CO_COMPARE(rig.count("getDeviceSettingsInfo"), settingsRequests + 1); // asked at every connect
+}
+
+QCoro::Task<> longLoss(bool background)
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(kProfile));
+    VH_CO_VERIFY(co_await rig.dropWebSocket());
+    if (background)
+        rig.provider.setAppForeground(false);
+    co_await rig.advance(10000);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming); // the 200 ms re-check first
+    co_await rig.advance(200);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::disconnected; }));
+    VH_CO_VERIFY(rig.provider.sessionActive());
+    VH_CO_VERIFY(rig.provider.resumePending());
+    VH_CO_COMPARE(rig.provider.remoteStream(), nullptr);
+
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    if (background) {
+        VH_CO_COMPARE(rig.starts.size(), 1); // deferred until the foreground
+        VH_CO_VERIFY(rig.provider.resumePending());
+        const bool usable = co_await rig.provider.resumeAfterAppForeground(false);
+        VH_CO_VERIFY(usable);
+    }
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+    VH_CO_COMPARE(rig.starts.constLast()["config"]["width"].get<int>(), 1280);
+}
+
+QCoro::Task<> anotherHost()
+{
+    ProviderRig rig(kHost, nextPort());
+    devicesim::DeviceSimulator other(ProviderRig::config(kOtherHost, rig.port));
+    VH_CO_VERIFY(other.start());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.streaming(kProfile));
+    VH_CO_VERIFY(co_await rig.dropWebSocket());
+    VH_CO_VERIFY(co_await rig.ws.connect(QStringLiteral("ws://%1:%2").arg(kOtherHost).arg(rig.port)));
+    co_await rig.advance(10200);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    // Connected, but to another player: no resume, nothing sent there.
+    VH_CO_VERIFY(rig.provider.resumePending());
+    VH_CO_COMPARE(rig.starts.size(), 1);
+    VH_CO_VERIFY(!rig.provider.sendWebSocketMessage(QStringLiteral(R"({"type":"x"})")));
+    for (const QString &text : other.webSocketMessages())
+        VH_CO_VERIFY2(!text.contains(QStringLiteral("getDeviceSettingsInfo")) && !text.contains(QStringLiteral("phoneControllerDeviceScreen")),
+            qPrintable(text));
+    rig.ws.disconnect();
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); }));
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+}
+
+QCoro::Task<> touchMessages()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_COMPARE(rig.provider.streamingHealthDescription(), QStringLiteral("provider=uninitialized"));
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.start(kProfile));
+    auto channel = rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    VH_CO_VERIFY(channel->sent.constFirst().contains(QStringLiteral("\"touch_init\""))); // sent when the channel opened
+    VH_CO_VERIFY(rig.provider.streamingHealthDescription().startsWith(
+        QStringLiteral("state=RemoteControlState.connected, stream=true, webSocket=true, touchReady=false, webrtc=peer=")));
+
+    int notifications = 0;
+    QObject::connect(&rig.provider, &RemoteControlProvider::changed, &rig.provider, [&] { ++notifications; });
+    // The size belongs to the session's player, named here as the user typed it.
+    rig.ws.setSessionTargetHost(QStringLiteral("Player-A.Local"), QStringLiteral("dev"));
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}, {"rotation", 90}});
+    rig.ws.setSessionTargetHost(kHost, QStringLiteral("dev"));
+    VH_CO_VERIFY(rig.provider.touchReady());
+    VH_CO_COMPARE(rig.provider.deviceTouchWidth(), 1920.0);
+    VH_CO_COMPARE(notifications, 1);
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}});
+    VH_CO_COMPARE(notifications, 1); // nothing changed
+
+    // Focus: a repeated focus counts, a repeated blur does not.
+    const int revision = rig.provider.inputFocusRevision();
+    rig.deviceChannel(channel, {{"type", "input_focus"}, {"field_id", "search"}});
+    rig.deviceChannel(channel, {{"type", "input_focus"}, {"field_id", "search"}});
+    VH_CO_COMPARE(rig.provider.inputFocusRevision(), revision + 2);
+    VH_CO_COMPARE(rig.provider.focusedInputFieldId(), std::optional<QString>(QStringLiteral("search")));
+    rig.deviceChannel(channel, {{"type", "input_blur"}});
+    rig.deviceChannel(channel, {{"type", "input_blur"}});
+    VH_CO_COMPARE(rig.provider.inputFocusRevision(), revision + 3);
+    VH_CO_VERIFY(!rig.provider.isDeviceInputFocused());
+    VH_CO_COMPARE(rig.provider.focusedInputFieldId(), std::nullopt);
+    const int before = notifications;
+    rig.deviceChannel(channel, {{"type", "touch_unknown"}, {"secret", "x"}});
+    VH_CO_COMPARE(notifications, before); // only logged
+
+    // The player cancels: touch-ready goes, and the next down asks again.
+    rig.deviceChannel(channel, {{"type", "touch_cancel"}});
+    VH_CO_VERIFY(!rig.provider.touchReady());
+    const auto inits = [&] { return channel->sent.filter(QStringLiteral("\"touch_init\"")).size(); };
+    const qsizetype sentInits = inits();
+    co_await rig.advance(400);
+    rig.provider.sendTouchEvent({1, TouchStreamAction::down, 10, 10, rig.timers->t});
+    VH_CO_COMPARE(inits(), sentInits + 1);
+
+    // The size is remembered for this player in any letter case, and only for it.
+    co_await rig.provider._stopRemoteControlAndWait(false);
+    VH_CO_COMPARE(rig.provider.deviceTouchWidth(), 0.0);
+    rig.ws.setSessionTargetHost(QStringLiteral("player-a.LOCAL"), QStringLiteral("dev"));
+    VH_CO_COMPARE(rig.provider.captureGeometryWidth(), 1920.0);
+    VH_CO_COMPARE(rig.provider.captureGeometryHeight(), 1080.0);
+    rig.ws.setSessionTargetHost(kOtherHost, QStringLiteral("dev2"));
+    VH_CO_COMPARE(rig.provider.captureGeometryWidth(), 0.0);
+    VH_CO_COMPARE(rig.provider.captureGeometryHeight(), 0.0);
+}
+
+} // namespace
+
+class RemoteControlSupervisionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shortLossTest() { vhtest::runCoro(shortLoss, vhtest::waitBudget(30000)); }
+    void longLossTest() { vhtest::runCoro([] { return longLoss(false); }, vhtest::waitBudget(30000)); }
+    void longLossInBackgroundTest() { vhtest::runCoro([] { return longLoss(true); }, vhtest::waitBudget(30000)); }
+    void anotherHostTest() { vhtest::runCoro(anotherHost, vhtest::waitBudget(30000)); }
+    void touchMessagesTest() { vhtest::runCoro(touchMessages, vhtest::waitBudget(30000)); }
+};
+
+VH_TEST_CLASS(RemoteControlSupervisionTest)
+
+#include "remote_control_supervision_test.moc"
