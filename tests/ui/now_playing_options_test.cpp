@@ -218,7 +218,6 @@ private Q_SLOTS:
     // Add to the play queue: over HTTP; a refusal there falls back to the WebSocket frame.
     void addToQueue()
     {
-        QSKIP("The rig's refused HTTP append does not reach the app as a refusal yet; kept until the rig is finished.");
         QVERIFY(runCommand([this] { screen->_handleMusicOption(QStringLiteral("add_to_playlist"), libraryModel(2)); }));
         QCOMPARE(screen->lastMessage(), S::of(screen).addedToPlayQueue());
         const QList<devicesim::RecordedRequest> adds = sim->requests(QStringLiteral("/music/list/add/local"));
@@ -230,9 +229,10 @@ private Q_SLOTS:
         const qsizetype frames = sim->webSocketMessages().size();
         QVERIFY(runCommand([this] { screen->_handleMusicOption(QStringLiteral("add_to_playlist"), libraryModel(3)); }));
         QCOMPARE(screen->lastMessage(), S::of(screen).addedToPlayQueue());
-        const QStringList sent = sim->webSocketMessages().mid(frames);
-        QVERIFY2(!sent.filter(QStringLiteral("add_music_list")).isEmpty(), qPrintable(sent.join(u'\n')));
-        QVERIFY(!sent.filter(song(3).path).isEmpty());
+        // The frame reaches the player a moment after the app sent it.
+        QTRY_VERIFY_WITH_TIMEOUT(!sim->webSocketMessages().mid(frames).filter(QStringLiteral("add_music_list")).isEmpty(),
+                                 vhtest::waitBudget(5000));
+        QVERIFY(!sim->webSocketMessages().mid(frames).filter(song(3).path).isEmpty());
 
         // Without the HTTP main connection nothing is sent.
         connection->setState(rig.player(), false, false, false);
@@ -245,7 +245,6 @@ private Q_SLOTS:
     // the chosen one over HTTP; with only the WebSocket up the frame is sent.
     void addToPlaylist()
     {
-        QSKIP("The rig does not list the player's playlists yet; kept until the rig is finished.");
         QSignalSpy finished(screen.data(), &MusicScreen::commandFinished);
         screen->_handleMusicOption(QStringLiteral("add_to_custom_playlist"), libraryModel(2));
         QTRY_VERIFY_WITH_TIMEOUT(top<PlaylistSelectionBottomSheet>() && !top<PlaylistSelectionBottomSheet>()->isLoading(),
@@ -260,9 +259,9 @@ private Q_SLOTS:
         connection->setState(rig.player(), false, false, false);
         const qsizetype frames = sim->webSocketMessages().size();
         QVERIFY(runCommand([this] { runDetached(screen->_addToSpecificPlaylist(libraryModel(4), 7), QStringLiteral("test")); }));
-        const QStringList sent = sim->webSocketMessages().mid(frames);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim->webSocketMessages().mid(frames).filter(song(4).path).isEmpty(), vhtest::waitBudget(5000));
+        const QStringList sent = sim->webSocketMessages().mid(frames).filter(song(4).path);
         QVERIFY2(!sent.filter(QStringLiteral("add_playlist")).isEmpty(), qPrintable(sent.join(u'\n')));
-        QVERIFY(!sent.filter(song(4).path).isEmpty());
     }
 
     // The details of an app track carry its artwork; rows follow the song; a long path wraps.

@@ -52,6 +52,8 @@ struct NowPlayingSimRig {
         drop();
         sim->http().clearFaults();
         sim->http().clearRequests();
+        // A test that dropped the link cleared the app's device address; each test starts with it.
+        ApiService::instance().setMdnsDevice(player());
         ws = std::make_unique<WebSocketService>();
         ws->setAutoReconnectEnabled(false);
         music = std::make_unique<MusicProvider>(nullptr, ws.get());

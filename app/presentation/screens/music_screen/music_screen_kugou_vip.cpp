@@ -72,8 +72,10 @@ void KugouAuditionVipButton::setBusy(bool busy)
 
 QSize KugouAuditionVipButton::sizeHint() const
 {
-    const QFontMetrics fm(sized(font(), 12, QFont::Normal));
-    return QSize(fm.horizontalAdvance(text()) + 20, fm.height() + 10);
+    // The text's exact advance rounded up, with a pixel of slack, so the painter's own rounding
+    // never elides a text that fits.
+    const QFontMetricsF fm(sized(font(), 12, QFont::Normal));
+    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 22, int(std::ceil(fm.height())) + 10);
 }
 
 void KugouAuditionVipButton::paintEvent(QPaintEvent *)

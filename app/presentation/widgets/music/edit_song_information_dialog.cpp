@@ -328,6 +328,17 @@ void EditSongInformationDialog::applyInset(int pixels)
     updateGeometry();
 }
 
+void EditSongInformationDialog::paintEvent(QPaintEvent *)
+{
+    const ThemePalette p = ThemePalette::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(p.card);
+    const double r = p.sheetRadius;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
+}
+
 QSize EditSongInformationDialog::sizeHint() const
 {
     const int base = m_supportsGenreEditing ? 400 : 320;

@@ -65,6 +65,10 @@ Q_SIGNALS:
     void confirmed(const SongInformationEdit &edit);
     void cancelled();
 
+protected:
+    // The editor's own sheet surface: the theme's card with curved top corners.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refreshGenre();
     void applyInset(int pixels);
