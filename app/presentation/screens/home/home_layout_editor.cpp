@@ -314,6 +314,7 @@ HomeLayoutEditorPage::HomeLayoutEditorPage(const QString &keyPrefix, const QStri
     body->addWidget(m_list);
     body->addStretch(1);
     m_scroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false);
     page->addWidget(m_scroll, 1);
 
     m_lift->setDuration(200);

@@ -587,6 +587,8 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(0);
     m_scroll->setWidget(m_column);
+    // The scroll area fills its widget by default; the page's picture shows through instead.
+    m_column->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<HomeScreen> self(this);

@@ -76,6 +76,7 @@ HomeDirectionLockedHorizontalList::HomeDirectionLockedHorizontalList(const QStri
     m_row->setSpacing(0);
     m_row->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(m_content);
+    m_content->setAutoFillBackground(false);
     m_back->hide();
     m_forward->hide();
     connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });

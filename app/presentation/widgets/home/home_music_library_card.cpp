@@ -99,7 +99,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(HomeCardStyle::font(this, 16));
-        return {11 + (m_play ? 26 : 25) + 4 + fm.horizontalAdvance(text()) + 11, 38};
+        return {11 + (m_play ? 26 : 25) + 4 + fm.horizontalAdvance(text()) + 4 + 11, 38};
     }
 
 protected:
