@@ -1,8 +1,8 @@
 // The whole library from a simulated player in its own process on loopback: every page of
 // 200 songs downloaded through the song-list repository into records, beside the same pages
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
-// machine), and the per-page decode and record cost. Peak memory is measured above the
-// process as it stood before the first download.
+// machine). Peak memory is the highest resident size during a download above the resident size
+// just before it.
 #include "data/models/music_model.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
@@ -21,9 +21,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,27 +37,44 @@ constexpr int kDevicePage = 200;
 const QString kHost = QStringLiteral("127.0.126.10");
 constexpr quint16 kPort = 5000;
 
-double procStatusMb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field) {
-            long kb = 0;
-            status >> kb;
-            return double(kb) / 1024.0;
-        }
-        status.ignore(1 << 20, '\n');
+// The resident size, sampled every millisecond on a thread of its own while a download runs:
+// the kernel's own peak cannot be reset here, so the highest sample stands for the peak.
+class ResidentPeakSampler {
+public:
+    ResidentPeakSampler()
+        : m_thread([this] {
+            while (!m_stop.load()) {
+                m_peakKb.store(std::max(m_peakKb.load(), residentKb()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
     }
-    return 0;
-}
+    ~ResidentPeakSampler() { stop(); }
+    // The peak in megabytes; the sampling ends.
+    double stop()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        m_peakKb.store(std::max(m_peakKb.load(), residentKb()));
+        return double(m_peakKb.load()) / 1024.0;
+    }
 
-// Resets the peak so each run's peak is its own.
-void resetPeakResident()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
+    static long residentKb()
+    {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        long resident = 0;
+        statm >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peakKb{0};
+    std::thread m_thread;
+};
 
 // One simulated player with a library of the given size, in its own process.
 class SimulatorProcess {
@@ -152,13 +174,13 @@ void BM_LibraryIngest(benchmark::State &state)
             const bool appLeg = (leg == 0) == (round % 2 == 0);
             QElapsedTimer clock;
             if (appLeg) {
-                const double before = procStatusMb("VmRSS:");
-                resetPeakResident();
+                const double before = double(ResidentPeakSampler::residentKb()) / 1024.0;
+                ResidentPeakSampler sampler;
                 clock.start();
                 MusicResponse all = QCoro::waitFor(repo.getMusicList(0, songs));
                 app = double(clock.nsecsElapsed()) / 1e9;
                 received = all.data.size();
-                peakAboveMb.push_back(procStatusMb("VmHWM:") - before);
+                peakAboveMb.push_back(sampler.stop() - before);
                 benchmark::DoNotOptimize(all);
             } else {
                 clock.start();

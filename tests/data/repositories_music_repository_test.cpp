@@ -199,6 +199,54 @@ private Q_SLOTS:
         QCOMPARE(notObject.code, qint64(-1));
     }
 
+    void entryCountReadAheadOfTheDecode_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("entries"); // -1: not shaped as a song-list reply
+        QTest::newRow("empty list") << QByteArray("{\"code\":1,\"data\":[]}") << 0;
+        QTest::newRow("after other members") << QByteArray("{\"code\":1,\"message\":\"ok\",\"data\":[{},{},{}]}") << 3;
+        QTest::newRow("first member") << QByteArray("{\"data\":[1,\"a\",null],\"code\":1}") << 3;
+        QTest::newRow("brackets and quotes inside strings")
+            << QByteArray("{\"data\":[{\"name\":\"a]},\\\"[{\"},{\"tags\":[1,[2,{\"x\":\"}\"}]]}]}") << 2;
+        QTest::newRow("blanks everywhere") << QByteArray(" {\n \"data\" :\t[ {} ,\r\n {} ] } ") << 2;
+        QTest::newRow("a key that only ends in data") << QByteArray("{\"x\\\"data\":[1],\"data\":[{}]}") << 1;
+        QTest::newRow("no data") << QByteArray("{\"code\":1,\"message\":\"ok\"}") << -1;
+        QTest::newRow("data not a list") << QByteArray("{\"data\":{\"a\":1}}") << -1;
+        QTest::newRow("not an object") << QByteArray("[{\"data\":[]}]") << -1;
+        QTest::newRow("cut off in the list") << QByteArray("{\"data\":[{\"a\":1},") << -1;
+        QTest::newRow("cut off in a string") << QByteArray("{\"data\":[\"abc\\") << -1;
+        QTest::newRow("empty text") << QByteArray() << -1;
+    }
+    void entryCountReadAheadOfTheDecode()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, entries);
+        const std::optional<qsizetype> counted = MusicRepository::devicePageEntryCount(text);
+        QCOMPARE(counted ? int(*counted) : -1, entries);
+    }
+
+    void aPageThatFailsToDecodeEndsTheReadAfterThePageAskedAhead()
+    {
+        // Every page holds 200 entries, one of them not UTF-8: the next page was already asked
+        // for when the first fails, and is waited out; the read fails as a whole.
+        startSim(1000);
+        QByteArray body = "{\"code\":1,\"message\":\"ok\",\"data\":[";
+        for (int i = 0; i < 200; ++i)
+            body += (i ? QByteArray(",") : QByteArray()) + "{\"name\":\"t" + QByteArray::number(i)
+                    + (i == 7 ? QByteArray("\xff") : QByteArray()) + "\",\"path\":\"/m/a.flac\"}";
+        body += "]}";
+        sim->setFault(QStringLiteral("/music/music_list"), devicesim::Fault::withBody(body));
+        MusicRepository repo;
+        MusicResponse result;
+        VH_RUN_CORO(fetch(repo, 0, 1000, std::nullopt, result));
+        QCOMPARE(result.code, qint64(-1));
+        QVERIFY(result.data.isEmpty());
+        QList<int> asked;
+        for (const auto &[p, size] : pagesAsked(*sim))
+            asked.append(p);
+        QCOMPARE(asked, QList<int>({0, 1}));
+    }
+
     void cancellationReachesTheCaller()
     {
         startSim(10);

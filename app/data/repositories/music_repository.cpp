@@ -1,5 +1,6 @@
 #include "data/repositories/music_repository.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -31,9 +32,184 @@ MusicRepository &MusicRepository::instance()
     return repository;
 }
 
-MusicRepository::MusicRepository()
-    : m_fetcher(&MusicRepository::requestMusicListPage)
+MusicRepository::MusicRepository() = default;
+
+// One device page as it came back: decoded already (a scripted request), or the device client's
+// body still to be decoded.
+struct MusicRepository::StagedPage {
+    std::optional<Json> decoded;
+    ApiService::MusicListBody body;
+};
+
+namespace {
+
+using StagedTask = QCoro::Task<MusicRepository::StagedPage>;
+
+// Whether a page may hold a whole device page, known before it is decoded; only then is the
+// next page asked for at once. A wrong guess costs the overlap, or one request that is waited
+// out and dropped, never a result.
+bool mayBeFullPage(const MusicRepository::StagedPage &page)
 {
+    if (page.decoded) {
+        if (!page.decoded->is_object())
+            return false;
+        const auto code = page.decoded->find("code");
+        const auto data = page.decoded->find("data");
+        return code != page.decoded->end() && *code == 1 && data != page.decoded->end() && data->is_array()
+               && data->size() >= size_t(MusicRepository::kDevicePageLimit);
+    }
+    const std::optional<qsizetype> entries = MusicRepository::devicePageEntryCount(page.body.bytes);
+    return entries && *entries >= MusicRepository::kDevicePageLimit;
+}
+
+// A device page read into its reply: none and the reply's text when it is not an object.
+struct PageRead {
+    std::optional<MusicResponse> reply;
+    QString notAnObject;
+    std::exception_ptr failure;
+};
+
+void readPage(const Json &reply, PageRead &out)
+{
+    try {
+        if (reply.is_object())
+            out.reply = MusicResponse::fromJson(reply);
+        else
+            out.notAnObject = dumpForLog(reply);
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
+
+// The device client's pages are decoded and read on a worker thread; a reader's failure is
+// kept for the caller, which checks its cancellation first.
+QCoro::Task<PageRead> decodePage(MusicRepository::StagedPage page)
+{
+    PageRead read;
+    if (page.decoded) {
+        readPage(*page.decoded, read);
+        co_return read;
+    }
+    co_await ApiService::instance().decodeMusicListBody(std::move(page.body), [&read](Json &reply) { readPage(reply, read); });
+    co_return read;
+}
+
+// A page asked for ahead that is not wanted after all: waited out, whatever it ends in.
+QCoro::Task<> dropPageAhead(std::optional<StagedTask> &ahead)
+{
+    if (!ahead)
+        co_return;
+    try {
+        co_await std::move(*ahead);
+    } catch (...) {
+    }
+    ahead.reset();
+}
+
+} // namespace
+
+std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray &json)
+{
+    const char *p = json.constData();
+    const char *const end = p + json.size();
+    const auto isBlank = [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t'; };
+    const auto skipBlanks = [&] {
+        while (p < end && isBlank(*p))
+            ++p;
+    };
+    // From an opening quote to past its closing one; false when the text ends first.
+    const auto skipString = [&]() -> bool {
+        ++p;
+        while (p < end) {
+            const char ch = *p++;
+            if (ch == '\\') {
+                if (p == end)
+                    return false;
+                ++p;
+            } else if (ch == '"') {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Past one value; containers are matched by their brackets only.
+    const auto skipValue = [&]() -> bool {
+        skipBlanks();
+        if (p >= end)
+            return false;
+        if (*p == '"')
+            return skipString();
+        if (*p == '{' || *p == '[') {
+            int depth = 0;
+            while (p < end) {
+                const char ch = *p;
+                if (ch == '"') {
+                    if (!skipString())
+                        return false;
+                    continue;
+                }
+                ++p;
+                if (ch == '{' || ch == '[')
+                    ++depth;
+                else if ((ch == '}' || ch == ']') && --depth == 0)
+                    return true;
+            }
+            return false;
+        }
+        const char *start = p;
+        while (p < end && *p != ',' && *p != '}' && *p != ']' && !isBlank(*p))
+            ++p;
+        return p > start;
+    };
+
+    skipBlanks();
+    if (p >= end || *p != '{')
+        return std::nullopt;
+    ++p;
+    while (true) {
+        skipBlanks();
+        if (p >= end || *p != '"')
+            return std::nullopt;
+        const char *keyStart = p + 1;
+        if (!skipString())
+            return std::nullopt;
+        const std::string_view key(keyStart, size_t(p - 1 - keyStart));
+        skipBlanks();
+        if (p >= end || *p != ':')
+            return std::nullopt;
+        ++p;
+        skipBlanks();
+        if (key == "data") {
+            if (p >= end || *p != '[')
+                return std::nullopt;
+            ++p;
+            skipBlanks();
+            if (p < end && *p == ']')
+                return 0;
+            qsizetype count = 0;
+            while (true) {
+                if (!skipValue())
+                    return std::nullopt;
+                ++count;
+                skipBlanks();
+                if (p < end && *p == ',') {
+                    ++p;
+                    continue;
+                }
+                if (p < end && *p == ']')
+                    return count;
+                return std::nullopt;
+            }
+        }
+        if (!skipValue())
+            return std::nullopt;
+        skipBlanks();
+        if (p < end && *p == ',') {
+            ++p;
+            continue;
+        }
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<> MusicRepository::initialize()
@@ -55,16 +231,23 @@ void MusicRepository::_throwIfCancelled(const std::optional<CancelToken> &token)
         throw token->cancellationError();
 }
 
-QCoro::Task<Json> MusicRepository::requestMusicListPage(std::optional<CancelToken> cancelToken, int page, int pageSize,
-                                                        std::optional<QString> sortType)
+QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::optional<CancelToken> cancelToken, int page,
+                                                                       int pageSize, std::optional<QString> sortType)
 {
-    co_return co_await ApiService::instance().getMusicList(page, pageSize, sortType, cancelToken);
+    StagedPage staged;
+    if (m_fetcher) {
+        Json reply = co_await m_fetcher(cancelToken, page, pageSize, sortType);
+        staged.decoded = std::move(reply);
+    } else {
+        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken);
+    }
+    co_return staged;
 }
 
 QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize, std::optional<QString> sortType,
                                                          std::optional<CancelToken> cancelToken)
 {
-    if (!_initialized || !m_fetcher)
+    if (!_initialized)
         throw StateError(kNotInitialized);
     try {
         _throwIfCancelled(cancelToken);
@@ -78,16 +261,21 @@ QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize,
         else
             LogUtils::d(QStringLiteral("MusicRepository: 未获取到设备SN码，继续通过HTTP获取音乐列表"));
 
-        if (pageSize > kDevicePageLimit)
-            co_return co_await _getMusicListInChunks(page, pageSize, sortType, cancelToken);
+        if (pageSize > kDevicePageLimit) {
+            MusicResponse merged = co_await _getMusicListInChunks(page, pageSize, sortType, cancelToken);
+            co_return merged;
+        }
 
-        const Json reply = co_await m_fetcher(cancelToken, page, pageSize, sortType);
+        StagedPage staged = co_await _requestPage(cancelToken, page, pageSize, sortType);
+        PageRead read = co_await decodePage(std::move(staged));
         _throwIfCancelled(cancelToken);
-        if (!reply.is_object()) {
-            LogUtils::d(QStringLiteral("响应格式不正确: ") + dumpForLog(reply));
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        if (!read.reply) {
+            LogUtils::d(QStringLiteral("响应格式不正确: ") + read.notAnObject);
             co_return MusicResponse::defaultValue();
         }
-        MusicResponse response = MusicResponse::fromJson(reply);
+        MusicResponse response = std::move(*read.reply);
         LogUtils::d(QStringLiteral("MusicRepository: 接口返回数据 - 成功:") + boolText(response.code == 1)
                     + QStringLiteral(", 数量:") + QString::number(response.data.size()) + QStringLiteral(", 页码:")
                     + QString::number(page) + QStringLiteral(", sortType:")
@@ -123,38 +311,68 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
     LogUtils::d(QStringLiteral("MusicRepository: pageSize=") + QString::number(pageSize) + QStringLiteral(" 超过单次传输上限 ")
                 + QString::number(kDevicePageLimit) + QStringLiteral("，改用 ") + QString::number(count)
                 + QStringLiteral(" 段请求合并"));
-    std::optional<MusicResponse> templ;
-    QList<MusicModel> gathered;
-    gathered.reserve(pageSize);
-    for (qint64 i = first; i <= last; ++i) {
+    // The device is asked for one page at a time, in order; the next request goes out as soon as
+    // a page's body is in, while that page decodes.
+    std::optional<StagedTask> ahead;
+    const auto askFor = [&](qint64 i) {
         _throwIfCancelled(cancelToken);
         LogUtils::d(QStringLiteral("MusicRepository: 获取音乐列表分片 ") + QString::number(i - first + 1) + QLatin1Char('/')
                     + QString::number(count) + QStringLiteral(", page=") + QString::number(i) + QStringLiteral(", pageSize=")
                     + QString::number(kDevicePageLimit));
-        const Json reply = co_await m_fetcher(cancelToken, int(i), kDevicePageLimit, sortType);
-        _throwIfCancelled(cancelToken);
-        if (!reply.is_object()) {
-            LogUtils::d(QStringLiteral("MusicRepository: 分片响应格式不正确: ") + dumpForLog(reply));
-            co_return MusicResponse::defaultValue();
+        ahead.emplace(_requestPage(cancelToken, int(i), kDevicePageLimit, sortType));
+    };
+    std::optional<MusicResponse> templ;
+    std::optional<MusicResponse> ended;
+    QList<MusicModel> gathered;
+    gathered.reserve(pageSize);
+    std::exception_ptr failure;
+    try {
+        askFor(first);
+        for (qint64 i = first; i <= last; ++i) {
+            StagedTask current = std::move(*ahead);
+            ahead.reset();
+            StagedPage staged = co_await std::move(current);
+            _throwIfCancelled(cancelToken);
+            if (i < last && mayBeFullPage(staged))
+                askFor(i + 1);
+            PageRead read = co_await decodePage(std::move(staged));
+            _throwIfCancelled(cancelToken);
+            if (read.failure)
+                std::rethrow_exception(read.failure);
+            if (!read.reply) {
+                LogUtils::d(QStringLiteral("MusicRepository: 分片响应格式不正确: ") + read.notAnObject);
+                ended = MusicResponse::defaultValue();
+                break;
+            }
+            MusicResponse part = std::move(*read.reply);
+            if (!templ)
+                templ = part;
+            LogUtils::d(QStringLiteral("MusicRepository: 分片返回 - 成功:") + boolText(part.code == 1) + QStringLiteral(", 数量:")
+                        + QString::number(part.data.size()) + QStringLiteral(", page=") + QString::number(i)
+                        + QStringLiteral(", sortType:") + part.sortType.value_or(QStringLiteral("null")));
+            if (part.code != 1) {
+                LogUtils::d(QStringLiteral("MusicRepository: 分片请求失败: ") + part.message);
+                ended = std::move(part);
+                break;
+            }
+            for (qsizetype j = 0; j < part.data.size(); ++j) {
+                const qint64 position = i * kDevicePageLimit + j;
+                if (position >= start && position < end)
+                    gathered.append(part.data[j]);
+            }
+            if (part.data.size() < kDevicePageLimit || gathered.size() >= pageSize)
+                break;
+            if (!ahead && i < last)
+                askFor(i + 1);
         }
-        MusicResponse part = MusicResponse::fromJson(reply);
-        if (!templ)
-            templ = part;
-        LogUtils::d(QStringLiteral("MusicRepository: 分片返回 - 成功:") + boolText(part.code == 1) + QStringLiteral(", 数量:")
-                    + QString::number(part.data.size()) + QStringLiteral(", page=") + QString::number(i)
-                    + QStringLiteral(", sortType:") + part.sortType.value_or(QStringLiteral("null")));
-        if (part.code != 1) {
-            LogUtils::d(QStringLiteral("MusicRepository: 分片请求失败: ") + part.message);
-            co_return part;
-        }
-        for (qsizetype j = 0; j < part.data.size(); ++j) {
-            const qint64 position = i * kDevicePageLimit + j;
-            if (position >= start && position < end)
-                gathered.append(part.data[j]);
-        }
-        if (part.data.size() < kDevicePageLimit || gathered.size() >= pageSize)
-            break;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    co_await dropPageAhead(ahead);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (ended)
+        co_return copyOf(*ended);
     LogUtils::d(QStringLiteral("MusicRepository: 分片音乐列表合并完成，页码:") + QString::number(page)
                 + QStringLiteral(", 目标:") + QString::number(pageSize) + QStringLiteral(", 实际:")
                 + QString::number(gathered.size()));

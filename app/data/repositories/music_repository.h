@@ -39,14 +39,21 @@ public:
     QCoro::Task<QList<MusicModel>> updateMusicListWithLocalPaths(QString sn, QList<MusicModel> musicList);
     void setDatabase(MusicDatabase *database) { m_database = database; }
 
-    // Tests and the device client point the repository at the song-list request.
+    // Tests point the repository at a scripted song-list request; without one it asks the device
+    // client, whose pages are decoded off the UI thread while the next page is asked for.
     void setMusicListFetcher(MusicListFetcher fetcher) { m_fetcher = std::move(fetcher); }
 
-    // The song-list request through the device client.
-    static QCoro::Task<nlohmann::ordered_json> requestMusicListPage(std::optional<CancelToken> cancelToken, int page,
-                                                                    int pageSize, std::optional<QString> sortType);
+    // How many entries the reply text's top-level "data" array holds, read without decoding it;
+    // none when the text is not shaped as a song-list reply. It only decides whether the next
+    // device page is asked for before this one is decoded.
+    static std::optional<qsizetype> devicePageEntryCount(const QByteArray &json);
+
+    // A device page as its request brought it back (defined with the chunked read).
+    struct StagedPage;
 
 private:
+    QCoro::Task<StagedPage> _requestPage(std::optional<CancelToken> cancelToken, int page, int pageSize,
+                                         std::optional<QString> sortType);
     QCoro::Task<MusicResponse> _getMusicListInChunks(int page, int pageSize, std::optional<QString> sortType,
                                                      std::optional<CancelToken> cancelToken);
     static void _throwIfCancelled(const std::optional<CancelToken> &token);

@@ -37,6 +37,8 @@
 #include <optional>
 
 class QNetworkAccessManager;
+// The log record of one song-list request (api_service_music_list.cpp).
+struct MusicListCall;
 class QTimer;
 
 // Completes once, however the work it stands for ends; waiters join through the signal.
@@ -212,6 +214,18 @@ public:
     // handle is cancelled, with the cancellation error unchanged.
     QCoro::Task<nlohmann::ordered_json> getMusicList(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
                                                      std::optional<CancelToken> cancelToken = std::nullopt);
+    // getMusicList in its two steps, so that the next page can be asked for while one decodes:
+    // the request up to its whole body (the song-list loading count covers this step only), then
+    // the decode of that body on a worker thread, where `read` gets the reply (and the reply is
+    // freed). Each step fails as getMusicList does; what `read` raises reaches the caller as it is.
+    struct MusicListBody {
+        QByteArray bytes;
+        // What the decode logs and names its failures by.
+        std::shared_ptr<MusicListCall> call;
+    };
+    QCoro::Task<MusicListBody> getMusicListBody(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
+                                                std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<> decodeMusicListBody(MusicListBody body, std::function<void(nlohmann::ordered_json &reply)> read);
     // The time left of a deadline after elapsedMs, never below 1 ms.
     static std::chrono::milliseconds _remainingRequestTimeout(qint64 elapsedMs, std::chrono::milliseconds total);
     // Decodes UTF-8 JSON text that must be one object; a format error (std::invalid_argument)

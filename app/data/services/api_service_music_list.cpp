@@ -6,6 +6,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <memory>
 #include <stdexcept>
@@ -13,12 +16,6 @@
 using namespace std::chrono;
 using namespace apisupport;
 using namespace apilibrary;
-
-namespace {
-
-constexpr milliseconds kMusicListDeadline{120000};
-constexpr milliseconds kMusicListSendTimeout{30000};
-constexpr int kPreviewLength = 300;
 
 // Everything one song-list call logs, gathered as it goes; "-" stands for what is not known yet.
 struct MusicListCall {
@@ -32,6 +29,12 @@ struct MusicListCall {
     QString targetIp = QStringLiteral("-");
     QString url = QStringLiteral("-");
 };
+
+namespace {
+
+constexpr milliseconds kMusicListDeadline{120000};
+constexpr milliseconds kMusicListSendTimeout{30000};
+constexpr int kPreviewLength = 300;
 
 QString requestIdFor(int page, int pageSize)
 {
@@ -81,15 +84,27 @@ void logHead(const MusicListCall &c, int status, qint64 elapsedMs)
             + QStringLiteral(" contentLength=") + num(c.expected) + QStringLiteral(" elapsedMs=") + num(elapsedMs));
 }
 
-void logParsed(const MusicListCall &c, const Json &body, qint64 elapsedMs)
+// What the "response parsed" line says of a reply, read where the reply is decoded.
+struct ParsedSummary {
+    QString code;
+    QString message;
+    QString dataType;
+    QString dataLength;
+};
+
+ParsedSummary summarize(const Json &body)
 {
     const auto data = body.find("data");
-    const QString dataType = data == body.end() ? QStringLiteral("Null") : jsonTypeName(*data);
-    const QString dataLength = data != body.end() && data->is_array() ? num(qint64(data->size())) : QStringLiteral("n/a");
+    return {fieldText(body, "code"), fieldText(body, "message"), data == body.end() ? QStringLiteral("Null") : jsonTypeName(*data),
+            data != body.end() && data->is_array() ? num(qint64(data->size())) : QStringLiteral("n/a")};
+}
+
+void logParsed(const MusicListCall &c, const ParsedSummary &summary, qint64 elapsedMs)
+{
     logLine(QStringLiteral("[MusicList] response parsed requestId=") + c.requestId + QStringLiteral(" elapsedMs=") + num(elapsedMs)
             + QStringLiteral(" bytes=") + num(c.received) + QStringLiteral(" expected=") + num(c.expected) + QStringLiteral(" code=")
-            + fieldText(body, "code") + QStringLiteral(" message=") + fieldText(body, "message") + QStringLiteral(" dataType=") + dataType
-            + QStringLiteral(" dataLength=") + dataLength);
+            + summary.code + QStringLiteral(" message=") + summary.message + QStringLiteral(" dataType=") + summary.dataType
+            + QStringLiteral(" dataLength=") + summary.dataLength);
 }
 
 QString commonFields(const MusicListCall &c, const QString &baseUrl)
@@ -215,7 +230,7 @@ Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &re
 
 namespace {
 
-QCoro::Task<Json> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token)
+QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token)
 {
     ApiService::_throwIfCancelled(token);
     co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
@@ -253,9 +268,7 @@ QCoro::Task<Json> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCa
     }
     if (bytes.isEmpty())
         throwFormatError(QStringLiteral("音乐列表响应体为空"));
-    Json body = ApiService::_decodeMusicListJson(bytes, c->requestId, elapsed());
-    logParsed(*c, body, elapsed());
-    co_return body;
+    co_return bytes;
 }
 
 std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::optional<QString> sortType, qint64 startMicros)
@@ -271,15 +284,16 @@ std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::opt
 
 } // namespace
 
-QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
+QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, int pageSize, std::optional<QString> sortType,
+                                                                    std::optional<CancelToken> cancelToken)
 {
     const std::shared_ptr<MusicListCall> c = newMusicListCall(page, pageSize, std::move(sortType), _musicListClockMicros());
     beginMusicListLoading();
     QPointer<ApiService> self(this);
     std::exception_ptr failure;
-    Json body;
+    QByteArray bytes;
     try {
-        body = co_await downloadMusicList(*this, c, cancelToken);
+        bytes = co_await downloadMusicList(*this, c, cancelToken);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -288,5 +302,57 @@ QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional
     self->endMusicListLoading();
     if (failure)
         std::rethrow_exception(mapMusicListFailure(*c, failure, self->baseUrl(), (self->_musicListClockMicros() - c->startMicros) / 1000));
-    co_return body;
+    co_return MusicListBody{std::move(bytes), c};
+}
+
+QCoro::Task<> ApiService::decodeMusicListBody(MusicListBody body, std::function<void(Json &reply)> read)
+{
+    const std::shared_ptr<MusicListCall> c = body.call;
+    if (!c)
+        throw HttpException(QStringLiteral("获取音乐列表失败: no request"));
+    QPointer<ApiService> self(this);
+    const qint64 startedMs = (_musicListClockMicros() - c->startMicros) / 1000;
+    // What the decode leaves for the log line, read on the worker before the reply goes.
+    struct Decoded {
+        std::exception_ptr decodeFailure;
+        std::exception_ptr readFailure;
+        ParsedSummary summary;
+    };
+    // A page of 200 songs is over a hundred kilobytes of text: the window keeps drawing, and the
+    // next page's request runs, while it is decoded and read.
+    QFuture<Decoded> decoding =
+        QtConcurrent::run([bytes = std::move(body.bytes), requestId = c->requestId, startedMs, read = std::move(read)]() -> Decoded {
+            Decoded out;
+            Json reply;
+            try {
+                reply = _decodeMusicListJson(bytes, requestId, startedMs);
+            } catch (...) {
+                out.decodeFailure = std::current_exception();
+                return out;
+            }
+            out.summary = summarize(reply);
+            try {
+                read(reply);
+            } catch (...) {
+                out.readFailure = std::current_exception();
+            }
+            return out;
+        });
+    Decoded decoded = co_await decoding;
+    if (!self)
+        throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
+    const qint64 elapsedMs = (self->_musicListClockMicros() - c->startMicros) / 1000;
+    if (decoded.decodeFailure)
+        std::rethrow_exception(mapMusicListFailure(*c, decoded.decodeFailure, self->baseUrl(), elapsedMs));
+    logParsed(*c, decoded.summary, elapsedMs);
+    if (decoded.readFailure)
+        std::rethrow_exception(decoded.readFailure);
+}
+
+QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
+{
+    MusicListBody body = co_await getMusicListBody(page, pageSize, std::move(sortType), std::move(cancelToken));
+    Json reply;
+    co_await decodeMusicListBody(std::move(body), [&reply](Json &decoded) { reply = std::move(decoded); });
+    co_return reply;
 }
