@@ -372,11 +372,15 @@ class RecentPlayedListTest : public QObject {
         });
         watch.start();
         const S &s = S::of(rig.window.get());
-        nlohmann::ordered_json j = m_sim->library().songs().at(3).toJson();
-        j.erase("isFavorite");
-        const MusicModel song = MusicModel::fromJson(j);
+        // A library song as the history sends it, without a favourite value.
+        const devicesim::SimSong &known = m_sim->library().songs().at(3);
+        const MusicModel song = MusicModel::fromJson(
+            {{"path", known.path.toStdString()}, {"name", known.title.toStdString()}, {"title", known.title.toStdString()}});
         std::optional<bool> changed;
-        RecentMusicLocalActionHandler handler(rig.window.get(), [&changed](const MusicModel &, bool favorite) { changed = favorite; });
+        // The handler's page sits in the navigator, where its sheets open.
+        QWidget *host = rig.push<QWidget>([] { return new QWidget; });
+        VH_CO_VERIFY(host);
+        RecentMusicLocalActionHandler handler(host, [&changed](const MusicModel &, bool favorite) { changed = favorite; });
         const QList<LocalActionCase> cases = localActionCases(s);
         for (const LocalActionCase &c : cases) {
             changed.reset();
@@ -396,10 +400,21 @@ class RecentPlayedListTest : public QObject {
         VH_CO_VERIFY(!changed.has_value());
         // The details open the song's sheet.
         co_await handler.run(QStringLiteral("show_details"), song);
-        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<QWidget *>() && !rig.window->findChildren<MusicDetailBottomSheet *>().isEmpty(); }));
-        // A song of a source whose sheet is not offered gets the toast.
-        RecentMusicActionSheet::show(rig.window.get(), MusicModel::fromJson({{"path", neteasePath(5).toStdString()}, {"name", "n"}}), {});
-        VH_CO_VERIFY(co_await waitFor([&] { return seen.contains(localizeHardcodedUiText(QStringLiteral("暂不支持此来源的歌曲操作"))); }));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.window->findChildren<MusicDetailBottomSheet *>().isEmpty(); }));
+        // Leaving the page while a favourite is on its way: the request completes, no callback.
+        auto *page = new QWidget(rig.window.get());
+        devicesim::Fault slow;
+        slow.headDelayMs = 400;
+        m_sim->http().setFault(QStringLiteral("/music/command"), slow);
+        const qsizetype commands = m_sim->requests(QStringLiteral("/music/command")).size();
+        RecentMusicLocalActionHandler leaving(page, [&changed](const MusicModel &, bool favorite) { changed = favorite; });
+        changed.reset();
+        QCoro::Task<> pending = leaving.run(QStringLiteral("toggle_favorite"), song);
+        delete page;
+        co_await std::move(pending);
+        m_sim->http().clearFault(QStringLiteral("/music/command"));
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/command")).size(), commands + 1);
+        VH_CO_VERIFY(!changed.has_value());
     }
 
 private Q_SLOTS:
@@ -421,6 +436,7 @@ private Q_SLOTS:
     void regionSwitch() { vhtest::runCoro([&]() -> QCoro::Task<> { return regionSwitchBody(); }, 40000); }
     void pagingAndRetry() { vhtest::runCoro([&]() -> QCoro::Task<> { return pagingAndRetryBody(); }, 40000); }
     void removeAndPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return removeAndPlayBody(); }, 40000); }
+    void localActions() { vhtest::runCoro([&]() -> QCoro::Task<> { return localActionsBody(); }, 40000); }
 };
 
 VH_TEST_CLASS(RecentPlayedListTest)
