@@ -16,6 +16,7 @@
 #include "presentation/screens/device/dac_settings_screen.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/home/fullscreen_player_screen.h"
@@ -91,6 +92,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     CorviDeviceSettingsScreen::registerInDeviceTab();
     HomeScreen::registerInShell();
     DacHomeScreen::registerInShell();
+    DiscoverScreen::registerInShell();
     SettingsScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
     FullscreenPlayerScreen::registerWithPlayerNavigator();
