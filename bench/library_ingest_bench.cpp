@@ -2,7 +2,7 @@
 // 200 songs downloaded through the song-list repository into records, beside the same pages
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
 // machine). Peak memory is the highest resident size during a download above the resident size
-// just before it.
+// of the process before its first whole download.
 #include "data/models/music_model.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
@@ -162,6 +162,9 @@ void BM_LibraryIngest(benchmark::State &state)
     rawFetch(network, kDevicePage);
     QCoro::waitFor(repo.getMusicList(0, kDevicePage));
 
+    // Freed memory mostly stays with the process, so every round is measured against the
+    // process as it stood before the first whole download.
+    const double idleMb = double(ResidentPeakSampler::residentKb()) / 1024.0;
     std::vector<double> appSeconds;
     std::vector<double> rawSeconds;
     std::vector<double> peakAboveMb;
@@ -174,13 +177,12 @@ void BM_LibraryIngest(benchmark::State &state)
             const bool appLeg = (leg == 0) == (round % 2 == 0);
             QElapsedTimer clock;
             if (appLeg) {
-                const double before = double(ResidentPeakSampler::residentKb()) / 1024.0;
                 ResidentPeakSampler sampler;
                 clock.start();
                 MusicResponse all = QCoro::waitFor(repo.getMusicList(0, songs));
                 app = double(clock.nsecsElapsed()) / 1e9;
                 received = all.data.size();
-                peakAboveMb.push_back(sampler.stop() - before);
+                peakAboveMb.push_back(sampler.stop() - idleMb);
                 benchmark::DoNotOptimize(all);
             } else {
                 clock.start();
