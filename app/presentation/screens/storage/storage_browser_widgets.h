@@ -1,0 +1,123 @@
+#pragma once
+
+#include "presentation/screens/storage/storage_file_rules.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QStringList>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class PullToRefresh;
+class SmoothListView;
+
+// One row of a file browser.
+struct StorageFileRow {
+    QString name;        // shown as the title; an empty name reads "Unknown folder" / "Unknown file"
+    QString path;        // a folder's device path (or the value that opens it); a file's full path, possibly empty
+    bool isFolder = false;
+    bool isScan = false; // a folder scanned into the library: the "Scanned" chip
+    StorageFileIcon icon = StorageFileIcon::other;
+    QString subtitle;    // an optional second line
+};
+
+// The rows of a browser's listing. A highlight check marks the playing file; refreshHighlights()
+// repaints only the rows whose mark changed.
+class StorageFileListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { HighlightRole = Qt::UserRole + 1, IsFolderRole, PathRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void setRows(QList<StorageFileRow> rows);
+    const QList<StorageFileRow> &rows() const { return m_rows; }
+    const StorageFileRow *rowAt(int row) const;
+    bool isHighlighted(int row) const;
+
+    void setHighlightCheck(std::function<bool(const StorageFileRow &)> check);
+    void refreshHighlights();
+
+private:
+    QList<StorageFileRow> m_rows;
+    QList<bool> m_highlight;
+    std::function<bool(const StorageFileRow &)> m_check;
+};
+
+// Paints a row as a rounded translucent card: the file-type icon (45 px), the name on one line,
+// the "Scanned" chip of a scanned folder, a chevron on folders; a highlighted title in the accent.
+class StorageFileRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 64;
+    static constexpr int kGap = 8;
+    static constexpr int kIconSize = 45;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// A browser's list: the model, the painted rows, pull-to-refresh and a tap signal. setRows()
+// keeps the scroll position when a listing of the same folder comes again.
+class StorageFileListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StorageFileListView(QWidget *parent = nullptr);
+
+    StorageFileListModel *model() const { return m_model; }
+    SmoothListView *view() const { return m_view; }
+    PullToRefresh *refresher() const { return m_refresh; }
+
+    // Replaces the rows; keepScroll keeps the scroll offset (a reload of the folder shown).
+    void setRows(QList<StorageFileRow> rows, bool keepScroll);
+    void setBottomInset(int px);
+
+Q_SIGNALS:
+    void rowTapped(int row);
+    void refreshRequested();
+
+private:
+    StorageFileListModel *m_model;
+    SmoothListView *m_view;
+    PullToRefresh *m_refresh;
+};
+
+// The breadcrumb strip: labels joined by small arrows, the last one (the place shown) in the
+// accent colour. Tapping another label reports its index; the row scrolls sideways when long
+// and always shows its end after a change.
+class StorageBreadcrumbBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 44;
+
+    explicit StorageBreadcrumbBar(QWidget *parent = nullptr);
+
+    void setCrumbs(const QStringList &labels);
+    QStringList crumbs() const { return m_labels; }
+    // Where label i is drawn, in the bar's coordinates (for tests and hit tests).
+    QRect crumbRect(int index) const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void crumbTapped(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void relayout();
+    QList<QRect> m_rects; // in content coordinates
+    QStringList m_labels;
+    int m_contentWidth = 0;
+    int m_offset = 0;     // scrolled distance from the start
+};
