@@ -1,15 +1,520 @@
 #include "providers/search_provider.h"
 
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
 #include "data/repositories/search_repository.h"
+#include "data/services/api_service.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <QCoro/QCoroSignal>
+
+// One pending device request that a second caller for the same query joins.
+struct SearchProvider::RequestSlot {
+    QString query;
+    std::shared_ptr<void> flight;
+};
+
+// What one search took at its takeover step.
+struct SearchProvider::SearchRun {
+    QString query;
+    SearchScope scope = SearchScope::all;
+    int generation = 0;
+    int deviceLaneSequence = 0;
+    CancelToken token;
+    bool librarySucceeded = false;
+};
+
+namespace {
+
+bool covers(SearchScope scope, SearchScope kind) { return scope == SearchScope::all || scope == kind; }
+
+QCoro::Task<> awaitDone(std::shared_ptr<PendingCompletion> done)
+{
+    if (!done->isCompleted())
+        co_await qCoro(done.get(), &PendingCompletion::completed);
+}
+
+QString joined(const QString &head, const QString &tail) { return head + tail; }
+
+} // namespace
+
+SearchProvider::SearchProvider(ApiService *api, SearchHistoryRepository *history, SearchRepository *songs, QObject *parent)
+    : QObject(parent)
+    , m_api(api ? api : &ApiService::instance())
+    , m_history(history ? history : &SearchHistoryRepository::instance())
+    , m_songs(songs ? songs : &SearchRepository::instance())
+    , _deviceSinglesQueue(std::make_shared<PendingCompletion>())
+{
+    _deviceSinglesQueue->complete();
+}
+
+SearchProvider::~SearchProvider() = default;
+
+void SearchProvider::setSinglesLimits(std::chrono::milliseconds library, std::chrono::milliseconds spotify)
+{
+    m_libraryLimit = library;
+    m_spotifyLimit = spotify;
+}
+
+bool SearchProvider::hasResults() const
+{
+    return !m_librarySingles.isEmpty() || !m_appleSingles.isEmpty() || !m_spotifySingles.isEmpty() || !m_neteaseSingles.isEmpty()
+        || !m_kugouSingles.isEmpty() || !m_libraryAlbums.isEmpty() || !m_appleAlbums.isEmpty() || !m_neteaseAlbums.isEmpty()
+        || !m_kugouAlbums.isEmpty() || !m_libraryArtists.isEmpty() || !m_appleArtists.isEmpty() || !m_neteaseArtists.isEmpty()
+        || !m_kugouArtists.isEmpty();
+}
+
+bool SearchProvider::isRemoteSearching() const
+{
+    if (m_isSearchingSingles || m_isSearchingAlbums || m_isSearchingArtists)
+        return true;
+    return m_isSearchingExternalSingles;
+}
+
+bool SearchProvider::isStreamingLaneAvailable(StreamingSearchLane) { return false; }
+
+QString SearchProvider::streamingLaneAvailability(StreamingSearchLane lane)
+{
+    return isStreamingLaneAvailable(lane) ? QStringLiteral("available") : QStringLiteral("not available");
+}
+
+bool SearchProvider::_isCurrent(const SearchRun &run) const { return run.generation == _searchGeneration; }
+
+bool SearchProvider::_isDeviceLaneCurrent(const SearchRun &run) const
+{
+    return run.generation == _searchGeneration && run.deviceLaneSequence == _deviceLaneSequence;
+}
+
+void SearchProvider::_cancelActiveSearchTransport(const QString &reason)
+{
+    std::optional<CancelToken> token = std::move(_activeCancelToken);
+    _activeCancelToken.reset();
+    if (token && !token->isCancelled())
+        token->cancel(reason);
+    m_albumSlot.reset();
+    m_artistSlot.reset();
+}
+
+QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        clearSearch();
+        co_return;
+    }
+    if (trimmed == m_searchQuery) {
+        const bool busy = [&] {
+            switch (scope) {
+            case SearchScope::albums: return m_isSearchingAlbums;
+            case SearchScope::artists: return m_isSearchingArtists;
+            case SearchScope::singles: return m_isSearching || m_isSearchingSingles || m_isSearchingExternalSingles;
+            case SearchScope::all: break;
+            }
+            return m_isSearching || m_isSearchingSingles || m_isSearchingAlbums || m_isSearchingArtists || m_isSearchingExternalSingles;
+        }();
+        if (busy)
+            co_return;
+        const bool cached = (scope == SearchScope::singles && _cachedSinglesQuery == trimmed && !m_librarySingles.isEmpty())
+            || (scope == SearchScope::albums && _cachedAlbumsQuery == trimmed && !m_libraryAlbums.isEmpty())
+            || (scope == SearchScope::artists && _cachedArtistsQuery == trimmed && !m_libraryArtists.isEmpty());
+        if (cached)
+            co_return;
+    }
+
+    // Takeover.
+    _cancelActiveSearchTransport(QStringLiteral("superseded by search: ") + trimmed);
+    auto run = std::make_shared<SearchRun>();
+    _activeCancelToken = run->token;
+    run->query = trimmed;
+    run->scope = scope;
+    run->generation = ++_searchGeneration;
+    run->deviceLaneSequence = ++_deviceLaneSequence;
+    const bool queryChanged = trimmed != m_searchQuery;
+    m_searchQuery = trimmed;
+    m_isSearching = true;
+    m_isSearchingSingles = covers(scope, SearchScope::singles);
+    m_isSearchingAlbums = covers(scope, SearchScope::albums);
+    m_isSearchingArtists = covers(scope, SearchScope::artists);
+    m_isSearchingExternalSingles = false;
+    m_searchError.reset();
+
+    // Stale results; a repeated singles search keeps its lists until its lanes deliver.
+    if (queryChanged) {
+        m_librarySingles.clear();
+        m_appleSingles.clear();
+        m_spotifySingles.clear();
+        m_neteaseSingles.clear();
+        m_kugouSingles.clear();
+        _cachedSinglesQuery.reset();
+    }
+    if (queryChanged || covers(scope, SearchScope::albums)) {
+        m_libraryAlbums.clear();
+        m_appleAlbums.clear();
+        m_neteaseAlbums.clear();
+        m_kugouAlbums.clear();
+        _cachedAlbumsQuery.reset();
+    }
+    if (queryChanged || covers(scope, SearchScope::artists)) {
+        m_libraryArtists.clear();
+        m_appleArtists.clear();
+        m_neteaseArtists.clear();
+        m_kugouArtists.clear();
+        _cachedArtistsQuery.reset();
+    }
+    _notify();
+
+    QPointer<SearchProvider> self(this);
+    std::optional<QString> unexpected;
+    try {
+        runDetached(_recordSearchHistory(trimmed), QStringLiteral("SearchProvider: record search history"));
+        m_isSearching = false;
+        m_isSearchingSingles = covers(scope, SearchScope::singles);
+        m_isSearchingAlbums = covers(scope, SearchScope::albums);
+        m_isSearchingArtists = covers(scope, SearchScope::artists);
+        m_isSearchingExternalSingles = covers(scope, SearchScope::singles);
+        _notify();
+
+        std::optional<QCoro::Task<>> albums;
+        std::optional<QCoro::Task<>> artists;
+        std::optional<QCoro::Task<>> singles;
+        if (covers(scope, SearchScope::albums))
+            albums.emplace(_runAlbums(run));
+        if (covers(scope, SearchScope::artists))
+            artists.emplace(_runArtists(run));
+        if (covers(scope, SearchScope::singles))
+            singles.emplace(_runSingles(run));
+        if (albums)
+            co_await std::move(*albums);
+        if (artists)
+            co_await std::move(*artists);
+        if (singles)
+            co_await std::move(*singles);
+    } catch (const std::exception &error) {
+        unexpected = errorText(error);
+    }
+    if (!self || !_isCurrent(*run))
+        co_return;
+    if (unexpected) {
+        m_searchError = *unexpected;
+        LogUtils::w(joined(QStringLiteral("SearchProvider: search failed: "), *unexpected));
+    }
+    m_isSearching = false;
+    m_isSearchingSingles = false;
+    m_isSearchingAlbums = false;
+    m_isSearchingArtists = false;
+    m_isSearchingExternalSingles = false;
+    _notify();
+}
+
+template <typename T>
+QCoro::Task<> SearchProvider::updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list)
+{
+    std::optional<QList<T>> result;
+    try {
+        result = co_await std::move(lane);
+    } catch (const std::exception &) {
+        // A failed lane leaves its list as it was.
+    }
+    if (!_isCurrent(*run))
+        co_return;
+    if (result)
+        this->*list = std::move(*result);
+    _notify();
+}
+
+template <typename T>
+QCoro::Task<QList<T>> SearchProvider::_streamingLane(StreamingSearchLane, QString)
+{
+    // No outside-service client can be asked yet: every such lane contributes nothing.
+    co_return QList<T>();
+}
+
+QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
+{
+    QCoro::Task<> library = updateWhenReady(_getAlbumSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryAlbums);
+    QCoro::Task<> apple =
+        updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleAlbums, run->query), run, &SearchProvider::m_appleAlbums);
+    QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseAlbums, run->query), run,
+                                            &SearchProvider::m_neteaseAlbums);
+    QCoro::Task<> kugou = updateWhenReady(_streamingLane<KugouSearchAlbumDto>(StreamingSearchLane::kugouAlbums, run->query), run,
+                                          &SearchProvider::m_kugouAlbums);
+    co_await std::move(library);
+    co_await std::move(apple);
+    co_await std::move(netease);
+    co_await std::move(kugou);
+    if (!_isCurrent(*run))
+        co_return;
+    _cachedAlbumsQuery = run->query;
+    m_isSearchingAlbums = false;
+    _notify();
+}
+
+QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
+{
+    QCoro::Task<> library = updateWhenReady(_getArtistSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryArtists);
+    QCoro::Task<> apple = updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleArtists, run->query), run,
+                                          &SearchProvider::m_appleArtists);
+    QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseArtists, run->query), run,
+                                            &SearchProvider::m_neteaseArtists);
+    QCoro::Task<> kugou = updateWhenReady(_streamingLane<KugouSearchSingerDto>(StreamingSearchLane::kugouArtists, run->query), run,
+                                          &SearchProvider::m_kugouArtists);
+    co_await std::move(library);
+    co_await std::move(apple);
+    co_await std::move(netease);
+    co_await std::move(kugou);
+    if (!_isCurrent(*run))
+        co_return;
+    _cachedArtistsQuery = run->query;
+    m_isSearchingArtists = false;
+    _notify();
+}
+
+QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
+{
+    QCoro::Task<> device = _enqueueDeviceSinglesTask(run);
+    QCoro::Task<> apple =
+        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::appleSongs, run->query), run, &SearchProvider::m_appleSingles);
+    QCoro::Task<> netease =
+        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::neteaseSongs, run->query), run, &SearchProvider::m_neteaseSingles);
+    QCoro::Task<> kugou =
+        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::kugouSongs, run->query), run, &SearchProvider::m_kugouSingles);
+    co_await std::move(device);
+    co_await std::move(apple);
+    co_await std::move(netease);
+    co_await std::move(kugou);
+    if (!_isDeviceLaneCurrent(*run))
+        co_return;
+    if (run->librarySucceeded)
+        _cachedSinglesQuery = run->query;
+    m_isSearchingSingles = false;
+    m_isSearchingExternalSingles = false;
+    _notify();
+}
+
+QCoro::Task<> SearchProvider::_enqueueDeviceSinglesTask(std::shared_ptr<SearchRun> run)
+{
+    std::shared_ptr<PendingCompletion> previous = _deviceSinglesQueue;
+    auto mine = std::make_shared<PendingCompletion>();
+    _deviceSinglesQueue = mine;
+    co_await awaitDone(previous);
+    try {
+        co_await searchDeviceSinglesLane(run);
+    } catch (const std::exception &) {
+        // A lane's own failure never reaches the queue.
+    }
+    mine->complete();
+}
+
+QCoro::Task<> SearchProvider::searchDeviceSinglesLane(std::shared_ptr<SearchRun> run)
+{
+    if (!_isDeviceLaneCurrent(*run))
+        co_return;
+    bool failed = false;
+    QList<MusicModel> library;
+    try {
+        library = co_await _searchSinglesBySourceWithRetry(run->query, run->token);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!_isDeviceLaneCurrent(*run))
+        co_return;
+    if (failed) {
+        m_searchError = kLibrarySearchFailed;
+    } else {
+        // The walk keeps every page; only the first songs are shown.
+        m_librarySingles = library.mid(0, kLibrarySinglesShown);
+        run->librarySucceeded = true;
+    }
+    _notify();
+
+    QList<MusicModel> spotify = co_await _searchExternalSinglesWithTimeout(run->query, run->token);
+    if (!_isDeviceLaneCurrent(*run))
+        co_return;
+    m_spotifySingles = std::move(spotify);
+    _notify();
+}
+
+QCoro::Task<QList<MusicModel>> SearchProvider::_searchSinglesWithin(QString query, QString source, CancelToken token,
+                                                                    std::chrono::milliseconds limit, bool propagateErrors)
+{
+    // The request carries a handle of its own: cancelled with the search, or by the limit.
+    CancelToken request;
+    if (token.isCancelled())
+        request.cancel(token.reason());
+    const QMetaObject::Connection link = connect(token.state(), &CancelTokenState::cancelledSignal, request.state(),
+                                                 [request](const QString &reason) mutable { request.cancel(reason); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, request.state(), [request]() mutable { request.cancel(QStringLiteral("timeout")); });
+    timer.start(limit);
+    std::optional<QList<MusicModel>> songs;
+    std::exception_ptr failure;
+    try {
+        songs = co_await m_api->searchSinglesBySource(query, source, request, propagateErrors);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QObject::disconnect(link);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*songs);
+}
+
+QCoro::Task<QList<MusicModel>> SearchProvider::_searchSinglesBySourceWithRetry(QString query, CancelToken token)
+{
+    // One attempt; a time-out counts as a failure.
+    return _searchSinglesWithin(query, QStringLiteral("local"), token, m_libraryLimit, true);
+}
+
+QCoro::Task<QList<MusicModel>> SearchProvider::_searchExternalSinglesWithTimeout(QString query, CancelToken token)
+{
+    try {
+        QList<MusicModel> songs = co_await _searchSinglesWithin(query, QStringLiteral("spotify"), token, m_spotifyLimit, false);
+        co_return songs;
+    } catch (const std::exception &) {
+    }
+    co_return QList<MusicModel>();
+}
+
+QCoro::Task<QList<AlbumItem>> SearchProvider::_getAlbumSearchFuture(QString query, CancelToken token)
+{
+    using Flight = std::pair<PendingCompletion, QList<AlbumItem>>;
+    if (m_albumSlot && m_albumSlot->query == query) {
+        auto flight = std::static_pointer_cast<Flight>(m_albumSlot->flight);
+        co_await awaitDone(std::shared_ptr<PendingCompletion>(flight, &flight->first));
+        co_return copyOf(flight->second);
+    }
+    auto flight = std::make_shared<Flight>();
+    auto slot = std::make_shared<RequestSlot>(RequestSlot{query, flight});
+    m_albumSlot = slot;
+    QPointer<SearchProvider> self(this);
+    QList<AlbumItem> albums = co_await m_api->searchAlbumsByKeyword(query, token);
+    flight->second = albums;
+    if (self && m_albumSlot == slot)
+        m_albumSlot.reset();
+    flight->first.complete();
+    co_return albums;
+}
+
+QCoro::Task<QList<ArtistItem>> SearchProvider::_getArtistSearchFuture(QString query, CancelToken token)
+{
+    using Flight = std::pair<PendingCompletion, QList<ArtistItem>>;
+    if (m_artistSlot && m_artistSlot->query == query) {
+        auto flight = std::static_pointer_cast<Flight>(m_artistSlot->flight);
+        co_await awaitDone(std::shared_ptr<PendingCompletion>(flight, &flight->first));
+        co_return copyOf(flight->second);
+    }
+    auto flight = std::make_shared<Flight>();
+    auto slot = std::make_shared<RequestSlot>(RequestSlot{query, flight});
+    m_artistSlot = slot;
+    QPointer<SearchProvider> self(this);
+    QList<ArtistItem> artists = co_await m_api->searchArtistsByKeyword(query, token);
+    flight->second = artists;
+    if (self && m_artistSlot == slot)
+        m_artistSlot.reset();
+    flight->first.complete();
+    co_return artists;
+}
+
+void SearchProvider::clearSearch()
+{
+    _cancelActiveSearchTransport(QStringLiteral("search cleared"));
+    ++_searchGeneration;
+    ++_deviceLaneSequence;
+    m_searchQuery.clear();
+    m_librarySingles.clear();
+    m_appleSingles.clear();
+    m_spotifySingles.clear();
+    m_neteaseSingles.clear();
+    m_kugouSingles.clear();
+    m_libraryAlbums.clear();
+    m_appleAlbums.clear();
+    m_neteaseAlbums.clear();
+    m_kugouAlbums.clear();
+    m_libraryArtists.clear();
+    m_appleArtists.clear();
+    m_neteaseArtists.clear();
+    m_kugouArtists.clear();
+    _cachedSinglesQuery.reset();
+    _cachedAlbumsQuery.reset();
+    _cachedArtistsQuery.reset();
+    m_isSearching = m_isSearchingSingles = m_isSearchingAlbums = m_isSearchingArtists = m_isSearchingExternalSingles = false;
+    m_searchError.reset();
+    _notify();
+}
+
+void SearchProvider::cancelSearch()
+{
+    _cancelActiveSearchTransport(QStringLiteral("search page disposed"));
+    ++_searchGeneration;
+    ++_deviceLaneSequence;
+    m_isSearching = m_isSearchingSingles = m_isSearchingAlbums = m_isSearchingArtists = m_isSearchingExternalSingles = false;
+    _notify();
+}
+
+void SearchProvider::clearError()
+{
+    m_searchError.reset();
+    _notify();
+}
+
+QCoro::Task<> SearchProvider::_ensureInitialized()
+{
+    if (_initialized)
+        co_return;
+    if (m_pendingInitialization) {
+        std::shared_ptr<PendingCompletion> pending = m_pendingInitialization;
+        co_await awaitDone(pending);
+        if (!_initialized)
+            throw std::runtime_error("search history initialisation failed");
+        co_return;
+    }
+    auto pending = std::make_shared<PendingCompletion>();
+    m_pendingInitialization = pending;
+    LogUtils::d(QStringLiteral("SearchProvider: initialization started"));
+    std::exception_ptr failure;
+    try {
+        co_await m_history->initialize();
+        _initialized = true;
+        LogUtils::d(QStringLiteral("SearchProvider: initialization completed"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_pendingInitialization == pending)
+        m_pendingInitialization.reset();
+    pending->complete();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SearchProvider::_recordSearchHistory(QString query)
+{
+    try {
+        co_await _ensureInitialized();
+        co_await m_history->addSearchHistory(query);
+    } catch (const std::exception &error) {
+        LogUtils::w(joined(QStringLiteral("SearchProvider: persist search history failed: "), errorText(error)));
+    }
+}
 
 QCoro::Task<QList<MusicModel>> SearchProvider::getAlbumSongs(QString album)
 {
     try {
-        co_return co_await SearchRepository::instance().getAlbumSongs(album);
+        co_await _ensureInitialized();
+        QList<MusicModel> songs = co_await m_songs->getAlbumSongs(album);
+        co_return songs;
     } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("SearchProvider: 获取专辑歌曲失败: ") + errorText(error));
+        LogUtils::w(joined(QStringLiteral("SearchProvider: getAlbumSongs failed: "), errorText(error)));
     }
     co_return QList<MusicModel>();
+}
+
+QCoro::Task<> SearchProvider::refreshMusicList()
+{
+    LogUtils::d(QStringLiteral("SearchProvider: refreshMusicList is deprecated, use searchMusic()"));
+    co_return;
 }

@@ -1,12 +1,59 @@
 #pragma once
 
+#include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "data/services/api_errors.h"
+#include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
-// The process-wide search state; the root publishes this one instance and never creates another.
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class ApiService;
+class PendingCompletion;
+class SearchHistoryRepository;
+class SearchRepository;
+
+// Which result kinds one search covers.
+enum class SearchScope { all, singles, albums, artists };
+
+// Album and artist results of the outside services. Only their identity and labels are held
+// until those services' search clients land; the records then grow without changing here.
+struct AppleMusicItem {
+    QString id;
+    QString name;
+    QString artistName;
+    QString artworkUrl;
+};
+struct KugouSearchAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString singerName;
+    QString imageUrl;
+};
+struct KugouSearchSingerDto {
+    QString singerId;
+    QString singerName;
+    QString imageUrl;
+};
+
+// The nine outside-service lanes, in the order the engine launches them within a kind.
+enum class StreamingSearchLane {
+    appleSongs, neteaseSongs, kugouSongs,
+    appleAlbums, neteaseAlbums, kugouAlbums,
+    appleArtists, neteaseArtists, kugouArtists,
+};
+
+// The app's one search: the device library (songs, albums, artists), Spotify through the
+// device, and the outside services, each kind and source a lane of its own. Each lane's list
+// is published as soon as the lane ends; a newer search, a cleared or a cancelled one makes
+// every older lane's late result drop (by generation).
+// The root publishes the one instance and never creates another; tests build their own.
 class SearchProvider : public QObject {
     Q_OBJECT
 public:
@@ -16,12 +63,122 @@ public:
         return *provider;
     }
 
+    // Services default to the process-wide ones.
+    explicit SearchProvider(ApiService *api = nullptr, SearchHistoryRepository *history = nullptr,
+                            SearchRepository *songs = nullptr, QObject *parent = nullptr);
+    ~SearchProvider() override;
+
+    // Runs one search; ends when all its lanes have ended, or at once when skipped. Never fails.
+    QCoro::Task<> searchMusic(QString query, SearchScope scope);
+    void clearSearch();
+    // Stops the running search and keeps what it found.
+    void cancelSearch();
+    void clearError();
+
     // The album's songs from the current device's local music cache; empty on any failure.
     QCoro::Task<QList<MusicModel>> getAlbumSongs(QString album);
+    // Retired: only logs.
+    QCoro::Task<> refreshMusicList();
+
+    const QString &searchQuery() const { return m_searchQuery; }
+    const QList<MusicModel> &librarySingles() const { return m_librarySingles; }
+    const QList<MusicModel> &appleSingles() const { return m_appleSingles; }
+    const QList<MusicModel> &spotifySingles() const { return m_spotifySingles; }
+    const QList<MusicModel> &neteaseSingles() const { return m_neteaseSingles; }
+    const QList<MusicModel> &kugouSingles() const { return m_kugouSingles; }
+    const QList<AlbumItem> &libraryAlbums() const { return m_libraryAlbums; }
+    const QList<AppleMusicItem> &appleAlbums() const { return m_appleAlbums; }
+    const QList<NetEaseOpenApiCard> &neteaseAlbums() const { return m_neteaseAlbums; }
+    const QList<KugouSearchAlbumDto> &kugouAlbums() const { return m_kugouAlbums; }
+    const QList<ArtistItem> &libraryArtists() const { return m_libraryArtists; }
+    const QList<AppleMusicItem> &appleArtists() const { return m_appleArtists; }
+    const QList<NetEaseOpenApiCard> &neteaseArtists() const { return m_neteaseArtists; }
+    const QList<KugouSearchSingerDto> &kugouArtists() const { return m_kugouArtists; }
+    bool isSearching() const { return m_isSearching; }
+    bool isSearchingSingles() const { return m_isSearchingSingles; }
+    bool isSearchingAlbums() const { return m_isSearchingAlbums; }
+    bool isSearchingArtists() const { return m_isSearchingArtists; }
+    bool isSearchingExternalSingles() const { return m_isSearchingExternalSingles; }
+    const std::optional<QString> &searchError() const { return m_searchError; }
+    bool hasResults() const;
+    bool isRemoteSearching() const;
+
+    // An outside-service lane answers "not available" until its service client can be asked.
+    static bool isStreamingLaneAvailable(StreamingSearchLane lane);
+    static QString streamingLaneAvailability(StreamingSearchLane lane);
+
+    // Limits of the library songs request and of the Spotify request; tests shorten them.
+    void setSinglesLimits(std::chrono::milliseconds library, std::chrono::milliseconds spotify);
+
+    static constexpr int kLibrarySinglesShown = 10;
+    static inline const QString kLibrarySearchFailed = QStringLiteral("本地歌曲搜索失败，请重试");
 
 Q_SIGNALS:
     void changed();
 
 private:
-    SearchProvider() = default;
+    struct RequestSlot;
+    struct SearchRun;
+
+    void _notify() { Q_EMIT changed(); }
+    void _cancelActiveSearchTransport(const QString &reason);
+    bool _isCurrent(const SearchRun &run) const;
+    bool _isDeviceLaneCurrent(const SearchRun &run) const;
+
+    QCoro::Task<> _runAlbums(std::shared_ptr<SearchRun> run);
+    QCoro::Task<> _runArtists(std::shared_ptr<SearchRun> run);
+    QCoro::Task<> _runSingles(std::shared_ptr<SearchRun> run);
+    QCoro::Task<> _enqueueDeviceSinglesTask(std::shared_ptr<SearchRun> run);
+    QCoro::Task<> searchDeviceSinglesLane(std::shared_ptr<SearchRun> run);
+    QCoro::Task<QList<MusicModel>> _searchSinglesBySourceWithRetry(QString query, CancelToken token);
+    QCoro::Task<QList<MusicModel>> _searchExternalSinglesWithTimeout(QString query, CancelToken token);
+    QCoro::Task<QList<MusicModel>> _searchSinglesWithin(QString query, QString source, CancelToken token,
+                                                        std::chrono::milliseconds limit, bool propagateErrors);
+    QCoro::Task<QList<AlbumItem>> _getAlbumSearchFuture(QString query, CancelToken token);
+    QCoro::Task<QList<ArtistItem>> _getArtistSearchFuture(QString query, CancelToken token);
+    template <typename T>
+    QCoro::Task<> updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list);
+    template <typename T>
+    static QCoro::Task<QList<T>> _streamingLane(StreamingSearchLane lane, QString query);
+    QCoro::Task<> _recordSearchHistory(QString query);
+    QCoro::Task<> _ensureInitialized();
+
+    ApiService *m_api;
+    SearchHistoryRepository *m_history;
+    SearchRepository *m_songs;
+    std::chrono::milliseconds m_libraryLimit{65000};
+    std::chrono::milliseconds m_spotifyLimit{5000};
+
+    QString m_searchQuery;
+    QList<MusicModel> m_librarySingles;
+    QList<MusicModel> m_appleSingles;
+    QList<MusicModel> m_spotifySingles;
+    QList<MusicModel> m_neteaseSingles;
+    QList<MusicModel> m_kugouSingles;
+    QList<AlbumItem> m_libraryAlbums;
+    QList<AppleMusicItem> m_appleAlbums;
+    QList<NetEaseOpenApiCard> m_neteaseAlbums;
+    QList<KugouSearchAlbumDto> m_kugouAlbums;
+    QList<ArtistItem> m_libraryArtists;
+    QList<AppleMusicItem> m_appleArtists;
+    QList<NetEaseOpenApiCard> m_neteaseArtists;
+    QList<KugouSearchSingerDto> m_kugouArtists;
+    bool m_isSearching = false;
+    bool m_isSearchingSingles = false;
+    bool m_isSearchingAlbums = false;
+    bool m_isSearchingArtists = false;
+    bool m_isSearchingExternalSingles = false;
+    std::optional<QString> m_searchError;
+
+    int _searchGeneration = 0;
+    int _deviceLaneSequence = 0;
+    std::optional<CancelToken> _activeCancelToken;
+    std::optional<QString> _cachedSinglesQuery;
+    std::optional<QString> _cachedAlbumsQuery;
+    std::optional<QString> _cachedArtistsQuery;
+    std::shared_ptr<RequestSlot> m_albumSlot;
+    std::shared_ptr<RequestSlot> m_artistSlot;
+    std::shared_ptr<PendingCompletion> _deviceSinglesQueue;
+    bool _initialized = false;
+    std::shared_ptr<PendingCompletion> m_pendingInitialization;
 };

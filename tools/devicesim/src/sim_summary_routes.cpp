@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 
 namespace devicesim {
 
@@ -48,6 +49,10 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
     // Offset paging: the hits of one kind whose text holds the keyword (any case); "*" matches all.
     auto searchRoute = [device, search](const QString &kind) {
         return [device, search, kind](const RecordedRequest &r) {
+            ++search->requests;
+            const QString source = r.queryValue(QStringLiteral("source"));
+            if (kind == QLatin1String("single") && !search->failingSource.isEmpty() && source == search->failingSource)
+                return HttpAnswer::json(R"({"code":500,"message":"search failed"})", 500);
             const QString keyword = r.queryValue(QStringLiteral("keyword")).toLower();
             const qint64 offset = std::max<qint64>(0, r.queryValue(QStringLiteral("offset")).toLongLong());
             const qint64 limit = std::clamp<qint64>(r.queryValue(QStringLiteral("limit")).toLongLong(), 1, 300);
@@ -61,7 +66,7 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
                                     {"songCount", 1}, {"albumCount", 1}, {"isArtistFollowed", false}});
             } else if (kind == QLatin1String("single")) {
                 for (int i = 0; i < songs.size(); ++i) {
-                    if (matches(songs.at(i).title) || matches(songs.at(i).artist))
+                    if (matches(songs.at(i).title) || matches(songs.at(i).artist) || matches(songs.at(i).album))
                         hits.push_back(musicListEntry(songs.at(i), i));
                 }
             } else if (kind == QLatin1String("albums")) {
@@ -91,12 +96,23 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
                 pagination = {{"offset", offset}, {"limit", limit}, {"hasMore", more}, {"nextOffset", more ? offset + limit : 0},
                               {"total", hits.size()}};
             }
+            if (search->stuckNextOffset)
+                pagination = {{"offset", offset}, {"limit", limit}, {"hasMore", true}, {"nextOffset", offset}, {"total", 0}};
             nlohmann::ordered_json j;
             j["code"] = 200;
             j["message"] = "success";
             j["data"] = std::move(page);
             j["pagination"] = std::move(pagination);
-            return HttpAnswer::json(QByteArray::fromStdString(j.dump()));
+            HttpAnswer answer = HttpAnswer::json(QByteArray::fromStdString(j.dump()));
+            const int delayMs = kind == QLatin1String("single") ? search->delayMsBySource.value(source) : 0;
+            if (delayMs > 0) {
+                HttpAnswer later = answer;
+                answer = HttpAnswer();
+                answer.deferred = [later, delayMs](HttpAnswer::Responder respond) {
+                    QTimer::singleShot(delayMs, [later, respond] { respond(later); });
+                };
+            }
+            return answer;
         };
     };
     sim.route("GET", QStringLiteral("/search/music/single"), searchRoute(QStringLiteral("single")));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
 #include <memory>
 
 namespace devicesim {
@@ -10,6 +13,10 @@ class DeviceSimulator;
 struct SimSearch {
     bool endless = false;      // every page full, hasMore true, the next offset one page on, a huge total
     int pageItemsEndless = 300;
+    QString failingSource;       // singles of this source answer 500
+    QHash<QString, int> delayMsBySource;  // singles of a source answered this much later
+    bool stuckNextOffset = false;  // every page says hasMore with the offset it was asked for
+    int requests = 0;            // search requests received, all kinds
 };
 
 // The whole-library artist summary and the library search; the album summary is served with
