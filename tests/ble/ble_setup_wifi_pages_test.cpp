@@ -231,6 +231,21 @@ class BleSetupWifiPagesTest : public QObject {
         VH_CO_VERIFY(failed);
         VH_CO_COMPARE(list->errorText(), std::optional<QString>(S::of(list).deviceSetupConfirmRequiredRetry()));
         VH_CO_VERIFY(list->retryButton()->isVisible());
+        const int linksBefore = int(record()["frames"].size());
+        BleSetupEnvironment::current().confirmLimit = 20s;
+        list->retryButton()->click();
+        VH_CO_VERIFY(list->isLoading());
+        VH_CO_VERIFY(!list->errorText());
+        const QString confirm = S::of(list).deviceSetupConfirmInstruction();
+        const bool asked = co_await waitFor([&] { return list && list->statusText() == std::optional<QString>(confirm); }, 20s);
+        VH_CO_VERIFY(asked);
+        // Set-up mode was asked again over the new link.
+        VH_CO_VERIFY(int(record()["frames"].size()) > linksBefore);
+        m_bluez.send({{"cmd", "press_key"}});
+        const bool loaded = co_await waitFor([&] { return list && !list->isLoading(); }, 20s);
+        VH_CO_VERIFY(loaded);
+        VH_CO_VERIFY(!list->errorText());
+        VH_CO_COMPARE(list->networkRows().size(), 2);
     }
 
 private Q_SLOTS:
@@ -271,7 +286,7 @@ private Q_SLOTS:
         vhtest::runCoro([this] { return failsAfterJoining(nlohmann::json::object(), true, S::of().deviceConnectedWifiSaveFailed()); }, 90000);
     }
     void anOpenNetworkIsSetUpWithoutAPassphrase() { vhtest::runCoro([this] { return openNetwork(); }, 90000); }
-    void noConfirmationWithinTheLimit() { vhtest::runCoro([this] { return unconfirmed(); }, 90000); }
+    void noConfirmationWithinTheLimitThenRetry() { vhtest::runCoro([this] { return unconfirmed(); }, 90000); }
 };
 
 VH_TEST_CLASS(BleSetupWifiPagesTest)

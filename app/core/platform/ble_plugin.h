@@ -79,6 +79,14 @@ public:
     virtual void write(const QString &serviceUuid, const QString &characteristicUuid, const QByteArray &value,
         bool withResponse, std::chrono::milliseconds timeout, Done done) = 0;
     virtual void disconnect() = 0;
+    // Disconnects and calls back once the platform has let the link go (or the limit passed),
+    // so a new connection to the same device is not torn down by the old one's late close.
+    virtual void disconnectAndWait(std::chrono::milliseconds timeout, Done done)
+    {
+        Q_UNUSED(timeout);
+        disconnect();
+        done(QString());
+    }
 };
 
 class BleCentralPlugin : public NativePlugin {

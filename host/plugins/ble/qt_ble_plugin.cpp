@@ -161,6 +161,33 @@ public:
         linkDown();
     }
 
+    void disconnectAndWait(std::chrono::milliseconds timeout, Done done) override
+    {
+        if (m_controller->state() == QLowEnergyController::UnconnectedState) {
+            linkDown();
+            done(QString());
+            return;
+        }
+        auto finished = std::make_shared<Done>(std::move(done));
+        auto timer = std::make_shared<QTimer>();
+        auto complete = [finished, timer] {
+            timer->stop();
+            if (auto call = std::exchange(*finished, {}))
+                call(QString());
+        };
+        QObject::connect(m_controller, &QLowEnergyController::stateChanged, m_context.get(),
+            [complete](QLowEnergyController::ControllerState state) {
+                if (state == QLowEnergyController::UnconnectedState)
+                    complete();
+            });
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, m_context.get(), complete);
+        timer->start(timeout);
+        disconnect();
+        if (m_controller->state() == QLowEnergyController::UnconnectedState)
+            complete();
+    }
+
 private:
     PendingOp start(Done done, std::chrono::milliseconds timeout, std::function<void()> expired)
     {

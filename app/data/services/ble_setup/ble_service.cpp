@@ -141,14 +141,15 @@ QCoro::Task<> BleService::write(QByteArray value)
 
 QCoro::Task<> BleService::disconnect()
 {
-    if (m_connection) {
-        m_connection->setListener({});
-        if (m_connection->isConnected())
-            m_connection->disconnect();
-        m_connection.reset();
-    }
     m_listeners.clear();
     _services.clear();
     _characteristics.clear();
-    co_return;
+    if (std::shared_ptr<BleConnection> connection = std::exchange(m_connection, {})) {
+        connection->setListener({});
+        if (connection->isConnected()) {
+            BleCallbackAwaiter<QString> closed;
+            connection->disconnectAndWait(kDisconnectWait, closed.callback());
+            co_await closed;
+        }
+    }
 }

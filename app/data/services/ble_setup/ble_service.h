@@ -22,6 +22,8 @@ public:
     static inline const QString kWriteUuid = QStringLiteral("ba905149-2cff-4de6-90e3-13c211528fc1");
     static constexpr std::chrono::milliseconds kConnectTimeout{35000};
     static constexpr std::chrono::milliseconds kWriteTimeout{15000};
+    // How long a close waits for the platform to let the link go.
+    static constexpr std::chrono::milliseconds kDisconnectWait{5000};
 
     static QString characteristicKey(const QString &serviceUuid, const QString &characteristicUuid)
     {

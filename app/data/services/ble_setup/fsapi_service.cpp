@@ -149,6 +149,14 @@ int FsapiService::nextModeListFrameId()
 QCoro::Task<> FsapiService::connect(BleScanResult device)
 {
     QPointer<FsapiService> self(this);
+    // A retry on the same screen connects again: the old link is closed first, since dropping
+    // it while it is still up would tear down the new link to the same DAC with it.
+    if (m_link || m_client) {
+        AppLogger::info(QStringLiteral("重新连接前关闭旧的DAC连接"), kTag);
+        co_await disconnect();
+        if (!self)
+            throw FsapiException(QStringLiteral("连接已断开"));
+    }
     m_device = device;
     m_link = std::make_unique<BleService>(device, m_central ? m_central : &PlatformPlugins::bluetoothLe());
     m_link->setTimeouts(m_timings.connectTimeout, m_timings.writeTimeout);
