@@ -227,8 +227,9 @@ private Q_SLOTS:
 
     void aPageThatFailsToDecodeEndsTheReadAfterThePageAskedAhead()
     {
-        // Every page holds 200 entries, one of them not UTF-8: the next page was already asked
-        // for when the first fails, and is waited out; the read fails as a whole.
+        // Every page holds 200 entries, one of them not UTF-8: the pages after it were already
+        // asked for, one at a time and no more than decode at once, when the first fails; they
+        // are waited out, and the read fails as a whole.
         startSim(1000);
         QByteArray body = "{\"code\":1,\"message\":\"ok\",\"data\":[";
         for (int i = 0; i < 200; ++i)
@@ -244,7 +245,9 @@ private Q_SLOTS:
         QList<int> asked;
         for (const auto &[p, size] : pagesAsked(*sim))
             asked.append(p);
-        QCOMPARE(asked, QList<int>({0, 1}));
+        QVERIFY(asked.size() >= 2 && asked.size() <= MusicRepository::kPagesDecodingAtOnce + 1);
+        for (int i = 0; i < asked.size(); ++i)
+            QCOMPARE(asked[i], i);
     }
 
     void cancellationReachesTheCaller()

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
+
 #include <QDateTime>
 
 using Json = nlohmann::ordered_json;
@@ -312,15 +314,24 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 + QString::number(kDevicePageLimit) + QStringLiteral("，改用 ") + QString::number(count)
                 + QStringLiteral(" 段请求合并"));
     // The device is asked for one page at a time, in order; the next request goes out as soon as
-    // a page's body is in, while that page decodes.
+    // a page's body is in. Bodies decode on worker threads side by side, a few pages at most, and
+    // are read back in page order.
     std::optional<StagedTask> ahead;
+    qint64 aheadIndex = -1;
     const auto askFor = [&](qint64 i) {
         _throwIfCancelled(cancelToken);
         LogUtils::d(QStringLiteral("MusicRepository: 获取音乐列表分片 ") + QString::number(i - first + 1) + QLatin1Char('/')
                     + QString::number(count) + QStringLiteral(", page=") + QString::number(i) + QStringLiteral(", pageSize=")
                     + QString::number(kDevicePageLimit));
         ahead.emplace(_requestPage(cancelToken, int(i), kDevicePageLimit, sortType));
+        aheadIndex = i;
     };
+    struct Decoding {
+        qint64 index;
+        std::optional<QCoro::Task<PageRead>> read;
+        std::exception_ptr fetchFailure;
+    };
+    std::deque<Decoding> decoding;
     std::optional<MusicResponse> templ;
     std::optional<MusicResponse> ended;
     QList<MusicModel> gathered;
@@ -328,14 +339,38 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
     std::exception_ptr failure;
     try {
         askFor(first);
-        for (qint64 i = first; i <= last; ++i) {
-            StagedTask current = std::move(*ahead);
-            ahead.reset();
-            StagedPage staged = co_await std::move(current);
-            _throwIfCancelled(cancelToken);
-            if (i < last && mayBeFullPage(staged))
-                askFor(i + 1);
-            PageRead read = co_await decodePage(std::move(staged));
+        while (true) {
+            // Take in the bodies that came back while fewer than the limit are decoding.
+            while (ahead && int(decoding.size()) < kPagesDecodingAtOnce) {
+                StagedTask current = std::move(*ahead);
+                ahead.reset();
+                const qint64 i = aheadIndex;
+                StagedPage staged;
+                std::exception_ptr fetchFailure;
+                try {
+                    staged = co_await std::move(current);
+                } catch (...) {
+                    fetchFailure = std::current_exception();
+                }
+                _throwIfCancelled(cancelToken);
+                if (fetchFailure) {
+                    // Raised in page order, after the pages before it are read.
+                    decoding.push_back({i, std::nullopt, fetchFailure});
+                    break;
+                }
+                const bool mayBeFull = mayBeFullPage(staged);
+                decoding.push_back({i, decodePage(std::move(staged)), nullptr});
+                if (i < last && mayBeFull)
+                    askFor(i + 1);
+            }
+            if (decoding.empty())
+                break;
+            Decoding next = std::move(decoding.front());
+            decoding.pop_front();
+            const qint64 i = next.index;
+            if (next.fetchFailure)
+                std::rethrow_exception(next.fetchFailure);
+            PageRead read = co_await std::move(*next.read);
             _throwIfCancelled(cancelToken);
             if (read.failure)
                 std::rethrow_exception(read.failure);
@@ -360,15 +395,27 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 if (position >= start && position < end)
                     gathered.append(part.data[j]);
             }
-            if (part.data.size() < kDevicePageLimit || gathered.size() >= pageSize)
+            if (part.data.size() < kDevicePageLimit || gathered.size() >= pageSize || i >= last)
                 break;
-            if (!ahead && i < last)
+            // A full page whose size the body did not show before decoding: ask for the next now.
+            if (!ahead && decoding.empty())
                 askFor(i + 1);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     co_await dropPageAhead(ahead);
+    // Pages decoded ahead that are not wanted after all are waited out, whatever they end in.
+    while (!decoding.empty()) {
+        Decoding dropped = std::move(decoding.front());
+        decoding.pop_front();
+        if (!dropped.read)
+            continue;
+        try {
+            co_await std::move(*dropped.read);
+        } catch (...) {
+        }
+    }
     if (failure)
         std::rethrow_exception(failure);
     if (ended)

@@ -21,6 +21,8 @@ public:
         std::optional<CancelToken> cancelToken, int page, int pageSize, std::optional<QString> sortType)>;
 
     static constexpr int kDevicePageLimit = 200;
+    // Pages of one long listing that decode side by side on worker threads.
+    static constexpr int kPagesDecodingAtOnce = 4;
 
     static MusicRepository &instance();
     MusicRepository();

@@ -220,6 +220,8 @@ void installMusicRoutes(DeviceSimulator &sim)
     struct SortCache {
         int generation = -1;
         QHash<QString, QList<int>> orders;
+        // Each song's entry as sent, made once per library: a big library pages fast.
+        std::vector<std::string> entryTexts;
     };
     auto sortCache = std::make_shared<SortCache>();
     sim.route("GET", QStringLiteral("/music/music_list"), [device, sortCache](const RecordedRequest &r) {
@@ -233,6 +235,7 @@ void installMusicRoutes(DeviceSimulator &sim)
         if (sortCache->generation != device->library().generation()) {
             sortCache->generation = device->library().generation();
             sortCache->orders.clear();
+            sortCache->entryTexts.clear();
         }
         auto cached = sortCache->orders.find(sortType);
         if (cached == sortCache->orders.end())
@@ -240,9 +243,34 @@ void installMusicRoutes(DeviceSimulator &sim)
         QList<int> order = cached.value();
         if (!state.removedSongs.isEmpty())
             order.removeIf([&](int i) { return isRemoved(state, songs[i], i); });
-        nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const qint64 from = qint64(page) * pageSize;
-        for (qint64 i = from; i < std::min<qint64>(from + pageSize, order.size()); ++i)
+        const qint64 to = std::min<qint64>(from + pageSize, order.size());
+        // Without changes made on the player, the entries come from their cached text; the
+        // bytes are those the whole document would give.
+        if (state.songFavouriteChanges.isEmpty()) {
+            sortCache->entryTexts.resize(size_t(songs.size()));
+            std::string body = "{\"code\":1,\"message\":\"success\",\"data\":[";
+            for (qint64 i = from; i < to; ++i) {
+                const int index = order[int(i)];
+                std::string &text = sortCache->entryTexts[size_t(index)];
+                if (text.empty())
+                    text = musicListEntry(songs[index], index).dump();
+                if (i > from)
+                    body += ',';
+                body += text;
+            }
+            nlohmann::ordered_json tail;
+            tail["sn"] = s(device->config().sn);
+            tail["update"] = false;
+            tail["dataVersion"] = 1;
+            tail["sortType"] = sortType.isEmpty() ? nlohmann::ordered_json("CREATED_ASC") : nlohmann::ordered_json(s(sortType));
+            const std::string rest = tail.dump();
+            body += "],";
+            body.append(rest, 1, std::string::npos);
+            return HttpAnswer::json(QByteArray::fromStdString(body));
+        }
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (qint64 i = from; i < to; ++i)
             data.push_back(listedEntry(state, songs[order[int(i)]], order[int(i)]));
         nlohmann::ordered_json j;
         j["code"] = 1;
