@@ -164,7 +164,7 @@ private Q_SLOTS:
         rig.sim->http().setFault(QStringLiteral("/music/command"), devicesim::Fault::delayedHead(1500));
         static_cast<DiscoverAppTile *>(screen->tileFor(DiscoverScreen::SubTab::apps, QStringLiteral("Tidal")))->click();
         QTRY_VERIFY_WITH_TIMEOUT(screen->isLaunching(QStringLiteral("Tidal")), vhtest::waitBudget(2000));
-        save(screen, QStringLiteral("discover_apps_launching") + suffix);
+        save(shot.window.get(), QStringLiteral("discover_apps_launching") + suffix);
         QTest::qWait(250);
         save(shot.window.get(), QStringLiteral("discover_launch_dialog") + suffix);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLaunching(QStringLiteral("Tidal")) && !screen->isLoadingDialogOpen()

@@ -339,11 +339,8 @@ private:
         co_await rig.lib.mdns->disconnectDevice();
         const bool ok20 = co_await waitFor([&] { return !rig.lib.mdns->isHttpMainPathUsable(); });
         VH_CO_VERIFY(ok20);
-        m_b->setFault(QStringLiteral("/music/home_summary"), [] {
-            devicesim::Fault f = devicesim::Fault::withStatus(500, R"({"code":500,"message":"boom"})");
-            f.remaining = 1;
-            return f;
-        }());
+        // B has no summary call: whether its capabilities are in yet or not, every load ends on the
+        // three-call path, so the one failing answer always meets the first load and never the retry.
         m_b->setFeatures({});
         m_b->setFault(QStringLiteral("/music/recently_played"), [] {
             devicesim::Fault f = devicesim::Fault::withStatus(500, R"({"code":500,"message":"boom"})");
@@ -359,7 +356,16 @@ private:
             return (card = home->section(HomeSectionId::recent)->findChild<QWidget *>(QStringLiteral("home-recent-error-card"))) != nullptr;
         });
         VH_CO_VERIFY(ok23);
-        VH_CO_VERIFY(card->findChild<QAbstractButton *>(QStringLiteral("home-recent-retry")));
+        auto *retry = card->findChild<QAbstractButton *>(QStringLiteral("home-recent-retry"));
+        VH_CO_VERIFY(retry);
+        const qsizetype legacyCalls = m_b->requests(QStringLiteral("/music/recently_played")).size();
+        retry->click();
+        // A successful retry brings the shelf back, over the three-call path.
+        const bool ok24 = co_await waitFor([&] { return !home->recentErrorText() && !home->recentRecords().isEmpty(); }, 10000);
+        VH_CO_VERIFY(ok24);
+        const bool ok25 = co_await waitFor([&] { return home->section(HomeSectionId::recent)->findChild<HomeRecentMusicShelf *>() != nullptr; });
+        VH_CO_VERIFY(ok25);
+        VH_CO_VERIFY(m_b->requests(QStringLiteral("/music/recently_played")).size() > legacyCalls);
         m_b->setFeatures({QStringLiteral("httpMusicHomeSummaryV1")});
         co_await rig.lib.mdns->disconnectDevice();
         co_await QCoro::sleepFor(100ms);
@@ -394,6 +400,34 @@ private:
         co_await std::move(all);
         VH_CO_VERIFY(!home->isPlayAllBusy());
         VH_CO_COMPARE(rig.lib.music.currentMusic()->path(), home->libraryPreview()->path());
+
+        // A display choice goes to the player over HTTP and is confirmed.
+        const qsizetype displays = m_a->requests(QStringLiteral("/player/display")).size();
+        {
+            QCoro::Task<> choosing = home->_handlePlayerDisplaySelection(DevicePlayerDisplayMode::vuMeter);
+            co_await std::move(choosing);
+        }
+        VH_CO_COMPARE(m_a->requests(QStringLiteral("/player/display")).size(), displays + 1);
+        VH_CO_VERIFY(librarytest::toasts(rig.lib.window.get()).contains(S::of(home).deviceNowDisplaying(S::of(home).vuMeter())));
+
+        // With only the WebSocket up the choice is passed on; without the HTTP main connection the
+        // player is not asked and the page reports the failure.
+        {
+            QCoro::Task<bool> realtime = rig.lib.mdns->ensureRealtimeSession(QStringLiteral("home display test"));
+            const bool up = co_await std::move(realtime);
+            VH_CO_VERIFY(up);
+        }
+        const bool okWs = co_await waitFor([&] { return rig.lib.mdns->isWebSocketConnected(); }, 5000);
+        VH_CO_VERIFY(okWs);
+        rig.lib.mdns->setState(rig.lib.mdns->currentDevice(), false, false, false);
+        VH_CO_VERIFY(rig.lib.mdns->isWebSocketConnected() && !rig.lib.mdns->isHttpMainPathUsable());
+        {
+            QCoro::Task<> choosing = home->_handlePlayerDisplaySelection(DevicePlayerDisplayMode::lyrics);
+            co_await std::move(choosing);
+        }
+        VH_CO_COMPARE(m_a->requests(QStringLiteral("/player/display")).size(), displays + 1);
+        VH_CO_VERIFY(librarytest::toasts(rig.lib.window.get()).contains(S::of(home).operationFailedRetry()));
+        VH_CO_VERIFY(!librarytest::toasts(rig.lib.window.get()).contains(S::of(home).deviceNotConnectedPleaseConnect()));
 
         // The display choice without any link reports the missing connection.
         co_await rig.lib.mdns->disconnectDevice();

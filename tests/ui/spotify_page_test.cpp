@@ -12,6 +12,7 @@
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -160,6 +161,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(barText(), S::of(page).spotifyOpenDetailsFailed(), vhtest::waitBudget(2000));
         page->backButton()->click();
         QCOMPARE(backs, 1);
+    }
+
+    void descriptionLinesAreSpacedOneAndAHalf()
+    {
+        openPage();
+        auto *description = page->findChild<QLabel *>(QStringLiteral("spotify-description"));
+        QVERIFY(description);
+        const QString text = S::of(page).spotifyAuthorizationDescription();
+        QCOMPARE(text.count(u'\n'), 1);
+        QCOMPARE(description->accessibleName(), text);
+        // Two lines at 1.5 times the font's line height; single spacing would give about 2.
+        const double lines = double(description->height()) / description->fontMetrics().height();
+        QVERIFY2(lines > 2.7 && lines < 3.4, qPrintable(QString::number(lines)));
     }
 
     void scaleAndLogo_data()

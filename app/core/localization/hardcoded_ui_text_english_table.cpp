@@ -554,6 +554,7 @@ WebRTC启动失败：启动请求发送失败	WebRTC start failed: the start req
 WebRTC启动失败：未收到设备offer	WebRTC start failed: no offer from the device
 设备端Answer响应失败	The device rejected the answer
 发送Answer失败	Failed to send the answer
+查看当前音频链路	View the current audio path
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

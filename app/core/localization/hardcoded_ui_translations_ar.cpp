@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	فشل بدء WebRTC: �
 WebRTC start failed: no offer from the device	فشل بدء WebRTC: لم يتم استلام عرض من الجهاز
 The device rejected the answer	رفض الجهاز الرد
 Failed to send the answer	تعذّر إرسال الرد
+View the current audio path	عرض مسار الصوت الحالي
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	WebRTC-Start fehlgeschl
 WebRTC start failed: no offer from the device	WebRTC-Start fehlgeschlagen: Kein Angebot vom Gerät erhalten
 The device rejected the answer	Das Gerät hat die Antwort abgelehnt
 Failed to send the answer	Die Antwort konnte nicht gesendet werden
+View the current audio path	Aktuellen Audiopfad anzeigen
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	Error al iniciar WebRTC
 WebRTC start failed: no offer from the device	Error al iniciar WebRTC: no se recibió ninguna oferta del dispositivo
 The device rejected the answer	El dispositivo rechazó la respuesta
 Failed to send the answer	No se pudo enviar la respuesta
+View the current audio path	Ver la ruta de audio actual
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	Échec du démarrage We
 WebRTC start failed: no offer from the device	Échec du démarrage WebRTC : aucune offre reçue de l'appareil
 The device rejected the answer	L'appareil a refusé la réponse
 Failed to send the answer	Impossible d'envoyer la réponse
+View the current audio path	Afficher le chemin audio actuel
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	WebRTCの開始に失�
 WebRTC start failed: no offer from the device	WebRTCの開始に失敗しました：デバイスからオファーを受信していません
 The device rejected the answer	デバイスがアンサーを拒否しました
 Failed to send the answer	アンサーを送信できませんでした
+View the current audio path	現在のオーディオ経路を表示
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

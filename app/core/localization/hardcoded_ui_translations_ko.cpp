@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	WebRTC 시작 실패: �
 WebRTC start failed: no offer from the device	WebRTC 시작 실패: 기기에서 오퍼를 받지 못했습니다
 The device rejected the answer	기기가 응답을 거부했습니다
 Failed to send the answer	응답을 보내지 못했습니다
+View the current audio path	현재 오디오 경로 보기
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

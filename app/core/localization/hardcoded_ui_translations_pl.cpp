@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	Nie udało się uruchom
 WebRTC start failed: no offer from the device	Nie udało się uruchomić WebRTC: nie otrzymano oferty od urządzenia
 The device rejected the answer	Urządzenie odrzuciło odpowiedź
 Failed to send the answer	Nie udało się wysłać odpowiedzi
+View the current audio path	Pokaż bieżącą ścieżkę audio
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	Falha ao iniciar o WebR
 WebRTC start failed: no offer from the device	Falha ao iniciar o WebRTC: nenhuma oferta recebida do dispositivo
 The device rejected the answer	O dispositivo recusou a resposta
 Failed to send the answer	Não foi possível enviar a resposta
+View the current audio path	Ver o caminho de áudio atual
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

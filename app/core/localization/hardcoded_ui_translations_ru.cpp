@@ -530,6 +530,7 @@ WebRTC start failed: the start request could not be sent	Не удалось з�
 WebRTC start failed: no offer from the device	Не удалось запустить WebRTC: предложение от устройства не получено
 The device rejected the answer	Устройство отклонило ответ
 Failed to send the answer	Не удалось отправить ответ
+View the current audio path	Показать текущий аудиотракт
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

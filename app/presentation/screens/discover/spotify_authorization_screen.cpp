@@ -170,6 +170,8 @@ SpotifyAuthorizationScreen::SpotifyAuthorizationScreen(std::function<void()> onB
     QFont bodyFont = font();
     bodyFont.setPixelSize(14);
     m_description->setFont(bodyFont);
+    // Rich text only for its line height of 1.5; the catalogue text is escaped before it goes in.
+    m_description->setTextFormat(Qt::RichText);
     QPalette bodyPalette = m_description->palette();
     bodyPalette.setColor(QPalette::WindowText, kDescription);
     m_description->setPalette(bodyPalette);
@@ -308,7 +310,10 @@ void SpotifyAuthorizationScreen::_retranslate()
 {
     const S &s = S::of(this);
     m_title->setText(s.spotifyAuthorizationTitle());
-    m_description->setText(s.spotifyAuthorizationDescription());
+    const QString description = s.spotifyAuthorizationDescription();
+    m_description->setText(QStringLiteral("<p align=\"center\" style=\"line-height:150%; margin:0\">")
+                           + description.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>"));
+    m_description->setAccessibleName(description);
     m_learnMore->setText(s.spotifyLearnMore());
     m_learnMore->updateGeometry();
     m_main->setText(m_installed.value_or(true) ? s.spotifyOpenApp() : s.spotifyGetFree());

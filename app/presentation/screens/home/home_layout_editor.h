@@ -1,5 +1,9 @@
 #pragma once
 
+#include "presentation/navigation/app_scope.h"
+
+#include <QCoro/QCoroTask>
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -94,4 +98,53 @@ private:
     int m_pressIndex = -1;
     QPointer<QWidget> m_proxy;
     QVariantAnimation *m_lift;
+};
+
+// An editor over one layout state object (the sections or the shortcuts): it follows the object
+// published for its window, rebuilds whenever that object changes, and hands it every switch and
+// every drop. The object answers a switch with whether it took the change.
+template <typename Layout>
+class HomeLayoutStateEditorPage : public HomeLayoutEditorPage {
+public:
+    using HomeLayoutEditorPage::HomeLayoutEditorPage;
+
+protected:
+    Layout *layoutState() const { return m_layout.data(); }
+    // A refused switch (the object kept its list as it was).
+    virtual void switchRefused(int index) { Q_UNUSED(index) }
+
+    void showEvent(QShowEvent *event) override
+    {
+        HomeLayoutEditorPage::showEvent(event);
+        Layout *layout = AppScope::find<Layout>(this);
+        if (layout == m_layout)
+            return;
+        if (m_layout)
+            disconnect(m_layout, nullptr, this, nullptr);
+        m_layout = layout;
+        if (layout)
+            connect(layout, &Layout::changed, this, &HomeLayoutStateEditorPage::rebuild);
+        rebuild();
+    }
+    void toggleRow(int index) override
+    {
+        if (!m_layout)
+            return;
+        const auto items = m_layout->items();
+        if (index < 0 || index >= items.size())
+            return;
+        QPointer<HomeLayoutStateEditorPage> self(this);
+        QCoro::connect(m_layout->setVisible(items.at(index).id, !items.at(index).visible), this, [self, index](bool accepted) {
+            if (self && !accepted)
+                self->switchRefused(index);
+        });
+    }
+    void reorderRows(int from, int to) override
+    {
+        if (m_layout)
+            QCoro::connect(m_layout->reorder(from, to), this, [] {});
+    }
+
+private:
+    QPointer<Layout> m_layout;
 };
