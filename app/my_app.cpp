@@ -19,6 +19,7 @@
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/search/search_screen.h"
 #include "presentation/screens/home/fullscreen_player_screen.h"
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
@@ -94,6 +95,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DacHomeScreen::registerInShell();
     DiscoverScreen::registerInShell();
     SettingsScreen::registerInShell();
+    SearchScreen::registerInShell();
     MusicScreen::registerWithPlayerNavigator();
     FullscreenPlayerScreen::registerWithPlayerNavigator();
     DacPlayerScreen::registerWithPlayerNavigator();

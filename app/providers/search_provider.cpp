@@ -52,7 +52,11 @@ SearchProvider::SearchProvider(ApiService *api, SearchHistoryRepository *history
     _deviceSinglesQueue->complete();
 }
 
-SearchProvider::~SearchProvider() = default;
+SearchProvider::~SearchProvider()
+{
+    // Lanes still running see the engine gone and end without touching it.
+    _cancelActiveSearchTransport(QStringLiteral("search engine destroyed"));
+}
 
 void SearchProvider::setSinglesLimits(std::chrono::milliseconds library, std::chrono::milliseconds spotify)
 {
@@ -213,13 +217,14 @@ QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope)
 template <typename T>
 QCoro::Task<> SearchProvider::updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list)
 {
+    QPointer<SearchProvider> self(this);
     std::optional<QList<T>> result;
     try {
         result = co_await std::move(lane);
     } catch (const std::exception &) {
         // A failed lane leaves its list as it was.
     }
-    if (!_isCurrent(*run))
+    if (!self || !_isCurrent(*run))
         co_return;
     if (result)
         this->*list = std::move(*result);
@@ -235,6 +240,7 @@ QCoro::Task<QList<T>> SearchProvider::_streamingLane(StreamingSearchLane, QStrin
 
 QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
 {
+    QPointer<SearchProvider> self(this);
     QCoro::Task<> library = updateWhenReady(_getAlbumSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryAlbums);
     QCoro::Task<> apple =
         updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleAlbums, run->query), run, &SearchProvider::m_appleAlbums);
@@ -246,6 +252,8 @@ QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
     co_await std::move(apple);
     co_await std::move(netease);
     co_await std::move(kugou);
+    if (!self)
+        co_return;
     if (!_isCurrent(*run))
         co_return;
     _cachedAlbumsQuery = run->query;
@@ -255,6 +263,7 @@ QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
 
 QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
 {
+    QPointer<SearchProvider> self(this);
     QCoro::Task<> library = updateWhenReady(_getArtistSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryArtists);
     QCoro::Task<> apple = updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleArtists, run->query), run,
                                           &SearchProvider::m_appleArtists);
@@ -266,6 +275,8 @@ QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
     co_await std::move(apple);
     co_await std::move(netease);
     co_await std::move(kugou);
+    if (!self)
+        co_return;
     if (!_isCurrent(*run))
         co_return;
     _cachedArtistsQuery = run->query;
@@ -275,6 +286,7 @@ QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
 
 QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
 {
+    QPointer<SearchProvider> self(this);
     QCoro::Task<> device = _enqueueDeviceSinglesTask(run);
     QCoro::Task<> apple =
         updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::appleSongs, run->query), run, &SearchProvider::m_appleSingles);
@@ -286,6 +298,8 @@ QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
     co_await std::move(apple);
     co_await std::move(netease);
     co_await std::move(kugou);
+    if (!self)
+        co_return;
     if (!_isDeviceLaneCurrent(*run))
         co_return;
     if (run->librarySucceeded)
@@ -300,7 +314,12 @@ QCoro::Task<> SearchProvider::_enqueueDeviceSinglesTask(std::shared_ptr<SearchRu
     std::shared_ptr<PendingCompletion> previous = _deviceSinglesQueue;
     auto mine = std::make_shared<PendingCompletion>();
     _deviceSinglesQueue = mine;
+    QPointer<SearchProvider> self(this);
     co_await awaitDone(previous);
+    if (!self) {
+        mine->complete();
+        co_return;
+    }
     try {
         co_await searchDeviceSinglesLane(run);
     } catch (const std::exception &) {
@@ -313,6 +332,7 @@ QCoro::Task<> SearchProvider::searchDeviceSinglesLane(std::shared_ptr<SearchRun>
 {
     if (!_isDeviceLaneCurrent(*run))
         co_return;
+    QPointer<SearchProvider> self(this);
     bool failed = false;
     QList<MusicModel> library;
     try {
@@ -320,7 +340,7 @@ QCoro::Task<> SearchProvider::searchDeviceSinglesLane(std::shared_ptr<SearchRun>
     } catch (const std::exception &) {
         failed = true;
     }
-    if (!_isDeviceLaneCurrent(*run))
+    if (!self || !_isDeviceLaneCurrent(*run))
         co_return;
     if (failed) {
         m_searchError = kLibrarySearchFailed;
@@ -332,7 +352,7 @@ QCoro::Task<> SearchProvider::searchDeviceSinglesLane(std::shared_ptr<SearchRun>
     _notify();
 
     QList<MusicModel> spotify = co_await _searchExternalSinglesWithTimeout(run->query, run->token);
-    if (!_isDeviceLaneCurrent(*run))
+    if (!self || !_isDeviceLaneCurrent(*run))
         co_return;
     m_spotifySingles = std::move(spotify);
     _notify();
@@ -380,44 +400,43 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchExternalSinglesWithTimeout
     co_return QList<MusicModel>();
 }
 
-QCoro::Task<QList<AlbumItem>> SearchProvider::_getAlbumSearchFuture(QString query, CancelToken token)
+template <typename T>
+QCoro::Task<QList<T>> SearchProvider::_joinOrStartSlot(std::shared_ptr<RequestSlot> SearchProvider::*slotOf, QString query,
+                                                       std::optional<QCoro::Task<QList<T>>> request)
 {
-    using Flight = std::pair<PendingCompletion, QList<AlbumItem>>;
-    if (m_albumSlot && m_albumSlot->query == query) {
-        auto flight = std::static_pointer_cast<Flight>(m_albumSlot->flight);
+    using Flight = std::pair<PendingCompletion, QList<T>>;
+    std::shared_ptr<RequestSlot> &slot = this->*slotOf;
+    if (slot && slot->query == query) {
+        // The flight lives with this frame, should the engine go while this waits.
+        auto flight = std::static_pointer_cast<Flight>(slot->flight);
         co_await awaitDone(std::shared_ptr<PendingCompletion>(flight, &flight->first));
         co_return copyOf(flight->second);
     }
     auto flight = std::make_shared<Flight>();
-    auto slot = std::make_shared<RequestSlot>(RequestSlot{query, flight});
-    m_albumSlot = slot;
+    auto mine = std::make_shared<RequestSlot>(RequestSlot{query, flight});
+    slot = mine;
     QPointer<SearchProvider> self(this);
-    QList<AlbumItem> albums = co_await m_api->searchAlbumsByKeyword(query, token);
-    flight->second = albums;
-    if (self && m_albumSlot == slot)
-        m_albumSlot.reset();
+    QList<T> items = co_await std::move(*request);
+    flight->second = items;
+    if (self && this->*slotOf == mine)
+        (this->*slotOf).reset();
     flight->first.complete();
-    co_return albums;
+    co_return items;
+}
+
+QCoro::Task<QList<AlbumItem>> SearchProvider::_getAlbumSearchFuture(QString query, CancelToken token)
+{
+    // A joiner's own request is never started: the slot is checked before the walk begins.
+    if (m_albumSlot && m_albumSlot->query == query)
+        return _joinOrStartSlot<AlbumItem>(&SearchProvider::m_albumSlot, query, std::nullopt);
+    return _joinOrStartSlot<AlbumItem>(&SearchProvider::m_albumSlot, query, m_api->searchAlbumsByKeyword(query, token));
 }
 
 QCoro::Task<QList<ArtistItem>> SearchProvider::_getArtistSearchFuture(QString query, CancelToken token)
 {
-    using Flight = std::pair<PendingCompletion, QList<ArtistItem>>;
-    if (m_artistSlot && m_artistSlot->query == query) {
-        auto flight = std::static_pointer_cast<Flight>(m_artistSlot->flight);
-        co_await awaitDone(std::shared_ptr<PendingCompletion>(flight, &flight->first));
-        co_return copyOf(flight->second);
-    }
-    auto flight = std::make_shared<Flight>();
-    auto slot = std::make_shared<RequestSlot>(RequestSlot{query, flight});
-    m_artistSlot = slot;
-    QPointer<SearchProvider> self(this);
-    QList<ArtistItem> artists = co_await m_api->searchArtistsByKeyword(query, token);
-    flight->second = artists;
-    if (self && m_artistSlot == slot)
-        m_artistSlot.reset();
-    flight->first.complete();
-    co_return artists;
+    if (m_artistSlot && m_artistSlot->query == query)
+        return _joinOrStartSlot<ArtistItem>(&SearchProvider::m_artistSlot, query, std::nullopt);
+    return _joinOrStartSlot<ArtistItem>(&SearchProvider::m_artistSlot, query, m_api->searchArtistsByKeyword(query, token));
 }
 
 void SearchProvider::clearSearch()
@@ -466,10 +485,11 @@ QCoro::Task<> SearchProvider::_ensureInitialized()
 {
     if (_initialized)
         co_return;
+    QPointer<SearchProvider> self(this);
     if (m_pendingInitialization) {
         std::shared_ptr<PendingCompletion> pending = m_pendingInitialization;
         co_await awaitDone(pending);
-        if (!_initialized)
+        if (!self || !_initialized)
             throw std::runtime_error("search history initialisation failed");
         co_return;
     }
@@ -477,12 +497,18 @@ QCoro::Task<> SearchProvider::_ensureInitialized()
     m_pendingInitialization = pending;
     LogUtils::d(QStringLiteral("SearchProvider: initialization started"));
     std::exception_ptr failure;
+    SearchHistoryRepository *history = m_history;
     try {
-        co_await m_history->initialize();
-        _initialized = true;
+        co_await history->initialize();
+        if (self)
+            _initialized = true;
         LogUtils::d(QStringLiteral("SearchProvider: initialization completed"));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        pending->complete();
+        throw std::runtime_error("search engine destroyed");
     }
     if (m_pendingInitialization == pending)
         m_pendingInitialization.reset();
@@ -493,9 +519,10 @@ QCoro::Task<> SearchProvider::_ensureInitialized()
 
 QCoro::Task<> SearchProvider::_recordSearchHistory(QString query)
 {
+    SearchHistoryRepository *history = m_history;
     try {
         co_await _ensureInitialized();
-        co_await m_history->addSearchHistory(query);
+        co_await history->addSearchHistory(query);
     } catch (const std::exception &error) {
         LogUtils::w(joined(QStringLiteral("SearchProvider: persist search history failed: "), errorText(error)));
     }
@@ -503,9 +530,10 @@ QCoro::Task<> SearchProvider::_recordSearchHistory(QString query)
 
 QCoro::Task<QList<MusicModel>> SearchProvider::getAlbumSongs(QString album)
 {
+    SearchRepository *store = m_songs;
     try {
         co_await _ensureInitialized();
-        QList<MusicModel> songs = co_await m_songs->getAlbumSongs(album);
+        QList<MusicModel> songs = co_await store->getAlbumSongs(album);
         co_return songs;
     } catch (const std::exception &error) {
         LogUtils::w(joined(QStringLiteral("SearchProvider: getAlbumSongs failed: "), errorText(error)));

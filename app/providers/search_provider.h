@@ -136,6 +136,10 @@ private:
                                                         std::chrono::milliseconds limit, bool propagateErrors);
     QCoro::Task<QList<AlbumItem>> _getAlbumSearchFuture(QString query, CancelToken token);
     QCoro::Task<QList<ArtistItem>> _getArtistSearchFuture(QString query, CancelToken token);
+    // Joins the slot's pending request for the same query, or makes request the slot's.
+    template <typename T>
+    QCoro::Task<QList<T>> _joinOrStartSlot(std::shared_ptr<RequestSlot> SearchProvider::*slotOf, QString query,
+                                           std::optional<QCoro::Task<QList<T>>> request);
     template <typename T>
     QCoro::Task<> updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list);
     template <typename T>

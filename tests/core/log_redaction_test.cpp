@@ -41,6 +41,8 @@ const Case kCases[] = {
     {"serial_number", u"serial_number=S1;rest", u"serial_number=***;rest"},
     {"chinese sn code", u"获取到设备SN码: A4:5E:60:C1:22:0F", u"获取到设备SN码=***"},
     {"chinese current sn", u"当前连接设备SN: VLM123456", u"当前连接设备SN=***"},
+    {"search tab sn", u"SearchScreen: 使用的SN码: VLM0001", u"SearchScreen: 使用的SN码=***"},
+    {"search results sn", u"SearchScreen: 获取到保存的SN码: VLM0001", u"SearchScreen: 获取到保存的SN码=***"},
     {"expected actual sn", u"期望SN=AAA111, 实际SN=BBB222", u"期望SN=***, 实际SN=***"},
     {"sn in parens", u"设备 客厅 (SN: VLM0001)", u"设备 客厅 (SN=***)"},
     {"library page sn", u"MusicManagementPage: 当前设备SN: VLM0000001", u"MusicManagementPage: 当前设备SN=***"},

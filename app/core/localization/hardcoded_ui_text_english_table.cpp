@@ -555,6 +555,17 @@ WebRTC启动失败：未收到设备offer	WebRTC start failed: no offer from the
 设备端Answer响应失败	The device rejected the answer
 发送Answer失败	Failed to send the answer
 查看当前音频链路	View the current audio path
+Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results can't be played on the device yet
+无法播放：当前歌曲不在本地搜索结果中	Can't play: this song is not in the local search results
+添加本地歌曲到播放列表失败	Couldn't add the local song to the play queue
+替换本地播放列表失败	Couldn't replace the local play queue
+本地播放列表已更新，但歌曲起播失败	The local play queue was updated, but the song didn't start
+本地歌曲播放失败	Couldn't play the local song
+本地歌曲搜索失败，请重试	Local song search failed, please try again
+无法播放：缺少酷狗HIFI歌曲ID	Can't play: the KUGOU HiFi song ID is missing
+无法播放：当前歌曲不在酷狗HIFI搜索结果中	Can't play: this song is not in the KUGOU HiFi search results
+无法播放：当前歌曲不在网易云搜索结果中	Can't play: this song is not in the NetEase Cloud Music search results
+网易云音乐	NetEase Cloud Music
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	فشل بدء WebRTC: لم يتم 
 The device rejected the answer	رفض الجهاز الرد
 Failed to send the answer	تعذّر إرسال الرد
 View the current audio path	عرض مسار الصوت الحالي
+Spotify search results can't be played on the device yet	لا يمكن تشغيل نتائج بحث Spotify على الجهاز بعد
+Can't play: this song is not in the local search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج البحث المحلية
+Couldn't add the local song to the play queue	تعذّرت إضافة الأغنية المحلية إلى قائمة التشغيل
+Couldn't replace the local play queue	تعذّر استبدال قائمة التشغيل المحلية
+The local play queue was updated, but the song didn't start	تم تحديث قائمة التشغيل المحلية، لكن الأغنية لم تبدأ
+Couldn't play the local song	تعذّر تشغيل الأغنية المحلية
+Local song search failed, please try again	فشل البحث عن الأغاني المحلية، يُرجى المحاولة مرة أخرى
+Can't play: the KUGOU HiFi song ID is missing	تعذّر التشغيل: معرّف أغنية KUGOU HiFi مفقود
+Can't play: this song is not in the KUGOU HiFi search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

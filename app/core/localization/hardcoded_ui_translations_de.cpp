@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	WebRTC-Start fehlgeschlagen: Kein 
 The device rejected the answer	Das Gerät hat die Antwort abgelehnt
 Failed to send the answer	Die Antwort konnte nicht gesendet werden
 View the current audio path	Aktuellen Audiopfad anzeigen
+Spotify search results can't be played on the device yet	Spotify-Suchergebnisse können noch nicht auf dem Gerät abgespielt werden
+Can't play: this song is not in the local search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den lokalen Suchergebnissen
+Couldn't add the local song to the play queue	Der lokale Titel konnte nicht zur Wiedergabeliste hinzugefügt werden
+Couldn't replace the local play queue	Die lokale Wiedergabeliste konnte nicht ersetzt werden
+The local play queue was updated, but the song didn't start	Die lokale Wiedergabeliste wurde aktualisiert, aber der Titel ist nicht gestartet
+Couldn't play the local song	Der lokale Titel konnte nicht abgespielt werden
+Local song search failed, please try again	Suche nach lokalen Titeln fehlgeschlagen, bitte erneut versuchen
+Can't play: the KUGOU HiFi song ID is missing	Wiedergabe nicht möglich: Die KUGOU HiFi-Titel-ID fehlt
+Can't play: this song is not in the KUGOU HiFi search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den KUGOU HiFi-Suchergebnissen
+Can't play: this song is not in the NetEase Cloud Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den NetEase Cloud Music-Suchergebnissen
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	Error al iniciar WebRTC: no se rec
 The device rejected the answer	El dispositivo rechazó la respuesta
 Failed to send the answer	No se pudo enviar la respuesta
 View the current audio path	Ver la ruta de audio actual
+Spotify search results can't be played on the device yet	Los resultados de búsqueda de Spotify aún no se pueden reproducir en el dispositivo
+Can't play: this song is not in the local search results	No se puede reproducir: esta canción no está en los resultados de búsqueda locales
+Couldn't add the local song to the play queue	No se pudo añadir la canción local a la cola de reproducción
+Couldn't replace the local play queue	No se pudo reemplazar la cola de reproducción local
+The local play queue was updated, but the song didn't start	La cola de reproducción local se actualizó, pero la canción no se inició
+Couldn't play the local song	No se pudo reproducir la canción local
+Local song search failed, please try again	La búsqueda de canciones locales falló, inténtalo de nuevo
+Can't play: the KUGOU HiFi song ID is missing	No se puede reproducir: falta el ID de la canción de KUGOU HiFi
+Can't play: this song is not in the KUGOU HiFi search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

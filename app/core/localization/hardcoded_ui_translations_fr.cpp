@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	Échec du démarrage WebRTC : aucu
 The device rejected the answer	L'appareil a refusé la réponse
 Failed to send the answer	Impossible d'envoyer la réponse
 View the current audio path	Afficher le chemin audio actuel
+Spotify search results can't be played on the device yet	Les résultats de recherche Spotify ne peuvent pas encore être lus sur l'appareil
+Can't play: this song is not in the local search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche locaux
+Couldn't add the local song to the play queue	Impossible d'ajouter le titre local à la file de lecture
+Couldn't replace the local play queue	Impossible de remplacer la file de lecture locale
+The local play queue was updated, but the song didn't start	La file de lecture locale a été mise à jour, mais le titre n'a pas démarré
+Couldn't play the local song	Impossible de lire le titre local
+Local song search failed, please try again	La recherche de titres locaux a échoué, veuillez réessayer
+Can't play: the KUGOU HiFi song ID is missing	Lecture impossible : l'identifiant du titre KUGOU HiFi est manquant
+Can't play: this song is not in the KUGOU HiFi search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	WebRTCの開始に失敗しまし�
 The device rejected the answer	デバイスがアンサーを拒否しました
 Failed to send the answer	アンサーを送信できませんでした
 View the current audio path	現在のオーディオ経路を表示
+Spotify search results can't be played on the device yet	Spotify の検索結果はまだデバイスで再生できません
+Can't play: this song is not in the local search results	再生できません：この曲はローカルの検索結果にありません
+Couldn't add the local song to the play queue	ローカルの曲を再生キューに追加できませんでした
+Couldn't replace the local play queue	ローカルの再生キューを置き換えられませんでした
+The local play queue was updated, but the song didn't start	ローカルの再生キューは更新されましたが、曲の再生を開始できませんでした
+Couldn't play the local song	ローカルの曲を再生できませんでした
+Local song search failed, please try again	ローカルの曲の検索に失敗しました。もう一度お試しください
+Can't play: the KUGOU HiFi song ID is missing	再生できません：KUGOU HiFi の曲 ID がありません
+Can't play: this song is not in the KUGOU HiFi search results	再生できません：この曲は KUGOU HiFi の検索結果にありません
+Can't play: this song is not in the NetEase Cloud Music search results	再生できません：この曲は NetEase Cloud Music の検索結果にありません
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

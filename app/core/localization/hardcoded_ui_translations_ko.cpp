@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	WebRTC 시작 실패: 기기에서
 The device rejected the answer	기기가 응답을 거부했습니다
 Failed to send the answer	응답을 보내지 못했습니다
 View the current audio path	현재 오디오 경로 보기
+Spotify search results can't be played on the device yet	Spotify 검색 결과는 아직 기기에서 재생할 수 없습니다
+Can't play: this song is not in the local search results	재생할 수 없음: 이 곡은 로컬 검색 결과에 없습니다
+Couldn't add the local song to the play queue	로컬 곡을 재생 대기열에 추가하지 못했습니다
+Couldn't replace the local play queue	로컬 재생 대기열을 교체하지 못했습니다
+The local play queue was updated, but the song didn't start	로컬 재생 대기열은 업데이트되었지만 곡이 시작되지 않았습니다
+Couldn't play the local song	로컬 곡을 재생하지 못했습니다
+Local song search failed, please try again	로컬 곡 검색에 실패했습니다. 다시 시도해 주세요
+Can't play: the KUGOU HiFi song ID is missing	재생할 수 없음: KUGOU HiFi 곡 ID가 없습니다
+Can't play: this song is not in the KUGOU HiFi search results	재생할 수 없음: 이 곡은 KUGOU HiFi 검색 결과에 없습니다
+Can't play: this song is not in the NetEase Cloud Music search results	재생할 수 없음: 이 곡은 NetEase Cloud Music 검색 결과에 없습니다
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

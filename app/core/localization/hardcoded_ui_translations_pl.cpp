@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	Nie udało się uruchomić WebRTC:
 The device rejected the answer	Urządzenie odrzuciło odpowiedź
 Failed to send the answer	Nie udało się wysłać odpowiedzi
 View the current audio path	Pokaż bieżącą ścieżkę audio
+Spotify search results can't be played on the device yet	Wyników wyszukiwania Spotify nie można jeszcze odtwarzać na urządzeniu
+Can't play: this song is not in the local search results	Nie można odtworzyć: tego utworu nie ma w lokalnych wynikach wyszukiwania
+Couldn't add the local song to the play queue	Nie udało się dodać lokalnego utworu do kolejki odtwarzania
+Couldn't replace the local play queue	Nie udało się zastąpić lokalnej kolejki odtwarzania
+The local play queue was updated, but the song didn't start	Lokalna kolejka odtwarzania została zaktualizowana, ale utwór się nie uruchomił
+Couldn't play the local song	Nie udało się odtworzyć lokalnego utworu
+Local song search failed, please try again	Wyszukiwanie lokalnych utworów nie powiodło się, spróbuj ponownie
+Can't play: the KUGOU HiFi song ID is missing	Nie można odtworzyć: brak identyfikatora utworu KUGOU HiFi
+Can't play: this song is not in the KUGOU HiFi search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

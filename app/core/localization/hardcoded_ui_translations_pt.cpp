@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	Falha ao iniciar o WebRTC: nenhuma
 The device rejected the answer	O dispositivo recusou a resposta
 Failed to send the answer	Não foi possível enviar a resposta
 View the current audio path	Ver o caminho de áudio atual
+Spotify search results can't be played on the device yet	Os resultados de pesquisa do Spotify ainda não podem ser reproduzidos no dispositivo
+Can't play: this song is not in the local search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa locais
+Couldn't add the local song to the play queue	Não foi possível adicionar a música local à fila de reprodução
+Couldn't replace the local play queue	Não foi possível substituir a fila de reprodução local
+The local play queue was updated, but the song didn't start	A fila de reprodução local foi atualizada, mas a música não começou
+Couldn't play the local song	Não foi possível reproduzir a música local
+Local song search failed, please try again	A pesquisa de músicas locais falhou, tente novamente
+Can't play: the KUGOU HiFi song ID is missing	Não é possível reproduzir: falta o ID da música do KUGOU HiFi
+Can't play: this song is not in the KUGOU HiFi search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

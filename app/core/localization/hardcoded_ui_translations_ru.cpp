@@ -531,6 +531,17 @@ WebRTC start failed: no offer from the device	Не удалось запусти
 The device rejected the answer	Устройство отклонило ответ
 Failed to send the answer	Не удалось отправить ответ
 View the current audio path	Показать текущий аудиотракт
+Spotify search results can't be played on the device yet	Результаты поиска Spotify пока нельзя воспроизвести на устройстве
+Can't play: this song is not in the local search results	Невозможно воспроизвести: этой песни нет в локальных результатах поиска
+Couldn't add the local song to the play queue	Не удалось добавить локальную песню в очередь воспроизведения
+Couldn't replace the local play queue	Не удалось заменить локальную очередь воспроизведения
+The local play queue was updated, but the song didn't start	Локальная очередь воспроизведения обновлена, но песня не запустилась
+Couldn't play the local song	Не удалось воспроизвести локальную песню
+Local song search failed, please try again	Не удалось найти локальные песни, повторите попытку
+Can't play: the KUGOU HiFi song ID is missing	Невозможно воспроизвести: отсутствует ID песни KUGOU HiFi
+Can't play: this song is not in the KUGOU HiFi search results	Невозможно воспроизвести: этой песни нет в результатах поиска KUGOU HiFi
+Can't play: this song is not in the NetEase Cloud Music search results	Невозможно воспроизвести: этой песни нет в результатах поиска NetEase Cloud Music
+NetEase Cloud Music	NetEase Cloud Music
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -1,0 +1,919 @@
+#include "presentation/screens/search/search_history_screen.h"
+
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/media_sync_manager.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/library/album_card_widget.h"
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/library/music_library_recent_lists_screen.h"
+#include "presentation/screens/search/search_result_playback.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/keyboard_dismiss_focus_synchronizer.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+#include "providers/search_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kLocalIcon = QStringLiteral("assets/images/ison_search_local.png");
+const QString kAppleIcon = QStringLiteral("assets/images/ison_search_apple.png");
+const QString kSpotifyIcon = QStringLiteral("assets/images/ison_search_spotify.png");
+const QString kNeteaseIcon = QStringLiteral("assets/images/icon_music_netease.png");
+const QString kKugouIcon = QStringLiteral("assets/images/svg/app_icon_kugou_hifi.svg");
+
+SearchResultRow header(SearchResultSource source, const QString &title, const QString &icon)
+{
+    SearchResultRow row;
+    row.kind = SearchResultRow::Kind::header;
+    row.source = source;
+    row.title = title;
+    row.icon = icon;
+    return row;
+}
+
+void appendSongs(QList<SearchResultRow> &rows, SearchResultSource source, const QString &title, const QString &icon,
+                 const QList<MusicModel> &songs)
+{
+    if (songs.isEmpty())
+        return;
+    rows.append(header(source, title, icon));
+    for (int i = 0; i < songs.size(); ++i) {
+        SearchResultRow row;
+        row.kind = SearchResultRow::Kind::song;
+        row.source = source;
+        row.index = i;
+        row.song = songs.at(i);
+        row.subtitle = resolveSearchSongSubtitle(row.song, source == SearchResultSource::apple, source == SearchResultSource::kugou);
+        rows.append(row);
+    }
+}
+
+SearchResultRow entry(SearchResultRow::Kind kind, SearchResultSource source, int index, const QString &key, const QString &title,
+                      const QString &subtitle, const QString &artwork = QString())
+{
+    SearchResultRow row;
+    row.kind = kind;
+    row.source = source;
+    row.index = index;
+    row.key = key;
+    row.title = title;
+    row.subtitle = subtitle;
+    row.artworkUrl = artwork;
+    return row;
+}
+
+QString unknownArtist(const std::optional<QString> &artist)
+{
+    const QString text = artist.value_or(QString());
+    return text.isEmpty() ? QStringLiteral("未知艺术家") : text;
+}
+
+template <typename T>
+const void *identity(const QList<T> &list)
+{
+    return list.isEmpty() ? nullptr : static_cast<const void *>(list.constData());
+}
+
+QString displayName(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
+
+} // namespace
+
+SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QWidget(this))
+    , m_field(new QLineEdit(m_column))
+    , m_tabBar(nullptr)
+    , m_tabs(new QStackedWidget(m_column))
+    , m_feedback(new SearchResultTapFeedback(this))
+    , _debounceTimer(new QTimer(this))
+    , _keyboardFocusSynchronizer(nullptr)
+{
+    setObjectName(QStringLiteral("searchHistoryScreen"));
+    const S &s = S::of(this);
+    _debounceTimer->setSingleShot(true);
+    _debounceTimer->setInterval(kDebounceMs);
+
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(16, 8, 16, 0);
+    column->setSpacing(8);
+
+    // Keyword box and Cancel.
+    auto *bar = new QHBoxLayout;
+    auto *box = new QWidget(m_column);
+    box->setObjectName(QStringLiteral("searchResultsKeywordBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    const ThemePalette pal = ThemePalette::of(this);
+    box->setStyleSheet(QStringLiteral("#searchResultsKeywordBox { background: %1; border-radius: 8px; }").arg(pal.surfaceAlt.name(QColor::HexArgb)));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 0, 8, 0);
+    m_field->setObjectName(QStringLiteral("searchResultsKeyword"));
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(s.searchInputHintTyping());
+    m_field->setMinimumHeight(40);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 15px; }").arg(pal.primaryText.name()));
+    boxRow->addWidget(m_field, 1);
+    auto *searchIcon = new QToolButton(box);
+    searchIcon->setObjectName(QStringLiteral("searchResultsSearchIcon"));
+    searchIcon->setAutoRaise(true);
+    searchIcon->setFixedSize(28, 28);
+    searchIcon->setIcon(QIcon([&] {
+        QPixmap pixmap(QSize(40, 40));
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        MusicIcons::paint(p, MusicIcons::Icon::search, QRectF(0, 0, 40, 40), pal.theme == AppTheme::white ? Qt::black : pal.primaryText);
+        return pixmap;
+    }()));
+    searchIcon->setIconSize(QSize(20, 20));
+    boxRow->addWidget(searchIcon);
+    bar->addWidget(box, 1);
+    auto *cancel = new AppButton(s.cancel(), AppButton::Kind::text, m_column);
+    cancel->setObjectName(QStringLiteral("searchResultsCancel"));
+    bar->addWidget(cancel);
+    column->addLayout(bar);
+
+    m_tabBar = new SegmentedTabBar({s.singleSongs(), s.unifiedFavoritesSectionAppleAlbums(), s.artistCountStat()}, m_column);
+    m_tabBar->setObjectName(QStringLiteral("searchResultsTabs"));
+    column->addWidget(m_tabBar);
+    column->addWidget(m_tabs, 1);
+
+    for (int tab = 0; tab < 3; ++tab) {
+        auto *body = new QStackedWidget(m_tabs);
+        auto *loading = new QWidget(body);
+        auto *loadingLayout = new QVBoxLayout(loading);
+        loadingLayout->addStretch();
+        loadingLayout->addWidget(new GifLoadingWidget(45, QColor::fromRgba(0xFF00BCD4), 800, loading), 0, Qt::AlignCenter);
+        loadingLayout->addStretch();
+        body->addWidget(loading);
+        auto *error = new QWidget(body);
+        new QVBoxLayout(error);
+        body->addWidget(error);
+        auto *empty = new QWidget(body);
+        new QVBoxLayout(empty);
+        body->addWidget(empty);
+        auto *model = new SearchResultModel(this);
+        auto *list = new SmoothListView(body);
+        list->setObjectName(QStringLiteral("searchResultsList%1").arg(tab));
+        list->setModel(model);
+        auto *delegate = new SearchResultDelegate(model, m_feedback, list);
+        delegate->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
+        list->setItemDelegate(delegate);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setMouseTracking(true);
+        list->setAttribute(Qt::WA_TranslucentBackground);
+        list->viewport()->setAutoFillBackground(false);
+        list->setSpacing(0);
+        list->setListMargins(0, 8, 0, 80);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(delegate, &SearchResultDelegate::activated, this, [this, tab](int row) { _activate(tab, row); });
+        connect(delegate, &SearchResultDelegate::moreTapped, this, [this, tab](int row) {
+            const SearchResultRow *r = m_models.value(tab)->rowAt(row);
+            if (!r || r->kind != SearchResultRow::Kind::song)
+                return;
+            _dismissKeyboard();
+            MusicOptionsBottomSheet::Flags flags;
+            flags.showLibraryActions = m_mdns && m_mdns->supportsLocalLibraryActions();
+            QPointer<SearchHistoryScreen> self(this);
+            MusicOptionsBottomSheet::show(this, r->song, [self](const QString &key, const MusicModel &song) {
+                if (self)
+                    self->_onOptionSelected(key, song);
+            }, flags);
+        });
+        connect(list, &QAbstractItemView::activated, this, [this, tab](const QModelIndex &index) { _activate(tab, index.row()); });
+        connect(m_feedback, &SearchResultTapFeedback::changed, list->viewport(), qOverload<>(&QWidget::update));
+        body->addWidget(list);
+        m_tabs->addWidget(body);
+        m_bodies.append(body);
+        m_lists.append(list);
+        m_models.append(model);
+        m_errorViews.append(error);
+        m_emptyViews.append(empty);
+    }
+
+    m_engine = AppScope::find<SearchProvider>(parent);
+    m_mdns = AppScope::find<MdnsDeviceProvider>(parent);
+    m_music = AppScope::find<MusicProvider>(parent);
+
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    connect(m_field, &QLineEdit::textChanged, this, &SearchHistoryScreen::_onKeywordChanged);
+    connect(m_field, &QLineEdit::returnPressed, this, &SearchHistoryScreen::_submit);
+    connect(searchIcon, &QAbstractButton::clicked, this, &SearchHistoryScreen::_submit);
+    connect(_debounceTimer, &QTimer::timeout, this, [this] {
+        const QString text = m_field->text().trimmed();
+        if (text.isEmpty() || text != _debounceTimer->property("scheduled").toString() || !m_engine)
+            return;
+        LogUtils::d(QStringLiteral("SearchScreen: debounce keyword search: ") + text);
+        QCoro::connect(m_engine->searchMusic(text, _currentSearchScope()), this, [] {});
+    });
+    connect(m_tabBar, &SegmentedTabBar::currentChanged, this, &SearchHistoryScreen::_onTabChanged);
+
+    _keyboardFocusSynchronizer = new KeyboardDismissFocusSynchronizer(m_field, this);
+    _keyboardFocusSynchronizer->attach();
+
+    if (initialKeyword && !initialKeyword->isEmpty()) {
+        const QSignalBlocker blocker(m_field);
+        m_field->setText(*initialKeyword);
+        _currentKeyword = *initialKeyword;
+    }
+
+    // After the first frame: listen to the engine, then the saved SN and the first search.
+    QPointer<SearchHistoryScreen> self(this);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_engine)
+            m_engine = AppScope::find<SearchProvider>(this);
+        if (!m_mdns)
+            m_mdns = AppScope::find<MdnsDeviceProvider>(this);
+        if (!m_music)
+            m_music = AppScope::find<MusicProvider>(this);
+        if (!m_engine)
+            m_engine = &SearchProvider::instance();
+        connect(m_engine, &SearchProvider::changed, this, &SearchHistoryScreen::_onEngineChanged);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, this, [this] { m_lists.at(0)->viewport()->update(); });
+        _onEngineChanged();
+        QCoro::connect(_initialize(), this, [] {});
+    });
+    _rebuildSongs();
+    _rebuildAlbums();
+    _rebuildArtists();
+}
+
+SearchHistoryScreen::~SearchHistoryScreen()
+{
+    _debounceTimer->stop();
+    if (m_engine) {
+        disconnect(m_engine, nullptr, this, nullptr);
+        m_engine->cancelSearch();
+    }
+    if (_keyboardFocusSynchronizer && _keyboardFocusSynchronizer->isAttached())
+        _keyboardFocusSynchronizer->detach();
+}
+
+void SearchHistoryScreen::open(QWidget *context, std::optional<QString> initialKeyword, std::function<void()> onClosed)
+{
+    RouteFuture closed = AppNavigator::push(context, [initialKeyword] { return new SearchHistoryScreen(initialKeyword); },
+                                            AppPushOptions()
+                                                .withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                                                .withSettings(RouteSettings{QStringLiteral("/search_history"), {}}));
+    if (onClosed)
+        closed.then(context, [onClosed](const QVariant &) { onClosed(); });
+}
+
+QCoro::Task<> SearchHistoryScreen::_initialize()
+{
+    QPointer<SearchHistoryScreen> self(this);
+    try {
+        PreferencesUtils::instance().init();
+        _deviceSn = PreferencesUtils::instance().getDeviceSn();
+        LogUtils::d(QStringLiteral("SearchScreen: 获取到保存的SN码: ") + _deviceSn.value_or(QString()));
+        if (!_currentKeyword.isEmpty() && m_engine) {
+            QCoro::Task<> first = m_engine->searchMusic(_currentKeyword, _currentSearchScope());
+            co_await std::move(first);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("SearchScreen: 初始化失败 - ") + errorText(error));
+    }
+    Q_UNUSED(self);
+}
+
+int SearchHistoryScreen::currentTab() const { return m_tabs->currentIndex(); }
+
+void SearchHistoryScreen::setCurrentTab(int tab)
+{
+    m_tabBar->setCurrentIndex(tab);
+    _onTabChanged(tab);
+}
+
+SearchScope SearchHistoryScreen::_currentSearchScope() const
+{
+    switch (m_tabs->currentIndex()) {
+    case 0: return SearchScope::singles;
+    case 1: return SearchScope::albums;
+    case 2: return SearchScope::artists;
+    default: return SearchScope::all;
+    }
+}
+
+void SearchHistoryScreen::_onKeywordChanged(const QString &text)
+{
+    _currentKeyword = text;
+    _scheduleSearch(text);
+    _rebuildSongs();
+    _rebuildAlbums();
+    _rebuildArtists();
+}
+
+void SearchHistoryScreen::_scheduleSearch(const QString &text)
+{
+    _debounceTimer->stop();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        if (m_engine)
+            m_engine->clearSearch();
+        return;
+    }
+    _debounceTimer->setProperty("scheduled", trimmed);
+    _debounceTimer->start();
+}
+
+void SearchHistoryScreen::_submit()
+{
+    _dismissKeyboard();
+    _debounceTimer->stop();
+    const QString text = m_field->text().trimmed();
+    if (!m_engine)
+        return;
+    if (text.isEmpty()) {
+        m_engine->clearSearch();
+        return;
+    }
+    if (_currentKeyword != text) {
+        _currentKeyword = text;
+        _onEngineChanged();
+    }
+    LogUtils::d(QStringLiteral("SearchScreen: submit keyword search: ") + text);
+    QCoro::connect(m_engine->searchMusic(text, _currentSearchScope()), this, [] {});
+}
+
+void SearchHistoryScreen::_onTabChanged(int tab)
+{
+    if (tab < 0 || tab >= m_tabs->count())
+        return;
+    m_tabs->setCurrentIndex(tab);
+    const QString text = m_field->text().trimmed();
+    if (!text.isEmpty() && m_engine)
+        QCoro::connect(m_engine->searchMusic(text, _currentSearchScope()), this, [] {});
+}
+
+void SearchHistoryScreen::_retry()
+{
+    if (!m_engine)
+        return;
+    m_engine->clearError();
+    if (!_currentKeyword.isEmpty())
+        QCoro::connect(m_engine->searchMusic(_currentKeyword, _currentSearchScope()), this, [] {});
+}
+
+void SearchHistoryScreen::_onEngineChanged()
+{
+    _rebuildSongs();
+    _rebuildAlbums();
+    _rebuildArtists();
+    _preloadArtistPhotos();
+}
+
+SearchHistoryScreen::TabBody SearchHistoryScreen::tabBody(int tab) const
+{
+    return TabBody(m_bodies.at(tab)->currentIndex());
+}
+
+void SearchHistoryScreen::_showBody(int tab, TabBody body)
+{
+    QStackedWidget *stack = m_bodies.at(tab);
+    if (body == TabBody::empty) {
+        QWidget *empty = m_emptyViews.at(tab);
+        const QString text = _currentKeyword.isEmpty() ? S::of(this).searchEmptyInputHint() : S::of(this).searchNoResults();
+        if (empty->property("text").toString() != text) {
+            QLayout *layout = empty->layout();
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            layout->addWidget(CommonStateWidgets::buildEmptyState(empty, text, QString()));
+            empty->setProperty("text", text);
+        }
+    }
+    stack->setCurrentIndex(int(body));
+}
+
+void SearchHistoryScreen::_rebuildSongs()
+{
+    const S &s = S::of(this);
+    SearchProvider *e = m_engine;
+    if (e && e->isSearching())
+        return _showBody(0, TabBody::loading);
+    if (e && e->searchError()) {
+        const QString message = localizeHardcodedUiText(*e->searchError());
+        QWidget *error = m_errorViews.at(0);
+        if (error->property("text").toString() != message) {
+            QLayout *layout = error->layout();
+            while (QLayoutItem *item = layout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            QWidget *view = CommonStateWidgets::buildErrorState(error, message, QString(), [this] { _retry(); });
+            view->setObjectName(QStringLiteral("searchResultsError"));
+            layout->addWidget(view);
+            error->setProperty("text", message);
+        }
+        return _showBody(0, TabBody::error);
+    }
+    m_errorViews.at(0)->setProperty("text", QString());
+    if (_currentKeyword.isEmpty() || !e)
+        return _showBody(0, TabBody::empty);
+    QList<SearchResultRow> rows;
+    appendSongs(rows, SearchResultSource::library, s.localMusic(), kLocalIcon, e->librarySingles());
+    appendSongs(rows, SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon, e->appleSingles());
+    appendSongs(rows, SearchResultSource::spotify, QStringLiteral("Spotify"), kSpotifyIcon, e->spotifySingles());
+    appendSongs(rows, SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon,
+                e->neteaseSingles());
+    appendSongs(rows, SearchResultSource::kugou, QStringLiteral("KUGOU HiFi"), kKugouIcon, e->kugouSingles());
+    if (!rows.isEmpty()) {
+        m_models.at(0)->setRows(rows);
+        return _showBody(0, TabBody::results);
+    }
+    m_models.at(0)->setRows({});
+    _showBody(0, e->isSearching() || e->isRemoteSearching() ? TabBody::loading : TabBody::empty);
+}
+
+void SearchHistoryScreen::_rebuildAlbums()
+{
+    SearchProvider *e = m_engine;
+    if (!e || _currentKeyword.isEmpty()) {
+        m_albumsBuiltFrom[4] = nullptr;
+        return _showBody(1, TabBody::empty);
+    }
+    const void *from[5] = {identity(e->libraryAlbums()), identity(e->appleAlbums()), identity(e->neteaseAlbums()),
+                           identity(e->kugouAlbums()), reinterpret_cast<const void *>(1)};
+    if (std::equal(from, from + 5, m_albumsBuiltFrom) && m_albumsFlag == e->isSearchingAlbums() && tabBody(1) != TabBody::empty)
+        return;
+    std::copy(from, from + 5, m_albumsBuiltFrom);
+    m_albumsFlag = e->isSearchingAlbums();
+    const S &s = S::of(this);
+    QList<SearchResultRow> rows;
+    if (!e->libraryAlbums().isEmpty()) {
+        rows.append(header(SearchResultSource::library, s.localAlbums(), kLocalIcon));
+        for (int i = 0; i < e->libraryAlbums().size(); ++i) {
+            const AlbumItem &album = e->libraryAlbums().at(i);
+            const QString artist = unknownArtist(album.artist);
+            SearchResultRow row = entry(SearchResultRow::Kind::album, SearchResultSource::library, i,
+                                        QStringLiteral("album_") + album.name + QLatin1Char('_') + artist, album.name, artist);
+            row.album = album;
+            rows.append(row);
+        }
+    }
+    if (!e->appleAlbums().isEmpty()) {
+        rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
+        for (int i = 0; i < e->appleAlbums().size(); ++i) {
+            const AppleMusicItem &item = e->appleAlbums().at(i);
+            rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::apple, i, QStringLiteral("apple_album_") + item.id, item.name,
+                              item.artistName, item.artworkUrl));
+        }
+    }
+    if (!e->neteaseAlbums().isEmpty()) {
+        rows.append(header(SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon));
+        for (int i = 0; i < e->neteaseAlbums().size(); ++i) {
+            const NetEaseOpenApiCard &card = e->neteaseAlbums().at(i);
+            const QString subtitle = card.artist ? *card.artist : card.subtitle.value_or(QString());
+            rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::netease, i, QStringLiteral("netease_album_") + card.id,
+                              card.title, subtitle.trimmed(), card.coverUrl));
+        }
+    }
+    if (!e->kugouAlbums().isEmpty()) {
+        rows.append(header(SearchResultSource::kugou, QStringLiteral("KUGOU HiFi"), kKugouIcon));
+        for (int i = 0; i < e->kugouAlbums().size(); ++i) {
+            const KugouSearchAlbumDto &album = e->kugouAlbums().at(i);
+            rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::kugou, i, QStringLiteral("kugou_album_") + album.albumId,
+                              album.albumName, album.singerName, album.imageUrl));
+        }
+    }
+    m_models.at(1)->setRows(rows);
+    if (!rows.isEmpty())
+        return _showBody(1, TabBody::results);
+    _showBody(1, e->isSearchingAlbums() ? TabBody::loading : TabBody::empty);
+}
+
+void SearchHistoryScreen::_rebuildArtists()
+{
+    SearchProvider *e = m_engine;
+    if (!e || _currentKeyword.isEmpty()) {
+        m_artistsBuiltFrom[4] = nullptr;
+        return _showBody(2, TabBody::empty);
+    }
+    const void *from[5] = {identity(e->libraryArtists()), identity(e->appleArtists()), identity(e->neteaseArtists()),
+                           identity(e->kugouArtists()), reinterpret_cast<const void *>(1)};
+    if (std::equal(from, from + 5, m_artistsBuiltFrom) && m_artistsFlag == e->isSearchingArtists() && tabBody(2) != TabBody::empty)
+        return;
+    std::copy(from, from + 5, m_artistsBuiltFrom);
+    m_artistsFlag = e->isSearchingArtists();
+    const S &s = S::of(this);
+    QList<SearchResultRow> rows;
+    if (!e->libraryArtists().isEmpty()) {
+        rows.append(header(SearchResultSource::library, s.localArtists(), kLocalIcon));
+        for (int i = 0; i < e->libraryArtists().size(); ++i) {
+            const ArtistItem &artist = e->libraryArtists().at(i);
+            SearchResultRow row = entry(SearchResultRow::Kind::artist, SearchResultSource::library, i, QStringLiteral("artist_") + artist.name,
+                                        artist.name, s.artistLabel());
+            row.artist = artist;
+            if (const auto bytes = SingerPhotoCacheService::instance().get(artist.name))
+                row.artwork = QImage::fromData(*bytes);
+            rows.append(row);
+        }
+    }
+    if (!e->appleArtists().isEmpty()) {
+        rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
+        for (int i = 0; i < e->appleArtists().size(); ++i) {
+            const AppleMusicItem &item = e->appleArtists().at(i);
+            rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::apple, i, QStringLiteral("apple_artist_") + item.id, item.name,
+                              item.artistName.isEmpty() ? s.artistLabel() : item.artistName, item.artworkUrl));
+        }
+    }
+    if (!e->neteaseArtists().isEmpty()) {
+        rows.append(header(SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon));
+        for (int i = 0; i < e->neteaseArtists().size(); ++i) {
+            const NetEaseOpenApiCard &card = e->neteaseArtists().at(i);
+            const QString subtitle = card.subtitle.value_or(QString()).trimmed();
+            rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::netease, i, QStringLiteral("netease_artist_") + card.id,
+                              card.title, subtitle.isEmpty() ? s.artistLabel() : subtitle, card.coverUrl));
+        }
+    }
+    if (!e->kugouArtists().isEmpty()) {
+        rows.append(header(SearchResultSource::kugou, QStringLiteral("KUGOU HiFi"), kKugouIcon));
+        for (int i = 0; i < e->kugouArtists().size(); ++i) {
+            const KugouSearchSingerDto &singer = e->kugouArtists().at(i);
+            rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::kugou, i, QStringLiteral("kugou_artist_") + singer.singerId,
+                              singer.singerName, s.artistLabel(), singer.imageUrl));
+        }
+    }
+    m_models.at(2)->setRows(rows);
+    if (!rows.isEmpty())
+        return _showBody(2, TabBody::results);
+    _showBody(2, e->isSearchingArtists() ? TabBody::loading : TabBody::empty);
+}
+
+void SearchHistoryScreen::_preloadArtistPhotos()
+{
+    if (!m_engine)
+        return;
+    QStringList parts;
+    for (const ArtistItem &artist : m_engine->libraryArtists())
+        parts.append(artist.name.trimmed() + QLatin1Char('|') + artist.singerPhoto.value_or(QString()).trimmed());
+    const QString signature = parts.join(QStringLiteral("||"));
+    if (signature == _lastArtistResultsSignature)
+        return;
+    _lastArtistResultsSignature = signature;
+    if (m_engine->libraryArtists().isEmpty()) {
+        update();
+        return;
+    }
+    QPointer<SearchHistoryScreen> self(this);
+    QCoro::connect(SingerPhotoCacheService::instance().preload(m_engine->libraryArtists()), this, [self](bool loaded) {
+        if (self && loaded) {
+            std::fill(std::begin(self->m_artistsBuiltFrom), std::end(self->m_artistsBuiltFrom), nullptr);
+            self->_rebuildArtists();
+        }
+    });
+}
+
+void SearchHistoryScreen::_activate(int tab, int rowIndex)
+{
+    const SearchResultRow *row = m_models.value(tab) ? m_models.value(tab)->rowAt(rowIndex) : nullptr;
+    if (!row)
+        return;
+    const SearchResultRow r = *row;
+    switch (r.kind) {
+    case SearchResultRow::Kind::header: return;
+    case SearchResultRow::Kind::song:
+        switch (r.source) {
+        case SearchResultSource::library: return _playSong(r.song);
+        case SearchResultSource::spotify: return _showSpotifyPlaybackUnsupported();
+        case SearchResultSource::kugou: return _playKugouHifiSong(r.song);
+        case SearchResultSource::netease: return _playNeteaseSong(r.song);
+        case SearchResultSource::apple:
+            // The device's Apple Music play comes with that service's client; no lane fills
+            // this list before it.
+            LogUtils::d(QStringLiteral("Apple Music search play is not available yet"));
+            return;
+        }
+        return;
+    case SearchResultRow::Kind::album:
+        if (r.source != SearchResultSource::library)
+            return;
+        _dismissKeyboard();
+        {
+            AlbumSongsScreen::Params params;
+            params.album = r.album.name;
+            params.artist = unknownArtist(r.album.artist);
+            params.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(r.album.name);
+            params.coverArt = r.album.coverArt;
+            params.dataSource = AlbumDataSource::albumApi;
+            params.songCount = r.album.trackCount;
+            AlbumSongsScreen::open(this, params);
+        }
+        return;
+    case SearchResultRow::Kind::artist:
+        if (r.source != SearchResultSource::library)
+            return;
+        _dismissKeyboard();
+        {
+            ArtistDetailScreen::Params params;
+            params.artistName = r.artist.name;
+            params.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(r.artist.name);
+            params.dataSource = ArtistDataSource::artistApi;
+            if (!r.artwork.isNull())
+                params.artistPhoto = r.artwork;
+            ArtistDetailScreen::open(this, params);
+        }
+        return;
+    }
+}
+
+void SearchHistoryScreen::_dismissKeyboard()
+{
+    m_field->clearFocus();
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+bool SearchHistoryScreen::_deviceUsable() const { return m_mdns && m_mdns->isHttpMainPathUsable(); }
+
+void SearchHistoryScreen::_toast(const QString &text) { ToastUtils::show(this, text); }
+
+// ---- Playback.
+
+void SearchHistoryScreen::_playSong(const MusicModel &song) { QCoro::connect(_playLibrary(song), this, [] {}); }
+void SearchHistoryScreen::_playKugouHifiSong(const MusicModel &song) { QCoro::connect(_playKugou(song), this, [] {}); }
+void SearchHistoryScreen::_playNeteaseSong(const MusicModel &song) { QCoro::connect(_playNetease(song), this, [] {}); }
+
+void SearchHistoryScreen::_showSpotifyPlaybackUnsupported() { _toast(QStringLiteral("Spotify 搜索结果暂不支持在设备端直接播放")); }
+
+QCoro::Task<> SearchHistoryScreen::_playLibrary(MusicModel tapped)
+{
+    const S &s = S::of(this);
+    if (!_deviceUsable()) {
+        _toast(s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    if (!_deviceSn || _deviceSn->isEmpty()) {
+        _toast(s.deviceNotConnectedCheckFirst());
+        co_return;
+    }
+    QPointer<SearchHistoryScreen> self(this);
+    QPointer<MdnsDeviceProvider> mdns = m_mdns;
+    QPointer<MusicProvider> music = m_music;
+    const QList<MusicModel> queue = SearchResultPlayback::_buildLocalSearchQueue(m_engine ? m_engine->librarySingles() : QList<MusicModel>());
+    int index = -1;
+    for (int i = 0; i < queue.size() && index < 0; ++i)
+        if (queue.at(i).hasSamePlaybackIdentity(tapped))
+            index = i;
+    if (index < 0) {
+        _toast(QStringLiteral("无法播放：当前歌曲不在本地搜索结果中"));
+        co_return;
+    }
+    const MusicModel song = queue.at(index);
+    std::optional<QString> message;
+    try {
+        const LocalPlaylistReplaceStatus status = co_await mdns->replaceLocalCurrentPlaylist(index, queue);
+        bool go = true;
+        if (status == LocalPlaylistReplaceStatus::unsupported) {
+            LogUtils::d(QStringLiteral("设备服务不支持本地整列替换，回退旧版单曲添加播放逻辑"));
+            const bool added = mdns ? co_await mdns->addSingleMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId())
+                                    : false;
+            if (!added) {
+                message = QStringLiteral("添加本地歌曲到播放列表失败");
+                go = false;
+            }
+        } else if (status == LocalPlaylistReplaceStatus::failed) {
+            message = QStringLiteral("替换本地播放列表失败");
+            go = false;
+        }
+        if (go && mdns) {
+            const bool played = co_await mdns->playMusicViaWebSocket(song.displayTitle(), song.path(), song.trackId());
+            if (played) {
+                if (music)
+                    music->setCurrentPlayingMusic(song);
+            } else {
+                message = QStringLiteral("本地播放列表已更新，但歌曲起播失败");
+            }
+        }
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("播放失败: ") + errorText(error));
+        message = QStringLiteral("本地歌曲播放失败");
+    }
+    if (self && message)
+        self->_toast(*message);
+}
+
+QCoro::Task<> SearchHistoryScreen::_playKugou(MusicModel tapped)
+{
+    const QString id = SearchResultPlayback::_resolveKugouHifiSongId(tapped);
+    if (id.isEmpty()) {
+        LogUtils::d(QStringLiteral("Kugou HIFI song play skipped: missing songId"));
+        _toast(QStringLiteral("无法播放：缺少酷狗HIFI歌曲ID"));
+        co_return;
+    }
+    const QList<KugouDeviceTrack> queue =
+        SearchResultPlayback::_buildKugouHifiSearchQueue(m_engine ? m_engine->kugouSingles() : QList<MusicModel>());
+    int index = -1;
+    for (int i = 0; i < queue.size() && index < 0; ++i)
+        if (queue.at(i).id == id)
+            index = i;
+    if (index < 0) {
+        LogUtils::d(QStringLiteral("Kugou HIFI playlist play skipped: selected song missing from queue"));
+        _toast(QStringLiteral("无法播放：当前歌曲不在酷狗HIFI搜索结果中"));
+        co_return;
+    }
+    KugouDeviceSource source;
+    source.type = QStringLiteral("search");
+    source.id = QStringLiteral("global_search_") + _currentKeyword.trimmed();
+    source.name = QStringLiteral("全局搜索-酷狗HIFI");
+    source.keyword = _currentKeyword.trimmed();
+    QPointer<SearchHistoryScreen> self(this);
+    const std::optional<nlohmann::ordered_json> reply = co_await KugouMusicDeviceControlService::instance().playTrackList(queue, index, source);
+    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
+        self->_toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("播放失败，请检查设备连接")));
+}
+
+QCoro::Task<> SearchHistoryScreen::_playNetease(MusicModel tapped)
+{
+    const QString id = SearchResultPlayback::_resolveNeteaseSongId(tapped);
+    if (id.isEmpty()) {
+        LogUtils::d(QStringLiteral("NetEase song play skipped: missing songId"));
+        co_return;
+    }
+    QList<NetEaseOpenApiCard> queue =
+        SearchResultPlayback::_buildNeteaseSearchQueue(m_engine ? m_engine->neteaseSingles() : QList<MusicModel>());
+    int index = -1;
+    for (int i = 0; i < queue.size() && index < 0; ++i)
+        if (NetEaseMusicDeviceControlService::resolveSongIdFromCard(queue.at(i)) == id)
+            index = i;
+    if (index < 0) {
+        LogUtils::d(QStringLiteral("NetEase playlist play skipped: selected song missing from queue"));
+        _toast(QStringLiteral("无法播放：当前歌曲不在网易云搜索结果中"));
+        co_return;
+    }
+    // The list play of the device's NetEase app comes with that service's client; until then
+    // the device is told nothing and the user hears why.
+    _toast(QStringLiteral("播放失败，请检查设备连接"));
+}
+
+// ---- Option sheet of library songs.
+
+void SearchHistoryScreen::_onOptionSelected(const QString &key, const MusicModel &song)
+{
+    if (key == QLatin1String("add_to_playlist")) {
+        QCoro::connect(_addToQueue(song), this, [] {});
+    } else if (key == QLatin1String("add_to_custom_playlist")) {
+        QPointer<SearchHistoryScreen> self(this);
+        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 playlistId) {
+            if (self)
+                QCoro::connect(self->_addToDevicePlaylist(song, playlistId), self.data(), [] {});
+        });
+    } else if (key == QLatin1String("toggle_favorite")) {
+        QCoro::connect(_toggleFavorite(song), this, [] {});
+    } else if (key == QLatin1String("show_details")) {
+        MusicDetailBottomSheet::show(this, song);
+    } else if (key == QLatin1String("play_next")) {
+        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
+    } else if (key == QLatin1String("remove_from_library")) {
+        QPointer<SearchHistoryScreen> self(this);
+        QCoro::connect(LocalLibraryActionHandler::remove(this, song,
+                                                         [self]() -> QCoro::Task<> {
+                                                             if (self)
+                                                                 co_await self->_refreshAfterRemoval();
+                                                         }),
+                       this, [] {});
+    }
+}
+
+QCoro::Task<> SearchHistoryScreen::_refreshAfterRemoval()
+{
+    const QString text = m_field->text().trimmed();
+    if (!text.isEmpty() && m_engine)
+        co_await m_engine->searchMusic(text, _currentSearchScope());
+}
+
+QCoro::Task<> SearchHistoryScreen::_toggleFavorite(MusicModel song)
+{
+    const S &s = S::of(this);
+    if (!_deviceUsable()) {
+        _toast(s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const bool favourite = song.isFavorite().value_or(0) != 1;
+    QPointer<SearchHistoryScreen> self(this);
+    QPointer<MusicProvider> music = m_music;
+    QString message;
+    try {
+        const bool ok = co_await m_mdns->collectSongViaWebSocket(favourite ? 1 : 0, displayName(song), song.path(), song.startOffset(),
+                                                                 song.trackId());
+        if (ok) {
+            if (music && music->isMusicPlaying(song))
+                music->updateCurrentMusicFavoriteStatus(favourite);
+            message = favourite ? s.favoriteAdded() : s.favoriteRemoved();
+        } else {
+            message = s.operationFailedCheckConnection();
+        }
+    } catch (const std::exception &error) {
+        message = s.operationFailedWithError(errorText(error));
+    }
+    if (self)
+        self->_toast(message);
+}
+
+QCoro::Task<> SearchHistoryScreen::_addToQueue(MusicModel song)
+{
+    const S &s = S::of(this);
+    if (!_deviceUsable()) {
+        _toast(s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    QPointer<SearchHistoryScreen> self(this);
+    QString message;
+    try {
+        const bool ok = co_await m_mdns->addMusicToPlaylistViaWebSocket(displayName(song), song.path(), song.trackId());
+        message = ok ? s.addedToPlaylistSuccess(displayName(song)) : s.addFailedCheckConnection();
+    } catch (const std::exception &error) {
+        message = s.operationFailedWithError(errorText(error));
+    }
+    if (self)
+        self->_toast(message);
+}
+
+QCoro::Task<> SearchHistoryScreen::_addToDevicePlaylist(MusicModel song, qint64 playlistId)
+{
+    const S &s = S::of(this);
+    if (!_deviceUsable() && !(m_mdns && m_mdns->isWebSocketConnected())) {
+        _toast(s.deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    QPointer<SearchHistoryScreen> self(this);
+    QString message;
+    try {
+        const bool ok = co_await m_mdns->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
+        message = ok ? s.addedToPlaylistSuccess(displayName(song)) : s.addFailedCheckConnection();
+    } catch (const std::exception &error) {
+        message = s.operationFailedWithError(errorText(error));
+    }
+    if (self)
+        self->_toast(message);
+}
+
+// ---- Layout and keys.
+
+void SearchHistoryScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(width(), kMaxColumn);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void SearchHistoryScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintHomeBackground(painter, this);
+}
+
+void SearchHistoryScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_field->hasFocus()) {
+        m_field->clear();
+        return;
+    }
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && m_field->hasFocus()) {
+        QListView *list = m_lists.at(currentTab());
+        list->setFocus();
+        if (list->model()->rowCount() > 1)
+            list->setCurrentIndex(list->model()->index(1, 0));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

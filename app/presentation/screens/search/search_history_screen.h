@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/models/music_model.h"
+#include "presentation/screens/search/search_result_rows.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class KeyboardDismissFocusSynchronizer;
+class MdnsDeviceProvider;
+class MusicProvider;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTimer;
+class SearchProvider;
+class SegmentedTabBar;
+enum class SearchScope;
+
+// The search results: its own keyword field (searched 400 ms after typing stops), songs,
+// albums and artists tabs grouped by source, and the pages and plays the rows lead to.
+class SearchHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 400;
+    static constexpr int kMaxColumn = 720;
+
+    explicit SearchHistoryScreen(std::optional<QString> initialKeyword = std::nullopt, QWidget *parent = nullptr);
+    ~SearchHistoryScreen() override;
+    // Pushes the page; the returned route result completes when it is closed.
+    static void open(QWidget *context, std::optional<QString> initialKeyword = std::nullopt, std::function<void()> onClosed = {});
+
+    enum class TabBody { loading, error, empty, results };
+    TabBody tabBody(int tab) const;
+    SearchResultModel *tabModel(int tab) const { return m_models.value(tab); }
+    QListView *tabList(int tab) const { return m_lists.value(tab); }
+    QLineEdit *keywordField() const { return m_field; }
+    SegmentedTabBar *tabBar() const { return m_tabBar; }
+    int currentTab() const;
+    void setCurrentTab(int tab);
+    QString currentKeyword() const { return _currentKeyword; }
+
+    // The row actions, by source (public for the tests that drive them with result records).
+    void _playSong(const MusicModel &song);
+    void _playKugouHifiSong(const MusicModel &song);
+    void _playNeteaseSong(const MusicModel &song);
+    void _showSpotifyPlaybackUnsupported();
+    void _onOptionSelected(const QString &key, const MusicModel &song);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    SearchScope _currentSearchScope() const;
+    void _onKeywordChanged(const QString &text);
+    void _scheduleSearch(const QString &text);
+    void _submit();
+    void _onTabChanged(int tab);
+    void _retry();
+    void _onEngineChanged();
+    void _rebuildSongs();
+    void _rebuildAlbums();
+    void _rebuildArtists();
+    void _showBody(int tab, TabBody body);
+    void _activate(int tab, int row);
+    void _dismissKeyboard();
+    void _preloadArtistPhotos();
+    QCoro::Task<> _initialize();
+    QCoro::Task<> _playLibrary(MusicModel song);
+    QCoro::Task<> _playKugou(MusicModel song);
+    QCoro::Task<> _playNetease(MusicModel song);
+    QCoro::Task<> _toggleFavorite(MusicModel song);
+    QCoro::Task<> _addToQueue(MusicModel song);
+    QCoro::Task<> _addToDevicePlaylist(MusicModel song, qint64 playlistId);
+    QCoro::Task<> _refreshAfterRemoval();
+    bool _deviceUsable() const;
+    void _toast(const QString &text);
+
+    QPointer<SearchProvider> m_engine;
+    QPointer<MdnsDeviceProvider> m_mdns;
+    QPointer<MusicProvider> m_music;
+    QWidget *m_column;
+    QLineEdit *m_field;
+    SegmentedTabBar *m_tabBar;
+    QStackedWidget *m_tabs;
+    QList<QStackedWidget *> m_bodies;
+    QList<QListView *> m_lists;
+    QList<SearchResultModel *> m_models;
+    QList<QWidget *> m_emptyViews;
+    QList<QWidget *> m_errorViews;
+    QWidget *m_errorText = nullptr;
+    SearchResultTapFeedback *m_feedback;
+    QTimer *_debounceTimer;
+    KeyboardDismissFocusSynchronizer *_keyboardFocusSynchronizer;
+    QString _currentKeyword;
+    std::optional<QString> _deviceSn;
+    QString _lastArtistResultsSignature;
+    // The lists the albums and artists tabs were last built from, by identity.
+    const void *m_albumsBuiltFrom[5] = {};
+    const void *m_artistsBuiltFrom[5] = {};
+    bool m_albumsFlag = false;
+    bool m_artistsFlag = false;
+};

@@ -1,0 +1,442 @@
+#include "presentation/screens/search/search_result_rows.h"
+
+#include "presentation/screens/library/album_card_widget.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractItemView>
+
+QString resolveSearchSongSubtitle(const MusicModel &song, bool isAppleMusic, bool isKugouHifi)
+{
+    if (isAppleMusic || isKugouHifi) {
+        const QString artist = song.artist().value_or(QString());
+        return artist.isEmpty() ? QStringLiteral("未知艺术家") : artist;
+    }
+    const QString album = song.album().value_or(QString());
+    return album.isEmpty() ? QStringLiteral("未知专辑") : album;
+}
+
+// ---- Tap feedback.
+
+SearchResultTapFeedback::SearchResultTapFeedback(QObject *parent)
+    : QObject(parent)
+    , _releaseTimer(new QTimer(this))
+    , m_animation(new QVariantAnimation(this))
+{
+    _releaseTimer->setSingleShot(true);
+    connect(_releaseTimer, &QTimer::timeout, this, [this] { _setPressed(false); });
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(0.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, &SearchResultTapFeedback::changed);
+}
+
+SearchResultTapFeedback::~SearchResultTapFeedback() { _releaseTimer->stop(); }
+
+void SearchResultTapFeedback::press(const QPersistentModelIndex &row)
+{
+    _releaseTimer->stop();
+    _pressedAt.emplace();
+    _pressedAt->start();
+    if (m_row != row && m_isPressed)
+        _setPressed(false);
+    m_row = row;
+    _setPressed(true);
+}
+
+void SearchResultTapFeedback::release()
+{
+    const qint64 remaining = _pressedAt ? kMinimumPressedMs - _pressedAt->elapsed() : kMinimumPressedMs;
+    _releaseTimer->stop();
+    if (remaining > 0)
+        _releaseTimer->start(int(remaining));
+    else
+        _setPressed(false);
+}
+
+void SearchResultTapFeedback::cancel()
+{
+    _releaseTimer->stop();
+    _setPressed(false);
+}
+
+void SearchResultTapFeedback::_setPressed(bool pressed)
+{
+    if (m_isPressed == pressed)
+        return;
+    m_isPressed = pressed;
+    const double from = m_animation->currentValue().toDouble();
+    m_animation->stop();
+    m_animation->setStartValue(from);
+    m_animation->setEndValue(pressed ? 1.0 : 0.0);
+    m_animation->start();
+    Q_EMIT changed();
+}
+
+double SearchResultTapFeedback::amount(const QModelIndex &row) const
+{
+    if (!m_row.isValid() || m_row != row)
+        return 0.0;
+    if (m_animation->state() != QAbstractAnimation::Running)
+        return m_isPressed ? 1.0 : 0.0;
+    return m_animation->currentValue().toDouble();
+}
+
+// ---- Model.
+
+SearchResultModel::SearchResultModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int SearchResultModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant SearchResultModel::data(const QModelIndex &index, int role) const
+{
+    const SearchResultRow *row = rowAt(index.row());
+    if (!row)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row->kind == SearchResultRow::Kind::song ? row->song.displayTitle() : row->title;
+    return {};
+}
+
+Qt::ItemFlags SearchResultModel::flags(const QModelIndex &index) const
+{
+    const SearchResultRow *row = rowAt(index.row());
+    if (!row || row->kind == SearchResultRow::Kind::header)
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void SearchResultModel::setRows(QList<SearchResultRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+const SearchResultRow *SearchResultModel::rowAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+QStringList SearchResultModel::groupTitles() const
+{
+    QStringList titles;
+    for (const SearchResultRow &row : m_rows)
+        if (row.kind == SearchResultRow::Kind::header)
+            titles.append(row.title);
+    return titles;
+}
+
+// ---- Delegate.
+
+namespace {
+
+QSize decodeSize(int logical, qreal dpr) { return QSize(int(logical * dpr), int(logical * dpr)); }
+
+QRect mirrored(const QRect &r, const QRect &outer, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return r;
+    return QRect(outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+void drawImageIn(QPainter &p, const QRectF &r, const QImage &image, bool circle)
+{
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(r);
+    else
+        clip.addRoundedRect(r, 8, 8);
+    p.save();
+    p.setClipPath(clip);
+    const QSizeF scaled = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    p.drawImage(target, image);
+    p.restore();
+}
+
+void paintPlaceholder(QPainter &p, const QRectF &r, bool circle, MusicIcons::Icon icon)
+{
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(r);
+    else
+        clip.addRoundedRect(r, 8, 8);
+    p.fillPath(clip, QColor::fromRgba(0xFF424242));
+    const QRectF glyph(r.center().x() - 12, r.center().y() - 12, 24, 24);
+    MusicIcons::paint(p, icon, glyph, Qt::white);
+}
+
+// Neutral source marks of our own: a tinted disc with a note for the library and the first
+// letter of the service otherwise.
+void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
+{
+    static const QRgb tints[] = {0xFF52C8FF, 0xFF8E8E93, 0xFF6FBF73, 0xFFB0706F, 0xFF5B8DEF};
+    static const char *letters[] = {"", "A", "S", "N", "K"};
+    const int i = int(source);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(tints[i]));
+    p.drawEllipse(r);
+    if (source == SearchResultSource::library) {
+        MusicIcons::paint(p, MusicIcons::Icon::musicNote, r.adjusted(5, 5, -5, -5), Qt::white);
+    } else {
+        QFont font = p.font();
+        font.setPixelSize(int(r.height() * 0.55));
+        font.setWeight(QFont::Bold);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, QString::fromLatin1(letters[i]));
+    }
+    p.restore();
+}
+
+} // namespace
+
+SearchResultDelegate::SearchResultDelegate(SearchResultModel *model, SearchResultTapFeedback *feedback, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_feedback(feedback)
+{
+}
+
+QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SearchResultRow *row = m_model->rowAt(index.row());
+    const int height = row && row->kind == SearchResultRow::Kind::header ? kHeaderHeight : kRowHeight;
+    return QSize(option.rect.width(), height);
+}
+
+QRect SearchResultDelegate::moreRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    return mirrored(QRect(rect.right() - 36, rect.top(), 36, rect.height()), rect, direction);
+}
+
+void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SearchResultRow *row = m_model->rowAt(index.row());
+    if (!row)
+        return;
+    QPainter &p = *painter;
+    const QWidget *view = option.widget;
+    const ThemePalette pal = ThemePalette::of(view);
+    const qreal dpr = view ? view->devicePixelRatioF() : 1.0;
+    const Qt::LayoutDirection dir = option.direction;
+    const QRect r = option.rect;
+    auto *viewObject = const_cast<QWidget *>(view);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    if (row->kind == SearchResultRow::Kind::header) {
+        const QRect icon = mirrored(QRect(r.left(), r.top() + 8, 24, 24), r, dir);
+        const QPixmap pixmap = AppAssets::pixmap(row->icon, QSize(24, 24), dpr);
+        if (!pixmap.isNull())
+            p.drawPixmap(icon, pixmap);
+        else
+            paintSourceIcon(p, icon, row->source);
+        QFont font = p.font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(pal.primaryText);
+        const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);
+        p.drawText(text, Qt::AlignVCenter | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
+        p.restore();
+        return;
+    }
+
+    // The pressed look: faded and a little smaller, eased.
+    const double pressed = m_feedback ? m_feedback->amount(index) : 0.0;
+    if (pressed > 0) {
+        p.setOpacity(1.0 - (1.0 - SearchResultTapFeedback::kPressedOpacity) * pressed);
+        const double scale = 1.0 - (1.0 - SearchResultTapFeedback::kPressedScale) * pressed;
+        p.translate(r.center());
+        p.scale(scale, scale);
+        p.translate(-r.center());
+    }
+    if ((option.state & QStyle::State_HasFocus) && view && view->hasFocus())
+        p.fillRect(r, pal.rowHover);
+    else if (option.state & QStyle::State_MouseOver)
+        p.fillRect(r, pal.rowHover);
+
+    const QRectF cover = mirrored(QRect(r.left(), r.top() + (r.height() - kCover) / 2, kCover, kCover), r, dir);
+    const bool isSong = row->kind == SearchResultRow::Kind::song;
+    const bool isArtist = row->kind == SearchResultRow::Kind::artist;
+    const bool library = row->source == SearchResultSource::library;
+    const bool hasMore = isSong && library;
+    const int textLeft = kCover + 12;
+    const int textRight = hasMore || !isSong ? 44 : 8;
+    const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
+    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+
+    if (isSong) {
+        const MusicModel &song = row->song;
+        QImage image;
+        const QString coverArt = song.coverArt().value_or(QString()).trimmed();
+        if (library)
+            image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), viewObject, {});
+        else if (coverArt.startsWith(QLatin1String("http://")) || coverArt.startsWith(QLatin1String("https://")))
+            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, coverArt, {}}},
+                                              decodeSize(kCover, dpr), viewObject, {});
+        if (!image.isNull()) {
+            drawImageIn(p, cover, image, false);
+        } else {
+            QPainterPath clip;
+            clip.addRoundedRect(cover, 8, 8);
+            p.save();
+            p.setClipPath(clip);
+            MusicItemWidget::paintDefaultCover(p, cover, song.displayTitle());
+            p.restore();
+        }
+        const bool playing = m_isPlaying && m_isPlaying(song);
+        QFont title = p.font();
+        title.setPixelSize(15);
+        title.setWeight(QFont::Medium);
+        p.setFont(title);
+        p.setPen(playing ? musicAccentColor() : pal.primaryText);
+        const QRect titleBox = mirrored(QRect(textBox.left(), r.top() + 10, textBox.width(), 22), r, dir);
+        p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(song.displayTitle(), Qt::ElideRight, titleBox.width()));
+
+        int x = textBox.left();
+        const int lineTop = r.top() + 36;
+        if (library) {
+            FavoriteStateIcon::paint(p, mirrored(QRect(x, lineTop + 1, 16, 16), r, dir), song.isFavorite().value_or(0) == 1,
+                                     pal.secondaryText);
+            x += 16 + 8;
+        }
+        const QString format = song.format().value_or(QString()).trimmed().toLower();
+        QFont small = p.font();
+        if (row->source != SearchResultSource::kugou && !format.isEmpty()) {
+            small.setPixelSize(10);
+            small.setWeight(QFont::Normal);
+            p.setFont(small);
+            const int w = QFontMetrics(small).horizontalAdvance(format) + 8;
+            const QRect tag = mirrored(QRect(x, lineTop + 2, w, 14), r, dir);
+            p.setPen(QPen(QColor::fromRgba(0xFFDB9F6E), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            p.drawText(tag, Qt::AlignCenter, format);
+            x += w + 8;
+        }
+        small.setPixelSize(13);
+        p.setFont(small);
+        p.setPen(pal.secondaryText);
+        const QString subtitle = row->subtitle;
+        const QRect sub = mirrored(QRect(x, lineTop, textBox.right() - x, 18), r, dir);
+        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, sub.width()));
+        if (hasMore) {
+            const QRect more = moreRect(r, dir);
+            const QRect glyph(more.center().x() - 10, more.center().y() - 10, 20, 20);
+            const QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(20, 20), dpr);
+            if (!icon.isNull() && pal.theme != AppTheme::white)
+                p.drawPixmap(glyph, icon);
+            else
+                MusicIcons::paint(p, MusicIcons::Icon::more, glyph, pal.primaryText);
+        }
+        p.restore();
+        return;
+    }
+
+    // Album and artist rows.
+    QImage image;
+    if (library && !isArtist) {
+        if (const auto url = ArtworkResolver::deviceCoverUrl(row->album.coverArt))
+            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, *url, {}}},
+                                              decodeSize(kCover, dpr), viewObject, {});
+        if (!image.isNull())
+            drawImageIn(p, cover, image, false);
+        else
+            AlbumCardWidget::buildDefaultCover(p, row->album.name, cover);
+    } else if (library) {
+        const QImage photo = row->artwork;
+        if (!photo.isNull())
+            drawImageIn(p, cover, photo, true);
+        else
+            AlbumCardWidget::buildDefaultAvatar(p, row->artist.name, cover);
+    } else {
+        if (!row->artworkUrl.trimmed().isEmpty())
+            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, row->artworkUrl.trimmed(), {}}},
+                                              decodeSize(kCover, dpr), viewObject, {});
+        if (!image.isNull())
+            drawImageIn(p, cover, image, isArtist);
+        else
+            paintPlaceholder(p, cover, isArtist, isArtist ? MusicIcons::Icon::person : MusicIcons::Icon::album);
+    }
+    QFont title = p.font();
+    title.setPixelSize(16);
+    title.setWeight(QFont::Medium);
+    p.setFont(title);
+    p.setPen(pal.primaryText);
+    const bool hasSubtitle = !row->subtitle.trimmed().isEmpty();
+    const int titleTop = hasSubtitle ? r.top() + 10 : r.top() + (r.height() - 22) / 2;
+    const QRect titleBox = mirrored(QRect(textBox.left(), titleTop, textBox.width(), 22), r, dir);
+    p.drawText(titleBox, Qt::AlignVCenter | side, QFontMetrics(title).elidedText(row->title, Qt::ElideRight, titleBox.width()));
+    if (hasSubtitle) {
+        QFont small = p.font();
+        small.setPixelSize(14);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        p.setPen(pal.secondaryText);
+        const QRect sub = mirrored(QRect(textBox.left(), titleTop + 26, textBox.width(), 18), r, dir);
+        p.drawText(sub, Qt::AlignVCenter | side, QFontMetrics(small).elidedText(row->subtitle.trimmed(), Qt::ElideRight, sub.width()));
+    }
+    const QRect chevron = mirrored(QRect(r.right() - 24, r.center().y() - 10, 20, 20), r, dir);
+    if (dir == Qt::RightToLeft) {
+        p.translate(chevron.center().x() * 2.0, 0);
+        p.scale(-1, 1);
+    }
+    MusicIcons::paint(p, MusicIcons::Icon::chevron, chevron, pal.secondaryText);
+    p.restore();
+}
+
+bool SearchResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const SearchResultRow *row = m_model->rowAt(index.row());
+    if (!row || row->kind == SearchResultRow::Kind::header)
+        return false;
+    const bool songRow = row->kind == SearchResultRow::Kind::song;
+    const bool hasMore = songRow && row->source == SearchResultSource::library;
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressed = index;
+        m_pressedMore = hasMore && moreRect(option.rect, option.direction).contains(mouse->position().toPoint());
+        if (songRow && !m_pressedMore && m_feedback)
+            m_feedback->press(index);
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool inside = option.rect.contains(mouse->position().toPoint());
+        const bool same = m_pressed == index && inside && mouse->button() == Qt::LeftButton;
+        const bool more = m_pressedMore;
+        m_pressed = QPersistentModelIndex();
+        m_pressedMore = false;
+        if (m_feedback && m_feedback->isPressed()) {
+            if (same)
+                m_feedback->release();
+            else
+                m_feedback->cancel();
+        }
+        if (!same)
+            return false;
+        if (more)
+            Q_EMIT moreTapped(index.row());
+        else
+            Q_EMIT activated(index.row());
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,213 @@
+#include "library_test_support.h"
+
+#include "core/database/database_helper.h"
+#include "data/repositories/search_repository.h"
+#include "presentation/screens/search/search_history_screen.h"
+#include "presentation/screens/search/search_result_playback.h"
+#include "presentation/screens/search/search_screen.h"
+#include "providers/search_provider.h"
+
+#include "sim_summary_routes.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+
+using namespace librarytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kHost = QStringLiteral("127.0.0.163");
+const QString kSn = QStringLiteral("SEARCH-UI-1");
+const QString kSingles = QStringLiteral("/search/music/single");
+const QString kAlbums = QStringLiteral("/search/music/albums");
+
+MusicModel song(const QString &name, const QString &path, const QString &musicId = QString())
+{
+    MusicModel::Builder b(name, path);
+    b.set(MusicModel::Text::title, name);
+    if (!musicId.isEmpty())
+        b.set(MusicModel::Text::musicId, musicId);
+    return b.build();
+}
+
+} // namespace
+
+// The search tab and the results screen against the simulated player's search on loopback.
+class SearchScreensTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    int count(const QString &path, const QString &source = QString()) const
+    {
+        int n = 0;
+        for (const auto &r : m_sim->requests(path))
+            n += source.isEmpty() || r.queryValue(QStringLiteral("source")) == source;
+        return n;
+    }
+
+    struct Rig {
+        LibraryRig base;
+        SearchProvider engine;
+        Rig()
+        {
+            AppScope::publish(base.window.get(), &engine);
+        }
+        ~Rig() { base.window.reset(); }
+        SearchHistoryScreen *open(const std::optional<QString> &keyword)
+        {
+            // Library plays need the saved serial number of the player.
+            PreferencesUtils::instance().saveDeviceSn(kSn);
+            return base.push<SearchHistoryScreen>([keyword] { return new SearchHistoryScreen(keyword); });
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = startSim(kHost, 40, kSn);
+        m_sim->http().clearRequests();
+    }
+    void cleanupTestCase() { m_sim.reset(); }
+    void init()
+    {
+        m_sim->http().clearFaults();
+        m_sim->http().clearRequests();
+        m_sim->search() = devicesim::SimSearch();
+    }
+
+    // A burst of keys gives one search 400 ms after the last; typing then erasing gives none.
+    void typingIsDebounced() { VH_RUN_CORO(typingIsDebouncedBody()); }
+    QCoro::Task<> typingIsDebouncedBody()
+    {
+        Rig rig;
+        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        SearchHistoryScreen *screen = rig.open(std::nullopt);
+        VH_CO_VERIFY(screen);
+        for (const char *text : {"A", "Al", "Alb", "Albu", " Album 1 "})
+            screen->keywordField()->setText(QString::fromLatin1(text));
+        VH_CO_VERIFY(co_await waitFor([&] { return count(kSingles, QStringLiteral("local")) >= 1; }));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.isRemoteSearching(); }));
+        VH_CO_COMPARE(count(kSingles, QStringLiteral("local")), 1);
+        VH_CO_COMPARE(m_sim->requests(kSingles).first().queryValue(QStringLiteral("keyword")), QStringLiteral("Album 1"));
+        VH_CO_COMPARE(screen->currentKeyword(), QStringLiteral(" Album 1 "));
+        VH_CO_COMPARE(screen->tabBody(0), SearchHistoryScreen::TabBody::results);
+
+        // Erasing clears at once; typing and erasing within the pause sends nothing.
+        m_sim->http().clearRequests();
+        screen->keywordField()->setText(QString());
+        VH_CO_VERIFY(!rig.engine.hasResults());
+        VH_CO_COMPARE(screen->tabBody(0), SearchHistoryScreen::TabBody::empty);
+        screen->keywordField()->setText(QStringLiteral("zz"));
+        screen->keywordField()->setText(QString());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2 * SearchHistoryScreen::kDebounceMs));
+        VH_CO_COMPARE(count(kSingles), 0);
+    }
+
+    // Groups in their order, a tab switch served from what the engine holds, and the error view
+    // of a failed library search while Spotify still answers.
+    void groupsTabsAndError() { vhtest::runCoro([this] { return groupsTabsAndErrorBody(); }, 20000); }
+    QCoro::Task<> groupsTabsAndErrorBody()
+    {
+        Rig rig;
+        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        SearchHistoryScreen *screen = rig.open(QStringLiteral("*"));
+        VH_CO_VERIFY(co_await waitFor([&] { return count(kSingles, QStringLiteral("spotify")) == 1 && !rig.engine.isRemoteSearching(); }));
+        const S &s = S::of(screen);
+        VH_CO_COMPARE(screen->tabModel(0)->groupTitles(), (QStringList{s.localMusic(), QStringLiteral("Spotify")}));
+        VH_CO_COMPARE(count(kAlbums), 0);
+        screen->setCurrentTab(1);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->tabBody(1) == SearchHistoryScreen::TabBody::results; }));
+        VH_CO_COMPARE(screen->tabModel(1)->groupTitles(), QStringList{s.localAlbums()});
+        screen->setCurrentTab(0);
+        screen->setCurrentTab(1);
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.isRemoteSearching(); }));
+        VH_CO_COMPARE(count(kAlbums), 1);
+        VH_CO_COMPARE(count(kSingles, QStringLiteral("local")), 1);
+
+        // A library failure: the error view with Retry, Spotify's songs still asked for.
+        m_sim->search().failingSource = QStringLiteral("local");
+        screen->setCurrentTab(0);
+        screen->keywordField()->setText(QStringLiteral("Album"));
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->tabBody(0) == SearchHistoryScreen::TabBody::error; }));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.spotifySingles().isEmpty(); }));
+        auto *retry = screen->findChild<QWidget *>(QStringLiteral("searchResultsError"));
+        VH_CO_VERIFY(retry);
+        m_sim->search().failingSource.clear();
+        auto *button = retry->findChild<QAbstractButton *>();
+        VH_CO_VERIFY(button);
+        button->click();
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.librarySingles().isEmpty() && !rig.engine.isRemoteSearching(); }));
+        VH_CO_COMPARE(screen->tabBody(0), SearchHistoryScreen::TabBody::results);
+    }
+
+    // The queues of a tap: in order, each song once, no empty paths; the legacy NetEase turn.
+    void playbackQueues()
+    {
+        using namespace SearchResultPlayback;
+        const QList<MusicModel> library{song("a", "/a.flac"), song("b", " "), song("a again", "/a.flac"), song("c", "/c.flac")};
+        const QList<MusicModel> local = _buildLocalSearchQueue(library);
+        QCOMPARE(local.size(), 2);
+        QCOMPARE(local.at(1).path(), QStringLiteral("/c.flac"));
+
+        const QList<MusicModel> kugou{song("k1", "external_com.velmora.kugouhifi: 11 "), song("k2", "kugouhifi://play?songId=22"),
+                                      song("k3", "/x", "11"), song("k4", "kugouhifi://play")};
+        const QList<KugouDeviceTrack> tracks = _buildKugouHifiSearchQueue(kugou);
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks.at(0).id, QStringLiteral("11"));
+        QCOMPARE(tracks.at(1).id, QStringLiteral("22"));
+        QCOMPARE(tracks.at(0).artist, QStringLiteral("未知艺术家"));
+        QCOMPARE(tracks.at(0).album, QStringLiteral("未知专辑"));
+
+        const QList<NetEaseOpenApiCard> cards = _buildNeteaseSearchQueue({song("n1", "", "7"), song("n2", "", "8"), song("n3", "", "7")});
+        QCOMPARE(cards.size(), 2);
+        const QList<int> turned = rotateSearchQueueForLegacyPlayback(QList<int>{1, 2, 3, 4}, 2);
+        QCOMPARE(turned, (QList<int>{3, 4, 1, 2}));
+        QCOMPARE(rotateSearchQueueForLegacyPlayback(QList<int>{1, 2}, 0), (QList<int>{1, 2}));
+        QCOMPARE(rotateSearchQueueForLegacyPlayback(QList<int>{1, 2}, 5), (QList<int>{1, 2}));
+
+        QCOMPARE(_resolveAppleMusicSongId(song("x", "https://music.example/album/1?i=123")), QStringLiteral("123"));
+        QCOMPARE(_resolveAppleMusicSongId(song("x", "https://music.example/song/456")), QStringLiteral("456"));
+        QCOMPARE(_resolveAppleMusicTargetUrl(song("x", "applemusic:song:9")), QString());
+    }
+
+    // The search tab: submit trims and opens the results, which record the query; coming back
+    // lists it; deleting an entry empties the list again.
+    void searchTabHistory() { vhtest::runCoro([this] { return searchTabHistoryBody(); }, 20000); }
+    QCoro::Task<> searchTabHistoryBody()
+    {
+        DatabaseHelper db(QStringLiteral(":memory:"));
+        SearchHistoryRepository history(&db);
+        Rig rig;
+        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        auto *tab = rig.base.push<SearchScreen>([&history] { return new SearchScreen(&history); });
+        VH_CO_VERIFY(tab);
+        VH_CO_VERIFY(co_await waitFor([&] { return !tab->isLoading(); }));
+        VH_CO_VERIFY(tab->showsEmptyView());
+        tab->_enterSearchMode();
+        VH_CO_VERIFY(tab->isSearchMode());
+        tab->field()->setText(QStringLiteral("   "));
+        QTest::keyClick(tab->field(), Qt::Key_Return);
+        VH_CO_VERIFY(tab->isSearchMode());
+        tab->field()->setText(QStringLiteral("  Album 2 "));
+        QTest::keyClick(tab->field(), Qt::Key_Return);
+        VH_CO_VERIFY(!tab->isSearchMode());
+        VH_CO_VERIFY(tab->field()->text().isEmpty());
+        VH_CO_VERIFY(co_await waitFor([&] { return qobject_cast<SearchHistoryScreen *>(rig.base.root->currentRoute()->page()); }));
+        auto *results = qobject_cast<SearchHistoryScreen *>(rig.base.root->currentRoute()->page());
+        VH_CO_COMPARE(results->keywordField()->text(), QStringLiteral("Album 2"));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.isRemoteSearching() && rig.engine.searchQuery() == QStringLiteral("Album 2"); }));
+        // The engine of this window records into the shared store; write the entry the tab reads.
+        co_await history.addSearchHistory(QStringLiteral("Album 2"));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.base.root->isTransitionRunning(); }));
+        rig.base.root->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return tab->historyModel()->rowCount() == 1; }));
+        VH_CO_VERIFY(!tab->showsEmptyView());
+        co_await tab->_deleteSearchHistory(QStringLiteral("Album 2"));
+        VH_CO_VERIFY(tab->showsEmptyView());
+    }
+};
+
+VH_TEST_CLASS(SearchScreensTest)
+#include "search_screens_test.moc"
