@@ -1,6 +1,7 @@
 #include "data/models/music_model.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/music/edit_song_information_dialog.h"
 #include "support/test_registry.h"
@@ -193,6 +194,42 @@ private Q_SLOTS:
         } else {
             QVERIFY(!(*result)->has_value());
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning() && root->routes().size() == 1, vhtest::waitBudget(3000));
+    }
+
+    // The sheet's card hides the page under the whole editor, its scrolled fields included.
+    void surfaceCoversPage()
+    {
+        QWidget window;
+        window.resize(402, 874);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *root = new Navigator(&window);
+        layout->addWidget(root);
+        auto *page = new QWidget;
+        page->setAutoFillBackground(true);
+        QPalette red;
+        red.setColor(QPalette::Window, Qt::red);
+        page->setPalette(red);
+        root->push(new AppPageRoute([page] { return page; }));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        [](QWidget *context) -> QCoro::Task<> {
+            const std::optional<SongInformationEdit> edit = co_await EditSongInformationDialog::show(
+                context, songOf(QStringLiteral("Title"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Pop")));
+            Q_UNUSED(edit);
+        }(page);
+        EditSongInformationDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = root->findChild<EditSongInformationDialog *>()) && dialog->isVisible()
+                                     && !root->isTransitionRunning(),
+                                 vhtest::waitBudget(3000));
+        const QImage shot = window.grab().toImage();
+        const QColor card = ThemePalette::of(dialog).card;
+        // In the side margin at the top and half way down, and below the buttons.
+        const QPoint topLeft = dialog->mapTo(&window, QPoint(0, 0));
+        for (const QPoint at : {QPoint(8, 40), QPoint(8, dialog->height() / 2), QPoint(dialog->width() / 2, dialog->height() - 12)})
+            QCOMPARE(shot.pixelColor(topLeft + at).rgb(), card.rgb());
+        root->pop();
         QTRY_VERIFY_WITH_TIMEOUT(!root->isTransitionRunning() && root->routes().size() == 1, vhtest::waitBudget(3000));
     }
 };

@@ -746,7 +746,9 @@ PlaylistListView::PlaylistListView(PlaylistSheetController *controller, QWidget 
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    // Like the library lists, the queue scrolls by wheel, keys and drag without a bar of its own.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(kRowHeight);
     m_spin->setInterval(40);
     connect(m_spin, &QTimer::timeout, this, [this] {

@@ -134,8 +134,33 @@ private:
     Look m_look;
 };
 
-QLineEdit *metadataField(QVBoxLayout *column, const QString &label, const QString &value, const ThemePalette &p,
-                         const QString &name, QWidget *parent)
+// The sheet's scroll areas: see-through, with thin bars in the theme's faint colour instead of
+// the platform's light ones.
+QString scrollAreaStyle(const ThemePalette &p)
+{
+    QColor handle = p.primaryText;
+    handle.setAlphaF(p.isWhite ? 0.2 : 0.24);
+    return QStringLiteral("QScrollArea { background: transparent; }"
+                          " QScrollBar:horizontal { background: transparent; height: 4px; }"
+                          " QScrollBar:vertical { background: transparent; width: 4px; }"
+                          " QScrollBar::handle { background: %1; border-radius: 2px; min-width: 24px; min-height: 24px; }"
+                          " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                          " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(handle.name(QColor::HexArgb));
+}
+
+QString fieldStyle(const ThemePalette &p)
+{
+    QColor fill = p.primaryText;
+    fill.setAlphaF(p.isWhite ? 0.05 : 0.08);
+    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent;"
+                          " border-radius: 8px; padding: 6px 10px; selection-background-color: %3; }"
+                          " QLineEdit:focus { border: 1px solid %3; }")
+        .arg(fill.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb), QColor::fromRgba(kAccent).name(QColor::HexArgb));
+}
+
+QLineEdit *metadataField(QVBoxLayout *column, const QString &label, const QString &value, const QString &name,
+                         QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -148,13 +173,6 @@ QLineEdit *metadataField(QVBoxLayout *column, const QString &label, const QStrin
     field->setAccessibleName(label);
     field->setFrame(false);
     field->setMinimumHeight(38);
-    QColor fill = p.primaryText;
-    fill.setAlphaF(p.isWhite ? 0.05 : 0.08);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid transparent;"
-                                        " border-radius: 8px; padding: 6px 10px; selection-background-color: %3; }"
-                                        " QLineEdit:focus { border: 1px solid %3; }")
-                             .arg(fill.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb),
-                                  QColor::fromRgba(kAccent).name(QColor::HexArgb)));
     row->addWidget(field, 1);
     column->addLayout(row);
     return field;
@@ -217,20 +235,19 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scrollAreas.append(scroll);
     auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(14);
     auto *heading = new ThemedLabel(s.editSongInformation(), ThemedLabel::Role::title, content);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    _titleController = metadataField(column, s.songTitleLabel(), _editableMetadata(titleOf(music)), p,
+    _titleController = metadataField(column, s.songTitleLabel(), _editableMetadata(titleOf(music)),
                                      QStringLiteral("edit-song-title-field"), content);
-    _artistController = metadataField(column, s.songArtistLabel(), _editableMetadata(music.artist()), p,
+    _artistController = metadataField(column, s.songArtistLabel(), _editableMetadata(music.artist()),
                                       QStringLiteral("edit-song-artist-field"), content);
-    _albumController = metadataField(column, s.albumTitleLabel(), _editableMetadata(music.album()), p,
+    _albumController = metadataField(column, s.albumTitleLabel(), _editableMetadata(music.album()),
                                      QStringLiteral("edit-song-album-field"), content);
     // The keyboard's "next" action moves on to the following field.
     const QList<QLineEdit *> fields = {_titleController, _artistController, _albumController};
@@ -261,9 +278,8 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setWidgetResizable(true);
         strip->viewport()->setAutoFillBackground(false);
-        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        m_scrollAreas.append(strip);
         auto *chips = new QWidget;
-        chips->setAttribute(Qt::WA_TranslucentBackground);
         auto *chipRow = new QHBoxLayout(chips);
         chipRow->setContentsMargins(0, 2, 0, 2);
         chipRow->setSpacing(8);
@@ -275,6 +291,8 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         }
         chipRow->addStretch(1);
         strip->setWidget(chips);
+        // setWidget() turns on the content's background fill, which would hide the sheet's card.
+        chips->setAutoFillBackground(false);
         column->addWidget(strip);
     }
 
@@ -290,6 +308,7 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
     column->addLayout(buttons);
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     m_inset = new QWidget(this);
     m_inset->setFixedHeight(0);
@@ -308,6 +327,23 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         });
     }
     refreshGenre();
+    applyPalette();
+}
+
+void EditSongInformationDialog::applyPalette()
+{
+    const ThemePalette p = ThemePalette::of(this);
+    for (QLineEdit *field : {_titleController, _artistController, _albumController})
+        field->setStyleSheet(fieldStyle(p));
+    for (QWidget *area : std::as_const(m_scrollAreas))
+        area->setStyleSheet(scrollAreaStyle(p));
+}
+
+void EditSongInformationDialog::showEvent(QShowEvent *event)
+{
+    // The sheet builds the editor before it is placed under the app's theme: style it again there.
+    applyPalette();
+    QWidget::showEvent(event);
 }
 
 void EditSongInformationDialog::setKeyboardInset(int pixels)

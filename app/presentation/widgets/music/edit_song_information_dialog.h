@@ -68,10 +68,13 @@ Q_SIGNALS:
 protected:
     // The editor's own sheet surface: the theme's card with curved top corners.
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshGenre();
     void applyInset(int pixels);
+    // The fields' and scroll bars' colours in the theme the editor is shown under.
+    void applyPalette();
 
     MusicModel m_music;
     bool m_supportsGenreEditing;
@@ -81,6 +84,7 @@ private:
     QString _selectedGenre;
     QLabel *m_genreValue = nullptr;
     QList<QAbstractButton *> m_chips;
+    QList<QWidget *> m_scrollAreas;
     QAbstractButton *m_confirm = nullptr;
     QAbstractButton *m_cancel = nullptr;
     QWidget *m_inset = nullptr;
