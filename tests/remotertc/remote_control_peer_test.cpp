@@ -9,6 +9,7 @@
 
 #include "device_simulator.h"
 #include "sim_screen_mirror.h"
+#include "sim_ws_behaviour.h"
 
 #include <QtNetwork/QNetworkInterface>
 #include <QtTest/QtTest>
@@ -30,6 +31,8 @@ using remotetest::isolatedNetwork;
 struct Peer {
     devicesim::DeviceSimulator sim;
     devicesim::SimScreenMirror mirror{&sim};
+    // Pongs and product info, so that a long quiet stretch does not end the WebSocket.
+    devicesim::SimWebSocketBehaviour behaviour{&sim};
     WebSocketService ws;
     GstWebRtcPlugin plugin;
     RemoteControlProvider provider;
@@ -81,6 +84,18 @@ struct Peer {
         ws.setSessionTargetHost(kHost, QStringLiteral("dev"));
         co_return ok;
     }
+    // Tries again until the player accepts, as the app's own reconnect would.
+    QCoro::Task<bool> reconnectWebSocket(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!co_await connectWebSocket()) {
+            if (t.elapsed() > vhtest::waitBudget(timeoutMs))
+                co_return false;
+            co_await QCoro::sleepFor(300ms);
+        }
+        co_return true;
+    }
     int operates(const QString &operate) const { return int(mirror.operates().count(operate)); }
     QList<Json> channel(const char *type) const
     {
@@ -92,14 +107,15 @@ struct Peer {
         }
         return out;
     }
-    QString lastStartReason() const
+    Json lastStart() const
     {
         const auto all = mirror.received();
         for (auto it = all.crbegin(); it != all.crend(); ++it)
             if (it->value("operate", std::string()) == "start_webrtc")
-                return QString::fromStdString(it->value("restart_reason", std::string()));
-        return QString();
+                return *it;
+        return Json::object();
     }
+    QString lastStartReason() const { return QString::fromStdString(lastStart().value("restart_reason", std::string())); }
 };
 
 QCoro::Task<> session(Peer &p)
@@ -144,54 +160,138 @@ QCoro::Task<> session(Peer &p)
     VH_CO_VERIFY(co_await waitUntil([&] { return p.channel("input_text").size() == 1; }, 5000));
     VH_CO_COMPARE(QString::fromStdString(p.channel("input_text").constFirst()["text"].get<std::string>()), QStringLiteral("jazz"));
 
-    // A 5 s WebSocket loss: the video goes on and the acknowledgement comes again.
-    p.sim.closeWebSocketSessions();
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.ws.status() != WebSocketConnectionStatus::connected; }));
+    bool ok = false;
+    // A 5 s WebSocket loss (the player refuses connections meanwhile): the video goes on, nothing
+    // stops, and the acknowledgement comes again after the reconnect.
+    p.sim.refuseWebSocketFor(5000);
+    ok = co_await waitUntil([&] { return p.ws.status() != WebSocketConnectionStatus::connected; });
+    VH_CO_VERIFY(ok);
+    ok = co_await p.connectWebSocket();
+    VH_CO_VERIFY(!ok);
     const int framesAtLoss = p.frames;
-    co_await QCoro::sleepFor(5s);
-    VH_CO_VERIFY(p.frames > framesAtLoss);
-    VH_CO_VERIFY(co_await p.connectWebSocket());
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.operates(QStringLiteral("first_frame_rendered")) == 6; }, 5000));
+    ok = co_await waitUntil([&] { return p.frames > framesAtLoss + 30; }, 10000);
+    VH_CO_VERIFY(ok);
+    ok = co_await p.reconnectWebSocket(15000);
+    VH_CO_VERIFY(ok);
+    ok = co_await waitUntil([&] { return p.operates(QStringLiteral("first_frame_rendered")) == 6; }, 5000);
+    VH_CO_VERIFY(ok);
     VH_CO_COMPARE(p.provider.state(), RemoteControlState::streaming);
     VH_CO_COMPARE(p.operates(QStringLiteral("start_webrtc")), 1);
 
-    // An 11 s loss: WebRTC stops, the session stays, and it is rebuilt when the WebSocket is back.
-    p.sim.closeWebSocketSessions();
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.ws.status() != WebSocketConnectionStatus::connected; }));
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.state() == RemoteControlState::disconnected; }, 15000));
+    // An 11 s loss: after the grace WebRTC stops, the session stays, and it is rebuilt with
+    // "auto_resume" once the player accepts again. The one refused attempt is the last loss report.
+    p.sim.refuseWebSocketFor(11000);
+    ok = co_await waitUntil([&] { return p.ws.status() != WebSocketConnectionStatus::connected; });
+    VH_CO_VERIFY(ok);
+    ok = co_await p.connectWebSocket();
+    VH_CO_VERIFY(!ok);
+    ok = co_await waitUntil([&] { return p.provider.state() == RemoteControlState::disconnected; }, 15000);
+    VH_CO_VERIFY(ok);
     VH_CO_VERIFY(p.provider.sessionActive());
-    co_await QCoro::sleepFor(500ms);
-    VH_CO_VERIFY(co_await p.connectWebSocket());
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 5000));
+    VH_CO_VERIFY(p.provider.resumePending());
+    ok = co_await p.reconnectWebSocket(15000);
+    VH_CO_VERIFY(ok);
+    ok = co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 5000);
+    VH_CO_VERIFY(ok);
     VH_CO_COMPARE(p.lastStartReason(), QStringLiteral("auto_resume"));
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.state() == RemoteControlState::streaming; }, 20000));
+    ok = co_await waitUntil([&] { return p.provider.state() == RemoteControlState::streaming; }, 20000);
+    VH_CO_VERIFY(ok);
+    // The rebuilt session acknowledges its own first frame, and touch works on it again.
+    const QString rebuilt = p.mirror.currentSessionId();
+    auto acksOf = [&p](const QString &session) {
+        int n = 0;
+        for (const Json &m : p.mirror.received())
+            n += m.value("operate", std::string()) == "first_frame_rendered"
+                && QString::fromStdString(m.value("session_id", std::string())) == session;
+        return n;
+    };
+    ok = co_await waitUntil([&] { return acksOf(rebuilt) == 3; }, 5000);
+    VH_CO_VERIFY(ok);
+    ok = co_await waitUntil([&] { return p.provider.touchReady(); }, 10000);
+    VH_CO_VERIFY(ok);
+    const qsizetype touchBefore = p.channel("touch_stream").size();
+    controller.handlePointerDown({300, 300});
+    co_await QCoro::sleepFor(40ms);
+    controller.handlePointerMove({340, 300});
+    controller.handlePointerUp({340, 300});
+    ok = co_await waitUntil([&] { return p.channel("touch_stream").size() >= touchBefore + 3; }, 5000);
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(p.channel("touch_stream").constLast()["action"].get<std::string>(), std::string("up"));
     co_await p.provider._stopRemoteControlAndWait(false);
 }
 
-// The H.265 sender whose frames stop: the decoder watchdog rebuilds the session as H.264.
-QCoro::Task<> h265Stall(Peer &p)
+// The player answers touch_init late: touch-ready waits for it, and a drag meanwhile re-sends
+// touch_init at its down and still goes as a numbered touch stream on the control channel.
+QCoro::Task<> lateTouchReadySession(Peer &p)
+{
+    QString error;
+    VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
+    devicesim::SimScreenMirror::Script script;
+    script.touchReadyDelayMs = 6000;
+    p.mirror.setScript(script);
+    bool ok = co_await p.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    const Json config{{"width", 1280}, {"height", 720}, {"capture_fps", 30}};
+    const bool started = co_await p.provider.startRemoteControl(config);
+    VH_CO_VERIFY(started);
+    ok = co_await waitUntil([&] { return !p.channel("touch_init").isEmpty(); }, 20000);
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(!p.provider.touchReady());
+    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 0.0);
+    co_await QCoro::sleepFor(400ms); // past the touch_init retry spacing
+    const qsizetype initsBefore = p.channel("touch_init").size();
+    TouchStreamController controller([&p](const TouchStreamEvent &e) { p.provider.sendTouchEvent(e); });
+    controller.handlePointerDown({50, 60});
+    VH_CO_COMPARE(p.provider.touchTransport(), RemoteControlProvider::TouchTransport::modern);
+    co_await QCoro::sleepFor(40ms);
+    controller.handlePointerMove({90, 60});
+    controller.handlePointerUp({90, 60});
+    ok = co_await waitUntil([&] { return p.channel("touch_stream").size() == 3; }, 5000);
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(p.channel("touch_init").size() > initsBefore);
+    VH_CO_COMPARE(p.channel("touch_stream").constFirst()["seq"].get<int>(), 1);
+    VH_CO_COMPARE(p.operates(QStringLiteral("control_event")), 0);
+    // The reply is late, not lost.
+    ok = co_await waitUntil([&] { return p.provider.touchReady(); }, 15000);
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(p.provider.deviceTouchWidth(), 1280.0);
+    VH_CO_COMPARE(p.provider.deviceTouchHeight(), 720.0);
+    co_await p.provider._stopRemoteControlAndWait(false);
+}
+
+// An H.265 sender whose frames stop at once: the session is rebuilt once as H.264, with
+// force_video_codec in its config, and then streams.
+QCoro::Task<> h265FramesStop(Peer &p)
 {
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     devicesim::SimScreenMirror::Script script;
     script.codec = QStringLiteral("H265");
+    script.frameless = QStringLiteral("H265");
     p.mirror.setScript(script);
-    VH_CO_VERIFY(co_await p.connectWebSocket());
+    bool ok = co_await p.connectWebSocket();
+    VH_CO_VERIFY(ok);
     const Json config{{"width", 1280}, {"height", 720}, {"capture_fps", 30}};
-    const bool started = co_await p.provider.startRemoteControl(config);
-    VH_CO_VERIFY(started);
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.state() == RemoteControlState::streaming; }, 20000));
+    ok = co_await p.provider.startRemoteControl(config);
+    VH_CO_VERIFY(ok);
     VH_CO_COMPARE(p.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
-    // Statistics first, so that the stall is seen in them.
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.provider.webRtcService()->hasReliableRuntimeVideoFrameStats(); }, 12000));
-    p.mirror.freezeFrames();
-    VH_CO_VERIFY(co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 30000));
-    VH_CO_COMPARE(p.lastStartReason(), QStringLiteral("codec_fallback_runtime_decode_stall"));
-    bool forced = false;
-    for (const Json &m : p.mirror.received())
-        if (m.value("operate", std::string()) == "start_webrtc" && m.value("force_video_codec", std::string()) == "H264")
-            forced = m.contains("config") && m["config"].value("force_video_codec", std::string()) == "H264";
-    VH_CO_VERIFY(forced);
+    ok = co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 30000);
+    VH_CO_VERIFY2(ok, qPrintable(p.provider.streamingHealthDescription()));
+    // Whether the picture the encoder already held reaches the player decides the trigger: the
+    // first-frame time-out, or the decoder watchdog once the frames have stopped.
+    const QString reason = p.lastStartReason();
+    VH_CO_VERIFY2(reason == QLatin1String("codec_fallback_first_frame_timeout")
+            || reason == QLatin1String("codec_fallback_runtime_decode_stall"),
+        qPrintable(reason));
+    const Json rebuilt = p.lastStart();
+    VH_CO_COMPARE(QString::fromStdString(rebuilt.value("force_video_codec", std::string())), QStringLiteral("H264"));
+    VH_CO_VERIFY(rebuilt.contains("config"));
+    VH_CO_COMPARE(QString::fromStdString(rebuilt["config"].value("force_video_codec", std::string())), QStringLiteral("H264"));
+    ok = co_await waitUntil([&] { return p.provider.state() == RemoteControlState::streaming; }, 30000);
+    VH_CO_VERIFY2(ok, qPrintable(p.provider.streamingHealthDescription()));
+    VH_CO_COMPARE(p.provider.webRtcService()->activeVideoCodec, QStringLiteral("H264"));
+    VH_CO_VERIFY(p.provider.h264FallbackApplied());
+    VH_CO_COMPARE(p.operates(QStringLiteral("start_webrtc")), 2);
     co_await p.provider._stopRemoteControlAndWait(false);
 }
 
@@ -208,14 +308,19 @@ private Q_SLOTS:
     void sessionAgainstAiortc()
     {
         Peer p(5420);
-        vhtest::runCoro([&p] { return session(p); }, vhtest::waitBudget(120000));
+        vhtest::runCoro([&p] { return session(p); }, vhtest::waitBudget(150000));
     }
-    void h265StallFallsBackToH264()
+    void lateTouchReady()
+    {
+        Peer p(5422);
+        vhtest::runCoro([&p] { return lateTouchReadySession(p); }, vhtest::waitBudget(90000));
+    }
+    void h265FramesStopFallBackToH264()
     {
         if (!GstWebRtcPlugin::canDecodeH265())
             QSKIP("no H.265 decoder installed");
         Peer p(5421);
-        vhtest::runCoro([&p] { return h265Stall(p); }, vhtest::waitBudget(90000));
+        vhtest::runCoro([&p] { return h265FramesStop(p); }, vhtest::waitBudget(90000));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fake_webrtc.h"
+#include "remote_test_support.h"
 
 #include "data/services/websocket_service.h"
 #include "remotertc/services/remote_webrtc_service.h"
@@ -51,6 +52,43 @@ QCoro::Task<> scripted(devicesim::SimScreenMirror::Script script, quint16 port, 
     ws.disconnect();
 }
 
+// A player whose app restarts: its sessions end, connections are refused for the set time, then
+// accepted again.
+QCoro::Task<> refusedForAWhile(quint16 port)
+{
+    devicesim::SimConfig config;
+    config.address = QHostAddress(kHost);
+    config.httpPort = quint16(port + 1000);
+    config.webSocketPort = port;
+    devicesim::DeviceSimulator sim(config);
+    QString error;
+    VH_CO_VERIFY2(sim.start(&error), qPrintable(error));
+    WebSocketService ws;
+    ws.setAutoReconnectEnabled(false);
+    const QString url = QStringLiteral("ws://%1:%2").arg(kHost).arg(port);
+    bool ok = co_await ws.connect(url);
+    VH_CO_VERIFY(ok);
+    QElapsedTimer refused;
+    refused.start();
+    sim.refuseWebSocketFor(1500);
+    ok = co_await remotetest::waitUntil([&] { return ws.status() != WebSocketConnectionStatus::connected; });
+    VH_CO_VERIFY(ok);
+    ok = co_await ws.connect(url);
+    // A loaded machine may only get here once the time is over.
+    if (refused.elapsed() < 1200) {
+        VH_CO_VERIFY(!ok);
+    }
+    while (!ok && refused.elapsed() < vhtest::waitBudget(10000)) {
+        co_await QCoro::sleepFor(100ms);
+        ok = co_await ws.connect(url);
+    }
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(refused.elapsed() >= 1400);
+    ok = co_await remotetest::waitUntil([&] { return sim.webSocketClients() == 1; });
+    VH_CO_VERIFY(ok);
+    ws.disconnect();
+}
+
 } // namespace
 
 class RemoteSimScriptTest : public QObject {
@@ -88,6 +126,10 @@ private Q_SLOTS:
         s.start = devicesim::SimScreenMirror::StartReply::OfferFirst;
         s.answer = devicesim::SimScreenMirror::AnswerReply::Silence;
         vhtest::runCoro([&s] { return scripted(s, 5164, QStringLiteral("设备端Answer响应失败")); }, vhtest::waitBudget(8000));
+    }
+    void webSocketRefusedForAWhile()
+    {
+        vhtest::runCoro([] { return refusedForAWhile(5165); }, vhtest::waitBudget(15000));
     }
 };
 

@@ -105,16 +105,21 @@ void RemoteWebRtcWait::complete(bool ok)
     if (m_state->result)
         return;
     m_state->result = ok;
-    if (auto handle = std::exchange(m_state->waiter, {}))
-        QTimer::singleShot(0, [handle] { handle.resume(); });
+    // A coroutine of an object that died meanwhile is left suspended: resuming it would run on
+    // freed memory.
+    if (auto handle = std::exchange(m_state->waiter, {}); handle && m_state->context)
+        QTimer::singleShot(0, m_state->context.data(), [handle] { handle.resume(); });
 }
 
 void RemoteWebRtcSharedRun::finish(std::exception_ptr error)
 {
     m_done = true;
     m_error = std::move(error);
-    for (auto handle : std::exchange(m_waiters, {}))
-        QTimer::singleShot(0, [handle] { handle.resume(); });
+    const auto waiters = std::exchange(m_waiters, {});
+    if (!m_context)
+        return;
+    for (auto handle : waiters)
+        QTimer::singleShot(0, m_context.data(), [handle] { handle.resume(); });
 }
 
 RemoteWebRTCService::RemoteWebRTCService(WebSocketService *webSocket, WebRtcPlugin *plugin, QObject *parent)
@@ -223,7 +228,7 @@ QCoro::Task<> RemoteWebRTCService::initialize()
         co_await *running;
         co_return;
     }
-    auto run = std::make_shared<RemoteWebRtcSharedRun>();
+    auto run = std::make_shared<RemoteWebRtcSharedRun>(this);
     _initializeFuture = run;
     std::exception_ptr failure;
     try {
@@ -407,7 +412,7 @@ void RemoteWebRTCService::_prepareWebRTCStartResponse()
     _startResponseTimer.stop();
     if (_startResponseCompleter)
         _startResponseCompleter->complete(false);
-    RemoteWebRtcWait wait;
+    RemoteWebRtcWait wait(this);
     _startResponseCompleter = wait;
     _startSucceeded = false;
     _deviceOfferReceived = false;
@@ -520,7 +525,7 @@ void RemoteWebRTCService::_prepareAnswerResponse()
     _answerResponseTimer.stop();
     if (_answerResponseCompleter)
         _answerResponseCompleter->complete(false);
-    RemoteWebRtcWait wait;
+    RemoteWebRtcWait wait(this);
     _answerResponseCompleter = wait;
     const std::optional<QString> sessionId = currentSessionId;
     _answerResponseTimer.disconnect();
@@ -836,7 +841,7 @@ QCoro::Task<> RemoteWebRTCService::_cleanup()
         co_await *running;
         co_return;
     }
-    auto run = std::make_shared<RemoteWebRtcSharedRun>();
+    auto run = std::make_shared<RemoteWebRtcSharedRun>(this);
     _cleanupFuture = run;
     co_await _performCleanup();
     if (_cleanupFuture == run)

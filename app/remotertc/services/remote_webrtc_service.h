@@ -41,10 +41,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A one-shot result that one coroutine may wait for; completed at most once.
+// A one-shot result that one coroutine may wait for; completed at most once. The waiter resumes
+// from the event loop, and only while `context` (the object whose coroutine waits) still lives.
 class RemoteWebRtcWait {
 public:
-    RemoteWebRtcWait() : m_state(std::make_shared<State>()) {}
+    explicit RemoteWebRtcWait(QObject *context) : m_state(std::make_shared<State>()) { m_state->context = context; }
     bool isPending() const { return !m_state->result; }
     void complete(bool ok);
     bool operator==(const RemoteWebRtcWait &other) const { return m_state == other.m_state; }
@@ -57,13 +58,16 @@ private:
     struct State {
         std::optional<bool> result;
         std::coroutine_handle<> waiter;
+        QPointer<QObject> context;
     };
     std::shared_ptr<State> m_state;
 };
 
-// One run of a step that concurrent callers share: they wait for it and see its outcome.
+// One run of a step that concurrent callers share: they wait for it and see its outcome. Like a
+// wait, its callers resume only while `context` lives.
 class RemoteWebRtcSharedRun {
 public:
+    explicit RemoteWebRtcSharedRun(QObject *context) : m_context(context) {}
     void finish(std::exception_ptr error);
     bool await_ready() const noexcept { return m_done; }
     void await_suspend(std::coroutine_handle<> handle) { m_waiters.push_back(handle); }
@@ -74,6 +78,7 @@ public:
     }
 
 private:
+    QPointer<QObject> m_context;
     bool m_done = false;
     std::exception_ptr m_error;
     std::vector<std::coroutine_handle<>> m_waiters;

@@ -5,7 +5,7 @@ It offers one H.264 video track of a synthetic player screen (and, when asked, t
 data channel) and talks JSON lines with the simulator: commands on stdin, events on stdout.
 
 Commands: {"cmd":"start","width","height","fps","address","channel":"device"|"no_application",
-"touch_ready":true|false}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
+"touch_ready":true|false,"touch_ready_delay_ms","frozen"}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
 "sdpMLineIndex"}, {"cmd":"send","text"}, {"cmd":"freeze"}, {"cmd":"stop"}.
 Events: {"event":"offer","sdp"}, {"event":"channel_open","label"}, {"event":"channel_message",
 "label","text"}, {"event":"state","state"}, {"event":"error","message"}.
@@ -117,7 +117,12 @@ async def main():
                 return
             kind = msg.get("type")
             if kind == "touch_init" and state.get("touch_ready", True):
-                channel.send(json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]}))
+                ready = json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]})
+                delay = int(state.get("touch_ready_delay_ms", 0))
+                if delay > 0:
+                    asyncio.get_running_loop().call_later(delay / 1000.0, channel.send, ready)
+                else:
+                    channel.send(ready)
             elif kind == "touch_stream":
                 state["touch"] = (msg.get("x", 0), msg.get("y", 0))
             elif kind == "input_text":
@@ -141,7 +146,8 @@ async def main():
                 # Host candidates on the one loopback address the test network has.
                 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: [address]
                 state.update(width=int(cmd.get("width", 1280)), height=int(cmd.get("height", 720)),
-                             touch_ready=cmd.get("touch_ready", True))
+                             touch_ready=cmd.get("touch_ready", True),
+                             touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0), frozen=bool(cmd.get("frozen")))
                 pc = RTCPeerConnection(RTCConfiguration(iceServers=[]))
 
                 @pc.on("connectionstatechange")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The player's H.265 screen sender for the simulator, on GStreamer's webrtcbin.
 
-Same JSON-lines protocol as screen_sender_aiortc.py; it also trickles its ICE candidates as
+Same JSON-lines protocol as screen_sender_aiortc.py ("freeze" included); it also trickles its ICE candidates as
 {"event":"candidate","candidate","sdpMLineIndex"} events.
 """
 import json
@@ -35,7 +35,12 @@ def attach(channel):
         except ValueError:
             return
         if msg.get("type") == "touch_init" and state.get("touch_ready", True):
-            ch.send_string(json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]}))
+            ready = json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]})
+            delay = int(state.get("touch_ready_delay_ms", 0))
+            if delay > 0:
+                GLib.timeout_add(delay, lambda: ch.send_string(ready) and False)
+            else:
+                ch.send_string(ready)
 
     channel.connect("on-message-string", on_message)
     channel.connect("on-open", lambda ch: emit({"event": "channel_open", "label": ch.props.label}))
@@ -44,7 +49,8 @@ def attach(channel):
 def start(cmd):
     width, height = int(cmd.get("width", 1280)), int(cmd.get("height", 720))
     fps = int(cmd.get("fps", 30))
-    state.update(width=width, height=height, touch_ready=cmd.get("touch_ready", True))
+    state.update(width=width, height=height, touch_ready=cmd.get("touch_ready", True),
+                 touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0))
     encoder = "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=30 ! rtph265pay config-interval=-1 ! " \
               "application/x-rtp,media=video,encoding-name=H265,payload=98"
     if cmd.get("codec") == "H264":
@@ -52,7 +58,7 @@ def start(cmd):
                   "application/x-rtp,media=video,encoding-name=H264,payload=96"
     pipeline = Gst.parse_launch(
         "videotestsrc is-live=true pattern=ball ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! videoconvert ! "
-        "%s ! webrtcbin name=send bundle-policy=max-bundle" % (width, height, fps, encoder))
+        "valve name=gate drop=false ! %s ! webrtcbin name=send bundle-policy=max-bundle" % (width, height, fps, encoder))
     webrtc = pipeline.get_by_name("send")
     state["pipeline"] = pipeline
     state["webrtc"] = webrtc
@@ -76,6 +82,10 @@ def start(cmd):
             emit({"event": "error", "message": "offer: %s" % (reply.to_string() if reply else "no reply")})
             return
         webrtc.emit("set-local-description", offer, Gst.Promise.new())
+        # A frameless sender shuts its gate once the offer exists (the encoder needed a picture
+        # for it), before any connection could carry a frame.
+        if cmd.get("frozen"):
+            pipeline.get_by_name("gate").set_property("drop", True)
         emit({"event": "offer", "sdp": offer.sdp.as_text()})
 
     def on_negotiation_needed(element):
@@ -103,6 +113,9 @@ def handle(cmd):
     elif what == "candidate" and webrtc:
         if cmd.get("candidate"):
             webrtc.emit("add-ice-candidate", int(cmd.get("sdpMLineIndex") or 0), cmd["candidate"])
+    elif what == "freeze" and state.get("pipeline"):
+        # No new pictures from here on; the connection and the channel stay up.
+        state["pipeline"].get_by_name("gate").set_property("drop", True)
     elif what == "send" and state.get("channel"):
         state["channel"].send_string(cmd.get("text", ""))
     elif what == "stop":

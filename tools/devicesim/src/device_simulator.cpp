@@ -9,8 +9,11 @@
 #include "sim_sound_routes.h"
 #include "sim_summary_routes.h"
 
+#include <QtCore/QTimer>
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
+
+#include <algorithm>
 
 namespace devicesim {
 
@@ -100,6 +103,19 @@ void DeviceSimulator::stop()
         delete m_wsServer;
         m_wsServer = nullptr;
     }
+}
+
+void DeviceSimulator::refuseWebSocketFor(int ms)
+{
+    closeWebSocketSessions(QWebSocketProtocol::CloseCodeGoingAway);
+    if (!m_wsServer)
+        return;
+    m_wsServer->close();
+    const int refusal = ++m_wsRefusal;
+    QTimer::singleShot(std::max(ms, 0), this, [this, refusal] {
+        if (refusal == m_wsRefusal && m_wsServer && !m_wsServer->isListening())
+            m_wsServer->listen(m_config.address, m_config.webSocketPort);
+    });
 }
 
 void DeviceSimulator::setFeatureValue(const QString &name, const nlohmann::ordered_json &value)

@@ -117,6 +117,9 @@ public:
     // GET /device/restartApp requests answered (a restart drops the WebSocket sessions).
     int restartAppRequests() const { return m_restartAppRequests; }
 
+    // Ends the open sessions and refuses new connections for `ms` (nothing listens), then accepts again,
+    // as a player whose app restarts.
+    void refuseWebSocketFor(int ms);
     // Accessors: connection manager
     SimDispatch &dispatch() { return *m_dispatch; }
     QString baseUrl() const;
@@ -179,6 +182,7 @@ private:
     QStringList m_wsMessages;
     QSet<QString> m_clients;
     QMap<QString, nlohmann::ordered_json> m_featureValues;
+    int m_wsRefusal = 0;
 };
 
 QString profileName(CapabilityProfile profile);

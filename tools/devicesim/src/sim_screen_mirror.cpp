@@ -85,8 +85,8 @@ void SimScreenMirror::startSender(const Json &request)
 {
     killSender();
     m_senderBuffer.clear();
-    const bool h265 = m_script.codec.toUpper() == QLatin1String("H265")
-        || QString::fromStdString(request.value("force_video_codec", std::string())) == QLatin1String("H265");
+    const QString forced = QString::fromStdString(request.value("force_video_codec", std::string())).toUpper();
+    const bool h265 = forced == QLatin1String("H265") || (forced.isEmpty() && m_script.codec.toUpper() == QLatin1String("H265"));
     m_sender.start(QStringLiteral("/usr/bin/python3"), {senderScriptPath(h265)});
     if (!m_sender.waitForStarted(5000)) {
         reply("start_webrtc_fail", {{"message", "sender_unavailable"}});
@@ -101,7 +101,9 @@ void SimScreenMirror::startSender(const Json &request)
     start["address"] = m_script.address.toStdString();
     start["channel"] = m_script.channel.toStdString();
     start["touch_ready"] = m_script.touchReady;
+    start["touch_ready_delay_ms"] = m_script.touchReadyDelayMs;
     start["codec"] = h265 ? "H265" : "H264";
+    start["frozen"] = m_script.frameless.toUpper() == QLatin1String(h265 ? "H265" : "H264");
     sendToSender(start);
 }
 

@@ -25,10 +25,15 @@ public:
         AnswerReply answer = AnswerReply::Success;
         QString channel = QStringLiteral("device"); // "device" or "no_application"
         bool touchReady = true;
+        int touchReadyDelayMs = 0;    // how long the sender holds its "touch_ready" after a touch_init
+        // The sender of this codec ("H264", "H265") stops its pictures once its offer exists: at
+        // most what its encoder already holds reaches the app.
+        QString frameless;
         bool sessionIds = true;       // echo the app's session_id on every message
         QString wrongSessionId;       // when set, sent instead of the app's id
         QString address = QStringLiteral("127.0.0.1");
-        // The sender: aiortc for H.264, or the webrtcbin one when H.265 is forced by the app or here.
+        // The sender: aiortc for H.264, or the webrtcbin one when H.265 is forced by the app or set
+        // here (a start that forces H.264 gets the aiortc one again).
         QString codec;
     };
 
