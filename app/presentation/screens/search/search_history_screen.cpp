@@ -74,7 +74,11 @@ void appendSongs(QList<SearchResultRow> &rows, SearchResultSource source, const 
         row.source = source;
         row.index = i;
         row.song = songs.at(i);
-        row.subtitle = resolveSearchSongSubtitle(row.song, source == SearchResultSource::apple, source == SearchResultSource::kugou);
+        const QString subtitle =
+            resolveSearchSongSubtitle(row.song, source == SearchResultSource::apple, source == SearchResultSource::kugou);
+        // The fallbacks are fixed texts, shown in the active language.
+        const bool fallback = subtitle == QStringLiteral("未知艺术家") || subtitle == QStringLiteral("未知专辑");
+        row.subtitle = fallback ? localizeHardcodedUiText(subtitle) : subtitle;
         rows.append(row);
     }
 }
@@ -484,8 +488,9 @@ void SearchHistoryScreen::_rebuildAlbums()
         for (int i = 0; i < e->libraryAlbums().size(); ++i) {
             const AlbumItem &album = e->libraryAlbums().at(i);
             const QString artist = unknownArtist(album.artist);
+            const QString shown = album.artist.value_or(QString()).isEmpty() ? localizeHardcodedUiText(artist) : artist;
             SearchResultRow row = entry(SearchResultRow::Kind::album, SearchResultSource::library, i,
-                                        QStringLiteral("album_") + album.name + QLatin1Char('_') + artist, album.name, artist);
+                                        QStringLiteral("album_") + album.name + QLatin1Char('_') + artist, album.name, shown);
             row.album = album;
             rows.append(row);
         }
@@ -894,6 +899,17 @@ void SearchHistoryScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = std::min(width(), kMaxColumn);
     m_column->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void SearchHistoryScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Colours follow the theme of the window the page is shown in.
+    const ThemePalette pal = ThemePalette::of(this);
+    const QColor box = pal.theme == AppTheme::white ? QColor::fromRgba(0x14000000) : pal.surfaceAlt;
+    if (QWidget *frame = findChild<QWidget *>(QStringLiteral("searchResultsKeywordBox")))
+        frame->setStyleSheet(QStringLiteral("#searchResultsKeywordBox { background: %1; border-radius: 8px; }").arg(box.name(QColor::HexArgb)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 15px; }").arg(pal.primaryText.name()));
 }
 
 void SearchHistoryScreen::paintEvent(QPaintEvent *)

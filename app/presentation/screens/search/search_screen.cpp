@@ -428,6 +428,21 @@ void SearchScreen::resizeEvent(QResizeEvent *event)
     m_column->setGeometry((width() - w) / 2, 0, w, height());
 }
 
+void SearchScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _applyTheme();
+}
+
+void SearchScreen::_applyTheme()
+{
+    const ThemePalette pal = ThemePalette::of(this);
+    const QColor box = pal.theme == AppTheme::white ? QColor::fromRgba(0x14000000) : pal.surfaceAlt;
+    m_box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border-radius: 24px; }").arg(box.name(QColor::HexArgb)));
+    m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(pal.secondaryText.name()));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 15px; }").arg(pal.primaryText.name()));
+}
+
 void SearchScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

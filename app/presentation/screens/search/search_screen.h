@@ -59,6 +59,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -66,6 +67,8 @@ private:
     QCoro::Task<> _initializeData();
     void _submit();
     void _refreshBody();
+    // Colours follow the theme of the window the page is shown in.
+    void _applyTheme();
 
     SearchHistoryRepository *m_history;
     QWidget *m_column;
