@@ -1,4 +1,5 @@
 #include "sim_playback_routes.h"
+#include "sim_storage_routes.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -310,6 +311,8 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         if (action == QLatin1String("play_music_all")) {
             const QString kind = r.queryValue(QStringLiteral("music_all_type"));
             const QString value = r.queryValue(QStringLiteral("music_all"));
+            if (kind == QLatin1String("fileStorage"))
+                return commandReply(queueFileFolder(device->storage(), p, value, r.queryValue(QStringLiteral("music_path"))), "nothing to play");
             const QList<SimSong> &songs = device->library().songs();
             QList<int> queue;
             for (int i = 0; i < songs.size(); ++i) {

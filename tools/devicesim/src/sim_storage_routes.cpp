@@ -1,6 +1,7 @@
 #include "sim_storage_routes.h"
 
 #include "device_simulator.h"
+#include "sim_playback_routes.h"
 
 #include <QtCore/QUrlQuery>
 
@@ -49,7 +50,11 @@ Json folderEntry(const SimStorage::Folder &folder)
     f["foldersname"] = s(folder.name);
     f["path"] = s(folder.path);
     f["scanPath"] = s(folder.path);
-    f["isScan"] = false;
+    f["isScan"] = folder.path == QLatin1String("/storage/internal/Music");
+    if (!folder.available.isEmpty())
+        f["availableString"] = s(folder.available);
+    if (!folder.total.isEmpty())
+        f["totalString"] = s(folder.total);
     return f;
 }
 
@@ -186,6 +191,77 @@ HttpAnswer cdPlay(SimStorage &state, const RecordedRequest &r)
     return envelope(200, "success", data);
 }
 
+// The volumes, folders and shares that the storage and server browsers walk.
+void seedBrowseTrees(SimStorage &state)
+{
+    using Folder = SimStorage::Folder;
+    QList<Folder> &volumes = state.folders[QString()];
+    for (Folder &volume : volumes) {
+        volume.available = QStringLiteral("12.4 GB");
+        volume.total = volume.path == QLatin1String("/storage/usb1") ? QStringLiteral("64 GB") : QStringLiteral("32 GB");
+        // A file at the top of the volume.
+        if (volume.path == QLatin1String("/storage/usb1"))
+            volume.files = {QStringLiteral("Top Track.MP3"), QStringLiteral("photo.png")};
+    }
+    volumes.append(Folder{QStringLiteral("音乐U盘"), QStringLiteral("/storage/usb2"), {}, QStringLiteral("3.1 GB"), QStringLiteral("16 GB")});
+    volumes.append(Folder{QStringLiteral("Disk"), QStringLiteral("/mnt/sata/disk1"), {}, QString(), QStringLiteral("1 TB")});
+    const QStringList extensions = QStringLiteral("MP3 mp2 Wav OGG flac AAC wma M4A ape Opus 3GP mid MIDI amr Mmf m4r ALAC aiff AIF "
+                                                  "DSF dff MQA wv AC3 dts MKA iso Mds mdf CUE dsd")
+                                       .split(u' ');
+    QStringList formats;
+    for (int i = 0; i < extensions.size(); ++i)
+        formats.append(QStringLiteral("track%1.%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(extensions.at(i)));
+    formats << QStringLiteral("cover.JPG") << QStringLiteral("scan.webp") << QStringLiteral("notes.txt") << QStringLiteral("lyrics.LRC")
+            << QStringLiteral("booklet.pdf") << QStringLiteral("flac");
+    state.folders.insert(QStringLiteral("/storage/usb1"),
+                         {Folder{QStringLiteral("All formats"), QStringLiteral("/storage/usb1/All formats"), formats},
+                          Folder{QStringLiteral("album.mp3"), QStringLiteral("/storage/usb1/album.mp3"), {QStringLiteral("inside.flac")}},
+                          Folder{QStringLiteral("Broken"), QStringLiteral("/storage/usb1/Broken"), {}}});
+    state.failingListings.append(QStringLiteral("/storage/usb1/Broken"));
+    state.folders.insert(QStringLiteral("/storage/usb2"),
+                         {Folder{QStringLiteral("华语"), QStringLiteral("/storage/usb2/华语"), {QStringLiteral("月亮代表我的心.flac")}}});
+    state.folders.insert(QStringLiteral("/storage/usb2/华语"),
+                         {Folder{QStringLiteral("经典"), QStringLiteral("/storage/usb2/华语/经典"), {QStringLiteral("甜蜜蜜.ape")}}});
+    state.folders.insert(QStringLiteral("/mnt/sata/disk1"),
+                         {Folder{QStringLiteral("Hi-Res"), QStringLiteral("/mnt/sata/disk1/Hi-Res"), {QStringLiteral("Spem in alium.dsf")}}});
+    // The shares: the SMB server needs a sign-in, the NFS one lets guests in.
+    state.folders[QStringLiteral("192.168.1.20")].append(
+        Folder{QStringLiteral("media"), QStringLiteral("/mnt/smb/192.168.1.20#media"), {QStringLiteral("readme.txt")}});
+    state.folders.insert(QStringLiteral("/mnt/smb/192.168.1.20#media"),
+                         {Folder{QStringLiteral("Live"), QStringLiteral("/mnt/smb/192.168.1.20#media/Live"),
+                                 {QStringLiteral("Encore.flac"), QStringLiteral("Crowd.wav")}}});
+    state.folders.insert(QStringLiteral("192.168.1.30"),
+                         {Folder{QStringLiteral("music"), QStringLiteral("/mnt/nfs/192.168.1.30#music"), {QStringLiteral("theme.mp3")}}});
+    state.folders.insert(QStringLiteral("/mnt/nfs/192.168.1.30#music"),
+                         {Folder{QStringLiteral("Albums"), QStringLiteral("/mnt/nfs/192.168.1.30#music/Albums"), {}},
+                          Folder{QStringLiteral("Empty"), QStringLiteral("/mnt/nfs/192.168.1.30#music/Empty"), {}}});
+    state.folders.insert(QStringLiteral("/mnt/nfs/192.168.1.30#music/Albums"),
+                         {Folder{QStringLiteral("Blue"), QStringLiteral("/mnt/nfs/192.168.1.30#music/Albums/Blue"),
+                                 {QStringLiteral("River.FLAC"), QStringLiteral("cover.jpg"), QStringLiteral("River.lrc")}}});
+}
+
+// The folder key a listing request opens for one client: "go_back" climbs from that client's
+// last listing, a known key or path opens itself, and a bare name opens the sub-folder of that
+// name below the client's last listing (the step-wise way of the server browser).
+QString browseKeyFor(const SimStorage &state, const QString &current, const QString &folder)
+{
+    auto parentKeyOf = [&state](const QString &key) {
+        for (auto it = state.folders.cbegin(); it != state.folders.cend(); ++it)
+            for (const SimStorage::Folder &child : it.value())
+                if (child.path == key)
+                    return it.key();
+        return parentOf(key);
+    };
+    if (folder == QLatin1String("go_back"))
+        return parentKeyOf(current);
+    if (state.folders.contains(folder))
+        return folder;
+    for (const SimStorage::Folder &child : state.folders.value(current))
+        if (child.name == folder)
+            return child.path;
+    return folder;
+}
+
 } // namespace
 
 SimStorage::SimStorage()
@@ -215,6 +291,42 @@ SimStorage::SimStorage()
         "netfile_app": {"File Manager": {"app_name": "File Manager", "install": "true"}},
         "video_app": []
     })");
+    seedBrowseTrees(*this);
+}
+
+bool queueFileFolder(const SimStorage &storage, SimPlayback &playback, const QString &folder, const QString &startPath)
+{
+    static const QStringList music{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("ape"),
+                                   QStringLiteral("dsf"), QStringLiteral("m4a"), QStringLiteral("ogg"), QStringLiteral("aac")};
+    QList<Json> rows;
+    int start = 0;
+    for (const auto &siblings : storage.folders) {
+        for (const SimStorage::Folder &entry : siblings) {
+            if (entry.path != folder)
+                continue;
+            for (const QString &file : entry.files) {
+                if (!music.contains(file.section(u'.', -1).toLower()))
+                    continue;
+                const QString path = folder + u'/' + file;
+                if (path == startPath)
+                    start = int(rows.size());
+                Json row;
+                row["id"] = rows.size() + 1;
+                row["title"] = s(file.section(u'.', 0, -2));
+                row["artist"] = "未知艺术家";
+                row["musicPath"] = s(path);
+                row["playOrder"] = rows.size() + 1;
+                row["duration"] = 180000;
+                rows.append(std::move(row));
+            }
+        }
+    }
+    if (rows.isEmpty())
+        return false;
+    playback.rawRows = std::move(rows);
+    playback.rawCurrent = start;
+    playback.setPlaying(true);
+    return true;
 }
 
 std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
@@ -224,31 +336,38 @@ std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/server/list"), [state](const RecordedRequest &) {
         Json list = Json::array();
         for (const SimStorage::Server &server : state->servers) {
-            list.push_back({{"servername", s(server.name)}, {"serveradd", s(server.address)}, {"isLogin", server.loggedIn ? 1 : 0},
-                            {"serverType", s(server.type)}});
+            // isLogin 1: the server asks for a sign-in before it can be browsed.
+            list.push_back({{"servername", s(server.name)}, {"serveradd", s(server.address)},
+                            {"isLogin", !server.loggedIn && !server.allowsGuest ? 1 : 0}, {"serverType", s(server.type)}});
         }
+        if (state->bareServerList)
+            return HttpAnswer::json(dump(list));
         return envelope(1, "success", list);
     });
 
     sim.route("GET", QStringLiteral("/server/list/folder"), [state](const RecordedRequest &r) {
         const QString folder = r.queryValue(QStringLiteral("folder"));
         const QString type = r.queryValue(QStringLiteral("serverType"));
+        const QString client = r.queryValue(QStringLiteral("ip")).isEmpty() ? r.peer.toString() : r.queryValue(QStringLiteral("ip"));
         QString key;
         if (folder == QLatin1String("go_back")) {
-            key = parentOf(state->currentPath);
+            key = browseKeyFor(*state, state->currentPathByClient.value(client, state->currentPath), folder);
         } else if (type == QLatin1String("webdav") && (folder.isEmpty() || folder == QLatin1String("/"))) {
             // The WebDAV root, asked for with no folder or with "/".
             if (!state->webDavConfigured)
                 return HttpAnswer::json(R"({"isSuccess":false,"message":"请先在文件应用中配置 WebDAV","errorCode":"webdav_not_configured"})");
             key = QStringLiteral("webdav");
         } else if (!folder.isEmpty()) {
-            key = folder;
+            key = browseKeyFor(*state, state->currentPathByClient.value(client, state->currentPath), folder);
         }
         for (const SimStorage::Server &server : state->servers) {
             if (server.address == key && !server.loggedIn && !server.allowsGuest)
                 return HttpAnswer::json(R"({"isSuccess":false,"message":"需要登录","errorCode":"login_required"})");
         }
+        if (state->failingListings.contains(key))
+            return HttpAnswer::json(R"({"isSuccess":false,"message":"读取文件夹失败","errorCode":"read_failed"})");
         state->currentPath = key;
+        state->currentPathByClient.insert(client, key);
         return HttpAnswer::json(dump(listingOf(*state, key, key)));
     });
 

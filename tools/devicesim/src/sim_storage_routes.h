@@ -30,6 +30,8 @@ struct SimStorage {
         QString name;
         QString path;
         QStringList files;  // file names inside the folder
+        QString available;  // free and total space of a volume, as the device formats them
+        QString total;
     };
     struct Favorite {
         qint64 id = 0;
@@ -47,7 +49,10 @@ struct SimStorage {
     // Folder trees by parent: "" is the storage root, a server address is that server's root,
     // "webdav" the WebDAV root; every other key is the path of a listed folder.
     QMap<QString, QList<Folder>> folders;
-    QString currentPath;  // where "go_back" climbs from
+    QString currentPath;  // where "go_back" climbs from (the last listing of any client)
+    QMap<QString, QString> currentPathByClient;  // the last listing of each client (its "ip")
+    QStringList failingListings;  // listings that answer a failure (folder keys or paths)
+    bool bareServerList = false;  // /server/list answers a bare JSON list instead of the envelope
     bool webDavConfigured = true;
     bool cloudSignedIn = true;
     QList<nlohmann::ordered_json> cloudPlays;
@@ -68,5 +73,11 @@ struct SimStorage {
 
     SimStorage();
 };
+
+struct SimPlayback;
+
+// A "fileStorage" play-all: the music files of the folder become the player's queue (as raw rows),
+// starting at the given file. False when the folder holds no music.
+bool queueFileFolder(const SimStorage &storage, SimPlayback &playback, const QString &folder, const QString &startPath);
 
 } // namespace devicesim

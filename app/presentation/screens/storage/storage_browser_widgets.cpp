@@ -1,14 +1,18 @@
 #include "presentation/screens/storage/storage_browser_widgets.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtCore/QTimer>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -148,7 +152,10 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int pad = 12;
     const qreal iconTop = card.top() + (kCardHeight - kIconSize) / 2.0;
     const QRectF icon(rtl ? card.right() - pad - kIconSize : card.left() + pad, iconTop, kIconSize, kIconSize);
-    StorageFileRules::paintIcon(*painter, row->icon, icon.adjusted(4, 4, -4, -4));
+    if (row->placeIcon)
+        StorageFileRules::paintPlaceIcon(*painter, *row->placeIcon, icon.adjusted(4, 4, -4, -4), p.isWhite);
+    else
+        StorageFileRules::paintIcon(*painter, row->icon, icon.adjusted(4, 4, -4, -4));
 
     const int chevronRoom = row->isFolder ? 28 : 0;
     const int textLead = pad + kIconSize + 12;
@@ -192,9 +199,22 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (hasSubtitle) {
         painter->setFont(subFont);
         painter->setPen(p.secondaryText);
-        const QRect sub(rtl ? int(card.right()) - textLead - textWidth : int(card.left()) + textLead, top + titleHeight + 2, textWidth, sm.height());
-        painter->drawText(sub, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
-                          sm.elidedText(row->subtitle, Qt::ElideMiddle, textWidth));
+        const int tagWidth = row->tag.isEmpty() ? 0 : cm.horizontalAdvance(row->tag) + 12;
+        const int subRoom = std::max(0, textWidth - (tagWidth ? tagWidth + 8 : 0));
+        const QString subShown = sm.elidedText(row->subtitle, Qt::ElideMiddle, subRoom);
+        const int subWidth = std::min(subRoom, sm.horizontalAdvance(subShown));
+        const int subLeft = rtl ? int(card.right()) - textLead - subWidth : int(card.left()) + textLead;
+        const int subTop = top + titleHeight + 2;
+        painter->drawText(QRect(subLeft, subTop, subWidth + 1, sm.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, subShown);
+        if (tagWidth) {
+            const int tagLeft = rtl ? subLeft - 8 - tagWidth : subLeft + subWidth + 8;
+            const QRectF tagRect(tagLeft, subTop + (sm.height() - cm.height() - 2) / 2.0, tagWidth, cm.height() + 2);
+            painter->setPen(QPen(p.secondaryText, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(tagRect, 4, 4);
+            painter->setFont(chipFont);
+            painter->drawText(tagRect, Qt::AlignCenter, row->tag);
+        }
     }
     if (row->isFolder) {
         const qreal cx = rtl ? card.left() + pad + 6 : card.right() - pad - 6;
@@ -350,4 +370,134 @@ void StorageBreadcrumbBar::changeEvent(QEvent *event)
         relayout();
         update();
     }
+}
+
+// ---- Body
+
+StorageBodyStack::StorageBodyStack(QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+    , m_loading(CommonStateWidgets::buildLoadingState(this))
+    , m_content(content)
+{
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_content);
+    m_stack->setCurrentWidget(m_loading);
+}
+
+void StorageBodyStack::replace(QWidget *&slot, QWidget *widget)
+{
+    if (slot) {
+        m_stack->removeWidget(slot);
+        slot->deleteLater();
+    }
+    slot = widget;
+    m_stack->addWidget(widget);
+}
+
+void StorageBodyStack::showLoading()
+{
+    m_view = View::loading;
+    m_stack->setCurrentWidget(m_loading);
+}
+
+void StorageBodyStack::showError(const QString &text, std::function<void()> retry)
+{
+    m_errorText = text;
+    replace(m_error, CommonStateWidgets::buildErrorState(this, text, QString(), std::move(retry)));
+    m_view = View::error;
+    m_stack->setCurrentWidget(m_error);
+}
+
+void StorageBodyStack::showEmpty(QWidget *emptyView)
+{
+    emptyView->setParent(this);
+    replace(m_empty, emptyView);
+    m_view = View::empty;
+    m_stack->setCurrentWidget(m_empty);
+}
+
+void StorageBodyStack::showContent()
+{
+    m_view = View::content;
+    m_stack->setCurrentWidget(m_content);
+}
+
+// ---- Play mark
+
+PendingPlayHighlight::PendingPlayHighlight(QObject *parent)
+    : QObject(parent)
+    , m_clock([] { return MonotonicClock::elapsedMilliseconds(); })
+    , m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &PendingPlayHighlight::expireIfDue);
+}
+
+void PendingPlayHighlight::set(const QString &path)
+{
+    m_timer->stop();
+    m_path = path;
+    m_setAt = m_clock();
+    m_timer->start(kHoldMs);
+    Q_EMIT changed();
+}
+
+void PendingPlayHighlight::expireIfDue()
+{
+    if (m_path.isEmpty())
+        return;
+    const qint64 left = kHoldMs - (m_clock() - m_setAt);
+    if (left > 0) {
+        m_timer->start(int(left));
+        return;
+    }
+    m_path.clear();
+    Q_EMIT changed();
+}
+
+void PendingPlayHighlight::stop()
+{
+    m_timer->stop();
+    m_attempts++;
+}
+
+// ---- Bar actions
+
+StorageBarAction::StorageBarAction(Kind kind, const QString &name, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_kind(kind)
+{
+    setObjectName(name);
+    setAccessibleName(name);
+    setFixedSize(40, 40);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void StorageBarAction::paintEvent(QPaintEvent *)
+{
+    const ThemePalette p = ThemePalette::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+    painter.setPen(QPen(p.primaryText, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    if (m_kind == Kind::add) {
+        painter.drawLine(QPointF(20, 12), QPointF(20, 28));
+        painter.drawLine(QPointF(12, 20), QPointF(28, 20));
+        return;
+    }
+    const QRectF ring(12, 12, 16, 16);
+    painter.drawArc(ring, 60 * 16, 290 * 16);
+    // The arrow head at the arc's open end.
+    QPainterPath head;
+    head.moveTo(24.5, 9.5);
+    head.lineTo(25.5, 14.6);
+    head.lineTo(20.6, 15.4);
+    painter.drawPath(head);
 }

@@ -4,12 +4,16 @@
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QStringList>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class PullToRefresh;
+class QStackedLayout;
+class QTimer;
 class SmoothListView;
 
 // One row of a file browser.
@@ -20,6 +24,8 @@ struct StorageFileRow {
     bool isScan = false; // a folder scanned into the library: the "Scanned" chip
     StorageFileIcon icon = StorageFileIcon::other;
     QString subtitle;    // an optional second line
+    QString tag;         // a small tag after the second line (a server's type)
+    std::optional<StoragePlaceIcon> placeIcon; // a place's icon instead of the file-type icon
 };
 
 // The rows of a browser's listing. A highlight check marks the playing file; refreshHighlights()
@@ -120,4 +126,83 @@ private:
     QStringList m_labels;
     int m_contentWidth = 0;
     int m_offset = 0;     // scrolled distance from the start
+};
+
+// The body of a device-backed page: the loading animation, an error view with Retry, an empty
+// view or the content, one at a time.
+class StorageBodyStack : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { loading, error, empty, content };
+
+    explicit StorageBodyStack(QWidget *content, QWidget *parent = nullptr);
+
+    void showLoading();
+    // The error text is shown as given (Chinese texts in the active language); Retry calls retry.
+    void showError(const QString &text, std::function<void()> retry);
+    // Replaces the empty view with a new one and shows it.
+    void showEmpty(QWidget *emptyView);
+    void showContent();
+
+    View view() const { return m_view; }
+    QString errorText() const { return m_errorText; }
+
+private:
+    void replace(QWidget *&slot, QWidget *widget);
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    QWidget *m_error = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_content;
+    View m_view = View::loading;
+    QString m_errorText;
+};
+
+// The play mark of a file browser after a successful play: the file is marked at once, before
+// the player reports it, for at most 5 s. Play attempts are numbered so that only the latest
+// may mark or report. The clock is injectable; the timer re-checks it when it fires.
+class PendingPlayHighlight : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHoldMs = 5000;
+    using Clock = std::function<qint64()>;
+
+    explicit PendingPlayHighlight(QObject *parent = nullptr);
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // A new play attempt; returns its token.
+    int beginAttempt() { return ++m_attempts; }
+    bool isLatest(int token) const { return token == m_attempts; }
+
+    void set(const QString &path);
+    QString path() const { return m_path; }
+    bool isActive() const { return !m_path.isEmpty(); }
+    // Clears the mark once its time is up by the clock; the timer calls it.
+    void expireIfDue();
+    void stop();
+    QTimer *timer() const { return m_timer; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    Clock m_clock;
+    QTimer *m_timer;
+    QString m_path;
+    qint64 m_setAt = 0;
+    int m_attempts = 0;
+};
+
+// A round 40-px action of a page's bar: "+" (add) or a circular arrow (refresh).
+class StorageBarAction : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { add, refresh };
+    StorageBarAction(Kind kind, const QString &name, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind m_kind;
 };

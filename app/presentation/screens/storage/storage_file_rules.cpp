@@ -57,6 +57,26 @@ const char *markOf(StorageFileIcon icon)
     return "";
 }
 
+// Line icons on a 24-unit grid: "ink" is the theme's stroke, the accent marks one detail.
+const char *placeMarkOf(StoragePlaceIcon icon)
+{
+    switch (icon) {
+    case StoragePlaceIcon::favorites:
+        return R"(<path d="M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z" fill="none" stroke="ink" stroke-width="1.6" stroke-linejoin="round"/><path d="M12 9.6l1.2 2.4 2.6.4-1.9 1.8.5 2.6-2.4-1.3-2.4 1.3.5-2.6-1.9-1.8 2.6-.4z" fill="#52C8FF"/>)";
+    case StoragePlaceIcon::internalStorage:
+        return R"(<rect x="6.5" y="2.5" width="11" height="19" rx="2.2" fill="none" stroke="ink" stroke-width="1.6"/><path d="M9.5 16.5h5" stroke="#52C8FF" stroke-width="1.6" stroke-linecap="round"/><path d="M9 6.5h6M9 9.5h6" stroke="ink" stroke-width="1.2" stroke-linecap="round" opacity=".6"/>)";
+    case StoragePlaceIcon::drive:
+        return R"(<rect x="3" y="7" width="18" height="10" rx="2.2" fill="none" stroke="ink" stroke-width="1.6"/><circle cx="17" cy="12" r="1.2" fill="#52C8FF"/><path d="M6.5 12h6" stroke="ink" stroke-width="1.4" stroke-linecap="round" opacity=".6"/>)";
+    case StoragePlaceIcon::server:
+        return R"(<rect x="4" y="3.5" width="16" height="7" rx="1.8" fill="none" stroke="ink" stroke-width="1.6"/><rect x="4" y="13.5" width="16" height="7" rx="1.8" fill="none" stroke="ink" stroke-width="1.6"/><circle cx="16.5" cy="7" r="1.1" fill="#52C8FF"/><circle cx="16.5" cy="17" r="1.1" fill="#52C8FF"/><path d="M7 7h5M7 17h5" stroke="ink" stroke-width="1.3" stroke-linecap="round" opacity=".6"/>)";
+    case StoragePlaceIcon::noServer:
+        return R"(<rect x="4" y="4" width="16" height="7" rx="1.8" fill="none" stroke="ink" stroke-width="1.3" opacity=".5"/><rect x="4" y="13" width="16" height="7" rx="1.8" fill="none" stroke="ink" stroke-width="1.3" opacity=".5"/><path d="M3 3l18 18" stroke="#52C8FF" stroke-width="1.4" stroke-linecap="round"/>)";
+    case StoragePlaceIcon::cdDrive:
+        return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="ink" stroke-width="1.6"/><circle cx="12" cy="12" r="2.5" fill="#52C8FF"/>)";
+    }
+    return "";
+}
+
 } // namespace
 
 bool StorageFileRules::isMusicFile(const QString &name)
@@ -123,6 +143,16 @@ void StorageFileRules::paintIcon(QPainter &painter, StorageFileIcon icon, const 
     QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
     svg += markOf(icon);
     svg += "</svg>";
+    QSvgRenderer renderer(svg);
+    renderer.render(&painter, rect);
+}
+
+void StorageFileRules::paintPlaceIcon(QPainter &painter, StoragePlaceIcon icon, const QRectF &rect, bool whiteTheme)
+{
+    QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
+    svg += placeMarkOf(icon);
+    svg += "</svg>";
+    svg.replace("ink", whiteTheme ? "#1F1F1F" : "#FFFFFF");
     QSvgRenderer renderer(svg);
     renderer.render(&painter, rect);
 }

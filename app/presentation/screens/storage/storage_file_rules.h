@@ -8,6 +8,9 @@ class QRectF;
 // The kind of icon a row of a file browser shows.
 enum class StorageFileIcon { folder, music, photo, text, other };
 
+// The places of the storage hub and the server list.
+enum class StoragePlaceIcon { favorites, internalStorage, drive, server, cdDrive, noServer };
+
 // The rules every file browser of the player's storage, servers, cloud drives and favourites
 // shares: which names are music the player can play, and which icon a row gets.
 namespace StorageFileRules {
@@ -31,6 +34,10 @@ QString iconAssetPath(StorageFileIcon icon);
 
 // Paints our own vector icon of the kind into the rectangle, in the icon's own colours.
 void paintIcon(QPainter &painter, StorageFileIcon icon, const QRectF &rect);
+
+// Paints the line icon of a place (not cdDrive, which is the painted disc); on the white theme
+// in black, elsewhere in white, each with an accent detail.
+void paintPlaceIcon(QPainter &painter, StoragePlaceIcon icon, const QRectF &rect, bool whiteTheme);
 
 // Compares two device paths after turning every backslash into a slash; nothing else is normalised.
 bool pathsMatch(const QString &a, const QString &b);
