@@ -65,6 +65,8 @@ Json measurementJson(const SimSound &s)
     const qint64 done = s.measuredSoFar();
     j["elapsedMs"] = done;
     j["progress"] = s.measurementDurationMs > 0 ? int(qMin<qint64>(100, done * 100 / s.measurementDurationMs)) : 0;
+    j["roomMeasurementActive"] = s.measurementState == QLatin1String("measuring") || s.measurementState == QLatin1String("paused")
+        || s.measurementState == QLatin1String("previewing");
     return j;
 }
 
@@ -409,12 +411,19 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         const bool needLevel = b.contains("requireApprovedLevel") && b.at("requireApprovedLevel") == true;
         if (needLevel && !s.levelApproved)
             return refused(409, "level_not_approved", "confirm the measurement level first");
+        if (!s.startRefusal.isEmpty())
+            return refused(409, s.startRefusal.toUtf8().constData(), "the measurement was refused");
         s.measurementState = QStringLiteral("measuring");
         s.measurementChannel = channel;
         s.measurementDurationMs = b.at("durationMs").get<int>();
         s.measuredMs = 0;
         s.measurementClock.start();
-        return ok(measurementJson(s));
+        Json j = measurementJson(s);
+        if (s.startDelayMs)
+            j["startDelayMs"] = *s.startDelayMs;
+        if (s.tailSilenceMs)
+            j["tailSilenceMs"] = *s.tailSilenceMs;
+        return ok(j);
     });
     add("POST", "/measurement/pause", [](SimSound &s, const Json &) {
         if (s.measurementState != QLatin1String("measuring"))
@@ -440,7 +449,12 @@ std::shared_ptr<SimSound> installSoundRoutes(DeviceSimulator &sim)
         s.levelApproved = false;
         return ok(statusWithMeasurement(s));
     });
-    add("GET", "/measurement/status", [](SimSound &s, const Json &) { return ok(measurementJson(s)); });
+    add("GET", "/measurement/status", [](SimSound &s, const Json &) {
+        Json j = measurementJson(s);
+        if (!s.failureCode.isEmpty())
+            j["failureCode"] = s.failureCode.toStdString();
+        return ok(j);
+    });
     return state;
 }
 

@@ -57,6 +57,13 @@ struct SimSound {
     int measurementDurationMs = 0;
     qint64 measuredMs = 0;          // measured before the current run
     QElapsedTimer measurementClock;  // running while measuring
+    // The sweep's timing as /measurement/start answers it; none leaves the key out.
+    std::optional<int> startDelayMs = 700;
+    std::optional<int> tailSilenceMs = 500;
+    // The refusal reason (the reply's error) of every /measurement/start while set, such as one naming the volume.
+    QString startRefusal;
+    // A failure code carried by /measurement/status while set, such as "SWEEP_VOLUME_CHANGED".
+    QString failureCode;
 
     qint64 measuredSoFar() const;
     Profile &addProfile(const QString &name);
