@@ -244,6 +244,7 @@ void DeviceSimulator::installRoutes()
     // Storage, servers, CD, streaming apps and their device bridges.
     m_storage = installStorageRoutes(*this);
     m_bridges = installBridgeRoutes(*this);
+    m_cdScript = installCdScriptRoutes(*this);
 
     // Legacy WebSocket-first device road.
     installLegacyRoutes(*this);

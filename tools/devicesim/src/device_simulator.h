@@ -44,6 +44,8 @@ struct SimStorage;
 struct SimBridges;
 std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim);
 std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim);
+struct SimCdScript;
+std::shared_ptr<SimCdScript> installCdScriptRoutes(DeviceSimulator &sim);
 
 // State: legacy road
 
@@ -110,6 +112,7 @@ public:
     // Accessors: storage and streaming apps
     SimStorage &storage() { return *m_storage; }
     SimBridges &bridges() { return *m_bridges; }
+    SimCdScript &cdScript() { return *m_cdScript; }
 
     // Accessors: legacy road
     // Ends every open WebSocket session from the player's side; HTTP and the listener stay up.
@@ -170,6 +173,7 @@ private:
     // Members: storage and streaming apps
     std::shared_ptr<SimStorage> m_storage;
     std::shared_ptr<SimBridges> m_bridges;
+    std::shared_ptr<SimCdScript> m_cdScript;
 
     // Members: legacy road
     int m_restartAppRequests = 0;

@@ -1,12 +1,346 @@
 #include "presentation/screens/storage/cloud_storage_browse_screen.h"
 
-#include "presentation/widgets/common/placeholder_page.h"
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/log_utils.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/screens/storage/storage_file_rules.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "providers/mdns_device_provider.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The listing's records name a folder or file without a name so; the row shows its own text.
+const QString kUnnamedFolder = QStringLiteral("未知文件夹");
+const QString kUnnamedFile = QStringLiteral("未知文件");
+
+} // namespace
+
+CloudStorageBrowseScreen::CloudStorageBrowseScreen(const QString &name, Source source,
+                                                   const std::optional<FolderListResponse> &initialListing, QWidget *parent)
+    : StorageSubpageFrame(name, parent)
+    , m_source(source)
+    , m_name(name)
+    , m_breadcrumb{Crumb{name, QString()}}
+    , m_crumbs(new StorageBreadcrumbBar(column()))
+    , m_list(new StorageFileListView(column()))
+{
+    setObjectName(source == Source::baidu ? QStringLiteral("cloudStorageBrowseScreen-baidu")
+                                          : QStringLiteral("cloudStorageBrowseScreen-webdav"));
+    setFocusPolicy(Qt::StrongFocus);
+    const S &s = S::of(this);
+    bodyLayout()->addWidget(m_crumbs);
+    auto *body = new QWidget(column());
+    m_stack = new QStackedLayout(body);
+    m_loadingView = new QWidget(body);
+    auto *loading = new QVBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_stack->addWidget(m_loadingView);
+    m_errorHost = new QWidget(body);
+    new QVBoxLayout(m_errorHost);
+    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_errorHost);
+    m_emptyView = CommonStateWidgets::buildEmptyState(body, s.noFiles(), QString());
+    m_stack->addWidget(m_emptyView);
+    m_list->setParent(body);
+    m_stack->addWidget(m_list);
+    bodyLayout()->addWidget(body, 1);
+
+    connect(m_crumbs, &StorageBreadcrumbBar::crumbTapped, this,
+            [this](int index) { QCoro::connect(_onCrumbTap(index), this, [] {}); });
+    connect(m_list, &StorageFileListView::rowTapped, this, &CloudStorageBrowseScreen::_runRowTap);
+    connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
+        QPointer<CloudStorageBrowseScreen> self(this);
+        QCoro::connect(_loadFolderList(m_breadcrumb.last().path), this, [self](bool) {
+            if (self)
+                self->m_list->refresher()->setRefreshing(false);
+        });
+    });
+
+    if (initialListing && initialListing->isSuccess) {
+        _applyFolderListResponse(*initialListing, QString());
+    } else {
+        m_crumbs->setCrumbs({name});
+        _updateView();
+        QCoro::connect(_loadFolderList(), this, [](bool) {});
+        return;
+    }
+    m_crumbs->setCrumbs({name});
+}
 
 void CloudStorageBrowseScreen::open(QWidget *context, const QString &title, Source source,
                                     const std::optional<FolderListResponse> &firstListing)
 {
-    Q_UNUSED(firstListing)
-    const QString name = source == Source::baidu ? QStringLiteral("cloudStorageBrowseScreen-baidu")
-                                                 : QStringLiteral("cloudStorageBrowseScreen-webdav");
-    PlaceholderPage::open(context, name, title, BottomBarBehavior::hideOnScroll);
+    AppNavigator::push(context, [title, source, firstListing] { return new CloudStorageBrowseScreen(title, source, firstListing); },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
+}
+
+QString CloudStorageBrowseScreen::_serverType() const
+{
+    return m_source == Source::webdav ? QStringLiteral("webdav") : QStringLiteral("cloud");
+}
+
+CloudStorageBrowseScreen::View CloudStorageBrowseScreen::shownView() const
+{
+    if (m_loading)
+        return View::loading;
+    if (m_error)
+        return View::error;
+    if (m_entries.isEmpty())
+        return View::empty;
+    return View::list;
+}
+
+void CloudStorageBrowseScreen::_updateView()
+{
+    switch (shownView()) {
+    case View::loading:
+        m_stack->setCurrentWidget(m_loadingView);
+        break;
+    case View::error: {
+        QLayout *layout = m_errorHost->layout();
+        while (QLayoutItem *item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QPointer<CloudStorageBrowseScreen> self(this);
+        layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).loadFailed(), *m_error, [self] {
+            if (self)
+                QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [](bool) {});
+        }));
+        m_stack->setCurrentWidget(m_errorHost);
+        break;
+    }
+    case View::empty:
+        m_stack->setCurrentWidget(m_emptyView);
+        break;
+    case View::list:
+        m_stack->setCurrentWidget(m_list);
+        break;
+    }
+}
+
+void CloudStorageBrowseScreen::_applyFolderListResponse(const FolderListResponse &listing, const QString &folder)
+{
+    QList<Entry> entries;
+    QList<StorageFileRow> rows;
+    for (const FolderItem &item : listing.folders) {
+        Entry e;
+        e.name = item.name == kUnnamedFolder ? QString() : item.name;
+        e.path = item.path;
+        e.isFolder = true;
+        e.isScan = item.isScan.value_or(false);
+        entries.append(e);
+        StorageFileRow row;
+        row.name = e.name;
+        row.path = e.path;
+        row.isFolder = true;
+        row.isScan = e.isScan;
+        row.icon = StorageFileIcon::folder;
+        rows.append(row);
+    }
+    for (const FileItem &item : listing.files) {
+        Entry e;
+        e.name = item.name == kUnnamedFile ? QString() : item.name;
+        e.filesPath = item.filesPath;
+        entries.append(e);
+        StorageFileRow row;
+        row.name = e.name;
+        row.path = e.filesPath;
+        row.icon = StorageFileRules::iconFor(e.name, QStringLiteral("file"));
+        rows.append(row);
+    }
+    // A reload of the folder shown keeps the scroll position.
+    const bool sameFolder = m_hasShown && folder == m_shownFolder;
+    m_entries = entries;
+    m_list->setRows(rows, sameFolder);
+    m_shownFolder = folder;
+    m_hasShown = true;
+    m_loading = false;
+    m_error.reset();
+    _updateView();
+}
+
+QCoro::Task<bool> CloudStorageBrowseScreen::_loadFolderList(std::optional<QString> folder)
+{
+    QPointer<CloudStorageBrowseScreen> self(this);
+    m_loading = true;
+    m_error.reset();
+    _updateView();
+    const std::optional<QString> asked = folder && !folder->isEmpty() ? folder : std::nullopt;
+    const FolderListResponse reply = co_await ApiService::instance().getFolderList(asked, std::nullopt, std::nullopt, _serverType());
+    if (!self)
+        co_return reply.isSuccess;
+    if (reply.isSuccess) {
+        _applyFolderListResponse(reply, asked.value_or(QString()));
+        co_return true;
+    }
+    m_entries.clear();
+    m_list->setRows({}, false);
+    m_hasShown = false;
+    m_error = reply.message;
+    m_loading = false;
+    _updateView();
+    co_return false;
+}
+
+void CloudStorageBrowseScreen::_runRowTap(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    const Entry entry = m_entries.at(row);
+    if (entry.isFolder)
+        QCoro::connect(_onFolderTap(entry), this, [] {});
+    else
+        QCoro::connect(_handleFileTap(entry), this, [] {});
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_onFolderTap(Entry entry)
+{
+    QPointer<CloudStorageBrowseScreen> self(this);
+    const Crumb crumb{entry.name.isEmpty() ? S::of(this).statusUnknown() : entry.name, entry.path};
+    const bool ok = co_await _loadFolderList(crumb.path);
+    if (ok && self) {
+        m_breadcrumb.append(crumb);
+        QStringList labels;
+        for (const Crumb &c : std::as_const(m_breadcrumb))
+            labels.append(c.name);
+        m_crumbs->setCrumbs(labels);
+    }
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_handleFileTap(Entry entry)
+{
+    const bool music = StorageFileRules::isMusicFile(entry.name);
+    if (m_source == Source::webdav) {
+        if (music)
+            co_await _playWebDavMusicFile(entry);
+        else
+            ToastUtils::show(this, localizeHardcodedUiText(QStringLiteral("暂不支持手机端直接播放，请在设备端操作")));
+        co_return;
+    }
+    if (music)
+        co_await _playMusicFile(entry);
+    else
+        ToastUtils::show(this, S::of(this).unsupportedFileType());
+}
+
+bool CloudStorageBrowseScreen::_deviceUsable() const
+{
+    MdnsDeviceProvider *mdns = AppScope::find<MdnsDeviceProvider>(this);
+    return mdns && mdns->isHttpMainPathUsable();
+}
+
+QStringList CloudStorageBrowseScreen::_musicFilePaths() const
+{
+    QStringList out;
+    for (const Entry &e : m_entries) {
+        if (!e.isFolder && StorageFileRules::isMusicFile(e.name) && !e.filesPath.isEmpty())
+            out.append(e.filesPath);
+    }
+    return out;
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_playMusicFile(Entry entry)
+{
+    if (!_deviceUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    QPointer<CloudStorageBrowseScreen> self(this);
+    const QString name = entry.name;
+    // An empty cloud id is still sent: the player answers it.
+    const QString cloudId = entry.filesPath;
+    const QStringList fileIds = _musicFilePaths();
+    LogUtils::d(QStringLiteral("播放云存储音乐 - cloudId: ") + cloudId + QStringLiteral(", fileId数量: ") + QString::number(fileIds.size()));
+    const bool ok = co_await ApiService::instance().playCloudMusic(cloudId, fileIds, name);
+    if (!self)
+        co_return;
+    ToastUtils::show(this, ok ? S::of(this).nowPlaying(name) : S::of(this).playFailedRetry());
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_playWebDavMusicFile(Entry entry)
+{
+    if (!_deviceUsable()) {
+        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        co_return;
+    }
+    const QString failed = localizeHardcodedUiText(QStringLiteral("播放失败，请在设备端同屏操作"));
+    const QString name = entry.name;
+    const QString filePath = entry.filesPath;
+    if (filePath.isEmpty()) {
+        ToastUtils::show(this, failed);
+        co_return;
+    }
+    QPointer<CloudStorageBrowseScreen> self(this);
+    const QStringList filePaths = _musicFilePaths();
+    LogUtils::d(QStringLiteral("播放 WebDAV 音乐 - filePath: ") + filePath + QStringLiteral(", filePaths数量: ")
+                + QString::number(filePaths.size()));
+    const bool ok = co_await ApiService::instance().playWebDavMusic(filePath, filePaths, name);
+    if (!self)
+        co_return;
+    ToastUtils::show(this, ok ? S::of(this).nowPlaying(name) : failed);
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_onCrumbTap(int index)
+{
+    if (index < 0 || index >= m_breadcrumb.size() - 1)
+        co_return;
+    QPointer<CloudStorageBrowseScreen> self(this);
+    const QString path = m_breadcrumb.at(index).path;
+    const bool ok = co_await _loadFolderList(path);
+    if (ok && self) {
+        m_breadcrumb = m_breadcrumb.mid(0, index + 1);
+        QStringList labels;
+        for (const Crumb &c : std::as_const(m_breadcrumb))
+            labels.append(c.name);
+        m_crumbs->setCrumbs(labels);
+    }
+}
+
+QCoro::Task<> CloudStorageBrowseScreen::_goBack()
+{
+    if (m_breadcrumb.size() <= 1)
+        co_return;
+    co_await _onCrumbTap(int(m_breadcrumb.size()) - 2);
+}
+
+void CloudStorageBrowseScreen::backTapped()
+{
+    if (m_breadcrumb.size() <= 1) {
+        StorageSubpageFrame::backTapped();
+        return;
+    }
+    QCoro::connect(_goBack(), this, [] {});
+}
+
+void CloudStorageBrowseScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace && m_breadcrumb.size() > 1) {
+        event->accept();
+        QCoro::connect(_goBack(), this, [] {});
+        return;
+    }
+    StorageSubpageFrame::keyPressEvent(event);
+}
+
+void CloudStorageBrowseScreen::insetsChanged()
+{
+    m_list->setBottomInset(listBottomInset());
 }

@@ -1,0 +1,724 @@
+#include "presentation/screens/storage/cd_track_list_screen.h"
+
+#include "core/platform/lifecycle_source.h"
+#include "core/utils/monotonic_clock.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/storage/storage_file_rules.h"
+#include "presentation/screens/storage/storage_navigation.h"
+#include "presentation/theme/player_palette.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/player/optical_disc_icon.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 60;
+constexpr int kDiscIconSize = 76;
+
+enum Roles { PlayingRole = Qt::UserRole + 1, PendingRole };
+
+// One track: its number in a fixed column, the music icon (veiled with a spinner while its play
+// is pending), the title (in the accent colour when playing or pending) and the artist.
+class CdTrackDelegate : public QStyledItemDelegate {
+public:
+    explicit CdTrackDelegate(CdTrackListModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(320, kRowHeight); }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget *view = option.widget;
+        const ThemePalette p = ThemePalette::of(view);
+        const CurrentCdTrack &track = m_model->tracks().at(index.row());
+        const bool playing = index.data(PlayingRole).toBool();
+        const bool pending = index.data(PendingRole).toBool();
+        const bool rtl = option.direction == Qt::RightToLeft;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect.adjusted(0, 2, 0, -2);
+        if (option.state & QStyle::State_MouseOver) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(p.rowHover);
+            painter->drawRoundedRect(r, 8, 8);
+        }
+        auto mirrored = [&](QRect rect) {
+            if (!rtl)
+                return rect;
+            return QRect(option.rect.left() + option.rect.right() - rect.right(), rect.top(), rect.width(), rect.height());
+        };
+        const QRect number = mirrored(QRect(r.left() + 4, r.top(), 32, r.height()));
+        QFont numberFont = p.captionFont();
+        painter->setFont(numberFont);
+        painter->setPen(playing || pending ? PlayerPalette().accent : p.secondaryText);
+        painter->drawText(number, Qt::AlignCenter, QString::number(track.trackNumber).rightJustified(2, u'0'));
+        const QRectF icon = mirrored(QRect(r.left() + 40, r.center().y() - 18, 36, 36));
+        StorageFileRules::paintIcon(*painter, StorageFileIcon::music, icon);
+        if (pending) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(0, 0, 0, 140));
+            painter->drawRoundedRect(icon, 6, 6);
+            MusicItemWidget::paintSpinner(*painter, QRectF(icon.center().x() - 8, icon.center().y() - 8, 16, 16),
+                                          QDateTime::currentMSecsSinceEpoch(), QColor(Qt::white));
+            QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
+        }
+        const QRect text = mirrored(QRect(r.left() + 88, r.top() + 8, r.width() - 96, r.height() - 16));
+        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QFont titleFont = p.bodyFont();
+        painter->setFont(titleFont);
+        painter->setPen(playing || pending ? PlayerPalette().accent : p.primaryText);
+        const QRect titleRect(text.left(), text.top(), text.width(), text.height() / 2);
+        painter->drawText(titleRect, align | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(track.title, Qt::ElideRight, titleRect.width()));
+        painter->setFont(p.captionFont());
+        painter->setPen(p.secondaryText);
+        const QString artist = track.artist.trimmed().isEmpty() ? S::of(view).unknownArtist() : track.artist;
+        const QRect artistRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
+        painter->drawText(artistRect, align | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(artist, Qt::ElideRight, artistRect.width()));
+        painter->restore();
+    }
+
+private:
+    CdTrackListModel *m_model;
+};
+
+} // namespace
+
+// ---- The model.
+
+int CdTrackListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_tracks.size());
+}
+
+QVariant CdTrackListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tracks.size())
+        return {};
+    const CurrentCdTrack &track = m_tracks.at(index.row());
+    auto *screen = qobject_cast<const CdTrackListScreen *>(QObject::parent());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return track.title;
+    case PlayingRole:
+        return screen && screen->playingTrack() == track.trackNumber;
+    case PendingRole:
+        return screen && screen->pendingTrack() == track.trackNumber;
+    default:
+        return {};
+    }
+}
+
+void CdTrackListModel::setTracks(const QList<CurrentCdTrack> &tracks)
+{
+    // The same disc polled again keeps its rows (and the scroll position); only the texts move.
+    bool sameRows = tracks.size() == m_tracks.size();
+    for (qsizetype i = 0; sameRows && i < tracks.size(); ++i)
+        sameRows = tracks[i].trackNumber == m_tracks[i].trackNumber;
+    if (sameRows) {
+        m_tracks = tracks;
+        if (!m_tracks.isEmpty())
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    beginResetModel();
+    m_tracks = tracks;
+    endResetModel();
+}
+
+void CdTrackListModel::refreshMarks()
+{
+    if (!m_tracks.isEmpty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {PlayingRole, PendingRole});
+}
+
+// ---- The screen.
+
+CdTrackListScreen::CdTrackListScreen(QWidget *parent)
+    : CdTrackListScreen(Services(), parent)
+{
+}
+
+CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
+    : StorageSubpageFrame(S::of(parent).cdDrive(), parent)
+    , m_services(std::move(services))
+    , m_payload(_readingPayload())
+    , m_pollTimer(new QTimer(this))
+    , m_readingTimer(new QTimer(this))
+    , m_confirmationTimer(new QTimer(this))
+    , m_model(new CdTrackListModel(this))
+{
+    setObjectName(QStringLiteral("cdTrackListScreen"));
+    for (QTimer *timer : {m_pollTimer, m_readingTimer, m_confirmationTimer})
+        timer->setSingleShot(true);
+    m_readingTimer->setInterval(kReadingTimeoutMs);
+    m_confirmationTimer->setInterval(kConfirmationTimeoutMs);
+    connect(m_pollTimer, &QTimer::timeout, this, &CdTrackListScreen::_pollTimerFired);
+    connect(m_readingTimer, &QTimer::timeout, this, &CdTrackListScreen::_readingTimerFired);
+    connect(m_confirmationTimer, &QTimer::timeout, this, &CdTrackListScreen::_confirmationTimerFired);
+
+    const S &s = S::of(this);
+    auto *body = new QWidget(column());
+    m_stack = new QStackedLayout(body);
+
+    m_readingView = new QWidget(body);
+    m_readingView->setObjectName(QStringLiteral("cdReadingView"));
+    auto *reading = new QVBoxLayout(m_readingView);
+    reading->addStretch(1);
+    reading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_readingView), 0, Qt::AlignHCenter);
+    auto *readingText = new ThemedLabel(s.cdReading(), ThemedLabel::Role::secondary, m_readingView);
+    readingText->setAlignment(Qt::AlignCenter);
+    reading->addWidget(readingText);
+    reading->addStretch(1);
+    m_stack->addWidget(m_readingView);
+
+    m_messageView = new QWidget(body);
+    m_messageView->setObjectName(QStringLiteral("cdMessageView"));
+    auto *message = new QVBoxLayout(m_messageView);
+    message->setContentsMargins(32, 32, 32, 32);
+    message->setSpacing(12);
+    message->addStretch(1);
+    message->addWidget(new OpticalDiscIcon(kDiscIconSize, m_messageView), 0, Qt::AlignHCenter);
+    m_messageLabel = new ThemedLabel(QString(), ThemedLabel::Role::primary, m_messageView);
+    m_messageLabel->setObjectName(QStringLiteral("cdMessageText"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    message->addWidget(m_messageLabel);
+    auto *retry = new AppButton(s.retry(), AppButton::Kind::primary, m_messageView);
+    retry->setObjectName(QStringLiteral("cdRetry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { _startLoad(true); });
+    message->addWidget(retry, 0, Qt::AlignHCenter);
+    message->addStretch(2);
+    m_stack->addWidget(m_messageView);
+
+    m_list = new SmoothListView(body);
+    m_list->setObjectName(QStringLiteral("cdTrackList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new CdTrackDelegate(m_model, m_list));
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->setListMargins(16, 8, 16, 0);
+    auto play = [this](int row) {
+        if (row >= 0 && row < m_model->tracks().size())
+            QCoro::connect(_playTrack(m_model->tracks().at(row)), this, [] {});
+    };
+    connect(m_list, &SmoothListView::activatedRow, this, play);
+    connect(m_list, &QAbstractItemView::clicked, this, [play](const QModelIndex &index) { play(index.row()); });
+    m_stack->addWidget(m_list);
+    bodyLayout()->addWidget(body, 1);
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        _startLoad(true);
+        m_pull->setRefreshing(false);
+    });
+
+    if (m_services.lifecycle) {
+        m_lifecycle = m_services.lifecycle;
+        m_resumed = m_lifecycle->state() == AppLifecycleState::resumed;
+        connect(m_lifecycle, &LifecycleSource::stateChanged, this, &CdTrackListScreen::_onLifecycle);
+    }
+    _render();
+}
+
+CdTrackListScreen::~CdTrackListScreen()
+{
+    m_closing = true;
+    ++m_loadGeneration;
+    ++m_playGeneration;
+    m_pollTimer->stop();
+    m_readingTimer->stop();
+    m_confirmationTimer->stop();
+    // The connections to the playback state, the lifecycle and the navigator end with this object.
+}
+
+void CdTrackListScreen::open(QWidget *context)
+{
+    AppNavigator::push(context, [] { return new CdTrackListScreen; },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/cd_track_list"), {}}));
+}
+
+void CdTrackListScreen::installOpener()
+{
+    StorageNavigation::cdTrackListOpener() = [](QWidget *context) { CdTrackListScreen::open(context); };
+}
+
+namespace {
+// The storage hub opens the CD page through the installed opener.
+[[maybe_unused]] const bool kOpenerInstalled = (CdTrackListScreen::installOpener(), true);
+} // namespace
+
+qint64 CdTrackListScreen::_now() const
+{
+    return m_services.monotonicMs ? m_services.monotonicMs() : MonotonicClock::elapsedMilliseconds();
+}
+
+CurrentCdPayload CdTrackListScreen::_readingPayload()
+{
+    CurrentCdPayload payload;
+    payload.state = CurrentCdState::reading;
+    return payload;
+}
+
+CurrentCdPayload CdTrackListScreen::_errorPayload(const QString &message)
+{
+    CurrentCdPayload payload;
+    payload.state = CurrentCdState::error;
+    payload.message = message;
+    return payload;
+}
+
+std::optional<int> CdTrackListScreen::scheduledPollMs() const
+{
+    if (!m_pollTimer->isActive())
+        return std::nullopt;
+    return m_pollTimer->interval();
+}
+
+bool CdTrackListScreen::readingTimerActive() const { return m_readingTimer->isActive(); }
+bool CdTrackListScreen::confirmationTimerActive() const { return m_confirmationTimer->isActive(); }
+
+bool CdTrackListScreen::isShowingList() const { return m_stack->currentWidget() == m_list; }
+
+QString CdTrackListScreen::messageText() const
+{
+    return m_stack->currentWidget() == m_messageView ? m_messageLabel->text() : QString();
+}
+
+void CdTrackListScreen::showEvent(QShowEvent *event)
+{
+    StorageSubpageFrame::showEvent(event);
+    _bindScope();
+    if (!m_started) {
+        m_started = true;
+        _startLoad(true);
+    }
+}
+
+void CdTrackListScreen::insetsChanged()
+{
+    m_list->setBottomInset(listBottomInset());
+}
+
+void CdTrackListScreen::_bindScope()
+{
+    if (!m_lifecycle) {
+        if (LifecycleSource *lifecycle = AppScope::find<LifecycleSource>(this)) {
+            m_lifecycle = lifecycle;
+            // A state not yet known counts as resumed.
+            m_resumed = lifecycle->state() == AppLifecycleState::resumed;
+            connect(lifecycle, &LifecycleSource::stateChanged, this, &CdTrackListScreen::_onLifecycle);
+        }
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (navigator != m_navigator.data()) {
+        if (m_navigator)
+            disconnect(m_navigator.data(), nullptr, this, nullptr);
+        m_navigator = navigator;
+        if (navigator)
+            connect(navigator, &Navigator::stackChanged, this, &CdTrackListScreen::_updateVisibility);
+    }
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music != m_music) {
+        if (m_music)
+            disconnect(m_music, nullptr, this, nullptr);
+        m_music = music;
+        if (music)
+            connect(music, &MusicProvider::changed, this, &CdTrackListScreen::_handlePlaybackStateChanged);
+        _syncPlaybackSelection(false);
+    }
+    _updateVisibility();
+}
+
+void CdTrackListScreen::_updateVisibility()
+{
+    if (m_closing)
+        return;
+    bool visible = true;
+    if (auto *navigator = qobject_cast<Navigator *>(m_navigator.data())) {
+        for (Route *route : navigator->routes()) {
+            if (route->page() && (route->page() == this || route->page()->isAncestorOf(this))) {
+                visible = route->isCurrent();
+                break;
+            }
+        }
+    }
+    _setVisibleForPolling(visible);
+}
+
+void CdTrackListScreen::_setVisibleForPolling(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (!visible) {
+        m_pollTimer->stop();
+        return;
+    }
+    if (m_started)
+        _startLoad(false);
+}
+
+void CdTrackListScreen::_onLifecycle(AppLifecycleState state)
+{
+    const bool resumed = state == AppLifecycleState::resumed;
+    if (resumed == m_resumed)
+        return;
+    m_resumed = resumed;
+    if (!resumed) {
+        m_pollTimer->stop();
+        return;
+    }
+    if (m_visible && m_started)
+        _startLoad(false);
+}
+
+bool CdTrackListScreen::_canPoll() const
+{
+    return !m_closing && m_resumed && m_visible;
+}
+
+void CdTrackListScreen::_startLoad(bool resetPollingCycle)
+{
+    QCoro::connect(_load(resetPollingCycle), this, [] {});
+}
+
+QCoro::Task<> CdTrackListScreen::_load(bool resetPollingCycle)
+{
+    m_pollTimer->stop();
+    if (!_canPoll())
+        co_return;
+    if (m_inFlight) {
+        // Calls made meanwhile collapse into one follow-up load.
+        m_reloadQueued = true;
+        if (resetPollingCycle)
+            m_queuedReset = true;
+        co_return;
+    }
+    if (resetPollingCycle) {
+        m_readingDeadline = _now() + kReadingTimeoutMs;
+        _armReadingTimeout();
+        m_metadataPendingStart.reset();
+        if (m_payload.tracks.isEmpty()) {
+            m_payload = _readingPayload();
+            _render();
+        }
+    }
+    m_inFlight = true;
+    const int generation = ++m_loadGeneration;
+    QPointer<CdTrackListScreen> self(this);
+    const CurrentCdTracksResponse reply = co_await ApiService::instance().getCurrentCdTracks();
+    if (!self || self->m_closing)
+        co_return;
+    if (generation == m_loadGeneration) {
+        const bool ok = reply.code == 1 || reply.code == 200;
+        _applyPayload(ok ? reply.data : _errorPayload(reply.message));
+        m_inFlight = false;
+    }
+    if (m_reloadQueued && !m_inFlight) {
+        const bool reset = m_queuedReset;
+        m_reloadQueued = false;
+        m_queuedReset = false;
+        _startLoad(reset);
+    }
+}
+
+void CdTrackListScreen::_applyPayload(CurrentCdPayload payload)
+{
+    const qint64 now = _now();
+    if (payload.state == CurrentCdState::reading) {
+        if (!m_readingDeadline) {
+            m_readingDeadline = now + kReadingTimeoutMs;
+            _armReadingTimeout();
+        } else if (now >= *m_readingDeadline) {
+            payload = _errorPayload(QStringLiteral("reading_timeout"));
+        }
+    }
+    if (payload.state != CurrentCdState::reading) {
+        m_readingDeadline.reset();
+        m_readingTimer->stop();
+    }
+    if (payload.state == CurrentCdState::ready && payload.metadataPending) {
+        if (!m_metadataPendingStart)
+            m_metadataPendingStart = now;
+    } else {
+        m_metadataPendingStart.reset();
+    }
+    const QString shownDisc = _normalizeDiscId(m_payload.discId);
+    const QString newDisc = _normalizeDiscId(payload.discId);
+    if (!shownDisc.isEmpty() && (payload.state != CurrentCdState::ready || newDisc.isEmpty() || newDisc != shownDisc))
+        _invalidatePlaybackSelection();
+    m_payload = std::move(payload);
+    _render();
+    _syncPlaybackSelection(false);
+    _scheduleNextLoad(m_payload);
+}
+
+void CdTrackListScreen::_scheduleNextLoad(const CurrentCdPayload &payload)
+{
+    m_pollTimer->stop();
+    if (!_canPoll())
+        return;
+    int delay = -1;
+    switch (payload.state) {
+    case CurrentCdState::reading:
+        delay = 1000;
+        break;
+    case CurrentCdState::ready:
+        if (payload.metadataPending) {
+            const qint64 since = m_metadataPendingStart ? _now() - *m_metadataPendingStart : 0;
+            delay = since < kMetadataSlowAfterMs ? 2000 : 10000;
+        } else {
+            delay = 5000;
+        }
+        break;
+    case CurrentCdState::noDisc:
+        delay = 3000;
+        break;
+    case CurrentCdState::unsupportedDisc:
+        delay = 5000;
+        break;
+    case CurrentCdState::error:
+        // Polling stops until Retry or pull-to-refresh.
+        return;
+    }
+    m_pollTimer->start(delay);
+}
+
+void CdTrackListScreen::_pollTimerFired()
+{
+    m_pollTimer->stop();
+    if (_canPoll())
+        _startLoad(false);
+}
+
+void CdTrackListScreen::_armReadingTimeout()
+{
+    m_readingTimer->stop();
+    m_readingTimer->start(kReadingTimeoutMs);
+}
+
+void CdTrackListScreen::_readingTimerFired()
+{
+    m_readingTimer->stop();
+    if (m_closing || m_payload.state != CurrentCdState::reading)
+        return;
+    m_readingDeadline.reset();
+    m_payload = _errorPayload(QStringLiteral("reading_timeout"));
+    _render();
+    _scheduleNextLoad(m_payload);
+}
+
+void CdTrackListScreen::_render()
+{
+    const S &s = S::of(this);
+    QString text;
+    switch (m_payload.state) {
+    case CurrentCdState::reading:
+        m_stack->setCurrentWidget(m_readingView);
+        return;
+    case CurrentCdState::ready:
+        if (!m_payload.tracks.isEmpty()) {
+            m_model->setTracks(m_payload.tracks);
+            m_stack->setCurrentWidget(m_list);
+            return;
+        }
+        text = s.cdNoTracks();
+        break;
+    case CurrentCdState::noDisc:
+        text = s.cdNoDisc();
+        break;
+    case CurrentCdState::unsupportedDisc:
+        text = s.cdUnsupportedDisc();
+        break;
+    case CurrentCdState::error:
+        text = s.cdLoadFailed();
+        break;
+    }
+    m_model->setTracks({});
+    m_messageLabel->setText(text);
+    m_stack->setCurrentWidget(m_messageView);
+}
+
+// ---- The playing track.
+
+void CdTrackListScreen::_handlePlaybackStateChanged()
+{
+    _syncPlaybackSelection(true);
+}
+
+void CdTrackListScreen::_syncPlaybackSelection(bool notify)
+{
+    if (!m_music)
+        return;
+    const QString source = m_music->controlMetadataKeySource().trimmed().toLower();
+    const QString mediaId = m_music->isHttpNowPlayingV2Active() ? m_music->v2MediaId() : QString();
+    const std::optional<_CdMediaIdentity> identity = _parseCdMediaIdentity(mediaId);
+    const QString disc = _normalizeDiscId(m_payload.discId);
+    std::optional<qint64> playing;
+    if (source == QLatin1String(kCdPlayerSource) && identity && !disc.isEmpty() && disc == identity->discId)
+        playing = identity->trackNumber;
+    const bool flag = playing ? m_music->isPlaying() : false;
+    const bool changed = playing != m_playingTrack || flag != m_playingFlag;
+    m_playingTrack = playing;
+    m_playingFlag = flag;
+    if (m_pendingTrack && m_pendingTrack == m_playingTrack && m_playingFlag) {
+        m_confirmationTimer->stop();
+        m_pendingTrack.reset();
+        if (notify)
+            m_model->refreshMarks();
+        return;
+    }
+    if (notify && changed)
+        m_model->refreshMarks();
+}
+
+std::optional<_CdMediaIdentity> CdTrackListScreen::_parseCdMediaIdentity(const QString &mediaId)
+{
+    const QUrl url(mediaId.trimmed());
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("cd"))
+        return std::nullopt;
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    const QString host = url.host(QUrl::FullyDecoded);
+    QString disc;
+    QString number;
+    if (host.toLower() == QLatin1String("disc") && segments.size() >= 3 && segments[1].toLower() == QLatin1String("track")) {
+        disc = segments[0];
+        number = segments[2];
+    } else if (!host.isEmpty() && host.toLower() != QLatin1String("track") && segments.size() >= 2
+               && segments[0].toLower() == QLatin1String("track")) {
+        // QUrl lower-cases the host, so the short form only matches an all-lower-case disc id.
+        disc = host.toLower();
+        number = segments[1];
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 track = number.toLongLong(&ok);
+    const QString normalised = _normalizeDiscId(disc);
+    if (!ok || track <= 0 || normalised.isEmpty())
+        return std::nullopt;
+    return _CdMediaIdentity{normalised, track};
+}
+
+QString CdTrackListScreen::_normalizeDiscId(const std::optional<QString> &discId)
+{
+    if (!discId)
+        return QString();
+    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9._-]"));
+    return discId->trimmed().replace(outside, QStringLiteral("_"));
+}
+
+void CdTrackListScreen::_invalidatePlaybackSelection()
+{
+    ++m_playGeneration;
+    m_confirmationTimer->stop();
+    m_pendingTrack.reset();
+    m_playingTrack.reset();
+    m_playingFlag = false;
+    m_model->refreshMarks();
+}
+
+// ---- Playing a track.
+
+QCoro::Task<> CdTrackListScreen::_playTrack(CurrentCdTrack track)
+{
+    if (m_pendingTrack)
+        co_return;
+    const QString disc = m_payload.discId.value_or(QString()).trimmed();
+    if (disc.isEmpty()) {
+        _showPlayFailure();
+        co_return;
+    }
+    const int generation = ++m_playGeneration;
+    m_pendingTrack = track.trackNumber;
+    m_model->refreshMarks();
+    QPointer<CdTrackListScreen> self(this);
+    const CurrentCdPlayResponse answer = co_await ApiService::instance().playCurrentCdTrack(disc, track.trackNumber);
+    if (!self || self->m_closing || generation != self->m_playGeneration)
+        co_return;
+    if ((answer.code != 1 && answer.code != 200) || !answer.data.accepted) {
+        m_pendingTrack.reset();
+        m_model->refreshMarks();
+        _handlePlayRejected(answer.data.reason);
+        co_return;
+    }
+    const QString answered = _normalizeDiscId(answer.data.discId);
+    if (!answered.isEmpty() && answered != _normalizeDiscId(disc)) {
+        m_pendingTrack.reset();
+        m_model->refreshMarks();
+        _handlePlayRejected(QStringLiteral("disc_changed"));
+        co_return;
+    }
+    _syncPlaybackSelection(true);
+    if (m_pendingTrack)
+        m_confirmationTimer->start(kConfirmationTimeoutMs);
+}
+
+void CdTrackListScreen::_confirmationTimerFired()
+{
+    m_confirmationTimer->stop();
+    if (m_closing || !m_pendingTrack)
+        return;
+    m_pendingTrack.reset();
+    m_model->refreshMarks();
+    _showPlayFailure(QStringLiteral("confirmation_timeout"));
+}
+
+void CdTrackListScreen::_handlePlayRejected(const QString &reason)
+{
+    _showPlayFailure(reason);
+    if (m_closing)
+        return;
+    if (reason == QLatin1String("disc_changed") || reason == QLatin1String("cd_not_ready")
+        || reason == QLatin1String("track_not_found")) {
+        _invalidatePlaybackSelection();
+        m_payload = _readingPayload();
+        _render();
+        _startLoad(true);
+    }
+}
+
+void CdTrackListScreen::_showPlayFailure(const std::optional<QString> &reason)
+{
+    if (m_closing)
+        return;
+    const S &s = S::of(this);
+    const QString r = reason.value_or(QString());
+    QString text = s.playFailedRetry();
+    if (r == QLatin1String("disc_changed"))
+        text = s.cdPlayDiscChanged();
+    else if (r == QLatin1String("cd_not_ready"))
+        text = s.cdPlayNotReady();
+    else if (r == QLatin1String("track_not_found"))
+        text = s.cdPlayTrackNotFound();
+    else if (r == QLatin1String("service_start_failed"))
+        text = s.cdPlayServiceStartFailed();
+    else if (r == QLatin1String("confirmation_timeout"))
+        text = s.cdPlayPreparingTimeout();
+    SnackBar::show(this, text, QString(), {}, 2000);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class MiniPlayer;
+class QLabel;
+class QVBoxLayout;
+
+// The frame of the cloud, file-favourite and CD pages: the themed background, the content
+// column (at most 720 px, centred), a bar with the back arrow and the centred title, the page's
+// body below it, and the floating mini player at the bottom (empty inside the shell).
+class StorageSubpageFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxColumn = 720;
+    static constexpr int kBarHeight = 48;
+
+    explicit StorageSubpageFrame(const QString &title, QWidget *parent = nullptr);
+
+    QWidget *column() const { return m_column; }
+    QVBoxLayout *bodyLayout() const { return m_body; }
+    QLabel *titleLabel() const { return m_title; }
+    QWidget *backButton() const { return m_back; }
+    MiniPlayer *miniPlayer() const { return m_mini; }
+    // The free space a list leaves at its end so its last row clears the mini player.
+    int listBottomInset() const;
+
+protected:
+    // The back arrow; closes the page unless a page overrides it.
+    virtual void backTapped();
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Called when the list inset may have changed (shown, resized).
+    virtual void insetsChanged() {}
+
+private:
+    void placeMiniPlayer();
+
+    QWidget *m_column;
+    QWidget *m_back;
+    QLabel *m_title;
+    QVBoxLayout *m_body;
+    MiniPlayer *m_mini;
+};
