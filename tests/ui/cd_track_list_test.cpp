@@ -348,7 +348,7 @@ private Q_SLOTS:
     void hubOpensThePage()
     {
         LibraryRig rig;
-        CdTrackListScreen::installOpener();
+        StorageNavigation::resetToDefaults();
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("hub"), QStringLiteral("Hub")); });
         StorageNavigation::openCdTrackList(host);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CdTrackListScreen *>(rig.root->currentRoute()->page()), vhtest::waitBudget(3000));

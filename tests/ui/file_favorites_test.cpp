@@ -312,7 +312,7 @@ private Q_SLOTS:
     void hubOpensTheList()
     {
         LibraryRig rig;
-        FileFavoritesScreen::installOpener();
+        StorageNavigation::resetToDefaults();
         auto *host = rig.push<PlaceholderPage>([] { return new PlaceholderPage(QStringLiteral("hub"), QStringLiteral("Hub")); });
         StorageNavigation::openFileFavorites(host);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<FileFavoritesScreen *>(rig.root->currentRoute()->page()), vhtest::waitBudget(3000));

@@ -61,14 +61,14 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         t.rig.stop();
-        StorageNavigation::resetToStandIns();
+        StorageNavigation::resetToDefaults();
     }
     void init()
     {
         t.rig.fresh();
         t.rig.sim->storage() = devicesim::SimStorage();
         favoritesOpened = 0;
-        StorageNavigation::resetToStandIns();
+        StorageNavigation::resetToDefaults();
         StorageNavigation::fileFavoritesOpener() = [this](QWidget *) { ++favoritesOpened; };
     }
     void cleanup() { t.rig.window.reset(); }

@@ -164,7 +164,7 @@ CdTrackListScreen::CdTrackListScreen(QWidget *parent)
 }
 
 CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
-    : StorageSubpageFrame(S::of(parent).cdDrive(), parent)
+    : StoragePageFrame(S::of(parent).cdDrive(), parent)
     , m_services(std::move(services))
     , m_payload(_readingPayload())
     , m_pollTimer(new QTimer(this))
@@ -262,15 +262,7 @@ void CdTrackListScreen::open(QWidget *context)
                            .withSettings(RouteSettings{QStringLiteral("/cd_track_list"), {}}));
 }
 
-void CdTrackListScreen::installOpener()
-{
-    StorageNavigation::cdTrackListOpener() = [](QWidget *context) { CdTrackListScreen::open(context); };
-}
 
-namespace {
-// The storage hub opens the CD page through the installed opener.
-[[maybe_unused]] const bool kOpenerInstalled = (CdTrackListScreen::installOpener(), true);
-} // namespace
 
 qint64 CdTrackListScreen::_now() const
 {
@@ -311,7 +303,7 @@ QString CdTrackListScreen::messageText() const
 
 void CdTrackListScreen::showEvent(QShowEvent *event)
 {
-    StorageSubpageFrame::showEvent(event);
+    StoragePageFrame::showEvent(event);
     _bindScope();
     if (!m_started) {
         m_started = true;

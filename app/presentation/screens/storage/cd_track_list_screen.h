@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/current_cd_tracks_response.h"
-#include "presentation/screens/storage/cloud_page_frame.h"
+#include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
@@ -44,7 +44,7 @@ private:
 // The audio CD in the player's drive: its tracks, polled at a pace set by the disc's state while
 // the app is in front and the page on top; a tap plays a track on the player and the track the
 // player reports as current is marked.
-class CdTrackListScreen : public StorageSubpageFrame {
+class CdTrackListScreen : public StoragePageFrame {
     Q_OBJECT
 public:
     static constexpr int kReadingTimeoutMs = 60000;
@@ -61,8 +61,6 @@ public:
     explicit CdTrackListScreen(Services services, QWidget *parent = nullptr);
     ~CdTrackListScreen() override;
     static void open(QWidget *context);
-    // Makes the storage hub open this page (done when the program starts).
-    static void installOpener();
 
     const CurrentCdPayload &payload() const { return m_payload; }
     std::optional<qint64> pendingTrack() const { return m_pendingTrack; }

@@ -32,7 +32,7 @@ const QString kUnnamedFile = QStringLiteral("未知文件");
 
 CloudStorageBrowseScreen::CloudStorageBrowseScreen(const QString &name, Source source,
                                                    const std::optional<FolderListResponse> &initialListing, QWidget *parent)
-    : StorageSubpageFrame(name, parent)
+    : StoragePageFrame(name, parent)
     , m_source(source)
     , m_name(name)
     , m_breadcrumb{Crumb{name, QString()}}
@@ -324,7 +324,7 @@ QCoro::Task<> CloudStorageBrowseScreen::_goBack()
 void CloudStorageBrowseScreen::backTapped()
 {
     if (m_breadcrumb.size() <= 1) {
-        StorageSubpageFrame::backTapped();
+        StoragePageFrame::backTapped();
         return;
     }
     QCoro::connect(_goBack(), this, [] {});
@@ -337,7 +337,7 @@ void CloudStorageBrowseScreen::keyPressEvent(QKeyEvent *event)
         QCoro::connect(_goBack(), this, [] {});
         return;
     }
-    StorageSubpageFrame::keyPressEvent(event);
+    StoragePageFrame::keyPressEvent(event);
 }
 
 void CloudStorageBrowseScreen::insetsChanged()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/folder_list_response.h"
-#include "presentation/screens/storage/cloud_page_frame.h"
+#include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QString>
 
@@ -16,7 +16,7 @@ class StorageFileListView;
 // The browser of a cloud drive or WebDAV share the player's file manager is signed in to:
 // folder by folder, with a breadcrumb; a music file plays on the player with the other music
 // files of its folder. WebDAV opens with the first listing the opener fetched.
-class CloudStorageBrowseScreen : public StorageSubpageFrame {
+class CloudStorageBrowseScreen : public StoragePageFrame {
     Q_OBJECT
 public:
     enum class Source { baidu, webdav };

@@ -43,7 +43,7 @@ public:
 } // namespace
 
 FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool playSupported, QWidget *parent)
-    : StorageSubpageFrame(favorite.displayName, parent)
+    : StoragePageFrame(favorite.displayName, parent)
     , m_favorite(std::move(favorite))
     , m_playSupported(playSupported)
     , _history{_BrowseLocation{m_favorite.displayName, std::nullopt}}
@@ -432,7 +432,7 @@ void FileFavoriteBrowseScreen::keyPressEvent(QKeyEvent *event)
         backRefused();
         return;
     }
-    StorageSubpageFrame::keyPressEvent(event);
+    StoragePageFrame::keyPressEvent(event);
 }
 
 void FileFavoriteBrowseScreen::insetsChanged()

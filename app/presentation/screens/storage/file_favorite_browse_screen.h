@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/folder_list_response.h"
-#include "presentation/screens/storage/cloud_page_frame.h"
+#include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QSet>
 
@@ -29,7 +29,7 @@ struct _BrowseNavigation {
 // Inside one file favourite: the player names every folder and file by an opaque node reference
 // and lists a folder in cursor pages; the app never builds paths. A file plays on the player in
 // the context it chooses.
-class FileFavoriteBrowseScreen : public StorageSubpageFrame {
+class FileFavoriteBrowseScreen : public StoragePageFrame {
     Q_OBJECT
 public:
     static constexpr int kPageLimit = 100;

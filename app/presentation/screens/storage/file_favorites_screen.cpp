@@ -99,15 +99,7 @@ public:
 
 } // namespace
 
-void FileFavoritesScreen::installOpener()
-{
-    StorageNavigation::fileFavoritesOpener() = [](QWidget *context) { FileFavoritesScreen::open(context); };
-}
 
-namespace {
-// The storage hub opens the favourites through the installed opener.
-[[maybe_unused]] const bool kOpenerInstalled = (FileFavoritesScreen::installOpener(), true);
-} // namespace
 
 // ---- The model.
 
@@ -140,7 +132,7 @@ void FileFavoritesModel::setFavorites(const QList<FileFavorite> &favorites)
 // ---- The screen.
 
 FileFavoritesScreen::FileFavoritesScreen(QWidget *parent)
-    : StorageSubpageFrame(S::of(parent).fileFavoritesTitle(), parent)
+    : StoragePageFrame(S::of(parent).fileFavoritesTitle(), parent)
     , m_model(new FileFavoritesModel(this))
 {
     setObjectName(QStringLiteral("fileFavoritesScreen"));
@@ -201,7 +193,7 @@ void FileFavoritesScreen::open(QWidget *context)
 
 void FileFavoritesScreen::showEvent(QShowEvent *event)
 {
-    StorageSubpageFrame::showEvent(event);
+    StoragePageFrame::showEvent(event);
     if (!m_started) {
         m_started = true;
         QCoro::connect(_load(), this, [] {});

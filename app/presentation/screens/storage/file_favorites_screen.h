@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/folder_list_response.h"
-#include "presentation/screens/storage/cloud_page_frame.h"
+#include "presentation/screens/storage/storage_page_frame.h"
 
 #include <QtCore/QAbstractListModel>
 
@@ -30,15 +30,13 @@ private:
 
 // The folders the player's file manager marked as favourites, on any of its sources; a card opens
 // the favourite's browser where the player can browse inside favourites.
-class FileFavoritesScreen : public StorageSubpageFrame {
+class FileFavoritesScreen : public StoragePageFrame {
     Q_OBJECT
 public:
     enum class View { loading, error, list };
 
     explicit FileFavoritesScreen(QWidget *parent = nullptr);
     static void open(QWidget *context);
-    // Makes the storage hub open this page (done when the program starts).
-    static void installOpener();
 
     View shownView() const;
     const QList<FileFavorite> &favorites() const { return m_favorites; }

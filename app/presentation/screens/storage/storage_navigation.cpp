@@ -1,51 +1,46 @@
 #include "presentation/screens/storage/storage_navigation.h"
 
-#include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "presentation/screens/storage/cd_track_list_screen.h"
+#include "presentation/screens/storage/file_favorites_screen.h"
 
 namespace {
 
-StorageNavigation::Opener standInFileFavorites()
+StorageNavigation::Opener defaultFileFavorites()
 {
-    return [](QWidget *context) {
-        PlaceholderPage::open(context, QStringLiteral("fileFavoritesScreen"), S::of(context).fileFavoritesTitle(),
-                              BottomBarBehavior::hideOnScroll);
-    };
+    return [](QWidget *context) { FileFavoritesScreen::open(context); };
 }
 
-StorageNavigation::Opener standInCdTrackList()
+StorageNavigation::Opener defaultCdTrackList()
 {
-    return [](QWidget *context) {
-        PlaceholderPage::open(context, QStringLiteral("cdTrackListScreen"), S::of(context).cdDrive(), BottomBarBehavior::hideOnScroll);
-    };
+    return [](QWidget *context) { CdTrackListScreen::open(context); };
 }
 
 } // namespace
 
 StorageNavigation::Opener &StorageNavigation::fileFavoritesOpener()
 {
-    static Opener opener = standInFileFavorites();
+    static Opener opener = defaultFileFavorites();
     return opener;
 }
 
 StorageNavigation::Opener &StorageNavigation::cdTrackListOpener()
 {
-    static Opener opener = standInCdTrackList();
+    static Opener opener = defaultCdTrackList();
     return opener;
 }
 
 void StorageNavigation::openFileFavorites(QWidget *context)
 {
-    (fileFavoritesOpener() ? fileFavoritesOpener() : standInFileFavorites())(context);
+    (fileFavoritesOpener() ? fileFavoritesOpener() : defaultFileFavorites())(context);
 }
 
 void StorageNavigation::openCdTrackList(QWidget *context)
 {
-    (cdTrackListOpener() ? cdTrackListOpener() : standInCdTrackList())(context);
+    (cdTrackListOpener() ? cdTrackListOpener() : defaultCdTrackList())(context);
 }
 
-void StorageNavigation::resetToStandIns()
+void StorageNavigation::resetToDefaults()
 {
-    fileFavoritesOpener() = standInFileFavorites();
-    cdTrackListOpener() = standInCdTrackList();
+    fileFavoritesOpener() = defaultFileFavorites();
+    cdTrackListOpener() = defaultCdTrackList();
 }

@@ -4,11 +4,8 @@
 
 class QWidget;
 
-// How the storage hub opens the pages that other sources of this folder own. Each opener starts
-// as a stand-in page; the owner of the page installs its own opener:
-// - the file favourites list: installed by file_favorites_screen.cpp (the file favourites work);
-// - the CD track list: installed by cd_track_list_screen.cpp (the CD work).
-// Tests replace them to watch the calls.
+// How the storage hub opens the file favourites and the CD track list. Tests replace the openers
+// to watch the calls.
 class StorageNavigation {
 public:
     using Opener = std::function<void(QWidget *context)>;
@@ -16,9 +13,9 @@ public:
     static Opener &fileFavoritesOpener();
     static Opener &cdTrackListOpener();
 
-    // Opens through the installed opener, or the stand-in page.
+    // Opens through the installed opener, or the page itself.
     static void openFileFavorites(QWidget *context);
     static void openCdTrackList(QWidget *context);
 
-    static void resetToStandIns();
+    static void resetToDefaults();
 };
