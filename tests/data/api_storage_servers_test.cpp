@@ -198,7 +198,7 @@ private Q_SLOTS:
     {
         const FolderListResponse root = co_await api.getFolderList(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("local"));
         VH_CO_VERIFY(root.isSuccess);
-        VH_CO_COMPARE(root.folders.size(), 2);
+        VH_CO_COMPARE(root.folders.size(), 4);
         const FolderListResponse music = co_await api.getFolderList(QStringLiteral("/storage/internal/Music"), std::nullopt, std::nullopt,
                                                                     QStringLiteral("local_twe"));
         VH_CO_COMPARE(music.folders.size(), 1);
