@@ -319,7 +319,8 @@ private Q_SLOTS:
         clock.start();
         const auto ready = co_await service.waitUntilReady(QStringLiteral("127.0.0.64"), QStringLiteral("Velmora"));
         VH_CO_VERIFY(!ready);
-        VH_CO_VERIFY(clock.elapsed() >= 800);
+        // The service and this clock each read whole milliseconds, started a moment apart.
+        VH_CO_VERIFY2(clock.elapsed() >= 798, qPrintable(QString::number(clock.elapsed())));
         VH_CO_VERIFY(passes >= 1);
     }
 

@@ -319,6 +319,9 @@ private:
         SimMultiRoom &room = devicesim::multiRoom(*m_leader);
         DeviceTabRig rig;
         AppScope::publish(rig.window.get(), &multiRoom);
+        // Toasts last two seconds: a loaded machine can take longer to reach a check, so every
+        // toast shown during the walk is recorded.
+        ToastWatch shown(rig.window.get());
         DeviceCardHost *cards = rig.screen()->cards();
         cards->attach();
         rig.saveRecent({record(QStringLiteral("Living Room"), kLeader, 5000, QStringLiteral("LR-1")),
@@ -350,7 +353,7 @@ private:
         VH_CO_VERIFY(!sheet->candidateRows().value(0)->isEnabled());
         VH_CO_VERIFY(!sheet->requestClose());
         VH_CO_VERIFY(co_await waitFor([&] { return !sheet && cards->groupCard() != nullptr; }, 8000));
-        VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("Synchronized playback started")));
+        VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("Synchronized playback started")); }));
         MultiRoomPrototypeGroupCard *group = cards->groupCard();
         VH_CO_COMPARE(group->pillText(), QStringLiteral("2 linked"));
         // The linked devices leave the list.
@@ -405,7 +408,7 @@ private:
         VH_CO_VERIFY(co_await waitFor([&] { return !sheet; }, 8000));
         VH_CO_VERIFY(co_await waitFor([&] { return cards->groupCard() && cards->groupCard()->pillText() == QStringLiteral("1 linked"); }));
         VH_CO_VERIFY(!room.peer(QStringLiteral("S-1"))->selected);
-        VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("Linked devices updated")));
+        VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("Linked devices updated")); }));
 
         // Dissolve: the ordinary card and every device come back.
         cards->groupCard()->linkButton()->click();
@@ -413,7 +416,7 @@ private:
         VH_CO_VERIFY(co_await waitFor([&] { return sheet && !sheet->isDiscovering(); }, 5000));
         sheet->unlinkButton()->click();
         VH_CO_VERIFY(co_await waitFor([&] { return !sheet && cards->playerCard() != nullptr; }, 8000));
-        VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("All devices have been unlinked")));
+        VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("All devices have been unlinked")); }));
         VH_CO_VERIFY(co_await waitFor([&] { return rig.screen()->model()->rowCount() == 3; }));
         multiRoom.dispose();
     }

@@ -172,7 +172,6 @@ DataChannel::DataChannel(GstWebRTCDataChannel *channel)
     : m_channel(GST_WEBRTC_DATA_CHANNEL(gst_object_ref(channel))),
       m_marshal(std::make_shared<Marshal>(this))
 {
-    auto *hook = new ChannelHook{m_marshal, this};
     auto onState = +[](GObject *, GParamSpec *, gpointer data) {
         auto *h = static_cast<ChannelHook *>(data);
         QPointer<DataChannel> owner = h->owner;
@@ -202,19 +201,24 @@ DataChannel::DataChannel(GstWebRTCDataChannel *channel)
         });
     };
     auto freeHook = +[](gpointer data, GClosure *) { delete static_cast<ChannelHook *>(data); };
-    // One hook shared by the handlers; the state handler's closure frees it.
-    m_handlers << g_signal_connect_data(m_channel, "notify::ready-state", G_CALLBACK(onState), hook, freeHook, GConnectFlags(0));
-    m_handlers << g_signal_connect(m_channel, "on-message-string", G_CALLBACK(onString), hook);
-    m_handlers << g_signal_connect(m_channel, "on-message-data", G_CALLBACK(onData), hook);
+    // Each handler owns a hook of its own, freed with its closure. GStreamer may be running a
+    // handler on its own thread while this channel disconnects them, and it keeps that handler's
+    // closure alive until the call returns; a hook shared with another closure could go first.
+    const auto connect = [this, freeHook](const char *signal, GCallback handler) {
+        m_handlers << g_signal_connect_data(m_channel, signal, handler, new ChannelHook{m_marshal, this}, freeHook,
+                                            GConnectFlags(0));
+    };
+    connect("notify::ready-state", G_CALLBACK(onState));
+    connect("on-message-string", G_CALLBACK(onString));
+    connect("on-message-data", G_CALLBACK(onData));
     QMetaObject::invokeMethod(this, &DataChannel::_emitState, Qt::QueuedConnection);
 }
 
 DataChannel::~DataChannel()
 {
     m_marshal->clear();
-    // The hook is freed with the first handler, so the others go first.
-    for (auto it = m_handlers.crbegin(); it != m_handlers.crend(); ++it)
-        g_signal_handler_disconnect(m_channel, *it);
+    for (const gulong handler : std::as_const(m_handlers))
+        g_signal_handler_disconnect(m_channel, handler);
     gst_object_unref(m_channel);
 }
 
