@@ -225,14 +225,19 @@ private Q_SLOTS:
         const bool read = co_await p().requestAudioStatus();
         VH_CO_VERIFY(read);
         const qsizetype statusReads = rig.requests(QStringLiteral("/settings/audio/status")).size();
+        // Reads answered so far: the next loss must not race a reply still on its way.
+        const auto answered = [this](const char *line) { return rig.logs.filter(QString::fromUtf8(line)).size(); };
+        const qsizetype statusAnswers = answered("HTTP获取音频状态成功");
 
         rig.ws->disconnect();
         VH_CO_VERIFY(co_await waitUntil([&] { return rig.requests(QStringLiteral("/settings/audio/status")).size() > statusReads; }));
+        VH_CO_VERIFY(co_await waitUntil([&] { return answered("HTTP获取音频状态成功") > statusAnswers; }));
         VH_CO_VERIFY(p().deviceSettingsInfo().has_value());
 
+        const qsizetype settingsAnswers = answered("HTTP获取设置信息成功");
         const bool again = co_await rig.ws->connect(rig.wsUrl());
         VH_CO_VERIFY(again);
-        co_await QCoro::sleepFor(milliseconds(50));
+        VH_CO_VERIFY(co_await waitUntil([&] { return answered("HTTP获取设置信息成功") > settingsAnswers && !p().isLoading(); }));
         rig.httpUsable = false;
         rig.ws->disconnect();
         VH_CO_VERIFY(co_await waitUntil([this] { return !p().deviceSettingsInfo(); }));
