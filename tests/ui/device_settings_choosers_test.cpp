@@ -335,6 +335,22 @@ private Q_SLOTS:
         QVERIFY(PageRig::waitFor([this] { return rig.group("common")["data_now"] == "2026-04-09"; }));
     }
 
+    // The calendar names its months in the app's language.
+    void datePickerSpeaksTheAppLanguage()
+    {
+        QVERIFY(S::activate(QStringLiteral("zh")));
+        rig.group("common")["auto_time"] = 0;
+        QVERIFY(open());
+        tap("date");
+        auto *picker = rig.waitForSheet<_DatePickerDialog>();
+        const QLocale::Language language = picker ? picker->calendar()->locale().language() : QLocale::AnyLanguage;
+        QVERIFY(S::activate(QStringLiteral("en")));
+        QVERIFY(picker);
+        QCOMPARE(language, QLocale::Chinese);
+        picker->findChild<QAbstractButton *>(QStringLiteral("pickerCancel"))->click();
+        QVERIFY(sheetClosed());
+    }
+
     void timePicker()
     {
         rig.group("common")["auto_time"] = 0;

@@ -1,5 +1,6 @@
 #include "presentation/screens/device_settings/device_settings_sheets.h"
 
+#include "core/localization/active_locale.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
@@ -321,6 +322,8 @@ _DatePickerDialog::_DatePickerDialog(const QDate &initial, QWidget *parent)
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     m_calendar->setDateRange(kFirstDate, kLastDate);
+    // Month and weekday names in the app's language, not the computer's.
+    m_calendar->setLocale(QLocale(ActiveLocale::instance().tag()));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
     m_calendar->setPalette(pickerPalette(parent ? parent : this));
