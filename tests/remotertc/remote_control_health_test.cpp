@@ -116,6 +116,38 @@ QCoro::Task<> watchdog()
     VH_CO_COMPARE(QString::fromStdString(rig.starts.constLast().value("force_video_codec", std::string())), QStringLiteral("H264"));
 }
 
+// An idle streaming session wakes up only for its own periodic duties: over 60 s of test time the
+// H.265 watchdog ticks 20 times (every 3 s), an H.264 session not at all once its first-frame
+// acknowledgements and the start's one-shot checks are behind it. The statistics poll runs on the
+// service at its own 3 s interval, so a session costs at most 40 wake-ups a minute beside the
+// decoding.
+QCoro::Task<> idleWakeups()
+{
+    for (const auto &[h265, watchdogTicks] : std::vector<std::pair<bool, int>>{{false, 0}, {true, 20}}) {
+        ProviderRig rig(kHost, nextPort());
+        rig.h265 = h265;
+        VH_CO_VERIFY(co_await rig.connectWebSocket());
+        VH_CO_VERIFY(co_await rig.streaming());
+        co_await rig.advance(2000); // the three acknowledgements go out
+        const bool acked = co_await waitUntil([&] { return rig.count("first_frame_rendered") == 3; });
+        VH_CO_VERIFY(acked);
+        co_await rig.advance(8000); // the start's one-shot 10 s connection check has run
+        rig.timers->wakeups = 0;
+        rig.timers->fired.clear();
+        for (int second = 0; second < 60; ++second) {
+            co_await rig.advance(1000);
+            if (h265 && second % 3 == 2)
+                co_await collect(rig, 100 + second); // frames keep decoding
+        }
+        QStringList fired;
+        for (int ms : rig.timers->fired)
+            fired << QString::number(ms);
+        VH_CO_VERIFY2(rig.timers->wakeups == watchdogTicks, qPrintable(fired.join(u',')));
+        VH_CO_COMPARE(RemoteWebRTCService::Timings().statsIntervalMs, 3000);
+        VH_CO_COMPARE(rig.starts.size(), 1);
+    }
+}
+
 // All settings go into the start request only on players that say so in their product info.
 QCoro::Task<> atomicConfig()
 {
@@ -139,6 +171,7 @@ class RemoteControlHealthTest : public QObject {
 private Q_SLOTS:
     void foregroundResumeTest() { vhtest::runCoro(foregroundResume, vhtest::waitBudget(30000)); }
     void watchdogTest() { vhtest::runCoro(watchdog, vhtest::waitBudget(30000)); }
+    void idleWakeupsTest() { vhtest::runCoro(idleWakeups, vhtest::waitBudget(40000)); }
     void atomicConfigTest() { vhtest::runCoro(atomicConfig, vhtest::waitBudget(20000)); }
 };
 

@@ -73,6 +73,7 @@ public:
             else
                 next->cancelled = true;
             ++wakeups;
+            fired.push_back(next->interval);
             auto fire = next->fire;
             fire();
         }
@@ -86,6 +87,7 @@ public:
 
     qint64 t = 1'700'000'000'000;
     int wakeups = 0;
+    std::vector<int> fired; // the interval of each timer that fired
     std::vector<std::shared_ptr<Entry>> entries;
 };
 

@@ -161,6 +161,34 @@ QCoro::Task<> touchMessages()
     VH_CO_COMPARE(rig.provider.captureGeometryHeight(), 0.0);
 }
 
+// The player's touch space need not be the stream's size: a 1280 x 720 stream of a 2400 x 1080
+// screen. Touches travel in the touch space, and the profiles fit its shape.
+QCoro::Task<> touchSizeApartFromCapture()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    VH_CO_VERIFY(co_await rig.start(kProfile));
+    auto channel = rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 2400}, {"height", 1080}});
+    VH_CO_VERIFY(rig.provider.touchReady());
+    VH_CO_COMPARE(rig.provider.deviceTouchWidth(), 2400.0);
+    VH_CO_COMPARE(rig.provider.deviceTouchHeight(), 1080.0);
+    VH_CO_COMPARE(rig.provider.captureGeometryWidth(), 2400.0);
+    VH_CO_COMPARE(rig.provider.captureGeometryHeight(), 1080.0);
+    rig.provider.sendTouchEvent({1, TouchStreamAction::down, 2399.5, 1079.5, rig.timers->t});
+    rig.provider.sendTouchEvent({2, TouchStreamAction::up, 2399.5, 1079.5, rig.timers->t + 40});
+    const QStringList streams = channel->sent.filter(QStringLiteral("\"touch_stream\""));
+    VH_CO_COMPARE(streams.size(), 2);
+    const Json down = Json::parse(streams.constFirst().toStdString());
+    VH_CO_COMPARE(down.value("x", 0.0), 2399.5);
+    VH_CO_COMPARE(down.value("y", 0.0), 1079.5);
+    // The size is kept for the player after the session, for the next start's profile.
+    co_await rig.provider._stopRemoteControlAndWait(false);
+    VH_CO_COMPARE(rig.provider.deviceTouchWidth(), 0.0);
+    VH_CO_COMPARE(rig.provider.captureGeometryWidth(), 2400.0);
+}
+
 } // namespace
 
 class RemoteControlSupervisionTest : public QObject {
@@ -170,6 +198,7 @@ private Q_SLOTS:
     void longLossTest() { vhtest::runCoro([] { return longLoss(false); }, vhtest::waitBudget(30000)); }
     void longLossInBackgroundTest() { vhtest::runCoro([] { return longLoss(true); }, vhtest::waitBudget(30000)); }
     void anotherHostTest() { vhtest::runCoro(anotherHost, vhtest::waitBudget(30000)); }
+    void touchSizeApartFromCaptureTest() { vhtest::runCoro(touchSizeApartFromCapture, vhtest::waitBudget(30000)); }
     void touchMessagesTest() { vhtest::runCoro(touchMessages, vhtest::waitBudget(30000)); }
 };
 
