@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGui/QImage>
+
 #include "core/platform/webrtc_plugin.h"
 
 #include <QtCore/QTimer>
@@ -57,12 +59,39 @@ private:
     Listener m_listener;
 };
 
+// Pictures handed to the view by the test: the latest one wins.
+class Frames final : public RtcVideoFrameSource {
+public:
+    QImage latestFrame() override { return m_frame; }
+    QSize frameSize() const override { return m_frame.size(); }
+    int rotation() const override { return m_rotation; }
+    void reportFramePainted() override { ++painted; }
+    void setListener(Listener listener) override { m_listener = std::move(listener); }
+    void deliver(const QImage &frame, int rotation = 0)
+    {
+        const bool resized = frame.size() != m_frame.size() || rotation != m_rotation;
+        m_frame = frame;
+        m_rotation = rotation;
+        if (resized && m_listener.frameSizeChanged)
+            m_listener.frameSizeChanged(frame.size(), rotation);
+        if (m_listener.frameAvailable)
+            m_listener.frameAvailable();
+    }
+    int painted = 0;
+
+private:
+    QImage m_frame;
+    int m_rotation = 0;
+    Listener m_listener;
+};
+
 class Track final : public RtcMediaStreamTrack {
 public:
     QString id() const override { return QStringLiteral("video0"); }
     QString kind() const override { return QStringLiteral("video"); }
-    RtcVideoTrackSettings settings() const override { return {}; }
-    RtcVideoFrameSource *frameSource() override { return nullptr; }
+    RtcVideoTrackSettings settings() const override { return {frames.frameSize().width(), frames.frameSize().height(), 30, QStringLiteral("video0")}; }
+    RtcVideoFrameSource *frameSource() override { return &frames; }
+    Frames frames;
 };
 
 class Stream final : public RtcMediaStream {
@@ -149,9 +178,11 @@ public:
         if (listener_.dataChannel)
             listener_.dataChannel(channel);
     }
+    std::shared_ptr<Stream> lastStream;
     void addVideoTrack()
     {
         auto stream = std::make_shared<Stream>();
+        lastStream = stream;
         if (listener_.track)
             listener_.track(stream->m_track, {stream});
     }

@@ -566,6 +566,12 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 无法播放：当前歌曲不在酷狗HIFI搜索结果中	Can't play: this song is not in the KUGOU HiFi search results
 无法播放：当前歌曲不在网易云搜索结果中	Can't play: this song is not in the NetEase Cloud Music search results
 网易云音乐	NetEase Cloud Music
+同屏质量：检测中	Mirroring quality: checking
+同屏质量：流畅	Mirroring quality: smooth
+同屏质量：一般	Mirroring quality: fair
+同屏质量：较差	Mirroring quality: poor
+画面停滞	Picture stalled
+横屏布局未就绪，请重新进入同屏	Landscape layout not ready. Please open screen mirroring again
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -650,5 +656,8 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 ^WebRTC初始化失败: (.+)$	WebRTC initialization failed: {en1}
 ^WebRTC连接启动失败: (.+)$	WebRTC connection failed to start: {en1}
 ^启动远程控制失败: (.+)$	Failed to start remote control: {en1}
+^抖动 (\\d+)ms$	Jitter {g1} ms
+^丢帧 \\+(\\d+)$	Dropped frames +{g1}
+^卡顿 \\+(\\d+)$	Stutters +{g1}
 )~~";
 }

@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	تعذّر التشغيل: معر�
 Can't play: this song is not in the KUGOU HiFi search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	جودة الانعكاس: جارٍ الفحص
+Mirroring quality: smooth	جودة الانعكاس: سلسة
+Mirroring quality: fair	جودة الانعكاس: متوسطة
+Mirroring quality: poor	جودة الانعكاس: ضعيفة
+Picture stalled	الصورة متوقفة
+Landscape layout not ready. Please open screen mirroring again	تخطيط الوضع الأفقي غير جاهز. يُرجى فتح انعكاس الشاشة مرة أخرى
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	فشلت التهيئة: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: انتهت مهلة التحقق من البرنامج الثابت للجهاز (المهلة: {arg1})
 WebRTC initialization failed: {arg1}	فشلت تهيئة WebRTC: {arg1}
 WebRTC connection failed to start: {arg1}	تعذّر بدء اتصال WebRTC: {arg1}
+Jitter {arg1} ms	التذبذب {arg1} مللي ثانية
+Dropped frames +{arg1}	إطارات مفقودة +{arg1}
+Stutters +{arg1}	تقطّعات +{arg1}
 )~~";
 }

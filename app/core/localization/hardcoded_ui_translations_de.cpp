@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	Wiedergabe nicht möglich: Die KUG
 Can't play: this song is not in the KUGOU HiFi search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den KUGOU HiFi-Suchergebnissen
 Can't play: this song is not in the NetEase Cloud Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den NetEase Cloud Music-Suchergebnissen
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Spiegelungsqualität: wird geprüft
+Mirroring quality: smooth	Spiegelungsqualität: flüssig
+Mirroring quality: fair	Spiegelungsqualität: mittel
+Mirroring quality: poor	Spiegelungsqualität: schlecht
+Picture stalled	Bild steht still
+Landscape layout not ready. Please open screen mirroring again	Querformat nicht bereit. Bitte die Bildschirmspiegelung erneut öffnen
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Initialisierung fehlgeschlagen: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Zeitüberschreitung bei der Firmware-Prüfung des Geräts (Zeitlimit: {arg1})
 WebRTC initialization failed: {arg1}	WebRTC-Initialisierung fehlgeschlagen: {arg1}
 WebRTC connection failed to start: {arg1}	WebRTC-Verbindung konnte nicht gestartet werden: {arg1}
+Jitter {arg1} ms	Jitter {arg1} ms
+Dropped frames +{arg1}	Verlorene Bilder +{arg1}
+Stutters +{arg1}	Ruckler +{arg1}
 )~~";
 }

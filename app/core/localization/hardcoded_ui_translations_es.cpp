@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	No se puede reproducir: falta el I
 Can't play: this song is not in the KUGOU HiFi search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Calidad de duplicación: comprobando
+Mirroring quality: smooth	Calidad de duplicación: fluida
+Mirroring quality: fair	Calidad de duplicación: regular
+Mirroring quality: poor	Calidad de duplicación: mala
+Picture stalled	Imagen detenida
+Landscape layout not ready. Please open screen mirroring again	El diseño horizontal no está listo. Vuelve a abrir la duplicación de pantalla
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Error de inicialización: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: Se agotó el tiempo de la comprobación del firmware del dispositivo (límite: {arg1})
 WebRTC initialization failed: {arg1}	Error al inicializar WebRTC: {arg1}
 WebRTC connection failed to start: {arg1}	No se pudo iniciar la conexión WebRTC: {arg1}
+Jitter {arg1} ms	Fluctuación {arg1} ms
+Dropped frames +{arg1}	Fotogramas perdidos +{arg1}
+Stutters +{arg1}	Tirones +{arg1}
 )~~";
 }

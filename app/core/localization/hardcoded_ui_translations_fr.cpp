@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	Lecture impossible : l'identifiant
 Can't play: this song is not in the KUGOU HiFi search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Qualité de la recopie : vérification
+Mirroring quality: smooth	Qualité de la recopie : fluide
+Mirroring quality: fair	Qualité de la recopie : moyenne
+Mirroring quality: poor	Qualité de la recopie : mauvaise
+Picture stalled	Image figée
+Landscape layout not ready. Please open screen mirroring again	L'affichage paysage n'est pas prêt. Veuillez rouvrir la recopie d'écran
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Échec de l’initialisation : {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException : délai dépassé pour la vérification du firmware de l'appareil (délai : {arg1})
 WebRTC initialization failed: {arg1}	Échec de l'initialisation WebRTC : {arg1}
 WebRTC connection failed to start: {arg1}	Impossible de démarrer la connexion WebRTC : {arg1}
+Jitter {arg1} ms	Gigue {arg1} ms
+Dropped frames +{arg1}	Images perdues +{arg1}
+Stutters +{arg1}	Saccades +{arg1}
 )~~";
 }

@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	再生できません：KUGOU HiFi
 Can't play: this song is not in the KUGOU HiFi search results	再生できません：この曲は KUGOU HiFi の検索結果にありません
 Can't play: this song is not in the NetEase Cloud Music search results	再生できません：この曲は NetEase Cloud Music の検索結果にありません
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	ミラーリング品質：確認中
+Mirroring quality: smooth	ミラーリング品質：良好
+Mirroring quality: fair	ミラーリング品質：普通
+Mirroring quality: poor	ミラーリング品質：不良
+Picture stalled	映像が停止しています
+Landscape layout not ready. Please open screen mirroring again	横向きレイアウトの準備ができていません。画面ミラーリングを開き直してください
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	初期化に失敗しました: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: デバイスのファームウェア確認がタイムアウトしました（制限時間: {arg1}）
 WebRTC initialization failed: {arg1}	WebRTCの初期化に失敗しました: {arg1}
 WebRTC connection failed to start: {arg1}	WebRTC接続を開始できませんでした: {arg1}
+Jitter {arg1} ms	ジッター {arg1} ms
+Dropped frames +{arg1}	フレーム落ち +{arg1}
+Stutters +{arg1}	カクつき +{arg1}
 )~~";
 }

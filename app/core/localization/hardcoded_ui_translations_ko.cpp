@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	재생할 수 없음: KUGOU HiFi �
 Can't play: this song is not in the KUGOU HiFi search results	재생할 수 없음: 이 곡은 KUGOU HiFi 검색 결과에 없습니다
 Can't play: this song is not in the NetEase Cloud Music search results	재생할 수 없음: 이 곡은 NetEase Cloud Music 검색 결과에 없습니다
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	미러링 품질: 확인 중
+Mirroring quality: smooth	미러링 품질: 원활
+Mirroring quality: fair	미러링 품질: 보통
+Mirroring quality: poor	미러링 품질: 나쁨
+Picture stalled	화면 멈춤
+Landscape layout not ready. Please open screen mirroring again	가로 레이아웃이 준비되지 않았습니다. 화면 미러링을 다시 여세요
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	초기화 실패: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: 기기 펌웨어 확인 시간이 초과되었습니다(제한 시간: {arg1})
 WebRTC initialization failed: {arg1}	WebRTC 초기화 실패: {arg1}
 WebRTC connection failed to start: {arg1}	WebRTC 연결을 시작하지 못했습니다: {arg1}
+Jitter {arg1} ms	지터 {arg1} ms
+Dropped frames +{arg1}	프레임 손실 +{arg1}
+Stutters +{arg1}	끊김 +{arg1}
 )~~";
 }

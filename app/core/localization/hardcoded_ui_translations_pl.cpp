@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	Nie można odtworzyć: brak identy
 Can't play: this song is not in the KUGOU HiFi search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Jakość dublowania: sprawdzanie
+Mirroring quality: smooth	Jakość dublowania: płynna
+Mirroring quality: fair	Jakość dublowania: średnia
+Mirroring quality: poor	Jakość dublowania: słaba
+Picture stalled	Obraz zatrzymany
+Landscape layout not ready. Please open screen mirroring again	Układ poziomy nie jest gotowy. Otwórz ponownie dublowanie ekranu
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Inicjalizacja nie powiodła się: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: przekroczono czas sprawdzania oprogramowania urządzenia (limit: {arg1})
 WebRTC initialization failed: {arg1}	Inicjalizacja WebRTC nie powiodła się: {arg1}
 WebRTC connection failed to start: {arg1}	Nie udało się uruchomić połączenia WebRTC: {arg1}
+Jitter {arg1} ms	Jitter {arg1} ms
+Dropped frames +{arg1}	Utracone klatki +{arg1}
+Stutters +{arg1}	Przycięcia +{arg1}
 )~~";
 }

@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	Não é possível reproduzir: falt
 Can't play: this song is not in the KUGOU HiFi search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Qualidade do espelhamento: verificando
+Mirroring quality: smooth	Qualidade do espelhamento: fluida
+Mirroring quality: fair	Qualidade do espelhamento: razoável
+Mirroring quality: poor	Qualidade do espelhamento: ruim
+Picture stalled	Imagem parada
+Landscape layout not ready. Please open screen mirroring again	O layout horizontal não está pronto. Abra o espelhamento de tela novamente
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Falha na inicialização: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: a verificação do firmware do dispositivo expirou (limite: {arg1})
 WebRTC initialization failed: {arg1}	Falha ao inicializar o WebRTC: {arg1}
 WebRTC connection failed to start: {arg1}	Não foi possível iniciar a conexão WebRTC: {arg1}
+Jitter {arg1} ms	Jitter {arg1} ms
+Dropped frames +{arg1}	Quadros perdidos +{arg1}
+Stutters +{arg1}	Travamentos +{arg1}
 )~~";
 }

@@ -542,6 +542,12 @@ Can't play: the KUGOU HiFi song ID is missing	Невозможно воспро�
 Can't play: this song is not in the KUGOU HiFi search results	Невозможно воспроизвести: этой песни нет в результатах поиска KUGOU HiFi
 Can't play: this song is not in the NetEase Cloud Music search results	Невозможно воспроизвести: этой песни нет в результатах поиска NetEase Cloud Music
 NetEase Cloud Music	NetEase Cloud Music
+Mirroring quality: checking	Качество трансляции: проверка
+Mirroring quality: smooth	Качество трансляции: плавно
+Mirroring quality: fair	Качество трансляции: средне
+Mirroring quality: poor	Качество трансляции: плохо
+Picture stalled	Изображение застыло
+Landscape layout not ready. Please open screen mirroring again	Горизонтальный макет не готов. Снова откройте трансляцию экрана
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -623,5 +629,8 @@ Initialization failed: {arg1}	Ошибка инициализации: {arg1}
 TimeoutException: Device firmware check timed out (timeout: {arg1})	TimeoutException: истекло время проверки прошивки устройства (лимит: {arg1})
 WebRTC initialization failed: {arg1}	Ошибка инициализации WebRTC: {arg1}
 WebRTC connection failed to start: {arg1}	Не удалось запустить соединение WebRTC: {arg1}
+Jitter {arg1} ms	Джиттер {arg1} мс
+Dropped frames +{arg1}	Потеряно кадров +{arg1}
+Stutters +{arg1}	Рывки +{arg1}
 )~~";
 }

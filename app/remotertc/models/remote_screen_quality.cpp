@@ -1,5 +1,7 @@
 #include "remotertc/models/remote_screen_quality.h"
 
+#include <QtCore/QStringList>
+
 #include <cmath>
 
 const char *remoteScreenQualityLevelName(RemoteScreenQualityLevel level)
@@ -99,4 +101,27 @@ RemoteScreenQualitySnapshot RemoteScreenQualityEstimator::reset()
     _pendingUpgrade.reset();
     _pendingUpgradeCount = 0;
     return RemoteScreenQualitySnapshot::unknown();
+}
+
+QString RemoteScreenQualitySnapshot::tooltipText() const
+{
+    QString word;
+    switch (level) {
+    case RemoteScreenQualityLevel::unknown: word = QStringLiteral("检测中"); break;
+    case RemoteScreenQualityLevel::good: word = QStringLiteral("流畅"); break;
+    case RemoteScreenQualityLevel::fair: word = QStringLiteral("一般"); break;
+    case RemoteScreenQualityLevel::poor: word = QStringLiteral("较差"); break;
+    }
+    QStringList parts{QStringLiteral("同屏质量：") + word};
+    if (fps)
+        parts << QStringLiteral("FPS ") + QString::number(*fps, 'f', 1);
+    if (jitterMs)
+        parts << QStringLiteral("抖动 ") + QString::number(*jitterMs, 'f', 0) + QStringLiteral("ms");
+    if (droppedFramesDelta)
+        parts << QStringLiteral("丢帧 +") + QString::number(*droppedFramesDelta);
+    if (freezeCountDelta && *freezeCountDelta > 0)
+        parts << QStringLiteral("卡顿 +") + QString::number(*freezeCountDelta);
+    if (stalled)
+        parts << QStringLiteral("画面停滞");
+    return parts.join(QStringLiteral(" · "));
 }

@@ -30,6 +30,8 @@ struct RemoteScreenQualitySnapshot {
     bool stalled = false;
 
     static RemoteScreenQualitySnapshot unknown() { return {}; }
+    // The indicator's tooltip, its parts joined with " · " (shown through the hard-coded text tables).
+    QString tooltipText() const;
 };
 
 class RemoteScreenQualityEstimator {

@@ -1,5 +1,7 @@
 #include "presentation/screens/device/device_screen_hooks.h"
 
+#include "core/utils/task_utils.h"
+
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -7,6 +9,7 @@
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "remotertc/screen_mirroring_manager.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -159,7 +162,10 @@ void DeviceScreenHooks::resetToStandIns()
     g_dismissDiagnostic = &standInDismissDiagnostic;
     g_showNetworkDiagnostic = &standInNetworkDiagnostic;
     g_openBleScan = [](QWidget *context, const QString &model) { pushStandIn(context, S::of(context).dacSeries(), model); };
-    g_startMirroring = [](QWidget *) -> std::optional<QString> { return kMirroringUnavailable; };
+    g_startMirroring = [](QWidget *context) -> std::optional<QString> {
+        runDetached(ScreenMirroringManager::instance().startScreenMirroring(context), QStringLiteral("screen mirroring"));
+        return std::nullopt;
+    };
     g_openPlayerSettings = [](QWidget *context, const ServiceInfo &device, std::function<void()> onClosed) {
         pushSettingsStandIn(context, QStringLiteral("/corvi_device_settings"), device, std::move(onClosed));
     };

@@ -33,6 +33,7 @@
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/theme_provider.h"
+#include "remotertc/remote_control_manager.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
@@ -168,14 +169,10 @@ private:
 
 namespace {
 
-// Remote control of the player's screen comes with the remote-control screen; until then the
-// launched app is simply left running on the player.
+// The player's screen, opened after a launched app answered.
 DiscoverScreenHooks::StartRemoteControl standInRemoteControl()
 {
-    return [](QWidget *) -> QCoro::Task<> {
-        LogUtils::d(QStringLiteral("[DiscoverScreen] 远程控制尚不可用，应用已在设备上启动"));
-        co_return;
-    };
+    return [](QWidget *context) -> QCoro::Task<> { return RemoteControlManager::instance().startRemoteControl(context); };
 }
 
 DiscoverScreenHooks::KugouEntryContent standInKugouEntryContent()

@@ -15,7 +15,9 @@
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/presentation/unified_favorites_screen.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
+#include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "remotertc/screen_mirroring_manager.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
@@ -1265,13 +1267,18 @@ QCoro::Task<> HomeScreen::_openQuickKugouMusic()
 
 void HomeScreen::_startScreenMirroring(const QString &appName, const QString &displayName)
 {
-    Q_UNUSED(displayName)
-    // Remote screen control is reached through the Device tab's hook until it has a manager of its own.
+    if (!appName.isEmpty()) {
+        // A quick-app tile: the player launches the app first, then its screen opens here.
+        runDetached(ScreenMirroringManager::instance().startScreenMirroring(
+                        this, appName, displayName.isEmpty() ? std::nullopt : std::optional<QString>(displayName)),
+                    QStringLiteral("HomeScreen screen mirroring"));
+        return;
+    }
     const std::optional<QString> error = DeviceScreenHooks::startScreenMirroring() ? DeviceScreenHooks::startScreenMirroring()(this)
                                                                                    : std::optional<QString>(DeviceScreenHooks::kMirroringUnavailable);
     if (!error)
         return;
-    log((appName.isEmpty() ? QStringLiteral("直接同屏启动失败: ") : QStringLiteral("启动设备应用失败: ")) + *error);
+    log(QStringLiteral("直接同屏启动失败: ") + *error);
     ToastUtils::show(this, S::of(this).toastScreenMirroringFailed(localizeHardcodedUiText(*error)));
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "remotertc/screens/remote_screen_logic.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace remotescreen {
+
+// After a failed start: the error, the five checks, Close and Retry.
+void showTroubleshootingDialog(QWidget *context, const QString &error, std::function<void()> retry);
+// The three quality profiles as cards; a card applies at once and the dialog stays open.
+// Arrow keys move between the cards, Enter picks, Esc closes.
+void showScreenSettingsDialog(QWidget *context, std::function<QString()> selectedId, std::function<void(const AutoProfile &)> apply);
+
+} // namespace remotescreen

@@ -1,0 +1,268 @@
+#include "remote_page_rig.h"
+
+#include "core/constants/preference_keys.h"
+#include "core/utils/preferences_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "remotertc/screens/remote_control_widgets.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+using Json = nlohmann::ordered_json;
+using remotetest::PageRig;
+using remotetest::waitUntil;
+
+// The remote page against the simulator's WebSocket and the scripted WebRTC stack: the start and
+// its configuration, the picture, touch at the player's coordinates, back key, text, the quality
+// profiles, ending the session, a failed start and the volume ramp.
+namespace {
+
+const QString kHost = QStringLiteral("127.0.146.1");
+const QString kAtomicHost = QStringLiteral("127.0.146.2");
+quint16 nextPort()
+{
+    static quint16 port = 5460;
+    return port++;
+}
+
+QList<Json> operates(const remotetest::ProviderRig &rig, const char *prefix)
+{
+    QList<Json> out;
+    for (const Json &m : rig.received)
+        if (QString::fromStdString(m.value("operate", std::string())).startsWith(QLatin1String(prefix)))
+            out << m;
+    return out;
+}
+
+Json parse(const QString &text)
+{
+    return Json::parse(text.toStdString());
+}
+
+QCoro::Task<> startsAndOperates()
+{
+    PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::remoteControlAutoProfileId), QStringLiteral("standard"));
+    PageRig p(kHost, nextPort());
+    const bool live = co_await p.streaming();
+    VH_CO_VERIFY(live);
+    // The start carried the standard profile fitted to the player; 20 fps on a player that is not atomic.
+    VH_CO_COMPARE(p.rig.starts.size(), 1);
+    const Json start = p.rig.starts.constFirst().value("config", Json::object());
+    VH_CO_COMPARE(start.value("capture_fps", 0), 20);
+    VH_CO_COMPARE(start.value("qp", 0), 30);
+    VH_CO_COMPARE(start.value("bitrate_bps", qint64(0)), qint64(4500000));
+    const bool painted = co_await waitUntil([&] { return p.page->videoView()->framesRendered() >= 1; });
+    VH_CO_VERIFY(painted);
+    co_await p.rig.advance(2000);
+    const bool acked = co_await waitUntil([&] { return p.rig.count("first_frame_rendered") == 3; });
+    VH_CO_VERIFY(acked);
+
+    // A click in the middle of the picture lands in the middle of the player's touch space.
+    auto *view = p.page->videoView();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(640, 360));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(640, 360), 40);
+    const bool touched = co_await waitUntil([&] { return p.sentOnChannel(QStringLiteral("touch_stream")).size() >= 2; });
+    VH_CO_VERIFY(touched);
+    const Json down = parse(p.sentOnChannel(QStringLiteral("touch_stream")).constFirst());
+    VH_CO_COMPARE(down.value("action", std::string()), std::string("down"));
+    VH_CO_COMPARE(down.value("x", 0.0), 960.0);
+    VH_CO_COMPARE(down.value("y", 0.0), 540.0);
+
+    // The mouse's back button is the player's back key.
+    QTest::mousePress(view, Qt::BackButton, {}, QPoint(100, 100));
+    const bool back = co_await waitUntil([&] { return !p.sentOnChannel(QStringLiteral("back_key")).isEmpty(); });
+    VH_CO_VERIFY(back);
+
+    // Typing reaches the player's focused field as the whole text; a new field starts empty.
+    p.rig.deviceChannel(p.channel, {{"type", "input_focus"}, {"field_id", "search"}});
+    const bool focused = co_await waitUntil([&] { return p.page->inputField()->hasFocus(); });
+    VH_CO_VERIFY(focused);
+    QTest::keyClicks(p.page->inputField(), QStringLiteral("ab"));
+    const QStringList texts = p.sentOnChannel(QStringLiteral("input_text"));
+    VH_CO_COMPARE(texts.size(), 2);
+    VH_CO_COMPARE(parse(texts.constLast()).value("text", std::string()), std::string("ab"));
+    p.rig.deviceChannel(p.channel, {{"type", "input_focus"}, {"field_id", "title"}});
+    VH_CO_VERIFY(p.page->inputField()->text().isEmpty());
+    VH_CO_COMPARE(p.sentOnChannel(QStringLiteral("input_text")).size(), 2); // the clear sends nothing
+
+    // The high profile: the four commands, in this order, with the player's shape.
+    p.rig.received.clear();
+    p.page->_applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
+    const bool sent = co_await waitUntil([&] { return operates(p.rig, "UpdateDevice").size() == 4; });
+    VH_CO_VERIFY(sent);
+    const QList<Json> updates = operates(p.rig, "UpdateDevice");
+    VH_CO_COMPARE(updates[0].value("operate", std::string()), std::string("UpdateDeviceResolution"));
+    VH_CO_COMPARE(updates[0].value("width", 0), 1792);
+    VH_CO_COMPARE(updates[0].value("height", 0), 1008);
+    VH_CO_COMPARE(updates[0].value("screen_casting", 0), 2);
+    VH_CO_COMPARE(updates[1].value("capture_fps", 0), 20);
+    VH_CO_COMPARE(updates[2].value("bitrate_bps", qint64(0)), qint64(6000000));
+    VH_CO_COMPARE(updates[3].value("qp", 0), 28);
+    VH_CO_COMPARE(PreferencesUtils::instance().getString(QString::fromLatin1(PreferenceKeys::remoteControlAutoProfileId)),
+                  std::optional<QString>(QStringLiteral("high")));
+    VH_CO_COMPARE(p.rig.starts.size(), 1); // no restart on this player
+
+    // End casting: the stop command with the session id, the session stopped, the page gone.
+    const QString session = p.rig.session();
+    QTest::keyClick(p.page, Qt::Key_Escape);
+    const bool closed = co_await waitUntil([&] { return !p.page; });
+    VH_CO_VERIFY(closed);
+    const QList<Json> stops = operates(p.rig, "stop_screen_controller");
+    VH_CO_COMPARE(stops.size(), 1);
+    VH_CO_COMPARE(QString::fromStdString(stops.constFirst().value("session_id", std::string())), session);
+    const bool stopped = co_await waitUntil([&] { return p.rig.provider.state() == RemoteControlState::disconnected; });
+    VH_CO_VERIFY(stopped);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(operates(p.rig, "stop_screen_controller").size(), 1); // no second one from the page's end
+}
+
+// A press released over a bar cancels; a picture of another shape keeps the player's touch space.
+QCoro::Task<> touchOverBars()
+{
+    PageRig p(kHost, nextPort(), QSize(1280, 800));
+    const bool live = co_await p.streaming(1280, 576, true, 2400, 1080);
+    VH_CO_VERIFY(live);
+    auto *view = p.page->videoView();
+    // 1280 x 576 in 1280 x 800: bars of 112 above and below.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(640, 400));
+    QTest::mouseMove(view, QPoint(640, 790), 40);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(640, 790), 40);
+    const bool ended = co_await waitUntil([&] { return p.sentOnChannel(QStringLiteral("touch_stream")).size() >= 2; });
+    VH_CO_VERIFY(ended);
+    const QStringList events = p.sentOnChannel(QStringLiteral("touch_stream"));
+    const Json first = parse(events.constFirst());
+    VH_CO_COMPARE(first.value("x", 0.0), 1200.0);
+    VH_CO_COMPARE(first.value("y", 0.0), 540.0);
+    VH_CO_COMPARE(parse(events.constLast()).value("action", std::string()), std::string("cancel"));
+}
+
+// On an atomic player a profile is a restart. The player's touch size, learnt while connecting,
+// reshapes the profile: that restart waits for the first picture, then runs once.
+QCoro::Task<> atomicProfiles()
+{
+    PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::remoteControlAutoProfileId), QStringLiteral("standard"));
+    PageRig p(kAtomicHost, nextPort());
+    p.rig.behaviour.setProductInfoFields(QStringLiteral("rk3576"), QStringLiteral("Low_Latency"), 2);
+    const bool ws = co_await p.rig.connectWebSocket();
+    VH_CO_VERIFY(ws);
+    const auto info = co_await p.rig.ws.resolveDeviceProductInfo();
+    VH_CO_VERIFY(info.has_value());
+    VH_CO_VERIFY(p.rig.provider.supportsAtomicScreenMirrorConfig());
+    VH_CO_VERIFY(p.open());
+    const bool answered = co_await waitUntil([&] { return !p.rig.plugin.connections.isEmpty() && !p.rig.pc().localDescription.isEmpty(); });
+    VH_CO_VERIFY(answered);
+    VH_CO_COMPARE(p.rig.starts.constFirst()["config"].value("capture_fps", 0), 30); // the profile's own rate
+    VH_CO_COMPARE(p.rig.starts.constFirst()["config"].value("height", 0), 640);    // shape not known yet
+    p.channel = p.rig.connectMedia();
+    const bool attached = co_await waitUntil([&] { return p.page->renderer()->source() != nullptr; });
+    VH_CO_VERIFY(attached);
+    p.rig.deviceChannel(p.channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}});
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(p.rig.starts.size(), 1); // nothing restarts while connecting
+    p.frames()->deliver(remotetest::testFrame(1280, 640));
+    const bool reshaped = co_await waitUntil([&] { return p.rig.starts.size() == 2; });
+    VH_CO_VERIFY(reshaped);
+    VH_CO_COMPARE(p.rig.lastReason(), QStringLiteral("profile_changed_while_connecting"));
+    VH_CO_COMPARE(p.rig.starts.constLast()["config"].value("height", 0), 720);
+    const bool rebuilt = co_await waitUntil([&] { return !p.rig.pc().localDescription.isEmpty(); });
+    VH_CO_VERIFY(rebuilt);
+    p.channel = p.rig.connectMedia();
+    const bool attachedAgain = co_await waitUntil([&] { return p.page->renderer()->source() == p.rig.provider.remoteStream(); });
+    VH_CO_VERIFY(attachedAgain);
+    p.frames()->deliver(remotetest::testFrame(1280, 720));
+    const bool live = co_await waitUntil([&] { return p.rig.provider.state() == RemoteControlState::streaming && !p.rig.provider.isRestarting(); });
+    VH_CO_VERIFY(live);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(p.rig.starts.size(), 2);
+
+    p.rig.received.clear();
+    p.page->_applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
+    const bool restarted = co_await waitUntil([&] { return p.rig.starts.size() == 3; });
+    VH_CO_VERIFY(restarted);
+    VH_CO_COMPARE(p.rig.lastReason(), QStringLiteral("profile_changed_high"));
+    VH_CO_COMPARE(p.rig.starts.constLast()["config"].value("width", 0), 1792);
+    VH_CO_COMPARE(p.rig.starts.constLast()["config"].value("height", 0), 1008);
+    VH_CO_VERIFY(operates(p.rig, "UpdateDevice").isEmpty());
+}
+
+// A start the player cannot take: the reason in the user's language, the dialog, Retry.
+QCoro::Task<> failedStart()
+{
+    VH_CO_VERIFY(S::activate(QStringLiteral("en")));
+    PageRig p(kHost, nextPort());
+    VH_CO_VERIFY(p.open()); // no WebSocket
+    const bool failed = co_await waitUntil([&] { return p.page && p.page->phaseName() == QLatin1String("error"); });
+    VH_CO_VERIFY(failed);
+    VH_CO_COMPARE(p.page->_errorMessage, std::optional<QString>(QStringLiteral("设备未连接，请先在主页面连接设备")));
+    auto *text = p.page->findChild<QLabel *>(QStringLiteral("remote-status-text"));
+    VH_CO_COMPARE(text->text(), QStringLiteral("Device not connected. Please connect the device on the home page first"));
+    const bool dialog = co_await waitUntil([&] { return p.window->findChild<QWidget *>(QStringLiteral("remote-troubleshooting-dialog")) != nullptr; });
+    VH_CO_VERIFY(dialog);
+    auto *info = p.window->findChild<QLabel *>(QStringLiteral("remote-troubleshooting-error"));
+    VH_CO_COMPARE(info->text(), QStringLiteral("Error info: Device not connected. Please connect the device on the home page first"));
+    // Retry once the player is reachable.
+    const bool ws = co_await p.rig.connectWebSocket();
+    VH_CO_VERIFY(ws);
+    auto *retry = p.window->findChild<QAbstractButton *>(QStringLiteral("remote-troubleshooting-retry"));
+    retry->click();
+    const bool again = co_await waitUntil([&] { return p.rig.starts.size() == 1; });
+    VH_CO_VERIFY(again);
+}
+
+// The ramp on an injected frame clock: 14 dB a second while the press is above the level.
+QCoro::Task<> volumeRamp()
+{
+    PageRig p(kHost, nextPort());
+    VH_CO_VERIFY(p.open());
+    RemoteControlScreen &page = *p.page;
+    page._minVolume = -64;
+    page._maxVolume = 0;
+    page._currentVolume = -40;
+    page._handleVolumePointerDown(QPointF(20, 0)); // the top of the track
+    VH_CO_COMPARE(page._volumePressPreview, std::optional<double>(0));
+    for (qint64 t = 0; t <= 1000; t += 16)
+        page._handleVolumeRampTick(t);
+    page._handleVolumeRampTick(1000);
+    VH_CO_VERIFY(std::abs(page._currentVolume - (-26.0)) < 0.5);
+    page._handleVolumePointerUp(QPointF(20, 0));
+    VH_CO_VERIFY(std::abs(page._currentVolume - (-26.0)) < 0.5); // released where the ramp got to
+    // Below the level: at once, no ramp.
+    page._handleVolumePointerDown(QPointF(20, 173));
+    VH_CO_COMPARE(page._currentVolume, -64.0);
+    VH_CO_COMPARE(page._volumeRampTarget, std::nullopt);
+    page._handleVolumePointerUp(QPointF(20, 173));
+    // 7 px is not a drag, 8 px is.
+    page._currentVolume = -32;
+    page._handleVolumePointerDown(QPointF(20, 100));
+    page._handleVolumePointerMove(QPointF(20, 107));
+    VH_CO_VERIFY(!page._isDraggingVolume);
+    page._handleVolumePointerMove(QPointF(20, 108));
+    VH_CO_VERIFY(page._isDraggingVolume);
+    page._handleVolumePointerUp(QPointF(20, 108));
+    // The steps stop at the ends.
+    page._currentVolume = 0;
+    page._adjustVolumeBy(1);
+    VH_CO_COMPARE(page._currentVolume, 0.0);
+    page._currentVolume = -64;
+    page._adjustVolumeBy(-1);
+    VH_CO_COMPARE(page._currentVolume, -64.0);
+    page._adjustVolumeBy(1);
+    VH_CO_COMPARE(page._currentVolume, -63.0);
+}
+
+} // namespace
+
+class RemoteControlScreenTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsAndOperatesTest() { vhtest::runCoro(startsAndOperates, vhtest::waitBudget(40000)); }
+    void touchOverBarsTest() { vhtest::runCoro(touchOverBars, vhtest::waitBudget(30000)); }
+    void atomicProfilesTest() { vhtest::runCoro(atomicProfiles, vhtest::waitBudget(30000)); }
+    void failedStartTest() { vhtest::runCoro(failedStart, vhtest::waitBudget(30000)); }
+    void volumeRampTest() { vhtest::runCoro(volumeRamp, vhtest::waitBudget(20000)); }
+};
+
+VH_TEST_CLASS(RemoteControlScreenTest)
+
+#include "remote_control_screen_test.moc"
