@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 559);
+        QCOMPARE(entries.size(), 565);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 537);
+        QCOMPARE(english.size(), 543);
     }
 
     void translate_data()
@@ -54,6 +54,11 @@ private Q_SLOTS:
         QTest::newRow("recursive unknown") << u(u"播放失败: 某某") << u(u"Play failed: 某某");
         QTest::newRow("remote screen start failure") << u(u"WebRTC连接启动失败: WebRTC启动失败：服务端响应失败或超时")
                                                      << u"WebRTC connection failed to start: WebRTC start failed: the device did not respond or timed out"_qs;
+        QTest::newRow("remote quality words") << u(u"同屏质量：流畅") << u"Mirroring quality: smooth"_qs;
+        QTest::newRow("remote quality jitter") << u(u"抖动 18ms") << u"Jitter 18 ms"_qs;
+        QTest::newRow("remote quality drops") << u(u"丢帧 +0") << u"Dropped frames +0"_qs;
+        QTest::newRow("remote landscape") << u(u"横屏布局未就绪，请重新进入同屏")
+                                          << u"Landscape layout not ready. Please open screen mirroring again"_qs;
         QTest::newRow("http exception") << u(u"HttpException: 连接失败") << u"Network error: Connection Failed"_qs;
         QTest::newRow("format exception") << u(u"FormatException: 某某") << u(u"Configuration error: 某某");
         QTest::newRow("connecting") << u(u"正在连接到 客厅音箱...") << u(u"Connecting to 客厅音箱...");
@@ -190,7 +195,7 @@ private Q_SLOTS:
             QCOMPARE(value.trimmed(), value);
         }
         const auto &patterns = hardcodedTranslationPatterns();
-        QCOMPARE(patterns.size(), 80);
+        QCOMPARE(patterns.size(), 83);
         QCOMPARE(table.templates.size(), patterns.size());
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const auto &[form, templ] = table.templates.at(i);

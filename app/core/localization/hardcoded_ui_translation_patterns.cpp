@@ -86,5 +86,8 @@ std::string_view hardcodedTranslationPatternData()
 ^TimeoutException:\\ Device\\ firmware\\ check\\ timed\\ out\\ \\(timeout:\\ (.+?)\\)$	TimeoutException: Device firmware check timed out (timeout: {arg1})
 ^WebRTC\\ initialization\\ failed:\\ (.+?)$	WebRTC initialization failed: {arg1}
 ^WebRTC\\ connection\\ failed\\ to\\ start:\\ (.+?)$	WebRTC connection failed to start: {arg1}
+^Jitter\\ (.+?)\\ ms$	Jitter {arg1} ms
+^Dropped\\ frames\\ \\+(.+?)$	Dropped frames +{arg1}
+^Stutters\\ \\+(.+?)$	Stutters +{arg1}
 )~~";
 }
