@@ -14,6 +14,7 @@
 #include "providers/theme_provider.h"
 
 #include "device_simulator.h"
+#include "storage_bench_rig.h"
 #include "sim_cd_routes.h"
 
 #include <QtCore/QElapsedTimer>
@@ -29,55 +30,13 @@
 
 namespace {
 
+using storagebench::Rig;
+using storagebench::waitUntil;
+
 const QString kHost = QStringLiteral("127.0.172.6");
 const QString kSn = QStringLiteral("CD-BENCH-1");
 constexpr qint64 kWindowMs = 120000;
 
-bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-struct Rig {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    WebSocketService ws;
-    ThemeProvider theme;
-    std::unique_ptr<MdnsDeviceProvider> mdns;
-    MusicProvider music{nullptr, &ws};
-    Navigator *root = nullptr;
-
-    Rig()
-    {
-        ws.setAutoReconnectEnabled(false);
-        MdnsDeviceProvider::Services services;
-        services.webSocket = &ws;
-        services.localAddressFor = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("127.0.0.1"); };
-        mdns = std::make_unique<MdnsDeviceProvider>(services);
-        for (QObject *o : std::initializer_list<QObject *>{&theme, mdns.get(), &music})
-            AppScope::publish(window.get(), o);
-        window->resize(402, 760);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        root = new Navigator(window.get());
-        layout->addWidget(root);
-        window->show();
-    }
-    bool connect()
-    {
-        ServiceInfo d{.name = QStringLiteral("CD Bench"), .hostName = kHost, .address = kHost, .port = 5000};
-        d.sn = kSn;
-        std::optional<bool> ok;
-        QCoro::connect(mdns->connectToDevice(d), window.get(), [&ok](bool r) { ok = r; });
-        return waitUntil([&ok] { return ok.has_value(); }, 10000) && *ok;
-    }
-};
 
 void runPace(benchmark::State &state, const QString &discState, bool metadataPending, int goal)
 {
@@ -91,7 +50,7 @@ void runPace(benchmark::State &state, const QString &discState, bool metadataPen
         return;
     }
     Rig rig;
-    if (!rig.connect()) {
+    if (!rig.connect(QStringLiteral("CD Bench"), kHost, kSn)) {
         state.SkipWithError("the app did not connect to the simulated player");
         return;
     }

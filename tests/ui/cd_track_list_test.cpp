@@ -13,6 +13,8 @@
 
 #include <QtWidgets/QAbstractButton>
 
+#include <QCoro/QCoroSignal>
+
 using namespace librarytest;
 
 namespace {
@@ -59,6 +61,13 @@ class CdTrackListTest : public QObject {
         services.lifecycle = &o.lifecycle;
         o.screen = o.rig.push<CdTrackListScreen>([services] { return new CdTrackListScreen(services); });
         co_return o.screen && co_await waitFor([this, &o, firstPolls] { return polls() >= firstPolls && !o.screen->isLoadInFlight(); }, 8000);
+    }
+
+    // Waits for the answer to the play request just sent.
+    static QCoro::Task<bool> playAnswered(CdTrackListScreen *screen)
+    {
+        const auto answered = co_await qCoro(screen, &CdTrackListScreen::playAnswered, std::chrono::milliseconds(vhtest::waitBudget(8000)));
+        co_return answered.has_value();
     }
 
     // One poll as the poll timer would run it, answered.
@@ -171,8 +180,8 @@ class CdTrackListTest : public QObject {
         o.screen = o.rig.push<CdTrackListScreen>([services] { return new CdTrackListScreen(services); });
         VH_CO_VERIFY(o.screen);
         VH_CO_VERIFY(co_await waitFor([this] { return script().heldPolls.size() == 1; }));
-        co_await o.screen->_load(true);
-        co_await o.screen->_load(false);
+        o.screen->_load(true);
+        o.screen->_load(false);
         VH_CO_COMPARE(polls(), 1);
         script().releaseHeldPolls();
         VH_CO_VERIFY(co_await waitFor([this] { return script().heldPolls.size() == 1; }));
@@ -204,10 +213,10 @@ class CdTrackListTest : public QObject {
         const QList<CurrentCdTrack> tracks = o.screen->model()->tracks();
         VH_CO_COMPARE(tracks.size(), qsizetype(3));
         // A second tap while the first play is pending sends nothing.
-        QCoro::Task<> first = o.screen->_playTrack(tracks[1]);
+        o.screen->_playTrack(tracks[1]);
         VH_CO_COMPARE(o.screen->pendingTrack(), std::optional<qint64>(2));
-        co_await o.screen->_playTrack(tracks[2]);
-        co_await std::move(first);
+        o.screen->_playTrack(tracks[2]);
+        VH_CO_VERIFY(co_await playAnswered(o.screen));
         VH_CO_COMPARE(plays(), 1);
         VH_CO_COMPARE(o.screen->pendingTrack(), std::optional<qint64>(2));
         VH_CO_VERIFY(o.screen->confirmationTimerActive());
@@ -230,7 +239,8 @@ class CdTrackListTest : public QObject {
 
         // Without a media id an accepted play ends with the preparing message after 18 s.
         script().reportMediaId = false;
-        co_await o.screen->_playTrack(tracks[0]);
+        o.screen->_playTrack(tracks[0]);
+        VH_CO_VERIFY(co_await playAnswered(o.screen));
         VH_CO_VERIFY(co_await syncNowPlaying(o));
         VH_CO_COMPARE(o.screen->playingTrack(), std::optional<qint64>());
         VH_CO_VERIFY(o.screen->confirmationTimerActive());
@@ -254,7 +264,8 @@ class CdTrackListTest : public QObject {
         else
             script().refusePlayReason = reason;
         const int before = polls();
-        co_await o.screen->_playTrack(o.screen->model()->tracks().first());
+        o.screen->_playTrack(o.screen->model()->tracks().first());
+        VH_CO_VERIFY(co_await playAnswered(o.screen));
         VH_CO_COMPARE(o.screen->pendingTrack(), std::optional<qint64>());
         VH_CO_VERIFY2(snackBars(o.rig.window.get()).contains(texts.value(reason)), qPrintable(snackBars(o.rig.window.get()).join(u'|')));
         if (reloads) {
@@ -270,7 +281,8 @@ class CdTrackListTest : public QObject {
         bare.tracks = o.screen->model()->tracks();
         o.screen->_applyPayload(bare);
         const int sent = plays();
-        co_await o.screen->_playTrack(bare.tracks.first());
+        o.screen->_playTrack(bare.tracks.first());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
         VH_CO_COMPARE(plays(), sent);
     }
 

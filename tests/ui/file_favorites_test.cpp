@@ -120,6 +120,9 @@ class FileFavoritesTest : public QObject {
         co_await screen->_load();
         screen->_open(screen->favorites().first());
         VH_CO_VERIFY(co_await waitFor([&rig] { return qobject_cast<FileFavoriteBrowseScreen *>(rig.root->currentRoute()->page()); }));
+        // The browser's first page is answered here, not in the next case's request record.
+        auto *browser = qobject_cast<FileFavoriteBrowseScreen *>(rig.root->currentRoute()->page());
+        VH_CO_VERIFY(co_await waitFor([browser] { return browser->shownView() != FileFavoriteBrowseScreen::View::loading; }));
     }
 
     QCoro::Task<> pagingBody()
@@ -134,9 +137,10 @@ class FileFavoritesTest : public QObject {
         VH_CO_COMPARE(names(screen->folders()), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         VH_CO_COMPARE(names(screen->files()), (QStringList{QStringLiteral("1.flac"), QStringLiteral("2.MP3"), QStringLiteral("notes.txt")}));
         VH_CO_VERIFY(!screen->footerShown());
-        const int settled = browses();
+        // One request per page: the first, then the cursors "2" and "4".
+        VH_CO_COMPARE(browses(), 3);
         co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-        VH_CO_COMPARE(browses(), settled);
+        VH_CO_COMPARE(browses(), 3);
         const nlohmann::ordered_json first = nlohmann::ordered_json::parse(m_sim->requests(QStringLiteral("/server/favorites/browse")).first().body.toStdString());
         VH_CO_COMPARE(first.value("limit", 0), 100);
         VH_CO_VERIFY(!first.contains("cursor") && !first.contains("nodeRef"));

@@ -8,6 +8,7 @@
 
 #include "sim_storage_routes.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QAbstractButton>
 
 namespace {
@@ -118,15 +119,51 @@ private Q_SLOTS:
         QCOMPARE(browser->breadcrumb().last().path, QStringLiteral("/storage/usb1"));
     }
 
-    void favouritesNeedTheFeatureFlag()
+    // The favourites entry opens the favourites only where the player's capability record holds
+    // "httpFileFavoritesV1"; elsewhere it says why, and a failed probe asks to try again.
+    void favouritesFollowTheCapabilities_data()
     {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QStringList>("features");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("toast");
+        const QString unsupported = S::of().fileFavoritesBrowseUnsupported();
+        QTest::newRow("flag set") << int(devicesim::CapabilityProfile::V2) << QStringList{"httpFileFavoritesV1"} << 0 << true << QString();
+        QTest::newRow("flag missing") << int(devicesim::CapabilityProfile::V2) << QStringList{"httpNowPlayingV2"} << 0 << false << unsupported;
+        QTest::newRow("record without flags") << int(devicesim::CapabilityProfile::Legacy) << QStringList{"httpFileFavoritesV1"} << 0
+                                              << false << unsupported;
+        QTest::newRow("endpoint missing (404)") << int(devicesim::CapabilityProfile::None) << QStringList{} << 0 << false << unsupported;
+        QTest::newRow("probe failed (500)") << int(devicesim::CapabilityProfile::V2) << QStringList{"httpFileFavoritesV1"} << 500 << false
+                                            << S::of().fileFavoritesCapabilityCheckFailed();
+    }
+    void favouritesFollowTheCapabilities()
+    {
+        QFETCH(int, profile);
+        QFETCH(QStringList, features);
+        QFETCH(int, status);
+        QFETCH(bool, opens);
+        QFETCH(QString, toast);
+        t.rig.sim->setProfile(devicesim::CapabilityProfile(profile));
+        t.rig.sim->setFeatures(features);
+        auto restore = qScopeGuard([this] {
+            t.rig.sim->setProfile(devicesim::CapabilityProfile::V2);
+            t.rig.sim->setFeatures({});
+            t.rig.sim->http().clearFaults();
+        });
+        if (status)
+            t.rig.sim->setFault(QStringLiteral("/service/capabilities"), devicesim::Fault::withStatus(status));
         t.openWindow();
         auto *hub = t.push<FileStorageListScreen>([] { return new FileStorageListScreen; });
+        QVERIFY(hub);
         QTRY_VERIFY_WITH_TIMEOUT(!hub->isLoading(), vhtest::waitBudget(5000));
-        // The simulated player's capability record has no "httpFileFavoritesV1".
         QVERIFY(finish(hub->_openFavorites(), hub));
-        QVERIFY(t.waitToast(S::of(hub).fileFavoritesBrowseUnsupported()));
-        QCOMPARE(favoritesOpened, 0);
+        QCOMPARE(favoritesOpened, opens ? 1 : 0);
+        if (!toast.isEmpty())
+            QVERIFY2(t.waitToast(toast), qPrintable(t.toasts().join(u'|')));
+        else
+            QVERIFY(t.toasts().isEmpty());
+        QVERIFY(!t.requests(QStringLiteral("/service/capabilities")).isEmpty());
     }
 
     void volumeRowsAndIcons()

@@ -39,7 +39,7 @@ MainTabView *shellOf(MyApp *app)
 } // namespace
 
 // The files as the demo shows them: from the Home tab's Files shortcut to the storage hub, into a
-// USB drive to play a song, then to the list of network servers.
+// USB drive to play a song, then to the list of network servers and into a share.
 class StorageDemoTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
@@ -105,6 +105,23 @@ class StorageDemoTest : public QObject {
         }, 8s));
         co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_servers.png"))));
+
+        // A share that lets guests in opens at once on its listing.
+        int share = -1;
+        for (int i = 0; i < servers->servers().size(); ++i)
+            if (servers->servers().at(i).servername == QLatin1String("Media box"))
+                share = i;
+        VH_CO_VERIFY(share >= 0);
+        servers->_openServer(share);
+        ServerFileBrowserScreen *browser = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            browser = rig.window->findChild<ServerFileBrowserScreen *>();
+            return browser && browser->isVisible() && !browser->isLoading() && !browser->folders().isEmpty()
+                && browser->body()->view() == StorageBodyStack::View::content;
+        }, 8s));
+        VH_CO_COMPARE(browser->folders().first().name, QStringLiteral("music"));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("storage_demo_share.png"))));
     }
 
 private Q_SLOTS:

@@ -6,11 +6,19 @@
 #include "presentation/screens/storage/cloud_storage_browse_screen.h"
 #include "presentation/screens/storage/file_favorite_browse_screen.h"
 #include "presentation/screens/storage/file_favorites_screen.h"
+#include "presentation/screens/storage/file_storage_list_screen.h"
+#include "presentation/screens/storage/local_storage_browse_screen.h"
+#include "presentation/screens/storage/server_credentials_dialog.h"
+#include "presentation/screens/storage/server_file_browser_screen.h"
+#include "presentation/screens/storage/server_list_screen.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "support/test_support.h"
 
 #include "sim_cd_routes.h"
 #include "sim_storage_routes.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QLineEdit>
 
 using namespace librarytest;
 
@@ -169,14 +177,20 @@ private Q_SLOTS:
                                      vhtest::waitBudget(5000));
             if (QLatin1String(state) == QLatin1String("ready")) {
                 QTRY_VERIFY_WITH_TIMEOUT(screen->isShowingList(), vhtest::waitBudget(5000));
+                QSignalSpy answered(screen, &CdTrackListScreen::playAnswered);
+                screen->_playTrack(screen->model()->tracks().at(1));
+                QTRY_VERIFY_WITH_TIMEOUT(answered.size() == 1, vhtest::waitBudget(5000));
                 vhtest::runCoro([&]() -> QCoro::Task<> {
-                    co_await screen->_playTrack(screen->model()->tracks().at(1));
                     rig.music.configureHttpNowPlayingV2(true);
                     const std::optional<NowPlayingSnapshot> snapshot = co_await ApiService::instance().getNowPlayingV2(kHost);
-                    if (snapshot)
+                    if (snapshot) {
                         rig.music.applyNowPlayingV2Contract(*snapshot);
+                        // The playing flag comes with the same poll, as the app's own poll sets it.
+                        rig.music.setPlayingState(snapshot->isPlaying);
+                    }
                 });
-                QTRY_VERIFY_WITH_TIMEOUT(screen->playingTrack() == std::optional<qint64>(2), vhtest::waitBudget(3000));
+                QTRY_VERIFY_WITH_TIMEOUT(screen->playingTrack() == std::optional<qint64>(2) && !screen->pendingTrack(),
+                                         vhtest::waitBudget(3000));
             }
             QTest::qWait(60);
             save(rig.window.get(), QStringLiteral("cd_") + QString::fromLatin1(state) + suffix);
@@ -185,6 +199,100 @@ private Q_SLOTS:
     }
 };
 
+
+// The storage hub, a volume with a playing file, the network servers with the sign-in dialog
+// open, and a share's folder, in three themes and in English, Chinese and Arabic.
+class StorageHubScreenshotsTest : public QObject {
+    Q_OBJECT
+    const QString kHost = QStringLiteral("127.0.172.7");
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    static int rowNamed(const StorageFileListView *list, const QString &name)
+    {
+        const QList<StorageFileRow> &rows = list->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).name == name)
+                return i;
+        return -1;
+    }
+    static int serverNamed(const ServerListScreen *page, const QString &name)
+    {
+        for (int i = 0; i < page->servers().size(); ++i)
+            if (page->servers().at(i).servername == name)
+                return i;
+        return -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_sim = startSim(kHost, 0, QStringLiteral("SHOT-HUB")); }
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        S::activate(QStringLiteral("en"));
+    }
+
+    void shots_data() { addShotRows(); }
+    void shots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, theme);
+        QVERIFY(S::activate(language));
+        const QString suffix = suffixOf(language, theme);
+        m_sim->storage() = devicesim::SimStorage();
+        LibraryRig rig(AppTheme(theme), QSize(402, 800));
+        QVERIFY(connectRig(rig, kHost, QStringLiteral("SHOT-HUB"), language));
+
+        auto *hub = rig.push<FileStorageListScreen>([] { return new FileStorageListScreen; });
+        QVERIFY(hub);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub->isLoading() && !hub->storages().isEmpty(), vhtest::waitBudget(5000));
+        QTest::qWait(30);
+        save(rig.window.get(), QStringLiteral("storage_hub") + suffix);
+
+        // The USB drive, its music file marked as just played.
+        hub->_openStorage(1);
+        auto *volume = waitForTop<LocalStorageBrowseScreen>(rig);
+        QVERIFY(volume);
+        QTRY_VERIFY_WITH_TIMEOUT(!volume->isLoading() && volume->body()->view() == StorageBodyStack::View::content, vhtest::waitBudget(5000));
+        const int song = rowNamed(volume->list(), QStringLiteral("Top Track.MP3"));
+        QVERIFY(song >= 0);
+        volume->tapRow(song);
+        QTRY_VERIFY_WITH_TIMEOUT(volume->list()->model()->isHighlighted(song), vhtest::waitBudget(5000));
+        QTest::qWait(30);
+        save(rig.window.get(), QStringLiteral("volume_browser") + suffix);
+        rig.root->pop();
+        QVERIFY(waitForTop<FileStorageListScreen>(rig));
+
+        // The network servers, then the sign-in of the share that asks for one.
+        hub->_openServers();
+        auto *servers = waitForTop<ServerListScreen>(rig);
+        QVERIFY(servers);
+        QTRY_VERIFY_WITH_TIMEOUT(!servers->isLoading() && !servers->servers().isEmpty(), vhtest::waitBudget(5000));
+        QTest::qWait(30);
+        save(rig.window.get(), QStringLiteral("server_list") + suffix);
+        servers->_openServer(serverNamed(servers, QStringLiteral("Study NAS")));
+        QTRY_VERIFY_WITH_TIMEOUT(servers->openDialog() && servers->openDialog()->isVisible(), vhtest::waitBudget(3000));
+        QPointer<ServerCredentialsDialog> dialog = servers->openDialog();
+        dialog->accountField()->setText(QStringLiteral("music"));
+        dialog->passwordField()->setText(QStringLiteral("secret"));
+        QTest::qWait(250);
+        save(rig.window.get(), QStringLiteral("server_sign_in") + suffix);
+        dialog->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!servers->openDialog(), vhtest::waitBudget(3000));
+
+        // The share that lets guests in, one folder down.
+        servers->_openServer(serverNamed(servers, QStringLiteral("Media box")));
+        auto *browser = waitForTop<ServerFileBrowserScreen>(rig);
+        QVERIFY(browser);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading() && !browser->folders().isEmpty(), vhtest::waitBudget(5000));
+        bool shown = false;
+        vhtest::runCoro([&]() -> QCoro::Task<> { shown = co_await browser->_navigateToFolder(browser->folders().first()); });
+        QVERIFY(shown);
+        QTest::qWait(30);
+        save(rig.window.get(), QStringLiteral("server_browser") + suffix);
+    }
+};
+
 VH_TEST_CLASS(FileBrowsersScreenshotsTest)
 VH_TEST_CLASS(CdScreenshotsTest)
+VH_TEST_CLASS(StorageHubScreenshotsTest)
 #include "storage_pages_screenshots_test.moc"

@@ -5,6 +5,7 @@
 #include "presentation/screens/storage/server_file_browser_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 
 #include "data/api_log_capture.h"
 #include "sim_storage_routes.h"
@@ -54,6 +55,14 @@ class StorageServersTest : public QObject {
     {
         QTest::qWaitFor([page] { return page->openDialog() && !page->openDialog()->isHidden(); }, vhtest::waitBudget(3000));
         return page->openDialog();
+    }
+    // The colour a snack bar with this text was given; invalid for the kit's own.
+    QColor snackBackground(const QString &text) const
+    {
+        for (const SnackBar *bar : t.rig.window->findChildren<SnackBar *>())
+            if (bar->message() == text)
+                return bar->property("background").value<QColor>();
+        return QColor();
     }
     ServerFileBrowserScreen *openBrowser(const QString &address, const QString &name, const QString &type)
     {
@@ -130,6 +139,7 @@ private Q_SLOTS:
         dialog->passwordField()->setText(QStringLiteral("wrong-one"));
         dialog->submitButton()->click();
         QVERIFY(t.waitSnack(QStringLiteral("用户名或密码错误")));
+        QCOMPARE(snackBackground(QStringLiteral("用户名或密码错误")), QColor::fromRgb(0x42, 0x42, 0x42));
         QTRY_VERIFY_WITH_TIMEOUT(!page->openDialog(), vhtest::waitBudget(3000));
         QCOMPARE(t.topName(), QStringLiteral("serverListScreen"));
 
@@ -198,6 +208,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(closed.isCompleted(), vhtest::waitBudget(5000));
         QCOMPARE(closed.result(), QVariant(true));
         QVERIFY(t.waitTop(QStringLiteral("opener")));
+        // The player's answer on a green bar.
+        const QStringList answers = t.snacks();
+        QVERIFY(!answers.isEmpty());
+        const QColor green = snackBackground(answers.last());
+        QVERIFY2(green.isValid() && green.green() > green.red() && green.green() > green.blue(), qPrintable(green.name()));
         const devicesim::RecordedRequest sent = t.requests(QStringLiteral("/server/add/folder")).last();
         QCOMPARE(sent.queryValue(QStringLiteral("folder_ip")), QStringLiteral("192.168.1.40"));
         QCOMPARE(sent.queryValue(QStringLiteral("folder_name")), QStringLiteral("Attic"));
@@ -229,6 +244,32 @@ private Q_SLOTS:
         QVERIFY(!page->currentFolder());
         QVERIFY(page->locationStack().isEmpty());
         QCOMPARE(page->title(), QStringLiteral("Media box"));
+    }
+
+    // The system back request inside a server climbs one level; at the server's top it closes.
+    void systemBackClimbsThenCloses()
+    {
+        t.openWindow();
+        ServerFileBrowserScreen::open(t.root->currentRoute()->page(), QStringLiteral("192.168.1.30"), QStringLiteral("Media box"),
+                                      QStringLiteral("NFS"));
+        QVERIFY(t.waitTop(QStringLiteral("serverFileBrowserScreen")));
+        auto *page = qobject_cast<ServerFileBrowserScreen *>(t.root->currentRoute()->page());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->folders().isEmpty(), vhtest::waitBudget(5000));
+        QVERIFY(openFolder(page, QStringLiteral("music")));
+        QVERIFY(openFolder(page, QStringLiteral("Albums")));
+        QCOMPARE(page->locationStack().size(), 2);
+        QVERIFY(t.root->maybePop());
+        QTRY_VERIFY_WITH_TIMEOUT(page->locationStack().size() == 1 && !page->isLoading(), vhtest::waitBudget(5000));
+        QCOMPARE(page->title(), QStringLiteral("music"));
+        QCOMPARE(t.topName(), QStringLiteral("serverFileBrowserScreen"));
+        // Backspace climbs the same way.
+        page->list()->view()->setFocus();
+        QTest::keyClick(page->list()->view(), Qt::Key_Backspace);
+        QTRY_VERIFY_WITH_TIMEOUT(page->locationStack().isEmpty() && !page->isLoading(), vhtest::waitBudget(5000));
+        QCOMPARE(page->title(), QStringLiteral("Media box"));
+        QVERIFY(t.root->maybePop());
+        QVERIFY(t.waitTop(QStringLiteral("belowPage")));
     }
 
     void emptyDirectListingFallsBackToGoBack()

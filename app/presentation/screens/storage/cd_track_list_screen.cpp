@@ -85,7 +85,7 @@ public:
             QTimer::singleShot(40, const_cast<QWidget *>(view), qOverload<>(&QWidget::update));
         }
         const QRect text = mirrored(QRect(r.left() + 88, r.top() + 8, r.width() - 96, r.height() - 16));
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         QFont titleFont = p.bodyFont();
         painter->setFont(titleFont);
         painter->setPen(playing || pending ? PlayerPalette().accent : p.primaryText);
@@ -210,7 +210,7 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
     message->addWidget(m_messageLabel);
     auto *retry = new AppButton(s.retry(), AppButton::Kind::primary, m_messageView);
     retry->setObjectName(QStringLiteral("cdRetry"));
-    connect(retry, &QAbstractButton::clicked, this, [this] { _startLoad(true); });
+    connect(retry, &QAbstractButton::clicked, this, [this] { _load(true); });
     message->addWidget(retry, 0, Qt::AlignHCenter);
     message->addStretch(2);
     m_stack->addWidget(m_messageView);
@@ -224,7 +224,7 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
     m_list->setListMargins(16, 8, 16, 0);
     auto play = [this](int row) {
         if (row >= 0 && row < m_model->tracks().size())
-            QCoro::connect(_playTrack(m_model->tracks().at(row)), this, [] {});
+            _playTrack(m_model->tracks().at(row));
     };
     connect(m_list, &SmoothListView::activatedRow, this, play);
     connect(m_list, &QAbstractItemView::clicked, this, [play](const QModelIndex &index) { play(index.row()); });
@@ -232,7 +232,7 @@ CdTrackListScreen::CdTrackListScreen(Services services, QWidget *parent)
     bodyLayout()->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
-        _startLoad(true);
+        _load(true);
         m_pull->setRefreshing(false);
     });
 
@@ -307,13 +307,15 @@ void CdTrackListScreen::showEvent(QShowEvent *event)
     _bindScope();
     if (!m_started) {
         m_started = true;
-        _startLoad(true);
+        _load(true);
     }
 }
 
 void CdTrackListScreen::insetsChanged()
 {
+    // The list view's bottom inset replaces all of its margins: the sides and top go back on.
     m_list->setBottomInset(listBottomInset());
+    m_list->setListMargins(16, 8, 16, listBottomInset());
 }
 
 void CdTrackListScreen::_bindScope()
@@ -372,7 +374,7 @@ void CdTrackListScreen::_setVisibleForPolling(bool visible)
         return;
     }
     if (m_started)
-        _startLoad(false);
+        _load(false);
 }
 
 void CdTrackListScreen::_onLifecycle(AppLifecycleState state)
@@ -386,7 +388,7 @@ void CdTrackListScreen::_onLifecycle(AppLifecycleState state)
         return;
     }
     if (m_visible && m_started)
-        _startLoad(false);
+        _load(false);
 }
 
 bool CdTrackListScreen::_canPoll() const
@@ -394,23 +396,22 @@ bool CdTrackListScreen::_canPoll() const
     return !m_closing && m_resumed && m_visible;
 }
 
-void CdTrackListScreen::_startLoad(bool resetPollingCycle)
-{
-    QCoro::connect(_load(resetPollingCycle), this, [] {});
-}
-
-QCoro::Task<> CdTrackListScreen::_load(bool resetPollingCycle)
+void CdTrackListScreen::_load(bool resetPollingCycle)
 {
     m_pollTimer->stop();
     if (!_canPoll())
-        co_return;
+        return;
     if (m_inFlight) {
         // Calls made meanwhile collapse into one follow-up load.
         m_reloadQueued = true;
         if (resetPollingCycle)
             m_queuedReset = true;
-        co_return;
+        return;
     }
+    // This load stands for any follow-up still waiting.
+    resetPollingCycle = resetPollingCycle || m_queuedReset;
+    m_reloadQueued = false;
+    m_queuedReset = false;
     if (resetPollingCycle) {
         m_readingDeadline = _now() + kReadingTimeoutMs;
         _armReadingTimeout();
@@ -422,21 +423,27 @@ QCoro::Task<> CdTrackListScreen::_load(bool resetPollingCycle)
     }
     m_inFlight = true;
     const int generation = ++m_loadGeneration;
-    QPointer<CdTrackListScreen> self(this);
-    const CurrentCdTracksResponse reply = co_await ApiService::instance().getCurrentCdTracks();
-    if (!self || self->m_closing)
-        co_return;
-    if (generation == m_loadGeneration) {
-        const bool ok = reply.code == 1 || reply.code == 200;
-        _applyPayload(ok ? reply.data : _errorPayload(reply.message));
-        m_inFlight = false;
-    }
+    // The answer is taken only while this page lives; the request itself holds nothing of it.
+    QCoro::connect(ApiService::instance().getCurrentCdTracks(), this,
+                   [this, generation](CurrentCdTracksResponse reply) { _finishLoad(generation, std::move(reply)); });
+}
+
+void CdTrackListScreen::_finishLoad(int generation, CurrentCdTracksResponse reply)
+{
+    if (m_closing || generation != m_loadGeneration)
+        return;
+    m_inFlight = false;
+    const bool ok = reply.code == 1 || reply.code == 200;
+    _applyPayload(ok ? std::move(reply.data) : _errorPayload(reply.message));
     if (m_reloadQueued && !m_inFlight) {
-        const bool reset = m_queuedReset;
-        m_reloadQueued = false;
-        m_queuedReset = false;
-        _startLoad(reset);
+        // The follow-up starts from the event loop, never from inside the answer being handled;
+        // a load started before then stands for it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_reloadQueued && !m_inFlight)
+                _load(false);
+        });
     }
+    Q_EMIT loadFinished();
 }
 
 void CdTrackListScreen::_applyPayload(CurrentCdPayload payload)
@@ -505,7 +512,7 @@ void CdTrackListScreen::_pollTimerFired()
 {
     m_pollTimer->stop();
     if (_canPoll())
-        _startLoad(false);
+        _load(false);
 }
 
 void CdTrackListScreen::_armReadingTimeout()
@@ -637,38 +644,41 @@ void CdTrackListScreen::_invalidatePlaybackSelection()
 
 // ---- Playing a track.
 
-QCoro::Task<> CdTrackListScreen::_playTrack(CurrentCdTrack track)
+void CdTrackListScreen::_playTrack(const CurrentCdTrack &track)
 {
     if (m_pendingTrack)
-        co_return;
+        return;
     const QString disc = m_payload.discId.value_or(QString()).trimmed();
     if (disc.isEmpty()) {
         _showPlayFailure();
-        co_return;
+        return;
     }
     const int generation = ++m_playGeneration;
     m_pendingTrack = track.trackNumber;
     m_model->refreshMarks();
-    QPointer<CdTrackListScreen> self(this);
-    const CurrentCdPlayResponse answer = co_await ApiService::instance().playCurrentCdTrack(disc, track.trackNumber);
-    if (!self || self->m_closing || generation != self->m_playGeneration)
-        co_return;
+    QCoro::connect(ApiService::instance().playCurrentCdTrack(disc, track.trackNumber), this,
+                   [this, generation, disc](CurrentCdPlayResponse answer) { _finishPlay(generation, disc, std::move(answer)); });
+}
+
+void CdTrackListScreen::_finishPlay(int generation, const QString &disc, CurrentCdPlayResponse answer)
+{
+    if (m_closing || generation != m_playGeneration)
+        return;
     if ((answer.code != 1 && answer.code != 200) || !answer.data.accepted) {
         m_pendingTrack.reset();
         m_model->refreshMarks();
         _handlePlayRejected(answer.data.reason);
-        co_return;
-    }
-    const QString answered = _normalizeDiscId(answer.data.discId);
-    if (!answered.isEmpty() && answered != _normalizeDiscId(disc)) {
+    } else if (const QString answered = _normalizeDiscId(answer.data.discId);
+               !answered.isEmpty() && answered != _normalizeDiscId(disc)) {
         m_pendingTrack.reset();
         m_model->refreshMarks();
         _handlePlayRejected(QStringLiteral("disc_changed"));
-        co_return;
+    } else {
+        _syncPlaybackSelection(true);
+        if (m_pendingTrack)
+            m_confirmationTimer->start(kConfirmationTimeoutMs);
     }
-    _syncPlaybackSelection(true);
-    if (m_pendingTrack)
-        m_confirmationTimer->start(kConfirmationTimeoutMs);
+    Q_EMIT playAnswered();
 }
 
 void CdTrackListScreen::_confirmationTimerFired()
@@ -691,7 +701,7 @@ void CdTrackListScreen::_handlePlayRejected(const QString &reason)
         _invalidatePlaybackSelection();
         m_payload = _readingPayload();
         _render();
-        _startLoad(true);
+        _load(true);
     }
 }
 

@@ -6,8 +6,6 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -79,7 +77,8 @@ public:
     bool isShowingList() const;
 
     bool _canPoll() const;
-    QCoro::Task<> _load(bool resetPollingCycle = false);
+    // Asks for the disc now, or once more after the request in flight.
+    void _load(bool resetPollingCycle = false);
     void _applyPayload(CurrentCdPayload payload);
     void _scheduleNextLoad(const CurrentCdPayload &payload);
     void _armReadingTimeout();
@@ -87,7 +86,8 @@ public:
     static std::optional<_CdMediaIdentity> _parseCdMediaIdentity(const QString &mediaId);
     static QString _normalizeDiscId(const std::optional<QString> &discId);
     void _invalidatePlaybackSelection();
-    QCoro::Task<> _playTrack(CurrentCdTrack track);
+    // Plays a track; nothing while another play waits for its confirmation.
+    void _playTrack(const CurrentCdTrack &track);
     void _handlePlayRejected(const QString &reason);
     void _showPlayFailure(const std::optional<QString> &reason = std::nullopt);
     void _handlePlaybackStateChanged();
@@ -96,6 +96,11 @@ public:
     void _pollTimerFired();
     void _readingTimerFired();
     void _confirmationTimerFired();
+
+Q_SIGNALS:
+    // A disc answer was applied; a play request was answered.
+    void loadFinished();
+    void playAnswered();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -108,7 +113,8 @@ private:
     void _updateVisibility();
     void _setVisibleForPolling(bool visible);
     void _render();
-    void _startLoad(bool resetPollingCycle);
+    void _finishLoad(int generation, CurrentCdTracksResponse reply);
+    void _finishPlay(int generation, const QString &disc, CurrentCdPlayResponse answer);
     static CurrentCdPayload _readingPayload();
     static CurrentCdPayload _errorPayload(const QString &message);
 

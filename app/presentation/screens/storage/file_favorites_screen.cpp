@@ -45,8 +45,9 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect card(option.rect.left(), option.rect.top(), option.rect.width(), kCardHeight);
-        QColor fill = p.surface;
-        fill.setAlpha(option.state & QStyle::State_MouseOver ? 200 : 140);
+        // The translucent card of the storage pages, lifted on hover.
+        const QColor fill = option.state & QStyle::State_MouseOver ? p.rowHover
+                                                                   : (p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20));
         painter->setPen(Qt::NoPen);
         painter->setBrush(fill);
         painter->drawRoundedRect(card, 8, 8);
@@ -70,7 +71,7 @@ public:
         const int nameWidth = painter->fontMetrics().horizontalAdvance(name);
         const QRect nameRect = place(QRect(textLeft, card.top() + 7, nameWidth, 22));
         painter->setPen(p.primaryText);
-        painter->drawText(nameRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
+        painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
         if (badgeWidth > 0) {
             const QRect badge = place(QRect(textLeft + nameWidth + 6, card.top() + 11, badgeWidth, 14));
             painter->setBrush(QColor::fromRgba(0xFF176681));
@@ -84,8 +85,12 @@ public:
         painter->setFont(pathFont);
         painter->setPen(p.secondaryText);
         const QRect pathRect = place(QRect(textLeft, card.top() + 30, textWidth, 18));
-        painter->drawText(pathRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        // A path reads left to right in every language.
+        const Qt::LayoutDirection direction = painter->layoutDirection();
+        painter->setLayoutDirection(Qt::LeftToRight);
+        painter->drawText(pathRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                           painter->fontMetrics().elidedText(favorite.displayPath, Qt::ElideRight, textWidth));
+        painter->setLayoutDirection(direction);
         QRectF chevron = place(QRect(card.right() - 26, card.center().y() - 10, 20, 20));
         if (rtl) {
             painter->translate(chevron.center());
@@ -202,7 +207,9 @@ void FileFavoritesScreen::showEvent(QShowEvent *event)
 
 void FileFavoritesScreen::insetsChanged()
 {
+    // The list view's bottom inset replaces all of its margins: the sides and top go back on.
     m_list->setBottomInset(listBottomInset());
+    m_list->setListMargins(16, 16, 16, listBottomInset());
 }
 
 FileFavoritesScreen::View FileFavoritesScreen::shownView() const

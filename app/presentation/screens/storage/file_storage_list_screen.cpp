@@ -90,7 +90,10 @@ protected:
         if (!m_subtitle.isEmpty()) {
             painter.setFont(sub);
             painter.setPen(p.secondaryText);
+            // The space figures read left to right in every language ("12.4 GB / 32 GB").
+            painter.setLayoutDirection(Qt::LeftToRight);
             painter.drawText(QRect(x, top + tm.height() + 4, textWidth, sm.height()), lead_, sm.elidedText(m_subtitle, Qt::ElideRight, textWidth));
+            painter.setLayoutDirection(layoutDirection());
         }
         // The chevron.
         const qreal cx = rtl ? 22 : width() - 22;
@@ -118,10 +121,11 @@ FileStorageListScreen::FileStorageListScreen(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_listHost->setAutoFillBackground(false);
     m_list->setContentsMargins(16, 16, 16, 96);
     m_list->setSpacing(8);
     m_scroll->setWidget(m_listHost);
+    // Set after setWidget(), which turns background filling on for the widget it scrolls.
+    m_listHost->setAutoFillBackground(false);
     m_body = new StorageBodyStack(m_scroll, column());
     bodyLayout()->addWidget(m_body);
     m_refresh = new PullToRefresh(m_scroll);

@@ -60,9 +60,6 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QString &hint)
     field->setObjectName(name);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(40);
-    const ThemePalette p = ThemePalette::of(parent);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px; padding: 0 10px; }")
-                             .arg(p.surfaceAlt.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb)));
     return field;
 }
 
@@ -158,6 +155,26 @@ ServerCredentialsDialog::ServerCredentialsDialog(Mode mode, const QString &title
         buttons->addWidget(m_submit);
         column->addLayout(buttons);
     }
+}
+
+void ServerCredentialsDialog::showEvent(QShowEvent *event)
+{
+    applyTheme();
+    AppDialogCard::showEvent(event);
+}
+
+void ServerCredentialsDialog::applyTheme()
+{
+    const ThemePalette p = ThemePalette::of(this);
+    const QString field = QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 8px; padding: 0 10px; }")
+                              .arg(p.surfaceAlt.name(QColor::HexArgb), p.primaryText.name(QColor::HexArgb));
+    for (QLineEdit *edit : {m_address, m_account, m_password}) {
+        edit->setStyleSheet(field);
+        QPalette colours = edit->palette();
+        colours.setColor(QPalette::PlaceholderText, p.secondaryText);
+        edit->setPalette(colours);
+    }
+    m_guest->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(p.primaryText.name(QColor::HexArgb)));
 }
 
 ServerCredentialsDialog::~ServerCredentialsDialog()

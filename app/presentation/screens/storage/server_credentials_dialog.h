@@ -43,10 +43,15 @@ public:
     QCheckBox *guestBox() const { return m_guest; }
     AppButton *submitButton() const { return m_submit; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     ServerCredentialsDialog(Mode mode, const QString &title, const QString &address, const QString &serverType, Submit submit);
     void submit();
     void clearTyped();
+    // The fields take the theme of the window the dialog is shown in.
+    void applyTheme();
 
     Mode m_mode;
     Submit m_onSubmit;

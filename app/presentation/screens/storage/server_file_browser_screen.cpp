@@ -29,6 +29,21 @@ QString lastPart(const QString &value)
     return parts.isEmpty() ? value : parts.last();
 }
 
+// The route of the browser: a system back request inside the server climbs one level instead;
+// the page closes itself when there is nothing left to climb or the climb fails.
+class ServerBrowseRoute : public AppPageRoute {
+public:
+    using AppPageRoute::AppPageRoute;
+    bool willPop() override
+    {
+        auto *screen = qobject_cast<ServerFileBrowserScreen *>(page());
+        if (!screen || screen->locationStack().isEmpty())
+            return true;
+        screen->climbOrClose();
+        return false;
+    }
+};
+
 } // namespace
 
 ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, const QString &serverName, const QString &serverType,
@@ -54,7 +69,10 @@ ServerFileBrowserScreen::ServerFileBrowserScreen(const QString &serverAddress, c
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] { reloadCurrent(); });
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { reloadCurrent(); });
     auto *up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(up, &QShortcut::activated, this, [this] { QCoro::connect(_navigateBack(), this, [](bool) {}); });
+    connect(up, &QShortcut::activated, this, [this] {
+        if (!m_stack.isEmpty())
+            climbOrClose();
+    });
     updateChrome();
     m_body->showLoading();
     QPointer<ServerFileBrowserScreen> self(this);
@@ -75,9 +93,12 @@ ServerFileBrowserScreen::~ServerFileBrowserScreen()
 
 void ServerFileBrowserScreen::open(QWidget *context, const QString &serverAddress, const QString &serverName, const QString &serverType)
 {
-    AppNavigator::push(context, [=] { return new ServerFileBrowserScreen(serverAddress, serverName, serverType); },
-                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::miniPlayerOnly)
-                           .withSettings(RouteSettings{QStringLiteral("/server_file_browser"), {}}));
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator || !AppNavigator::_tryLockTransition(navigator, AppRouteMotion::standard))
+        return;
+    navigator->push(new ServerBrowseRoute([=] { return new ServerFileBrowserScreen(serverAddress, serverName, serverType); },
+                                          AppRouteChrome::standard, AppRouteMotion::standard, BottomBarBehavior::miniPlayerOnly,
+                                          RouteSettings{QStringLiteral("/server_file_browser"), {}}));
 }
 
 void ServerFileBrowserScreen::resizeEvent(QResizeEvent *event)
@@ -349,7 +370,7 @@ QCoro::Task<> ServerFileBrowserScreen::_handleBreadcrumbTap(int index)
     const QList<_FolderLocation> locations = _buildBreadcrumbLocations();
     const int n = int(locations.size());
     if (index == 0) {
-        StoragePageFrame::backTapped();
+        _close();
         co_return;
     }
     if (index < 1 || index >= n)
@@ -425,10 +446,29 @@ bool ServerFileBrowserScreen::isRowPlaying(const StorageFileRow &row) const
 
 void ServerFileBrowserScreen::backTapped()
 {
+    climbOrClose();
+}
+
+void ServerFileBrowserScreen::climbOrClose()
+{
+    // One climb at a time: repeated back requests while one is under way are dropped.
+    if (m_climbing)
+        return;
+    m_climbing = true;
     auto up = [](QPointer<ServerFileBrowserScreen> self) -> QCoro::Task<> {
         const bool climbed = co_await self->_navigateBack();
-        if (self && !climbed)
-            self->StoragePageFrame::backTapped();
+        if (!self)
+            co_return;
+        self->m_climbing = false;
+        if (!climbed)
+            self->_close();
     };
     QCoro::connect(up(this), this, [] {});
+}
+
+void ServerFileBrowserScreen::_close()
+{
+    // Straight off the navigator: the route's back guard only stands for the user's requests.
+    if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop())
+        navigator->pop();
 }

@@ -61,6 +61,9 @@ public:
     static std::optional<QString> _directPathFor(const _FolderLocation &location);
     static bool _isMountedAbsolutePath(const QString &path);
     void tapRow(int row);
+    // Back: one level up, or the page closes when it is at the server's top or the climb fails.
+    void climbOrClose();
+    void _close();
 
 protected:
     void backTapped() override;
@@ -86,6 +89,7 @@ private:
     std::optional<QString> m_currentLabel;
     QList<_FolderLocation> m_stack;
     bool m_absoluteMode = false;
+    bool m_climbing = false;
     std::optional<QString> m_shownFolder;
     StorageBreadcrumbBar *m_bar;
     StorageFileListView *m_list;

@@ -22,6 +22,13 @@
 
 namespace {
 
+// The answer of a sign-in or an add: green when the player took it, dark grey when it did not.
+void showAnswer(QWidget *context, const QString &text, bool accepted)
+{
+    if (SnackBar *bar = SnackBar::show(context, text, QString(), {}, 2000))
+        bar->setProperty("background", accepted ? ThemePalette::of(context).signalGood.darker(115) : QColor::fromRgb(0x42, 0x42, 0x42));
+}
+
 // The place icon of an empty list.
 class PlaceIconView : public QWidget {
 public:
@@ -229,7 +236,7 @@ QCoro::Task<> ServerListScreen::_signIn(QPointer<ServerCredentialsDialog> dialog
             ToastUtils::show(this, S::of(this).connectSuccess());
             openBrowser(server);
         } else {
-            SnackBar::show(this, localizeHardcodedUiText(reply.message), QString(), {}, 2000);
+            showAnswer(this, localizeHardcodedUiText(reply.message), false);
         }
     }
     if (dialog)
@@ -261,7 +268,7 @@ QCoro::Task<> ServerListScreen::_addServer(QPointer<ServerCredentialsDialog> dia
         SnackBar::show(this, S::of(this).addServerFolderFailed(failure), QString(), {}, 2000);
     } else if (dialog) {
         dialog->close();
-        SnackBar::show(this, localizeHardcodedUiText(reply.message), QString(), {}, 2000);
+        showAnswer(this, localizeHardcodedUiText(reply.message), reply.isSuccess);
         if (reply.isSuccess) {
             if (Navigator *navigator = Navigator::of(this))
                 navigator->maybePop(true);
