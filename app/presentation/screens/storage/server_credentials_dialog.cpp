@@ -7,6 +7,7 @@
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
@@ -53,6 +54,39 @@ private:
     QTimer *m_timer;
     int m_angle = 0;
 };
+
+enum class FieldGlyph { computer, person, lock };
+
+// The small line glyph at the start of a sign-in field, drawn in the given colour.
+QIcon fieldIcon(FieldGlyph glyph, const QColor &colour, qreal ratio)
+{
+    const int size = 20;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case FieldGlyph::computer:
+        painter.drawRoundedRect(QRectF(3, 4, 14, 9.5), 1.5, 1.5);
+        painter.drawLine(QPointF(10, 13.5), QPointF(10, 16));
+        painter.drawLine(QPointF(6.5, 16.5), QPointF(13.5, 16.5));
+        break;
+    case FieldGlyph::person:
+        painter.drawEllipse(QPointF(10, 7), 3.2, 3.2);
+        painter.drawArc(QRectF(4, 11.5, 12, 10), 0, 180 * 16);
+        break;
+    case FieldGlyph::lock:
+        painter.drawRoundedRect(QRectF(4.5, 9, 11, 8), 1.5, 1.5);
+        painter.drawArc(QRectF(6.5, 3.5, 7, 9), 0, 180 * 16);
+        painter.drawLine(QPointF(6.5, 8), QPointF(6.5, 9));
+        painter.drawLine(QPointF(13.5, 8), QPointF(13.5, 9));
+        break;
+    }
+    return QIcon(pixmap);
+}
 
 QLineEdit *makeField(QWidget *parent, const QString &name, const QString &hint)
 {
@@ -175,6 +209,19 @@ void ServerCredentialsDialog::applyTheme()
         edit->setPalette(colours);
     }
     m_guest->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(p.primaryText.name(QColor::HexArgb)));
+    if (m_mode == Mode::signIn) {
+        // The sign-in fields carry their glyphs; the add dialog names its fields with labels.
+        const qreal ratio = devicePixelRatioF();
+        const std::pair<QLineEdit *, FieldGlyph> glyphs[] = {
+            {m_address, FieldGlyph::computer}, {m_account, FieldGlyph::person}, {m_password, FieldGlyph::lock}};
+        for (const auto &[edit, glyph] : glyphs) {
+            const QIcon icon = fieldIcon(glyph, p.secondaryText, ratio);
+            if (QAction *action = edit->property("glyphAction").value<QAction *>())
+                action->setIcon(icon);
+            else
+                edit->setProperty("glyphAction", QVariant::fromValue(edit->addAction(icon, QLineEdit::LeadingPosition)));
+        }
+    }
 }
 
 ServerCredentialsDialog::~ServerCredentialsDialog()
