@@ -357,6 +357,8 @@ Hi-Res专享	Hi-Res Exclusive
 播放失败，请检查设备连接	Play failed, please check device connection
 播放失败，请在设备端同屏操作	Play failed. Please use screen mirroring on the device
 暂不支持手机端直接播放，请在设备端操作	Direct playback is not supported on the phone. Please operate on the device
+获取服务器列表失败	Failed to get server list
+获取文件夹列表失败	Failed to get folder list
 已从播放列表移除	Removed from play queue
 正在加载音乐列表...	Loading music list...
 正在加载专辑列表...	Loading album list...

@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	الجهاز غير متصل 
 Play failed, please check device connection	فشل التشغيل، يُرجى التحقق من اتصال الجهاز
 Play failed. Please use screen mirroring on the device	فشل التشغيل. يُرجى استخدام النسخ المطابق للشاشة على الجهاز
 Direct playback is not supported on the phone. Please operate on the device	التشغيل المباشر على الهاتف غير مدعوم. يُرجى التشغيل من الجهاز
+Failed to get server list	تعذّر الحصول على قائمة الخوادم
+Failed to get folder list	تعذّر الحصول على قائمة المجلدات
 Removed from play queue	تمت الإزالة من قائمة انتظار التشغيل
 Loading music list...	جارٍ تحميل قائمة الموسيقى...
 Loading album list...	جارٍ تحميل قائمة الألبومات...

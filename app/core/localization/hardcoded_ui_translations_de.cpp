@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	Das Gerät ist nicht richtig 
 Play failed, please check device connection	Wiedergabe fehlgeschlagen, bitte Geräteverbindung prüfen
 Play failed. Please use screen mirroring on the device	Wiedergabe fehlgeschlagen. Bitte nutzen Sie die Bildschirmspiegelung am Gerät
 Direct playback is not supported on the phone. Please operate on the device	Direkte Wiedergabe auf dem Telefon wird nicht unterstützt. Bitte bedienen Sie das Gerät
+Failed to get server list	Serverliste konnte nicht abgerufen werden
+Failed to get folder list	Ordnerliste konnte nicht abgerufen werden
 Removed from play queue	Aus der Wiedergabeliste entfernt
 Loading music list...	Musikliste wird geladen...
 Loading album list...	Albumliste wird geladen...

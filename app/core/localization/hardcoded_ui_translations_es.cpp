@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	El dispositivo no está bien 
 Play failed, please check device connection	Error de reproducción; comprueba la conexión del dispositivo
 Play failed. Please use screen mirroring on the device	Error de reproducción. Usa la duplicación de pantalla en el dispositivo
 Direct playback is not supported on the phone. Please operate on the device	No se admite la reproducción directa en el teléfono. Usa el dispositivo
+Failed to get server list	No se pudo obtener la lista de servidores
+Failed to get folder list	No se pudo obtener la lista de carpetas
 Removed from play queue	Quitado de la cola de reproducción
 Loading music list...	Cargando lista de música...
 Loading album list...	Cargando lista de álbumes...

@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	L'appareil n'est pas correcte
 Play failed, please check device connection	Échec de la lecture, vérifiez la connexion de l'appareil
 Play failed. Please use screen mirroring on the device	Échec de la lecture. Utilisez la recopie d'écran sur l'appareil
 Direct playback is not supported on the phone. Please operate on the device	La lecture directe sur le téléphone n'est pas prise en charge. Utilisez l'appareil
+Failed to get server list	Impossible d'obtenir la liste des serveurs
+Failed to get folder list	Impossible d'obtenir la liste des dossiers
 Removed from play queue	Retiré de la file de lecture
 Loading music list...	Chargement de la liste de musique...
 Loading album list...	Chargement de la liste des albums...

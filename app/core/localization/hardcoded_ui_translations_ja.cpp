@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	デバイスが正しく接�
 Play failed, please check device connection	再生に失敗しました。デバイスの接続を確認してください
 Play failed. Please use screen mirroring on the device	再生に失敗しました。デバイスで画面ミラーリングを使用してください
 Direct playback is not supported on the phone. Please operate on the device	電話での直接再生には対応していません。デバイスで操作してください
+Failed to get server list	サーバー一覧を取得できませんでした
+Failed to get folder list	フォルダー一覧を取得できませんでした
 Removed from play queue	再生キューから削除しました
 Loading music list...	ミュージックリストを読み込んでいます...
 Loading album list...	アルバムリストを読み込んでいます...

@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	Urządzenie nie jest prawidł
 Play failed, please check device connection	Odtwarzanie nie powiodło się, sprawdź połączenie z urządzeniem
 Play failed. Please use screen mirroring on the device	Odtwarzanie nie powiodło się. Użyj dublowania ekranu na urządzeniu
 Direct playback is not supported on the phone. Please operate on the device	Bezpośrednie odtwarzanie na telefonie nie jest obsługiwane. Obsługuj urządzenie
+Failed to get server list	Nie udało się pobrać listy serwerów
+Failed to get folder list	Nie udało się pobrać listy folderów
 Removed from play queue	Usunięto z kolejki odtwarzania
 Loading music list...	Wczytywanie listy muzyki...
 Loading album list...	Wczytywanie listy albumów...

@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	O dispositivo não está cone
 Play failed, please check device connection	Falha na reprodução, verifique a conexão do dispositivo
 Play failed. Please use screen mirroring on the device	Falha na reprodução. Use o espelhamento de tela no dispositivo
 Direct playback is not supported on the phone. Please operate on the device	A reprodução direta no telefone não é compatível. Use o dispositivo
+Failed to get server list	Não foi possível obter a lista de servidores
+Failed to get folder list	Não foi possível obter a lista de pastas
 Removed from play queue	Removido da fila de reprodução
 Loading music list...	Carregando lista de músicas...
 Loading album list...	Carregando lista de álbuns...

@@ -339,6 +339,8 @@ Device is not connected correctly, please check it	Устройство подк
 Play failed, please check device connection	Ошибка воспроизведения, проверьте подключение к устройству
 Play failed. Please use screen mirroring on the device	Ошибка воспроизведения. Используйте трансляцию экрана на устройстве
 Direct playback is not supported on the phone. Please operate on the device	Прямое воспроизведение на телефоне не поддерживается. Используйте устройство
+Failed to get server list	Не удалось получить список серверов
+Failed to get folder list	Не удалось получить список папок
 Removed from play queue	Удалено из очереди воспроизведения
 Loading music list...	Загрузка списка музыки...
 Loading album list...	Загрузка списка альбомов...
