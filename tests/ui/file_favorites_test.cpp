@@ -242,6 +242,10 @@ class FileFavoritesTest : public QObject {
         m_sim->setFault(QStringLiteral("/server/favorites/play"), devicesim::Fault::delayedHead(300));
         QCoro::Task<> first = playing->_playFile(playing->files().at(0));
         VH_CO_COMPARE(playing->playingNodeRef(), std::optional<QString>(playing->files().at(0).nodeRef));
+        // The row of the file being asked for shows its spinner; its title keeps its colour.
+        const int busyRow = int(playing->folders().size());
+        VH_CO_VERIFY(playing->listView()->model()->isBusy(busyRow));
+        VH_CO_VERIFY(!playing->listView()->model()->isHighlighted(busyRow));
         co_await playing->_playFile(playing->files().at(1));
         co_await std::move(first);
         m_sim->http().clearFaults();
@@ -250,6 +254,7 @@ class FileFavoritesTest : public QObject {
         VH_CO_COMPARE(body.value("favoriteId", 0), 1);
         VH_CO_COMPARE(QString::fromStdString(body.value("nodeRef", "")), playing->files().at(0).nodeRef);
         VH_CO_COMPARE(playing->playingNodeRef(), std::optional<QString>());
+        VH_CO_VERIFY(!playing->listView()->model()->isBusy(busyRow));
         // Refused without a message: the catalogue's retry text.
         script().favoritesPlaySupported = false;
         co_await playing->_playFile(playing->files().at(1));

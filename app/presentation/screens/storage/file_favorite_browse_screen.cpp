@@ -94,9 +94,6 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
     m_stack->addWidget(m_listPage);
     bodyLayout()->addWidget(body, 1);
 
-    m_list->model()->setHighlightCheck([this](const StorageFileRow &row) {
-        return !row.isFolder && m_playingNodeRef && *m_playingNodeRef == row.path;
-    });
     connect(m_list, &StorageFileListView::rowTapped, this, &FileFavoriteBrowseScreen::_runRowTap);
     connect(m_list, &StorageFileListView::refreshRequested, this, [this] {
         QPointer<FileFavoriteBrowseScreen> self(this);
@@ -370,12 +367,12 @@ QCoro::Task<> FileFavoriteBrowseScreen::_playFile(FileFavoriteNode node)
         co_return;
     QPointer<FileFavoriteBrowseScreen> self(this);
     m_playingNodeRef = node.nodeRef;
-    m_list->model()->refreshHighlights();
+    m_list->model()->setBusyPath(m_playingNodeRef);
     const FileFavoritePlayResponse reply = co_await ApiService::instance().playFileFavorite(m_favorite.id, node.nodeRef);
     if (!self || m_closing)
         co_return;
     m_playingNodeRef.reset();
-    m_list->model()->refreshHighlights();
+    m_list->model()->setBusyPath(std::nullopt);
     if (!reply.isSuccess)
         ToastUtils::show(this, reply.message.trimmed().isEmpty() ? S::of(this).playFailedRetry() : reply.message);
 }

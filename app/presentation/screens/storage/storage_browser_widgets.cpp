@@ -5,8 +5,10 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
+#include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -74,6 +76,7 @@ QVariant StorageFileListModel::data(const QModelIndex &index, int role) const
     case HighlightRole: return isHighlighted(index.row());
     case IsFolderRole: return row->isFolder;
     case PathRole: return row->path;
+    case BusyRole: return isBusy(index.row());
     default: return {};
     }
 }
@@ -117,6 +120,27 @@ void StorageFileListModel::refreshHighlights()
     }
 }
 
+void StorageFileListModel::setBusyPath(const std::optional<QString> &path)
+{
+    if (path == m_busyPath)
+        return;
+    const std::optional<QString> before = m_busyPath;
+    m_busyPath = path;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const StorageFileRow &row = m_rows.at(i);
+        if (!row.isFolder && ((before && row.path == *before) || (path && row.path == *path))) {
+            const QModelIndex at = index(i, 0);
+            Q_EMIT dataChanged(at, at, {BusyRole});
+        }
+    }
+}
+
+bool StorageFileListModel::isBusy(int row) const
+{
+    const StorageFileRow *r = rowAt(row);
+    return r && !r->isFolder && m_busyPath && r->path == *m_busyPath;
+}
+
 // ---- Row painting
 
 QSize StorageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -157,7 +181,8 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     else
         StorageFileRules::paintIcon(*painter, row->icon, icon.adjusted(4, 4, -4, -4));
 
-    const int chevronRoom = row->isFolder ? 28 : 0;
+    const bool busy = model->isBusy(index.row());
+    const int chevronRoom = row->isFolder || busy ? 28 : 0;
     const int textLead = pad + kIconSize + 12;
     const int textWidth = int(card.width()) - textLead - pad - chevronRoom;
     const QFont font = nameFont(p);
@@ -215,6 +240,14 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->setFont(chipFont);
             painter->drawText(tagRect, Qt::AlignCenter, row->tag);
         }
+    }
+    if (busy) {
+        // A 20-px spinner at the row's end while its play request is under way.
+        const qreal cx = rtl ? card.left() + pad + 10 : card.right() - pad - 10;
+        MusicItemWidget::paintSpinner(*painter, QRectF(cx - 10, card.center().y() - 10, 20, 20), QDateTime::currentMSecsSinceEpoch(),
+                                      p.loadingIndicator);
+        if (auto *view = const_cast<QWidget *>(option.widget))
+            QTimer::singleShot(40, view, qOverload<>(&QWidget::update));
     }
     if (row->isFolder) {
         const qreal cx = rtl ? card.left() + pad + 6 : card.right() - pad - 6;

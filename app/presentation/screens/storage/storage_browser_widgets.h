@@ -33,7 +33,7 @@ struct StorageFileRow {
 class StorageFileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { HighlightRole = Qt::UserRole + 1, IsFolderRole, PathRole };
+    enum Role { HighlightRole = Qt::UserRole + 1, IsFolderRole, PathRole, BusyRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -48,8 +48,13 @@ public:
     void setHighlightCheck(std::function<bool(const StorageFileRow &)> check);
     void refreshHighlights();
 
+    // The file whose play request is under way: its row shows a small spinner at its end.
+    void setBusyPath(const std::optional<QString> &path);
+    bool isBusy(int row) const;
+
 private:
     QList<StorageFileRow> m_rows;
+    std::optional<QString> m_busyPath;
     QList<bool> m_highlight;
     std::function<bool(const StorageFileRow &)> m_check;
 };
