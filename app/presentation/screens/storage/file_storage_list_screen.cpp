@@ -168,8 +168,8 @@ QString FileStorageListScreen::_storageSubtitle(const FolderItem &item)
 
 QCoro::Task<> FileStorageListScreen::_loadFolderList()
 {
+    // Loads are not serialised: each reply is applied as it arrives, so the last to arrive wins.
     QPointer<FileStorageListScreen> self(this);
-    const int generation = ++m_generation;
     QList<FolderItem> storages;
     if (deviceUsable()) {
         try {
@@ -181,7 +181,7 @@ QCoro::Task<> FileStorageListScreen::_loadFolderList()
             LogUtils::d(QStringLiteral("Error loading folder list: ") + errorText(error));
         }
     }
-    if (!self || generation != m_generation)
+    if (!self)
         co_return;
     m_storages = storages;
     m_loading = false;

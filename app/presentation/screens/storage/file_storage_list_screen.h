@@ -46,7 +46,6 @@ private:
 
     bool m_loading = true;
     QList<FolderItem> m_storages;
-    int m_generation = 0;
     StorageBodyStack *m_body;
     QScrollArea *m_scroll;
     QWidget *m_listHost;

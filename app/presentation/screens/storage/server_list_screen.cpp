@@ -95,22 +95,22 @@ void ServerListScreen::insetsChanged()
 
 QCoro::Task<> ServerListScreen::_loadServerList()
 {
+    // Loads are not serialised: each reply is applied as it arrives.
     QPointer<ServerListScreen> self(this);
-    const int generation = ++m_generation;
     m_loading = true;
     m_error.reset();
     m_body->showLoading();
     std::optional<QString> error;
     try {
         const ServerListResponse reply = co_await ApiService::instance().getServerList();
-        if (!self || generation != m_generation)
+        if (!self)
             co_return;
         if (reply.isSuccess)
             m_servers = reply.data;
         else
             error = reply.message.isEmpty() ? S::of(this).getServerListFailed() : reply.message;
     } catch (const std::exception &failure) {
-        if (!self || generation != m_generation)
+        if (!self)
             co_return;
         error = QStringLiteral("Error: ") + errorText(failure);
     }

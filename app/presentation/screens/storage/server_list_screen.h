@@ -49,7 +49,6 @@ private:
     QList<ServerModel> m_servers;
     bool m_loading = false;
     std::optional<QString> m_error;
-    int m_generation = 0;
     StorageFileListView *m_list;
     StorageBodyStack *m_body;
     QWidget *m_add;
