@@ -172,16 +172,25 @@ private Q_SLOTS:
         QCOMPARE(RoomMeasurementWizardState::createdAtUtcText(1700000000000000LL), QStringLiteral("2023-11-14T22:13:20.000Z"));
     }
 
-    // The whole road on the real design: three separate-mode positions, designed on the worker,
-    // staged, and saved under the trimmed name.
+    void measuredRoomIsDesignedStagedAndSaved_data()
+    {
+        QTest::addColumn<bool>("separate");
+        QTest::newRow("separate") << true;
+        QTest::newRow("combined") << false;
+    }
+
+    // The whole road on the real design: three positions in either channel mode, designed on the
+    // worker, staged, and saved under the trimmed name.
     void measuredRoomIsDesignedStagedAndSaved()
     {
+        QFETCH(bool, separate);
+        const ChannelMeasurementMode mode = separate ? ChannelMeasurementMode::separate : ChannelMeasurementMode::combined;
         auto w = wizard({});
         std::optional<std::optional<bool>> closed;
         connect(w.get(), &RoomMeasurementWizardState::closeRequested, this, [&](std::optional<bool> r) { closed = r; });
         vhtest::runCoro(
             [&]() -> QCoro::Task<> {
-                const bool measured = co_await measureAllPositions(*w, ChannelMeasurementMode::separate);
+                const bool measured = co_await measureAllPositions(*w, mode);
                 VH_CO_VERIFY(measured);
                 co_await w->_generateReport();
                 VH_CO_VERIFY2(w->stage() == MeasurementStage::complete, qPrintable(w->errorMessageKey().value_or(QString())));
@@ -201,9 +210,59 @@ private Q_SLOTS:
         QVERIFY(s.profiles.first().profileId.startsWith(QStringLiteral("LF3_")));
         QCOMPARE(s.profiles.first().leftTaps, 4096);
         const Json &report = s.profiles.first().report;
-        QCOMPARE(report["channelMode"], "separate");
+        QCOMPARE(report["channelMode"], separate ? "separate" : "combined");
         QCOMPARE(report["tapCount"], 4096);
         QCOMPARE(report["curves"]["frequencyHz"].size(), report["curves"]["leftBeforeDb"].size());
+        // The player swept each channel at each position, or both at once.
+        QCOMPARE(m_rig.channel->starts, 1 + (separate ? 6 : 3)); // the first is the input probe
+        // The provider's report is the one the design wrote.
+        QVERIFY(m_rig.provider->report().has_value());
+        QCOMPARE(m_rig.provider->report()->profileId, s.profiles.first().profileId);
+        QCOMPARE(m_rig.provider->report()->curves.frequencyHz.size(), qsizetype(report["curves"]["frequencyHz"].size()));
+    }
+
+    // Once on Qt's own timers with a short sweep: the waits, the level-test switch, the 500 ms
+    // gap between channels and the 80 ms progress ticks all run on the real clock.
+    void realTimersMeasureAShortSweep()
+    {
+        std::shared_ptr<RoomMeasurementClock> clock = RoomMeasurementClock::system();
+        FakeCaptureChannel channel(clock);
+        channel.inputs = m_rig.channel->inputs;
+        channel.sweepMs = 1500;
+        RoomMeasurementWizardState::Options o = m_rig.options(QStringLiteral("SN-DESIGN"));
+        o.channel = &channel;
+        o.clock = clock;
+        o.durationMs = 1500;
+        o.wallClockMicros = [] { return kWallMicros; };
+        RoomMeasurementWizardState w(*m_rig.provider, o);
+        w.initState();
+        QCOMPARE(w.toneTestDurationMs(), 1500);
+        int ticks = 0;
+        double lastSweep = -1;
+        connect(&w, &RoomMeasurementWizardState::changed, this, [&] {
+            if (w.sweepActive() && w.sweepProgress() != lastSweep) {
+                lastSweep = w.sweepProgress();
+                ++ticks;
+            }
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        vhtest::runCoro(
+            [&]() -> QCoro::Task<> {
+                const bool measured = co_await measureAllPositions(w, ChannelMeasurementMode::separate);
+                VH_CO_VERIFY(measured);
+                co_await w._generateReport();
+                VH_CO_VERIFY2(w.stage() == MeasurementStage::complete, qPrintable(w.errorMessageKey().value_or(QString())));
+            },
+            240000);
+        QCOMPARE(channel.starts, 1 + 6); // the first is the input probe
+        QCOMPARE(w.leftCaptures().size(), 3);
+        QCOMPARE(w.rightCaptures().size(), 3);
+        // Each recording waited for start delay + sweep + tail + 300 ms on the wall clock.
+        QVERIFY2(elapsed.elapsed() >= 6 * (700 + 1500 + 500 + 300), qPrintable(QString::number(elapsed.elapsed())));
+        // Six recordings of 3 s each tick every 80 ms; a loaded machine may merge some ticks.
+        QVERIFY2(ticks >= 6 * 10, qPrintable(QString::number(ticks)));
+        QVERIFY(m_rig.provider->candidate().has_value());
     }
 
     // The report's members in their order, with and without a calibration.

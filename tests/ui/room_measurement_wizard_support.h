@@ -30,11 +30,21 @@ class ScaledClock : public RoomMeasurementClock {
 public:
     explicit ScaledClock(double scale = 100.0) : m_scale(scale) { m_real.start(); }
     qint64 nowMs() const override { return qint64(double(m_real.nsecsElapsed()) * m_scale / 1e6); }
+    // Never ends early on the scaled clock: a precise timer, re-armed until the time has passed.
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override
     {
-        const auto real = std::chrono::microseconds(qint64(double(duration.count()) * 1000.0 / m_scale));
-        co_await QCoro::sleepFor(std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1),
-                                                                     std::chrono::duration_cast<std::chrono::milliseconds>(real)));
+        // The wait may outlive the clock (a wizard closed mid-wait): it keeps its own copies.
+        const QElapsedTimer real = m_real;
+        const double scale = m_scale;
+        const auto now = [&real, scale] { return qint64(double(real.nsecsElapsed()) * scale / 1e6); };
+        const qint64 until = now() + duration.count();
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        for (qint64 left = until - now(); left > 0; left = until - now()) {
+            timer.start(std::max(1, int(std::ceil(double(left) / scale))));
+            co_await timer;
+        }
     }
     std::unique_ptr<RoomMeasurementTimer> createTimer() override { return std::make_unique<Timer>(m_scale); }
 
@@ -47,6 +57,7 @@ private:
             m_timer.stop();
             QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
             m_timer.setSingleShot(!periodic);
+            m_timer.setTimerType(Qt::PreciseTimer);
             m_timer.setInterval(std::max(1, int(std::lround(double(interval.count()) / m_scale))));
             QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(fire));
             m_timer.start();
@@ -100,6 +111,8 @@ public:
     double amplitude = 0.4;
     double snrDb = 60;
     bool clip = false;
+    // The length of the player's sweep, as the wizard's durationMs.
+    int sweepMs = 6000;
     std::function<int()> startDelayMs = [] { return 700; };
     // Runs at every start, with the number of starts so far (1 for the first).
     std::function<void(int)> onStart;
@@ -175,7 +188,11 @@ public:
 private:
     QByteArray render(qint64 lengthMs) const
     {
-        static const std::vector<double> sweep = throughRoom(room_correction_detail::generateSweep(6000));
+        if (m_sweepMs != sweepMs) {
+            m_sweep = throughRoom(room_correction_detail::generateSweep(sweepMs));
+            m_sweepMs = sweepMs;
+        }
+        const std::vector<double> &sweep = m_sweep;
         std::vector<double> out(std::size_t(lengthMs * 48) + 1, 0.0);
         const std::size_t start = std::size_t(startDelayMs()) * 48;
         double power = 0;
@@ -198,6 +215,8 @@ private:
     }
 
     std::shared_ptr<RoomMeasurementClock> m_clock;
+    mutable std::vector<double> m_sweep;
+    mutable int m_sweepMs = 0;
     QVariantMap m_route;
     qint64 m_startedAt = 0;
 };

@@ -1,6 +1,8 @@
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
+#include "presentation/screens/sound/sound_optimization_screen.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/task_utils.h"
 #include "core/utils/volume_display_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
@@ -87,7 +89,7 @@ CorviDeviceSettingsScreen::Hooks defaultHooks()
         pushPlaceholder(context, S::of(context).audioInputOutputSettingsTitle(), QStringLiteral("/audio_io_settings"));
     };
     h.openSoundOptimization = [](QWidget *context) {
-        pushPlaceholder(context, S::of(context).roomCalibrationTitle(), QStringLiteral("/sound_optimization"));
+        runDetached(SoundOptimizationScreen::openIfSupported(context), QStringLiteral("sound optimisation entry"));
     };
     h.buildSubPage = [](CorviDeviceSettingsScreen::SubPage page, const QString &) -> QWidget * {
         switch (page) {

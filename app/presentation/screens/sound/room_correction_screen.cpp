@@ -1,4 +1,5 @@
 #include "presentation/screens/sound/room_correction_screen.h"
+#include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard.h"
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -129,21 +130,6 @@ protected:
         p.drawEllipse(QPointF(c.x() + 20, c.y() - 16), 3, 3);
         for (int i = 0; i < 3; ++i)
             p.drawArc(QRectF(c.x() + 62 + i * 10, c.y() - 20 - i * 8, 20 + i * 6, 40 + i * 16), -50 * 16, 100 * 16);
-    }
-};
-
-// The stand-in for the measurement wizard until it comes: a page that says what will happen.
-class MeasurementWizardPlaceholder : public SoundPageScaffold {
-public:
-    MeasurementWizardPlaceholder()
-        : SoundPageScaffold(QString())
-    {
-        setObjectName(QStringLiteral("room-measurement-wizard-placeholder"));
-        const S &s = S::of(this);
-        setTitle(s.roomCalibrationStart());
-        body()->addWidget(label(s.roomCalibrationQuietTitle(), 22, bodyWidget(), false, true));
-        body()->addWidget(label(s.roomCalibrationQuietDescription(), 14, bodyWidget(), true));
-        body()->addStretch(1);
     }
 };
 
@@ -512,7 +498,10 @@ QCoro::Task<> RoomCorrectionScreen::_refreshRoomData()
 QCoro::Task<> RoomCorrectionScreen::_openMeasurementWizard()
 {
     QPointer<RoomCorrectionScreen> self(this);
-    RouteFuture closed = AppNavigator::push(this, [] { return new MeasurementWizardPlaceholder; },
+    if (!m_provider)
+        co_return;
+    SoundProcessingProvider *provider = m_provider;
+    RouteFuture closed = AppNavigator::push(this, [provider] { return new RoomMeasurementWizard(*provider); },
                                             AppPushOptions()
                                                 .withBottomBarBehavior(BottomBarBehavior::hidden)
                                                 .withSettings(RouteSettings{QStringLiteral("room_measurement_wizard"), 6000}));

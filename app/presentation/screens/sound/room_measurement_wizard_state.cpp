@@ -30,6 +30,7 @@ public:
         m_timer.stop();
         QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
         m_timer.setSingleShot(!periodic);
+        m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(interval);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(fire));
         m_timer.start();
@@ -44,7 +45,21 @@ class SystemWizardClock : public RoomMeasurementClock {
 public:
     SystemWizardClock() { m_clock.start(); }
     qint64 nowMs() const override { return m_clock.elapsed(); }
-    QCoro::Task<> sleep(std::chrono::milliseconds duration) override { co_await QCoro::sleepFor(duration); }
+    // The sweep waits must not end early (a coarse timer may fire 5 % ahead, cutting the tail
+    // silence off a 7.5 s recording): a precise timer, re-armed until the deadline has passed.
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override
+    {
+        // The wait may outlive the clock (a wizard closed mid-wait): it keeps its own copy.
+        const QElapsedTimer clock = m_clock;
+        const qint64 until = clock.elapsed() + duration.count();
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        for (qint64 left = until - clock.elapsed(); left > 0; left = until - clock.elapsed()) {
+            timer.start(std::chrono::milliseconds(left));
+            co_await timer;
+        }
+    }
     std::unique_ptr<RoomMeasurementTimer> createTimer() override { return std::make_unique<QtWizardTimer>(); }
 
 private:
