@@ -122,6 +122,22 @@ Json numbers(const QList<double> &values)
     return list;
 }
 
+// The fake microphone, timing its own rendering of what the microphone heard: that is the
+// stand-in's work on the UI thread, not the app's.
+class TimedFakeChannel : public FakeCaptureChannel {
+public:
+    using FakeCaptureChannel::FakeCaptureChannel;
+    double worstRenderMs = 0;
+    QCoro::Task<QVariant> stopRoomMeasurementRecording() override
+    {
+        QElapsedTimer t;
+        t.start();
+        QCoro::Task<QVariant> reply = FakeCaptureChannel::stopRoomMeasurementRecording();
+        worstRenderMs = std::max(worstRenderMs, double(t.nsecsElapsed()) / 1e6);
+        co_return co_await std::move(reply);
+    }
+};
+
 // The report document and the request body the player receives, serialised as sent.
 void BM_StageRequest(benchmark::State &state)
 {
@@ -164,9 +180,10 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
     }
     double worstMs = 0;
     double totalMs = 0;
+    double fakeMs = 0;
     for (auto _ : state) {
         auto clock = std::make_shared<ScaledClock>(10.0);
-        FakeCaptureChannel channel(clock);
+        TimedFakeChannel channel(clock);
         channel.inputs = {FakeCaptureChannel::input(QStringLiteral("mic:bottom"), QStringLiteral("builtIn"), true, false)};
         GrantingPermissions permissions;
         ScriptedPicker picker;
@@ -214,6 +231,7 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
             break;
         }
         worstMs = std::max(worstMs, double(worstNs) / 1e6);
+        fakeMs = std::max(fakeMs, channel.worstRenderMs);
         // Leave the player as it was for the next round.
         bool discarded = false;
         auto discard = [&]() -> QCoro::Task<> {
@@ -225,6 +243,7 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
     }
     state.counters["worst_lateness_ms"] = worstMs;
     state.counters["measurement_ms"] = totalMs;
+    state.counters["fake_microphone_render_worst_ms"] = fakeMs;
 }
 BENCHMARK(BM_MeasurementEventLoopLateness)->Unit(benchmark::kMillisecond)->Iterations(2);
 

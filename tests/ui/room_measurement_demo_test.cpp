@@ -95,6 +95,7 @@ class RoomMeasurementDemoTest : public QObject {
         }, 8s));
         co_await QCoro::sleepFor(500ms);
         start->click();
+        const qsizetype profilesBefore = m_sim->sound().profiles.size();
         RoomMeasurementWizard *wizard = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (wizard = shownPage<RoomMeasurementWizard>(app)) != nullptr; }, 8s));
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/room-measurement"));
@@ -149,10 +150,14 @@ class RoomMeasurementDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (field = rig.window->findChild<QLineEdit *>(QStringLiteral("room-profile-name-field"))); }, 5s));
         co_await QCoro::sleepFor(300ms);
         QTest::keyClick(field, Qt::Key_Return);
-        VH_CO_VERIFY(co_await waitFor([&] { return shownPage<RoomCorrectionScreen>(app) == room; }, 15s));
-        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->sound().profiles.size() == 1; }, 5s));
-        VH_CO_COMPARE(m_sim->sound().profiles.first().name, QStringLiteral("Room profile 1"));
-        VH_CO_COMPARE(m_sim->sound().profiles.first().report["channelMode"], "combined");
+        const bool back = co_await waitFor([&] { return shownPage<RoomCorrectionScreen>(app) == room; }, 15s);
+        VH_CO_VERIFY(back);
+        // The demo player already holds two profiles; the new one comes third.
+        const bool saved = co_await waitFor([&] { return m_sim->sound().profiles.size() == profilesBefore + 1; }, 5s);
+        VH_CO_VERIFY(saved);
+        VH_CO_COMPARE(m_sim->sound().profiles.last().name, QStringLiteral("Room profile %1").arg(profilesBefore + 1));
+        VH_CO_COMPARE(m_sim->sound().profiles.last().report["channelMode"], "combined");
+        VH_CO_VERIFY(!m_sim->sound().candidate);
         co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo-saved.png"))));
     }

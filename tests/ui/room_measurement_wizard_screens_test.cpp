@@ -212,7 +212,8 @@ class RoomMeasurementWizardScreensTest : public QObject {
 
     void shot(const QString &name)
     {
-        QTest::qWait(120);
+        // Past the dialogs' 180 ms entrance.
+        QTest::qWait(350);
         QVERIFY(m_window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 

@@ -160,12 +160,8 @@ ScreenParts makeScreen(const QString &key, QWidget *header, bool panelShadow = t
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: 30px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // As the app's other lists: no bar, the wheel, keys and drag scroll.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     parts.column = new QVBoxLayout(content);
@@ -247,6 +243,19 @@ RoomMeasurementWizard::RoomMeasurementWizard(SoundProcessingProvider &provider, 
 {
     setObjectName(QStringLiteral("room-measurement-wizard"));
     setFocusPolicy(Qt::StrongFocus);
+    // The wizard is black in every app theme: the views inside it (the report panel, the name
+    // prompt's host) read the dark theme and palette. The exit dialog asks the app's theme.
+    AppScope::publish(this, new ThemeProvider(this));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    pal.setColor(QPalette::Button, QColor::fromRgb(0x22252B));
+    pal.setColor(QPalette::Base, QColor::fromRgb(0x15171B));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgb(0x8A8F98));
+    pal.setColor(QPalette::Highlight, QColor(kWizardAccent));
+    setPalette(pal);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -792,8 +801,6 @@ QWidget *RoomMeasurementWizard::buildStageFrame()
     header->backButton()->setEnabled(!st.saving());
     m_header = header;
     ScreenParts parts = makeScreen(QStringLiteral("room-measurement-stage-screen"), header, true, !complete);
-    if (auto *scroll = parts.screen->findChild<QScrollArea *>())
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QVBoxLayout *column = parts.column;
     auto *title = label(complete ? s.roomMeasurementComplete() : s.roomMeasurementFailedTitle(), 22, Qt::white, parts.screen, QFont::Bold);
     title->setObjectName(QStringLiteral("measurement-title"));
@@ -1103,7 +1110,7 @@ QCoro::Task<> RoomMeasurementWizard::_showMeasurementExitDialog()
     QPointer<RoomMeasurementWizard> self(this);
     m_exitDialogOpen = true;
     const int completed = m_state->completedPositions();
-    const ThemeProvider *theme = AppScope::find<ThemeProvider>(this);
+    const ThemeProvider *theme = AppScope::find<ThemeProvider>(parentWidget() ? parentWidget() : this);
     const AppTheme appTheme = theme ? theme->theme() : AppTheme::dark;
     RouteFuture answer = showAppDialogWith(
         this, [appTheme, completed] { return new ExitDialogCard(appTheme, completed); }, true,

@@ -606,6 +606,11 @@ void CalibrationStepProgress::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The line fills from the leading edge.
+    if (layoutDirection() == Qt::RightToLeft) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
     const QColor accent(kWizardAccent);
     const double y = height() / 2.0;
     const double left = 30 + 6, right = width() - 30 - 6;
@@ -840,7 +845,7 @@ WizardTextButton::WizardTextButton(const QString &text, std::optional<WizardArt:
 
 QSize WizardTextButton::sizeHint() const
 {
-    const QFontMetrics fm(wizardFont(this, 13, QFont::DemiBold));
+    const QFontMetrics fm(wizardFont(this, 12.5, QFont::DemiBold));
     return QSize(fm.horizontalAdvance(text()) + (m_icon ? 30 : 0) + 32, m_outlined ? 50 : 40);
 }
 
@@ -859,9 +864,9 @@ void WizardTextButton::paintEvent(QPaintEvent *)
         p.setBrush(withAlpha(color, 0.08));
         p.drawRoundedRect(r, 12, 12);
     }
-    const QFont f = wizardFont(this, 13, QFont::DemiBold);
+    const QFont f = wizardFont(this, 12.5, QFont::DemiBold);
     const QFontMetrics fm(f);
-    const int textWidth = std::min(fm.horizontalAdvance(text()), width() - (m_icon ? 62 : 32));
+    const int textWidth = std::min(fm.horizontalAdvance(text()), width() - (m_icon ? 46 : 16));
     const double total = textWidth + (m_icon ? 26 : 0);
     double x = (width() - total) / 2;
     if (m_icon) {
