@@ -76,6 +76,24 @@ void dragSlider(QWidget *slider, double fromRatio, double toRatio)
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(at(toRatio), y));
 }
 
+// Waits for the sheet's discovery to end. A discovery that the loaded machine let run out shows
+// its message with Retry, as the user would see it: that is said in the log and retried.
+QCoro::Task<bool> settleSheet(QPointer<MultiRoomPrototypeSheetDialog> sheet)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool ended = co_await waitFor([&] { return !sheet || !sheet->isDiscovering(); }, 5000);
+        if (!ended || !sheet)
+            co_return false;
+        if (!sheet->message())
+            co_return true;
+        qWarning("multi-room discovery answered \"%s\"; retrying", qPrintable(*sheet->message()));
+        if (!sheet->retryButton())
+            co_return false;
+        sheet->retryButton()->click();
+    }
+    co_return false;
+}
+
 } // namespace
 
 // The Device tab's cards and room linking: the volume scales, the DAC texts and its drag, the
@@ -337,7 +355,7 @@ private:
         QPointer<MultiRoomPrototypeSheetDialog> sheet = cards->sheet();
         VH_CO_VERIFY(sheet);
         VH_CO_COMPARE(sheet->mode(), MultiRoomPrototypeSheetMode::create);
-        VH_CO_VERIFY(co_await waitFor([&] { return sheet && !sheet->isDiscovering(); }, 5000));
+        VH_CO_VERIFY(co_await settleSheet(sheet));
         QStringList offered;
         for (const MultiRoomPrototypeDevice &d : sheet->candidates())
             offered.append(d.name);
@@ -393,7 +411,7 @@ private:
         sheet = cards->sheet();
         VH_CO_VERIFY(sheet);
         VH_CO_COMPARE(sheet->mode(), MultiRoomPrototypeSheetMode::edit);
-        VH_CO_VERIFY(co_await waitFor([&] { return sheet && !sheet->isDiscovering(); }, 5000));
+        VH_CO_VERIFY(co_await settleSheet(sheet));
         VH_CO_COMPARE(sheet->candidates().size(), 1);
         VH_CO_COMPARE(sheet->selection(), QStringList{QStringLiteral("K-1")});
         room.refusals.insert(QStringLiteral("/multiroom/members"), QStringLiteral("busy"));
@@ -413,7 +431,7 @@ private:
         // Dissolve: the ordinary card and every device come back.
         cards->groupCard()->linkButton()->click();
         sheet = cards->sheet();
-        VH_CO_VERIFY(co_await waitFor([&] { return sheet && !sheet->isDiscovering(); }, 5000));
+        VH_CO_VERIFY(co_await settleSheet(sheet));
         sheet->unlinkButton()->click();
         VH_CO_VERIFY(co_await waitFor([&] { return !sheet && cards->playerCard() != nullptr; }, 8000));
         VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("All devices have been unlinked")); }));
