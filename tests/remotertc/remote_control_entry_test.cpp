@@ -1,6 +1,8 @@
 #include "remote_page_rig.h"
 
+#include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "providers/mdns_device_provider.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "remotertc/remote_control_manager.h"
 #include "remotertc/remote_display_mode.h"
@@ -150,12 +152,48 @@ QCoro::Task<> mirroringWithoutPlayer()
     VH_CO_COMPARE(r.pages, 0);
 }
 
+// A quick-app start: the player launches the app behind the loading dialog, confirms over HTTP
+// before the command returns (so no time-out runs), and the player's screen opens.
+QCoro::Task<> mirroringLaunchesAnApp()
+{
+    VH_CO_VERIFY(S::activate(QStringLiteral("en")));
+    const QString host = QStringLiteral("127.0.146.9");
+    devicesim::SimConfig config;
+    config.address = QHostAddress(host);
+    devicesim::DeviceSimulator sim(config);
+    VH_CO_VERIFY(sim.start());
+    EntryRig r(nextPort());
+    const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = config.httpPort};
+    ApiService::instance().setMdnsDevice(player);
+    MdnsDeviceProvider::Services services;
+    services.webSocket = &WebSocketService::instance();
+    MdnsDeviceProvider connection(services);
+    connection.setState(player, false, true, true);
+    AppScope::publish(r.window.get(), &r.provider);
+    AppScope::publish(r.window.get(), &connection);
+    auto &mirroring = ScreenMirroringManager::instance();
+    bool done = false;
+    QCoro::connect(mirroring.startScreenMirroring(r.root, QStringLiteral("Tidal")), r.window.get(), [&] { done = true; });
+    const bool opened = co_await waitUntil([&] { return r.pages == 1; }, vhtest::waitBudget(10000));
+    VH_CO_VERIFY(opened);
+    VH_CO_VERIFY(done);
+    VH_CO_VERIFY(!mirroring.launchTimerRunning());
+    VH_CO_VERIFY(!mirroring.isLoadingDialogShowing());
+    VH_CO_VERIFY(r.toasts().contains(S::of(r.root).appLaunchSuccess(QStringLiteral("Tidal"))));
+    VH_CO_VERIFY(connection.isRealtimeSessionRequested());
+    r.root->maybePop();
+    const bool released = co_await waitUntil([&] { return !connection.isRealtimeSessionRequested(); });
+    VH_CO_VERIFY(released);
+    ApiService::instance().clearMdnsDevice();
+}
+
 } // namespace
 
 class RemoteControlEntryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void onePageAtATimeTest() { vhtest::runCoro(onePageAtATime, vhtest::waitBudget(40000)); }
+    void mirroringLaunchesAnAppTest() { vhtest::runCoro(mirroringLaunchesAnApp, vhtest::waitBudget(30000)); }
     void mirroringWithoutPlayerTest() { vhtest::runCoro(mirroringWithoutPlayer, vhtest::waitBudget(20000)); }
 };
 
