@@ -86,6 +86,18 @@ QCoro::Task<> startsAndOperates()
     VH_CO_VERIFY(p.page->inputField()->text().isEmpty());
     VH_CO_COMPARE(p.sentOnChannel(QStringLiteral("input_text")).size(), 2); // the clear sends nothing
 
+    // Background and back with a healthy stream: the picture is kept and re-attached, nothing restarts.
+    p.page->didChangeAppLifecycleState(Qt::ApplicationHidden);
+    VH_CO_VERIFY(!p.rig.provider.appInForeground());
+    VH_CO_COMPARE(p.page->phaseName(), QStringLiteral("video")); // the kept picture under the badge
+    VH_CO_VERIFY(p.page->_isConnecting);
+    p.page->didChangeAppLifecycleState(Qt::ApplicationActive);
+    p.page->didChangeAppLifecycleState(Qt::ApplicationActive); // a second report queues one more pass
+    const bool resumed = co_await waitUntil([&] { return !p.page->_isConnecting && !p.page->_foregroundResumeRunning; });
+    VH_CO_VERIFY(resumed);
+    VH_CO_VERIFY(p.rig.provider.appInForeground());
+    VH_CO_COMPARE(p.rig.starts.size(), 1);
+
     // The high profile: the four commands, in this order, with the player's shape.
     p.rig.received.clear();
     p.page->_applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
@@ -184,6 +196,21 @@ QCoro::Task<> atomicProfiles()
     VH_CO_COMPARE(p.rig.starts.constLast()["config"].value("width", 0), 1792);
     VH_CO_COMPARE(p.rig.starts.constLast()["config"].value("height", 0), 1008);
     VH_CO_VERIFY(operates(p.rig, "UpdateDevice").isEmpty());
+
+    // Back from the background on this player: a fresh session even from a healthy stream.
+    const bool third = co_await waitUntil([&] { return !p.rig.pc().localDescription.isEmpty(); });
+    VH_CO_VERIFY(third);
+    p.channel = p.rig.connectMedia();
+    const bool attachedThird = co_await waitUntil([&] { return p.page->renderer()->source() == p.rig.provider.remoteStream(); });
+    VH_CO_VERIFY(attachedThird);
+    p.frames()->deliver(remotetest::testFrame(1792, 1008));
+    const bool streamingAgain = co_await waitUntil([&] { return p.rig.provider.state() == RemoteControlState::streaming && !p.rig.provider.isRestarting(); });
+    VH_CO_VERIFY(streamingAgain);
+    p.page->didChangeAppLifecycleState(Qt::ApplicationHidden);
+    p.page->didChangeAppLifecycleState(Qt::ApplicationActive);
+    const bool refreshed = co_await waitUntil([&] { return p.rig.starts.size() == 4; });
+    VH_CO_VERIFY(refreshed);
+    VH_CO_COMPARE(p.rig.lastReason(), QStringLiteral("foreground_surface_refresh"));
 }
 
 // A start the player cannot take: the reason in the user's language, the dialog, Retry.
