@@ -355,6 +355,29 @@ private Q_SLOTS:
         QVERIFY(run([this] { runDetached(queue()->_playPlaylistSongWithoutClosing(queue()->items().at(5)), QStringLiteral("test")); }));
         QCOMPARE(sim->requests(QStringLiteral("/music/command")).size(), sent);
         QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(S::of(screen).deviceNotConnectedPleaseConnect()));
+        QCOMPARE(screen->lastMessageColor(), QColor::fromRgba(0xFFF57C00));
+    }
+
+    // Locate current with nothing to find says so; while more rows load it asks to wait; neither
+    // sends a page request.
+    void focusMessages()
+    {
+        playback().scriptRawQueue(900, -1);
+        music->setCurrentPlayingMusic(MusicModel(QStringLiteral("Elsewhere"), QStringLiteral("/m/elsewhere.flac")));
+        QVERIFY(openSheet());
+        const qsizetype asked = pagesAsked().size();
+        QVERIFY(run([this] { screen->queueSheet()->focusButton()->click(); }));
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(QStringLiteral("当前歌曲不在播放列表中")));
+        QCOMPARE(pagesAsked().size(), asked);
+
+        playback().pageDelayMs = 1500;
+        runDetached(queue()->loadPlaylistPage(false), QStringLiteral("test"));
+        QVERIFY(queue()->isLoading());
+        QVERIFY(run([this] { screen->queueSheet()->focusButton()->click(); }));
+        QCOMPARE(screen->lastMessage(), localizeHardcodedUiText(QStringLiteral("播放列表还在加载，请稍后再定位")));
+        QVERIFY(waitIdle());
+        QCOMPARE(pagesAsked().size(), asked + 1);
+        QCOMPARE(queue()->items().size(), 900);
     }
 
     // A second tap on a row in removal sends nothing more; a refused removal says so; after a

@@ -64,6 +64,7 @@ using namespace MusicScreenRules;
 namespace {
 
 constexpr QRgb kErrorRed = 0xFFE53935;
+constexpr QRgb kWarningOrange = 0xFFF57C00;
 constexpr int kDragSlop = 6;
 
 // The drag handle: a 36 x 4 bar in 30 % white, centred in a 72 x 28 touch area.
@@ -300,12 +301,18 @@ void MusicScreen::_startUp()
     connect(m_songInfo, &SongInfoView::favoriteClicked, this, &MusicScreen::_toggleFavorite, Qt::UniqueConnection);
     if (!m_queue) {
         m_queue = new PlaylistSheetController(PlaylistSheetController::Deps{m_p.music, m_p.connection, {}, 18000}, this);
-        connect(m_queue, &PlaylistSheetController::message, this, [this](const QString &text, bool error, int) {
-            if (error)
-                _showErrorMessage(text);
-            else
-                _showInfoMessage(text);
-        });
+        connect(m_queue, &PlaylistSheetController::message, this,
+                [this](const QString &text, PlaylistSheetController::Tone tone, int durationMs) {
+                    const QColor background = tone == PlaylistSheetController::Tone::error     ? QColor::fromRgba(kErrorRed)
+                                              : tone == PlaylistSheetController::Tone::warning ? QColor::fromRgba(kWarningOrange)
+                                                                                               : _popupBackgroundColor();
+                    m_lastMessage = localizeHardcodedUiText(text);
+                    m_lastMessageColor = background;
+                    // Over the open sheet the bar sits at the sheet's foot, above its rows.
+                    QWidget *sheet = m_queueSheet && m_queueSheet->isVisible() ? m_queueSheet.data() : nullptr;
+                    showPlayerMessageBar(sheet ? sheet : this, sheet ? sheet->rect() : columnRect(), text, background,
+                                         QStringLiteral("player-message-bar"), durationMs, sheet != nullptr);
+                });
         QPointer<MusicScreen> page(this);
         m_queue->confirmClear = [page]() -> RouteFuture {
             if (!page)

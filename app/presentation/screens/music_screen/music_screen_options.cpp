@@ -166,10 +166,11 @@ void ClampedTextLabel::paintEvent(QPaintEvent *)
     p.setFont(m_font);
     p.setPen(m_color);
     const int spacing = QFontMetrics(m_font).lineSpacing();
-    const Qt::Alignment lead = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Leading alignment: the painter mirrors it in a right-to-left layout.
     int y = 0;
     for (const QString &line : linesFor(width())) {
-        p.drawText(QRect(0, y, width(), spacing), Qt::AlignVCenter | lead, line);
+        p.drawText(QRect(0, y, width(), spacing), Qt::AlignVCenter | Qt::AlignLeft,
+                   m_leftToRight ? QChar(0x200E) + line : line);
         y += spacing;
     }
 }
@@ -202,9 +203,6 @@ NowPlayingMusicDetailSheet::NowPlayingMusicDetailSheet(const MusicModel &music, 
     , m_coverUrl(std::move(coverUrl))
 {
     setObjectName(QStringLiteral("now-playing-music-detail-sheet"));
-    const ThemePalette p = ThemePalette::of(this);
-    const QColor primary = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
-    const QColor secondary = p.isWhite ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 178);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(0);
@@ -218,7 +216,7 @@ NowPlayingMusicDetailSheet::NowPlayingMusicDetailSheet(const MusicModel &music, 
     auto *title = new ClampedTextLabel(music.displayTitle(), 1, this);
     title->setObjectName(QStringLiteral("now-playing-detail-title"));
     title->setFont(pixelFont(font(), 18, QFont::Bold));
-    title->setColor(primary);
+    m_primaryTexts.append(title);
     texts->addWidget(title);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
@@ -228,7 +226,7 @@ NowPlayingMusicDetailSheet::NowPlayingMusicDetailSheet(const MusicModel &music, 
     auto *artist = new ClampedTextLabel(localizeHardcodedUiText(artistOrUnknown(music)), 1, this);
     artist->setObjectName(QStringLiteral("now-playing-detail-artist"));
     artist->setFont(pixelFont(font(), 14));
-    artist->setColor(secondary);
+    m_secondaryTexts.append(artist);
     line->addWidget(artist, 1);
     texts->addLayout(line);
     texts->addStretch(1);
@@ -246,20 +244,42 @@ NowPlayingMusicDetailSheet::NowPlayingMusicDetailSheet(const MusicModel &music, 
         auto *label = new QLabel(rows[i].first, this);
         label->setFixedWidth(80);
         label->setFont(pixelFont(font(), 14));
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, secondary);
-        label->setPalette(lp);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+        m_labels.append(label);
         const QString shown = localizeHardcodedUiText(rows[i].second);
         auto *value = new ClampedTextLabel(shown, maxLinesFor(shown), this);
         value->setObjectName(QStringLiteral("now-playing-detail-value-%1").arg(i));
         value->setFont(pixelFont(font(), 14));
-        value->setColor(primary);
+        value->setLeftToRightContent(i == rows.size() - 1);
+        m_primaryTexts.append(value);
         grid->addWidget(label, i, 0, Qt::AlignTop);
         grid->addWidget(value, i, 1, Qt::AlignTop);
     }
     column->addLayout(grid);
     column->addSpacing(16);
+    applyThemeColors();
+}
+
+void NowPlayingMusicDetailSheet::applyThemeColors()
+{
+    const ThemePalette p = ThemePalette::of(this);
+    const QColor primary = p.isWhite ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor secondary = p.isWhite ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 178);
+    for (ClampedTextLabel *text : std::as_const(m_primaryTexts))
+        text->setColor(primary);
+    for (ClampedTextLabel *text : std::as_const(m_secondaryTexts))
+        text->setColor(secondary);
+    for (QLabel *label : std::as_const(m_labels)) {
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, secondary);
+        label->setPalette(lp);
+    }
+}
+
+void NowPlayingMusicDetailSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyThemeColors();
 }
 
 QSize NowPlayingMusicDetailSheet::sizeHint() const

@@ -28,10 +28,16 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The sheet is built before it is placed in the window: its colours follow the theme once shown.
+    void applyThemeColors();
     MusicModel m_music;
     std::optional<QString> m_coverUrl;
+    QList<class ClampedTextLabel *> m_primaryTexts;
+    QList<class ClampedTextLabel *> m_secondaryTexts;
+    QList<class QLabel *> m_labels;
 };
 
 // Text of a fixed number of lines at most, the last one cut with an ellipsis.
@@ -48,6 +54,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     const QString &text() const { return m_text; }
+    // Text such as a file path reads left to right in any layout, its leading slash included.
+    void setLeftToRightContent(bool on) { m_leftToRight = on; update(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,4 +65,5 @@ private:
     int m_maxLines;
     QFont m_font;
     QColor m_color;
+    bool m_leftToRight = false;
 };

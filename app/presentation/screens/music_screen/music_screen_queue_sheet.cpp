@@ -132,6 +132,14 @@ void PlaylistSheetController::close()
     Q_EMIT changed();
 }
 
+void PlaylistSheetController::logFirstFrame() const
+{
+    if (!m_sheetOpen)
+        return;
+    log(QStringLiteral("播放列表弹窗首帧完成 -> elapsedMs: ") + QString::number(m_d.clock() - m_openedAt) + QStringLiteral(", items: ")
+        + QString::number(m_window.items().size()) + QStringLiteral(", total: ") + QString::number(_playlistTotal));
+}
+
 qint64 PlaylistSheetController::shownCount() const
 {
     return _playlistTotal >= 1 ? _playlistTotal : m_window.items().size();
@@ -415,13 +423,13 @@ QCoro::Task<> PlaylistSheetController::_scrollToCurrentPlaylistItem()
         co_return;
     }
     if (_isLoadingPlaylist) {
-        Q_EMIT message(QStringLiteral("播放列表还在加载，请稍后再定位"), false, 1000);
+        Q_EMIT message(QStringLiteral("播放列表还在加载，请稍后再定位"), Tone::info, 1000);
         Q_EMIT actionFinished();
         co_return;
     }
     qint64 target = _playlistCurrentPage >= 0 ? _playlistCurrentPage : (_playlistCurrentIndex >= 0 ? _playlistCurrentIndex / kPageSize : -1);
     if (target < 0) {
-        Q_EMIT message(QStringLiteral("当前歌曲不在播放列表中"), false, 1000);
+        Q_EMIT message(QStringLiteral("当前歌曲不在播放列表中"), Tone::info, 1000);
         Q_EMIT actionFinished();
         co_return;
     }
@@ -462,7 +470,7 @@ QCoro::Task<> PlaylistSheetController::_scrollToCurrentPlaylistItem()
         _isLoadingPlaylist = false;
         _hasLoadedPlaylist = true;
         Q_EMIT changed();
-        Q_EMIT message(QStringLiteral("定位当前播放失败，请稍后重试"), false, 1000);
+        Q_EMIT message(QStringLiteral("定位当前播放失败，请稍后重试"), Tone::info, 1000);
         Q_EMIT actionFinished();
         co_return;
     }
@@ -470,7 +478,7 @@ QCoro::Task<> PlaylistSheetController::_scrollToCurrentPlaylistItem()
     Q_EMIT changed();
     const qsizetype focus = loadedFocus(&*result);
     if (focus < 0)
-        Q_EMIT message(QStringLiteral("当前歌曲不在播放列表中"), false, 1000);
+        Q_EMIT message(QStringLiteral("当前歌曲不在播放列表中"), Tone::info, 1000);
     else
         Q_EMIT animateToIndex(focus);
     Q_EMIT actionFinished();
@@ -568,7 +576,7 @@ QCoro::Task<std::optional<bool>> PlaylistSheetController::playAppleMusicRow(cons
 QCoro::Task<> PlaylistSheetController::_playPlaylistSongWithoutClosing(CurrentPlaylistItem row)
 {
     if (!m_d.connection || !m_d.connection->isHttpMainPathUsable()) {
-        Q_EMIT message(S::of(nullptr).deviceNotConnectedPleaseConnect(), true, 2000);
+        Q_EMIT message(S::of(nullptr).deviceNotConnectedPleaseConnect(), Tone::warning, 2000);
         Q_EMIT actionFinished();
         co_return;
     }
@@ -625,7 +633,7 @@ QCoro::Task<> PlaylistSheetController::_playPlaylistSongWithoutClosing(CurrentPl
             music->setCurrentPlayingMusic(MusicModel(row.name(), row.musicPath()).copyWith(o));
         }
         if (self)
-            Q_EMIT message(S::of(nullptr).playingMusic(title), false, 1000);
+            Q_EMIT message(S::of(nullptr).playingMusic(title), Tone::info, 1000);
     }
     if (self)
         Q_EMIT actionFinished();
@@ -654,6 +662,7 @@ QCoro::Task<> PlaylistSheetController::_removeFromPlaylist(CurrentPlaylistItem r
         co_return;
     if (removed) {
         if (m_sheetOpen) {
+            _capturePlaylistScrollAnchor(_playlistAnchorPixels.value_or(0));
             if (m_window.removeFirstWithKey(key)) {
                 if (_playlistTotal > 0)
                     --_playlistTotal;
@@ -662,13 +671,13 @@ QCoro::Task<> PlaylistSheetController::_removeFromPlaylist(CurrentPlaylistItem r
             _removingPlaylistItemKeys.remove(key);
             Q_EMIT changed();
         }
-        Q_EMIT message(S::of(nullptr).removedFromPlayQueue(), false, 2000);
+        Q_EMIT message(S::of(nullptr).removedFromPlayQueue(), Tone::info, 2000);
     } else {
         if (m_sheetOpen) {
             _removingPlaylistItemKeys.remove(key);
             Q_EMIT changed();
         }
-        Q_EMIT message(failure.isEmpty() ? S::of(nullptr).removeFailed() : S::of(nullptr).removeFailedWithError(failure), true, 2000);
+        Q_EMIT message(failure.isEmpty() ? S::of(nullptr).removeFailed() : S::of(nullptr).removeFailedWithError(failure), Tone::error, 2000);
     }
     Q_EMIT actionFinished();
 }
@@ -727,7 +736,8 @@ QCoro::Task<> PlaylistSheetController::_confirmAndClearPlaylist()
         _hasLoadedPlaylist = true;
     }
     Q_EMIT changed();
-    Q_EMIT message(cleared ? S::of(nullptr).playlistCleared() : S::of(nullptr).clearPlaylistFailed(), !cleared, 2000);
+    Q_EMIT message(cleared ? S::of(nullptr).playlistCleared() : S::of(nullptr).clearPlaylistFailed(),
+                   cleared ? Tone::info : Tone::error, 2000);
     Q_EMIT actionFinished();
 }
 
@@ -900,13 +910,14 @@ void PlaylistListView::paintEvent(QPaintEvent *)
         }
         p.setFont(current ? bold : body);
         p.setPen(current ? kCurrentAccent : palette.secondaryText);
-        p.drawText(indexRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(indexRect, Qt::AlignVCenter | Qt::AlignLeft,
                    _formatPlaylistIndex(m_c->windowStart(), i));
         const QString artist = item.artist().isEmpty() ? localizeHardcodedUiText(QStringLiteral("未知艺术家")) : item.artist();
         const QString line = rowTitle(item) + QStringLiteral(" - ") + artist;
         p.setPen(current ? kCurrentAccent : palette.primaryText);
-        const QString elided = QFontMetrics(p.font()).elidedText(line, rtl ? Qt::ElideLeft : Qt::ElideRight, textRect.width() - 24);
-        p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, elided);
+        // The end of the line is cut in either direction: the title's start always shows.
+        const QString elided = QFontMetrics(p.font()).elidedText(line, Qt::ElideRight, textRect.width() - 24);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, elided);
         if (current) {
             // The equaliser mark after the text.
             const int textWidth = QFontMetrics(p.font()).horizontalAdvance(elided);
@@ -1064,6 +1075,40 @@ QIcon clearIcon(const QColor &color)
     return QIcon(pm);
 }
 
+// A small spinning ring in the secondary text colour; it turns only while shown.
+class QueueRing : public QWidget {
+public:
+    QueueRing(int diameter, QWidget *parent)
+        : QWidget(parent)
+        , m_timer(new QTimer(this))
+    {
+        setFixedSize(diameter, diameter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_timer->setInterval(40);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer->start(); }
+    void hideEvent(QHideEvent *) override { m_timer->stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = width() >= 28 ? 3 : 2;
+        p.setPen(QPen(ThemePalette::of(this).secondaryText, pen, Qt::SolidLine, Qt::RoundCap));
+        const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+        p.drawArc(ring, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer *m_timer;
+    int m_angle = 0;
+};
+
 } // namespace
 
 PlaylistSheet::PlaylistSheet(PlaylistSheetController *controller, QWidget *parent)
@@ -1097,6 +1142,11 @@ PlaylistSheet::PlaylistSheet(PlaylistSheetController *controller, QWidget *paren
     m_clear->setIconSize(QSize(20, 20));
     m_clear->setToolTip(S::of(parent).clearPlaylist());
     header->addWidget(m_clear);
+    // While a clear runs, a small ring stands in for the clear button.
+    m_clearRing = new QueueRing(20, this);
+    m_clearRing->setObjectName(QStringLiteral("player-playlist-clear-ring"));
+    m_clearRing->hide();
+    header->addWidget(m_clearRing, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
     auto *bodyHost = new QWidget(this);
@@ -1104,11 +1154,7 @@ PlaylistSheet::PlaylistSheet(PlaylistSheetController *controller, QWidget *paren
     m_loading = new QWidget(bodyHost);
     m_loading->setObjectName(QStringLiteral("player-playlist-loading"));
     auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *ring = new QLabel(m_loading);
-    ring->setAlignment(Qt::AlignCenter);
-    ring->setText(QStringLiteral("…"));
-    ring->setFont(palette.titleFont());
-    loadingLayout->addWidget(ring);
+    loadingLayout->addWidget(new QueueRing(32, m_loading), 0, Qt::AlignCenter);
     m_empty = new QLabel(bodyHost);
     m_empty->setObjectName(QStringLiteral("player-playlist-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -1141,6 +1187,7 @@ PlaylistSheet::PlaylistSheet(PlaylistSheetController *controller, QWidget *paren
         if (i >= 0 && i < m_c->items().size())
             runDetached(m_c->_removeFromPlaylist(m_c->items().at(i), i), QStringLiteral("queue remove"));
     });
+    QTimer::singleShot(0, this, [this] { m_c->logFirstFrame(); });
     connect(m_c, &PlaylistSheetController::changed, this, &PlaylistSheet::rebuild);
     connect(m_c, &PlaylistSheetController::animateToIndex, m_list, &PlaylistListView::animateTo);
     connect(m_c, &PlaylistSheetController::restoreAnchor, this, [this] {
@@ -1161,7 +1208,8 @@ void PlaylistSheet::rebuild()
     m_title->setText(s.playlist() + QStringLiteral(" (") + s.songCount(n) + QStringLiteral(")"));
     m_focus->setEnabled(!m_c->isClearing());
     const bool clearable = m_c->canClear();
-    m_clear->setVisible(clearable);
+    m_clear->setVisible(clearable && !m_c->isClearing());
+    m_clearRing->setVisible(m_c->isClearing());
     m_clear->setEnabled(!m_c->isClearing() && !m_c->isLoading() && n >= 1);
     if (m_c->isClearing())
         m_clear->setToolTip(s.clearPlaylist());

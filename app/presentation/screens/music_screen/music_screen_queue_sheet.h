@@ -41,11 +41,15 @@ public:
         int pageTimeoutMs = 18000;
     };
     PlaylistSheetController(Deps deps, QObject *parent = nullptr);
+    // The colour a message is shown in: the pop-up colour, orange, or red.
+    enum class Tone { info, warning, error };
 
     // ---- The sheet's life.
     void open();
     void close();
     bool isSheetOpen() const { return m_sheetOpen; }
+    // Logs the time from opening to the sheet's first frame.
+    void logFirstFrame() const;
 
     // ---- State for the view and the tests.
     const QList<CurrentPlaylistItem> &items() const { return m_window.items(); }
@@ -94,8 +98,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A snack bar for the page: text (Chinese texts are shown in the active language), colour, duration.
-    void message(const QString &text, bool error, int durationMs);
+    // A snack bar for the page: text (Chinese texts are shown in the active language), tone, duration.
+    void message(const QString &text, PlaylistSheetController::Tone tone, int durationMs);
     void animateToIndex(qsizetype index);
     void restoreAnchor();
     // A load, play, removal, clear or focus finished (tests wait for it).
@@ -204,6 +208,7 @@ private:
     QLabel *m_title;
     QToolButton *m_focus;
     QToolButton *m_clear;
+    QWidget *m_clearRing;
     QStackedLayout *m_body;
     QWidget *m_loading;
     QLabel *m_empty;

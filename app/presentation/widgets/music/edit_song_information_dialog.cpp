@@ -22,6 +22,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QRgb kAccent = 0xFF52C8FF;
@@ -165,6 +167,7 @@ QLineEdit *metadataField(QVBoxLayout *column, const QString &label, const QStrin
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *caption = new ThemedLabel(label + QStringLiteral(":"), ThemedLabel::Role::primary, parent);
+    caption->setObjectName(QStringLiteral("edit-song-field-caption"));
     caption->setFixedWidth(kLabelWidth);
     caption->setWordWrap(true);
     row->addWidget(caption);
@@ -251,6 +254,14 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
                                      QStringLiteral("edit-song-album-field"), content);
     // The keyboard's "next" action moves on to the following field.
     const QList<QLineEdit *> fields = {_titleController, _artistController, _albumController};
+    // The captions share one column as wide as the widest caption, within limits; a caption
+    // wider still wraps.
+    const QList<QLabel *> captions = content->findChildren<QLabel *>(QStringLiteral("edit-song-field-caption"));
+    int captionWidth = kLabelWidth;
+    for (const QLabel *caption : captions)
+        captionWidth = std::max(captionWidth, caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
+    for (QLabel *caption : captions)
+        caption->setFixedWidth(std::min(captionWidth, kLabelWidth * 2));
     for (qsizetype i = 0; i + 1 < fields.size(); ++i)
         connect(fields[i], &QLineEdit::returnPressed, fields[i + 1], [next = fields[i + 1]] { next->setFocus(Qt::TabFocusReason); });
 

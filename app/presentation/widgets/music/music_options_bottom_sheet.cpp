@@ -159,6 +159,12 @@ MusicOptionsBottomSheet::MusicOptionsBottomSheet(const MusicModel &music, const 
     const QString artistText = music.artist().value_or(QString()).isEmpty() ? QStringLiteral("未知艺术家") : *music.artist();
     auto *artist = new ThemedLabel(artistText, ThemedLabel::Role::secondary, header);
     artist->setTextFormat(Qt::PlainText);
+    // A label aligns by its text's own direction; the title and artist start beside the cover
+    // whatever script they are in.
+    const Qt::Alignment lead = Qt::AlignAbsolute | Qt::AlignVCenter
+                               | (header->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    title->setAlignment(lead);
+    artist->setAlignment(lead);
     texts->addStretch(1);
     texts->addWidget(title);
     texts->addWidget(artist);

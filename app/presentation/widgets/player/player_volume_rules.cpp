@@ -6,6 +6,7 @@
 #include "providers/device_settings_provider.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ bool volumeRefusalIsDataNotReady(const VolumeAdjustCheck &check, const QString &
 }
 
 void showPlayerMessageBar(QWidget *host, const QRect &column, const QString &text, const QColor &background,
-                          const QString &objectName)
+                          const QString &objectName, int durationMs, bool raised)
 {
     if (!host)
         return;
@@ -63,7 +64,14 @@ void showPlayerMessageBar(QWidget *host, const QRect &column, const QString &tex
     bar->setFixedWidth(std::max(120, std::min(column.width() - 32, 560)));
     bar->adjustSize();
     bar->move(column.left() + (column.width() - bar->width()) / 2, host->height() - bar->height() - 24);
+    if (raised) {
+        auto *shadow = new QGraphicsDropShadowEffect(bar);
+        shadow->setBlurRadius(18);
+        shadow->setOffset(0, 3);
+        shadow->setColor(QColor(0, 0, 0, light ? 70 : 150));
+        bar->setGraphicsEffect(shadow);
+    }
     bar->show();
     bar->raise();
-    QTimer::singleShot(2000, bar, &QObject::deleteLater);
+    QTimer::singleShot(durationMs > 0 ? durationMs : 2000, bar, &QObject::deleteLater);
 }

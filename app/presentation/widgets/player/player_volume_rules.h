@@ -25,6 +25,7 @@ struct PlayerVolumeFigures {
 bool volumeRefusalIsDataNotReady(const VolumeAdjustCheck &check, const QString &dataNotReadyText);
 
 // A message bar at the bottom of a player page's column: the text (translated when written in
-// Chinese) on the given colour, for 2 s.
+// Chinese) on the given colour, for 2 s unless told otherwise. A raised bar casts a soft shadow,
+// so it stands apart from a sheet of its own colour.
 void showPlayerMessageBar(QWidget *host, const QRect &column, const QString &text, const QColor &background,
-                          const QString &objectName);
+                          const QString &objectName, int durationMs = 2000, bool raised = false);
