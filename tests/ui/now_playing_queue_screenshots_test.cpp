@@ -78,6 +78,41 @@ class NowPlayingQueueScreenshotsTest : public QObject {
         QVERIFY(rig.window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
     }
 
+    // A page over the simulated player in one theme, direction and window size.
+    bool build(AppTheme t, Qt::LayoutDirection direction, QSize size)
+    {
+        rig.fresh();
+        playback().pageDelayMs = 0;
+        playback().rawRows.reset();
+        VH_RUN_CORO([](MdnsDeviceProvider *c) -> QCoro::Task<> { co_await c->resolveServiceCapabilities(true); }(rig.connection.get()));
+        theme = std::make_unique<ThemeProvider>();
+        theme->setTheme(t);
+        MusicModel::Overrides o;
+        o.artist = QStringLiteral("Artist");
+        o.duration = 200000;
+        rig.music->setCurrentPlayingMusic(MusicModel(QStringLiteral("Song 3"), QStringLiteral("/m/song3.flac")).copyWith(o));
+        rig.window = std::make_unique<QWidget>();
+        rig.window->setLayoutDirection(direction);
+        rig.window->resize(size);
+        AppScope::publish(rig.window.get(), theme.get());
+        AppScope::publish(rig.window.get(), rig.music.get());
+        AppScope::publish(rig.window.get(), rig.connection.get());
+        auto *layout = new QVBoxLayout(rig.window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new Navigator(rig.window.get());
+        layout->addWidget(root);
+        rig.window->show();
+        if (!QTest::qWaitForWindowExposed(rig.window.get()))
+            return false;
+        MusicProvider *m = rig.music.get();
+        MdnsDeviceProvider *c = rig.connection.get();
+        root->push(new AppPageRoute([this, m, c]() -> QWidget * {
+            screen = new MusicScreen(MusicScreen::Providers{m, c, nullptr, nullptr});
+            return screen;
+        }));
+        return QTest::qWaitFor([this] { return screen && screen->queue() && !root->isTransitionRunning(); }, vhtest::waitBudget(3000));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -111,35 +146,10 @@ private Q_SLOTS:
         QVERIFY(S::activate(language));
         const QString suffix = language + u'_' + ThemeProvider::themeName(AppTheme(theme)).toLower();
 
-        rig.fresh();
-        playback().pageDelayMs = 0;
-        playback().rawRows.reset();
-        VH_RUN_CORO([](MdnsDeviceProvider *c) -> QCoro::Task<> { co_await c->resolveServiceCapabilities(true); }(rig.connection.get()));
-        this->theme = std::make_unique<ThemeProvider>();
-        this->theme->setTheme(AppTheme(theme));
         MusicModel::Overrides o;
         o.artist = QStringLiteral("Artist");
         o.duration = 200000;
-        rig.music->setCurrentPlayingMusic(MusicModel(QStringLiteral("Song 3"), QStringLiteral("/m/song3.flac")).copyWith(o));
-        rig.window = std::make_unique<QWidget>();
-        rig.window->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        rig.window->resize(402, 874);
-        AppScope::publish(rig.window.get(), this->theme.get());
-        AppScope::publish(rig.window.get(), rig.music.get());
-        AppScope::publish(rig.window.get(), rig.connection.get());
-        auto *layout = new QVBoxLayout(rig.window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        root = new Navigator(rig.window.get());
-        layout->addWidget(root);
-        rig.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        MusicProvider *m = rig.music.get();
-        MdnsDeviceProvider *c = rig.connection.get();
-        root->push(new AppPageRoute([this, m, c]() -> QWidget * {
-            screen = new MusicScreen(MusicScreen::Providers{m, c, nullptr, nullptr});
-            return screen;
-        }));
-        QTRY_VERIFY_WITH_TIMEOUT(screen && screen->queue() && !root->isTransitionRunning(), vhtest::waitBudget(3000));
+        QVERIFY(build(AppTheme(theme), language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight, QSize(402, 874)));
 
         // The first page on its way.
         playback().scriptRawQueue(30, 2);
@@ -198,6 +208,21 @@ private Q_SLOTS:
         playback().pageDelayMs = 0;
         QVERIFY(closeSheet());
 
+        root = nullptr;
+        rig.window.reset();
+    }
+
+    // In the desktop window the sheet keeps to its greatest width, centred over the page.
+    void desktopWindow()
+    {
+        QVERIFY(S::activate(QStringLiteral("en")));
+        QVERIFY(build(AppTheme::dark, Qt::LeftToRight, QSize(1280, 720)));
+        playback().scriptRawQueue(40, 2);
+        QVERIFY(openSheet());
+        QVERIFY(loaded());
+        QVERIFY(screen->queueSheet()->width() <= 560);
+        save(QStringLiteral("queue_sheet_desktop_1280x720"));
+        QVERIFY(closeSheet());
         root = nullptr;
         rig.window.reset();
     }
