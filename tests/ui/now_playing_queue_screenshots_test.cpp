@@ -21,6 +21,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -174,6 +175,8 @@ private Q_SLOTS:
         save(QStringLiteral("queue_removing_") + suffix);
         QVERIFY(finished.count() >= 1 || finished.wait(vhtest::waitBudget(8000)));
         QCOMPARE(queue()->items().size(), 29);
+        // Its message shows over the sheet, not under it on the page.
+        QVERIFY(screen->queueSheet()->findChild<QLabel *>(QStringLiteral("player-message-bar")));
         rig.sim->http().clearFaults();
 
         // A clear running: the clear control turns into a ring; then the empty queue.
