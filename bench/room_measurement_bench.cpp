@@ -128,13 +128,27 @@ class TimedFakeChannel : public FakeCaptureChannel {
 public:
     using FakeCaptureChannel::FakeCaptureChannel;
     double worstRenderMs = 0;
+    // The wall clock of the benchmark and the spans the rendering took on it.
+    const QElapsedTimer *wall = nullptr;
+    QList<std::pair<qint64, qint64>> renders;
     QCoro::Task<QVariant> stopRoomMeasurementRecording() override
     {
+        const qint64 from = wall && wall->isValid() ? wall->nsecsElapsed() : 0;
         QElapsedTimer t;
         t.start();
         QCoro::Task<QVariant> reply = FakeCaptureChannel::stopRoomMeasurementRecording();
         worstRenderMs = std::max(worstRenderMs, double(t.nsecsElapsed()) / 1e6);
+        if (wall && wall->isValid())
+            renders.append({from, wall->nsecsElapsed()});
         co_return co_await std::move(reply);
+    }
+    // The part of [a, b] not spent rendering.
+    qint64 outsideRenders(qint64 a, qint64 b) const
+    {
+        qint64 gap = b - a;
+        for (const auto &[from, to] : renders)
+            gap -= std::max<qint64>(0, std::min(b, to) - std::max(a, from));
+        return gap;
     }
 };
 
@@ -181,6 +195,7 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
     double worstMs = 0;
     double totalMs = 0;
     double fakeMs = 0;
+    double worstAppMs = 0;
     for (auto _ : state) {
         auto clock = std::make_shared<ScaledClock>(10.0);
         TimedFakeChannel channel(clock);
@@ -204,10 +219,14 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
         probe.setInterval(1);
         qint64 last = -1;
         qint64 worstNs = 0;
+        qint64 worstAppNs = 0;
+        channel.wall = &wall;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             const qint64 now = wall.nsecsElapsed();
-            if (last >= 0)
+            if (last >= 0) {
                 worstNs = std::max(worstNs, now - last - 1000000);
+                worstAppNs = std::max(worstAppNs, channel.outsideRenders(last, now) - 1000000);
+            }
             last = now;
         });
         bool done = false;
@@ -231,6 +250,7 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
             break;
         }
         worstMs = std::max(worstMs, double(worstNs) / 1e6);
+        worstAppMs = std::max(worstAppMs, double(worstAppNs) / 1e6);
         fakeMs = std::max(fakeMs, channel.worstRenderMs);
         // Leave the player as it was for the next round.
         bool discarded = false;
@@ -244,6 +264,8 @@ void BM_MeasurementEventLoopLateness(benchmark::State &state)
     state.counters["worst_lateness_ms"] = worstMs;
     state.counters["measurement_ms"] = totalMs;
     state.counters["fake_microphone_render_worst_ms"] = fakeMs;
+    // The lateness with the fake microphone's rendering taken out: the app's own share.
+    state.counters["worst_lateness_app_ms"] = worstAppMs;
 }
 BENCHMARK(BM_MeasurementEventLoopLateness)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -22,6 +22,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QThread>
+#include <QtGui/QAccessible>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -332,6 +333,13 @@ private Q_SLOTS:
         auto *phone = find<MicrophoneChoiceRow>(w, QStringLiteral("measurement-input-phone"));
         QVERIFY(usb && phone);
         QVERIFY(!usb->isEnabled() && !usb->isSelected());
+        // Told as buttons, checked while selected, and whether they can be used.
+        QAccessibleInterface *phoneAccess = QAccessible::queryAccessibleInterface(phone);
+        QAccessibleInterface *usbAccess = QAccessible::queryAccessibleInterface(usb);
+        QVERIFY(phoneAccess && usbAccess);
+        QVERIFY(phoneAccess->role() == QAccessible::CheckBox || phoneAccess->role() == QAccessible::Button);
+        QVERIFY(phoneAccess->state().checked && !usbAccess->state().checked);
+        QVERIFY(usbAccess->state().disabled && !phoneAccess->state().disabled);
         QCOMPARE(usb->subtitle(), S::of().measurementUsbDisconnected());
         QVERIFY(phone->isEnabled() && phone->isSelected());
         const int starts = m_rig.channel->starts;

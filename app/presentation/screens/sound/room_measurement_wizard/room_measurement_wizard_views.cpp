@@ -908,7 +908,8 @@ void WizardTextButton::leaveEvent(QEvent *event)
 
 WizardChoice::WizardChoice(QWidget *parent) : QAbstractButton(parent), m_animation(new QVariantAnimation(this))
 {
-    setCheckable(false);
+    // Told to assistive technology as a button that is checked while selected.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -923,13 +924,7 @@ WizardChoice::WizardChoice(QWidget *parent) : QAbstractButton(parent), m_animati
 void WizardChoice::setSelected(bool selected, bool animate)
 {
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
-    QAccessibleStateChangeEvent event(this, [] {
-        QAccessible::State s;
-        s.checked = true;
-        return s;
-    }());
-    QAccessible::updateAccessibility(&event);
+    setChecked(selected);
     const double target = selected ? 1.0 : 0.0;
     m_animation->stop();
     if (!animate || reducedMotion() || !isVisible()) {

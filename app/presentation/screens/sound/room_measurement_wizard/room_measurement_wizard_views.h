@@ -194,6 +194,8 @@ public:
     static constexpr int kSelectionMs = 180;
 
 protected:
+    // The selection is the wizard's to set; a click does not toggle it.
+    void nextCheckState() override {}
     void paintCardFrame(QPainter &p, const QRectF &r, double radius, double borderAlpha) const;
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
