@@ -161,6 +161,37 @@ private Q_SLOTS:
         QTest::mouseClick(&indicator, Qt::LeftButton);
         QCOMPARE(taps, 1);
     }
+
+    // The level keeps its order in right-to-left languages: the minus sign is the first ink on
+    // the left, not a "d" (the label would otherwise read "dB 64-").
+    void levelLabelReadsLeftToRightInEveryLanguage()
+    {
+        bar->setShowLeadingIcon(false);
+        bar->setShowValueLabel(true);
+        bar->setValueLabel(QStringLiteral("-64 dB"));
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            bar->setLayoutDirection(direction);
+            QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            bar->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            int firstColumn = -1, top = image.height(), bottom = -1, columnTop = image.height(), columnBottom = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qAlpha(image.pixel(x, y)) > 96) {
+                        if (firstColumn < 0)
+                            firstColumn = x;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                        if (x <= firstColumn + 1) {
+                            columnTop = std::min(columnTop, y);
+                            columnBottom = std::max(columnBottom, y);
+                        }
+                    }
+            QVERIFY2(firstColumn >= 0, "the label drew nothing");
+            QVERIFY2((columnBottom - columnTop + 1) * 3 < (bottom - top + 1),
+                     qPrintable(QStringLiteral("first ink %1 px tall of %2").arg(columnBottom - columnTop + 1).arg(bottom - top + 1)));
+        }
+    }
 };
 
 VH_TEST_CLASS(HomeAudioStreamVolumeBarTest)

@@ -444,8 +444,12 @@ void HomeAudioStreamVolumeBar::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         const double w = labelWidth();
         const QRectF box(rtl ? 0 : width() - w, 0, w, height());
+        // A level reads "-64 dB" in every language: the figure and its unit keep their order, and
+        // the alignment below is already the visual one.
+        p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
                    p.fontMetrics().elidedText(m_label, Qt::ElideRight, int(w)));
+        p.setLayoutDirection(layoutDirection());
     }
 }
 
