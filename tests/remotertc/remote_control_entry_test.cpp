@@ -23,18 +23,6 @@ quint16 nextPort()
     return port++;
 }
 
-// A window that follows orientation requests, kept at the size the test sets.
-class FakeDisplay final : public RemoteDisplayMode {
-public:
-    bool followsOrientationRequests() const override { return true; }
-    std::optional<QSizeF> windowSize(const QWidget *) const override { return size; }
-    void requestLandscape() override { ++landscapeRequests; }
-    void requestPortrait() override { ++portraitRequests; }
-    QSizeF size{400, 800};
-    int landscapeRequests = 0;
-    int portraitRequests = 0;
-};
-
 struct EntryRig {
     devicesim::DeviceSimulator sim;
     ThemeProvider theme;
@@ -106,8 +94,8 @@ QCoro::Task<> onePageAtATime()
 
     const bool connected = co_await WebSocketService::instance().connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(r.sim.config().webSocketPort));
     VH_CO_VERIFY(connected);
-    FakeDisplay display;
-    RemoteDisplayMode::setCurrent(&display);
+    remotetest::FakeDisplay display;
+    remotetest::DisplayScope scope(&display);
     bool firstDone = false;
     QCoro::connect(manager.startRemoteControl(r.root), r.window.get(), [&] { firstDone = true; });
     const bool opened = co_await waitUntil([&] { return r.routeNames().contains(QStringLiteral("remote_control")); });

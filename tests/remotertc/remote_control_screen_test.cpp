@@ -98,7 +98,11 @@ QCoro::Task<> startsAndOperates()
     VH_CO_VERIFY(p.rig.provider.appInForeground());
     VH_CO_COMPARE(p.rig.starts.size(), 1);
 
-    // The high profile: the four commands, in this order, with the player's shape.
+    // The high profile: the four commands, in this order, with the player's shape (once the
+    // start's own settings sync is behind).
+    const bool synced = co_await waitUntil([&] { return p.page->_initialSettingsSynced && operates(p.rig, "UpdateDevice").size() >= 4; });
+    VH_CO_VERIFY(synced);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
     p.rig.received.clear();
     p.page->_applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
     const bool sent = co_await waitUntil([&] { return operates(p.rig, "UpdateDevice").size() == 4; });
@@ -278,6 +282,22 @@ QCoro::Task<> volumeRamp()
     VH_CO_COMPARE(page._currentVolume, -63.0);
 }
 
+// A window that never turns: three landscape waits, then the message; no session is started.
+QCoro::Task<> neverLandscape()
+{
+    remotetest::FakeDisplay display;
+    remotetest::DisplayScope scope(&display);
+    PageRig p(kHost, nextPort());
+    const bool ws = co_await p.rig.connectWebSocket();
+    VH_CO_VERIFY(ws);
+    VH_CO_VERIFY(p.open());
+    const bool failed = co_await waitUntil([&] { return p.page->phaseName() == QLatin1String("error"); }, vhtest::waitBudget(25000));
+    VH_CO_VERIFY(failed);
+    VH_CO_COMPARE(p.page->_errorMessage, std::optional<QString>(QStringLiteral("横屏布局未就绪，请重新进入同屏")));
+    VH_CO_COMPARE(display.landscapeRequests, 5); // before each of the three waits, and again after the first two
+    VH_CO_VERIFY(p.rig.starts.isEmpty());
+}
+
 } // namespace
 
 class RemoteControlScreenTest : public QObject {
@@ -287,6 +307,7 @@ private Q_SLOTS:
     void touchOverBarsTest() { vhtest::runCoro(touchOverBars, vhtest::waitBudget(30000)); }
     void atomicProfilesTest() { vhtest::runCoro(atomicProfiles, vhtest::waitBudget(30000)); }
     void failedStartTest() { vhtest::runCoro(failedStart, vhtest::waitBudget(30000)); }
+    void neverLandscapeTest() { vhtest::runCoro(neverLandscape, vhtest::waitBudget(40000)); }
     void volumeRampTest() { vhtest::runCoro(volumeRamp, vhtest::waitBudget(20000)); }
 };
 

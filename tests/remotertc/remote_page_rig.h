@@ -6,6 +6,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "providers/theme_provider.h"
+#include "remotertc/remote_display_mode.h"
 #include "remotertc/screens/remote_control_screen.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 
@@ -13,6 +14,19 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace remotetest {
+
+// A window that follows orientation requests, kept at the size the test sets.
+class FakeDisplay final : public RemoteDisplayMode {
+public:
+    bool followsOrientationRequests() const override { return true; }
+    std::optional<QSizeF> windowSize(const QWidget *) const override { return size; }
+    void requestLandscape() override { ++landscapeRequests; }
+    void requestPortrait() override { ++portraitRequests; }
+    QSizeF size{400, 800};
+    int landscapeRequests = 0;
+    int portraitRequests = 0;
+};
+
 
 // A test picture: a grid with a marked corner, so a screenshot shows the fit and the side.
 inline QImage testFrame(int w, int h)
@@ -36,6 +50,12 @@ inline QImage testFrame(int w, int h)
 
 // The remote page in a window of its own, on the provider rig: the simulator's WebSocket, the
 // scripted WebRTC stack and the provider's timers on test time.
+// Puts a display mode in place for one scope.
+struct DisplayScope {
+    explicit DisplayScope(RemoteDisplayMode *mode) { RemoteDisplayMode::setCurrent(mode); }
+    ~DisplayScope() { RemoteDisplayMode::setCurrent(nullptr); }
+};
+
 struct PageRig {
     ProviderRig rig;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
