@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 // The bar's held buttons on an injected clock: minus repeats every 180 ms from the long press,
@@ -170,10 +171,14 @@ private Q_SLOTS:
         bar->setShowValueLabel(true);
         bar->setValueLabel(QStringLiteral("-64 dB"));
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            bar->setLayoutDirection(direction);
+            // As the page paints in a right-to-left language: the window and its painter turn.
+            window->setLayoutDirection(direction);
             QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
-            bar->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            bar->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+            painter.end();
             int firstColumn = -1, top = image.height(), bottom = -1, columnTop = image.height(), columnBottom = -1;
             for (int x = 0; x < image.width(); ++x)
                 for (int y = 0; y < image.height(); ++y)
