@@ -2,7 +2,9 @@
 // 200 songs downloaded through the song-list repository into records, beside the same pages
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
 // machine). Peak memory is the highest resident size during a download above the resident size
-// of the process before its first whole download.
+// of the process before its first whole download. Beside it, the cost of reading one page of
+// 200 songs into records, through a document tree and straight from the text.
+#include "data/models/music_list_page.h"
 #include "data/models/music_model.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
@@ -20,6 +22,7 @@
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -206,6 +209,73 @@ void BM_LibraryIngest(benchmark::State &state)
     state.counters["peak_above_mb"] = median(peakAboveMb);
 }
 BENCHMARK(BM_LibraryIngest)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// A page of 200 songs shaped as the player writes them: every tenth a CUE track, a third with
+// Chinese names.
+QByteArray songPage()
+{
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+    for (int i = 0; i < kDevicePage; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const bool chinese = i % 3 == 1;
+        const bool cue = i % 10 == 9;
+        const std::string title = chinese ? "夜曲 " + n : "Night Song " + n;
+        nlohmann::ordered_json j;
+        j["id"] = i + 1;
+        j["music_id"] = "m" + n;
+        j["created_at"] = "2024-05-01T10:00:00Z";
+        j["updated_at"] = "2024-05-01T10:00:00Z";
+        j["album"] = (chinese ? "专辑 " : "Album ") + std::to_string(i / 10 + 1);
+        j["artist"] = chinese ? "周杰" : "Ann Arbor";
+        j["bit_depth"] = 24;
+        j["bit_rate"] = 2304;
+        j["channels"] = 2;
+        j["coverArt"] = "/cover/" + std::to_string(i / 10) + ".jpg";
+        j["duration"] = 215000 + i;
+        j["format"] = cue ? "cue" : "flac";
+        j["genre"] = "Jazz";
+        j["isFavorite"] = i % 7 == 0 ? 1 : 0;
+        j["is_artist_followed"] = 0;
+        j["last_modified"] = 1714557600000LL;
+        j["add_play"] = 0;
+        j["addalbum"] = 0;
+        j["name"] = title + ".flac";
+        j["path"] = "/mnt/sdcard/Music/Album " + std::to_string(i / 10 + 1) + "/" + title + (cue ? ".cue#track3" : ".flac");
+        j["release_year"] = 2000 + i % 24;
+        j["sample_rate"] = 96000;
+        j["size"] = 107500000;
+        j["title"] = title;
+        j["singerPhoto"] = "/singer/" + std::to_string(i % 1000) + ".jpg";
+        if (cue) {
+            j["isCue"] = "1";
+            j["trackId"] = 3;
+            j["startOffset"] = 120000;
+            j["endOffset"] = 335000;
+        }
+        data.push_back(std::move(j));
+    }
+    const nlohmann::ordered_json reply{{"code", 1}, {"message", "success"}, {"data", std::move(data)}};
+    return QByteArray::fromStdString(reply.dump());
+}
+
+// One page read into its records on one thread: 0 through the document tree, 1 straight from the text.
+void BM_PageIntoRecords(benchmark::State &state)
+{
+    const QByteArray text = songPage();
+    const bool direct = state.range(0) == 1;
+    for (auto _ : state) {
+        if (direct) {
+            const MusicListPage page = MusicListPage::read(text.constData(), text.constData() + text.size());
+            benchmark::DoNotOptimize(page.response().data.size());
+        } else {
+            const auto tree = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+            benchmark::DoNotOptimize(MusicResponse::fromJson(tree).data.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    state.SetLabel(direct ? "straight from the text" : "document tree");
+}
+BENCHMARK(BM_PageIntoRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -6,8 +6,10 @@
 
 #include <QRegularExpression>
 
+#include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 using Json = MusicModel::Json;
 using Text = MusicModel::Text;
@@ -93,27 +95,42 @@ constexpr const char *kSourcePlatformLastKey = "source";
 struct KeyRef {
     quint8 field;
     quint8 rank;
+    quint8 slot;
 };
 
-// Maps every key the reader knows to its field and its rank in that field's key list,
-// so one pass over the object finds the first present key of every field.
-const std::unordered_map<std::string_view, KeyRef> &keyIndex()
+// Every key the reader knows: its field, its rank in that field's key list (so one pass over an
+// object finds the first present key of every field) and a slot of its own, the keys of one
+// field side by side in rank order.
+struct KeyTable {
+    std::unordered_map<std::string_view, KeyRef> index;
+    std::array<quint8, kFields.size()> firstSlot{};
+    std::array<quint8, kFields.size()> keyCount{};
+    std::vector<const char *> keyOfSlot;
+};
+
+const KeyTable &keyTable()
 {
-    static const std::unordered_map<std::string_view, KeyRef> index = [] {
-        std::unordered_map<std::string_view, KeyRef> m;
+    static const KeyTable table = [] {
+        KeyTable t;
+        const auto add = [&t](quint8 field, const char *key) {
+            const auto rank = quint8(t.keyOfSlot.size() - t.firstSlot[field]);
+            t.index.emplace(key, KeyRef{field, rank, quint8(t.keyOfSlot.size())});
+            t.keyOfSlot.push_back(key);
+            ++t.keyCount[field];
+        };
         for (quint8 f = 0; f < kFields.size(); ++f) {
-            m.emplace(kFields[f].key, KeyRef{f, 0});
-            quint8 rank = 1;
+            t.firstSlot[f] = quint8(t.keyOfSlot.size());
+            add(f, kFields[f].key);
             for (const char *alias : kFields[f].aliases) {
                 if (alias)
-                    m.emplace(alias, KeyRef{f, rank++});
+                    add(f, alias);
             }
             if (kFields[f].slot == quint8(Text::sourcePlatform) && kFields[f].kind == Kind::LooseTextDefault)
-                m.emplace(kSourcePlatformLastKey, KeyRef{f, rank});
+                add(f, kSourcePlatformLastKey);
         }
-        return m;
+        return t;
     }();
-    return index;
+    return table;
 }
 
 const QRegularExpression &trackSuffix()
@@ -279,13 +296,117 @@ std::optional<bool> MusicModel::isCurrentPlaying() const
     return m_d->currentPlaying == 1;
 }
 
+namespace {
+
+// How a record's fields are read, for values found in a document tree or gathered from the
+// reply's text. `Value` is a found value: false when absent; `json()` gives it as JSON for the
+// tolerant readers and the failure messages.
+template <class Source, class Out>
+void readFields(const Source &source, Out &out)
+{
+    for (size_t f = 0; f < kFields.size(); ++f) {
+        const FieldSpec &spec = kFields[f];
+        const auto v = source.found(f);
+        switch (spec.kind) {
+        case Kind::StrictText:
+            if (!v)
+                out.setText(Text(spec.slot), std::nullopt);
+            else if (v.isString())
+                out.setUtf8(Text(spec.slot), v.utf8());
+            else
+                StrictJson::fail(spec.key, "text", v.json());
+            break;
+        case Kind::RequiredText:
+            if (!v || !v.isString())
+                StrictJson::fail(spec.key, "text", v ? v.json() : Json());
+            out.setUtf8(Text(spec.slot), v.utf8());
+            break;
+        case Kind::PathText: {
+            // The first of "path" and "musicPath" that holds a non-empty text.
+            bool set = false;
+            for (int rank = 0; rank < 2 && !set; ++rank) {
+                const auto p = source.key(f, rank);
+                if (p && p.isString() && !p.utf8().empty()) {
+                    out.setUtf8(Text(spec.slot), p.utf8());
+                    set = true;
+                }
+            }
+            if (!set)
+                out.setText(Text(spec.slot), QString());
+            break;
+        }
+        case Kind::StrictNumber:
+            out.setInt(Int(spec.slot), v ? v.strictNumber(spec.key) : std::nullopt);
+            break;
+        case Kind::LooseText:
+            out.setText(Text(spec.slot), MusicModel::_parseString(v ? &v.json() : nullptr));
+            break;
+        case Kind::LooseTextDefault:
+            out.setText(Text(spec.slot), QString(MusicModel::_parseStringDefault(v ? &v.json() : nullptr)));
+            break;
+        case Kind::LooseInt:
+            out.setInt(Int(spec.slot), MusicModel::_parseInt(v ? &v.json() : nullptr));
+            break;
+        case Kind::TrackId:
+            // Only fall back to the path's suffix when no track key holds a value; the path is
+            // read before trackId in table order.
+            out.setInt(Int(spec.slot), v ? MusicModel::_parseInt(&v.json()) : out.trackFromPath());
+            break;
+        case Kind::LooseBool:
+            out.setIsCurrentPlaying(MusicModel::_parseBool(v ? &v.json() : nullptr));
+            break;
+        }
+    }
+}
+
+std::optional<qint64> trackFromPathSuffix(const QString &path)
+{
+    const auto m = trackSuffix().match(path.trimmed());
+    return m.hasMatch() ? JsonValueReaders::parseInteger(m.captured(1)) : std::nullopt;
+}
+
+// A value of a document tree.
+class TreeValue
+{
+public:
+    explicit TreeValue(const Json *v) : m_v(v) {}
+    explicit operator bool() const { return m_v != nullptr; }
+    bool isString() const { return m_v->is_string(); }
+    std::string_view utf8() const { return m_v->get_ref<const std::string &>(); }
+    std::optional<qint64> strictNumber(const char *key) const { return StrictJson::numberValue(*m_v, key); }
+    const Json &json() const { return *m_v; }
+
+private:
+    const Json *m_v;
+};
+
+struct TreeSource {
+    const Json &map;
+    std::array<const Json *, kFields.size()> values{};
+
+    TreeValue found(size_t f) const { return TreeValue(values[f]); }
+    TreeValue key(size_t f, int rank) const { return TreeValue(StrictJson::find(map, keyTable().keyOfSlot[keyTable().firstSlot[f] + rank])); }
+};
+
+struct BuilderOut {
+    MusicModel::Builder b{QString(), QString()};
+
+    void setText(Text t, const std::optional<QString> &v) { b.set(t, v); }
+    void setUtf8(Text t, std::string_view v) { b.set(t, QString::fromUtf8(v.data(), qsizetype(v.size()))); }
+    void setInt(Int i, std::optional<qint64> v) { b.set(i, v); }
+    void setIsCurrentPlaying(std::optional<bool> v) { b.setIsCurrentPlaying(v); }
+    std::optional<qint64> trackFromPath() const { return trackFromPathSuffix(b.get(Text::path).value_or(QString())); }
+};
+
+} // namespace
+
 MusicModel MusicModel::fromJson(const Json &map)
 {
     StrictJson::requireObject(map, "track");
-    std::array<const Json *, kFields.size()> found{};
+    TreeSource source{map};
     std::array<quint8, kFields.size()> foundRank;
     foundRank.fill(0xFF);
-    const auto &index = keyIndex();
+    const auto &index = keyTable().index;
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it->is_null())
             continue;
@@ -295,65 +416,261 @@ MusicModel MusicModel::fromJson(const Json &map)
         const KeyRef ref = hit->second;
         if (ref.rank < foundRank[ref.field]) {
             foundRank[ref.field] = ref.rank;
-            found[ref.field] = &it.value();
+            source.values[ref.field] = &it.value();
         }
+    }
+    BuilderOut out;
+    readFields(source, out);
+    return out.b.build();
+}
+
+// The values of one record's known keys, kept as the reply's text gives them.
+struct MusicModel::MemberReader::State {
+    enum class Tag : quint8 { absent, null, flag, integer, unsignedInteger, real, text, value };
+    struct Slot {
+        Tag tag = Tag::absent;
+        bool flag = false;
+        qint64 integer = 0;
+        quint64 unsignedInteger = 0;
+        double real = 0;
+        quint32 offset = 0; // text: in `texts`; value: in `values`
+        quint32 length = 0;
+    };
+    std::vector<Slot> slots;
+    std::string texts;
+    std::vector<Json> values;
+
+    std::string_view text(const Slot &s) const { return std::string_view(texts).substr(s.offset, s.length); }
+};
+
+namespace {
+
+using ReaderState = MusicModel::MemberReader::State;
+
+// A value gathered from the reply's text; made into JSON only for the tolerant readers and the
+// failure messages.
+class GatheredValue
+{
+public:
+    GatheredValue(const ReaderState *state, const ReaderState::Slot *slot) : m_state(state), m_slot(slot) {}
+    explicit operator bool() const { return m_slot != nullptr; }
+    bool isString() const { return m_slot->tag == ReaderState::Tag::text; }
+    std::string_view utf8() const { return m_state->text(*m_slot); }
+    std::optional<qint64> strictNumber(const char *key) const
+    {
+        switch (m_slot->tag) {
+        case ReaderState::Tag::null:
+            return std::nullopt;
+        case ReaderState::Tag::integer:
+            return m_slot->integer;
+        case ReaderState::Tag::unsignedInteger:
+            return m_slot->unsignedInteger > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                         : qint64(m_slot->unsignedInteger);
+        case ReaderState::Tag::real:
+            return JsonValueReaders::truncateReal(m_slot->real);
+        default:
+            StrictJson::fail(key, "a number", json());
+        }
+    }
+    const Json &json() const
+    {
+        if (m_slot->tag == ReaderState::Tag::value)
+            return m_state->values[m_slot->offset];
+        if (!m_made) {
+            switch (m_slot->tag) {
+            case ReaderState::Tag::flag: m_made = Json(m_slot->flag); break;
+            case ReaderState::Tag::integer: m_made = Json(std::int64_t(m_slot->integer)); break;
+            case ReaderState::Tag::unsignedInteger: m_made = Json(std::uint64_t(m_slot->unsignedInteger)); break;
+            case ReaderState::Tag::real: m_made = Json(m_slot->real); break;
+            case ReaderState::Tag::text: m_made = Json(std::string(utf8())); break;
+            default: m_made = Json(); break;
+            }
+        }
+        return *m_made;
     }
 
-    Builder b{QString(), QString()};
-    for (size_t f = 0; f < kFields.size(); ++f) {
-        const FieldSpec &spec = kFields[f];
-        const Json *v = found[f];
-        switch (spec.kind) {
-        case Kind::StrictText:
-            b.set(Text(spec.slot), v ? StrictJson::textValue(*v, spec.key) : std::nullopt);
-            break;
-        case Kind::RequiredText:
-            if (!v || !v->is_string())
-                StrictJson::fail(spec.key, "text", v ? *v : Json());
-            b.set(Text(spec.slot), JsonValueReaders::fromStd(v->get_ref<const std::string &>()));
-            break;
-        case Kind::PathText: {
-            // The first of "path" and "musicPath" that holds a non-empty text.
-            QString path;
-            for (const char *key : {spec.key, spec.aliases[0]}) {
-                const Json *p = StrictJson::find(map, key);
-                if (p && p->is_string() && !p->get_ref<const std::string &>().empty()) {
-                    path = JsonValueReaders::fromStd(p->get_ref<const std::string &>());
-                    break;
-                }
-            }
-            b.set(Text(spec.slot), path);
-            break;
+private:
+    const ReaderState *m_state;
+    const ReaderState::Slot *m_slot;
+    mutable std::optional<Json> m_made;
+};
+
+struct GatheredSource {
+    const ReaderState &state;
+
+    // The first key of the field, in rank order, that is present and not null.
+    GatheredValue found(size_t f) const
+    {
+        const KeyTable &table = keyTable();
+        for (int rank = 0; rank < table.keyCount[f]; ++rank) {
+            const ReaderState::Slot &s = state.slots[table.firstSlot[f] + rank];
+            if (s.tag != ReaderState::Tag::absent && s.tag != ReaderState::Tag::null)
+                return GatheredValue(&state, &s);
         }
-        case Kind::StrictNumber:
-            b.set(Int(spec.slot), v ? StrictJson::numberValue(*v, spec.key) : std::nullopt);
-            break;
-        case Kind::LooseText:
-            b.set(Text(spec.slot), _parseString(v));
-            break;
-        case Kind::LooseTextDefault:
-            b.set(Text(spec.slot), QString(_parseStringDefault(v)));
-            break;
-        case Kind::LooseInt:
-            b.set(Int(spec.slot), _parseInt(v));
-            break;
-        case Kind::TrackId:
-            // Only fall back to the path's suffix when no track key holds a value.
-            if (v) {
-                b.set(Int(spec.slot), _parseInt(v));
-            } else {
-                const QString path = b.get(Text::path).value_or(QString()).trimmed();
-                const auto m = trackSuffix().match(path);
-                b.set(Int(spec.slot), m.hasMatch() ? JsonValueReaders::parseInteger(m.captured(1)) : std::nullopt);
-            }
-            break;
-        case Kind::LooseBool:
-            b.setIsCurrentPlaying(_parseBool(v));
-            break;
+        return GatheredValue(&state, nullptr);
+    }
+    GatheredValue key(size_t f, int rank) const
+    {
+        const ReaderState::Slot &s = state.slots[keyTable().firstSlot[f] + rank];
+        return GatheredValue(&state, s.tag == ReaderState::Tag::absent ? nullptr : &s);
+    }
+};
+
+// The record's texts as UTF-8 views, packed into one buffer at the end. The gathered texts are
+// valid UTF-8 and are copied as they are: the same bytes the tree's texts give after their way
+// through QString.
+struct PackedOut {
+    std::array<std::string_view, MusicModel::kTextCount> texts{};
+    std::array<QByteArray, MusicModel::kTextCount> converted;
+    quint32 textMask = 0;
+    std::array<qint64, MusicModel::kIntCount> ints{};
+    quint32 intMask = 0;
+    qint8 currentPlaying = -1;
+
+    void setText(Text t, const std::optional<QString> &v)
+    {
+        const auto i = size_t(t);
+        if (!v) {
+            textMask &= ~(1u << i);
+            return;
+        }
+        converted[i] = v->toUtf8();
+        store(t, std::string_view(converted[i].constData(), size_t(converted[i].size())));
+    }
+    void setUtf8(Text t, std::string_view v)
+    {
+        // QString drops a leading byte-order mark, so the tree's texts lose it on their way
+        // through it: such a text takes the same way.
+        if (v.substr(0, 3) == std::string_view("\xEF\xBB\xBF"))
+            setText(t, QString::fromUtf8(v.data(), qsizetype(v.size())));
+        else
+            store(t, v);
+    }
+    void store(Text t, std::string_view v)
+    {
+        texts[size_t(t)] = v;
+        textMask |= 1u << size_t(t);
+    }
+    void setInt(Int i, std::optional<qint64> v)
+    {
+        if (v) {
+            ints[size_t(i)] = *v;
+            intMask |= 1u << size_t(i);
+        } else {
+            intMask &= ~(1u << size_t(i));
         }
     }
-    // The path is read before trackId in table order, so the fallback above sees it.
-    return b.build();
+    void setIsCurrentPlaying(std::optional<bool> v) { currentPlaying = v ? qint8(*v ? 1 : 0) : qint8(-1); }
+    std::optional<qint64> trackFromPath() const
+    {
+        const std::string_view path = texts[size_t(Text::path)];
+        // The suffix needs a "#" or "%23"; most paths have neither, and need no conversion.
+        if ((textMask & (1u << size_t(Text::path))) == 0
+            || (path.find('#') == std::string_view::npos && path.find("%23") == std::string_view::npos))
+            return std::nullopt;
+        return trackFromPathSuffix(QString::fromUtf8(path.data(), qsizetype(path.size())));
+    }
+};
+
+} // namespace
+
+MusicModel::MemberReader::MemberReader() : m(std::make_unique<State>())
+{
+    m->slots.resize(keyTable().keyOfSlot.size());
+}
+
+MusicModel::MemberReader::~MemberReader() = default;
+
+int MusicModel::MemberReader::slotOf(std::string_view key)
+{
+    const auto &index = keyTable().index;
+    const auto hit = index.find(key);
+    return hit == index.end() ? -1 : hit->second.slot;
+}
+
+void MusicModel::MemberReader::begin()
+{
+    for (State::Slot &s : m->slots)
+        s.tag = State::Tag::absent;
+    m->texts.clear();
+    m->values.clear();
+}
+
+void MusicModel::MemberReader::setNull(int slot)
+{
+    m->slots[size_t(slot)].tag = State::Tag::null;
+}
+
+void MusicModel::MemberReader::setFlag(int slot, bool value)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::flag;
+    s.flag = value;
+}
+
+void MusicModel::MemberReader::setInteger(int slot, qint64 value)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::integer;
+    s.integer = value;
+}
+
+void MusicModel::MemberReader::setUnsigned(int slot, quint64 value)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::unsignedInteger;
+    s.unsignedInteger = value;
+}
+
+void MusicModel::MemberReader::setReal(int slot, double value)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::real;
+    s.real = value;
+}
+
+void MusicModel::MemberReader::setText(int slot, std::string_view utf8)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::text;
+    s.offset = quint32(m->texts.size());
+    s.length = quint32(utf8.size());
+    m->texts.append(utf8);
+}
+
+void MusicModel::MemberReader::setValue(int slot, Json value)
+{
+    State::Slot &s = m->slots[size_t(slot)];
+    s.tag = State::Tag::value;
+    s.offset = quint32(m->values.size());
+    m->values.push_back(std::move(value));
+}
+
+MusicModel MusicModel::MemberReader::finish()
+{
+    PackedOut out;
+    readFields(GatheredSource{*m}, out);
+    auto d = std::make_shared<Data>();
+    qsizetype total = 0;
+    for (int i = 0; i < kTextCount; ++i) {
+        if (out.textMask & (1u << i))
+            total += qsizetype(out.texts[size_t(i)].size());
+    }
+    d->utf8.reserve(total);
+    for (int i = 0; i < kTextCount; ++i) {
+        if (out.textMask & (1u << i))
+            d->utf8.append(out.texts[size_t(i)].data(), qsizetype(out.texts[size_t(i)].size()));
+        d->ends[size_t(i)] = quint32(d->utf8.size());
+    }
+    d->textMask = out.textMask;
+    d->ints = out.ints;
+    for (int i = 0; i < kIntCount; ++i) {
+        if (!(out.intMask & (1u << i)))
+            d->ints[size_t(i)] = 0;
+    }
+    d->intMask = out.intMask;
+    d->currentPlaying = out.currentPlaying;
+    return MusicModel(std::shared_ptr<const Data>(std::move(d)));
 }
 
 Json MusicModel::toJson() const
@@ -581,11 +898,19 @@ Json optNum(const std::optional<N> &n)
 
 MusicResponse MusicResponse::fromJson(const Json &map)
 {
+    return fromMembers(map, [&map] { return strictTrackList(map, "data"); });
+}
+
+MusicResponse MusicResponse::fromMembers(const Json &map, const std::function<QList<MusicModel>()> &readSongs)
+{
     StrictJson::requireObject(map, "reply");
     MusicResponse r;
     r.code = StrictJson::requiredNumber(map, "code");
     r.message = StrictJson::requiredText(map, "message");
-    r.data = strictTrackList(map, "data");
+    const Json *data = StrictJson::find(map, "data");
+    if (!data || !data->is_array())
+        StrictJson::fail("data", "a list", data ? *data : Json());
+    r.data = readSongs();
     r.sn = StrictJson::text(map, "sn");
     r.update = StrictJson::flag(map, "update");
     r.dataVersion = StrictJson::number(map, "dataVersion");

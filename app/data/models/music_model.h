@@ -6,8 +6,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // One track of the device library as the device describes it.
 // Immutable: built by the reader, a builder or copyWith, and shared cheaply between copies.
@@ -72,6 +74,39 @@ public:
 
     // Throws RecordReadError where a strict or required conversion fails.
     static MusicModel fromJson(const Json &map);
+
+    // Reads one record from its members as a reader of the reply's text meets them, without a
+    // document tree: each key the record reads keeps its last value, as a decoded object keeps
+    // it, and finish() reads them by the rules of fromJson. Texts are valid UTF-8 (the JSON
+    // reader checks them). One reader serves the records of a page one after another.
+    class MemberReader
+    {
+    public:
+        MemberReader();
+        ~MemberReader();
+        MemberReader(const MemberReader &) = delete;
+        MemberReader &operator=(const MemberReader &) = delete;
+
+        // The slot of a key the record reads; -1 for a key it ignores.
+        static int slotOf(std::string_view key);
+        void begin();
+        void setNull(int slot);
+        void setFlag(int slot, bool value);
+        void setInteger(int slot, qint64 value);
+        void setUnsigned(int slot, quint64 value);
+        void setReal(int slot, double value);
+        void setText(int slot, std::string_view utf8);
+        // A list or an object.
+        void setValue(int slot, Json value);
+        // Throws RecordReadError where fromJson would.
+        MusicModel finish();
+
+        // The gathered values, defined with the reader.
+        struct State;
+
+    private:
+        std::unique_ptr<State> m;
+    };
     Json toJson() const;
     MusicModel copyWith(const Overrides &o) const;
 
@@ -174,6 +209,10 @@ struct MusicResponse {
     std::optional<QString> sortType;
 
     static MusicResponse fromJson(const nlohmann::ordered_json &map);
+    // The reply from its members when the records of its "data" list were read by other means:
+    // once the list itself is found, `readSongs` gives them (or raises what reading them raised),
+    // in fromJson's order of checks.
+    static MusicResponse fromMembers(const nlohmann::ordered_json &map, const std::function<QList<MusicModel>()> &readSongs);
     nlohmann::ordered_json toJson() const;
     static MusicResponse defaultValue();
 };

@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "data/models/music_list_page.h"
 #include "data/services/api_service.h"
 
 #include <nlohmann/json.hpp>
@@ -83,8 +84,17 @@ void readPage(const Json &reply, PageRead &out)
     }
 }
 
-// The device client's pages are decoded and read on a worker thread; a reader's failure is
-// kept for the caller, which checks its cancellation first.
+void readPage(const MusicListPage &page, PageRead &out)
+{
+    try {
+        out.reply = page.response();
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
+
+// The device client's pages are read on a worker thread straight from their text; a reader's
+// failure is kept for the caller, which checks its cancellation first.
 QCoro::Task<PageRead> decodePage(MusicRepository::StagedPage page)
 {
     PageRead read;
@@ -92,7 +102,7 @@ QCoro::Task<PageRead> decodePage(MusicRepository::StagedPage page)
         readPage(*page.decoded, read);
         co_return read;
     }
-    co_await ApiService::instance().decodeMusicListBody(std::move(page.body), [&read](Json &reply) { readPage(reply, read); });
+    co_await ApiService::instance().readMusicListBody(std::move(page.body), [&read](MusicListPage &reply) { readPage(reply, read); });
     co_return read;
 }
 

@@ -39,6 +39,7 @@
 class QNetworkAccessManager;
 // The log record of one song-list request (api_service_music_list.cpp).
 struct MusicListCall;
+struct MusicListPage;
 class QTimer;
 
 // Completes once, however the work it stands for ends; waiters join through the signal.
@@ -226,6 +227,9 @@ public:
     QCoro::Task<MusicListBody> getMusicListBody(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
                                                 std::optional<CancelToken> cancelToken = std::nullopt);
     QCoro::Task<> decodeMusicListBody(MusicListBody body, std::function<void(nlohmann::ordered_json &reply)> read);
+    // The decode step for the song-list repository: the body is read straight into the page's
+    // records with no document tree, with the same failures and log lines.
+    QCoro::Task<> readMusicListBody(MusicListBody body, std::function<void(MusicListPage &page)> read);
     // The time left of a deadline after elapsedMs, never below 1 ms.
     static std::chrono::milliseconds _remainingRequestTimeout(qint64 elapsedMs, std::chrono::milliseconds total);
     // Decodes UTF-8 JSON text that must be one object; a format error (std::invalid_argument)

@@ -2,6 +2,7 @@
 #include "data/services/api_service.h"
 
 #include "core/utils/monotonic_clock.h"
+#include "data/models/music_list_page.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
@@ -92,11 +93,12 @@ struct ParsedSummary {
     QString dataLength;
 };
 
-ParsedSummary summarize(const Json &body)
+// `listLength` stands for the length of a "data" list held empty.
+ParsedSummary summarize(const Json &body, std::optional<qsizetype> listLength = std::nullopt)
 {
     const auto data = body.find("data");
     return {fieldText(body, "code"), fieldText(body, "message"), data == body.end() ? QStringLiteral("Null") : jsonTypeName(*data),
-            data != body.end() && data->is_array() ? num(qint64(data->size())) : QStringLiteral("n/a")};
+            data != body.end() && data->is_array() ? num(qint64(listLength.value_or(qsizetype(data->size())))) : QStringLiteral("n/a")};
 }
 
 void logParsed(const MusicListCall &c, const ParsedSummary &summary, qint64 elapsedMs)
@@ -214,16 +216,36 @@ Json ApiService::_decodeJsonObjectFromText(const QByteArray &utf8Text, const QSt
     return value;
 }
 
+namespace {
+
+void logDecodeFailure(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs, const std::exception &error)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const bool validUtf8 = text.toUtf8() == bytes;
+    logLine(QStringLiteral("[MusicList] decode failed requestId=") + requestId + QStringLiteral(" bytes=") + num(bytes.size())
+            + QStringLiteral(" elapsedMs=") + num(elapsedMs) + QStringLiteral(" error=") + QString::fromUtf8(error.what())
+            + QStringLiteral(" preview=") + (validUtf8 ? ApiService::_compactPreview(text) : QStringLiteral("-")));
+}
+
+const QString kMusicListLabel = QStringLiteral("音乐列表");
+
+// The format errors of _decodeJsonObjectFromText for a page that did not read as an object.
+void throwIfNotRead(const MusicListPage &page)
+{
+    if (page.outcome == MusicListPage::Outcome::notJson)
+        throwFormatError(kMusicListLabel + QStringLiteral("响应不是有效的JSON"));
+    if (page.outcome == MusicListPage::Outcome::notAnObject)
+        throwFormatError(kMusicListLabel + QStringLiteral("响应不是JSON对象: ") + jsonTypeName(Json(page.valueType)));
+}
+
+} // namespace
+
 Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &requestId, qint64 elapsedMs)
 {
     try {
-        return _decodeJsonObjectFromText(bytes, QStringLiteral("音乐列表"));
+        return _decodeJsonObjectFromText(bytes, kMusicListLabel);
     } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(bytes);
-        const bool validUtf8 = text.toUtf8() == bytes;
-        logLine(QStringLiteral("[MusicList] decode failed requestId=") + requestId + QStringLiteral(" bytes=") + num(bytes.size())
-                + QStringLiteral(" elapsedMs=") + num(elapsedMs) + QStringLiteral(" error=") + QString::fromUtf8(error.what())
-                + QStringLiteral(" preview=") + (validUtf8 ? _compactPreview(text) : QStringLiteral("-")));
+        logDecodeFailure(bytes, requestId, elapsedMs, error);
         throw;
     }
 }
@@ -305,39 +327,79 @@ QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, in
     co_return MusicListBody{std::move(bytes), c};
 }
 
-QCoro::Task<> ApiService::decodeMusicListBody(MusicListBody body, std::function<void(Json &reply)> read)
+namespace {
+
+// What a decode leaves for the log line, made on the worker before the reply goes.
+struct Decoded {
+    std::exception_ptr decodeFailure;
+    std::exception_ptr readFailure;
+    ParsedSummary summary;
+};
+
+// The work of one decode on a worker thread, given the request id and the call's elapsed time.
+using DecodeWork = std::function<Decoded(const QString &requestId, qint64 startedMs)>;
+
+// The closures are made outside the coroutines: GCC 12 destroys a closure temporary of a
+// co_await expression twice.
+DecodeWork treeDecode(QByteArray bytes, std::function<void(Json &reply)> read)
 {
-    const std::shared_ptr<MusicListCall> c = body.call;
+    return [bytes = std::move(bytes), read = std::move(read)](const QString &requestId, qint64 startedMs) {
+        Decoded out;
+        Json reply;
+        try {
+            reply = ApiService::_decodeMusicListJson(bytes, requestId, startedMs);
+        } catch (...) {
+            out.decodeFailure = std::current_exception();
+            return out;
+        }
+        out.summary = summarize(reply);
+        try {
+            read(reply);
+        } catch (...) {
+            out.readFailure = std::current_exception();
+        }
+        return out;
+    };
+}
+
+DecodeWork directRead(QByteArray bytes, std::function<void(MusicListPage &page)> read)
+{
+    return [bytes = std::move(bytes), read = std::move(read)](const QString &requestId, qint64 startedMs) {
+        Decoded out;
+        MusicListPage page = MusicListPage::read(bytes.constData(), bytes.constData() + bytes.size());
+        try {
+            throwIfNotRead(page);
+        } catch (const std::exception &error) {
+            logDecodeFailure(bytes, requestId, startedMs, error);
+            out.decodeFailure = std::current_exception();
+            return out;
+        }
+        out.summary = summarize(page.members, page.dataLength);
+        try {
+            read(page);
+        } catch (...) {
+            out.readFailure = std::current_exception();
+        }
+        return out;
+    };
+}
+
+QFuture<Decoded> startOnWorker(DecodeWork work, QString requestId, qint64 startedMs)
+{
+    return QtConcurrent::run([work = std::move(work), requestId = std::move(requestId), startedMs] { return work(requestId, startedMs); });
+}
+
+// The decode step of a body. A page of 200 songs is over a hundred kilobytes of text: the window
+// keeps drawing, and the next page's request runs, while it is decoded and read on a worker
+// thread. A decode failure is logged and raised as getMusicList raises it; a read failure reaches
+// the caller as it is, after the parsed line.
+QCoro::Task<> decodeOnWorker(ApiService &api, std::shared_ptr<MusicListCall> c, DecodeWork work)
+{
     if (!c)
         throw HttpException(QStringLiteral("获取音乐列表失败: no request"));
-    QPointer<ApiService> self(this);
-    const qint64 startedMs = (_musicListClockMicros() - c->startMicros) / 1000;
-    // What the decode leaves for the log line, read on the worker before the reply goes.
-    struct Decoded {
-        std::exception_ptr decodeFailure;
-        std::exception_ptr readFailure;
-        ParsedSummary summary;
-    };
-    // A page of 200 songs is over a hundred kilobytes of text: the window keeps drawing, and the
-    // next page's request runs, while it is decoded and read.
-    QFuture<Decoded> decoding =
-        QtConcurrent::run([bytes = std::move(body.bytes), requestId = c->requestId, startedMs, read = std::move(read)]() -> Decoded {
-            Decoded out;
-            Json reply;
-            try {
-                reply = _decodeMusicListJson(bytes, requestId, startedMs);
-            } catch (...) {
-                out.decodeFailure = std::current_exception();
-                return out;
-            }
-            out.summary = summarize(reply);
-            try {
-                read(reply);
-            } catch (...) {
-                out.readFailure = std::current_exception();
-            }
-            return out;
-        });
+    QPointer<ApiService> self(&api);
+    const qint64 startedMs = (api._musicListClockMicros() - c->startMicros) / 1000;
+    QFuture<Decoded> decoding = startOnWorker(std::move(work), c->requestId, startedMs);
     Decoded decoded = co_await decoding;
     if (!self)
         throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
@@ -347,6 +409,20 @@ QCoro::Task<> ApiService::decodeMusicListBody(MusicListBody body, std::function<
     logParsed(*c, decoded.summary, elapsedMs);
     if (decoded.readFailure)
         std::rethrow_exception(decoded.readFailure);
+}
+
+} // namespace
+
+QCoro::Task<> ApiService::decodeMusicListBody(MusicListBody body, std::function<void(Json &reply)> read)
+{
+    DecodeWork work = treeDecode(std::move(body.bytes), std::move(read));
+    co_await decodeOnWorker(*this, body.call, std::move(work));
+}
+
+QCoro::Task<> ApiService::readMusicListBody(MusicListBody body, std::function<void(MusicListPage &page)> read)
+{
+    DecodeWork work = directRead(std::move(body.bytes), std::move(read));
+    co_await decodeOnWorker(*this, body.call, std::move(work));
 }
 
 QCoro::Task<Json> ApiService::getMusicList(int page, int pageSize, std::optional<QString> sortType, std::optional<CancelToken> cancelToken)
