@@ -193,6 +193,8 @@ private Q_SLOTS:
         QTest::newRow("only blanks") << QByteArray(" \n ") << QStringLiteral("not JSON");
         QTest::newRow("cut off") << page("{'name':'a','path':'/a'}").chopped(3) << QStringLiteral("not JSON");
         QTest::newRow("bytes after the value") << page("") + "x" << QStringLiteral("not JSON");
+        QTest::newRow("a NUL byte ends the text") << page("") + QByteArray(" \0x", 3) << QStringLiteral("0");
+        QTest::newRow("a NUL byte inside the value") << page("").insert(5, '\0') << QStringLiteral("not JSON");
         QTest::newRow("two values") << page("") + page("") << QStringLiteral("not JSON");
         QTest::newRow("a trailing comma") << page("{'name':'a'},") << QStringLiteral("not JSON");
         QTest::newRow("html") << QByteArray("<html>busy</html>") << QStringLiteral("not JSON");

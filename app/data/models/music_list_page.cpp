@@ -1,7 +1,14 @@
 #include "data/models/music_list_page.h"
 
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <locale.h>
 
 using Json = MusicListPage::Json;
 
@@ -20,7 +27,7 @@ public:
     }
     void value(Json &&v) { place(std::move(v)); }
     void open(Json::value_t type) { m_stack.push_back(place(Json(type))); }
-    void key(const std::string &k) { m_member = &(*m_stack.back())[k]; }
+    void key(std::string_view k) { m_member = &(*m_stack.back())[std::string(k)]; }
     // True when the outermost container is closed.
     bool close()
     {
@@ -48,56 +55,49 @@ private:
 class ReplyEvents
 {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
     explicit ReplyEvents(MusicListPage &result) : m_result(result) {}
 
-    bool null()
+    void null()
     {
-        return scalar(Json::value_t::null, [] { return Json(); }, [](MusicModel::MemberReader &r, int slot) { r.setNull(slot); });
+        scalar(Json::value_t::null, [] { return Json(); }, [](MusicModel::MemberReader &r, int slot) { r.setNull(slot); });
     }
-    bool boolean(bool v)
+    void boolean(bool v)
     {
-        return scalar(Json::value_t::boolean, [v] { return Json(v); }, [v](MusicModel::MemberReader &r, int slot) { r.setFlag(slot, v); });
+        scalar(Json::value_t::boolean, [v] { return Json(v); }, [v](MusicModel::MemberReader &r, int slot) { r.setFlag(slot, v); });
     }
-    bool number_integer(number_integer_t v)
+    void number_integer(qint64 v)
     {
-        return scalar(Json::value_t::number_integer, [v] { return Json(v); },
+        scalar(Json::value_t::number_integer, [v] { return Json(std::int64_t(v)); },
                       [v](MusicModel::MemberReader &r, int slot) { r.setInteger(slot, v); });
     }
-    bool number_unsigned(number_unsigned_t v)
+    void number_unsigned(quint64 v)
     {
-        return scalar(Json::value_t::number_unsigned, [v] { return Json(v); },
+        scalar(Json::value_t::number_unsigned, [v] { return Json(std::uint64_t(v)); },
                       [v](MusicModel::MemberReader &r, int slot) { r.setUnsigned(slot, v); });
     }
-    bool number_float(number_float_t v, const string_t &)
+    void number_float(double v)
     {
-        return scalar(Json::value_t::number_float, [v] { return Json(v); }, [v](MusicModel::MemberReader &r, int slot) { r.setReal(slot, v); });
+        scalar(Json::value_t::number_float, [v] { return Json(v); }, [v](MusicModel::MemberReader &r, int slot) { r.setReal(slot, v); });
     }
-    bool string(string_t &v)
+    void string(std::string_view v)
     {
-        return scalar(Json::value_t::string, [&v] { return Json(v); },
-                      [&v](MusicModel::MemberReader &r, int slot) { r.setText(slot, v); });
+        scalar(Json::value_t::string, [v] { return Json(std::string(v)); },
+               [v](MusicModel::MemberReader &r, int slot) { r.setText(slot, v); });
     }
-    bool binary(binary_t &) { return true; }
 
-    bool start_object(std::size_t) { return start(Json::value_t::object); }
-    bool start_array(std::size_t) { return start(Json::value_t::array); }
+    void start_object() { start(Json::value_t::object); }
+    void start_array() { start(Json::value_t::array); }
 
-    bool key(string_t &k)
+    void key(std::string_view k)
     {
         if (m_skipping)
-            return true;
+            return;
         if (m_builder.active()) {
             m_builder.key(k);
-            return true;
+            return;
         }
         if (m_where == Where::members) {
-            m_member = &m_result.members[k];
+            m_member = &m_result.members[std::string(k)];
             m_memberIsData = k == "data";
             if (m_memberIsData) {
                 // A later "data" member replaces an earlier one.
@@ -108,13 +108,10 @@ public:
         } else if (m_where == Where::record) {
             m_slot = MusicModel::MemberReader::slotOf(k);
         }
-        return true;
     }
 
-    bool end_object() { return end(); }
-    bool end_array() { return end(); }
-
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+    void end_object() { end(); }
+    void end_array() { end(); }
 
 private:
     enum class Where { top, members, dataList, record, done };
@@ -273,13 +270,361 @@ private:
     bool m_recordValue = false;
 };
 
+// A strict reader of JSON text that hands its values to the events as it meets them. It accepts
+// exactly what the JSON decoder accepts: a leading byte-order mark, blanks (space, tab, line
+// feed, carriage return) between tokens, texts of well-formed UTF-8 with no raw control
+// characters and only the standard escapes (a high surrogate escape followed by a low one),
+// numbers of the JSON grammar (an integer beyond 64 bits, and any fraction or exponent, read as
+// a real, which must be finite), one value and nothing but blanks after it up to the end or a
+// NUL byte. Nesting is kept on a
+// stack of its own, so depth costs no recursion.
+class TextReader
+{
+public:
+    TextReader(const char *begin, const char *end, ReplyEvents &events) : m_p(begin), m_end(end), m_events(events) {}
+
+    bool read()
+    {
+        if (m_p < m_end && uchar(*m_p) == 0xEF) {
+            if (m_end - m_p < 3 || uchar(m_p[1]) != 0xBB || uchar(m_p[2]) != 0xBF)
+                return false;
+            m_p += 3;
+        }
+        skipBlanks();
+        if (!value())
+            return false;
+        while (!m_open.empty()) {
+            skipBlanks();
+            if (m_p == m_end)
+                return false;
+            const bool inObject = m_open.back() == '{';
+            if (*m_p == ',') {
+                ++m_p;
+                skipBlanks();
+                if ((inObject && !member()) || !value())
+                    return false;
+            } else if (*m_p == (inObject ? '}' : ']')) {
+                ++m_p;
+                m_open.pop_back();
+                if (inObject)
+                    m_events.end_object();
+                else
+                    m_events.end_array();
+            } else {
+                return false;
+            }
+        }
+        // The decoder takes a NUL byte for the end of the text.
+        skipBlanks();
+        return m_p == m_end || *m_p == '\0';
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    // One value; a list or an object with members is opened, and its first member's value read.
+    bool value()
+    {
+        while (true) {
+            if (m_p == m_end)
+                return false;
+            switch (*m_p) {
+            case '{':
+                ++m_p;
+                m_events.start_object();
+                skipBlanks();
+                if (m_p < m_end && *m_p == '}') {
+                    ++m_p;
+                    m_events.end_object();
+                    return true;
+                }
+                if (!member())
+                    return false;
+                m_open.push_back('{');
+                continue;
+            case '[':
+                ++m_p;
+                m_events.start_array();
+                skipBlanks();
+                if (m_p < m_end && *m_p == ']') {
+                    ++m_p;
+                    m_events.end_array();
+                    return true;
+                }
+                m_open.push_back('[');
+                continue;
+            case '"': {
+                std::string_view text;
+                if (!string(text))
+                    return false;
+                m_events.string(text);
+                return true;
+            }
+            case 't':
+                return literal("true") && (m_events.boolean(true), true);
+            case 'f':
+                return literal("false") && (m_events.boolean(false), true);
+            case 'n':
+                return literal("null") && (m_events.null(), true);
+            default:
+                return number();
+            }
+        }
+    }
+
+    // A member's key and its colon, the blanks after them skipped.
+    bool member()
+    {
+        std::string_view key;
+        if (m_p == m_end || *m_p != '"' || !string(key))
+            return false;
+        m_events.key(key);
+        skipBlanks();
+        if (m_p == m_end || *m_p != ':')
+            return false;
+        ++m_p;
+        skipBlanks();
+        return true;
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    // From the opening quote to past the closing one. A text with no escapes is a view of the
+    // reply's own bytes; one with escapes is decoded into the reader's buffer.
+    bool string(std::string_view &out)
+    {
+        const char *start = ++m_p;
+        bool escaped = false;
+        while (true) {
+            if (m_p == m_end)
+                return false;
+            const uchar c = uchar(*m_p);
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                if (!escaped) {
+                    m_buffer.assign(start, m_p);
+                    escaped = true;
+                } else {
+                    m_buffer.append(start, m_p);
+                }
+                if (!escape())
+                    return false;
+                start = m_p;
+                continue;
+            }
+            if (c < 0x20)
+                return false;
+            if (c < 0x80) {
+                ++m_p;
+                continue;
+            }
+            if (!utf8Sequence())
+                return false;
+        }
+        if (escaped) {
+            m_buffer.append(start, m_p);
+            out = m_buffer;
+        } else {
+            out = std::string_view(start, size_t(m_p - start));
+        }
+        ++m_p;
+        return true;
+    }
+
+    // One multi-byte UTF-8 sequence, well formed: no overlong forms, no surrogates, nothing past U+10FFFF.
+    bool utf8Sequence()
+    {
+        const uchar lead = uchar(*m_p);
+        int more = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (m_end - m_p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            const uchar c = uchar(m_p[i]);
+            if (c < low || c > high)
+                return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+        m_p += more + 1;
+        return true;
+    }
+
+    // Four hex digits after "\u"; -1 when they are not there.
+    int codeUnit()
+    {
+        if (m_end - m_p < 4)
+            return -1;
+        int v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return -1;
+        }
+        return v;
+    }
+
+    // One escape, from its backslash, appended to the buffer.
+    bool escape()
+    {
+        ++m_p;
+        if (m_p == m_end)
+            return false;
+        const char c = *m_p++;
+        switch (c) {
+        case '"': m_buffer += '"'; return true;
+        case '\\': m_buffer += '\\'; return true;
+        case '/': m_buffer += '/'; return true;
+        case 'b': m_buffer += '\b'; return true;
+        case 'f': m_buffer += '\f'; return true;
+        case 'n': m_buffer += '\n'; return true;
+        case 'r': m_buffer += '\r'; return true;
+        case 't': m_buffer += '\t'; return true;
+        case 'u': break;
+        default: return false;
+        }
+        int code = codeUnit();
+        if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF))
+            return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                return false;
+            m_p += 2;
+            const int second = codeUnit();
+            if (second < 0xDC00 || second > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
+        }
+        if (code < 0x80) {
+            m_buffer += char(code);
+        } else if (code < 0x800) {
+            m_buffer += char(0xC0 | (code >> 6));
+            m_buffer += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            m_buffer += char(0xE0 | (code >> 12));
+            m_buffer += char(0x80 | ((code >> 6) & 0x3F));
+            m_buffer += char(0x80 | (code & 0x3F));
+        } else {
+            m_buffer += char(0xF0 | (code >> 18));
+            m_buffer += char(0x80 | ((code >> 12) & 0x3F));
+            m_buffer += char(0x80 | ((code >> 6) & 0x3F));
+            m_buffer += char(0x80 | (code & 0x3F));
+        }
+        return true;
+    }
+
+    bool digit() const { return m_p < m_end && *m_p >= '0' && *m_p <= '9'; }
+
+    // A number of the JSON grammar: an integer as signed (with a minus) or unsigned when it fits
+    // in 64 bits, otherwise a real, which must be finite.
+    bool number()
+    {
+        const char *start = m_p;
+        const bool negative = *m_p == '-';
+        if (negative)
+            ++m_p;
+        if (!digit())
+            return false;
+        if (*m_p == '0') {
+            ++m_p;
+        } else {
+            while (digit())
+                ++m_p;
+        }
+        bool integer = true;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_p;
+            integer = false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digit())
+                return false;
+            while (digit())
+                ++m_p;
+            integer = false;
+        }
+        if (integer) {
+            if (negative) {
+                qint64 v = 0;
+                if (std::from_chars(start, m_p, v).ec == std::errc()) {
+                    m_events.number_integer(v);
+                    return true;
+                }
+            } else {
+                quint64 v = 0;
+                if (std::from_chars(start, m_p, v).ec == std::errc()) {
+                    m_events.number_unsigned(v);
+                    return true;
+                }
+            }
+        }
+        // The real as the C library reads it, whatever the process's locale.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string digits(start, m_p);
+        const double v = strtod_l(digits.c_str(), nullptr, cLocale);
+        if (!std::isfinite(v))
+            return false;
+        m_events.number_float(v);
+        return true;
+    }
+
+    const char *m_p;
+    const char *const m_end;
+    ReplyEvents &m_events;
+    std::vector<char> m_open;
+    std::string m_buffer;
+};
+
 } // namespace
 
 MusicListPage MusicListPage::read(const char *begin, const char *end)
 {
     MusicListPage page;
     ReplyEvents events(page);
-    if (!Json::sax_parse(begin, end, &events, Json::input_format_t::json, true))
+    if (!TextReader(begin, end, events).read())
         return MusicListPage();
     return page;
 }
