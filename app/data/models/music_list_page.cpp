@@ -106,7 +106,7 @@ public:
                 m_result.dataLength = 0;
             }
         } else if (m_where == Where::record) {
-            m_slot = MusicModel::MemberReader::slotOf(k);
+            m_slot = slotFor(k);
         }
     }
 
@@ -115,6 +115,22 @@ public:
 
 private:
     enum class Where { top, members, dataList, record, done };
+
+    // The records of a page mostly repeat their keys in one order: the key at each place of the
+    // record before is tried first, and the table only asked on a change.
+    int slotFor(std::string_view key)
+    {
+        constexpr size_t kPlacesKept = 64;
+        const size_t place = m_keyPlace++;
+        if (place < m_placeKeys.size() && m_placeKeys[place].first == key)
+            return m_placeKeys[place].second;
+        const int slot = MusicModel::MemberReader::slotOf(key);
+        if (place < m_placeKeys.size())
+            m_placeKeys[place] = {std::string(key), slot};
+        else if (place < kPlacesKept)
+            m_placeKeys.emplace_back(std::string(key), slot);
+        return slot;
+    }
 
     template <class MakeJson, class SetMember>
     bool scalar(Json::value_t type, MakeJson makeJson, SetMember setMember)
@@ -186,6 +202,7 @@ private:
                 ++m_result.dataLength;
                 m_records.begin();
                 m_slot = -1;
+                m_keyPlace = 0;
                 m_where = Where::record;
             }
             break;
@@ -266,6 +283,8 @@ private:
     bool m_memberIsData = false;
     MusicModel::MemberReader m_records;
     int m_slot = -1;
+    std::vector<std::pair<std::string, int>> m_placeKeys;
+    size_t m_keyPlace = 0;
     Json m_value;
     bool m_recordValue = false;
 };

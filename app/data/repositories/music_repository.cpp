@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <deque>
 
 #include <QDateTime>
@@ -129,20 +130,24 @@ std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray 
         while (p < end && isBlank(*p))
             ++p;
     };
-    // From an opening quote to past its closing one; false when the text ends first.
+    // From an opening quote to past its closing one; false when the text ends first. A quote
+    // after an odd run of backslashes is escaped. Most of a page is texts, so they are skipped
+    // a quote at a time.
     const auto skipString = [&]() -> bool {
         ++p;
-        while (p < end) {
-            const char ch = *p++;
-            if (ch == '\\') {
-                if (p == end)
-                    return false;
-                ++p;
-            } else if (ch == '"') {
-                return true;
+        while (true) {
+            const auto *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (!quote) {
+                p = end;
+                return false;
             }
+            const char *run = quote;
+            while (run > p && run[-1] == '\\')
+                --run;
+            p = quote + 1;
+            if ((quote - run) % 2 == 0)
+                return true;
         }
-        return false;
     };
     // Past one value; containers are matched by their brackets only.
     const auto skipValue = [&]() -> bool {
