@@ -574,6 +574,7 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 同屏质量：较差	Mirroring quality: poor
 画面停滞	Picture stalled
 横屏布局未就绪，请重新进入同屏	Landscape layout not ready. Please open screen mirroring again
+歌单中没有歌曲	There are no songs in this playlist
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -661,5 +662,6 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 ^抖动 (\\d+)ms$	Jitter {g1} ms
 ^丢帧 \\+(\\d+)$	Dropped frames +{g1}
 ^卡顿 \\+(\\d+)$	Stutters +{g1}
+^开始播放歌单: (.+)$	Playing playlist: {g1}
 )~~";
 }

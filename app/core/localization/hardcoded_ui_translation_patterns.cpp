@@ -89,5 +89,6 @@ std::string_view hardcodedTranslationPatternData()
 ^Jitter\\ (.+?)\\ ms$	Jitter {arg1} ms
 ^Dropped\\ frames\\ \\+(.+?)$	Dropped frames +{arg1}
 ^Stutters\\ \\+(.+?)$	Stutters +{arg1}
+^Playing\\ playlist:\\ (.+?)$	Playing playlist: {arg1}
 )~~";
 }

@@ -550,6 +550,7 @@ Mirroring quality: fair	جودة الانعكاس: متوسطة
 Mirroring quality: poor	جودة الانعكاس: ضعيفة
 Picture stalled	الصورة متوقفة
 Landscape layout not ready. Please open screen mirroring again	تخطيط الوضع الأفقي غير جاهز. يُرجى فتح انعكاس الشاشة مرة أخرى
+There are no songs in this playlist	لا توجد أغانٍ في قائمة التشغيل هذه
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	تعذّر بدء اتصال WebRTC: {
 Jitter {arg1} ms	التذبذب {arg1} مللي ثانية
 Dropped frames +{arg1}	إطارات مفقودة +{arg1}
 Stutters +{arg1}	تقطّعات +{arg1}
+Playing playlist: {arg1}	جارٍ تشغيل قائمة التشغيل: {arg1}
 )~~";
 }

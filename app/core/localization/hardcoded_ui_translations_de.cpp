@@ -550,6 +550,7 @@ Mirroring quality: fair	Spiegelungsqualität: mittel
 Mirroring quality: poor	Spiegelungsqualität: schlecht
 Picture stalled	Bild steht still
 Landscape layout not ready. Please open screen mirroring again	Querformat nicht bereit. Bitte die Bildschirmspiegelung erneut öffnen
+There are no songs in this playlist	Diese Playlist enthält keine Titel
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	WebRTC-Verbindung konnte nicht gestart
 Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Verlorene Bilder +{arg1}
 Stutters +{arg1}	Ruckler +{arg1}
+Playing playlist: {arg1}	Playlist wird abgespielt: {arg1}
 )~~";
 }

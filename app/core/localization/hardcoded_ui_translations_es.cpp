@@ -550,6 +550,7 @@ Mirroring quality: fair	Calidad de duplicación: regular
 Mirroring quality: poor	Calidad de duplicación: mala
 Picture stalled	Imagen detenida
 Landscape layout not ready. Please open screen mirroring again	El diseño horizontal no está listo. Vuelve a abrir la duplicación de pantalla
+There are no songs in this playlist	Esta lista de reproducción no tiene canciones
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	No se pudo iniciar la conexión WebRTC
 Jitter {arg1} ms	Fluctuación {arg1} ms
 Dropped frames +{arg1}	Fotogramas perdidos +{arg1}
 Stutters +{arg1}	Tirones +{arg1}
+Playing playlist: {arg1}	Reproduciendo la lista: {arg1}
 )~~";
 }

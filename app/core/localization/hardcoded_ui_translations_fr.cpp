@@ -550,6 +550,7 @@ Mirroring quality: fair	Qualité de la recopie : moyenne
 Mirroring quality: poor	Qualité de la recopie : mauvaise
 Picture stalled	Image figée
 Landscape layout not ready. Please open screen mirroring again	L'affichage paysage n'est pas prêt. Veuillez rouvrir la recopie d'écran
+There are no songs in this playlist	Cette playlist ne contient aucun titre
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	Impossible de démarrer la connexion W
 Jitter {arg1} ms	Gigue {arg1} ms
 Dropped frames +{arg1}	Images perdues +{arg1}
 Stutters +{arg1}	Saccades +{arg1}
+Playing playlist: {arg1}	Lecture de la playlist : {arg1}
 )~~";
 }

@@ -550,6 +550,7 @@ Mirroring quality: fair	ミラーリング品質：普通
 Mirroring quality: poor	ミラーリング品質：不良
 Picture stalled	映像が停止しています
 Landscape layout not ready. Please open screen mirroring again	横向きレイアウトの準備ができていません。画面ミラーリングを開き直してください
+There are no songs in this playlist	このプレイリストには曲がありません
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	WebRTC接続を開始できません�
 Jitter {arg1} ms	ジッター {arg1} ms
 Dropped frames +{arg1}	フレーム落ち +{arg1}
 Stutters +{arg1}	カクつき +{arg1}
+Playing playlist: {arg1}	プレイリストを再生中: {arg1}
 )~~";
 }

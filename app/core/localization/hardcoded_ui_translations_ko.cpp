@@ -550,6 +550,7 @@ Mirroring quality: fair	미러링 품질: 보통
 Mirroring quality: poor	미러링 품질: 나쁨
 Picture stalled	화면 멈춤
 Landscape layout not ready. Please open screen mirroring again	가로 레이아웃이 준비되지 않았습니다. 화면 미러링을 다시 여세요
+There are no songs in this playlist	이 플레이리스트에 곡이 없습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	WebRTC 연결을 시작하지 못했�
 Jitter {arg1} ms	지터 {arg1} ms
 Dropped frames +{arg1}	프레임 손실 +{arg1}
 Stutters +{arg1}	끊김 +{arg1}
+Playing playlist: {arg1}	플레이리스트 재생 중: {arg1}
 )~~";
 }

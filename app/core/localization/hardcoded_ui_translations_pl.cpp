@@ -550,6 +550,7 @@ Mirroring quality: fair	Jakość dublowania: średnia
 Mirroring quality: poor	Jakość dublowania: słaba
 Picture stalled	Obraz zatrzymany
 Landscape layout not ready. Please open screen mirroring again	Układ poziomy nie jest gotowy. Otwórz ponownie dublowanie ekranu
+There are no songs in this playlist	Ta playlista nie zawiera utworów
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	Nie udało się uruchomić połączeni
 Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Utracone klatki +{arg1}
 Stutters +{arg1}	Przycięcia +{arg1}
+Playing playlist: {arg1}	Odtwarzanie playlisty: {arg1}
 )~~";
 }

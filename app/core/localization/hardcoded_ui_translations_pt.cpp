@@ -550,6 +550,7 @@ Mirroring quality: fair	Qualidade do espelhamento: razoável
 Mirroring quality: poor	Qualidade do espelhamento: ruim
 Picture stalled	Imagem parada
 Landscape layout not ready. Please open screen mirroring again	O layout horizontal não está pronto. Abra o espelhamento de tela novamente
+There are no songs in this playlist	Esta playlist não tem músicas
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	Não foi possível iniciar a conexão 
 Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Quadros perdidos +{arg1}
 Stutters +{arg1}	Travamentos +{arg1}
+Playing playlist: {arg1}	A reproduzir a playlist: {arg1}
 )~~";
 }

@@ -550,6 +550,7 @@ Mirroring quality: fair	Качество трансляции: средне
 Mirroring quality: poor	Качество трансляции: плохо
 Picture stalled	Изображение застыло
 Landscape layout not ready. Please open screen mirroring again	Горизонтальный макет не готов. Снова откройте трансляцию экрана
+There are no songs in this playlist	В этом плейлисте нет песен
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -634,5 +635,6 @@ WebRTC connection failed to start: {arg1}	Не удалось запустить
 Jitter {arg1} ms	Джиттер {arg1} мс
 Dropped frames +{arg1}	Потеряно кадров +{arg1}
 Stutters +{arg1}	Рывки +{arg1}
+Playing playlist: {arg1}	Воспроизводится плейлист: {arg1}
 )~~";
 }

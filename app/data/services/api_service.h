@@ -262,7 +262,7 @@ public:
     QCoro::Task<CollectListResponse> getGenreCategoryMusicList(QString jsonKey, int page);
     QCoro::Task<MusicLibraryOverviewResponse> getMusicLibraryOverview();
     QCoro::Task<PlaylistResponse> getPlaylistList();
-    QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName);
+    QCoro::Task<CollectListResponse> getPlaylistDetails(qint64 playListId, QString playListName, int page = 0);
 
     // Library mutations.
     // The /music/command actions answer whether the device took the change; none raises.

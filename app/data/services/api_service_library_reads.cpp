@@ -438,15 +438,15 @@ PlaylistResponse readPlaylists(const Json &body)
     return PlaylistResponse::fromJson(body);
 }
 
-std::function<Query(const QString &)> playlistDetailsQuery(qint64 playListId, const QString &playListName)
+std::function<Query(const QString &)> playlistDetailsQuery(qint64 playListId, const QString &playListName, int page)
 {
-    return [playListId, playListName](const QString &ip) {
+    return [playListId, playListName, page](const QString &ip) {
         logLine(QStringLiteral("开始获取歌单详情 - playListId: ") + num(playListId) + QStringLiteral(", playListName: ") + playListName
-                + QStringLiteral(", page: 0, ip: ") + ip);
+                + QStringLiteral(", page: ") + QString::number(page) + QStringLiteral(", ip: ") + ip);
         return Query{{QStringLiteral("ip"), ip},
                      {QStringLiteral("playListId"), num(playListId)},
                      {QStringLiteral("playListName"), playListName},
-                     {QStringLiteral("page"), QStringLiteral("0")}};
+                     {QStringLiteral("page"), QString::number(page)}};
     };
 }
 
@@ -458,10 +458,10 @@ QCoro::Task<PlaylistResponse> ApiService::getPlaylistList()
                                                      "获取歌单列表失败: ", PlaylistResponse::defaultValue());
 }
 
-QCoro::Task<CollectListResponse> ApiService::getPlaylistDetails(qint64 playListId, QString playListName)
+QCoro::Task<CollectListResponse> ApiService::getPlaylistDetails(qint64 playListId, QString playListName, int page)
 {
     co_return co_await playlistGet<CollectListResponse>(*this, QStringLiteral("/music/all/playlists/details"),
-                                                        playlistDetailsQuery(playListId, playListName),
+                                                        playlistDetailsQuery(playListId, playListName, page),
                                                         collectListReader("获取歌单详情成功，响应: "), "获取歌单详情失败: ",
                                                         CollectListResponse::defaultValue());
 }

@@ -6,6 +6,7 @@
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
@@ -170,52 +171,95 @@ void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibrar
             return QString();
         });
     });
-    actions.insert(QStringLiteral("add_playlist"), [device, state](const RecordedRequest &r) {
-        const int id = intQuery(r, QStringLiteral("playlistId"), -1);
-        const QString path = r.queryValue(QStringLiteral("song_path"));
-        if (songIndex(*device, path) < 0)
-            return commandReply(false, "song not found");
-        for (SimPlaylist &list : state->playlists) {
-            if (list.id != id)
-                continue;
-            if (!list.paths.contains(path))
-                list.paths.append(path);
-            return commandReply(true);
+    // The playlist commands, as the HTTP command or the WebSocket frame carries them.
+    auto applyPlaylistCommand = [device, state](const QString &type, auto value) -> std::pair<bool, const char *> {
+        if (type == QLatin1String("add_playlist")) {
+            bool ok = false;
+            const int id = value(QStringLiteral("playlistId")).toInt(&ok);
+            const QString path = value(QStringLiteral("song_path"));
+            if (songIndex(*device, path) < 0)
+                return {false, "song not found"};
+            for (SimPlaylist &list : state->playlists) {
+                if (!ok || list.id != id)
+                    continue;
+                if (!list.paths.contains(path))
+                    list.paths.append(path);
+                return {true, nullptr};
+            }
+            return {false, "playlist not found"};
         }
-        return commandReply(false, "playlist not found");
-    });
-    // The player removes the song from whichever custom playlist holds it; the id is always 0.
-    actions.insert(QStringLiteral("del_playlist"), [state](const RecordedRequest &r) {
-        const QString path = r.queryValue(QStringLiteral("song_path"));
-        bool removed = false;
-        for (SimPlaylist &list : state->playlists)
-            removed = list.paths.removeAll(path) > 0 || removed;
-        return commandReply(removed, removed ? nullptr : "song not in a playlist");
-    });
-    actions.insert(QStringLiteral("playlist_update"), [state](const RecordedRequest &r) {
-        const QString operation = r.queryValue(QStringLiteral("playlist_operate"));
-        const QString name = r.queryValue(QStringLiteral("playlist_name"));
-        const int id = intQuery(r, QStringLiteral("playlistId"), -1);
+        // The player removes the song from whichever custom playlist holds it; the id is always 0.
+        if (type == QLatin1String("del_playlist")) {
+            const QString path = value(QStringLiteral("song_path"));
+            bool removed = false;
+            for (SimPlaylist &list : state->playlists)
+                removed = list.paths.removeAll(path) > 0 || removed;
+            return {removed, removed ? nullptr : "song not in a playlist"};
+        }
+        if (state->variants.playlistUpdateRefused)
+            return {false, "playlist update refused"};
+        const QString operation = value(QStringLiteral("playlist_operate"));
+        const QString name = value(QStringLiteral("playlist_name"));
+        bool ok = false;
+        const int id = value(QStringLiteral("playlistId")).toInt(&ok);
         if (operation == QLatin1String("add")) {
             if (name.trimmed().isEmpty())
-                return commandReply(false, "name missing");
+                return {false, "name missing"};
             state->playlists.append({state->nextPlaylistId++, name, {}});
-            return commandReply(true);
+            return {true, nullptr};
         }
-        for (qsizetype i = 0; i < state->playlists.size(); ++i) {
+        for (qsizetype i = 0; ok && i < state->playlists.size(); ++i) {
             if (state->playlists[i].id != id)
                 continue;
             if (operation == QLatin1String("delete")) {
                 state->playlists.removeAt(i);
-                return commandReply(true);
+                return {true, nullptr};
             }
             if (operation == QLatin1String("update") && !name.trimmed().isEmpty()) {
                 state->playlists[i].name = name;
-                return commandReply(true);
+                return {true, nullptr};
             }
-            return commandReply(false, "bad operation");
+            return {false, "bad operation"};
         }
-        return commandReply(false, "playlist not found");
+        return {false, "playlist not found"};
+    };
+    for (const char *type : {"add_playlist", "del_playlist", "playlist_update"}) {
+        const QString name = QString::fromLatin1(type);
+        actions.insert(name, [applyPlaylistCommand, name, state, device](const RecordedRequest &r) {
+            auto run = [applyPlaylistCommand, name, r] {
+                const auto [ok, reason] = applyPlaylistCommand(name, [&r](const QString &key) { return r.queryValue(key); });
+                return commandReply(ok, reason);
+            };
+            const int delay = name == QLatin1String("playlist_update") ? state->variants.playlistUpdateDelayMs : 0;
+            if (delay <= 0)
+                return run();
+            // Applied and answered later, as a busy player does.
+            HttpAnswer later;
+            QPointer<DeviceSimulator> guard(device);
+            later.deferred = [run, delay, guard](HttpAnswer::Responder respond) {
+                QTimer::singleShot(delay, guard.data(), [run, respond] { respond(run()); });
+            };
+            return later;
+        });
+    }
+    QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [applyPlaylistCommand](const QString &text) {
+        const Json message = Json::parse(text.toStdString(), nullptr, false);
+        if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
+            return;
+        const QString type = QString::fromStdString(message["type"].get<std::string>());
+        if (type != QLatin1String("add_playlist") && type != QLatin1String("del_playlist") && type != QLatin1String("playlist_update"))
+            return;
+        applyPlaylistCommand(type, [&message](const QString &key) {
+            const std::string k = key.toStdString();
+            if (!message.contains(k))
+                return QString();
+            const Json &v = message[k];
+            if (v.is_string())
+                return QString::fromStdString(v.get<std::string>());
+            if (v.is_number_integer())
+                return QString::number(v.get<qint64>());
+            return QString();
+        });
     });
     // Only a player that declares the capability edits; the record keeps every field it was sent.
     actions.insert(QStringLiteral("edit_song_info"), [device, state](const RecordedRequest &r) {
@@ -356,6 +400,10 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
         return HttpAnswer::json(dump(reply));
     });
     sim.route("GET", QStringLiteral("/music/all/playlists"), [state](const RecordedRequest &) {
+        if (state->variants.playlistListFailures > 0) {
+            --state->variants.playlistListFailures;
+            return HttpAnswer::json(dump({{"code", 0}, {"message", "playlist service busy"}, {"playlists", Json::array()}}));
+        }
         Json lists = Json::array();
         for (const SimPlaylist &list : state->playlists) {
             Json covers = Json::array();
@@ -364,6 +412,8 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
                 covers.push_back(s(path));
             lists.push_back({{"playListId", list.id}, {"playListName", s(list.name)}, {"songCount", list.paths.size()}, {"coverUrls", covers}});
         }
+        if (state->variants.playlistListOmitCode)
+            return HttpAnswer::json(dump({{"playlists", lists}}));
         return HttpAnswer::json(dump({{"code", 1}, {"message", "success"}, {"playlists", lists}}));
     });
     sim.route("GET", QStringLiteral("/music/all/playlists/details"), [device, state](const RecordedRequest &r) {
@@ -375,7 +425,8 @@ std::shared_ptr<SimLibraryState> installLibraryRoutes(DeviceSimulator &sim)
             for (const QString &path : list.paths)
                 if (const int index = songIndex(*device, path); index >= 0)
                     all.push_back(songEntry(*device, *state, index));
-            return collectPage(all, intQuery(r, QStringLiteral("page"), 0), 200);
+            const int page = state->variants.playlistDetailsIgnorePage ? 0 : intQuery(r, QStringLiteral("page"), 0);
+            return collectPage(all, page, 200);
         }
         return HttpAnswer::json(dump({{"code", -1}, {"message", "playlist not found"}, {"data", Json::array()}, {"total", 0}}));
     });

@@ -52,6 +52,15 @@ struct SimLibraryVariants {
     // (0: at once); refused: it answers failure.
     int recentContextPlayDelayMs = 0;
     bool recentContextPlayRefused = false;
+    // The playlist list: this many requests answer code 0 with a message before it succeeds;
+    // with `playlistListOmitCode` the reply carries no "code" at all.
+    int playlistListFailures = 0;
+    bool playlistListOmitCode = false;
+    // The playlist songs: every page number answers the first page, as older firmware does.
+    bool playlistDetailsIgnorePage = false;
+    // playlist_update (HTTP or WebSocket) is refused; or applied and answered this much later.
+    bool playlistUpdateRefused = false;
+    int playlistUpdateDelayMs = 0;
 };
 
 // A recently-played history served in cursor pages instead of the library's last songs.

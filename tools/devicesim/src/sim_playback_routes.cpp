@@ -2,6 +2,7 @@
 #include "sim_storage_routes.h"
 
 #include "device_simulator.h"
+#include "sim_library_routes.h"
 #include "sim_music_routes.h"
 
 #include <QtCore/QTimer>
@@ -321,6 +322,16 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
                     || kind == QLatin1String("scanLibrary") || kind == QLatin1String("single"))
                     queue.append(i);
             }
+            // A user playlist plays its own songs, in its order.
+            if (kind == QLatin1String("playlist")) {
+                bool ok = false;
+                const int id = value.toInt(&ok);
+                for (const SimPlaylist &list : device->libraryState().playlists)
+                    if (ok && list.id == id)
+                        for (const QString &listed : list.paths)
+                            if (const int song = songIndexByPath(device->library(), listed); song >= 0)
+                                queue.append(song);
+            }
             if (queue.isEmpty())
                 return commandReply(false, "nothing to play");
             p.queue = queue;
@@ -372,6 +383,9 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
 
     // The newer service's queue editing.
     sim.route("POST", QStringLiteral("/music/list/replace/local"), [device, state](const RecordedRequest &r) {
+        // An older service has no such path.
+        if (device->config().profile != CapabilityProfile::V2)
+            return HttpAnswer::json(R"({"code":404,"message":"not found"})", 404);
         const nlohmann::ordered_json tracks = nlohmann::ordered_json::parse(r.queryValue(QStringLiteral("tracks")).toStdString(), nullptr, false);
         nlohmann::ordered_json j;
         j["code"] = 200;

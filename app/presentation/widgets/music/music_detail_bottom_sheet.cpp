@@ -1,5 +1,6 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 
+#include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
@@ -75,6 +76,19 @@ QList<QPair<QString, QString>> MusicDetailBottomSheet::rowsFor(const QWidget *co
         if (m.bitDepth())
             rows.append({s.labelBitDepth(), QString::number(*m.bitDepth()) + QStringLiteral(" bit")});
         break;
+    case Variant::playlist: {
+        const auto label = [](const char *text) { return localizeHardcodedUiText(QString::fromUtf8(text)); };
+        rows.append({label("歌曲名称"), m.displayTitle()});
+        const QString artist = m.artist().value_or(QString());
+        rows.append({label("艺术家"), artist.isEmpty() ? label("未知艺术家") : artist});
+        const QString album = m.album().value_or(QString());
+        rows.append({label("专辑"), album.isEmpty() ? localizeHardcodedUiText(QStringLiteral("未知专辑")) : album});
+        if (!m.format().value_or(QString()).isEmpty())
+            rows.append({label("格式"), m.format()->toUpper()});
+        if (!m.path().isEmpty())
+            rows.append({label("路径"), m.path()});
+        break;
+    }
     }
     return rows;
 }

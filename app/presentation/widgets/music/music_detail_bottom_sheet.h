@@ -9,11 +9,12 @@
 // The details of one device song on a sheet: a cover header, then label and value rows.
 // The library lists show album, artist, format, path and duration; the album page the play
 // duration, quality, size and path; the artist page album, artist, duration, format and the
-// rates when the device gave them.
+// rates when the device gave them; a user playlist's page the title, artist, album, and the
+// format and path when known.
 class MusicDetailBottomSheet : public QWidget {
     Q_OBJECT
 public:
-    enum class Variant { library, album, artist };
+    enum class Variant { library, album, artist, playlist };
 
     explicit MusicDetailBottomSheet(const MusicModel &music, Variant variant = Variant::library, QWidget *parent = nullptr);
 

@@ -393,10 +393,11 @@ void PlaylistSelectionBottomSheet::show(QWidget *context, const MusicModel &musi
 
 namespace {
 
-class CreateDialog : public QWidget {
+// On the app's dialog card, as every dialog is.
+class CreateDialog : public AppDialogCard {
 public:
     explicit CreateDialog(QWidget *parent = nullptr)
-        : QWidget(parent)
+        : AppDialogCard(parent)
     {
         setObjectName(QStringLiteral("localPlaylistCreateDialog"));
         const S &s = S::of(this);
