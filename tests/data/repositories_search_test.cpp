@@ -1,3 +1,4 @@
+#include "core/constants/preference_keys.h"
 #include "core/database/database_helper.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/music_database.h"
@@ -57,6 +58,36 @@ private Q_SLOTS:
         QList<SearchHistoryModel> after{{1, QStringLiteral("x"), {}}};
         VH_RUN_CORO(read(repo, after));
         QVERIFY(after.isEmpty());
+    }
+
+    // Each player has its own searches; a player's entries stay when another clears its own.
+    void historyPerPlayer()
+    {
+        DatabaseHelper helper(QStringLiteral(":memory:"));
+        SearchHistoryRepository repo(&helper);
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        auto terms = [this, &repo] {
+            QList<SearchHistoryModel> entries;
+            VH_RUN_CORO(read(repo, entries));
+            QStringList out;
+            for (const SearchHistoryModel &e : entries)
+                out.append(e.keyword);
+            return out;
+        };
+        QVERIFY(prefs.saveDeviceSn(QStringLiteral("SN-A")));
+        VH_RUN_CORO(repo.addSearchHistory(QStringLiteral("jazz")));
+        QVERIFY(prefs.saveDeviceSn(QStringLiteral("SN-B")));
+        QCOMPARE(terms(), QStringList());
+        VH_RUN_CORO(repo.addSearchHistory(QStringLiteral("rock")));
+        VH_RUN_CORO(repo.clearAllSearchHistory());
+        QVERIFY(prefs.saveDeviceSn(QStringLiteral("SN-A")));
+        QCOMPARE(terms(), QStringList{QStringLiteral("jazz")});
+        // A serial number that is not a plain name still names one table of its own.
+        QVERIFY(prefs.saveDeviceSn(QStringLiteral("x\"; DROP TABLE t; --")));
+        VH_RUN_CORO(repo.addSearchHistory(QStringLiteral("blues")));
+        QCOMPARE(terms(), QStringList{QStringLiteral("blues")});
+        prefs.remove(QString::fromLatin1(PreferenceKeys::deviceSn));
     }
 
     void albumSongsOfTheCurrentDevice()

@@ -1,6 +1,7 @@
 #include "library_test_support.h"
 
 #include "core/database/database_helper.h"
+#include "core/utils/local_track_path_utils.h"
 #include "data/repositories/search_repository.h"
 #include "presentation/screens/search/search_history_screen.h"
 #include "presentation/screens/search/search_result_playback.h"
@@ -140,6 +141,62 @@ private Q_SLOTS:
         button->click();
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.librarySingles().isEmpty() && !rig.engine.isRemoteSearching(); }));
         VH_CO_COMPARE(screen->tabBody(0), SearchHistoryScreen::TabBody::results);
+    }
+
+    // A library song replaces the player's queue with the library results, starting at the
+    // tapped one, on a player that declares the whole-queue replace; without it the song is
+    // added on its own and played; an older service without the path answers 404 and takes
+    // the same fallback.
+    void libraryPlay_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<bool>("oldService");
+        QTest::newRow("replace") << true << false;
+        QTest::newRow("not declared") << false << false;
+        QTest::newRow("old service") << true << true;
+    }
+    void libraryPlay() { vhtest::runCoro([this] { return libraryPlayBody(); }, 20000); }
+    QCoro::Task<> libraryPlayBody()
+    {
+        QFETCH(bool, declared);
+        QFETCH(bool, oldService);
+        const QStringList before = m_sim->config().features;
+        if (declared)
+            m_sim->setFeatures(before + QStringList{QStringLiteral("localPlaylistReplaceV1")});
+        if (oldService)
+            m_sim->http().setFault(QStringLiteral("/music/list/replace/local"), devicesim::Fault::withStatus(404, R"({"code":404})"));
+        Rig rig;
+        const bool connected = co_await rig.base.connect(kHost, kSn);
+        VH_CO_VERIFY(connected);
+        SearchHistoryScreen *screen = rig.open(QStringLiteral("Album"));
+        VH_CO_VERIFY(screen);
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.engine.librarySingles().size() >= 3 && !rig.engine.isRemoteSearching(); }, 10000));
+        const QList<MusicModel> results = rig.engine.librarySingles();
+        m_sim->http().clearRequests();
+        screen->_playSong(results.at(2));
+        VH_CO_VERIFY(co_await waitFor([&] {
+            for (const auto &r : m_sim->requests(QStringLiteral("/music/command")))
+                if (r.queryValue(QStringLiteral("action")).startsWith(QStringLiteral("play")))
+                    return true;
+            return false;
+        }, 8000));
+        const auto replaces = m_sim->requests(QStringLiteral("/music/list/replace/local"));
+        m_sim->setFeatures(before);
+        VH_CO_COMPARE(int(replaces.size()), declared ? 1 : 0);
+        if (declared && !oldService) {
+            VH_CO_COMPARE(replaces.first().queryValue(QStringLiteral("currentIndex")), QStringLiteral("2"));
+            const auto tracks = nlohmann::ordered_json::parse(replaces.first().queryValue(QStringLiteral("tracks")).toStdString());
+            VH_CO_COMPARE(int(tracks.size()), int(results.size()));
+            for (int i = 0; i < results.size(); ++i)
+                VH_CO_COMPARE(QString::fromStdString(tracks[size_t(i)].value("musicPath", std::string())),
+                              LocalTrackPathUtils::stripTrackSuffix(results.at(i).path()));
+        } else {
+            bool added = false;
+            for (const auto &r : m_sim->requests(QStringLiteral("/music/command")))
+                added = added || r.queryValue(QStringLiteral("song_path")) == results.at(2).path();
+            VH_CO_VERIFY(added);
+        }
+        VH_CO_VERIFY(!toasts(rig.base.window.get()).contains(QStringLiteral("Couldn't replace the local play queue")));
     }
 
     // The queues of a tap: in order, each song once, no empty paths; the legacy NetEase turn.

@@ -109,9 +109,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("theme");
         QTest::addColumn<QString>("language");
-        QTest::newRow("dark en") << int(AppTheme::dark) << "en";
-        QTest::newRow("white zh") << int(AppTheme::white) << "zh";
-        QTest::newRow("blue ar") << int(AppTheme::blue) << "ar";
+        for (AppTheme theme : {AppTheme::dark, AppTheme::white, AppTheme::blue})
+            for (const char *language : {"en", "zh", "ar"})
+                QTest::newRow(qPrintable(themeName(theme) + u' ' + QLatin1String(language))) << int(theme) << QString::fromLatin1(language);
     }
     void shoot()
     {

@@ -96,14 +96,26 @@ SearchHistoryRepository::SearchHistoryRepository(DatabaseHelper *db)
 {
 }
 
-void SearchHistoryRepository::_open()
+// Each player keeps its own searches: the table of the saved player's serial number, or the
+// shared one while no player is known.
+QString SearchHistoryRepository::_table() const
+{
+    const QString sn = PreferencesUtils::instance().getDeviceSn().value_or(QString());
+    const QString normalized = sn.isEmpty() ? QString() : DatabaseHelper::_normalizeSn(sn);
+    const QString name = normalized.isEmpty() ? QStringLiteral("search_history") : QStringLiteral("search_history_") + normalized;
+    return DatabaseHelper::quoteIdentifier(name);
+}
+
+QString SearchHistoryRepository::_open()
 {
     // Opening is outside each operation's own handler: a database that cannot open reaches the caller.
     const auto opened = m_db->open();
     if (!opened)
         throw MusicDatabaseError(opened.error());
-    m_db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"search_history\" (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                 "keyword TEXT NOT NULL UNIQUE, searched_at TEXT NOT NULL)"));
+    const QString table = _table();
+    m_db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table
+                  + QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, keyword TEXT NOT NULL UNIQUE, searched_at TEXT NOT NULL)"));
+    return table;
 }
 
 QCoro::Task<> SearchHistoryRepository::initialize()
@@ -114,10 +126,10 @@ QCoro::Task<> SearchHistoryRepository::initialize()
 
 QCoro::Task<QList<SearchHistoryModel>> SearchHistoryRepository::getSearchHistory()
 {
-    _open();
+    const QString table = _open();
     QList<SearchHistoryModel> out;
-    const auto rows = m_db->select(QStringLiteral("SELECT id, keyword, searched_at FROM \"search_history\" "
-                                                  "ORDER BY searched_at DESC, id DESC LIMIT ?"),
+    const auto rows = m_db->select(QStringLiteral("SELECT id, keyword, searched_at FROM ") + table
+                                       + QStringLiteral(" ORDER BY searched_at DESC, id DESC LIMIT ?"),
                                    {kMaxEntries});
     if (!rows) {
         LogUtils::d(QStringLiteral("获取搜索历史失败: ") + rows.error());
@@ -134,25 +146,26 @@ QCoro::Task<> SearchHistoryRepository::addSearchHistory(QString term)
     const QString keyword = term.trimmed();
     if (keyword.isEmpty())
         co_return;
-    _open();
+    const QString table = _open();
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    const auto r = m_db->execute(QStringLiteral("INSERT INTO \"search_history\" (keyword, searched_at) VALUES (?, ?) "
-                                                "ON CONFLICT(keyword) DO UPDATE SET searched_at = excluded.searched_at"),
+    const auto r = m_db->execute(QStringLiteral("INSERT INTO ") + table
+                                     + QStringLiteral(" (keyword, searched_at) VALUES (?, ?) "
+                                                      "ON CONFLICT(keyword) DO UPDATE SET searched_at = excluded.searched_at"),
                                  {keyword, now});
     if (!r) {
         LogUtils::d(QStringLiteral("添加搜索历史失败: ") + r.error());
         co_return;
     }
     // Only the newest entries are kept.
-    m_db->execute(QStringLiteral("DELETE FROM \"search_history\" WHERE id NOT IN (SELECT id FROM \"search_history\" "
-                                 "ORDER BY searched_at DESC, id DESC LIMIT ?)"),
+    m_db->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id NOT IN (SELECT id FROM ") + table
+                      + QStringLiteral(" ORDER BY searched_at DESC, id DESC LIMIT ?)"),
                   {kMaxEntries});
 }
 
 QCoro::Task<> SearchHistoryRepository::deleteSearchHistory(QString term)
 {
-    _open();
-    const auto r = m_db->execute(QStringLiteral("DELETE FROM \"search_history\" WHERE keyword = ?"), {term});
+    const QString table = _open();
+    const auto r = m_db->execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE keyword = ?"), {term});
     if (!r)
         LogUtils::d(QStringLiteral("删除搜索历史失败: ") + r.error());
     co_return;
@@ -160,8 +173,8 @@ QCoro::Task<> SearchHistoryRepository::deleteSearchHistory(QString term)
 
 QCoro::Task<> SearchHistoryRepository::clearAllSearchHistory()
 {
-    _open();
-    const auto r = m_db->execute(QStringLiteral("DELETE FROM \"search_history\""));
+    const QString table = _open();
+    const auto r = m_db->execute(QStringLiteral("DELETE FROM ") + table);
     if (!r)
         LogUtils::d(QStringLiteral("清空搜索历史失败: ") + r.error());
     co_return;

@@ -31,7 +31,8 @@ private:
     bool _initializing = false;
 };
 
-// The search terms the user entered, newest first, in the local database.
+// The search terms the user entered, newest first, in the local database: one history for each
+// player (by its saved serial number), at most 50 entries each.
 class SearchHistoryRepository
 {
 public:
@@ -47,6 +48,8 @@ public:
     QCoro::Task<> clearAllSearchHistory();
 
 private:
-    void _open();
+    // Opens the database and the current player's history table; answers the table's quoted name.
+    QString _open();
+    QString _table() const;
     DatabaseHelper *m_db;
 };

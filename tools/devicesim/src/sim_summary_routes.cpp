@@ -9,6 +9,64 @@
 
 namespace devicesim {
 
+namespace {
+
+// The search index of a library: each song's title, artist and album lower-cased once, and the
+// album and artist names, so that a page of a search over a large library costs a scan of
+// prepared text and the writing of that page alone. The hits of the last keyword are kept for
+// the pages after the first. Substring matches, any script.
+struct SearchIndex {
+    const SimSong *songsData = nullptr;
+    qsizetype songCount = -1;
+    QStringList songText;
+    QStringList albums;
+    QStringList artists;
+    QStringList albumText;
+    QStringList artistText;
+    QString lastKey;
+    QList<int> lastHits;
+
+    void refresh(const SimLibrary &library)
+    {
+        const QList<SimSong> &songs = library.songs();
+        if (songs.constData() == songsData && songs.size() == songCount)
+            return;
+        songsData = songs.constData();
+        songCount = songs.size();
+        songText.clear();
+        songText.reserve(songs.size());
+        for (const SimSong &song : songs)
+            songText.append((song.title + QChar(0x1f) + song.artist + QChar(0x1f) + song.album).toLower());
+        albums = library.albums();
+        artists = library.artists();
+        albumText.clear();
+        artistText.clear();
+        for (const QString &a : std::as_const(albums))
+            albumText.append(a.toLower());
+        for (const QString &a : std::as_const(artists))
+            artistText.append(a.toLower());
+        lastKey.clear();
+        lastHits.clear();
+    }
+
+    const QList<int> &hits(const QString &kind, const QString &keyword)
+    {
+        const QString key = kind + QLatin1Char('\n') + keyword;
+        if (key == lastKey)
+            return lastHits;
+        const QStringList &text = kind == QLatin1String("single") ? songText : kind == QLatin1String("albums") ? albumText : artistText;
+        lastHits.clear();
+        const bool all = keyword == QLatin1String("*");
+        for (int i = 0; i < text.size(); ++i)
+            if (all || text.at(i).contains(keyword))
+                lastHits.append(i);
+        lastKey = key;
+        return lastHits;
+    }
+};
+
+} // namespace
+
 std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
 {
     auto search = std::make_shared<SimSearch>();
@@ -47,8 +105,9 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
     });
 
     // Offset paging: the hits of one kind whose text holds the keyword (any case); "*" matches all.
-    auto searchRoute = [device, search](const QString &kind) {
-        return [device, search, kind](const RecordedRequest &r) {
+    auto index = std::make_shared<SearchIndex>();
+    auto searchRoute = [device, search, index](const QString &kind) {
+        return [device, search, index, kind](const RecordedRequest &r) {
             ++search->requests;
             const QString source = r.queryValue(QStringLiteral("source"));
             if (kind == QLatin1String("single") && !search->failingSource.isEmpty() && source == search->failingSource)
@@ -57,30 +116,27 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
             const qint64 offset = std::max<qint64>(0, r.queryValue(QStringLiteral("offset")).toLongLong());
             const qint64 limit = std::clamp<qint64>(r.queryValue(QStringLiteral("limit")).toLongLong(), 1, 300);
             const QList<SimSong> &songs = device->library().songs();
-            auto matches = [&keyword](const QString &text) { return keyword == QLatin1String("*") || text.toLower().contains(keyword); };
+            index->refresh(device->library());
             nlohmann::ordered_json hits = nlohmann::ordered_json::array();
+            qint64 hitCount = 0;
             if (search->endless) {
                 for (int i = 0; i < search->pageItemsEndless; ++i)
                     hits.push_back({{"id", offset + i + 1}, {"name", "hit " + std::to_string(offset + i)},
                                     {"path", "/x/" + std::to_string(offset + i)}, {"trackCount", 1}, {"lastModified", 0}, {"addalbum", 0},
                                     {"songCount", 1}, {"albumCount", 1}, {"isArtistFollowed", false}});
-            } else if (kind == QLatin1String("single")) {
-                for (int i = 0; i < songs.size(); ++i) {
-                    if (matches(songs.at(i).title) || matches(songs.at(i).artist) || matches(songs.at(i).album))
-                        hits.push_back(musicListEntry(songs.at(i), i));
-                }
-            } else if (kind == QLatin1String("albums")) {
-                const QStringList albums = device->library().albums();
-                for (int i = 0; i < albums.size(); ++i) {
-                    if (matches(albums.at(i)))
-                        hits.push_back({{"id", i + 1}, {"name", albums.at(i).toStdString()}, {"path", "/album/" + std::to_string(i)},
-                                        {"trackCount", 10}, {"lastModified", 0}, {"addalbum", 0}});
-                }
             } else {
-                const QStringList artists = device->library().artists();
-                for (int i = 0; i < artists.size(); ++i) {
-                    if (matches(artists.at(i)))
-                        hits.push_back({{"id", i + 1}, {"name", artists.at(i).toStdString()}, {"songCount", 1}, {"albumCount", 1},
+                // Only the asked page is written; the hit list before it stays in the index.
+                const QList<int> &found = index->hits(kind, keyword);
+                hitCount = found.size();
+                for (qint64 n = offset; n < hitCount && n < offset + limit; ++n) {
+                    const int i = found.at(int(n));
+                    if (kind == QLatin1String("single"))
+                        hits.push_back(musicListEntry(songs.at(i), i));
+                    else if (kind == QLatin1String("albums"))
+                        hits.push_back({{"id", i + 1}, {"name", index->albums.at(i).toStdString()}, {"path", "/album/" + std::to_string(i)},
+                                        {"trackCount", 10}, {"lastModified", 0}, {"addalbum", 0}});
+                    else
+                        hits.push_back({{"id", i + 1}, {"name", index->artists.at(i).toStdString()}, {"songCount", 1}, {"albumCount", 1},
                                         {"isArtistFollowed", false}});
                 }
             }
@@ -90,11 +146,10 @@ std::shared_ptr<SimSearch> installSummaryRoutes(DeviceSimulator &sim)
                 page = hits;
                 pagination = {{"offset", offset}, {"limit", limit}, {"hasMore", true}, {"nextOffset", offset + limit}, {"total", 1000000000}};
             } else {
-                for (qint64 i = offset; i < qint64(hits.size()) && i < offset + limit; ++i)
-                    page.push_back(hits[size_t(i)]);
-                const bool more = offset + limit < qint64(hits.size());
+                page = std::move(hits);
+                const bool more = offset + limit < hitCount;
                 pagination = {{"offset", offset}, {"limit", limit}, {"hasMore", more}, {"nextOffset", more ? offset + limit : 0},
-                              {"total", hits.size()}};
+                              {"total", hitCount}};
             }
             if (search->stuckNextOffset)
                 pagination = {{"offset", offset}, {"limit", limit}, {"hasMore", true}, {"nextOffset", offset}, {"total", 0}};

@@ -14,6 +14,7 @@
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/shell/mini_player.h"
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/search/search_result_playback.h"
 #include "presentation/theme/theme_palette.h"
@@ -122,7 +123,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     , m_column(new QWidget(this))
     , m_field(new QLineEdit(m_column))
     , m_tabBar(nullptr)
-    , m_tabs(new QStackedWidget(m_column))
+    , m_tabs(new SwipePageView(m_column))
     , m_feedback(new SearchResultTapFeedback(this))
     , _debounceTimer(new QTimer(this))
     , _keyboardFocusSynchronizer(nullptr)
@@ -175,6 +176,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     m_tabBar->setObjectName(QStringLiteral("searchResultsTabs"));
     column->addWidget(m_tabBar);
     column->addWidget(m_tabs, 1);
+    m_mini = new MiniPlayer(MiniPlayer::Options(), m_column);
 
     for (int tab = 0; tab < 3; ++tab) {
         auto *body = new QStackedWidget(m_tabs);
@@ -221,7 +223,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
         connect(list, &QAbstractItemView::activated, this, [this, tab](const QModelIndex &index) { _activate(tab, index.row()); });
         connect(m_feedback, &SearchResultTapFeedback::changed, list->viewport(), qOverload<>(&QWidget::update));
         body->addWidget(list);
-        m_tabs->addWidget(body);
+        m_tabs->addPage(body);
         m_bodies.append(body);
         m_lists.append(list);
         m_models.append(model);
@@ -248,6 +250,8 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
         QCoro::connect(m_engine->searchMusic(text, _currentSearchScope()), this, [] {});
     });
     connect(m_tabBar, &SegmentedTabBar::currentChanged, this, &SearchHistoryScreen::_onTabChanged);
+    // The pages slide with the indicator; a sideways swipe on the results turns the tab.
+    connect(m_tabs, &SwipePageView::currentChanged, m_tabBar, &SegmentedTabBar::setCurrentIndex);
 
     _keyboardFocusSynchronizer = new KeyboardDismissFocusSynchronizer(m_field, this);
     _keyboardFocusSynchronizer->attach();
@@ -899,11 +903,24 @@ void SearchHistoryScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int w = std::min(width(), kMaxColumn);
     m_column->setGeometry((width() - w) / 2, 0, w, height());
+    _placeMiniPlayer();
+}
+
+// The floating mini player over the bottom of the results (empty inside the shell, whose own
+// bar shows the song).
+void SearchHistoryScreen::_placeMiniPlayer()
+{
+    if (!m_mini)
+        return;
+    const int h = m_mini->sizeHint().height();
+    m_mini->setGeometry(12, m_column->height() - h - 12, std::max(0, m_column->width() - 24), h);
+    m_mini->raise();
 }
 
 void SearchHistoryScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    _placeMiniPlayer();
     // Colours follow the theme of the window the page is shown in.
     const ThemePalette pal = ThemePalette::of(this);
     const QColor box = pal.theme == AppTheme::white ? QColor::fromRgba(0x14000000) : pal.surfaceAlt;

@@ -11,6 +11,7 @@
 #include <optional>
 
 class KeyboardDismissFocusSynchronizer;
+class MiniPlayer;
 class MdnsDeviceProvider;
 class MusicProvider;
 class QLineEdit;
@@ -19,6 +20,7 @@ class QStackedWidget;
 class QTimer;
 class SearchProvider;
 class SegmentedTabBar;
+class SwipePageView;
 enum class SearchScope;
 
 // The search results: its own keyword field (searched 400 ms after typing stops), songs,
@@ -39,6 +41,7 @@ public:
     SearchResultModel *tabModel(int tab) const { return m_models.value(tab); }
     QListView *tabList(int tab) const { return m_lists.value(tab); }
     QLineEdit *keywordField() const { return m_field; }
+    MiniPlayer *miniPlayer() const { return m_mini; }
     SegmentedTabBar *tabBar() const { return m_tabBar; }
     int currentTab() const;
     void setCurrentTab(int tab);
@@ -71,6 +74,7 @@ private:
     void _showBody(int tab, TabBody body);
     void _activate(int tab, int row);
     void _dismissKeyboard();
+    void _placeMiniPlayer();
     void _preloadArtistPhotos();
     QCoro::Task<> _initialize();
     QCoro::Task<> _playLibrary(MusicModel song);
@@ -88,8 +92,9 @@ private:
     QPointer<MusicProvider> m_music;
     QWidget *m_column;
     QLineEdit *m_field;
+    MiniPlayer *m_mini = nullptr;
     SegmentedTabBar *m_tabBar;
-    QStackedWidget *m_tabs;
+    SwipePageView *m_tabs;
     QList<QStackedWidget *> m_bodies;
     QList<QListView *> m_lists;
     QList<SearchResultModel *> m_models;

@@ -191,18 +191,8 @@ SearchScreen::SearchScreen(SearchHistoryRepository *history, QWidget *parent)
     clearAll->setAutoRaise(true);
     clearAll->setFixedSize(32, 32);
     clearAll->setAccessibleName(s.dialogTitleClearSearchHistory());
-    {
-        const qreal dpr = devicePixelRatioF();
-        QPixmap pixmap(QSize(20, 20) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        MusicIcons::paint(p, MusicIcons::Icon::remove, QRectF(0, 0, 20, 20), pal.secondaryText);
-        p.end();
-        clearAll->setIcon(QIcon(pixmap));
-        clearAll->setIconSize(QSize(20, 20));
-    }
+    clearAll->setIconSize(QSize(20, 20));
+    m_clearAll = clearAll;
     header->addWidget(clearAll);
     historyLayout->addLayout(header);
     m_list = new SmoothListView(historyPage);
@@ -441,6 +431,16 @@ void SearchScreen::_applyTheme()
     m_box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border-radius: 24px; }").arg(box.name(QColor::HexArgb)));
     m_hint->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(pal.secondaryText.name()));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 15px; }").arg(pal.primaryText.name()));
+    // The clear-all icon is drawn in the colour of the window's theme, known once the page is shown.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pixmap(QSize(20, 20) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    MusicIcons::paint(p, MusicIcons::Icon::remove, QRectF(0, 0, 20, 20), pal.theme == AppTheme::white ? pal.primaryText : pal.secondaryText);
+    p.end();
+    m_clearAll->setIcon(QIcon(pixmap));
 }
 
 void SearchScreen::paintEvent(QPaintEvent *)

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QToolButton;
 class SearchHistoryRepository;
 
 // The earlier searches of this player, newest first.
@@ -75,6 +76,7 @@ private:
     QLabel *m_title;
     QWidget *m_box;
     QLabel *m_hint;
+    QToolButton *m_clearAll = nullptr;
     QLineEdit *m_field;
     QWidget *m_cancel;
     QStackedWidget *m_body;
