@@ -550,7 +550,8 @@ QCoro::Task<bool> MyPlaylistScreen::_sendPlaylistUpdateMessage(QString name, QSt
     QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
     if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
         LogUtils::w(QStringLiteral("设备未连接，无法发送歌单指令"));
-        SnackBar::show(this, S::of(this).deviceNotConnectedPleaseConnect());
+        if (SnackBar *bar = SnackBar::show(this, S::of(this).deviceNotConnectedPleaseConnect()))
+            bar->setProperty("background", QColor::fromRgba(0xFFF57C00));
         co_return false;
     }
     QString failure;
@@ -563,7 +564,8 @@ QCoro::Task<bool> MyPlaylistScreen::_sendPlaylistUpdateMessage(QString name, QSt
     if (!failure.isEmpty()) {
         LogUtils::e(QStringLiteral("歌单指令异常: ") + failure);
         if (self)
-            SnackBar::show(self.data(), S::of(self.data()).playlistOperationException(failure));
+            if (SnackBar *bar = SnackBar::show(self.data(), S::of(self.data()).playlistOperationException(failure)))
+                bar->setProperty("error", true);
         co_return false;
     }
     if (ok) {
@@ -575,6 +577,7 @@ QCoro::Task<bool> MyPlaylistScreen::_sendPlaylistUpdateMessage(QString name, QSt
     }
     LogUtils::w(QStringLiteral("歌单指令发送失败"));
     if (self)
-        SnackBar::show(self.data(), S::of(self.data()).playlistOperationSyncFailed());
+        if (SnackBar *bar = SnackBar::show(self.data(), S::of(self.data()).playlistOperationSyncFailed()))
+            bar->setProperty("error", true);
     co_return false;
 }

@@ -443,7 +443,8 @@ void PlaylistSongsScreen::insetsChanged()
 
 void PlaylistSongsScreen::fail(const QString &text)
 {
-    SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, kFailureMs);
+    if (SnackBar *bar = SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, kFailureMs))
+        bar->setProperty("error", true);
 }
 
 void PlaylistSongsScreen::rebuildHeader()
