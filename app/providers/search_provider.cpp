@@ -374,7 +374,9 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchSinglesWithin(QString quer
     std::optional<QList<MusicModel>> songs;
     std::exception_ptr failure;
     try {
-        songs = co_await m_api->searchSinglesBySource(query, source, request, propagateErrors);
+        // The library lane shows its first songs only: its walk ends once it holds them.
+        const int keep = source == QLatin1String("local") ? kLibrarySinglesShown : 0;
+        songs = co_await m_api->searchSinglesBySource(query, source, request, propagateErrors, keep);
     } catch (...) {
         failure = std::current_exception();
     }

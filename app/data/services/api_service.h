@@ -187,9 +187,10 @@ public:
     QCoro::Task<AlbumSummaryListResponse> getAllAlbumSummaries(bool useNewProtocol);
     QCoro::Task<ArtistListResponse> getAllArtistSummaries(bool useNewProtocol);
 
-    // Library search walks the device's offset paging to the end (at most 100 pages of 300).
+    // Library search walks the device's offset paging to the end (at most 100 pages of 300); with
+    // maxItems above 0 the walk ends once it holds that many.
     QCoro::Task<QList<MusicModel>> searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken = std::nullopt,
-                                                         bool propagateErrors = false);
+                                                         bool propagateErrors = false, int maxItems = 0);
     QCoro::Task<QList<AlbumItem>> searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
     QCoro::Task<QList<ArtistItem>> searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
     struct _SearchPageResult {
@@ -201,7 +202,7 @@ public:
     };
     using SearchQuery = QList<std::pair<QString, QString>>;
     QCoro::Task<QList<nlohmann::ordered_json>> _fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken,
-                                                                          SearchQuery fixedQuery);
+                                                                          SearchQuery fixedQuery, int maxItems = 0);
     QCoro::Task<_SearchPageResult> _fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
     static _SearchPageResult _parseSearchPageResult(const nlohmann::ordered_json &body, int limit, qint64 offset);
     static int _normalizeSearchLimit(int limit);

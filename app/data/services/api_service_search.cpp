@@ -154,7 +154,8 @@ QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString 
     co_return _parseSearchPageResult(_handleResponse(*response), normalized, queryOffset(query));
 }
 
-QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken, SearchQuery fixed)
+QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken, SearchQuery fixed,
+                                                                 int maxItems)
 {
     QList<Json> result;
     qint64 offset = queryOffset(fixed);
@@ -164,6 +165,8 @@ QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, st
             throw cancelToken->cancellationError();
         const _SearchPageResult r = co_await _fetchSearchPage(path, cancelToken, limit, pageQuery(fixed, offset, limit));
         result.append(r.items);
+        if (maxItems > 0 && result.size() >= maxItems)
+            break;
         if (!r.hasMore || r.nextOffset <= 0 || offset >= r.nextOffset)
             break;
         if (r.total > 0 && r.nextOffset >= r.total)
@@ -174,11 +177,11 @@ QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, st
 }
 
 QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
-                                                                 bool propagateErrors)
+                                                                 bool propagateErrors, int maxItems)
 {
     try {
         const QList<Json> items =
-            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/single"), cancelToken, fixedQuery(keyword, source));
+            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/single"), cancelToken, fixedQuery(keyword, source), maxItems);
         co_return readAll<MusicModel>(items);
     } catch (const std::exception &error) {
         logJoined(singlesFailed(source), errorText(error));
