@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"
 #include "presentation/navigation/root_popup_route_provider.h"
@@ -299,6 +300,35 @@ private Q_SLOTS:
         QVERIFY(label.isScrolling());
         label.hide();
         QVERIFY(!label.isScrolling());
+    }
+    // The bottom inset (the mini player's room) changes the bottom margin only: the side and top
+    // margins a page set stay, in the list and in the grid, and setting the margins again keeps
+    // the inset they carry.
+    void smoothListBottomInsetKeepsSideMargins()
+    {
+        SmoothListView list;
+        list.resize(400, 600);
+        // The rows' area inside the view, as left, top, right and bottom margins.
+        auto margins = [&list] {
+            const QRect r = list.viewport()->geometry();
+            return QMargins(r.left(), r.top(), list.width() - r.right() - 1, list.height() - r.bottom() - 1);
+        };
+        list.setListLayout();
+        list.setListMargins(16, 8, 16, 0);
+        list.setBottomInset(120);
+        QCOMPARE(margins(), QMargins(16, 8, 16, 120));
+        list.setBottomInset(40);
+        QCOMPARE(margins(), QMargins(16, 8, 16, 40));
+
+        list.setGridLayout(2, 1.0, 8, 8, 12);
+        list.setBottomInset(90);
+        QCOMPARE(margins(), QMargins(12, 8, 12, 90));
+
+        list.setListLayout();
+        QCOMPARE(margins(), QMargins(0, 0, 0, 90));
+        list.setListMargins(20, 4, 50, 70);
+        list.setListLayout();
+        QCOMPARE(margins().bottom(), 70);
     }
 };
 

@@ -313,9 +313,7 @@ void CdTrackListScreen::showEvent(QShowEvent *event)
 
 void CdTrackListScreen::insetsChanged()
 {
-    // The list view's bottom inset replaces all of its margins: the sides and top go back on.
     m_list->setBottomInset(listBottomInset());
-    m_list->setListMargins(16, 8, 16, listBottomInset());
 }
 
 void CdTrackListScreen::_bindScope()

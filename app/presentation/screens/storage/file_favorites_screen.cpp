@@ -207,9 +207,7 @@ void FileFavoritesScreen::showEvent(QShowEvent *event)
 
 void FileFavoritesScreen::insetsChanged()
 {
-    // The list view's bottom inset replaces all of its margins: the sides and top go back on.
     m_list->setBottomInset(listBottomInset());
-    m_list->setListMargins(16, 16, 16, listBottomInset());
 }
 
 FileFavoritesScreen::View FileFavoritesScreen::shownView() const

@@ -294,9 +294,7 @@ void StorageFileListView::setRows(QList<StorageFileRow> rows, bool keepScroll)
 
 void StorageFileListView::setBottomInset(int px)
 {
-    // The list view's bottom inset replaces all of its margins: the sides and top go back on.
     m_view->setBottomInset(px);
-    m_view->setListMargins(16, 8, 16, px);
 }
 
 // ---- Breadcrumbs

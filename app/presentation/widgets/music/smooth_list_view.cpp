@@ -80,10 +80,19 @@ void SmoothListView::relayoutGrid()
 void SmoothListView::setBottomInset(int px)
 {
     m_bottomInset = px;
-    if (m_columns > 0)
+    if (m_columns > 0) {
         relayoutGrid();
-    else
-        setViewportMargins(0, 0, 0, px);
+        return;
+    }
+    QMargins margins = viewportMargins();
+    margins.setBottom(px);
+    setViewportMargins(margins);
+}
+
+void SmoothListView::setListMargins(int left, int top, int right, int bottom)
+{
+    m_bottomInset = bottom;
+    setViewportMargins(left, top, right, bottom);
 }
 
 void SmoothListView::resizeEvent(QResizeEvent *event)

@@ -17,10 +17,11 @@ public:
     void setListLayout();
     bool isGrid() const { return m_columns > 0; }
     QSize cellSize() const { return m_cell; }
-    // Room kept free below the last row (the shell's bottom chrome).
+    // Room kept free below the last row (the shell's bottom chrome). Only the bottom margin
+    // changes: the sides and top set with setListMargins (or the grid's padding) stay.
     void setBottomInset(int px);
-    // Margins around the list's rows (list layout).
-    void setListMargins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+    // Margins around the list's rows (list layout); the bottom one is the bottom inset.
+    void setListMargins(int left, int top, int right, int bottom);
     // Scrolls to an offset with the eased motion (duration in ms; 0 jumps).
     void scrollToOffset(int offset, int durationMs = 300);
 
