@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 568);
+        QCOMPARE(entries.size(), 569);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 546);
+        QCOMPARE(english.size(), 547);
     }
 
     void translate_data()
@@ -59,6 +59,8 @@ private Q_SLOTS:
         QTest::newRow("remote quality drops") << u(u"丢帧 +0") << u"Dropped frames +0"_qs;
         QTest::newRow("remote landscape") << u(u"横屏布局未就绪，请重新进入同屏")
                                           << u"Landscape layout not ready. Please open screen mirroring again"_qs;
+        QTest::newRow("kugou sign-in missing") << u(u"缺少 Kugou 登录信息，请先设置 userid/token")
+                                               << u"Kugou sign-in details are missing. Please set userid/token first"_qs;
         QTest::newRow("http exception") << u(u"HttpException: 连接失败") << u"Network error: Connection Failed"_qs;
         QTest::newRow("format exception") << u(u"FormatException: 某某") << u(u"Configuration error: 某某");
         QTest::newRow("connecting") << u(u"正在连接到 客厅音箱...") << u(u"Connecting to 客厅音箱...");
@@ -106,6 +108,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString device = u(u"设备未连接，请先连接设备后再试");
         QTest::newRow("zh_TW") << "zh" << "TW" << device << u(u"裝置未連線，請先連線裝置後再試");
+        QTest::newRow("zh_TW kugou sign-in") << "zh" << "TW" << u(u"缺少 Kugou 登录信息，请先设置 userid/token")
+                                             << u(u"缺少 Kugou 登入資訊，請先設定 userid/token");
         QTest::newRow("zh_tw lower case") << "zh" << "tw" << device << u(u"裝置未連線，請先連線裝置後再試");
         QTest::newRow("zh_HK") << "zh" << "HK" << device << u(u"設備未連接，請先連接設備後再試");
         QTest::newRow("zh_CN") << "zh" << "CN" << device << device;
@@ -231,6 +235,8 @@ private Q_SLOTS:
         QTest::newRow("ja row 1") << "ja" << "Connecting to X..." << u(u"X に接続しています...");
         QTest::newRow("ko row 24") << "ko" << "Play Queue (3 songs)" << u(u"재생 대기열(3곡)");
         QTest::newRow("ru confirm") << "ru" << "Confirm" << u(u"Подтвердить");
+        QTest::newRow("ko kugou sign-in missing") << "ko" << "Kugou sign-in details are missing. Please set userid/token first"
+                                                  << u(u"Kugou 로그인 정보가 없습니다. 먼저 userid/token을 설정하세요");
         QTest::newRow("ar retry") << "ar" << "Retry" << u(u"أعد المحاولة");
     }
     void entries()

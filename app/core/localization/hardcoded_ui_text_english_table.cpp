@@ -359,6 +359,7 @@ Hi-Res专享	Hi-Res Exclusive
 暂不支持手机端直接播放，请在设备端操作	Direct playback is not supported on the phone. Please operate on the device
 获取服务器列表失败	Failed to get server list
 获取文件夹列表失败	Failed to get folder list
+缺少 Kugou 登录信息，请先设置 userid/token	Kugou sign-in details are missing. Please set userid/token first
 已从播放列表移除	Removed from play queue
 正在加载音乐列表...	Loading music list...
 正在加载专辑列表...	Loading album list...

@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	فشل التشغيل. ي
 Direct playback is not supported on the phone. Please operate on the device	التشغيل المباشر على الهاتف غير مدعوم. يُرجى التشغيل من الجهاز
 Failed to get server list	تعذّر الحصول على قائمة الخوادم
 Failed to get folder list	تعذّر الحصول على قائمة المجلدات
+Kugou sign-in details are missing. Please set userid/token first	بيانات تسجيل الدخول إلى Kugou مفقودة. يُرجى تعيين userid/token أولاً
 Removed from play queue	تمت الإزالة من قائمة انتظار التشغيل
 Loading music list...	جارٍ تحميل قائمة الموسيقى...
 Loading album list...	جارٍ تحميل قائمة الألبومات...

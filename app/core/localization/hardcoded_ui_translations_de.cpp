@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Wiedergabe fehlgeschlagen
 Direct playback is not supported on the phone. Please operate on the device	Direkte Wiedergabe auf dem Telefon wird nicht unterstützt. Bitte bedienen Sie das Gerät
 Failed to get server list	Serverliste konnte nicht abgerufen werden
 Failed to get folder list	Ordnerliste konnte nicht abgerufen werden
+Kugou sign-in details are missing. Please set userid/token first	Kugou-Anmeldedaten fehlen. Bitte zuerst userid/token festlegen
 Removed from play queue	Aus der Wiedergabeliste entfernt
 Loading music list...	Musikliste wird geladen...
 Loading album list...	Albumliste wird geladen...

@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Error de reproducción. U
 Direct playback is not supported on the phone. Please operate on the device	No se admite la reproducción directa en el teléfono. Usa el dispositivo
 Failed to get server list	No se pudo obtener la lista de servidores
 Failed to get folder list	No se pudo obtener la lista de carpetas
+Kugou sign-in details are missing. Please set userid/token first	Faltan los datos de inicio de sesión de Kugou. Configura primero userid/token
 Removed from play queue	Quitado de la cola de reproducción
 Loading music list...	Cargando lista de música...
 Loading album list...	Cargando lista de álbumes...

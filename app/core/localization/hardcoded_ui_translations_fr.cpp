@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Échec de la lecture. Uti
 Direct playback is not supported on the phone. Please operate on the device	La lecture directe sur le téléphone n'est pas prise en charge. Utilisez l'appareil
 Failed to get server list	Impossible d'obtenir la liste des serveurs
 Failed to get folder list	Impossible d'obtenir la liste des dossiers
+Kugou sign-in details are missing. Please set userid/token first	Identifiants de connexion Kugou manquants. Définissez d'abord userid/token
 Removed from play queue	Retiré de la file de lecture
 Loading music list...	Chargement de la liste de musique...
 Loading album list...	Chargement de la liste des albums...

@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	再生に失敗しまし�
 Direct playback is not supported on the phone. Please operate on the device	電話での直接再生には対応していません。デバイスで操作してください
 Failed to get server list	サーバー一覧を取得できませんでした
 Failed to get folder list	フォルダー一覧を取得できませんでした
+Kugou sign-in details are missing. Please set userid/token first	Kugou のログイン情報がありません。先に userid/token を設定してください
 Removed from play queue	再生キューから削除しました
 Loading music list...	ミュージックリストを読み込んでいます...
 Loading album list...	アルバムリストを読み込んでいます...

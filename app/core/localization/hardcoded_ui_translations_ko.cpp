@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	재생에 실패했습니
 Direct playback is not supported on the phone. Please operate on the device	휴대폰에서 직접 재생은 지원되지 않습니다. 기기에서 조작하세요
 Failed to get server list	서버 목록을 가져오지 못했습니다
 Failed to get folder list	폴더 목록을 가져오지 못했습니다
+Kugou sign-in details are missing. Please set userid/token first	Kugou 로그인 정보가 없습니다. 먼저 userid/token을 설정하세요
 Removed from play queue	재생 대기열에서 삭제했습니다
 Loading music list...	음악 목록을 불러오는 중...
 Loading album list...	앨범 목록을 불러오는 중...

@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Odtwarzanie nie powiodło
 Direct playback is not supported on the phone. Please operate on the device	Bezpośrednie odtwarzanie na telefonie nie jest obsługiwane. Obsługuj urządzenie
 Failed to get server list	Nie udało się pobrać listy serwerów
 Failed to get folder list	Nie udało się pobrać listy folderów
+Kugou sign-in details are missing. Please set userid/token first	Brak danych logowania Kugou. Najpierw ustaw userid/token
 Removed from play queue	Usunięto z kolejki odtwarzania
 Loading music list...	Wczytywanie listy muzyki...
 Loading album list...	Wczytywanie listy albumów...

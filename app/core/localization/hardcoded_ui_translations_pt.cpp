@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Falha na reprodução. Us
 Direct playback is not supported on the phone. Please operate on the device	A reprodução direta no telefone não é compatível. Use o dispositivo
 Failed to get server list	Não foi possível obter a lista de servidores
 Failed to get folder list	Não foi possível obter a lista de pastas
+Kugou sign-in details are missing. Please set userid/token first	Faltam os dados de login do Kugou. Defina userid/token primeiro
 Removed from play queue	Removido da fila de reprodução
 Loading music list...	Carregando lista de músicas...
 Loading album list...	Carregando lista de álbuns...

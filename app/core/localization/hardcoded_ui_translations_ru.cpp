@@ -341,6 +341,7 @@ Play failed. Please use screen mirroring on the device	Ошибка воспро
 Direct playback is not supported on the phone. Please operate on the device	Прямое воспроизведение на телефоне не поддерживается. Используйте устройство
 Failed to get server list	Не удалось получить список серверов
 Failed to get folder list	Не удалось получить список папок
+Kugou sign-in details are missing. Please set userid/token first	Отсутствуют данные входа Kugou. Сначала укажите userid/token
 Removed from play queue	Удалено из очереди воспроизведения
 Loading music list...	Загрузка списка музыки...
 Loading album list...	Загрузка списка альбомов...
