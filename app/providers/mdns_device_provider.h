@@ -250,6 +250,9 @@ public:
     QCoro::Task<ServiceCapabilitiesProbeResult> resolveServiceCapabilities(bool forceRefresh = false);
     // The probe running for the current address and endpoint, if any; the playback commands wait on it.
     std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> runningCapabilitiesProbeForCurrentDevice();
+    // Waits at most `bound` for the probe running for the current player; at once when the
+    // capabilities are already known or nothing is being asked. Answers whether they are known.
+    QCoro::Task<bool> awaitRunningCapabilitiesProbe(std::chrono::milliseconds bound);
 
     // ---- Restart and standby.
     QCoro::Task<bool> shutdownDeviceViaWebSocket(std::optional<ServiceInfo> device = std::nullopt);

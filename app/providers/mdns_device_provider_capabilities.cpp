@@ -63,6 +63,20 @@ std::optional<QCoro::Task<ServiceCapabilitiesProbeResult>> MdnsDeviceProvider::r
     return waitShared(m_capabilitiesProbeInFlight);
 }
 
+QCoro::Task<bool> MdnsDeviceProvider::awaitRunningCapabilitiesProbe(std::chrono::milliseconds bound)
+{
+    if (m_serviceCapabilities)
+        co_return true;
+    if (!m_capabilitiesProbeInFlight || !m_currentDevice || m_capabilitiesProbeAddress != m_currentDevice->address
+        || m_capabilitiesProbeEndpointGeneration != api().deviceEndpointGeneration())
+        co_return false;
+    const std::shared_ptr<SharedProbe> probe = m_capabilitiesProbeInFlight;
+    QPointer<MdnsDeviceProvider> self(this);
+    if (!probe->done.isCompleted() && bound.count() > 0)
+        co_await qCoro(&probe->done, &PendingCompletion::completed, bound);
+    co_return self && m_serviceCapabilities.has_value();
+}
+
 QCoro::Task<> MdnsDeviceProvider::_refreshServiceCapabilities()
 {
     co_await _loadServiceCapabilities(true);

@@ -357,6 +357,54 @@ class LibraryGenresOverviewTest : public QObject {
         VH_CO_VERIFY(loaded);
     }
 
+    QCoro::Task<> playBeforeCapabilitiesBody()
+    {
+        // The same player whose own player never starts the song, but its capabilities answer
+        // comes late: a Play All tapped before it arrives still waits for the player's own start.
+        m_sim->playback().playing = false;
+        const QStringList features{QStringLiteral("httpLocalLibraryPlayNextV1"), QStringLiteral("httpLocalLibraryRemoveV1"),
+                                   QStringLiteral("httpAlbumSummaryV1"), QStringLiteral("httpArtistSummaryV1")};
+        m_sim->setFeatures(features + QStringList{QStringLiteral("httpNowPlayingV2")});
+        m_sim->nowPlaying().packageName = QStringLiteral("com.example.otherplayer");
+        m_sim->library().generate(120);
+        variants() = devicesim::SimLibraryVariants();
+        m_sim->setFault(QStringLiteral("/service/capabilities"), devicesim::Fault::delayedHead(1500));
+        LibraryRig rig;
+        const bool connected = co_await rig.connect(kHost, kSn);
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const QString &t : toasts(rig.window.get()))
+                if (!seen.contains(t))
+                    seen.append(t);
+        });
+        watch.start();
+        auto *tab = new MusicLibraryOverviewTab({[](int) {}, 0, {}}, rig.window.get());
+        rig.window->layout()->addWidget(tab);
+        tab->show();
+        const bool loaded = co_await waitFor([tab] { return tab->hasLoadedOnce() && !tab->isLoading(); });
+        MdnsDeviceProvider *mdns = rig.mdns.get();
+        const bool earlyTap = !mdns->serviceCapabilities().has_value();
+        tab->setPlaybackReadyTimeout(4000ms);
+        if (connected && loaded)
+            co_await tab->_playLibrary(false);
+        m_sim->http().clearFault(QStringLiteral("/service/capabilities"));
+        const bool failed = co_await waitFor([&] { return seen.contains(S::of(tab).playFailed()); }, 15000);
+        const bool nothingPlays = !rig.music.currentMusic().has_value();
+        const qsizetype snapshotReads = m_sim->requests(QStringLiteral("/music/now_playing/v2")).size();
+        m_sim->nowPlaying().packageName = QStringLiteral("com.velmora.vlmplayer");
+        m_sim->setFeatures(features);
+        VH_CO_VERIFY(connected);
+        VH_CO_VERIFY(loaded);
+        VH_CO_VERIFY2(earlyTap, "the capabilities answer came before the tap");
+        VH_CO_VERIFY(mdns->supportsHttpNowPlayingV2());
+        VH_CO_VERIFY(snapshotReads > 0);
+        VH_CO_VERIFY(failed);
+        VH_CO_VERIFY(nothingPlays);
+        VH_CO_VERIFY(!tab->isStartingPlayback());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -402,6 +450,7 @@ private Q_SLOTS:
     void overview() { vhtest::runCoro([&]() -> QCoro::Task<> { return overviewBody(); }, 40000); }
     void seeAllLists() { vhtest::runCoro([&]() -> QCoro::Task<> { return seeAllListsBody(); }, 30000); }
     void playWaitTimesOut() { vhtest::runCoro([&]() -> QCoro::Task<> { return playTimeoutBody(); }, 30000); }
+    void playAllBeforeCapabilitiesWaits() { vhtest::runCoro([&]() -> QCoro::Task<> { return playBeforeCapabilitiesBody(); }, 40000); }
 };
 
 VH_TEST_CLASS(LibraryGenresOverviewTest)

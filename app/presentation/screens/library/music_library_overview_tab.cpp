@@ -30,6 +30,7 @@
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
@@ -755,7 +756,15 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
         if (!queued) {
             toast = S::of(this).playFailed();
         } else {
-            const bool ready = co_await provider->waitForLocalPlaybackReady(song.path(), nameOf(song), song.trackId(), timeout);
+            // Whether to wait for the player's own start depends on its capabilities: a tap right
+            // after connecting waits for the read still running (within the same budget) first.
+            QElapsedTimer budget;
+            budget.start();
+            co_await provider->awaitRunningCapabilitiesProbe(timeout);
+            if (!self)
+                co_return;
+            const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - budget.elapsed()));
+            const bool ready = co_await provider->waitForLocalPlaybackReady(song.path(), nameOf(song), song.trackId(), left);
             if (!self)
                 co_return;
             if (!ready) {
