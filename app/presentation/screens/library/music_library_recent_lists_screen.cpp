@@ -262,6 +262,8 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     m_songs->setSongs(songs.mid(0, kMaxShown));
     m_list->setModel(m_songs);
     m_list->setItemDelegate(m_delegate);
+    // The shared song row keeps 16 free at each side itself: the list adds only its top margin.
+    m_list->setListMargins(0, 8, 0, 0);
     m_delegate->setShowFavorite(true);
     setEmpty(m_songs->rowCount() == 0);
     PreferencesUtils::instance().init();

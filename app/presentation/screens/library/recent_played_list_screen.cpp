@@ -300,7 +300,8 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     m_list->setItemDelegate(new RecentPlayedDelegate(this, m_model));
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->setListMargins(16, 16, 16, 0);
+    // The shared song row keeps 16 free at each side itself: the list adds only its top margin.
+    m_list->setListMargins(0, 16, 0, 0);
     m_stack->addWidget(m_list);
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
