@@ -576,6 +576,12 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 画面停滞	Picture stalled
 横屏布局未就绪，请重新进入同屏	Landscape layout not ready. Please open screen mirroring again
 歌单中没有歌曲	There are no songs in this playlist
+播放时长	Play Duration
+文件音质	Audio Quality
+文件大小	File Size
+文件路径	File Path
+停止中	Stopping
+开始播放文件夹全部歌曲	Playing all songs in the folder
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

@@ -552,6 +552,12 @@ Mirroring quality: poor	جودة الانعكاس: ضعيفة
 Picture stalled	الصورة متوقفة
 Landscape layout not ready. Please open screen mirroring again	تخطيط الوضع الأفقي غير جاهز. يُرجى فتح انعكاس الشاشة مرة أخرى
 There are no songs in this playlist	لا توجد أغانٍ في قائمة التشغيل هذه
+Play Duration	مدة التشغيل
+Audio Quality	جودة الصوت
+File Size	حجم الملف
+File Path	مسار الملف
+Stopping	جارٍ الإيقاف
+Playing all songs in the folder	جارٍ تشغيل كل أغاني المجلد
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

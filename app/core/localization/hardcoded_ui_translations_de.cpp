@@ -552,6 +552,12 @@ Mirroring quality: poor	Spiegelungsqualität: schlecht
 Picture stalled	Bild steht still
 Landscape layout not ready. Please open screen mirroring again	Querformat nicht bereit. Bitte die Bildschirmspiegelung erneut öffnen
 There are no songs in this playlist	Diese Playlist enthält keine Titel
+Play Duration	Wiedergabedauer
+Audio Quality	Audioqualität
+File Size	Dateigröße
+File Path	Dateipfad
+Stopping	Wird gestoppt
+Playing all songs in the folder	Alle Songs des Ordners werden abgespielt
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

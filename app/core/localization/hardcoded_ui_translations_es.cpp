@@ -552,6 +552,12 @@ Mirroring quality: poor	Calidad de duplicación: mala
 Picture stalled	Imagen detenida
 Landscape layout not ready. Please open screen mirroring again	El diseño horizontal no está listo. Vuelve a abrir la duplicación de pantalla
 There are no songs in this playlist	Esta lista de reproducción no tiene canciones
+Play Duration	Duración de reproducción
+Audio Quality	Calidad de audio
+File Size	Tamaño del archivo
+File Path	Ruta del archivo
+Stopping	Deteniendo
+Playing all songs in the folder	Reproduciendo todas las canciones de la carpeta
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

@@ -552,6 +552,12 @@ Mirroring quality: poor	Qualité de la recopie : mauvaise
 Picture stalled	Image figée
 Landscape layout not ready. Please open screen mirroring again	L'affichage paysage n'est pas prêt. Veuillez rouvrir la recopie d'écran
 There are no songs in this playlist	Cette playlist ne contient aucun titre
+Play Duration	Durée de lecture
+Audio Quality	Qualité audio
+File Size	Taille du fichier
+File Path	Chemin du fichier
+Stopping	Arrêt en cours
+Playing all songs in the folder	Lecture de tous les titres du dossier
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -552,6 +552,12 @@ Mirroring quality: poor	ミラーリング品質：不良
 Picture stalled	映像が停止しています
 Landscape layout not ready. Please open screen mirroring again	横向きレイアウトの準備ができていません。画面ミラーリングを開き直してください
 There are no songs in this playlist	このプレイリストには曲がありません
+Play Duration	再生時間
+Audio Quality	音質
+File Size	ファイルサイズ
+File Path	ファイルパス
+Stopping	停止しています
+Playing all songs in the folder	フォルダ内のすべての曲を再生しています
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

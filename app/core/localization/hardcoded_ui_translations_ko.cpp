@@ -552,6 +552,12 @@ Mirroring quality: poor	미러링 품질: 나쁨
 Picture stalled	화면 멈춤
 Landscape layout not ready. Please open screen mirroring again	가로 레이아웃이 준비되지 않았습니다. 화면 미러링을 다시 여세요
 There are no songs in this playlist	이 플레이리스트에 곡이 없습니다
+Play Duration	재생 시간
+Audio Quality	음질
+File Size	파일 크기
+File Path	파일 경로
+Stopping	중지하는 중
+Playing all songs in the folder	폴더의 모든 곡을 재생합니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

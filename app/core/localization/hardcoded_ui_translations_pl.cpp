@@ -552,6 +552,12 @@ Mirroring quality: poor	Jakość dublowania: słaba
 Picture stalled	Obraz zatrzymany
 Landscape layout not ready. Please open screen mirroring again	Układ poziomy nie jest gotowy. Otwórz ponownie dublowanie ekranu
 There are no songs in this playlist	Ta playlista nie zawiera utworów
+Play Duration	Czas odtwarzania
+Audio Quality	Jakość dźwięku
+File Size	Rozmiar pliku
+File Path	Ścieżka pliku
+Stopping	Zatrzymywanie
+Playing all songs in the folder	Odtwarzanie wszystkich utworów z folderu
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

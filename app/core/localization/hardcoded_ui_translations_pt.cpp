@@ -552,6 +552,12 @@ Mirroring quality: poor	Qualidade do espelhamento: ruim
 Picture stalled	Imagem parada
 Landscape layout not ready. Please open screen mirroring again	O layout horizontal não está pronto. Abra o espelhamento de tela novamente
 There are no songs in this playlist	Esta playlist não tem músicas
+Play Duration	Duração da reprodução
+Audio Quality	Qualidade de áudio
+File Size	Tamanho do arquivo
+File Path	Caminho do arquivo
+Stopping	Parando
+Playing all songs in the folder	Reproduzindo todas as músicas da pasta
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -552,6 +552,12 @@ Mirroring quality: poor	Качество трансляции: плохо
 Picture stalled	Изображение застыло
 Landscape layout not ready. Please open screen mirroring again	Горизонтальный макет не готов. Снова откройте трансляцию экрана
 There are no songs in this playlist	В этом плейлисте нет песен
+Play Duration	Длительность воспроизведения
+Audio Quality	Качество звука
+File Size	Размер файла
+File Path	Путь к файлу
+Stopping	Остановка
+Playing all songs in the folder	Воспроизводятся все песни папки
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -1,5 +1,7 @@
 #include "sim_demo_state.h"
 
+#include "sim_scan_routes.h"
+
 #include "device_simulator.h"
 #include "sim_library_routes.h"
 #include "sim_multiroom_routes.h"
@@ -176,6 +178,37 @@ void apply(DeviceSimulator &sim)
     chair.report = simRoomReport(chair.profileId, 32, true, 5);
     sound.selectedProfileId = sound.profiles.first().profileId;
     sound.roomEnabled = true;
+
+    // Scan folders in every state: scanned (one with 1,500 songs), failed, interrupted and
+    // invalid; a rescan or an added folder takes 20 s and reports its progress live.
+    SimScan &scan = sim.scan();
+    scan.scanDurationMs = 20000;
+    scan.liveRevisions = true;
+    scan.pushIntervalMs = 500;
+    scan.musicListFirstPage = 0;
+    scan.musicListCode = 1;
+    const QString big = QStringLiteral("/mnt/sata/disk1/Hi-Res");
+    if (!scan.find(big)) {
+        scan.addFolder(big, false).songCount = 1500;
+        scan.generatedSongs.insert(big, 1500);
+    }
+    if (!scan.find(QStringLiteral("/storage/usb2/华语"))) {
+        SimScan::Folder &failed = scan.addFolder(QStringLiteral("/storage/usb2/华语"), false);
+        failed.failed = true;
+        failed.songCount = 12;
+    }
+    if (!scan.find(QStringLiteral("/mnt/nfs/192.168.1.30#music"))) {
+        SimScan::Folder &interrupted = scan.addFolder(QStringLiteral("/mnt/nfs/192.168.1.30#music"), false);
+        interrupted.fixedState = 4;
+        interrupted.songCount = 64;
+        scan.generatedSongs.insert(interrupted.path, 64);
+    }
+    if (!scan.find(QStringLiteral("/storage/usb9/Old Records"))) {
+        SimScan::Folder &invalid = scan.addFolder(QStringLiteral("/storage/usb9/Old Records"), false);
+        invalid.fixedState = 3;
+        invalid.statusText = QStringLiteral("已失效");
+        invalid.songCount = 230;
+    }
 }
 
 } // namespace devicesim::demo

@@ -4,6 +4,8 @@
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
+#include <QtCore/QTimer>
+
 namespace devicesim {
 
 namespace {
@@ -37,6 +39,8 @@ int songsUnder(const SimLibrary &library, const QString &folder)
 
 Json envelope(const SimScan &scan, int code, const char *message, bool v2)
 {
+    // Incomplete snapshots say so only on the second protocol.
+    const bool complete = !(v2 && scan.incompleteSnapshot);
     Json j;
     j["code"] = code;
     j["message"] = message;
@@ -44,7 +48,7 @@ Json envelope(const SimScan &scan, int code, const char *message, bool v2)
     for (const SimScan::Folder &f : scan.folders)
         j["data"].push_back(scan.folderJson(f, v2));
     if (v2) {
-        j["complete"] = true;
+        j["complete"] = complete;
         j["syncEpoch"] = s(scan.syncEpoch);
         j["listRevision"] = scan.listRevision;
     }
@@ -58,11 +62,35 @@ HttpAnswer refusal(const SimScan &scan, int status, const char *errorCode, const
     return HttpAnswer::json(dump(j), status);
 }
 
-void startScan(SimScan::Folder &f, const QString &requestId)
+void startScan(SimScan &scan, SimScan::Folder &f, const QString &requestId)
 {
     f.clock.start();
     f.failed = false;
+    f.fixedState.reset();
+    f.statusText.clear();
+    f.endAnnounced = false;
     f.requestId = requestId;
+    if (scan.onScanStarted)
+        scan.onScanStarted();
+}
+
+QString chinese(const QString &status)
+{
+    if (status == QLatin1String("Scanning"))
+        return QStringLiteral("扫描中");
+    if (status == QLatin1String("Scanned"))
+        return QStringLiteral("已扫描");
+    if (status == QLatin1String("Scan Failed"))
+        return QStringLiteral("扫描失败");
+    return status;
+}
+
+int stateOf(const SimScan &scan, const SimScan::Folder &f, int progress)
+{
+    if (f.fixedState)
+        return *f.fixedState;
+    Q_UNUSED(scan);
+    return f.failed ? 2 : (progress >= 100 ? 1 : 0);
 }
 
 } // namespace
@@ -100,9 +128,25 @@ SimScan::Folder *SimScan::find(const QString &path)
 
 QString SimScan::statusOf(const Folder &folder) const
 {
+    if (!folder.statusText.isEmpty())
+        return folder.statusText;
+    QString status;
     if (folder.failed)
-        return QStringLiteral("Scan Failed");
-    return folder.scanning(scanDurationMs) ? QStringLiteral("Scanning") : QStringLiteral("Scanned");
+        status = QStringLiteral("Scan Failed");
+    else
+        status = folder.scanning(scanDurationMs) ? QStringLiteral("Scanning") : QStringLiteral("Scanned");
+    return chineseStatus ? chinese(status) : status;
+}
+
+nlohmann::ordered_json SimScan::progressEvent(const Folder &f) const
+{
+    Json j = folderJson(f, !pushLegacy);
+    j["type"] = pushLegacy ? "scan_progress" : "scan_sync_v2_event";
+    j["scanPath"] = s(f.path);
+    j["scanNumber"] = j["songCount"];
+    if (!pushLegacy)
+        j["syncEpoch"] = s(syncEpoch);
+    return j;
 }
 
 Json SimScan::folderJson(const Folder &f, bool v2) const
@@ -117,12 +161,14 @@ Json SimScan::folderJson(const Folder &f, bool v2) const
     j["songCount"] = f.songCount * progress / 100;
     j["folderId"] = f.folderId;
     j["scanProgress"] = progress;
-    j["terminal"] = progress >= 100 || f.failed;
-    // The device's scan states: 0 scanning, 1 completed, 2 failed.
-    j["scanState"] = f.failed ? 2 : (progress >= 100 ? 1 : 0);
+    // The device's scan states: 0 scanning, 1 completed, 2 failed, 3 invalid, 4 interrupted,
+    // 5 stopping, 6 preparing.
+    const int state = stateOf(*this, f, progress);
+    j["terminal"] = state >= 1 && state <= 4;
+    j["scanState"] = state;
     if (v2) {
         j["scanGeneration"] = f.generation;
-        j["scanRevision"] = f.revision;
+        j["scanRevision"] = liveRevisions ? f.revision + progress : f.revision;
         if (!f.requestId.isEmpty())
             j["scanRequestId"] = s(f.requestId);
     }
@@ -169,14 +215,14 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
                 return refusal(*state, 409, "FOLDER_EXISTS", "the folder is already scanned");
             SimScan::Folder &added = state->addFolder(path, false);
             added.songCount = songsUnder(device->library(), added.path);
-            startScan(added, commandId);
+            startScan(*state, added, commandId);
         } else if (operation == QLatin1String("RESCAN")) {
             if (!folder)
                 return refusal(*state, 404, "FOLDER_NOT_FOUND", "no such scan folder");
             ++folder->generation;
             ++folder->revision;
             folder->songCount = songsUnder(device->library(), folder->path);
-            startScan(*folder, commandId);
+            startScan(*state, *folder, commandId);
             ++state->listRevision;
         } else if (operation == QLatin1String("DELETE")) {
             if (!folder)
@@ -207,8 +253,10 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
         const QString folder = trimSlashes(r.queryValue(QStringLiteral("scan_path")));
         bool pageOk = false;
         bool sizeOk = false;
-        const int page = r.queryValue(QStringLiteral("page")).toInt(&pageOk);
+        const int asked = r.queryValue(QStringLiteral("page")).toInt(&pageOk);
         const int pageSize = r.queryValue(QStringLiteral("pageSize")).toInt(&sizeOk);
+        // Pages counted from musicListFirstPage; a player that ignores page always sends the first.
+        const int page = state->musicListRepeatsPages ? 1 : asked - state->musicListFirstPage + 1;
         if (folder.isEmpty() || r.queryValue(QStringLiteral("ip")).isEmpty() || !pageOk || !sizeOk || page < 1 || pageSize < 1)
             return HttpAnswer::json(R"({"code":400,"message":"scan_path, ip, page and pageSize are required","data":[]})");
         if (!state->find(folder))
@@ -220,12 +268,30 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
                 under.append(i);
         }
         Json j;
-        j["code"] = 200;
+        j["code"] = state->musicListCode;
         j["message"] = "success";
-        j["total"] = under.size();
         j["data"] = Json::array();
-        for (qsizetype i = qsizetype(page - 1) * pageSize; i < under.size() && i < qsizetype(page) * pageSize; ++i)
-            j["data"].push_back(musicListEntry(songs[under[i]], under[i]));
+        if (const auto made = state->generatedSongs.constFind(folder); made != state->generatedSongs.cend()) {
+            j["total"] = *made;
+            for (qsizetype i = qsizetype(page - 1) * pageSize; i < *made && i < qsizetype(page) * pageSize; ++i) {
+                const QString title = QStringLiteral("Track %1").arg(i + 1, 4, 10, QLatin1Char('0'));
+                Json song;
+                song["name"] = s(title + QStringLiteral(".flac"));
+                song["title"] = s(title);
+                song["path"] = s(folder + u'/' + title + QStringLiteral(".flac"));
+                song["artist"] = "Sim Ensemble";
+                song["album"] = s(folder.section(u'/', -1));
+                song["format"] = "FLAC";
+                song["duration"] = 180000 + (i % 60) * 1000;
+                song["trackId"] = 500000 + i;
+                song["isFavorite"] = 0;
+                j["data"].push_back(song);
+            }
+        } else {
+            j["total"] = under.size();
+            for (qsizetype i = qsizetype(page - 1) * pageSize; i < under.size() && i < qsizetype(page) * pageSize; ++i)
+                j["data"].push_back(musicListEntry(songs[under[i]], under[i]));
+        }
         HttpAnswer answer = HttpAnswer::json(dump(j));
         answer.headers.append({QByteArray("X-VLM-Request-Id"), r.header("X-VLM-Request-Id")});
         return answer;
@@ -246,7 +312,7 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
             if (add) {
                 SimScan::Folder &f = folder ? *folder : state->addFolder(path, false);
                 f.songCount = songsUnder(device->library(), f.path);
-                startScan(f, QString());
+                startScan(*state, f, QString());
             } else if (folder) {
                 state->folders.removeIf([&](const SimScan::Folder &f) { return f.path == path; });
                 ++state->listRevision;
@@ -258,6 +324,43 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
             j["data"] = true;
             return HttpAnswer::json(dump(j));
         };
+    };
+    // Progress pushed over the WebSocket while a folder scans, when a script asks for it.
+    auto *pusher = new QTimer(&sim);
+    std::weak_ptr<SimScan> weak = state;
+    auto lastEvent = std::make_shared<QHash<QString, QString>>();
+    QObject::connect(pusher, &QTimer::timeout, &sim, [weak, device, pusher, lastEvent] {
+        const std::shared_ptr<SimScan> scan = weak.lock();
+        if (!scan || scan->pushIntervalMs <= 0) {
+            pusher->stop();
+            return;
+        }
+        bool anyRunning = false;
+        for (SimScan::Folder &f : scan->folders) {
+            if (!f.clock.isValid() || f.endAnnounced)
+                continue;
+            const bool running = f.scanning(scan->scanDurationMs) && !f.failed;
+            const QString event = QString::fromStdString(scan->progressEvent(f).dump());
+            device->broadcast(event);
+            scan->pushedEvents.append(event);
+            if (scan->pushStale && lastEvent->contains(f.path)) {
+                device->broadcast(lastEvent->value(f.path));
+                scan->pushedEvents.append(lastEvent->value(f.path));
+            }
+            lastEvent->insert(f.path, event);
+            if (!running)
+                f.endAnnounced = true;
+            anyRunning = anyRunning || running;
+        }
+        if (!anyRunning)
+            pusher->stop();
+    });
+    state->onScanStarted = [weak, pusher] {
+        const std::shared_ptr<SimScan> scan = weak.lock();
+        if (scan && scan->pushIntervalMs > 0) {
+            pusher->setInterval(scan->pushIntervalMs);
+            pusher->start();
+        }
     };
     sim.playback().otherCommandActions.insert(QStringLiteral("scan_folder"), legacy("scan_folder", true));
     sim.playback().otherCommandActions.insert(QStringLiteral("scan_del_folder"), legacy("scan_del_folder", false));

@@ -49,7 +49,8 @@ Json folderEntry(const SimStorage::Folder &folder)
     Json f;
     f["foldersname"] = s(folder.name);
     f["path"] = s(folder.path);
-    f["scanPath"] = s(folder.path);
+    if (!folder.omitScanPath)
+        f["scanPath"] = s(folder.path);
     f["isScan"] = folder.path == QLatin1String("/storage/internal/Music");
     if (!folder.available.isEmpty())
         f["availableString"] = s(folder.available);

@@ -32,6 +32,7 @@ struct SimStorage {
         QStringList files;  // file names inside the folder
         QString available;  // free and total space of a volume, as the device formats them
         QString total;
+        bool omitScanPath = false;  // the listing gives no scan path for this folder
     };
     struct Favorite {
         qint64 id = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/screens/library/scan_library_tab.h"
+#include "presentation/screens/scan_folders/scan_library_tab.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>

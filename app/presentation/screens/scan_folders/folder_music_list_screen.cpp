@@ -1,0 +1,577 @@
+#include "presentation/screens/scan_folders/folder_music_list_screen.h"
+
+#include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/api_service.h"
+#include "data/services/websocket_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/screens/storage/storage_browser_widgets.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
+#include "providers/mdns_device_provider.h"
+#include "providers/music_provider.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString songTitle(const MusicModel &song)
+{
+    return song.title() ? *song.title() : song.name();
+}
+
+QString num(qint64 n) { return QString::number(n); }
+
+bool goodCode(qint64 code) { return code == 1 || code == 0; }
+
+// The round play-all button of the bar.
+class PlayAllAction : public QAbstractButton {
+public:
+    explicit PlayAllAction(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("folderMusicPlayAll"));
+        setToolTip(localizeHardcodedUiText(QStringLiteral("播放全部")));
+        setAccessibleName(toolTip());
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemePalette p = ThemePalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = p.isWhite ? QColor(Qt::black) : QColor::fromRgba(0xFF52C8FF);
+        QColor ring = ink;
+        ring.setAlpha(underMouse() || isDown() ? 60 : 30);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ring);
+        painter.drawEllipse(QRectF(4, 4, 32, 32));
+        MusicIcons::paint(painter, MusicIcons::Icon::play, QRectF(10, 10, 20, 20), ink);
+    }
+};
+
+} // namespace
+
+FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QString &folderName, QWidget *parent)
+    : StoragePageFrame(folderName, parent)
+    , m_folderPath(folderPath)
+    , m_folderName(folderName)
+    , m_songs(new SongListModel(this))
+    , m_list(new SmoothListView)
+    , m_listPage(new QWidget)
+    , m_body(new StorageBodyStack(m_listPage, column()))
+    , m_footer(new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_listPage))
+{
+    setObjectName(QStringLiteral("folderMusicListScreen"));
+    titleLabel()->setTextFormat(Qt::PlainText);
+    auto *playAll = new PlayAllAction(column());
+    auto *refresh = new StorageBarAction(StorageBarAction::Kind::refresh, QStringLiteral("folderMusicRefresh"), column());
+    refresh->setToolTip(localizeHardcodedUiText(QStringLiteral("刷新")));
+    if (auto *bar = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout())) {
+        bar->addWidget(playAll);
+        bar->addWidget(refresh);
+    }
+    connect(playAll, &QAbstractButton::clicked, this, [this] { QCoro::connect(_playAllMusic(), this, [] {}); });
+    connect(refresh, &QAbstractButton::clicked, this, [this] { QCoro::connect(_loadFolderMusic(), this, [] {}); });
+    auto *key = new QShortcut(QKeySequence::Refresh, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, [this] { QCoro::connect(_loadFolderMusic(), this, [] {}); });
+
+    auto *layout = new QVBoxLayout(m_listPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_list->setParent(m_listPage);
+    m_list->setObjectName(QStringLiteral("folderMusicList"));
+    m_list->setModel(m_songs);
+    auto *delegate = new MusicItemDelegate(m_songs, m_list);
+    delegate->setShowFavorite(false);
+    delegate->setPlayingCheck([this](const MusicModel &song) { return m_music && m_music->isMusicPlaying(song); });
+    m_list->setItemDelegate(delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setListMargins(16, 0, 16, 0);
+    layout->addWidget(m_list, 1);
+    m_footer->setAlignment(Qt::AlignCenter);
+    m_footer->setObjectName(QStringLiteral("folderMusicFooter"));
+    m_footer->setContentsMargins(0, 6, 0, 6);
+    layout->addWidget(m_footer);
+    auto *strip = new ListPositionStrip(m_list, m_listPage);
+    strip->setObjectName(QStringLiteral("folderMusicPositionStrip"));
+    m_pull = new PullToRefresh(m_list);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        auto run = [](QPointer<FolderMusicListScreen> self) -> QCoro::Task<> {
+            co_await self->_loadFolderMusic();
+            if (self)
+                self->m_pull->setRefreshing(false);
+        };
+        QCoro::connect(run(this), this, [] {});
+    });
+    auto tap = [this](int row) {
+        if (const MusicModel *song = m_songs->songAt(row))
+            QCoro::connect(_playMusic(*song), this, [] {});
+    };
+    connect(delegate, &MusicItemDelegate::tapped, this, tap);
+    connect(m_list, &SmoothListView::activatedRow, this, tap);
+    connect(delegate, &MusicItemDelegate::moreTapped, this, &FolderMusicListScreen::_showMusicOptionsBottomSheet);
+    connect(m_list, &SmoothListView::nearEnd, this, [this] {
+        if (!m_loadingMore && !m_prefetching && !m_loading && m_hasMore)
+            QCoro::connect(_loadMoreMusic(), this, [] {});
+    });
+    connect(&WebSocketService::instance(), &WebSocketService::messageReceived, this, &FolderMusicListScreen::_handleWebSocketMessage);
+    bodyLayout()->addWidget(m_body, 1);
+    m_body->showLoading();
+
+    QPointer<FolderMusicListScreen> self(this);
+    QTimer::singleShot(0, this, [self, strip] {
+        if (!self)
+            return;
+        self->m_music = AppScope::find<MusicProvider>(self.data());
+        if (self->m_music)
+            connect(self->m_music, &MusicProvider::changed, self->m_list->viewport(), qOverload<>(&QWidget::update));
+        const QRect area = self->m_list->geometry();
+        strip->setGeometry(area.right() - 16 + 1, area.top(), 16, area.height());
+        strip->raise();
+        auto start = [](QPointer<FolderMusicListScreen> page) -> QCoro::Task<> {
+            try {
+                PreferencesUtils::instance().init();
+                co_await page->_loadFolderMusic();
+            } catch (const std::exception &error) {
+                if (page) {
+                    page->m_error = S::of(page).initializationFailed(errorText(error));
+                    page->m_loading = false;
+                    page->m_body->showError(*page->m_error, [page] {
+                        if (page)
+                            QCoro::connect(page->_loadFolderMusic(), page.data(), [] {});
+                    });
+                }
+            }
+        };
+        QCoro::connect(start(self), self.data(), [] {});
+    });
+}
+
+FolderMusicListScreen::~FolderMusicListScreen()
+{
+    ++m_generation;
+}
+
+void FolderMusicListScreen::open(QWidget *context, const QString &folderPath, const QString &folderName)
+{
+    AppNavigator::push(context, [folderPath, folderName] { return new FolderMusicListScreen(folderPath, folderName); },
+                       AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll)
+                           .withSettings(RouteSettings{QStringLiteral("/folder_music_list"), {}}));
+}
+
+void FolderMusicListScreen::insetsChanged()
+{
+    m_list->setBottomInset(listBottomInset() + 12);
+    if (QWidget *strip = m_listPage->findChild<QWidget *>(QStringLiteral("folderMusicPositionStrip"))) {
+        const QRect area = m_list->geometry();
+        strip->setGeometry(layoutDirection() == Qt::RightToLeft ? area.left() : area.right() - 16 + 1, area.top(), 16, area.height());
+        strip->raise();
+    }
+}
+
+MdnsDeviceProvider *FolderMusicListScreen::provider() const
+{
+    return AppScope::find<MdnsDeviceProvider>(this);
+}
+
+bool FolderMusicListScreen::usable() const
+{
+    MdnsDeviceProvider *device = provider();
+    return device && device->isHttpMainPathUsable();
+}
+
+void FolderMusicListScreen::showError(const QString &text)
+{
+    SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, 2000);
+}
+
+void FolderMusicListScreen::updateFooter()
+{
+    const S &s = S::of(this);
+    m_footer->setVisible(m_hasMore || m_loadingMore);
+    m_footer->setText(m_loadingMore ? s.statusLoading() : s.loadingMore());
+}
+
+void FolderMusicListScreen::showContentOrEmpty()
+{
+    updateFooter();
+    if (m_songs->rowCount() == 0)
+        m_body->showEmpty(CommonStateWidgets::buildEmptyState(this, S::of(this).noData(), S::of(this).noMusicFilesFound()));
+    else
+        m_body->showContent();
+}
+
+bool FolderMusicListScreen::bringsNothingNew(const QList<MusicModel> &page) const
+{
+    QSet<QString> shown;
+    for (const MusicModel &song : m_songs->songs())
+        shown.insert(song.playbackIdentity());
+    for (const MusicModel &song : page) {
+        if (!shown.contains(song.playbackIdentity()))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<> FolderMusicListScreen::_loadFolderMusic()
+{
+    QPointer<FolderMusicListScreen> self(this);
+    const int generation = ++m_generation;
+    LogUtils::i(QStringLiteral("FolderMusicListScreen: 开始加载文件夹歌曲列表 - ") + m_folderPath);
+    m_loading = true;
+    m_error.reset();
+    m_nextPage = 0;
+    m_hasMore = true;
+    m_loadingMore = false;
+    m_prefetching = false;
+    if (m_songs->rowCount() == 0)
+        m_body->showLoading();
+    auto retry = [self] {
+        if (self)
+            QCoro::connect(self->_loadFolderMusic(), self.data(), [] {});
+    };
+    try {
+        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, 0);
+        if (!self || generation != m_generation) {
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的文件夹歌曲列表响应"));
+            co_return;
+        }
+        m_loading = false;
+        if (!goodCode(reply.code)) {
+            m_songs->clear();
+            m_hasMore = false;
+            m_error = reply.message.isEmpty() ? S::of(this).getMusicListFailed() : reply.message;
+            m_body->showError(localizeHardcodedUiText(*m_error), retry);
+            co_return;
+        }
+        m_songs->setSongs(reply.data);
+        m_hasMore = reply.data.size() >= kPageSize;
+        if (m_hasMore)
+            m_nextPage = 1;
+        LogUtils::i(QStringLiteral("FolderMusicListScreen: 首屏加载完成，当前总数: ") + num(m_songs->rowCount()) + QStringLiteral(", hasMore=")
+                    + (m_hasMore ? u"true" : u"false"));
+        showContentOrEmpty();
+        if (m_hasMore && m_nextPage < kPrefetchBefore)
+            QCoro::connect(_prefetchInitialMusicPages(generation), this, [] {});
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("FolderMusicListScreen: 加载异常 = ") + errorText(error));
+        if (!self || generation != m_generation)
+            co_return;
+        m_songs->clear();
+        m_error = S::of(this).wsErrorNetworkError();
+        m_loading = false;
+        m_hasMore = false;
+        m_prefetching = false;
+        m_body->showError(*m_error, retry);
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_prefetchInitialMusicPages(int generation)
+{
+    if (m_prefetching || m_nextPage >= kPrefetchBefore)
+        co_return;
+    QPointer<FolderMusicListScreen> self(this);
+    m_prefetching = true;
+    try {
+        while (self && generation == m_generation && m_hasMore && m_nextPage < kPrefetchBefore) {
+            const int page = m_nextPage;
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取文件夹歌曲 page=") + num(page) + QStringLiteral("/4, pageSize=200"));
+            const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, page);
+            if (!self || generation != m_generation)
+                co_return;
+            if (!goodCode(reply.code)) {
+                // A failed or cut-off page ends the prefetch, not the list: scrolling asks again.
+                LogUtils::w(QStringLiteral("FolderMusicListScreen: 后台预取失败 - ") + reply.message);
+                break;
+            }
+            if (reply.data.isEmpty() || bringsNothingNew(reply.data)) {
+                m_songs->truncate(page * kPageSize);
+                m_hasMore = false;
+                LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取返回空列表，停止预取"));
+                break;
+            }
+            const bool last = reply.data.size() < kPageSize;
+            m_songs->applyPage(page, reply.data, last);
+            m_hasMore = !last;
+            if (m_hasMore)
+                m_nextPage = page + 1;
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取完成 page=") + num(page) + QStringLiteral(", 当前总数 ") + num(m_songs->rowCount())
+                        + QStringLiteral(" 首歌曲，hasMore=") + (m_hasMore ? u"true" : u"false"));
+            updateFooter();
+            if (last)
+                break;
+        }
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("FolderMusicListScreen: 后台预取异常 = ") + errorText(error));
+    }
+    if (self && generation == m_generation) {
+        m_prefetching = false;
+        updateFooter();
+        LogUtils::i(QStringLiteral("FolderMusicListScreen: 后台预取结束，当前总数 ") + num(m_songs->rowCount()) + QStringLiteral(" 首歌曲，下一页=")
+                    + num(m_nextPage) + QStringLiteral(", hasMore=") + (m_hasMore ? u"true" : u"false"));
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_loadMoreMusic()
+{
+    if (m_loadingMore || m_prefetching || !m_hasMore)
+        co_return;
+    QPointer<FolderMusicListScreen> self(this);
+    const int generation = m_generation;
+    const int page = m_nextPage;
+    m_loadingMore = true;
+    updateFooter();
+    try {
+        const ScanMusicListResponse reply = co_await ApiService::instance().getScanMusicList(m_folderName, m_folderPath, page);
+        if (!self || generation != m_generation) {
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的加载更多响应"));
+            co_return;
+        }
+        m_loadingMore = false;
+        if (!goodCode(reply.code)) {
+            // The default reply of a cut-off or failed page: the next scroll asks for it again.
+            updateFooter();
+            co_return;
+        }
+        if (reply.data.isEmpty() || bringsNothingNew(reply.data)) {
+            m_hasMore = false;
+        } else {
+            m_songs->appendSongs(reply.data);
+            m_hasMore = reply.data.size() >= kPageSize;
+            if (m_hasMore)
+                m_nextPage = page + 1;
+        }
+        LogUtils::i(QStringLiteral("FolderMusicListScreen: 加载更多成功，当前总数: ") + num(m_songs->rowCount()));
+        updateFooter();
+    } catch (const std::exception &) {
+        if (!self || generation != m_generation) {
+            LogUtils::i(QStringLiteral("FolderMusicListScreen: 忽略已过期的加载更多异常"));
+            co_return;
+        }
+        m_loadingMore = false;
+        updateFooter();
+    }
+}
+
+void FolderMusicListScreen::_handleWebSocketMessage(const QString &text)
+{
+    try {
+        const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(text.toStdString());
+        if (!decoded.is_object())
+            return;
+        const char *key = decoded.contains("message") ? "message" : "msg";
+        if (decoded.contains(key) && decoded.at(key).is_string() && decoded.at(key).get<std::string>() == "addPlaylist success")
+            LogUtils::i(QStringLiteral("WebSocket添加到播放列表成功"));
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("处理WebSocket消息异常: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_playMusic(MusicModel song)
+{
+    if (!usable()) {
+        showError(QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    QPointer<FolderMusicListScreen> self(this);
+    QPointer<MdnsDeviceProvider> device(provider());
+    const QString title = songTitle(song);
+    LogUtils::i(QStringLiteral("FolderMusicListScreen: 准备播放歌曲 title=") + title + QStringLiteral(", path=") + song.path()
+                + QStringLiteral(", trackId=") + (song.trackId() ? num(*song.trackId()) : QStringLiteral("null")));
+    try {
+        // The player takes the song's title as the name of the one-song queue.
+        MdnsDeviceProvider::PlayAllOptions queue;
+        queue.musicPath = song.path();
+        queue.trackId = song.trackId();
+        const bool queued = co_await device->sendPlayMusicAllViaWebSocket(title, QStringLiteral("scanLibrary"), queue);
+        if (!queued)
+            LogUtils::w(QStringLiteral("添加单个歌曲到播放列表指令发送失败"));
+        if (!self || !device)
+            co_return;
+        const bool played = co_await device->playMusicViaWebSocket(title, song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (!played) {
+            showError(QStringLiteral("播放失败，请检查设备连接"));
+            co_return;
+        }
+        const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+        if (!sn || sn->isEmpty()) {
+            showError(QStringLiteral("设备未正确连接，请检查设备"));
+            co_return;
+        }
+        if (m_music)
+            m_music->setCurrentPlayingMusic(song);
+    } catch (const std::exception &error) {
+        if (self)
+            showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_playAllMusic()
+{
+    if (!usable()) {
+        showError(QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    QPointer<FolderMusicListScreen> self(this);
+    LogUtils::i(QStringLiteral("FolderMusicListScreen: 播放文件夹全部歌曲 - ") + m_folderPath);
+    try {
+        MdnsDeviceProvider::PlayAllOptions options;
+        options.musicPath = m_folderPath;
+        const bool played = co_await provider()->sendPlayMusicAllViaWebSocket(m_folderName, QStringLiteral("scanLibrary"), options);
+        if (!self)
+            co_return;
+        if (played)
+            ToastUtils::show(this, QStringLiteral("开始播放文件夹全部歌曲"));
+        else
+            showError(QStringLiteral("播放失败，请检查设备连接"));
+    } catch (const std::exception &error) {
+        if (self)
+            showError(QStringLiteral("操作失败: ") + errorText(error));
+    }
+}
+
+void FolderMusicListScreen::_showMusicOptionsBottomSheet(int row)
+{
+    const MusicModel *song = m_songs->songAt(row);
+    if (!song)
+        return;
+    MdnsDeviceProvider *device = provider();
+    MusicOptionsBottomSheet::Flags flags;
+    flags.showLibraryActions = device && device->supportsLocalLibraryActions();
+    QPointer<FolderMusicListScreen> self(this);
+    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
+        if (!self)
+            return;
+        if (key == QLatin1String("add_to_playlist")) {
+            QCoro::connect(self->_addToPlaylist(music), self.data(), [] {});
+        } else if (key == QLatin1String("add_to_custom_playlist")) {
+            PlaylistSelectionBottomSheet::show(self, music, [self, music](qint64 id) {
+                if (self)
+                    QCoro::connect(self->_addToSpecificPlaylist(music, id), self.data(), [] {});
+            });
+        } else if (key == QLatin1String("toggle_favorite")) {
+            QCoro::connect(self->_toggleFavorite(music), self.data(), [] {});
+        } else if (key == QLatin1String("show_details")) {
+            MusicDetailBottomSheet::show(self, music, MusicDetailBottomSheet::Variant::album);
+        } else if (key == QLatin1String("play_next")) {
+            QCoro::connect(LocalLibraryActionHandler::playNext(self, music), self.data(), [] {});
+        } else if (key == QLatin1String("remove_from_library")) {
+            auto refresh = [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_loadFolderMusic();
+            };
+            QCoro::connect(LocalLibraryActionHandler::remove(self, music, refresh), self.data(), [] {});
+        }
+    }, flags);
+}
+
+QCoro::Task<> FolderMusicListScreen::_toggleFavorite(MusicModel song)
+{
+    if (!usable()) {
+        showError(QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    QPointer<FolderMusicListScreen> self(this);
+    const bool favourite = song.isFavorite().value_or(0) != 1;
+    auto replace = [this](const MusicModel &with) {
+        for (int i = 0; i < m_songs->rowCount(); ++i) {
+            if (m_songs->songAt(i)->hasSamePlaybackIdentity(with)) {
+                m_songs->replaceSong(i, with);
+                return;
+            }
+        }
+    };
+    MusicModel::Overrides o;
+    o.isFavorite = favourite ? 1 : 0;
+    replace(song.copyWith(o));
+    try {
+        const bool done = co_await provider()->collectSongViaWebSocket(favourite ? 1 : 0, songTitle(song), song.path(), song.startOffset(), song.trackId());
+        if (!self)
+            co_return;
+        if (done) {
+            ToastUtils::show(this, favourite ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏"));
+        } else {
+            replace(song);
+            showError(QStringLiteral("操作失败，请检查设备连接"));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        replace(song);
+        showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_addToPlaylist(MusicModel song)
+{
+    if (!usable()) {
+        showError(QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    QPointer<FolderMusicListScreen> self(this);
+    try {
+        const bool done = co_await provider()->addMusicToPlaylistViaWebSocket(songTitle(song), song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (done)
+            ToastUtils::show(this, QStringLiteral("已添加到播放列表"));
+        else
+            showError(QStringLiteral("添加失败，请检查设备连接"));
+    } catch (const std::exception &error) {
+        if (self)
+            showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
+    }
+}
+
+QCoro::Task<> FolderMusicListScreen::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
+{
+    MdnsDeviceProvider *device = provider();
+    if (!usable() && !(device && device->isWebSocketConnected())) {
+        showError(QStringLiteral("设备未连接，请先连接设备"));
+        co_return;
+    }
+    QPointer<FolderMusicListScreen> self(this);
+    try {
+        const bool done = co_await device->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
+        if (!self)
+            co_return;
+        if (done)
+            ToastUtils::show(this, QStringLiteral("已添加到歌单"));
+        else
+            showError(QStringLiteral("添加失败，请检查设备连接"));
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("添加到歌单指令异常: ") + errorText(error));
+        if (self)
+            showError(QStringLiteral("操作失败: ") + errorText(error));
+    }
+}

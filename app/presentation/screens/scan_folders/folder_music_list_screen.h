@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/models/music_model.h"
+#include "presentation/screens/storage/storage_page_frame.h"
+
+#include <QtCore/QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class MdnsDeviceProvider;
+class MusicProvider;
+class PullToRefresh;
+class QLabel;
+class SmoothListView;
+class SongListModel;
+class StorageBodyStack;
+
+// The songs the player found in one scan folder, 200 a page: the first page at once, up to four
+// more fetched behind it, later pages near the end of the list. Plays a song or the whole folder,
+// and offers the song options (queue, playlist, favourite, details).
+class FolderMusicListScreen : public StoragePageFrame {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 200;
+    static constexpr int kPrefetchBefore = 5;
+
+    FolderMusicListScreen(const QString &folderPath, const QString &folderName, QWidget *parent = nullptr);
+    ~FolderMusicListScreen() override;
+    static void open(QWidget *context, const QString &folderPath, const QString &folderName);
+
+    SongListModel *songs() const { return m_songs; }
+    SmoothListView *listView() const { return m_list; }
+    bool isLoading() const { return m_loading; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool isPrefetching() const { return m_prefetching; }
+    bool hasMore() const { return m_hasMore; }
+    int nextPage() const { return m_nextPage; }
+    std::optional<QString> errorMessage() const { return m_error; }
+    StorageBodyStack *body() const { return m_body; }
+    QLabel *footer() const { return m_footer; }
+
+    QCoro::Task<> _loadFolderMusic();
+    QCoro::Task<> _loadMoreMusic();
+    QCoro::Task<> _playMusic(MusicModel song);
+    QCoro::Task<> _playAllMusic();
+    QCoro::Task<> _toggleFavorite(MusicModel song);
+    QCoro::Task<> _addToPlaylist(MusicModel song);
+    QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
+    void _showMusicOptionsBottomSheet(int row);
+    void _handleWebSocketMessage(const QString &text);
+
+protected:
+    void insetsChanged() override;
+
+private:
+    QCoro::Task<> _prefetchInitialMusicPages(int generation);
+    // Whether a page brings no song the list does not show already (the player ignored the page).
+    bool bringsNothingNew(const QList<MusicModel> &page) const;
+    MdnsDeviceProvider *provider() const;
+    bool usable() const;
+    void showError(const QString &text);
+    void updateFooter();
+    void showContentOrEmpty();
+
+    QString m_folderPath;
+    QString m_folderName;
+    SongListModel *m_songs;
+    SmoothListView *m_list;
+    QWidget *m_listPage;
+    StorageBodyStack *m_body;
+    QLabel *m_footer;
+    PullToRefresh *m_pull;
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    bool m_prefetching = false;
+    bool m_hasMore = true;
+    int m_nextPage = 0;
+    int m_generation = 0;
+    std::optional<QString> m_error;
+    QPointer<MusicProvider> m_music;
+};

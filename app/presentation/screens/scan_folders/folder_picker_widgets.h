@@ -1,0 +1,115 @@
+#pragma once
+
+#include "presentation/screens/storage/storage_file_rules.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class SmoothListView;
+
+// One row of a folder picker: a folder that can be entered and marked, or a file.
+struct FolderPickerRow {
+    QString name;        // the device's name ("" shows "Unknown folder" / "Unknown file")
+    QString displayName; // the name shown when not empty
+    QString path;        // a folder's device path; a file's full path when the player gave one
+    QString scanPath;    // the player's own scan path of a folder, when it gave one
+    bool isFolder = false;
+    StorageFileIcon icon = StorageFileIcon::other;
+};
+
+// The rows of a picker's level and the marked folder; marking repaints only the two rows it touches.
+class FolderPickerModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void setRows(QList<FolderPickerRow> rows);
+    const QList<FolderPickerRow> &rows() const { return m_rows; }
+    const FolderPickerRow *rowAt(int row) const;
+    std::optional<int> selected() const { return m_selected; }
+    void setSelected(std::optional<int> row);
+
+private:
+    QList<FolderPickerRow> m_rows;
+    std::optional<int> m_selected;
+};
+
+// A picker row painted as a card: the icon, the name (and a folder's path), and on folders the
+// round mark that is filled in the accent colour on the marked one.
+class FolderPickerDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 64;
+    static constexpr int kGap = 8;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The 44 x 44 touch area of the mark at the row's trailing end.
+    static QRect markRect(const QRect &row, Qt::LayoutDirection direction);
+};
+
+// The list of a picker: taps on a row and on its mark come out as two signals; Enter on a row
+// reports it as a row tap.
+class FolderPickerList : public QWidget {
+    Q_OBJECT
+public:
+    explicit FolderPickerList(QWidget *parent = nullptr);
+    FolderPickerModel *model() const { return m_model; }
+    SmoothListView *view() const { return m_view; }
+    void setBottomInset(int px);
+
+Q_SIGNALS:
+    void rowTapped(int row);
+    void markTapped(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FolderPickerModel *m_model;
+    SmoothListView *m_view;
+};
+
+// The bar under a picker while a folder is marked: one full-width accent button "Add" that
+// shows a spinner and takes no taps while an add runs.
+class PickerAddButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PickerAddButton(QWidget *parent = nullptr);
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QSize sizeHint() const override { return QSize(200, 48); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool m_busy = false;
+    int m_timer = 0;
+    int m_phase = 0;
+};
+
+// One entry of the scan-folder sheets: an icon painted by the caller, then the label.
+class SheetActionRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    using IconPainter = std::function<void(QPainter &painter, const QRectF &rect, const QColor &ink)>;
+    SheetActionRow(const QString &text, IconPainter icon, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(240, 52); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    IconPainter m_icon;
+};
