@@ -59,7 +59,10 @@ class ScanFoldersScreenshotsTest : public QObject {
     void script(bool withFolders)
     {
         devicesim::SimScan &scan = m_sim->scan();
+        // A fresh script keeps the hook that pushes progress over the WebSocket.
+        const std::function<void()> pushHook = scan.onScanStarted;
         scan = devicesim::SimScan();
+        scan.onScanStarted = pushHook;
         scan.liveRevisions = true;
         scan.musicListFirstPage = 0;
         scan.musicListCode = 1;

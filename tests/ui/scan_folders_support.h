@@ -36,7 +36,10 @@ struct ScanFoldersRig {
     {
         t.rig.fresh();
         devicesim::SimScan &scan = t.rig.sim->scan();
+        // A fresh script keeps the hook that pushes progress over the WebSocket.
+        const std::function<void()> pushHook = scan.onScanStarted;
         scan = devicesim::SimScan();
+        scan.onScanStarted = pushHook;
         scan.musicListFirstPage = 0;
         scan.musicListCode = 1;
         scan.liveRevisions = true;

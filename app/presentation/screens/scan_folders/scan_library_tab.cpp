@@ -56,12 +56,6 @@ void ScanLibraryTabController::addFolder()
         m_tab->addFolder();
 }
 
-void ScanLibraryTabController::unbind(const ScanLibraryTab *tab)
-{
-    if (m_tab == tab)
-        m_tab = nullptr;
-}
-
 // ---- Model
 
 ScanFolderListModel::ScanFolderListModel(QObject *parent)
@@ -436,9 +430,9 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
 
 ScanLibraryTab::~ScanLibraryTab()
 {
+    // The controller lets go of the tab by itself (it watches it); it may be gone already, since
+    // the page that owns it destroys its members before its child widgets.
     ++m_loadGeneration;
-    if (m_controller)
-        m_controller->unbind(this);
     m_reconcileTimer->stop();
     m_pollTimer->stop();
     if (m_provider && m_listenerInstalled)

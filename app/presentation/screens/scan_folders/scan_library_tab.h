@@ -25,7 +25,6 @@ class ScanLibraryTabController {
 public:
     void addFolder();
     void bind(ScanLibraryTab *tab) { m_tab = tab; }
-    void unbind(const ScanLibraryTab *tab);
     bool isBound() const { return !m_tab.isNull(); }
 
 private:
