@@ -72,6 +72,74 @@ QCoro::Task<> foregroundResume()
     rig.provider.dispose();
     rig.provider.webRtcService()->dispose();
     VH_CO_COMPARE(rig.timers->active(), 0);
+    // Afterwards the service refuses to prepare, and neither the player nor the WebSocket reaches
+    // the provider any more.
+    bool refused = false;
+    try {
+        co_await rig.provider.webRtcService()->prepareWebRtcRuntime();
+    } catch (const RemoteWebRtcStateError &) {
+        refused = true;
+    }
+    VH_CO_VERIFY(refused);
+    const int starts = int(rig.starts.size());
+    rig.reply("capture_failed", rig.withSession({{"retry_after_ms", 0}}));
+    const bool dropped = co_await rig.dropWebSocket();
+    VH_CO_VERIFY(dropped);
+    co_await rig.advance(20000);
+    VH_CO_COMPARE(rig.timers->active(), 0);
+    VH_CO_COMPARE(int(rig.starts.size()), starts);
+}
+
+// Back from the background with the WebSocket gone: the provider reconnects it itself and
+// rebuilds only a session that is no longer healthy; a WebSocket that points at another player
+// is not reconnected from here.
+QCoro::Task<> quickReconnectOnResume()
+{
+    enum class Trip { shortOne, pastGrace, otherPlayer };
+    const Json config{{"width", 1280}};
+    for (Trip trip : {Trip::shortOne, Trip::pastGrace, Trip::otherPlayer}) {
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.streaming(config);
+        VH_CO_VERIFY(ok);
+        rig.provider.setAppForeground(false);
+        ok = co_await rig.dropWebSocket();
+        VH_CO_VERIFY(ok);
+        if (trip == Trip::shortOne) {
+            co_await rig.advance(3000);
+            rig.provider.webRtcService()->markVideoFrameRendered(); // the video went on meanwhile
+        } else if (trip == Trip::pastGrace) {
+            co_await rig.advance(10200);
+            ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::disconnected; });
+            VH_CO_VERIFY(ok);
+        } else {
+            rig.ws.setSessionTargetHost(QStringLiteral("player-b.local"), QStringLiteral("dev-b"));
+        }
+        const bool usable = co_await rig.provider.resumeAfterAppForeground(false);
+        VH_CO_VERIFY(rig.provider.appInForeground());
+        if (trip == Trip::otherPlayer) {
+            VH_CO_VERIFY(!usable);
+            VH_CO_VERIFY(rig.ws.status() != WebSocketConnectionStatus::connected);
+            VH_CO_COMPARE(rig.starts.size(), 1);
+            continue;
+        }
+        VH_CO_VERIFY(usable);
+        VH_CO_COMPARE(rig.ws.status(), WebSocketConnectionStatus::connected);
+        if (trip == Trip::shortOne) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            co_await rig.advance(10000); // the grace was cancelled by the reconnect
+            VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+            VH_CO_COMPARE(rig.starts.size(), 1);
+            VH_CO_VERIFY(!rig.provider.resumePending());
+        } else {
+            ok = co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); });
+            VH_CO_VERIFY(ok);
+            VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            VH_CO_COMPARE(rig.starts.size(), 2); // one rebuild, not one per path
+        }
+    }
 }
 
 QCoro::Task<> watchdog()
@@ -170,6 +238,7 @@ class RemoteControlHealthTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void foregroundResumeTest() { vhtest::runCoro(foregroundResume, vhtest::waitBudget(30000)); }
+    void quickReconnectOnResumeTest() { vhtest::runCoro(quickReconnectOnResume, vhtest::waitBudget(40000)); }
     void watchdogTest() { vhtest::runCoro(watchdog, vhtest::waitBudget(30000)); }
     void idleWakeupsTest() { vhtest::runCoro(idleWakeups, vhtest::waitBudget(40000)); }
     void atomicConfigTest() { vhtest::runCoro(atomicConfig, vhtest::waitBudget(20000)); }

@@ -54,6 +54,14 @@ QCoro::Task<> startRules()
     VH_CO_VERIFY(streaming);
     rig.provider._requestH265Fallback(QStringLiteral("ignored")); // H.264: nothing happens
     VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    // Nor does the player's request when it names no H.265, or names H.264.
+    rig.reply("codec_fallback_required", rig.withSession({{"retry_after_ms", 0}}));
+    rig.reply("codec_fallback_required", rig.withSession({{"failed_video_codec", "H264"}, {"retry_after_ms", 0}}));
+    co_await rig.advance(100);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    VH_CO_COMPARE(rig.starts.size(), 2);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
     rig.answerAnswer = false;
     bool restartResult = true;
     [](ProviderRig *r, bool *result) -> QCoro::Task<> {
@@ -222,6 +230,63 @@ QCoro::Task<> h264Fallback()
     }
 }
 
+// Once per user start: after the fallback a new profile goes out as given while the remembered
+// copy keeps H.264 forced, so recoveries stay on H.264; only a fresh start allows it again.
+QCoro::Task<> fallbackOncePerStart()
+{
+    ProviderRig rig(kHost, nextPort());
+    rig.h265 = true;
+    const bool connected = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(connected);
+    auto askFallback = [&] {
+        rig.reply("codec_fallback_required", rig.withSession({{"failed_video_codec", "H265"}, {"retry_after_ms", 0}}));
+    };
+    auto settled = [&](int starts) {
+        return waitUntil([&rig, starts] { return rig.starts.size() == starts && !rig.provider.isRestarting(); }, 5000);
+    };
+    bool ok = co_await rig.start(profile(1280));
+    VH_CO_VERIFY(ok);
+    askFallback();
+    ok = co_await settled(2);
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("codec_fallback_device_encoder_failure"));
+
+    ok = co_await rig.provider.restartRemoteControl(profile(960), QStringLiteral("profile_changed_fast"));
+    VH_CO_VERIFY(ok);
+    const Json given = rig.starts.constLast();
+    VH_CO_COMPARE(given["config"]["width"].get<int>(), 960);
+    VH_CO_VERIFY(!given["config"].contains("force_video_codec"));
+    VH_CO_VERIFY(!given.contains("force_video_codec"));
+    const Json remembered = *rig.provider.lastInitialConfig();
+    VH_CO_COMPARE(remembered["width"].get<int>(), 960);
+    VH_CO_COMPARE(QString::fromStdString(remembered.value("force_video_codec", std::string())), QStringLiteral("H264"));
+    VH_CO_COMPARE(rig.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
+    // The fallback is used up: the player's request does nothing, the first-frame time-out
+    // recovers with the remembered H.264 copy.
+    askFallback();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_await rig.advance(100);
+    VH_CO_COMPARE(rig.starts.size(), 3);
+    co_await rig.advance(7900);
+    ok = co_await settled(4);
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_first_frame_timeout"));
+    VH_CO_COMPARE(QString::fromStdString(rig.starts.constLast().value("force_video_codec", std::string())), QStringLiteral("H264"));
+    VH_CO_COMPARE(rig.starts.constLast()["config"]["width"].get<int>(), 960);
+
+    // A fresh start: H.265 again, and the fallback is there again.
+    co_await rig.provider._stopRemoteControlAndWait(false);
+    ok = co_await rig.start(profile(1280));
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
+    VH_CO_VERIFY(!rig.starts.constLast().contains("force_video_codec"));
+    askFallback();
+    ok = co_await settled(6);
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("codec_fallback_device_encoder_failure"));
+    VH_CO_COMPARE(QString::fromStdString(rig.starts.constLast().value("force_video_codec", std::string())), QStringLiteral("H264"));
+}
+
 QCoro::Task<> deviceCaptureFailure()
 {
     ProviderRig rig(kHost, nextPort());
@@ -298,7 +363,17 @@ QCoro::Task<> stopKeep()
     ProviderRig rig(kHost, nextPort());
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.streaming(profile(1280)));
+    // The quality snapshot is kept and shown; a stop puts it back to unknown without a word.
+    int notified = 0;
+    auto counter = QObject::connect(&rig.provider, &RemoteControlProvider::changed, &rig.provider, [&] { ++notified; });
+    RemoteScreenQualitySnapshot good = RemoteScreenQualitySnapshot::unknown();
+    good.level = RemoteScreenQualityLevel::good;
+    Q_EMIT rig.provider.webRtcService()->qualityChanged(good);
+    VH_CO_COMPARE(rig.provider.screenQuality().level, RemoteScreenQualityLevel::good);
+    VH_CO_COMPARE(notified, 1);
+    QObject::disconnect(counter);
     co_await rig.provider._stopRemoteControlAndWait(true);
+    VH_CO_COMPARE(rig.provider.screenQuality().level, RemoteScreenQualityLevel::unknown);
     VH_CO_COMPARE(rig.provider.state(), RemoteControlState::disconnected);
     VH_CO_VERIFY(rig.provider.sessionActive());
     VH_CO_VERIFY(rig.provider.resumePending());
@@ -318,6 +393,7 @@ private Q_SLOTS:
     void restartQueueTest() { vhtest::runCoro(restartQueue, vhtest::waitBudget(30000)); }
     void automaticRecoveryLimitTest() { vhtest::runCoro(automaticRecoveryLimit, vhtest::waitBudget(30000)); }
     void h264FallbackTest() { vhtest::runCoro(h264Fallback, vhtest::waitBudget(60000)); }
+    void fallbackOncePerStartTest() { vhtest::runCoro(fallbackOncePerStart, vhtest::waitBudget(40000)); }
     void deviceCaptureFailureTest() { vhtest::runCoro(deviceCaptureFailure, vhtest::waitBudget(20000)); }
     void connectionTimeoutTest() { vhtest::runCoro(connectionTimeout, vhtest::waitBudget(20000)); }
     void iceTableTest() { vhtest::runCoro(iceTable, vhtest::waitBudget(30000)); }

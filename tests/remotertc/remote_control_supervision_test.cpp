@@ -78,6 +78,67 @@ QCoro::Task<> longLoss(bool background)
     VH_CO_COMPARE(rig.starts.constLast()["config"]["width"].get<int>(), 1280);
 }
 
+// The grace counts from the last loss report: a refused reconnect six seconds in starts the ten
+// seconds again. Once WebRTC is stopped, a further loss report only keeps the resume pending.
+QCoro::Task<> graceFromLastReport()
+{
+    ProviderRig rig(kHost, nextPort());
+    bool ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    ok = co_await rig.streaming(kProfile);
+    VH_CO_VERIFY(ok);
+    const QString url = QStringLiteral("ws://%1:%2").arg(rig.host).arg(rig.port);
+    rig.sim.refuseWebSocketFor(vhtest::waitBudget(60000));
+    ok = co_await waitUntil([&] { return rig.ws.status() != WebSocketConnectionStatus::connected; });
+    VH_CO_VERIFY(ok);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await rig.advance(6000);
+    ok = co_await rig.ws.connect(url);
+    VH_CO_VERIFY(!ok);
+    VH_CO_COMPARE(rig.ws.status(), WebSocketConnectionStatus::failed);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await rig.advance(4200); // 10.2 s after the first report
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    co_await rig.advance(6000); // 10.2 s after the last one
+    ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::disconnected; });
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(rig.provider.sessionActive());
+    VH_CO_VERIFY(rig.provider.resumePending());
+    ok = co_await rig.ws.connect(url);
+    VH_CO_VERIFY(!ok);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    VH_CO_COMPARE(rig.timers->active(), 0); // no new grace period
+    VH_CO_VERIFY(rig.provider.resumePending());
+    VH_CO_COMPARE(rig.starts.size(), 1);
+}
+
+// A WebSocket lost while the start still waits for the player: the session is not active yet, so
+// the state goes straight to disconnected and nothing waits to resume.
+QCoro::Task<> lossBeforeActive()
+{
+    ProviderRig rig(kHost, nextPort());
+    bool ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    rig.answerStart = false;
+    bool done = false;
+    [](ProviderRig *r, bool *d) -> QCoro::Task<> {
+        co_await r->start(kProfile);
+        *d = true;
+    }(&rig, &done);
+    ok = co_await waitUntil([&] { return rig.starts.size() == 1; });
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::connecting);
+    VH_CO_VERIFY(!rig.provider.sessionActive());
+    ok = co_await rig.dropWebSocket();
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::disconnected);
+    VH_CO_VERIFY(!rig.provider.resumePending());
+    VH_CO_COMPARE(rig.timers->active(), 0);
+    ok = co_await waitUntil([&] { return done; }, 10000); // the start's own wait runs out
+    VH_CO_VERIFY(ok);
+    VH_CO_VERIFY(!rig.provider.sessionActive());
+}
+
 QCoro::Task<> anotherHost()
 {
     ProviderRig rig(kHost, nextPort());
@@ -197,6 +258,8 @@ private Q_SLOTS:
     void shortLossTest() { vhtest::runCoro(shortLoss, vhtest::waitBudget(30000)); }
     void longLossTest() { vhtest::runCoro([] { return longLoss(false); }, vhtest::waitBudget(30000)); }
     void longLossInBackgroundTest() { vhtest::runCoro([] { return longLoss(true); }, vhtest::waitBudget(30000)); }
+    void graceFromLastReportTest() { vhtest::runCoro(graceFromLastReport, vhtest::waitBudget(30000)); }
+    void lossBeforeActiveTest() { vhtest::runCoro(lossBeforeActive, vhtest::waitBudget(30000)); }
     void anotherHostTest() { vhtest::runCoro(anotherHost, vhtest::waitBudget(30000)); }
     void touchSizeApartFromCaptureTest() { vhtest::runCoro(touchSizeApartFromCapture, vhtest::waitBudget(30000)); }
     void touchMessagesTest() { vhtest::runCoro(touchMessages, vhtest::waitBudget(30000)); }

@@ -1,6 +1,10 @@
 #include "remote_control_rig.h"
 
+#include "core/services/diagnostic_log_service.h"
 #include "remotertc/services/touch_stream_controller.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QtTest>
 
@@ -84,6 +88,30 @@ QCoro::Task<> controlChannel()
     const QList<Json> texts = parsed(channel->sent, "input_text");
     VH_CO_COMPARE(texts.size(), 1);
     VH_CO_COMPARE(QString::fromStdString(texts[0]["text"].get<std::string>()), QStringLiteral("jazz"));
+
+    // The page gives a gesture up: the player hears "touch_cancel" with the reason, and the rest
+    // of the gesture has no transport.
+    controller.handlePointerDown({777.125, 333.875});
+    VH_CO_COMPARE(rig.provider.touchTransport(), RemoteControlProvider::TouchTransport::modern);
+    rig.provider.cancelTouchGesture(QStringLiteral("view_dispose"));
+    VH_CO_COMPARE(rig.provider.touchTransport(), RemoteControlProvider::TouchTransport::none);
+    const QList<Json> cancels = parsed(channel->sent, "touch_cancel");
+    VH_CO_COMPARE(cancels.size(), 1);
+    VH_CO_COMPARE(QString::fromStdString(cancels[0].value("reason", std::string())), QStringLiteral("view_dispose"));
+    VH_CO_VERIFY(cancels[0]["timestamp"].is_number_integer());
+    const qsizetype streamed = parsed(channel->sent, "touch_stream").size();
+    rig.timers->t += 20;
+    controller.handlePointerMove({790, 340});
+    VH_CO_COMPARE(parsed(channel->sent, "touch_stream").size(), streamed);
+
+    // What the user typed, where they touched and the player's unknown messages stay out of the log.
+    rig.deviceChannel(channel, {{"type", "touch_feedback"}, {"note", "private-9Z"}});
+    QFile log(DiagnosticLogService::instance().logPath(0));
+    VH_CO_VERIFY(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    VH_CO_VERIFY(written.contains(QStringLiteral("TouchSession: 未处理的touch消息 -> type=touch_feedback keys=2")));
+    for (const QString &secret : {QStringLiteral("jazz"), QStringLiteral("early"), QStringLiteral("777.125"), QStringLiteral("private-9Z")})
+        VH_CO_VERIFY2(!written.contains(secret), qPrintable(secret));
 }
 
 QCoro::Task<> touchInit()
@@ -163,9 +191,17 @@ QCoro::Task<> legacyTable()
 class RemoteControlTouchTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        QVERIFY(DiagnosticLogService::instance().initialize(m_logDir.path()));
+    }
     void controlChannelTest() { vhtest::runCoro(controlChannel, vhtest::waitBudget(20000)); }
     void touchInitTest() { vhtest::runCoro(touchInit, vhtest::waitBudget(20000)); }
     void legacyTableTest() { vhtest::runCoro(legacyTable, vhtest::waitBudget(20000)); }
+
+private:
+    QTemporaryDir m_logDir;
 };
 
 VH_TEST_CLASS(RemoteControlTouchTest)
