@@ -299,6 +299,7 @@ void MyApp::dispose()
     _detachProviderListeners();
     WebSocketService::instance().setReconnectGate({});
     m_nowPlayingVisualProvider->dispose();
+    m_remoteControlProvider->dispose();
     m_updateDownloadProvider->dispose();
     m_dacDeviceProvider->dispose();
     m_soundProcessingProvider->dispose();

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 575);
+        QCOMPARE(entries.size(), 582);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 553);
+        QCOMPARE(english.size(), 560);
     }
 
     void translate_data()
@@ -54,6 +54,11 @@ private Q_SLOTS:
         QTest::newRow("recursive unknown") << u(u"播放失败: 某某") << u(u"Play failed: 某某");
         QTest::newRow("remote screen start failure") << u(u"WebRTC连接启动失败: WebRTC启动失败：服务端响应失败或超时")
                                                      << u"WebRTC connection failed to start: WebRTC start failed: the device did not respond or timed out"_qs;
+        QTest::newRow("remote screen session changed")
+            << u(u"WebRTC初始化失败: WebRTC初始化期间服务已释放或会话已切换")
+            << u"WebRTC initialization failed: The screen mirroring service was shut down or the session changed while WebRTC was starting"_qs;
+        QTest::newRow("remote screen empty answer") << u(u"WebRTC连接启动失败: WebRTC createAnswer返回空SDP")
+                                                    << u"WebRTC connection failed to start: WebRTC returned an empty answer"_qs;
         QTest::newRow("remote quality words") << u(u"同屏质量：流畅") << u"Mirroring quality: smooth"_qs;
         QTest::newRow("remote quality jitter") << u(u"抖动 18ms") << u"Jitter 18 ms"_qs;
         QTest::newRow("remote quality drops") << u(u"丢帧 +0") << u"Dropped frames +0"_qs;
@@ -132,6 +137,8 @@ private Q_SLOTS:
         QTest::newRow("fr pattern") << "fr" << "" << u(u"正在连接到 客厅...") << u(u"Connexion à 客厅...");
         QTest::newRow("de recursive pattern") << "de" << "" << u(u"播放失败: 连接失败")
                                               << u"Wiedergabe fehlgeschlagen: Connection Failed"_qs;
+        QTest::newRow("de remote screen failure") << "de" << "" << u(u"PeerConnection创建失败")
+                                                  << u"Die WebRTC-Verbindung konnte nicht aufgebaut werden"_qs;
         QTest::newRow("pl pattern") << "pl" << "" << u(u"播放列表 (3首)") << u(u"Kolejka odtwarzania (3 utworów)");
     }
     void route()

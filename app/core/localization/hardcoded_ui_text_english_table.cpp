@@ -557,6 +557,13 @@ WebRTC启动失败：启动请求发送失败	WebRTC start failed: the start req
 WebRTC启动失败：未收到设备offer	WebRTC start failed: no offer from the device
 设备端Answer响应失败	The device rejected the answer
 发送Answer失败	Failed to send the answer
+RemoteWebRTCService已被释放	The screen mirroring service has been shut down
+WebRTC初始化期间服务已释放或会话已切换	The screen mirroring service was shut down or the session changed while WebRTC was starting
+PeerConnection创建完成时服务已释放或会话已切换	The screen mirroring service was shut down or the session changed while the connection was being set up
+WebRTC会话已切换，停止处理旧offer	The WebRTC session changed; the earlier offer was dropped
+PeerConnection未初始化或当前会话缺少session_id	The connection is not set up or the session has no ID
+WebRTC createAnswer返回空SDP	WebRTC returned an empty answer
+PeerConnection创建失败	Could not set up the WebRTC connection
 查看当前音频链路	View the current audio path
 Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results can't be played on the device yet
 无法播放：当前歌曲不在本地搜索结果中	Can't play: this song is not in the local search results

@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	فشل بدء WebRTC: �
 WebRTC start failed: no offer from the device	فشل بدء WebRTC: لم يتم استلام عرض من الجهاز
 The device rejected the answer	رفض الجهاز الرد
 Failed to send the answer	تعذّر إرسال الرد
+The screen mirroring service has been shut down	تم إيقاف خدمة انعكاس الشاشة
+The screen mirroring service was shut down or the session changed while WebRTC was starting	توقفت خدمة انعكاس الشاشة أو تغيّرت الجلسة أثناء بدء WebRTC
+The screen mirroring service was shut down or the session changed while the connection was being set up	توقفت خدمة انعكاس الشاشة أو تغيّرت الجلسة أثناء إنشاء الاتصال
+The WebRTC session changed; the earlier offer was dropped	تغيّرت جلسة WebRTC، وتم تجاهل العرض السابق
+The connection is not set up or the session has no ID	الاتصال غير مُنشأ أو لا تحمل الجلسة معرّفًا
+WebRTC returned an empty answer	أعاد WebRTC ردًا فارغًا
+Could not set up the WebRTC connection	تعذّر إنشاء اتصال WebRTC
 View the current audio path	عرض مسار الصوت الحالي
 Spotify search results can't be played on the device yet	لا يمكن تشغيل نتائج بحث Spotify على الجهاز بعد
 Can't play: this song is not in the local search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج البحث المحلية

@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	WebRTC-Start fehlgeschl
 WebRTC start failed: no offer from the device	WebRTC-Start fehlgeschlagen: Kein Angebot vom Gerät erhalten
 The device rejected the answer	Das Gerät hat die Antwort abgelehnt
 Failed to send the answer	Die Antwort konnte nicht gesendet werden
+The screen mirroring service has been shut down	Der Bildschirmspiegelungsdienst wurde beendet
+The screen mirroring service was shut down or the session changed while WebRTC was starting	Der Bildschirmspiegelungsdienst wurde beendet oder die Sitzung hat gewechselt, während WebRTC startete
+The screen mirroring service was shut down or the session changed while the connection was being set up	Der Bildschirmspiegelungsdienst wurde beendet oder die Sitzung hat gewechselt, während die Verbindung aufgebaut wurde
+The WebRTC session changed; the earlier offer was dropped	Die WebRTC-Sitzung hat gewechselt; das frühere Angebot wurde verworfen
+The connection is not set up or the session has no ID	Die Verbindung ist nicht eingerichtet oder die Sitzung hat keine ID
+WebRTC returned an empty answer	WebRTC hat eine leere Antwort geliefert
+Could not set up the WebRTC connection	Die WebRTC-Verbindung konnte nicht aufgebaut werden
 View the current audio path	Aktuellen Audiopfad anzeigen
 Spotify search results can't be played on the device yet	Spotify-Suchergebnisse können noch nicht auf dem Gerät abgespielt werden
 Can't play: this song is not in the local search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den lokalen Suchergebnissen

@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	Error al iniciar WebRTC
 WebRTC start failed: no offer from the device	Error al iniciar WebRTC: no se recibió ninguna oferta del dispositivo
 The device rejected the answer	El dispositivo rechazó la respuesta
 Failed to send the answer	No se pudo enviar la respuesta
+The screen mirroring service has been shut down	El servicio de duplicación de pantalla se ha cerrado
+The screen mirroring service was shut down or the session changed while WebRTC was starting	El servicio de duplicación de pantalla se cerró o la sesión cambió mientras se iniciaba WebRTC
+The screen mirroring service was shut down or the session changed while the connection was being set up	El servicio de duplicación de pantalla se cerró o la sesión cambió mientras se establecía la conexión
+The WebRTC session changed; the earlier offer was dropped	La sesión de WebRTC cambió; se descartó la oferta anterior
+The connection is not set up or the session has no ID	La conexión no está establecida o la sesión no tiene ID
+WebRTC returned an empty answer	WebRTC devolvió una respuesta vacía
+Could not set up the WebRTC connection	No se pudo establecer la conexión WebRTC
 View the current audio path	Ver la ruta de audio actual
 Spotify search results can't be played on the device yet	Los resultados de búsqueda de Spotify aún no se pueden reproducir en el dispositivo
 Can't play: this song is not in the local search results	No se puede reproducir: esta canción no está en los resultados de búsqueda locales

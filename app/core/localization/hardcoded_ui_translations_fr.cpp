@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	Échec du démarrage We
 WebRTC start failed: no offer from the device	Échec du démarrage WebRTC : aucune offre reçue de l'appareil
 The device rejected the answer	L'appareil a refusé la réponse
 Failed to send the answer	Impossible d'envoyer la réponse
+The screen mirroring service has been shut down	Le service de recopie d'écran a été arrêté
+The screen mirroring service was shut down or the session changed while WebRTC was starting	Le service de recopie d'écran a été arrêté ou la session a changé pendant le démarrage de WebRTC
+The screen mirroring service was shut down or the session changed while the connection was being set up	Le service de recopie d'écran a été arrêté ou la session a changé pendant l'établissement de la connexion
+The WebRTC session changed; the earlier offer was dropped	La session WebRTC a changé ; l'offre précédente a été abandonnée
+The connection is not set up or the session has no ID	La connexion n'est pas établie ou la session n'a pas d'identifiant
+WebRTC returned an empty answer	WebRTC a renvoyé une réponse vide
+Could not set up the WebRTC connection	Impossible d'établir la connexion WebRTC
 View the current audio path	Afficher le chemin audio actuel
 Spotify search results can't be played on the device yet	Les résultats de recherche Spotify ne peuvent pas encore être lus sur l'appareil
 Can't play: this song is not in the local search results	Lecture impossible : ce titre ne figure pas dans les résultats de recherche locaux

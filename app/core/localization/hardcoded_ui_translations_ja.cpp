@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	WebRTCの開始に失�
 WebRTC start failed: no offer from the device	WebRTCの開始に失敗しました：デバイスからオファーを受信していません
 The device rejected the answer	デバイスがアンサーを拒否しました
 Failed to send the answer	アンサーを送信できませんでした
+The screen mirroring service has been shut down	画面ミラーリングサービスは終了しました
+The screen mirroring service was shut down or the session changed while WebRTC was starting	WebRTCの開始中に画面ミラーリングサービスが終了したか、セッションが切り替わりました
+The screen mirroring service was shut down or the session changed while the connection was being set up	接続の確立中に画面ミラーリングサービスが終了したか、セッションが切り替わりました
+The WebRTC session changed; the earlier offer was dropped	WebRTCセッションが切り替わったため、以前のオファーは破棄されました
+The connection is not set up or the session has no ID	接続が確立されていないか、セッションにIDがありません
+WebRTC returned an empty answer	WebRTCが空のアンサーを返しました
+Could not set up the WebRTC connection	WebRTC接続を確立できませんでした
 View the current audio path	現在のオーディオ経路を表示
 Spotify search results can't be played on the device yet	Spotify の検索結果はまだデバイスで再生できません
 Can't play: this song is not in the local search results	再生できません：この曲はローカルの検索結果にありません

@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	WebRTC 시작 실패: �
 WebRTC start failed: no offer from the device	WebRTC 시작 실패: 기기에서 오퍼를 받지 못했습니다
 The device rejected the answer	기기가 응답을 거부했습니다
 Failed to send the answer	응답을 보내지 못했습니다
+The screen mirroring service has been shut down	화면 미러링 서비스가 종료되었습니다
+The screen mirroring service was shut down or the session changed while WebRTC was starting	WebRTC를 시작하는 동안 화면 미러링 서비스가 종료되었거나 세션이 바뀌었습니다
+The screen mirroring service was shut down or the session changed while the connection was being set up	연결을 설정하는 동안 화면 미러링 서비스가 종료되었거나 세션이 바뀌었습니다
+The WebRTC session changed; the earlier offer was dropped	WebRTC 세션이 바뀌어 이전 오퍼를 버렸습니다
+The connection is not set up or the session has no ID	연결이 설정되지 않았거나 세션에 ID가 없습니다
+WebRTC returned an empty answer	WebRTC가 빈 응답을 반환했습니다
+Could not set up the WebRTC connection	WebRTC 연결을 설정하지 못했습니다
 View the current audio path	현재 오디오 경로 보기
 Spotify search results can't be played on the device yet	Spotify 검색 결과는 아직 기기에서 재생할 수 없습니다
 Can't play: this song is not in the local search results	재생할 수 없음: 이 곡은 로컬 검색 결과에 없습니다

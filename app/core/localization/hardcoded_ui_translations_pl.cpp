@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	Nie udało się uruchom
 WebRTC start failed: no offer from the device	Nie udało się uruchomić WebRTC: nie otrzymano oferty od urządzenia
 The device rejected the answer	Urządzenie odrzuciło odpowiedź
 Failed to send the answer	Nie udało się wysłać odpowiedzi
+The screen mirroring service has been shut down	Usługa dublowania ekranu została zamknięta
+The screen mirroring service was shut down or the session changed while WebRTC was starting	Usługa dublowania ekranu została zamknięta lub sesja zmieniła się podczas uruchamiania WebRTC
+The screen mirroring service was shut down or the session changed while the connection was being set up	Usługa dublowania ekranu została zamknięta lub sesja zmieniła się podczas nawiązywania połączenia
+The WebRTC session changed; the earlier offer was dropped	Sesja WebRTC zmieniła się; wcześniejsza oferta została odrzucona
+The connection is not set up or the session has no ID	Połączenie nie jest nawiązane lub sesja nie ma identyfikatora
+WebRTC returned an empty answer	WebRTC zwróciło pustą odpowiedź
+Could not set up the WebRTC connection	Nie udało się nawiązać połączenia WebRTC
 View the current audio path	Pokaż bieżącą ścieżkę audio
 Spotify search results can't be played on the device yet	Wyników wyszukiwania Spotify nie można jeszcze odtwarzać na urządzeniu
 Can't play: this song is not in the local search results	Nie można odtworzyć: tego utworu nie ma w lokalnych wynikach wyszukiwania

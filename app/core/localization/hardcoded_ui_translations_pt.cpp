@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	Falha ao iniciar o WebR
 WebRTC start failed: no offer from the device	Falha ao iniciar o WebRTC: nenhuma oferta recebida do dispositivo
 The device rejected the answer	O dispositivo recusou a resposta
 Failed to send the answer	Não foi possível enviar a resposta
+The screen mirroring service has been shut down	O serviço de espelhamento de tela foi encerrado
+The screen mirroring service was shut down or the session changed while WebRTC was starting	O serviço de espelhamento de tela foi encerrado ou a sessão mudou enquanto o WebRTC era iniciado
+The screen mirroring service was shut down or the session changed while the connection was being set up	O serviço de espelhamento de tela foi encerrado ou a sessão mudou enquanto a conexão era estabelecida
+The WebRTC session changed; the earlier offer was dropped	A sessão WebRTC mudou; a oferta anterior foi descartada
+The connection is not set up or the session has no ID	A conexão não está estabelecida ou a sessão não tem ID
+WebRTC returned an empty answer	O WebRTC retornou uma resposta vazia
+Could not set up the WebRTC connection	Não foi possível estabelecer a conexão WebRTC
 View the current audio path	Ver o caminho de áudio atual
 Spotify search results can't be played on the device yet	Os resultados de pesquisa do Spotify ainda não podem ser reproduzidos no dispositivo
 Can't play: this song is not in the local search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa locais

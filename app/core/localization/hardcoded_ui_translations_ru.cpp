@@ -533,6 +533,13 @@ WebRTC start failed: the start request could not be sent	Не удалось з�
 WebRTC start failed: no offer from the device	Не удалось запустить WebRTC: предложение от устройства не получено
 The device rejected the answer	Устройство отклонило ответ
 Failed to send the answer	Не удалось отправить ответ
+The screen mirroring service has been shut down	Служба трансляции экрана остановлена
+The screen mirroring service was shut down or the session changed while WebRTC was starting	Служба трансляции экрана остановлена или сеанс сменился во время запуска WebRTC
+The screen mirroring service was shut down or the session changed while the connection was being set up	Служба трансляции экрана остановлена или сеанс сменился во время установки соединения
+The WebRTC session changed; the earlier offer was dropped	Сеанс WebRTC сменился; прежнее предложение отброшено
+The connection is not set up or the session has no ID	Соединение не установлено или у сеанса нет идентификатора
+WebRTC returned an empty answer	WebRTC вернул пустой ответ
+Could not set up the WebRTC connection	Не удалось установить соединение WebRTC
 View the current audio path	Показать текущий аудиотракт
 Spotify search results can't be played on the device yet	Результаты поиска Spotify пока нельзя воспроизвести на устройстве
 Can't play: this song is not in the local search results	Невозможно воспроизвести: этой песни нет в локальных результатах поиска
