@@ -2,8 +2,10 @@
 // 200 songs downloaded through the song-list repository into records, beside the same pages
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
 // machine). Peak memory is the highest resident size during a download above the resident size
-// of the process before its first whole download. Beside it, the cost of reading one page of
-// 200 songs into records, through a document tree and straight from the text.
+// of the process before its first whole download; beside it, what the whole library holds once
+// it is in. Beside it, the cost of reading one page of
+// 200 songs into records, through a document tree and straight from the text, and of the entry
+// count that asks for the next page early.
 #include "data/models/music_list_page.h"
 #include "data/models/music_model.h"
 #include "data/repositories/music_repository.h"
@@ -40,42 +42,55 @@ constexpr int kDevicePage = 200;
 const QString kHost = QStringLiteral("127.0.126.10");
 constexpr quint16 kPort = 5000;
 
-// The resident size, sampled every millisecond on a thread of its own while a download runs:
-// the kernel's own peak cannot be reset here, so the highest sample stands for the peak.
-class ResidentPeakSampler {
-public:
-    ResidentPeakSampler()
-        : m_thread([this] {
-            while (!m_stop.load()) {
-                m_peakKb.store(std::max(m_peakKb.load(), residentKb()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        })
-    {
+// The resident size of the process in megabytes, from /proc/self/status ("VmRSS" or "VmHWM").
+double statusMb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ':';
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return double(std::atol(line.c_str() + prefix.size())) / 1024.0;
     }
-    ~ResidentPeakSampler() { stop(); }
-    // The peak in megabytes; the sampling ends.
+    return 0;
+}
+
+// The peak resident size during a download. The kernel's own high-water mark is reset to the
+// current size first (exact, and no work on the side while the download runs); where the
+// kernel refuses the reset, a thread samples the resident size every millisecond instead.
+class ResidentPeak {
+public:
+    ResidentPeak()
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        m_exact = clear.good() && statusMb("VmHWM") <= statusMb("VmRSS") + 1.0;
+        if (!m_exact) {
+            m_thread = std::thread([this] {
+                while (!m_stop.load()) {
+                    m_peakMb.store(std::max(m_peakMb.load(), statusMb("VmRSS")));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+    }
+    ~ResidentPeak() { stop(); }
+    // The peak in megabytes; the measurement ends.
     double stop()
     {
+        if (m_exact)
+            return statusMb("VmHWM");
         m_stop.store(true);
         if (m_thread.joinable())
             m_thread.join();
-        m_peakKb.store(std::max(m_peakKb.load(), residentKb()));
-        return double(m_peakKb.load()) / 1024.0;
-    }
-
-    static long residentKb()
-    {
-        std::ifstream statm("/proc/self/statm");
-        long pages = 0;
-        long resident = 0;
-        statm >> pages >> resident;
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+        return std::max(m_peakMb.load(), statusMb("VmRSS"));
     }
 
 private:
+    bool m_exact = false;
     std::atomic<bool> m_stop{false};
-    std::atomic<long> m_peakKb{0};
+    std::atomic<double> m_peakMb{0};
     std::thread m_thread;
 };
 
@@ -167,10 +182,11 @@ void BM_LibraryIngest(benchmark::State &state)
 
     // Freed memory mostly stays with the process, so every round is measured against the
     // process as it stood before the first whole download.
-    const double idleMb = double(ResidentPeakSampler::residentKb()) / 1024.0;
+    const double idleMb = statusMb("VmRSS");
     std::vector<double> appSeconds;
     std::vector<double> rawSeconds;
     std::vector<double> peakAboveMb;
+    std::vector<double> heldAboveMb;
     qsizetype received = 0;
     int round = 0;
     for (auto _ : state) {
@@ -180,12 +196,14 @@ void BM_LibraryIngest(benchmark::State &state)
             const bool appLeg = (leg == 0) == (round % 2 == 0);
             QElapsedTimer clock;
             if (appLeg) {
-                ResidentPeakSampler sampler;
+                ResidentPeak peak;
                 clock.start();
                 MusicResponse all = QCoro::waitFor(repo.getMusicList(0, songs));
                 app = double(clock.nsecsElapsed()) / 1e9;
                 received = all.data.size();
-                peakAboveMb.push_back(sampler.stop() - idleMb);
+                peakAboveMb.push_back(peak.stop() - idleMb);
+                // What the whole library takes once it is in, beside the peak on the way.
+                heldAboveMb.push_back(statusMb("VmRSS") - idleMb);
                 benchmark::DoNotOptimize(all);
             } else {
                 clock.start();
@@ -207,6 +225,8 @@ void BM_LibraryIngest(benchmark::State &state)
     state.counters["raw_s_median"] = median(rawSeconds);
     state.counters["ratio_median"] = median(ratios);
     state.counters["peak_above_mb"] = median(peakAboveMb);
+    state.counters["peak_above_mb_max"] = *std::max_element(peakAboveMb.begin(), peakAboveMb.end());
+    state.counters["held_above_mb"] = median(heldAboveMb);
 }
 BENCHMARK(BM_LibraryIngest)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
@@ -276,6 +296,17 @@ void BM_PageIntoRecords(benchmark::State &state)
     state.SetLabel(direct ? "straight from the text" : "document tree");
 }
 BENCHMARK(BM_PageIntoRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The entry count that decides, on the UI thread, whether the next page is asked for before a
+// page is decoded.
+void BM_PageEntryCount(benchmark::State &state)
+{
+    const QByteArray text = songPage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MusicRepository::devicePageEntryCount(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_PageEntryCount)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 
