@@ -154,6 +154,41 @@ private Q_SLOTS:
         QCOMPARE(again.title(), std::optional<QString>(QStringLiteral("标题")));
     }
 
+    // A record keeps its texts and numbers in one block; texts past 64 KiB in all take wider
+    // end marks, and copies share the block and outlive the record they came from.
+    void recordsKeepEveryFieldWhateverTheirSize_data()
+    {
+        QTest::addColumn<int>("titleLength");
+        QTest::newRow("short texts") << 5;
+        QTest::newRow("just below 64 KiB in all") << 30000;
+        QTest::newRow("past 64 KiB in all") << 40000;
+    }
+    void recordsKeepEveryFieldWhateverTheirSize()
+    {
+        QFETCH(int, titleLength);
+        const std::string title = QString(titleLength, QChar(0xE9)).toStdString();
+        const Json in = track({{"music_id", "m1"}, {"album", "专辑"}, {"artist", ""}, {"title", title}, {"singerPhoto", "/s.jpg"},
+                               {"id", -5}, {"size", 9007199254740993LL}, {"addedTime", 1714557600000LL}, {"isCue", "1"}});
+        std::optional<MusicModel> original = MusicModel::fromJson(in);
+        const MusicModel copy = *original;
+        original.reset();
+        QCOMPARE(copy.title()->size(), qsizetype(titleLength));
+        QCOMPARE(copy.title()->toStdString(), title);
+        QCOMPARE(copy.musicId(), std::optional<QString>(QStringLiteral("m1")));
+        QCOMPARE(copy.album(), std::optional<QString>(QStringLiteral("专辑")));
+        QCOMPARE(copy.artist(), std::optional<QString>(QStringLiteral("")));
+        QVERIFY(copy.artist()->isEmpty() && !copy.artist()->isNull());
+        QCOMPARE(copy.singerPhoto(), std::optional<QString>(QStringLiteral("/s.jpg")));
+        QCOMPARE(copy.isCue(), std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(copy.composer(), std::optional<QString>());
+        QCOMPARE(copy.sourcePlatform(), QStringLiteral(""));
+        QCOMPARE(copy.id(), std::optional<qint64>(-5));
+        QCOMPARE(copy.size(), std::optional<qint64>(9007199254740993LL));
+        QCOMPARE(copy.addedTime(), std::optional<qint64>(1714557600000LL));
+        QCOMPARE(copy.duration(), std::optional<qint64>());
+        QCOMPARE(copy.toJson().dump(), MusicModel::fromJson(copy.toJson()).toJson().dump());
+    }
+
     void copyWithKeepsUnsetFields()
     {
         const MusicModel m = MusicModel::fromJson(track({{"album", "A"}, {"isFavorite", 0}, {"genre", "rock"}}));

@@ -188,14 +188,33 @@ public:
     struct Data;
 
 private:
-    explicit MusicModel(std::shared_ptr<const Data> d) : m_d(std::move(d)) {}
-    static std::shared_ptr<const Data> _sharedEmpty();
+    // A counted reference to a record's one block of memory (its header, numbers, text ends and
+    // texts side by side), shared by the copies of the record.
+    class Ref
+    {
+    public:
+        Ref() = default;
+        // Takes over the block's first reference.
+        explicit Ref(const Data *d) : m_d(d) {}
+        Ref(const Ref &other) noexcept;
+        Ref(Ref &&other) noexcept : m_d(other.m_d) { other.m_d = nullptr; }
+        Ref &operator=(const Ref &other) noexcept;
+        Ref &operator=(Ref &&other) noexcept;
+        ~Ref();
+        const Data *operator->() const { return m_d; }
+
+    private:
+        const Data *m_d = nullptr;
+    };
+
+    explicit MusicModel(Ref d) : m_d(std::move(d)) {}
+    static const Ref &_sharedEmpty();
     QString _normalizedPath() const;
     QString _normalizedContainerPath() const;
     QString _normalizedFormat() const;
     bool _hasCueFlag() const;
 
-    std::shared_ptr<const Data> m_d;
+    Ref m_d;
 };
 
 // The song-list reply envelopes; success is decided by their callers.
