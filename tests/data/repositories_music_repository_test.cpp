@@ -225,6 +225,41 @@ private Q_SLOTS:
         QCOMPARE(counted ? int(*counted) : -1, entries);
     }
 
+    // Pages long enough to be read many bytes at a time: texts with brackets, braces and escaped
+    // quotes fall across the block edges. Cut anywhere before the list ends, a page has no count.
+    void entryCountOfLongPages_data()
+    {
+        QTest::addColumn<bool>("escapes");
+        QTest::newRow("plain texts") << false;
+        QTest::newRow("escaped quotes and backslashes") << true;
+    }
+    void entryCountOfLongPages()
+    {
+        QFETCH(bool, escapes);
+        Json data = Json::array();
+        for (int i = 0; i < 24; ++i) {
+            const std::string n = std::to_string(i);
+            std::string title = std::string(size_t(i * 7 % 61), 'x') + "}]{[" + n + "]},{";
+            if (escapes && i % 3 == 0)
+                title += "\\\\\"\\" + std::string(size_t(i % 5), '\\') + "\"";
+            if (i % 5 == 4)
+                data.push_back(i % 2 ? Json(title) : Json(i));
+            else
+                data.push_back({{"name", title}, {"path", "/m/" + n + ".flac"}, {"tags", {n, {{"k", "]"}}, Json::array()}}, {"title", "夜曲 " + n}});
+        }
+        const Json reply = {{"code", 1}, {"message", "a message that is longer than one block of the reader, [with {brackets}]"},
+                            {"data", data}, {"sn", "SN1"}};
+        const QByteArray text = QByteArray::fromStdString(reply.dump());
+        QCOMPARE(text.contains('\\'), escapes);
+        const qsizetype listEnd = text.indexOf(",\"sn\"");
+        QVERIFY(listEnd > 0);
+        QCOMPARE(MusicRepository::devicePageEntryCount(text), std::optional<qsizetype>(24));
+        for (qsizetype cut = 0; cut < text.size(); ++cut) {
+            const std::optional<qsizetype> counted = MusicRepository::devicePageEntryCount(text.left(cut));
+            QCOMPARE(counted, cut >= listEnd ? std::optional<qsizetype>(24) : std::nullopt);
+        }
+    }
+
     void aPageThatFailsToDecodeEndsTheReadAfterThePageAskedAhead()
     {
         // Every page holds 200 entries, one of them not UTF-8: the pages after it were already

@@ -9,8 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstring>
+#include <array>
+#include <bit>
 #include <deque>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QDateTime>
 
@@ -119,62 +124,147 @@ QCoro::Task<> dropPageAhead(std::optional<StagedTask> &ahead)
     ahead.reset();
 }
 
+// What the entry count looks for in a reply's text, a byte at a time through one table.
+enum ByteClass : quint8 { kQuote = 1, kBackslash = 2, kOpen = 4, kClose = 8, kScalarEnd = 16, kBlank = 32 };
+
+constexpr std::array<quint8, 256> kByteClasses = [] {
+    std::array<quint8, 256> t{};
+    t[uchar('"')] = kQuote;
+    t[uchar('\\')] = kBackslash;
+    t[uchar('{')] = t[uchar('[')] = kOpen;
+    t[uchar('}')] = t[uchar(']')] = kClose | kScalarEnd;
+    t[uchar(',')] = kScalarEnd;
+    t[uchar(' ')] = t[uchar('\n')] = t[uchar('\r')] = t[uchar('\t')] = kScalarEnd | kBlank;
+    return t;
+}();
+
+#if defined(__SSE2__)
+// What 64 bytes of the text hold, a bit per byte.
+struct TextBlock {
+    quint64 backslashes = 0;
+    quint64 quotes = 0;
+    quint64 opens = 0;
+    quint64 closes = 0;
+
+    explicit TextBlock(const char *p)
+    {
+        // '[' and '{' differ only in the bit 0x20, as do ']' and '}'.
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+            const __m128i folded = _mm_or_si128(bytes, caseBit);
+            const int shift = 16 * i;
+            backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), shift);
+            quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), shift);
+            opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), shift);
+            closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')), shift);
+        }
+    }
+
+private:
+    static quint64 bits(__m128i matches, int shift) { return quint64(quint32(_mm_movemask_epi8(matches))) << shift; }
+};
+
+// Each bit the parity of the bits up to it: set from an opening quote up to its closing one.
+quint64 prefixXor(quint64 bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+#endif
+
 } // namespace
 
 std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray &json)
 {
     const char *p = json.constData();
     const char *const end = p + json.size();
-    const auto isBlank = [](char ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t'; };
+    const auto classOf = [](char ch) { return kByteClasses[uchar(ch)]; };
     const auto skipBlanks = [&] {
-        while (p < end && isBlank(*p))
+        while (p < end && (classOf(*p) & kBlank))
             ++p;
     };
-    // From an opening quote to past its closing one; false when the text ends first. A quote
-    // after an odd run of backslashes is escaped. Most of a page is texts, so they are skipped
-    // a quote at a time.
-    const auto skipString = [&]() -> bool {
-        ++p;
+    // From inside a text to past its closing quote; false when the text ends first. A backslash
+    // takes the byte after it along, so an escaped quote does not end the text.
+    const auto skipRestOfString = [&]() -> bool {
         while (true) {
-            const auto *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
-            if (!quote) {
+            while (p < end && !(classOf(*p) & (kQuote | kBackslash)))
+                ++p;
+            if (p >= end)
+                return false;
+            if (*p == '"') {
+                ++p;
+                return true;
+            }
+            p += 2;
+            if (p > end) {
                 p = end;
                 return false;
             }
-            const char *run = quote;
-            while (run > p && run[-1] == '\\')
-                --run;
-            p = quote + 1;
-            if ((quote - run) % 2 == 0)
-                return true;
         }
     };
-    // Past one value; containers are matched by their brackets only.
+    const auto skipString = [&]() -> bool {
+        ++p;
+        return skipRestOfString();
+    };
+    // Past one value; containers are matched by their brackets only. Most of a page is its
+    // records, so a container is skipped 64 bytes at a time while they hold no backslash, and a
+    // byte at a time from the first block that does, or near the end of the text.
     const auto skipValue = [&]() -> bool {
         skipBlanks();
         if (p >= end)
             return false;
         if (*p == '"')
             return skipString();
-        if (*p == '{' || *p == '[') {
+        if (classOf(*p) & kOpen) {
             int depth = 0;
-            while (p < end) {
-                const char ch = *p;
-                if (ch == '"') {
+            bool inString = false;
+#if defined(__SSE2__)
+            while (end - p >= 64) {
+                const TextBlock block(p);
+                if (block.backslashes)
+                    break;
+                // The bytes from an opening quote up to its closing one.
+                const quint64 inside = prefixXor(block.quotes) ^ (inString ? ~quint64(0) : 0);
+                inString = (inside >> 63) != 0;
+                const quint64 opens = block.opens & ~inside;
+                quint64 brackets = opens | (block.closes & ~inside);
+                while (brackets) {
+                    const int at = std::countr_zero(brackets);
+                    brackets &= brackets - 1;
+                    if ((opens >> at) & 1) {
+                        ++depth;
+                    } else if (--depth == 0) {
+                        p += at + 1;
+                        return true;
+                    }
+                }
+                p += 64;
+            }
+#endif
+            if (inString && !skipRestOfString())
+                return false;
+            while (true) {
+                while (p < end && !(classOf(*p) & (kQuote | kOpen | kClose)))
+                    ++p;
+                if (p >= end)
+                    return false;
+                const quint8 kind = classOf(*p);
+                if (kind & kQuote) {
                     if (!skipString())
                         return false;
                     continue;
                 }
                 ++p;
-                if (ch == '{' || ch == '[')
+                if (kind & kOpen)
                     ++depth;
-                else if ((ch == '}' || ch == ']') && --depth == 0)
+                else if (--depth == 0)
                     return true;
             }
-            return false;
         }
         const char *start = p;
-        while (p < end && *p != ',' && *p != '}' && *p != ']' && !isBlank(*p))
+        while (p < end && !(classOf(*p) & kScalarEnd))
             ++p;
         return p > start;
     };

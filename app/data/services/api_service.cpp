@@ -675,6 +675,11 @@ milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch
     return qMax(milliseconds(1), total - milliseconds(stopwatch.elapsed()));
 }
 
+namespace {
+// The most room a body is given up front for its declared length.
+constexpr qint64 kBodyRoomLimit = 64 * 1024 * 1024;
+} // namespace
+
 QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
                                                             std::function<void(qint64)> onProgress, milliseconds timeLeft,
                                                             QString timeoutMessage)
@@ -689,6 +694,11 @@ QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body
             break;
         if (chunk->isEmpty())
             continue;
+        // The first chunk is taken over as it is; the rest go into room for the declared length,
+        // so a body of many chunks is not copied again each time the buffer grows. A length
+        // past the limit is not trusted with the room up front.
+        if (!buffer.isEmpty() && expected > buffer.capacity() && expected <= kBodyRoomLimit)
+            buffer.reserve(expected);
         buffer.append(*chunk);
         if (onProgress)
             onProgress(buffer.size());
