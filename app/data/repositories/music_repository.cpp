@@ -148,28 +148,36 @@ struct TextBlock {
 
     explicit TextBlock(const char *p)
     {
-        // '[' and '{' differ only in the bit 0x20, as do ']' and '}'.
-        const __m128i caseBit = _mm_set1_epi8(0x20);
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-            const __m128i folded = _mm_or_si128(bytes, caseBit);
-            const int shift = 16 * i;
-            backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), shift);
-            quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), shift);
-            opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), shift);
-            closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')), shift);
-        }
+        part<0>(p);
+        part<1>(p);
+        part<2>(p);
+        part<3>(p);
     }
 
 private:
     static quint64 bits(__m128i matches, int shift) { return quint64(quint32(_mm_movemask_epi8(matches))) << shift; }
+    template <int I>
+    void part(const char *p)
+    {
+        // '[' and '{' differ only in the bit 0x20, as do ']' and '}'.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * I));
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        backslashes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), 16 * I);
+        quotes |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), 16 * I);
+        opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), 16 * I);
+        closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')), 16 * I);
+    }
 };
 
 // Each bit the parity of the bits up to it: set from an opening quote up to its closing one.
 quint64 prefixXor(quint64 bits)
 {
-    for (int shift = 1; shift < 64; shift *= 2)
-        bits ^= bits << shift;
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
     return bits;
 }
 #endif
@@ -463,10 +471,11 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                     decoding.push_back({i, std::nullopt, fetchFailure});
                     break;
                 }
-                const bool mayBeFull = mayBeFullPage(staged);
-                decoding.push_back({i, decodePage(std::move(staged)), nullptr});
-                if (i < last && mayBeFull)
+                // The next request goes out first: the device starts on it while this page's
+                // decode is handed to a worker.
+                if (i < last && mayBeFullPage(staged))
                     askFor(i + 1);
+                decoding.push_back({i, decodePage(std::move(staged)), nullptr});
             }
             if (decoding.empty())
                 break;

@@ -653,7 +653,9 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
 
     const std::shared_ptr<QNetworkAccessManager> client = m_client;
     requestStarted();
-    QNetworkReply *reply = client->sendCustomRequest(netRequest, method, body);
+    // A GET without a body goes out as a plain GET: a body of no bytes would still be handed to
+    // the client's network thread as an upload, one more round trip before each request leaves.
+    QNetworkReply *reply = method == "GET" && body.isEmpty() ? client->get(netRequest) : client->sendCustomRequest(netRequest, method, body);
     ApiResponse shape;
     shape.method = method;
     shape.requestPath = request.path;
