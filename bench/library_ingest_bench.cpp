@@ -3,7 +3,7 @@
 // fetched raw over the same HTTP client in the same run (so the ratio holds on a busy
 // machine). Peak memory is the highest resident size during a download above the resident size
 // of the process before its first whole download; beside it, what the whole library holds once
-// it is in. Beside it, the cost of reading one page of
+// it is in, and the UI thread's CPU time on each road. Beside it, the cost of reading one page of
 // 200 songs into records, through a document tree and straight from the text, and of the entry
 // count that asks for the next page early.
 #include "data/models/music_list_page.h"
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +156,14 @@ qint64 rawFetch(QNetworkAccessManager &network, int songs)
     return bytes;
 }
 
+// The CPU time of the calling thread (the UI thread here) in seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -187,6 +196,8 @@ void BM_LibraryIngest(benchmark::State &state)
     std::vector<double> rawSeconds;
     std::vector<double> peakAboveMb;
     std::vector<double> heldAboveMb;
+    std::vector<double> appUiCpu;
+    std::vector<double> rawUiCpu;
     qsizetype received = 0;
     int round = 0;
     for (auto _ : state) {
@@ -195,12 +206,14 @@ void BM_LibraryIngest(benchmark::State &state)
         for (int leg = 0; leg < 2; ++leg) {
             const bool appLeg = (leg == 0) == (round % 2 == 0);
             QElapsedTimer clock;
+            const double cpuBefore = threadCpuSeconds();
             if (appLeg) {
                 ResidentPeak peak;
                 clock.start();
                 MusicResponse all = QCoro::waitFor(repo.getMusicList(0, songs));
                 app = double(clock.nsecsElapsed()) / 1e9;
                 received = all.data.size();
+                appUiCpu.push_back(threadCpuSeconds() - cpuBefore);
                 peakAboveMb.push_back(peak.stop() - idleMb);
                 // What the whole library takes once it is in, beside the peak on the way.
                 heldAboveMb.push_back(statusMb("VmRSS") - idleMb);
@@ -209,6 +222,7 @@ void BM_LibraryIngest(benchmark::State &state)
                 clock.start();
                 benchmark::DoNotOptimize(rawFetch(network, songs));
                 raw = double(clock.nsecsElapsed()) / 1e9;
+                rawUiCpu.push_back(threadCpuSeconds() - cpuBefore);
             }
         }
         appSeconds.push_back(app);
@@ -224,6 +238,8 @@ void BM_LibraryIngest(benchmark::State &state)
     state.counters["app_s_median"] = median(appSeconds);
     state.counters["raw_s_median"] = median(rawSeconds);
     state.counters["ratio_median"] = median(ratios);
+    state.counters["app_ui_cpu_s"] = median(appUiCpu);
+    state.counters["raw_ui_cpu_s"] = median(rawUiCpu);
     state.counters["peak_above_mb"] = median(peakAboveMb);
     state.counters["peak_above_mb_max"] = *std::max_element(peakAboveMb.begin(), peakAboveMb.end());
     state.counters["held_above_mb"] = median(heldAboveMb);
