@@ -229,8 +229,9 @@ private Q_SLOTS:
     {
         m_sim->scan().scanDurationMs = 0;
         m_sim->scan().addFolder(kMusic);
-        const ScanMusicListResponse first = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 1); });
-        QCOMPARE(first.code, 200);
+        // The player numbers its pages from 0 and answers a good page with code 1.
+        const ScanMusicListResponse first = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
+        QCOMPARE(first.code, 1);
         QCOMPARE(first.data.size(), 200);
         const devicesim::RecordedRequest request = m_sim->requests(QStringLiteral("/scan/music/list")).last();
         QStringList keys;
@@ -238,20 +239,20 @@ private Q_SLOTS:
             keys.append(key);
         QCOMPARE(keys, QStringList({"scan_folder", "scan_path", "ip", "page", "pageSize", "requestId"}));
         const QString requestId = request.queryValue(QStringLiteral("requestId"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^scan_music_[0-9]{16,}_1_200$")).match(requestId).hasMatch(), qPrintable(requestId));
+        QVERIFY2(QRegularExpression(QStringLiteral("^scan_music_[0-9]{16,}_0_200$")).match(requestId).hasMatch(), qPrintable(requestId));
         QCOMPARE(request.header("X-VLM-Request-Id"), requestId.toUtf8());
         QCOMPARE(request.header("Accept-Encoding"), QByteArray("identity"));
 
-        const ScanMusicListResponse second = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 2); });
+        const ScanMusicListResponse second = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 1); });
         QCOMPARE(second.data.size(), 50);
         QCOMPARE(second.data.first().path(), m_sim->library().songs().at(200).path);
 
-        m_sim->setFault(QStringLiteral("/scan/music/list"), Fault::withBody(R"({"code":200,"data":[]})"));
-        const ScanMusicListResponse strict = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 1); });
+        m_sim->setFault(QStringLiteral("/scan/music/list"), Fault::withBody(R"({"code":1,"data":[]})"));
+        const ScanMusicListResponse strict = run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); });
         QCOMPARE(strict.code, -1);
         QCOMPARE(strict.message, QStringLiteral("获取音乐列表失败"));
         m_sim->setFault(QStringLiteral("/scan/music/list"), Fault::contentLength(Fault::Length::Longer));
-        QCOMPARE(run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 1); }).code, -1);
+        QCOMPARE(run<ScanMusicListResponse>([&] { return api.getScanMusicList(QStringLiteral("Music"), kMusic, 0); }).code, -1);
     }
 
     void olderScanCommands()

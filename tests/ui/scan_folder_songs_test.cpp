@@ -104,7 +104,7 @@ private Q_SLOTS:
     }
 
     // A cut-off body is the default reply: the error view with Retry, never an empty folder.
-    void truncatedBodyAndCodeZero()
+    void truncatedBodyAndCodes()
     {
         r.t.rig.sim->http().setFault(QStringLiteral("/scan/music/list"), devicesim::Fault::contentLength(devicesim::Fault::Length::Longer));
         FolderMusicListScreen *page = open(450);
@@ -117,6 +117,11 @@ private Q_SLOTS:
         QVERIFY(settled(page));
         QCOMPARE(page->songs()->rowCount(), 450);
         QCOMPARE(page->body()->view(), StorageBodyStack::View::content);
+        // Codes other than 1 and 0 fail, even an HTTP-like 200.
+        scan().musicListCode = 200;
+        QVERIFY(finish(page->_loadFolderMusic(), page));
+        QVERIFY(settled(page));
+        QCOMPARE(page->body()->view(), StorageBodyStack::View::error);
         // A later page cut off is retried by the next scroll, not taken as the end.
         scan().musicListCode = 1;
         scan().generatedSongs.insert(kFolder, 1500);

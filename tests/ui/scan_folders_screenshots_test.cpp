@@ -64,8 +64,6 @@ class ScanFoldersScreenshotsTest : public QObject {
         scan = devicesim::SimScan();
         scan.onScanStarted = pushHook;
         scan.liveRevisions = true;
-        scan.musicListFirstPage = 0;
-        scan.musicListCode = 1;
         scan.scanDurationMs = 6000;
         m_sim->storage() = devicesim::SimStorage();
         if (!withFolders)

@@ -185,8 +185,6 @@ void apply(DeviceSimulator &sim)
     scan.scanDurationMs = 20000;
     scan.liveRevisions = true;
     scan.pushIntervalMs = 500;
-    scan.musicListFirstPage = 0;
-    scan.musicListCode = 1;
     const QString big = QStringLiteral("/mnt/sata/disk1/Hi-Res");
     if (!scan.find(big)) {
         scan.addFolder(big, false).songCount = 1500;

@@ -51,8 +51,8 @@ struct SimScan {
     bool incompleteSnapshot = false;   // the second protocol's snapshot says it is not complete
     bool chineseStatus = false;        // statuses written in Chinese ("扫描中", "已扫描", "扫描失败")
     bool liveRevisions = false;        // every step of a scan's progress is a new revision
-    int musicListFirstPage = 1;        // the number /scan/music/list gives its first page
-    int musicListCode = 200;           // the code a good /scan/music/list page answers (the app takes 1 and 0)
+    int musicListFirstPage = 0;        // the number /scan/music/list gives its first page (the player counts from 0)
+    int musicListCode = 1;             // the code a good /scan/music/list page answers (the player says 1; 0 is taken too)
     bool musicListRepeatsPages = false; // /scan/music/list ignores page and always sends the first
     QHash<QString, int> generatedSongs; // folder path -> songs /scan/music/list makes up for it
     // While a folder scans, its progress goes out over the WebSocket this often (0: never), as
