@@ -134,6 +134,7 @@ private Q_SLOTS:
         r.t.rig.sim->scan().addFolder(QStringLiteral("/storage/internal/Music"), false);
         QVERIFY(finish(picker->_onAddButtonPressed(), picker));
         QVERIFY(r.t.waitSnack(S::of(picker).addFolderFailed()));
+        QCOMPARE(r.snackColour(S::of(picker).addFolderFailed()), QColor::fromRgba(0xFFE53935));
         QCOMPARE(r.t.topName(), QStringLiteral("localStorageScreen"));
         QVERIFY(picker->list()->model()->selected().has_value());
         // Without a usable player nothing is sent.
@@ -222,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(!r.t.commands(QStringLiteral("play_music_all")).isEmpty());
         QCOMPARE(r.t.commands(QStringLiteral("play_music_all")).last().queryValue(QStringLiteral("music_all_type")), QStringLiteral("fileStorage"));
         QVERIFY(r.t.waitSnack(S::of(browser).nowPlaying(QStringLiteral("River.FLAC"))));
+        QCOMPARE(r.snackColour(S::of(browser).nowPlaying(QStringLiteral("River.FLAC"))), QColor::fromRgba(0xFF43A047));
         QVERIFY(finish(browser->_runFileOption(QStringLiteral("queue"), path, QStringLiteral("River.FLAC")), browser));
         QVERIFY(r.t.waitSnack(S::of(browser).addedToPlaylistSuccess(QStringLiteral("River.FLAC"))));
         QVERIFY(finish(browser->_runFileOption(QStringLiteral("favorite"), path, QStringLiteral("River.FLAC")), browser));

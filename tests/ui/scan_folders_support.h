@@ -2,6 +2,7 @@
 
 #include "storage_browsers_support.h"
 
+#include "core/platform/lifecycle_source.h"
 #include "core/utils/preferences_utils.h"
 #include "presentation/screens/scan_folders/scan_library_tab.h"
 
@@ -17,6 +18,8 @@
 struct ScanFoldersRig {
     StorageBrowserRig t;
     QString sn = QStringLiteral("SCAN-SN-1");
+    // The app's lifecycle as the tab sees it; each window starts in the foreground.
+    LifecycleSource lifecycle;
 
     explicit ScanFoldersRig(const QString &host)
         : t{host}
@@ -40,8 +43,6 @@ struct ScanFoldersRig {
         const std::function<void()> pushHook = scan.onScanStarted;
         scan = devicesim::SimScan();
         scan.onScanStarted = pushHook;
-        scan.musicListFirstPage = 0;
-        scan.musicListCode = 1;
         scan.liveRevisions = true;
         t.rig.sim->storage() = devicesim::SimStorage();
         t.rig.sim->setFeatures(v2 ? QStringList{QStringLiteral("scanSyncV2"), QStringLiteral("httpScanProgress")} : QStringList{});
@@ -71,6 +72,8 @@ struct ScanFoldersRig {
     ScanLibraryTab *openTab(ScanLibraryTabController *controller, std::optional<int> known = std::nullopt, QList<int> *counts = nullptr)
     {
         t.openWindow();
+        lifecycle.report(AppLifecycleState::resumed);
+        AppScope::publish(t.rig.window.get(), &lifecycle);
         return t.push<ScanLibraryTab>([this, controller, known, counts] {
             return new ScanLibraryTab({sn, 0, known}, controller, [counts](int n) {
                 if (counts)
@@ -96,6 +99,15 @@ struct ScanFoldersRig {
         for (const ScanFolderModel &f : tab->scanFolders())
             out.append(f.folderPath);
         return out;
+    }
+
+    // The fill of the snack bar that says text (invalid when it has none of its own or none shows it).
+    QColor snackColour(const QString &text) const
+    {
+        for (const SnackBar *bar : t.rig.window->findChildren<SnackBar *>())
+            if (bar->message() == text)
+                return bar->property("background").value<QColor>();
+        return {};
     }
 
     QList<ScanFolderModel> cache(const QString &forSn) const

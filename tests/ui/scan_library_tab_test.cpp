@@ -324,6 +324,35 @@ private Q_SLOTS:
         QCOMPARE(scan().legacyCommands, QStringList{QStringLiteral("scan_folder:") + kUsb});
     }
 
+    // Away from the foreground the quiet reconciliation pauses while the poll of a scanning folder
+    // goes on; back in front it restarts and reconciles at once.
+    void reconciliationFollowsTheAppLifecycle()
+    {
+        QVERIFY(r.fresh(true));
+        scan().scanDurationMs = 600000;
+        scan().addFolder(kUsb, true);
+        ScanLibraryTab *tab = r.openTab(&controller, 1);
+        QVERIFY(ScanFoldersRig::waitIdle(tab));
+        QVERIFY(QTest::qWaitFor([&] { return tab->isReconcileTimerActive() && tab->isPollingTimerActive(); }, vhtest::waitBudget(3000)));
+        r.lifecycle.report(AppLifecycleState::inactive);
+        QVERIFY(!tab->isReconcileTimerActive());
+        r.lifecycle.report(AppLifecycleState::hidden);
+        QVERIFY(!tab->isReconcileTimerActive());
+        QVERIFY(tab->isPollingTimerActive());
+        const qsizetype asked = r.t.requests(QStringLiteral("/scan/v2/snapshot")).size();
+        r.lifecycle.report(AppLifecycleState::resumed);
+        QVERIFY(tab->isReconcileTimerActive());
+        QVERIFY(QTest::qWaitFor([&] { return r.t.requests(QStringLiteral("/scan/v2/snapshot")).size() > asked; }, vhtest::waitBudget(3000)));
+        // A tab opened while the app is away waits for its return.
+        r.lifecycle.report(AppLifecycleState::paused);
+        ScanLibraryTab *away = r.t.push<ScanLibraryTab>([this] { return new ScanLibraryTab({r.sn, 0, 1}, nullptr, {}); });
+        QVERIFY(ScanFoldersRig::waitIdle(away));
+        QTest::qWait(50);
+        QVERIFY(!away->isReconcileTimerActive());
+        r.lifecycle.report(AppLifecycleState::resumed);
+        QVERIFY(away->isReconcileTimerActive());
+    }
+
     // A legacy 100 % for a folder the tab does not list adds it and reloads everything.
     void legacyCompletionOfUnlistedFolder()
     {
@@ -375,7 +404,8 @@ private Q_SLOTS:
         QCOMPARE(tab->model()->displayAt(1)->folder.songCount, scan().folders.at(1).songCount);
         QVERIFY(tab->model()->displayAt(1)->folder.songCount > 0);
         QVERIFY(QTest::qWaitFor([&] { return !tab->isPollingTimerActive(); }, vhtest::waitBudget(6000)));
-        QVERIFY(tab->model()->resets() - resets <= 6);
+        // The rescan and the reloads while it ran updated that row, never the whole list.
+        QCOMPARE(tab->model()->resets(), resets);
         QVERIFY(!scan().pushedEvents.isEmpty());
     }
 
@@ -410,6 +440,7 @@ private Q_SLOTS:
         QCOMPARE(plays.last().queryValue(QStringLiteral("music_all_type")), QStringLiteral("scanLibrary"));
         QCOMPARE(plays.last().queryValue(QStringLiteral("music_all")), QStringLiteral("All formats"));
         QVERIFY(r.t.waitSnack(s.startPlayingAllSongs()));
+        QCOMPARE(r.snackColour(s.startPlayingAllSongs()), QColor::fromRgba(0xFF43A047));
 
         scan().scanDurationMs = 60000;
         QVERIFY(finish(tab->_scanFolder(tab->scanFolders().first()), tab));
@@ -426,6 +457,7 @@ private Q_SLOTS:
         if (v2) {
             QVERIFY(finish(tab->_scanFolder(folder(QStringLiteral("/nowhere"), QStringLiteral("已扫描"))), tab));
             QVERIFY(r.t.waitSnack(s.scanCommandFailed()));
+            QCOMPARE(r.snackColour(s.scanCommandFailed()), QColor::fromRgba(0xFFE53935));
             QVERIFY(!tab->pendingScanPath());
         }
 

@@ -146,7 +146,7 @@ void LocalStorageScreen::updateBreadcrumbBar()
 {
     QStringList labels;
     for (const Crumb &crumb : std::as_const(m_breadcrumbs))
-        labels.append(crumb.name);
+        labels.append(crumb.name.contains(u'/') ? ScanFolderRules::shownPath(crumb.name) : crumb.name);
     breadcrumbBar()->setCrumbs(labels);
 }
 
@@ -279,12 +279,12 @@ QCoro::Task<> LocalStorageScreen::_onAddButtonPressed()
     const QString path = row->path.trimmed();
     const QString name = row->name;
     if (path.isEmpty()) {
-        SnackBar::show(this, s.folderPathInvalid());
+        showScanSnack(this, s.folderPathInvalid(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     QPointer<MdnsDeviceProvider> device(AppScope::find<MdnsDeviceProvider>(this));
     if (!device || !device->isHttpMainPathUsable()) {
-        SnackBar::show(this, s.deviceNotConnectedPleaseConnect());
+        showScanSnack(this, s.deviceNotConnectedPleaseConnect(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     QPointer<LocalStorageScreen> self(this);
@@ -315,11 +315,11 @@ QCoro::Task<> LocalStorageScreen::_onAddButtonPressed()
         co_return;
     setAdding(false);
     if (!failure.isEmpty()) {
-        SnackBar::show(this, s.addFolderException(failure));
+        showScanSnack(this, s.addFolderException(failure), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     if (!added) {
-        SnackBar::show(this, s.addFolderFailed());
+        showScanSnack(this, s.addFolderFailed(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     LogUtils::i(QStringLiteral("添加文件夹成功: ") + name + QStringLiteral(" - ") + path);

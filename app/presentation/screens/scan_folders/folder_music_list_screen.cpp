@@ -10,6 +10,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/screens/scan_folders/folder_picker_widgets.h"
 #include "presentation/screens/storage/storage_browser_widgets.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
@@ -210,7 +211,7 @@ bool FolderMusicListScreen::usable() const
 
 void FolderMusicListScreen::showError(const QString &text)
 {
-    SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, 2000);
+    showScanSnack(this, localizeHardcodedUiText(text), ScanSnackTone::failure, 2000);
 }
 
 void FolderMusicListScreen::updateFooter()

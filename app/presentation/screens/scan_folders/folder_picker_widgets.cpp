@@ -1,7 +1,9 @@
 #include "presentation/screens/scan_folders/folder_picker_widgets.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/scan_folders/scan_folder_rules.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtGui/QMouseEvent>
@@ -14,6 +16,16 @@ namespace {
 const QColor kAccent = QColor::fromRgba(0xFF52C8FF);
 
 } // namespace
+
+SnackBar *showScanSnack(QWidget *context, const QString &text, ScanSnackTone tone, int durationMs)
+{
+    SnackBar *bar = SnackBar::show(context, text, QString(), {}, durationMs);
+    if (!bar || tone == ScanSnackTone::plain)
+        return bar;
+    bar->setProperty("error", tone == ScanSnackTone::failure);
+    bar->setProperty("background", QColor::fromRgba(tone == ScanSnackTone::success ? kScanSnackSuccess : kScanSnackFailure));
+    return bar;
+}
 
 int FolderPickerModel::rowCount(const QModelIndex &parent) const
 {
@@ -126,7 +138,7 @@ void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setFont(subFont);
         painter->setPen(p.secondaryText);
         painter->drawText(QRect(left, top + fm.height() + 2, textWidth, sm.height()), align,
-                          sm.elidedText(row->path, Qt::ElideMiddle, textWidth));
+                          ScanFolderRules::shownPath(sm.elidedText(row->path, Qt::ElideMiddle, textWidth)));
     }
     if (row->isFolder) {
         const QRectF mark = QRectF(markRect(option.rect, option.direction)).adjusted(11, 11, -11, -11);

@@ -11,6 +11,14 @@
 #include <optional>
 
 class SmoothListView;
+class SnackBar;
+
+// The scan pages' message bars: green for a command that worked, red for one that failed, the
+// plain bar for a notice.
+enum class ScanSnackTone { plain, success, failure };
+inline constexpr QRgb kScanSnackSuccess = 0xFF43A047;
+inline constexpr QRgb kScanSnackFailure = 0xFFE53935;
+SnackBar *showScanSnack(QWidget *context, const QString &text, ScanSnackTone tone, int durationMs);
 
 // One row of a folder picker: a folder that can be entered and marked, or a file.
 struct FolderPickerRow {

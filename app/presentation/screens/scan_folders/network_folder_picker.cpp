@@ -10,6 +10,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/scan_folders/add_folder_screen.h"
+#include "presentation/screens/scan_folders/scan_folder_rules.h"
 #include "presentation/screens/storage/server_list_screen.h"
 #include "presentation/screens/storage/storage_browser_widgets.h"
 #include "presentation/theme/theme_palette.h"
@@ -235,7 +236,8 @@ QString NetworkServerBrowserScreen::breadcrumbLabel(const QString &label) const
         return S::of(this).rootDirectory();
     if (label == kNetworkServer)
         return S::of(this).networkServerTitle();
-    return label;
+    // A folder entered by its path reads left to right in every language.
+    return label.contains(u'/') ? ScanFolderRules::shownPath(label) : label;
 }
 
 void NetworkServerBrowserScreen::updateCrumbs()
@@ -414,12 +416,12 @@ QCoro::Task<> NetworkServerBrowserScreen::_onAddButtonPressed()
     const QString browseRoot = m_crumbs.size() > 2 ? m_crumbs.at(2).path : row->path;
     const QString devicePath = resolveNetworkScanPath(row->path, browseRoot, row->scanPath, m_serverAddress, m_serverType);
     if (devicePath.isEmpty()) {
-        SnackBar::show(this, s.folderPathInvalid());
+        showScanSnack(this, s.folderPathInvalid(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     QPointer<MdnsDeviceProvider> device(AppScope::find<MdnsDeviceProvider>(this));
     if (!device || !device->isHttpMainPathUsable()) {
-        SnackBar::show(this, s.deviceNotConnectedPleaseConnect());
+        showScanSnack(this, s.deviceNotConnectedPleaseConnect(), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     QPointer<NetworkServerBrowserScreen> self(this);
@@ -445,12 +447,13 @@ QCoro::Task<> NetworkServerBrowserScreen::_onAddButtonPressed()
     setAdding(false);
     if (!failure.isEmpty()) {
         LogUtils::w(QStringLiteral("添加文件夹异常: ") + failure);
-        SnackBar::show(this, s.addFolderException(failure));
+        showScanSnack(this, s.addFolderException(failure), ScanSnackTone::failure, SnackBar::kDefaultDurationMs);
         co_return;
     }
     if (!result->success) {
         const QString message = result->message.trimmed();
-        SnackBar::show(this, message.isEmpty() ? s.addFolderFailed() : localizeHardcodedUiText(message));
+        showScanSnack(this, message.isEmpty() ? s.addFolderFailed() : localizeHardcodedUiText(message), ScanSnackTone::failure,
+                      SnackBar::kDefaultDurationMs);
         co_return;
     }
     LogUtils::i(QStringLiteral("添加文件夹成功: ") + name + QStringLiteral(" - ") + devicePath);
@@ -527,12 +530,12 @@ QCoro::Task<> NetworkServerBrowserScreen::_runFileOption(QString key, QString pa
     }
     if (key == QLatin1String("play")) {
         if (ok)
-            SnackBar::show(this, s.nowPlaying(name), QString(), {}, 2000);
+            showScanSnack(this, s.nowPlaying(name), ScanSnackTone::success, 2000);
         else
             ToastUtils::show(this, s.playFailedRetry());
     } else if (key == QLatin1String("queue")) {
         if (ok)
-            SnackBar::show(this, s.addedToPlaylistSuccess(name), QString(), {}, 2000);
+            showScanSnack(this, s.addedToPlaylistSuccess(name), ScanSnackTone::success, 2000);
         else
             ToastUtils::show(this, QStringLiteral("添加失败，请检查设备连接"));
     } else {

@@ -139,6 +139,13 @@ bool samePath(const QString &a, const QString &b)
     return MdnsDeviceProvider::_normalizeScanPath(a) == MdnsDeviceProvider::_normalizeScanPath(b);
 }
 
+QString shownPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QChar(0x2066) + path + QChar(0x2069);
+}
+
 bool isScanningStatus(const QWidget *context, const QString &text)
 {
     const QString t = text.trimmed();

@@ -47,6 +47,10 @@ QString lastPathSegment(const QString &path);
 QString resolveFolderName(const std::optional<QString> &name, const QString &path);
 bool samePath(const QString &a, const QString &b);
 
+// A device path as shown: kept left to right inside right-to-left text (a left-to-right isolate),
+// so its slashes stay between the folders they separate.
+QString shownPath(const QString &path);
+
 // The status texts: the device's own (Chinese or English) and the catalogue's.
 bool isScanningStatus(const QWidget *context, const QString &text);
 bool isInvalidStatus(const QWidget *context, const QString &text);

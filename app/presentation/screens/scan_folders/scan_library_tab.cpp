@@ -1,6 +1,7 @@
 #include "presentation/screens/scan_folders/scan_library_tab.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/platform/lifecycle_source.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -83,6 +84,25 @@ QVariant ScanFolderListModel::data(const QModelIndex &index, int role) const
 
 void ScanFolderListModel::setFolders(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider)
 {
+    // The same folders in the same order (a reload while a folder scans, a rescan's own entry):
+    // only the rows that changed are updated, so the other cards do not repaint.
+    bool samePaths = !folders.isEmpty() && folders.size() == m_folders.size();
+    for (qsizetype i = 0; samePaths && i < folders.size(); ++i)
+        samePaths = folders.at(i).folderPath == m_folders.at(i).folderPath;
+    if (samePaths) {
+        for (int i = 0; i < folders.size(); ++i) {
+            const ScanFolderModel &folder = folders.at(i);
+            ScanFolderLiveState live = ScanFolderLiveState::of(provider, folder.folderPath);
+            const bool same = live == m_live.at(i) && folder.sourcePath == m_folders.at(i).sourcePath
+                              && ScanFolderRules::sameFolderList({m_folders.at(i)}, {folder});
+            m_folders[i] = folder;
+            if (same)
+                continue;
+            m_live[i] = std::move(live);
+            recompute(i);
+        }
+        return;
+    }
     beginResetModel();
     ++m_resets;
     QHash<QString, double> previous;
@@ -250,7 +270,7 @@ void ScanFolderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawText(badgeRect, Qt::AlignCenter, badge.text);
     }
     // The count in figures of one width, so a growing count does not shift the path.
-    const QString line = S::of(context).songsCountWithPath(shown->folder.songCount, shown->folder.folderPath);
+    const QString line = S::of(context).songsCountWithPath(shown->folder.songCount, ScanFolderRules::shownPath(shown->folder.folderPath));
     const int subLeft = rtl ? int(card.left()) + 8 + 32 + 8 : int(card.left()) + textLead;
     const QString sub = sm.elidedText(line, Qt::ElideRight, textWidth);
     painter->setFont(subFont);
@@ -424,7 +444,9 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
             }
         };
         QCoro::connect(start(self), self.data(), [] {});
-        self->startReconciliation();
+        self->observeLifecycle();
+        if (!self->m_lifecycle || self->m_lifecycle->state() == AppLifecycleState::resumed)
+            self->startReconciliation();
     });
 }
 
@@ -466,32 +488,36 @@ void ScanLibraryTab::installListener()
         if (self)
             QCoro::connect(self->_handleScanProgressUpdate(path, percent, scanFile, count), self.data(), [] {});
     };
-    connect(device, &MdnsDeviceProvider::changed, this, [this] {
-        m_model->refreshLive(m_provider);
-        followForeground();
-    });
-    m_foreground = device->isAppForeground();
+    connect(device, &MdnsDeviceProvider::changed, this, [this] { m_model->refreshLive(m_provider); });
 }
 
-void ScanLibraryTab::followForeground()
+void ScanLibraryTab::observeLifecycle()
 {
-    if (!m_provider)
+    if (m_lifecycle)
         return;
-    const bool foreground = m_provider->isAppForeground();
-    if (foreground == m_foreground)
+    m_lifecycle = AppScope::find<LifecycleSource>(this);
+    if (!m_lifecycle)
         return;
-    m_foreground = foreground;
-    if (foreground) {
-        startReconciliation();
-        QCoro::connect(_reconcileScanFolders(), this, [] {});
-    } else {
+    connect(m_lifecycle, &LifecycleSource::stateChanged, this, &ScanLibraryTab::didChangeAppLifecycleState);
+    // Found late, while the app is away: the reconciliation waits for its return.
+    if (m_lifecycle->state() != AppLifecycleState::resumed)
         m_reconcileTimer->stop();
+}
+
+void ScanLibraryTab::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (state != AppLifecycleState::resumed) {
+        m_reconcileTimer->stop();
+        return;
     }
+    startReconciliation();
+    QCoro::connect(_reconcileScanFolders(), this, [] {});
 }
 
 void ScanLibraryTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    observeLifecycle();
     placeStrip();
 }
 
@@ -587,12 +613,12 @@ void ScanLibraryTab::startReconciliation()
 
 void ScanLibraryTab::showSuccess(const QString &text)
 {
-    SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, 2000);
+    showScanSnack(this, localizeHardcodedUiText(text), ScanSnackTone::success, 2000);
 }
 
 void ScanLibraryTab::showError(const QString &text)
 {
-    SnackBar::show(this, localizeHardcodedUiText(text), QString(), {}, 2000);
+    showScanSnack(this, localizeHardcodedUiText(text), ScanSnackTone::failure, 2000);
 }
 
 void ScanLibraryTab::clearPending()

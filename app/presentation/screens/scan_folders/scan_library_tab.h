@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+enum class AppLifecycleState;
+class LifecycleSource;
 class MdnsDeviceProvider;
 class PullToRefresh;
 class QStackedLayout;
@@ -118,6 +120,9 @@ public:
 
     void update(const Params &params);
     void addFolder();
+    // The app came back to the foreground (the quiet reconciliation restarts and runs at once) or
+    // left it (the reconciliation pauses; the progress poll goes on).
+    void didChangeAppLifecycleState(AppLifecycleState state);
     // Asks the library page to reload its other tabs.
     std::function<void()> onRefresh;
 
@@ -180,7 +185,7 @@ private:
     void showError(const QString &text);
     void clearPending();
     void installListener();
-    void followForeground();
+    void observeLifecycle();
     void replaceByPath(const QString &path, const ScanFolderModel &folder);
     void placeStrip();
 
@@ -200,7 +205,7 @@ private:
     std::optional<int> m_selfRefreshCounter;
     bool m_isPollingProgress = false;
     int m_loadGeneration = 0;
-    bool m_foreground = true;
+    QPointer<LifecycleSource> m_lifecycle;
     bool m_listenerInstalled = false;
 
     int m_listRebuilds = 0;
