@@ -132,7 +132,9 @@ QCoro::Task<> ScreenMirroringManager::startScreenMirroring(QWidget *contextWidge
     try {
         _launchResultReceived = false;
         cancelLaunchTimer();
-        const bool sent = devices ? co_await devices->sendStreamingAppLaunchCommand(appName) : false;
+        bool sent = false;
+        if (devices)
+            sent = sendLaunchCommand ? co_await sendLaunchCommand(*devices, appName) : co_await devices->sendStreamingAppLaunchCommand(appName);
         if (!mounted(context)) {
             if (devices)
                 co_await devices->releaseRealtimeSession(QStringLiteral("screen_mirroring_context_disposed"));

@@ -5,10 +5,12 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DialogRoute;
+class MdnsDeviceProvider;
 class Navigator;
 class QTimer;
 class QWidget;
@@ -28,6 +30,8 @@ public:
     bool launchTimerRunning() const;
     // The launch answer's wait; tests shorten it.
     int launchTimeoutMs = 10000;
+    // Sends the launch command: the connection manager's own unless a test wraps it.
+    std::function<QCoro::Task<bool>(MdnsDeviceProvider &, QString appName)> sendLaunchCommand;
 
     void _showLoadingDialog(QWidget *context, const QString &text);
     QCoro::Task<> _closeLoadingDialog();

@@ -1,5 +1,6 @@
 #include "remote_page_rig.h"
 
+#include "core/services/diagnostic_log_service.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/mdns_device_provider.h"
@@ -8,7 +9,13 @@
 #include "remotertc/remote_display_mode.h"
 #include "remotertc/screen_mirroring_manager.h"
 
+#include "sim_dispatch_routes.h"
+#include "sim_storage_routes.h"
+
 #include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+
+#include <stdexcept>
 
 using remotetest::waitUntil;
 
@@ -175,6 +182,184 @@ QCoro::Task<> mirroringLaunchesAnApp()
     ApiService::instance().clearMdnsDevice();
 }
 
+// What the app's log holds, both generations.
+QString logText()
+{
+    auto &log = DiagnosticLogService::instance();
+    if (!log.isInitialized())
+        log.initialize(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-entry-test-%1").arg(QCoreApplication::applicationPid())));
+    QString text;
+    for (int generation : {1, 0}) {
+        QFile file(log.logPath(generation));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// A player at its own loopback address with the connection manager on it; its HTTP launch
+// refuses unless a case says otherwise, so the launch goes over the WebSocket.
+struct LaunchRig {
+    devicesim::DeviceSimulator sim;
+    EntryRig r;
+    std::unique_ptr<MdnsDeviceProvider> connection;
+
+    static devicesim::SimConfig configFor(const QString &host)
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(host);
+        return config;
+    }
+    explicit LaunchRig(const QString &host) : sim(configFor(host)), r(nextPort())
+    {
+        sim.start();
+        const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = sim.config().httpPort};
+        ApiService::instance().setMdnsDevice(player);
+        MdnsDeviceProvider::Services services;
+        services.webSocket = &WebSocketService::instance();
+        connection = std::make_unique<MdnsDeviceProvider>(services);
+        connection->setState(player, false, true, true);
+        AppScope::publish(r.window.get(), &r.provider);
+        AppScope::publish(r.window.get(), connection.get());
+        sim.storage().refuseLaunches = true;
+    }
+    ~LaunchRig()
+    {
+        auto &mirroring = ScreenMirroringManager::instance();
+        mirroring.launchTimeoutMs = 10000;
+        mirroring.sendLaunchCommand = nullptr;
+        connection->onStreamingAppLaunchResult = nullptr;
+        connection->onStartRemoteControl = nullptr;
+        ApiService::instance().clearMdnsDevice();
+    }
+    bool loadingShown() const { return r.routeNames().contains(QStringLiteral("screen_mirroring_loading_dialog")); }
+};
+
+// The launch's outcomes other than an HTTP success: the player's answers over the WebSocket
+// (confirmed, refused, none within the wait), a command that could not be sent, and an exception
+// on the way. Each closes the loading dialog, says what happened and, unless the player's screen
+// opens, gives the realtime session back with its reason.
+QCoro::Task<> launchOutcomes()
+{
+    VH_CO_VERIFY(S::activate(QStringLiteral("en")));
+    enum class Outcome { confirmed, refused, silent, notSent, exception };
+    struct Case {
+        const char *name;
+        Outcome outcome;
+        const char *host;
+    };
+    const Case cases[] = {
+        {"confirmed over the WebSocket", Outcome::confirmed, "127.0.146.20"},
+        {"refused over the WebSocket", Outcome::refused, "127.0.146.21"},
+        {"no answer within the wait", Outcome::silent, "127.0.146.22"},
+        {"the command not sent", Outcome::notSent, "127.0.146.23"},
+        {"an exception while launching", Outcome::exception, "127.0.146.24"},
+    };
+    auto &mirroring = ScreenMirroringManager::instance();
+    logText(); // the log is written from here on
+    for (const Case &c : cases) {
+        qInfo() << "case:" << c.name;
+        LaunchRig l(QString::fromLatin1(c.host));
+        co_await l.connection->initialize(); // it follows the WebSocket and reads the player's pushes
+        const S &s = S::of(l.r.root);
+        QString expectedToast;
+        QString reason;
+        switch (c.outcome) {
+        case Outcome::confirmed:
+            expectedToast = s.appLaunchSuccess(QStringLiteral("Tidal Music"));
+            break;
+        case Outcome::refused:
+            l.sim.dispatch().launch = devicesim::SimDispatch::Launch::Refuse;
+            expectedToast = s.appLaunchFailedRetry(QStringLiteral("Tidal Music"));
+            reason = QStringLiteral("screen_mirroring_response_failed");
+            break;
+        case Outcome::silent:
+            l.sim.dispatch().launch = devicesim::SimDispatch::Launch::Silent;
+            mirroring.launchTimeoutMs = 1500;
+            expectedToast = s.appLaunchTimeout(QStringLiteral("Tidal Music"));
+            reason = QStringLiteral("screen_mirroring_launch_timeout");
+            break;
+        case Outcome::notSent: {
+            // The player refuses over HTTP and its WebSocket is gone before the app could fall back to it.
+            const devicesim::SimHttpServer::Handler launch = l.sim.http().handler("GET", QStringLiteral("/music/command"));
+            devicesim::DeviceSimulator *sim = &l.sim;
+            l.sim.route("GET", QStringLiteral("/music/command"), [launch, sim](const devicesim::RecordedRequest &request) {
+                devicesim::HttpAnswer answer;
+                const devicesim::HttpAnswer refusal = launch(request);
+                sim->closeWebSocketSessions();
+                answer.deferred = [refusal](devicesim::HttpAnswer::Responder respond) {
+                    auto *poll = new QTimer;
+                    QObject::connect(poll, &QTimer::timeout, poll, [poll, refusal, respond] {
+                        if (WebSocketService::instance().status() == WebSocketConnectionStatus::connected)
+                            return;
+                        respond(refusal);
+                        poll->deleteLater();
+                    });
+                    poll->start(10);
+                };
+                return answer;
+            });
+            expectedToast = s.sendLaunchCommandFailed();
+            reason = QStringLiteral("screen_mirroring_launch_failed");
+            break;
+        }
+        case Outcome::exception:
+            mirroring.sendLaunchCommand = [](MdnsDeviceProvider &devices, QString app) -> QCoro::Task<bool> {
+                co_await devices.sendStreamingAppLaunchCommand(app);
+                throw std::runtime_error("launch channel broke");
+            };
+            expectedToast = s.toastScreenMirroringFailed(QStringLiteral("launch channel broke"));
+            reason = QStringLiteral("screen_mirroring_launch_exception");
+            break;
+        }
+        bool done = false;
+        bool sawDialog = false;
+        QCoro::connect(mirroring.startScreenMirroring(l.r.root, QStringLiteral("tidal"), QStringLiteral("Tidal Music")), l.r.window.get(),
+                       [&] { done = true; });
+        const bool launched = co_await waitUntil([&] {
+            sawDialog = sawDialog || l.loadingShown();
+            return !l.sim.storage().launched.isEmpty();
+        }, 5000);
+        VH_CO_VERIFY(launched);
+        VH_CO_COMPARE(l.sim.storage().launched.constFirst(), QStringLiteral("tidal|"));
+        if (c.outcome == Outcome::silent) {
+            // The dialog stays up, with its text, while the wait runs.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(700));
+            VH_CO_VERIFY(l.loadingShown());
+            VH_CO_VERIFY(mirroring.launchTimerRunning());
+            auto *text = l.r.window->findChild<QLabel *>(QStringLiteral("screen-mirroring-loading-text"));
+            VH_CO_VERIFY(text != nullptr);
+            VH_CO_COMPARE(text->text(), s.launchingApp(QStringLiteral("Tidal Music")));
+        }
+        const bool toasted = co_await waitUntil([&] {
+            sawDialog = sawDialog || l.loadingShown();
+            return l.r.toasts().contains(expectedToast);
+        }, 8000);
+        VH_CO_VERIFY2(toasted, qPrintable(QStringLiteral("%1: toasts %2").arg(QLatin1String(c.name), l.r.toasts().join(u'|'))));
+        VH_CO_VERIFY(sawDialog);
+        const bool closed = co_await waitUntil([&] { return !l.loadingShown() && !mirroring.isLoadingDialogShowing(); });
+        VH_CO_VERIFY(closed);
+        VH_CO_VERIFY(!mirroring.launchTimerRunning());
+        if (c.outcome == Outcome::confirmed) {
+            const bool opened = co_await waitUntil([&] { return l.r.pages == 1; }, 5000);
+            VH_CO_VERIFY(opened);
+            VH_CO_VERIFY(l.connection->isRealtimeSessionRequested());
+            l.r.root->maybePop();
+            const bool released = co_await waitUntil([&] { return !l.connection->isRealtimeSessionRequested(); });
+            VH_CO_VERIFY(released);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(300)); // the restore wait of the closed page
+            continue;
+        }
+        const bool released = co_await waitUntil([&] { return !l.connection->isRealtimeSessionRequested(); });
+        VH_CO_VERIFY(released);
+        const bool logged = co_await waitUntil([&] { return logText().contains(QStringLiteral("释放实时会话(") + reason + u')'); });
+        VH_CO_VERIFY2(logged, qPrintable(reason));
+        const bool finished = co_await waitUntil([&] { return done; });
+        VH_CO_VERIFY(finished);
+        VH_CO_COMPARE(l.r.pages, 0);
+    }
+}
+
 } // namespace
 
 class RemoteControlEntryTest : public QObject {
@@ -182,6 +367,7 @@ class RemoteControlEntryTest : public QObject {
 private Q_SLOTS:
     void onePageAtATimeTest() { vhtest::runCoro(onePageAtATime, vhtest::waitBudget(40000)); }
     void mirroringLaunchesAnAppTest() { vhtest::runCoro(mirroringLaunchesAnApp, vhtest::waitBudget(30000)); }
+    void launchOutcomesTest() { vhtest::runCoro(launchOutcomes, vhtest::waitBudget(90000)); }
     void mirroringWithoutPlayerTest() { vhtest::runCoro(mirroringWithoutPlayer, vhtest::waitBudget(20000)); }
 };
 

@@ -2,12 +2,18 @@
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/preferences_utils.h"
+#include "data/services/api_service.h"
+#include "providers/device_settings_provider.h"
+#include "providers/mdns_device_provider.h"
 #include "generated/l10n/app_localizations.h"
 #include "remotertc/screens/remote_control_widgets.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+
+#include "sim_settings_routes.h"
 
 using Json = nlohmann::ordered_json;
 using remotetest::PageRig;
@@ -298,6 +304,284 @@ QCoro::Task<> neverLandscape()
     VH_CO_VERIFY(p.rig.starts.isEmpty());
 }
 
+// Brings a session on the atomic player to its first picture, with no touch size reported, so
+// nothing reshapes the profile on its own.
+QCoro::Task<bool> atomicStreaming(PageRig &p)
+{
+    p.rig.behaviour.setProductInfoFields(QStringLiteral("rk3576"), QStringLiteral("Low_Latency"), 2);
+    const bool ws = co_await p.rig.connectWebSocket();
+    if (!ws)
+        co_return false;
+    const auto info = co_await p.rig.ws.resolveDeviceProductInfo();
+    if (!info || !p.rig.provider.supportsAtomicScreenMirrorConfig() || !p.open())
+        co_return false;
+    const bool answered = co_await waitUntil([&] { return !p.rig.plugin.connections.isEmpty() && !p.rig.pc().localDescription.isEmpty(); });
+    if (!answered)
+        co_return false;
+    p.channel = p.rig.connectMedia();
+    const bool attached = co_await waitUntil([&] { return p.page->renderer()->source() != nullptr; });
+    if (!attached)
+        co_return false;
+    p.frames()->deliver(remotetest::testFrame(1280, 720));
+    co_return co_await waitUntil([&] { return p.rig.provider.state() == RemoteControlState::streaming && !p.rig.provider.isRestarting(); });
+}
+
+// The session a restart rebuilt (its start the given one, on a connection of its own), to its
+// first picture.
+QCoro::Task<bool> rebuiltStreaming(PageRig &p, int starts)
+{
+    const bool started = co_await waitUntil([&] {
+        return p.rig.starts.size() == starts && p.rig.plugin.connections.size() == starts && !p.rig.pc().localDescription.isEmpty();
+    }, 5000);
+    if (!started)
+        co_return false;
+    p.channel = p.rig.connectMedia();
+    const bool attached = co_await waitUntil([&] { return p.page->renderer()->source() && p.page->renderer()->source() == p.rig.provider.remoteStream(); });
+    if (!attached)
+        co_return false;
+    p.frames()->deliver(remotetest::testFrame(1280, 720));
+    // Its picture is in (a queued profile may restart it at once).
+    co_return co_await waitUntil([&] { return p.rig.provider.hasRenderedFirstFrame() || p.rig.starts.size() > starts; });
+}
+
+// Three profile changes while a profile restart runs on the atomic player: exactly one more
+// restart follows, with the last profile's settings.
+QCoro::Task<> profilesDuringRestart()
+{
+    PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::remoteControlAutoProfileId), QStringLiteral("standard"));
+    PageRig p(kAtomicHost, nextPort());
+    const bool live = co_await atomicStreaming(p);
+    VH_CO_VERIFY(live);
+    VH_CO_COMPARE(p.rig.starts.size(), 1);
+    RemoteControlScreen &page = *p.page;
+    page._applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
+    VH_CO_VERIFY(page._isProfileRestartInFlight);
+    page._applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("standard")));
+    page._applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("high")));
+    page._applyAutoProfile(remotescreen::findAutoProfileById(QStringLiteral("fast")));
+    VH_CO_VERIFY(page._profileRestartPending);
+    const bool second = co_await rebuiltStreaming(p, 2);
+    VH_CO_VERIFY(second);
+    VH_CO_COMPARE(p.rig.starts[1].value("restart_reason", std::string()), std::string("profile_changed_high"));
+    const bool third = co_await rebuiltStreaming(p, 3);
+    VH_CO_VERIFY(third);
+    const bool settled = co_await waitUntil([&] { return p.rig.provider.state() == RemoteControlState::streaming && !p.rig.provider.isRestarting(); });
+    VH_CO_VERIFY(settled);
+    const QString reason = p.rig.lastReason();
+    VH_CO_VERIFY2(reason == QLatin1String("profile_changed_while_connecting") || reason == QLatin1String("profile_changed_high_queued"),
+                  qPrintable(reason));
+    const Json config = p.rig.starts.constLast().value("config", Json::object());
+    const remotescreen::AutoProfile fast = remotescreen::findAutoProfileById(QStringLiteral("fast"));
+    VH_CO_COMPARE(config.value("capture_fps", 0), fast.captureFps);
+    VH_CO_COMPARE(config.value("bitrate_bps", qint64(0)), qint64(2000000));
+    VH_CO_COMPARE(config.value("qp", 0), fast.qp);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    VH_CO_COMPARE(p.rig.starts.size(), 3);
+    VH_CO_VERIFY(!page._profileRestartPending);
+    VH_CO_VERIFY(!page._isProfileRestartInFlight);
+}
+
+// A resume that a new background overtakes while it waits for the landscape window ends without
+// touching the session; the next resume repairs the view.
+QCoro::Task<> resumeSupersededByBackground()
+{
+    remotetest::FakeDisplay display;
+    display.size = QSizeF(1280, 720);
+    remotetest::DisplayScope scope(&display);
+    PageRig p(kHost, nextPort());
+    const bool live = co_await p.streaming();
+    VH_CO_VERIFY(live);
+    RemoteControlScreen &page = *p.page;
+    page.didChangeAppLifecycleState(Qt::ApplicationHidden);
+    display.size = QSizeF(720, 1280); // the window turned while the app was away
+    page.didChangeAppLifecycleState(Qt::ApplicationActive);
+    VH_CO_VERIFY(page._foregroundResumeRunning);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+    page.didChangeAppLifecycleState(Qt::ApplicationHidden);
+    display.size = QSizeF(1280, 720);
+    const bool ended = co_await waitUntil([&] { return !page._foregroundResumeRunning; }, 8000);
+    VH_CO_VERIFY(ended);
+    VH_CO_VERIFY(page._isConnecting); // still the background's kept picture with its badge
+    VH_CO_VERIFY(!p.rig.provider.appInForeground());
+    VH_CO_COMPARE(page.phaseName(), QStringLiteral("video"));
+    VH_CO_COMPARE(p.rig.starts.size(), 1);
+    page.didChangeAppLifecycleState(Qt::ApplicationActive);
+    const bool resumed = co_await waitUntil([&] { return !page._foregroundResumeRunning && !page._isConnecting; });
+    VH_CO_VERIFY(resumed);
+    VH_CO_VERIFY(p.rig.provider.appInForeground());
+    VH_CO_COMPARE(p.rig.starts.size(), 1);
+}
+
+// Streams that change under the page: a first picture of a stream the provider has already
+// replaced does not end the connecting view, and of two attaches waiting for the renderer only
+// the newer stream is ever set.
+QCoro::Task<> streamsReplaced()
+{
+    PageRig p(kHost, nextPort());
+    const bool ws = co_await p.rig.connectWebSocket();
+    VH_CO_VERIFY(ws);
+    VH_CO_VERIFY(p.open());
+    const bool answered = co_await waitUntil([&] { return !p.rig.plugin.connections.isEmpty() && !p.rig.pc().localDescription.isEmpty(); });
+    VH_CO_VERIFY(answered);
+    p.channel = p.rig.connectMedia();
+    RemoteControlScreen &page = *p.page;
+    const bool attached = co_await waitUntil([&] { return page.renderer()->source() != nullptr; });
+    VH_CO_VERIFY(attached);
+    const auto first = page.renderer()->source();
+    fakertc::Frames *firstFrames = p.frames();
+    // The first stream's picture arrives as the provider takes a second one.
+    firstFrames->deliver(remotetest::testFrame(1280, 720));
+    p.rig.pc().addVideoTrack();
+    const auto second = p.rig.provider.remoteStream();
+    VH_CO_VERIFY(second && second != first);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    VH_CO_COMPARE(page.renderer()->source(), second);
+    VH_CO_VERIFY(!p.rig.provider.hasRenderedFirstFrame());
+    VH_CO_VERIFY(page._isConnecting);
+    VH_CO_COMPARE(page.phaseName(), QStringLiteral("connecting"));
+    p.frames()->deliver(remotetest::testFrame(1280, 720));
+    const bool live = co_await waitUntil([&] { return p.rig.provider.hasRenderedFirstFrame() && page.phaseName() == QLatin1String("video"); });
+    VH_CO_VERIFY(live);
+
+    // The renderer is not ready when two streams follow each other.
+    QList<std::shared_ptr<RtcMediaStream>> set;
+    QObject::connect(page.renderer(), &RemoteVideoRenderer::frameAvailable, &page, [&] {
+        if (const auto s = page.renderer()->source(); s && (set.isEmpty() || set.constLast() != s))
+            set << s;
+    });
+    page.renderer()->dispose();
+    p.rig.pc().addVideoTrack();
+    const auto third = p.rig.provider.remoteStream();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    p.rig.pc().addVideoTrack();
+    const auto fourth = p.rig.provider.remoteStream();
+    page.renderer()->initialize();
+    const bool newest = co_await waitUntil([&] { return page.renderer()->source() == fourth; });
+    VH_CO_VERIFY(newest);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(600));
+    VH_CO_COMPARE(page.renderer()->source(), fourth);
+    VH_CO_VERIFY(!set.contains(third));
+}
+
+// The folded panel's button dragged past every edge stays whole inside the page; a click without
+// a drag unfolds the panel.
+QCoro::Task<> minimizedButtonDrag()
+{
+    PageRig p(kHost, nextPort());
+    VH_CO_VERIFY(p.open());
+    RemoteControlScreen &page = *p.page;
+    auto *button = page.findChild<QWidget *>(QStringLiteral("remote-panel-minimized"));
+    VH_CO_VERIFY(button && button->isVisible());
+    VH_CO_COMPARE(button->pos(), QPoint(page.width() - 56, page.height() / 5));
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = button->mapFromGlobal(QPointF(global));
+        QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    };
+    struct Drag {
+        QPoint by;
+        QPoint expected;
+    };
+    const QPoint far(5000, 5000);
+    const Drag drags[] = {
+        {far, QPoint(page.width() - 56, page.height() - 56)},
+        {-far, QPoint(0, 0)},
+        {QPoint(300, 200), QPoint(300, 200)},
+        {QPoint(-5000, 100), QPoint(0, 300)},
+    };
+    for (const Drag &d : drags) {
+        const QPoint grab = button->mapToGlobal(QPoint(20, 30));
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + QPoint(10, 10), Qt::LeftButton);
+        send(QEvent::MouseMove, grab + d.by, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grab + d.by, Qt::NoButton);
+        VH_CO_COMPARE(button->pos(), d.expected);
+        VH_CO_VERIFY(page._isPanelMinimized);
+    }
+    // A click in place unfolds it.
+    const QPoint at = button->mapToGlobal(QPoint(28, 28));
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    VH_CO_VERIFY(!page._isPanelMinimized);
+}
+
+// The volume control against the player: it opens at the player's level and limit, the ramp and
+// the steps reach the player as one command per whole dB, and nothing goes out past either end.
+QCoro::Task<> volumeAtThePlayer()
+{
+    const QString host = QStringLiteral("127.0.146.3");
+    PageRig p(host, nextPort());
+    p.rig.sim.settings().volume = 32;
+    p.rig.sim.settings().maxVolumeLimit = -10;
+    const ServiceInfo player{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = p.rig.sim.config().httpPort};
+    ApiService::instance().setMdnsDevice(player);
+    MdnsDeviceProvider::Services services;
+    services.webSocket = &p.rig.ws;
+    MdnsDeviceProvider connection(services);
+    connection.setState(player, false, true, true);
+    DeviceSettingsProvider settings(&ApiService::instance(), &p.rig.ws);
+    settings.setHttpMainConnectionChecker(DeviceSettingsProvider::httpMainConnectionCheckerFor(&connection));
+    AppScope::publish(p.window.get(), &settings);
+    struct Command {
+        int value;
+        qint64 at;
+    };
+    QList<Command> commands;
+    QElapsedTimer clock;
+    clock.start();
+    // The player takes its settings commands over HTTP, and over the WebSocket without it.
+    const auto record = [&](const QByteArray &text) {
+        const Json m = Json::parse(text.toStdString(), nullptr, false);
+        if (m.is_object() && m.value("operate", std::string()) == "changeVolume")
+            commands << Command{QString::fromStdString(m.value("volume_value", std::string())).toInt(), clock.elapsed()};
+    };
+    QObject::connect(&p.rig.sim, &devicesim::DeviceSimulator::webSocketMessage, &p.rig.sim,
+                     [&](const QString &text) { record(text.toUtf8()); });
+    QObject::connect(&p.rig.sim.http(), &devicesim::SimHttpServer::requestReceived, &p.rig.sim, [&](const devicesim::RecordedRequest &r) {
+        if (r.path == QLatin1String("/settings/command"))
+            record(r.body);
+    });
+    const bool live = co_await p.streaming();
+    VH_CO_VERIFY(live);
+    RemoteControlScreen &page = *p.page;
+    co_await page._toggleVolumeSlider();
+    VH_CO_VERIFY(page._showVolumeSlider);
+    VH_CO_COMPARE(page._currentVolume, -32.0);
+    VH_CO_COMPARE(page._maxVolume, -10.0);
+    VH_CO_VERIFY(std::abs(page._calculateVolumeFillHeight(-32) - 102.5) < 0.1);
+
+    // Holding the top from -40 for a second, on a frame every 16 ms.
+    page._currentVolume = -40;
+    page._handleVolumePointerDown(QPointF(20, 0));
+    for (qint64 t = 0; t <= 1008; t += 16)
+        page._handleVolumeRampTick(t);
+    page._handleVolumePointerUp(QPointF(20, 0));
+    VH_CO_VERIFY(std::abs(page._currentVolume - (-26.0)) < 0.5);
+    const bool arrived = co_await waitUntil([&] { return !commands.isEmpty() && commands.constLast().value == -26; });
+    VH_CO_VERIFY(arrived);
+    VH_CO_VERIFY2(commands.size() <= 15, qPrintable(QString::number(commands.size())));
+    for (qsizetype i = 1; i < commands.size(); ++i)
+        VH_CO_COMPARE(commands[i].value, commands[i - 1].value + 1);
+
+    // The steps: plus at the limit and minus at -64 send nothing; a step back sends once.
+    commands.clear();
+    page._currentVolume = -10;
+    page._adjustVolumeBy(1);
+    page._currentVolume = -64;
+    page._adjustVolumeBy(-1);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    VH_CO_VERIFY(commands.isEmpty());
+    page._adjustVolumeBy(1);
+    page._adjustVolumeBy(0.3); // the same whole dB at once: not sent again
+    const bool stepped = co_await waitUntil([&] { return !commands.isEmpty(); });
+    VH_CO_VERIFY(stepped);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    VH_CO_COMPARE(commands.size(), 1);
+    VH_CO_COMPARE(commands.constFirst().value, -63);
+    VH_CO_COMPARE(p.rig.sim.settings().volume, 1);
+    ApiService::instance().clearMdnsDevice();
+}
+
 } // namespace
 
 class RemoteControlScreenTest : public QObject {
@@ -308,6 +592,11 @@ private Q_SLOTS:
     void atomicProfilesTest() { vhtest::runCoro(atomicProfiles, vhtest::waitBudget(30000)); }
     void failedStartTest() { vhtest::runCoro(failedStart, vhtest::waitBudget(30000)); }
     void neverLandscapeTest() { vhtest::runCoro(neverLandscape, vhtest::waitBudget(40000)); }
+    void profilesDuringRestartTest() { vhtest::runCoro(profilesDuringRestart, vhtest::waitBudget(40000)); }
+    void resumeSupersededByBackgroundTest() { vhtest::runCoro(resumeSupersededByBackground, vhtest::waitBudget(30000)); }
+    void streamsReplacedTest() { vhtest::runCoro(streamsReplaced, vhtest::waitBudget(30000)); }
+    void minimizedButtonDragTest() { vhtest::runCoro(minimizedButtonDrag, vhtest::waitBudget(20000)); }
+    void volumeAtThePlayerTest() { vhtest::runCoro(volumeAtThePlayer, vhtest::waitBudget(30000)); }
     void volumeRampTest() { vhtest::runCoro(volumeRamp, vhtest::waitBudget(20000)); }
 };
 

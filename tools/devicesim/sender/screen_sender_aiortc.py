@@ -5,7 +5,7 @@ It offers one H.264 video track of a synthetic player screen (and, when asked, t
 data channel) and talks JSON lines with the simulator: commands on stdin, events on stdout.
 
 Commands: {"cmd":"start","width","height","fps","address","channel":"device"|"no_application",
-"touch_ready":true|false,"touch_ready_delay_ms","frozen"}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
+"touch_ready":true|false,"touch_ready_delay_ms","touch_width","touch_height","frozen"}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
 "sdpMLineIndex"}, {"cmd":"send","text"}, {"cmd":"freeze"}, {"cmd":"stop"}.
 Events: {"event":"offer","sdp"}, {"event":"channel_open","label"}, {"event":"channel_message",
 "label","text"}, {"event":"state","state"}, {"event":"error","message"}.
@@ -75,7 +75,9 @@ class ScreenTrack(VideoStreamTrack):
         draw_bits(img, 1, self.count & 0xFFFFFFFF, 32)
         touch = self.state.get("touch")
         if touch:
-            x, y = int(touch[0]), int(touch[1])
+            # Touch positions are in the player's touch space; the cross goes where they fall on the picture.
+            x = int(touch[0] * self.width / max(1, self.state["touch_width"]))
+            y = int(touch[1] * self.height / max(1, self.state["touch_height"]))
             if 0 <= x < self.width and 0 <= y < self.height:
                 img[max(0, y - 20):y + 20, max(0, x - 2):x + 2] = (0, 0, 255)
                 img[max(0, y - 2):y + 2, max(0, x - 20):x + 20] = (0, 0, 255)
@@ -117,7 +119,7 @@ async def main():
                 return
             kind = msg.get("type")
             if kind == "touch_init" and state.get("touch_ready", True):
-                ready = json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]})
+                ready = json.dumps({"type": "touch_ready", "width": state["touch_width"], "height": state["touch_height"]})
                 delay = int(state.get("touch_ready_delay_ms", 0))
                 if delay > 0:
                     asyncio.get_running_loop().call_later(delay / 1000.0, channel.send, ready)
@@ -148,6 +150,8 @@ async def main():
                 state.update(width=int(cmd.get("width", 1280)), height=int(cmd.get("height", 720)),
                              touch_ready=cmd.get("touch_ready", True),
                              touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0), frozen=bool(cmd.get("frozen")))
+                state.update(touch_width=int(cmd.get("touch_width", state["width"])),
+                             touch_height=int(cmd.get("touch_height", state["height"])))
                 pc = RTCPeerConnection(RTCConfiguration(iceServers=[]))
 
                 @pc.on("connectionstatechange")

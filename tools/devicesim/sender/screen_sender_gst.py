@@ -35,7 +35,7 @@ def attach(channel):
         except ValueError:
             return
         if msg.get("type") == "touch_init" and state.get("touch_ready", True):
-            ready = json.dumps({"type": "touch_ready", "width": state["width"], "height": state["height"]})
+            ready = json.dumps({"type": "touch_ready", "width": state["touch_width"], "height": state["touch_height"]})
             delay = int(state.get("touch_ready_delay_ms", 0))
             if delay > 0:
                 GLib.timeout_add(delay, lambda: ch.send_string(ready) and False)
@@ -50,7 +50,8 @@ def start(cmd):
     width, height = int(cmd.get("width", 1280)), int(cmd.get("height", 720))
     fps = int(cmd.get("fps", 30))
     state.update(width=width, height=height, touch_ready=cmd.get("touch_ready", True),
-                 touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0))
+                 touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0),
+                 touch_width=int(cmd.get("touch_width", width)), touch_height=int(cmd.get("touch_height", height)))
     encoder = "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=30 ! rtph265pay config-interval=-1 ! " \
               "application/x-rtp,media=video,encoding-name=H265,payload=98"
     if cmd.get("codec") == "H264":

@@ -50,7 +50,11 @@ std::shared_ptr<SimDispatch> installDispatchRoutes(DeviceSimulator &sim)
         const QString kind = replyKindFor(message["type"].get<std::string>());
         if (kind.isEmpty() || state->manual || state->style == SimDispatch::Style::Silent)
             return;
-        const QString reply = confirmationMessage(kind, state->succeed, state->style);
+        const bool launch = kind == QLatin1String("streamingMedia");
+        if (launch && state->launch == SimDispatch::Launch::Silent)
+            return;
+        const bool success = launch ? state->launch == SimDispatch::Launch::Confirm && state->succeed : state->succeed;
+        const QString reply = confirmationMessage(kind, success, state->style);
         // The firmware answers after it has applied the change, a moment later.
         QTimer::singleShot(5, device, [device, reply] { device->broadcast(reply); });
     });

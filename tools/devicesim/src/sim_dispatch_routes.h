@@ -20,6 +20,10 @@ struct SimDispatch {
     bool succeed = true;
     // Confirmations are pushed by the test itself (to interleave them) when set.
     bool manual = false;
+    // App launches sent over the WebSocket: confirmed ("streamingMedia success"), refused
+    // ("streamingMedia fail"), or never answered.
+    enum class Launch { Confirm, Refuse, Silent };
+    Launch launch = Launch::Confirm;
 
     // The reply of POST /music/external_favorite and the bodies it received.
     nlohmann::ordered_json externalFavoriteReply = {{"code", 1}, {"success", true}};

@@ -29,6 +29,17 @@ QString SimScreenMirror::senderScriptPath(bool h265)
     return QStringLiteral(DEVICESIM_SENDER_DIR "/screen_sender_aiortc.py");
 }
 
+std::pair<int, int> SimScreenMirror::touchSizeOf(TouchSize size)
+{
+    switch (size) {
+    case TouchSize::Landscape1080p: return {1920, 1080};
+    case TouchSize::Portrait1080p: return {1080, 1920};
+    case TouchSize::Wide2400: return {2400, 1080};
+    case TouchSize::Stream: break;
+    }
+    return {0, 0};
+}
+
 void SimScreenMirror::killSender()
 {
     if (m_sender.state() == QProcess::NotRunning)
@@ -102,6 +113,11 @@ void SimScreenMirror::startSender(const Json &request)
     start["channel"] = m_script.channel.toStdString();
     start["touch_ready"] = m_script.touchReady;
     start["touch_ready_delay_ms"] = m_script.touchReadyDelayMs;
+    const auto [touchWidth, touchHeight] = touchSizeOf(m_script.touchSize);
+    if (touchWidth > 0 && touchHeight > 0) {
+        start["touch_width"] = touchWidth;
+        start["touch_height"] = touchHeight;
+    }
     start["codec"] = h265 ? "H265" : "H264";
     start["frozen"] = m_script.frameless.toUpper() == QLatin1String(h265 ? "H265" : "H264");
     sendToSender(start);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 namespace devicesim {
 
 class DeviceSimulator;
@@ -19,6 +21,10 @@ class SimScreenMirror : public QObject {
 public:
     enum class StartReply { SuccessFirst, OfferFirst, SuccessOnly, OfferOnly, Fail };
     enum class AnswerReply { Success, Fail, Silence };
+    // The touch space the player reports in its "touch_ready": its own screen, which need not
+    // be the shape of the picture it sends.
+    enum class TouchSize { Stream, Landscape1080p, Portrait1080p, Wide2400 };
+    static std::pair<int, int> touchSizeOf(TouchSize size);
 
     struct Script {
         StartReply start = StartReply::SuccessFirst;
@@ -26,6 +32,7 @@ public:
         QString channel = QStringLiteral("device"); // "device" or "no_application"
         bool touchReady = true;
         int touchReadyDelayMs = 0;    // how long the sender holds its "touch_ready" after a touch_init
+        TouchSize touchSize = TouchSize::Stream; // Stream: the picture's own size
         // The sender of this codec ("H264", "H265") stops its pictures once its offer exists: at
         // most what its encoder already holds reaches the app.
         QString frameless;
