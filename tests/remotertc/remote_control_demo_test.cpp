@@ -4,6 +4,11 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device/device_screen_hooks.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/home/home_feature_shortcut_grid.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "remote_test_support.h"
 #include "remotertc/providers/remote_control_provider.h"
@@ -12,10 +17,15 @@
 #include "support/coro_test.h"
 #include "support/test_support.h"
 
+#include "sim_music_routes.h"
 #include "sim_screen_mirror.h"
 #include "sim_ws_behaviour.h"
 
+#include "generated/l10n/app_localizations.h"
+#include "sim_storage_routes.h"
+
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
@@ -43,7 +53,12 @@ RemoteControlScreen *remotePage(MyApp *app)
 QCoro::Task<> walk()
 {
     auto sim = roottest::startSim(kHost, kSn);
+    devicesim::installMusicRoutes(*sim); // the library the home tab reads, as the simulator program serves it
     devicesim::SimScreenMirror mirror(sim.get());
+    // A player whose touch space is wider than the picture it sends: the click is mapped into it.
+    devicesim::SimScreenMirror::Script script;
+    script.touchSize = devicesim::SimScreenMirror::TouchSize::Wide2400;
+    mirror.setScript(script);
     devicesim::SimWebSocketBehaviour behaviour(sim.get());
     roottest::saveLastDevice(kHost, kSn);
     GstWebRtcPlugin plugin;
@@ -79,6 +94,8 @@ QCoro::Task<> walk()
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"));
     QDir().mkpath(dir);
     rig.window->grab().save(QDir(dir).filePath(QStringLiteral("demo_walk_mirrored.png")));
+    // Every request of the app found its answer: no notice about the player's firmware.
+    VH_CO_COMPARE(rig.lines.filter(QStringLiteral("[ApiCompatibility] show firmware")), QStringList());
 
     // A click in the middle of the picture.
     AlignedRTCVideoView *view = page->videoView();
@@ -101,7 +118,8 @@ QCoro::Task<> walk()
         }
     const double w = page->provider()->deviceTouchWidth();
     const double h = page->provider()->deviceTouchHeight();
-    VH_CO_VERIFY(w > 0 && h > 0);
+    VH_CO_COMPARE(w, 2400.0);
+    VH_CO_COMPARE(h, 1080.0);
     VH_CO_VERIFY(std::abs(down.value("x", -1.0) - w / 2) <= w / picRect.width() + 1);
     VH_CO_VERIFY(std::abs(down.value("y", -1.0) - h / 2) <= h / picRect.height() + 1);
 
@@ -132,6 +150,117 @@ QCoro::Task<> walk()
     VH_CO_VERIFY(released);
 }
 
+// The messages shown over the app while the player's screen is up: toasts and snack bars.
+QStringList shownNotices(QWidget *window)
+{
+    QStringList out;
+    for (const _ToastWidget *toast : window->findChildren<_ToastWidget *>())
+        if (toast->isVisible())
+            out << toast->message();
+    for (const SnackBar *bar : window->findChildren<SnackBar *>())
+        if (bar->isVisible())
+            out << bar->message();
+    return out;
+}
+
+// Waits for the mirrored picture, saves the window, then ends casting with the panel's button.
+QCoro::Task<bool> mirroredThenEnded(roottest::RootRig &rig, devicesim::SimScreenMirror &mirror, const QString &shot)
+{
+    const bool opened = co_await waitFor([&] { return remotePage(rig.app) != nullptr; }, 15s);
+    if (!opened)
+        co_return false;
+    QPointer<RemoteControlScreen> page = remotePage(rig.app);
+    const bool picture = co_await waitFor([&] {
+        return page && page->phaseName() == QLatin1String("video") && page->videoView()->framesRendered() > 2 && page->provider()->touchReady();
+    }, 30s);
+    if (!picture)
+        co_return false;
+    const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"));
+    QDir().mkpath(dir);
+    rig.window->grab().save(QDir(dir).filePath(shot));
+    // The panel unfolds from its button; End casting closes the page.
+    page->_togglePanelMinimized();
+    auto *end = page->findChild<QAbstractButton *>(QStringLiteral("remote-end-casting"));
+    if (!end || !end->isVisible())
+        co_return false;
+    end->click();
+    const bool closed = co_await waitFor([&] { return !page; }, 10s);
+    if (!closed)
+        co_return false;
+    const bool stopped = co_await waitFor([&] { return mirror.operates().contains(QStringLiteral("stop_screen_controller")); }, 10s);
+    if (!stopped)
+        co_return false;
+    co_return co_await waitFor([&] { return !rig.app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 10s);
+}
+
+// Home's Cast shortcut, then a streaming app launched from Discover: each opens the player's
+// screen, and leaving gives the player's realtime session back.
+QCoro::Task<> castAndLaunch()
+{
+    auto sim = roottest::startSim(kHost, kSn);
+    devicesim::installMusicRoutes(*sim); // the library the home tab reads, as the simulator program serves it
+    devicesim::SimScreenMirror mirror(sim.get());
+    devicesim::SimWebSocketBehaviour behaviour(sim.get());
+    roottest::saveLastDevice(kHost, kSn);
+    GstWebRtcPlugin plugin;
+    roottest::RootRig rig(roottest::fastTimings(), true);
+    rig.window->resize(1280, 720);
+    rig.app->remoteControlProvider()->setWebRtcPlugin(&plugin);
+    const bool shown = co_await waitFor([&] { return rig.app->rootNavigator()->currentRoute() != nullptr; }, 20s);
+    VH_CO_VERIFY(shown);
+    const bool connected = co_await waitFor([&] { return rig.app->isHttpMainPathUsable(); }, 20s);
+    VH_CO_VERIFY(connected);
+    const bool settled = co_await waitFor([&] { return !rig.app->isConnectingDialogVisible(); }, 5s);
+    VH_CO_VERIFY(settled);
+    MainTabView *shell = rig.app->findChild<MainTabView *>();
+    VH_CO_VERIFY(shell != nullptr);
+
+    // Home: the Cast shortcut.
+    HomeScreen *home = nullptr;
+    const bool homeShown = co_await waitFor([&] { return (home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home))); }, 10s);
+    VH_CO_VERIFY(homeShown);
+    QAbstractButton *cast = nullptr;
+    const bool castShown = co_await waitFor([&] {
+        for (auto *grid : home->findChildren<HomeFeatureShortcutGrid *>())
+            if ((cast = grid->tile(QStringLiteral("screenMirroring"))))
+                return true;
+        return false;
+    }, 10s);
+    VH_CO_VERIFY(castShown);
+    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_home.png")));
+    cast->click();
+    const bool fromHome = co_await mirroredThenEnded(rig, mirror, QStringLiteral("demo_home_cast_mirrored.png"));
+    VH_CO_VERIFY(fromHome);
+    // Every request of the app found its answer: no notice about the player's firmware.
+    VH_CO_COMPARE(rig.lines.filter(QStringLiteral("[ApiCompatibility] show firmware")), QStringList());
+    VH_CO_VERIFY(!shownNotices(rig.window.get()).contains(S::of(home).deviceFirmwareTooOldForFeature()));
+
+    // Discover: a streaming app of the player, launched, then its screen.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(600)); // the restore wait after the page closed
+    shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
+    DiscoverScreen *discover = nullptr;
+    const bool discoverShown = co_await waitFor([&] { return (discover = qobject_cast<DiscoverScreen *>(shell->tabRootPage(MainTabView::discover))); }, 10s);
+    VH_CO_VERIFY(discoverShown);
+    // The player's own music app, first in the streaming list.
+    const QString appName = QStringLiteral("Velmora Music");
+    QWidget *row = nullptr;
+    const bool tile = co_await waitFor([&] {
+        row = discover->tileFor(DiscoverScreen::SubTab::streaming, appName);
+        return row && row->isVisible();
+    }, 15s);
+    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover.png")));
+    VH_CO_VERIFY(tile);
+    const int stopsBefore = int(mirror.operates().count(QStringLiteral("stop_screen_controller")));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    const bool launched = co_await waitFor([&] { return !sim->storage().launched.isEmpty(); }, 10s);
+    VH_CO_VERIFY(launched);
+    VH_CO_VERIFY(sim->storage().launched.constFirst().startsWith(appName + u'|'));
+    const bool fromDiscover = co_await mirroredThenEnded(rig, mirror, QStringLiteral("demo_discover_launch_mirrored.png"));
+    VH_CO_VERIFY(fromDiscover);
+    VH_CO_COMPARE(int(mirror.operates().count(QStringLiteral("stop_screen_controller"))), stopsBefore + 1);
+    rig.window->grab().save(QDir(QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/remote"))).filePath(QStringLiteral("demo_discover_after.png")));
+}
+
 } // namespace
 
 class RemoteControlDemoTest : public QObject {
@@ -142,6 +271,12 @@ private Q_SLOTS:
         if (!remotetest::isolatedNetwork())
             QSKIP("runs only inside a network namespace with loopback alone");
         vhtest::runCoro(walk, vhtest::waitBudget(90000));
+    }
+    void homeCastAndDiscoverLaunch()
+    {
+        if (!remotetest::isolatedNetwork())
+            QSKIP("runs only inside a network namespace with loopback alone");
+        vhtest::runCoro(castAndLaunch, vhtest::waitBudget(120000));
     }
 };
 
