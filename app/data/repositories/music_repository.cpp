@@ -494,8 +494,12 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 break;
             }
             MusicResponse part = std::move(*read.reply);
-            if (!templ)
-                templ = part;
+            // The envelope of the first page, without its records: the page's own list stays
+            // unshared, so its records can be moved on below instead of copied.
+            if (!templ) {
+                templ.emplace(part);
+                templ->data.clear();
+            }
             LogUtils::d(QStringLiteral("MusicRepository: 分片返回 - 成功:") + boolText(part.code == 1) + QStringLiteral(", 数量:")
                         + QString::number(part.data.size()) + QStringLiteral(", page=") + QString::number(i)
                         + QStringLiteral(", sortType:") + part.sortType.value_or(QStringLiteral("null")));
@@ -504,12 +508,20 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 ended = std::move(part);
                 break;
             }
-            for (qsizetype j = 0; j < part.data.size(); ++j) {
-                const qint64 position = i * kDevicePageLimit + j;
-                if (position >= start && position < end)
-                    gathered.append(part.data[j]);
+            // The records in range are moved into the result: a copy would touch every record's
+            // count, which another thread has just written.
+            const qsizetype pageSongs = part.data.size();
+            const qint64 pageStart = i * kDevicePageLimit;
+            const qsizetype from = qsizetype(qBound<qint64>(0, start - pageStart, pageSongs));
+            const qsizetype to = qsizetype(qBound<qint64>(0, end - pageStart, pageSongs));
+            if (from == 0 && to == pageSongs) {
+                gathered.append(std::move(part.data));
+            } else {
+                for (qsizetype j = from; j < to; ++j)
+                    gathered.append(std::move(part.data[j]));
             }
-            if (part.data.size() < kDevicePageLimit || gathered.size() >= pageSize || i >= last)
+            part.data.clear();
+            if (pageSongs < kDevicePageLimit || gathered.size() >= pageSize || i >= last)
                 break;
             // A full page whose size the body did not show before decoding: ask for the next now.
             if (!ahead && decoding.empty())
@@ -538,7 +550,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 + QStringLiteral(", 目标:") + QString::number(pageSize) + QStringLiteral(", 实际:")
                 + QString::number(gathered.size()));
     MusicResponse result = templ.value_or(MusicResponse::defaultValue());
-    result.data = gathered;
+    result.data = std::move(gathered);
     co_return result;
 }
 

@@ -8,6 +8,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -36,6 +39,8 @@ namespace {
 constexpr milliseconds kMusicListDeadline{120000};
 constexpr milliseconds kMusicListSendTimeout{30000};
 constexpr int kPreviewLength = 300;
+// Threads that decode song-list pages side by side.
+constexpr int kDecodeThreads = 2;
 
 QString requestIdFor(int page, int pageSize)
 {
@@ -384,9 +389,24 @@ DecodeWork directRead(QByteArray bytes, std::function<void(MusicListPage &page)>
     };
 }
 
+// Song-list pages decode on threads of their own. The records of a long listing are then
+// allocated from the same few heaps each time it is read, so the memory a listing freed is
+// taken again by the next one (on the shared pool each download spreads its records over
+// whichever threads were free, and memory freed in one heap is not reused by another). The
+// pool goes with the application object, after the decodes it runs have finished.
+QThreadPool &decodeThreads()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(kDecodeThreads);
+    }
+    return *pool;
+}
+
 QFuture<Decoded> startOnWorker(DecodeWork work, QString requestId, qint64 startedMs)
 {
-    return QtConcurrent::run([work = std::move(work), requestId = std::move(requestId), startedMs] { return work(requestId, startedMs); });
+    return QtConcurrent::run(&decodeThreads(), [work = std::move(work), requestId = std::move(requestId), startedMs] { return work(requestId, startedMs); });
 }
 
 // The decode step of a body. A page of 200 songs is over a hundred kilobytes of text: the window
