@@ -255,6 +255,34 @@ private Q_SLOTS:
         QCOMPARE(p.currentPositionMs(), qint64(31000));
     }
 
+    // The snapshot's playing flag moves the timeline; the play state itself is the progress sync's,
+    // which honours the lock after a local play or pause.
+    void snapshotPlayingFlagRunsTheTimeline()
+    {
+        FakeClocks c;
+        MusicProvider p(nullptr, nullptr, c.clocks());
+        p.applyNowPlayingV2Contract(snapshot(30000, 200000, true, c.elapsed, c.elapsed));
+        QVERIFY(!p.isPlaying());
+        c.advance(1000);
+        QCOMPARE(p.currentPositionMs(), qint64(31000));
+        p.updateRealTimeProgress(31000, 200000, true, {}, {}, {}, {}, true);
+        QVERIFY(p.isPlaying());
+
+        // Paused on the player: the position holds from this sample on.
+        p.applyNowPlayingV2Contract(snapshot(31000, 200000, false, c.elapsed, c.elapsed));
+        c.advance(5000);
+        QCOMPARE(p.currentPositionMs(), qint64(31000));
+        QVERIFY(p.isPlaying());
+        p.updateRealTimeProgress(31000, 200000, false, {}, {}, {}, {}, true);
+        QVERIFY(!p.isPlaying());
+
+        // A local play locks the state: a paused snapshot right after it leaves it playing.
+        p.setPlayingState(true);
+        p.applyNowPlayingV2Contract(snapshot(31000, 200000, false, c.elapsed, c.elapsed));
+        p.updateRealTimeProgress(31000, 200000, false, {}, {}, {}, {}, true);
+        QVERIFY(p.isPlaying());
+    }
+
     void snapshotContractStoresCapabilitiesAndModes()
     {
         FakeClocks c;
