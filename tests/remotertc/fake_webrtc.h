@@ -214,9 +214,13 @@ public:
         ++runtimeInits;
         return true;
     }
-    std::shared_ptr<RtcPeerConnection> createPeerConnection(const QVariantMap &configuration, QString *) override
+    std::shared_ptr<RtcPeerConnection> createPeerConnection(const QVariantMap &configuration, QString *error) override
     {
         lastConfiguration = configuration;
+        if (refusePeerConnection) {
+            *error = QStringLiteral("no peer connection");
+            return {};
+        }
         auto c = std::make_shared<Connection>();
         connections.append(c);
         return c;
@@ -235,6 +239,7 @@ public:
     QVariantMap lastConfiguration;
     QStringList codecs{QStringLiteral("video/H264"), QStringLiteral("video/H265")};
     bool probeFails = false;
+    bool refusePeerConnection = false;
     int runtimeInits = 0;
 };
 

@@ -1,5 +1,10 @@
 #include "remote_control_rig.h"
 
+#include "core/services/diagnostic_log_service.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <QtTest/QtTest>
 
 using Json = nlohmann::ordered_json;
@@ -20,6 +25,14 @@ RtcStatsReport inbound(qint64 framesDecoded)
 {
     return {QStringLiteral("in1"), QStringLiteral("inbound-rtp"),
         QVariantMap{{QStringLiteral("kind"), QStringLiteral("video")}, {QStringLiteral("framesDecoded"), framesDecoded}}};
+}
+
+int logged(const QString &line)
+{
+    QFile log(DiagnosticLogService::instance().logPath(0));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromUtf8(log.readAll()).count(line));
 }
 
 QCoro::Task<> collect(ProviderRig &rig, qint64 framesDecoded)
@@ -95,16 +108,22 @@ QCoro::Task<> foregroundResume()
 // is not reconnected from here.
 QCoro::Task<> quickReconnectOnResume()
 {
-    enum class Trip { shortOne, pastGrace, otherPlayer };
+    enum class Trip { shortOne, pastGrace, otherPlayer, refused };
     const Json config{{"width", 1280}};
-    for (Trip trip : {Trip::shortOne, Trip::pastGrace, Trip::otherPlayer}) {
+    for (Trip trip : {Trip::shortOne, Trip::pastGrace, Trip::otherPlayer, Trip::refused}) {
         ProviderRig rig(kHost, nextPort());
         bool ok = co_await rig.connectWebSocket();
         VH_CO_VERIFY(ok);
         ok = co_await rig.streaming(config);
         VH_CO_VERIFY(ok);
         rig.provider.setAppForeground(false);
-        ok = co_await rig.dropWebSocket();
+        if (trip == Trip::refused) {
+            rig.sim.refuseWebSocketFor(vhtest::waitBudget(60000));
+            ok = co_await waitUntil([&] { return rig.ws.status() != WebSocketConnectionStatus::connected; });
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        } else {
+            ok = co_await rig.dropWebSocket();
+        }
         VH_CO_VERIFY(ok);
         if (trip == Trip::shortOne) {
             co_await rig.advance(3000);
@@ -113,15 +132,18 @@ QCoro::Task<> quickReconnectOnResume()
             co_await rig.advance(10200);
             ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::disconnected; });
             VH_CO_VERIFY(ok);
-        } else {
+        } else if (trip == Trip::otherPlayer) {
             rig.ws.setSessionTargetHost(QStringLiteral("player-b.local"), QStringLiteral("dev-b"));
         }
         const bool usable = co_await rig.provider.resumeAfterAppForeground(false);
         VH_CO_VERIFY(rig.provider.appInForeground());
-        if (trip == Trip::otherPlayer) {
+        if (trip == Trip::otherPlayer || trip == Trip::refused) {
             VH_CO_VERIFY(!usable);
             VH_CO_VERIFY(rig.ws.status() != WebSocketConnectionStatus::connected);
             VH_CO_COMPARE(rig.starts.size(), 1);
+            // A refused reconnect leaves the rebuild waiting for the WebSocket.
+            if (trip == Trip::refused)
+                VH_CO_VERIFY(rig.provider.resumePending());
             continue;
         }
         VH_CO_VERIFY(usable);
@@ -153,8 +175,11 @@ QCoro::Task<> watchdog()
         VH_CO_COMPARE(rig.timers->active(), 0); // nothing periodic
         VH_CO_COMPARE(rig.starts.size(), 1);
     }
-    // H.265 without decoder statistics: never falls back.
+    // H.265 without decoder statistics: never falls back, and says so once each time they go
+    // missing.
     {
+        const QString unavailable = QStringLiteral("[RemoteControl] H265运行期健康统计不可用");
+        const int before = logged(unavailable);
         ProviderRig rig(kHost, nextPort());
         rig.h265 = true;
         VH_CO_VERIFY(co_await rig.connectWebSocket());
@@ -162,6 +187,10 @@ QCoro::Task<> watchdog()
         VH_CO_COMPARE(rig.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
         co_await rig.advance(30000);
         VH_CO_COMPARE(rig.timers->active(), 1); // the watchdog, still ticking
+        VH_CO_COMPARE(logged(unavailable), before + 1);
+        co_await collect(rig, 30); // statistics for a while, then none again
+        co_await rig.advance(30000);
+        VH_CO_COMPARE(logged(unavailable), before + 2);
         VH_CO_COMPARE(rig.starts.size(), 1);
         VH_CO_VERIFY(!rig.provider.h264FallbackApplied());
     }
@@ -237,11 +266,19 @@ QCoro::Task<> atomicConfig()
 class RemoteControlHealthTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_logDir.isValid());
+        QVERIFY(DiagnosticLogService::instance().initialize(m_logDir.path()));
+    }
     void foregroundResumeTest() { vhtest::runCoro(foregroundResume, vhtest::waitBudget(30000)); }
     void quickReconnectOnResumeTest() { vhtest::runCoro(quickReconnectOnResume, vhtest::waitBudget(40000)); }
     void watchdogTest() { vhtest::runCoro(watchdog, vhtest::waitBudget(30000)); }
     void idleWakeupsTest() { vhtest::runCoro(idleWakeups, vhtest::waitBudget(40000)); }
     void atomicConfigTest() { vhtest::runCoro(atomicConfig, vhtest::waitBudget(20000)); }
+
+private:
+    QTemporaryDir m_logDir;
 };
 
 VH_TEST_CLASS(RemoteControlHealthTest)

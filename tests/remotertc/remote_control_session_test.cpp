@@ -384,6 +384,109 @@ QCoro::Task<> stopKeep()
     VH_CO_VERIFY(!rig.provider.resumePending());
 }
 
+// The edges of supervision: an ICE report that gives the first frame its full time again, a
+// disconnection the session rides out, recoveries that cannot run yet and run once they can, a
+// restart without the WebSocket and a WebRTC stack that cannot be set up.
+QCoro::Task<> supervisionEdges()
+{
+    auto settled = [](ProviderRig &rig, int starts) {
+        return waitUntil([&rig, starts] { return rig.starts.size() == starts && !rig.provider.isRestarting(); }, 5000);
+    };
+    {
+        // ICE connected 9 s in: the 14 s count starts again there.
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.start(profile(1280));
+        VH_CO_VERIFY(ok);
+        co_await rig.advance(9000);
+        rig.connectMedia();
+        ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; });
+        VH_CO_VERIFY(ok);
+        co_await rig.advance(13900);
+        VH_CO_COMPARE(rig.starts.size(), 1);
+        co_await rig.advance(100);
+        ok = co_await settled(rig, 2);
+        VH_CO_VERIFY(ok);
+        VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_first_frame_timeout"));
+    }
+    {
+        // ICE back within the 5 s (the report lost on the way): the healthy session stays.
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.streaming(profile(1280));
+        VH_CO_VERIFY(ok);
+        rig.pc().setStates(RtcPeerConnectionState::Connected, RtcIceConnectionState::Disconnected);
+        rig.pc().ice = RtcIceConnectionState::Connected;
+        rig.provider.webRtcService()->markVideoFrameRendered();
+        co_await rig.advance(5000);
+        VH_CO_COMPARE(rig.starts.size(), 1);
+        VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    }
+    {
+        // ICE fails in the background: nothing restarts there; the foreground rebuilds it.
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.streaming(profile(1280));
+        VH_CO_VERIFY(ok);
+        rig.provider.setAppForeground(false);
+        rig.pc().setStates(RtcPeerConnectionState::Failed, RtcIceConnectionState::Failed);
+        co_await rig.advance(20000);
+        VH_CO_COMPARE(rig.starts.size(), 1);
+        VH_CO_VERIFY(rig.provider.resumePending());
+        ok = co_await rig.provider.resumeAfterAppForeground(false);
+        VH_CO_VERIFY(ok);
+        ok = co_await settled(rig, 2);
+        VH_CO_VERIFY(ok);
+        VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+    }
+    {
+        // ICE fails while the WebSocket is away: the recovery and a restart wait for it, and the
+        // reconnect rebuilds the session once.
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.streaming(profile(1280));
+        VH_CO_VERIFY(ok);
+        ok = co_await rig.dropWebSocket();
+        VH_CO_VERIFY(ok);
+        rig.pc().setStates(RtcPeerConnectionState::Failed, RtcIceConnectionState::Failed);
+        co_await rig.advance(1000);
+        VH_CO_VERIFY(rig.provider.resumePending());
+        ok = co_await rig.provider.restartRemoteControl(std::nullopt, QStringLiteral("user_restart"));
+        VH_CO_VERIFY(!ok);
+        VH_CO_VERIFY(rig.provider.resumePending());
+        VH_CO_VERIFY(rig.provider.sessionActive());
+        VH_CO_COMPARE(rig.starts.size(), 1);
+        ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        ok = co_await settled(rig, 2);
+        VH_CO_VERIFY(ok);
+        VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+        co_await rig.advance(3000);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        VH_CO_COMPARE(rig.starts.size(), 2);
+    }
+    {
+        // No peer connection to be had: the start says why, and the next one can work.
+        ProviderRig rig(kHost, nextPort());
+        bool ok = co_await rig.connectWebSocket();
+        VH_CO_VERIFY(ok);
+        rig.plugin.refusePeerConnection = true;
+        ok = co_await rig.start(profile(1280));
+        VH_CO_VERIFY(!ok);
+        VH_CO_COMPARE(rig.provider.state(), RemoteControlState::error);
+        VH_CO_COMPARE(rig.provider.errorMessage(), std::optional<QString>(QStringLiteral("WebRTC初始化失败: no peer connection")));
+        VH_CO_VERIFY(rig.starts.isEmpty());
+        rig.plugin.refusePeerConnection = false;
+        ok = co_await rig.start(profile(1280));
+        VH_CO_VERIFY(ok);
+        VH_CO_COMPARE(rig.provider.errorMessage(), std::nullopt);
+    }
+}
+
 } // namespace
 
 class RemoteControlSessionTest : public QObject {
@@ -398,6 +501,7 @@ private Q_SLOTS:
     void connectionTimeoutTest() { vhtest::runCoro(connectionTimeout, vhtest::waitBudget(20000)); }
     void iceTableTest() { vhtest::runCoro(iceTable, vhtest::waitBudget(30000)); }
     void stopKeepTest() { vhtest::runCoro(stopKeep, vhtest::waitBudget(20000)); }
+    void supervisionEdgesTest() { vhtest::runCoro(supervisionEdges, vhtest::waitBudget(40000)); }
 };
 
 VH_TEST_CLASS(RemoteControlSessionTest)

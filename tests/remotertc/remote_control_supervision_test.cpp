@@ -167,6 +167,7 @@ QCoro::Task<> touchMessages()
 {
     ProviderRig rig(kHost, nextPort());
     VH_CO_COMPARE(rig.provider.streamingHealthDescription(), QStringLiteral("provider=uninitialized"));
+    VH_CO_VERIFY(!rig.provider.sendWebSocketMessage(QStringLiteral(R"({"type":"x"})")));
     VH_CO_VERIFY(co_await rig.connectWebSocket());
     VH_CO_VERIFY(co_await rig.start(kProfile));
     auto channel = rig.connectMedia();
@@ -210,6 +211,15 @@ QCoro::Task<> touchMessages()
     co_await rig.advance(400);
     rig.provider.sendTouchEvent({1, TouchStreamAction::down, 10, 10, rig.timers->t});
     VH_CO_COMPARE(inits(), sentInits + 1);
+    rig.provider.sendTouchEvent({2, TouchStreamAction::up, 10, 10, rig.timers->t});
+
+    // The control channel closes: touch-ready goes and the page hears of it.
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}});
+    VH_CO_VERIFY(rig.provider.touchReady());
+    const int beforeClose = notifications;
+    channel->setState(RtcDataChannelState::Closed);
+    VH_CO_VERIFY(!rig.provider.touchReady());
+    VH_CO_VERIFY(notifications > beforeClose);
 
     // The size is remembered for this player in any letter case, and only for it.
     co_await rig.provider._stopRemoteControlAndWait(false);
@@ -250,6 +260,38 @@ QCoro::Task<> touchSizeApartFromCapture()
     VH_CO_COMPARE(rig.provider.captureGeometryWidth(), 2400.0);
 }
 
+// The first frame is drawn while the WebSocket is away: the acknowledgement waits for it and goes
+// out three times once it is back.
+QCoro::Task<> acknowledgementWaitsForWebSocket()
+{
+    ProviderRig rig(kHost, nextPort());
+    bool ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    ok = co_await rig.start(kProfile);
+    VH_CO_VERIFY(ok);
+    rig.connectMedia();
+    ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; });
+    VH_CO_VERIFY(ok);
+    ok = co_await rig.dropWebSocket();
+    VH_CO_VERIFY(ok);
+    rig.provider.markFirstFrameRendered();
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    co_await rig.advance(2000);
+    VH_CO_COMPARE(rig.count("first_frame_rendered"), 0);
+    ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_await rig.advance(1000);
+    ok = co_await waitUntil([&] { return rig.count("first_frame_rendered") == 3; });
+    VH_CO_VERIFY(ok);
+    for (const Json &m : rig.received)
+        if (m.value("operate", std::string()) == "first_frame_rendered")
+            VH_CO_COMPARE(QString::fromStdString(m.value("session_id", std::string())), rig.session());
+    co_await rig.advance(10000);
+    VH_CO_COMPARE(rig.count("first_frame_rendered"), 3);
+    VH_CO_COMPARE(rig.starts.size(), 1);
+}
+
 } // namespace
 
 class RemoteControlSupervisionTest : public QObject {
@@ -263,6 +305,7 @@ private Q_SLOTS:
     void anotherHostTest() { vhtest::runCoro(anotherHost, vhtest::waitBudget(30000)); }
     void touchSizeApartFromCaptureTest() { vhtest::runCoro(touchSizeApartFromCapture, vhtest::waitBudget(30000)); }
     void touchMessagesTest() { vhtest::runCoro(touchMessages, vhtest::waitBudget(30000)); }
+    void acknowledgementWaitsForWebSocketTest() { vhtest::runCoro(acknowledgementWaitsForWebSocket, vhtest::waitBudget(30000)); }
 };
 
 VH_TEST_CLASS(RemoteControlSupervisionTest)

@@ -103,6 +103,18 @@ QCoro::Task<> controlChannel()
     rig.timers->t += 20;
     controller.handlePointerMove({790, 340});
     VH_CO_COMPARE(parsed(channel->sent, "touch_stream").size(), streamed);
+    controller.handlePointerUp({790, 340});
+    VH_CO_COMPARE(parsed(channel->sent, "touch_stream").size(), streamed);
+
+    // The player cancels in the middle of a gesture: the rest of it is dropped.
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}});
+    controller.handlePointerDown({400, 400});
+    VH_CO_COMPARE(parsed(channel->sent, "touch_stream").size(), streamed + 1);
+    rig.deviceChannel(channel, {{"type", "touch_cancel"}});
+    rig.timers->t += 20;
+    controller.handlePointerMove({420, 400});
+    controller.handlePointerUp({420, 400});
+    VH_CO_COMPARE(parsed(channel->sent, "touch_stream").size(), streamed + 1);
 
     // What the user typed, where they touched and the player's unknown messages stay out of the log.
     rig.deviceChannel(channel, {{"type", "touch_feedback"}, {"note", "private-9Z"}});
@@ -184,6 +196,30 @@ QCoro::Task<> legacyTable()
             VH_CO_VERIFY2(event[it.key()] == it.value(), qPrintable(QStringLiteral("%1: %2 = %3").arg(QLatin1String(c.name),
                 QString::fromStdString(it.key()), QString::fromStdString(event.dump()))));
     }
+
+    // Touch-ready arriving in the middle of a legacy gesture leaves it legacy to its end; the next
+    // gesture is the control channel's, which is not up, so it is dropped.
+    auto channel = std::make_shared<fakertc::Channel>(QStringLiteral("control"), RtcDataChannelState::Open);
+    rig.pc().openRemoteChannel(channel);
+    channel->setState(RtcDataChannelState::Open);
+    const int before = rig.count("control_event");
+    const qint64 t0 = rig.timers->t;
+    rig.provider.sendTouchEvent({1, TouchStreamAction::down, 30, 40, t0});
+    VH_CO_COMPARE(rig.provider.touchTransport(), RemoteControlProvider::TouchTransport::legacy);
+    rig.deviceChannel(channel, {{"type", "touch_ready"}, {"width", 1920}, {"height", 1080}});
+    VH_CO_VERIFY(rig.provider.touchReady());
+    VH_CO_COMPARE(rig.provider.touchTransport(), RemoteControlProvider::TouchTransport::legacy);
+    rig.provider.sendTouchEvent({2, TouchStreamAction::up, 30, 40, t0 + 700});
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("control_event") == before + 1; }));
+    const Json press = rig.received.constLast()["event"];
+    VH_CO_COMPARE(QString::fromStdString(press["type"].get<std::string>()), QStringLiteral("long_press"));
+    VH_CO_COMPARE(press["duration"].get<int>(), 700);
+    rig.provider.sendTouchEvent({3, TouchStreamAction::down, 30, 40, t0 + 800});
+    VH_CO_COMPARE(rig.provider.touchTransport(), RemoteControlProvider::TouchTransport::modern);
+    rig.provider.sendTouchEvent({4, TouchStreamAction::up, 30, 40, t0 + 900});
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    VH_CO_COMPARE(rig.count("control_event"), before + 1);
+    VH_CO_VERIFY(parsed(channel->sent, "touch_stream").isEmpty());
 }
 
 } // namespace
