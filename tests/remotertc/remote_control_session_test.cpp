@@ -164,11 +164,13 @@ QCoro::Task<> automaticRecoveryLimit()
     failing.failStart = true;
     co_await failing.advance(14000);
     VH_CO_VERIFY(co_await waitUntil([&] { return failing.starts.size() == 2 && !failing.provider.isRestarting(); }));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100)); // the failure reaches the recovery
     co_await failing.advance(2900);
     VH_CO_COMPARE(failing.starts.size(), 2);
     co_await failing.advance(100);
     VH_CO_VERIFY(co_await waitUntil([&] { return failing.starts.size() == 3 && !failing.provider.isRestarting(); }));
     VH_CO_COMPARE(failing.provider.state(), RemoteControlState::error);
+    VH_CO_COMPARE(failing.provider.errorMessage(), std::optional<QString>(QStringLiteral("同屏自动恢复失败，请退出后重新进入同屏")));
     co_await failing.advance(10000);
     VH_CO_COMPARE(failing.starts.size(), 3);
 }

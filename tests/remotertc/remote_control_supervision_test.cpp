@@ -292,6 +292,41 @@ QCoro::Task<> acknowledgementWaitsForWebSocket()
     VH_CO_COMPARE(rig.starts.size(), 1);
 }
 
+// The rebuild after a long loss fails: one automatic recovery 3 s later, then the limit.
+QCoro::Task<> failedAutoResume()
+{
+    ProviderRig rig(kHost, nextPort());
+    bool ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    ok = co_await rig.streaming(kProfile);
+    VH_CO_VERIFY(ok);
+    ok = co_await rig.dropWebSocket();
+    VH_CO_VERIFY(ok);
+    co_await rig.advance(10200);
+    ok = co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::disconnected; });
+    VH_CO_VERIFY(ok);
+    rig.failStart = true;
+    ok = co_await rig.connectWebSocket();
+    VH_CO_VERIFY(ok);
+    ok = co_await waitUntil([&] { return rig.starts.size() == 2 && !rig.provider.isRestarting(); });
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("auto_resume"));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100)); // the failure reaches the resume
+    co_await rig.advance(2900);
+    VH_CO_COMPARE(rig.starts.size(), 2);
+    co_await rig.advance(100);
+    ok = co_await waitUntil([&] { return rig.starts.size() == 3 && !rig.provider.isRestarting(); });
+    VH_CO_VERIFY(ok);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("automatic_auto_resume_failed"));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    co_await rig.advance(3000);
+    ok = co_await waitUntil([&] { return rig.starts.size() == 4 && !rig.provider.isRestarting(); });
+    VH_CO_VERIFY(ok);
+    co_await rig.advance(10000);
+    VH_CO_COMPARE(rig.starts.size(), 4);
+    VH_CO_COMPARE(rig.provider.errorMessage(), std::optional<QString>(QStringLiteral("同屏自动恢复失败，请退出后重新进入同屏")));
+}
+
 } // namespace
 
 class RemoteControlSupervisionTest : public QObject {
@@ -305,6 +340,7 @@ private Q_SLOTS:
     void anotherHostTest() { vhtest::runCoro(anotherHost, vhtest::waitBudget(30000)); }
     void touchSizeApartFromCaptureTest() { vhtest::runCoro(touchSizeApartFromCapture, vhtest::waitBudget(30000)); }
     void touchMessagesTest() { vhtest::runCoro(touchMessages, vhtest::waitBudget(30000)); }
+    void failedAutoResumeTest() { vhtest::runCoro(failedAutoResume, vhtest::waitBudget(30000)); }
     void acknowledgementWaitsForWebSocketTest() { vhtest::runCoro(acknowledgementWaitsForWebSocket, vhtest::waitBudget(30000)); }
 };
 

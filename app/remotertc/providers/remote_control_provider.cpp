@@ -571,7 +571,8 @@ QCoro::Task<> RemoteControlProvider::_runAutomaticRecovery(QString reason)
         _resumePending = true;
     else if (_automaticRecoveryAttempts < 2)
         _requestAutomaticRecovery(reason, kRecoveryRetryMs);
-    else if (_state != RemoteControlState::error)
+    else if (_errorMessage != kRecoveryFailed)
+        // A failed restart has already set its own error; the user is told that recovery is over.
         _setError(kRecoveryFailed);
 }
 
