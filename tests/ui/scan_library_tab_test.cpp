@@ -385,9 +385,9 @@ private Q_SLOTS:
         QVERIFY(ScanFoldersRig::waitIdle(tab));
         QList<int> changedRows;
         QList<double> progress;
-        connect(tab->model(), &QAbstractItemModel::dataChanged, tab, [&](const QModelIndex &at) {
-            changedRows.append(at.row());
-            if (at.row() == 1 && tab->model()->displayAt(1)->progress > 0)
+        connect(tab->model(), &ScanFolderListModel::rowChanged, tab, [&](int row) {
+            changedRows.append(row);
+            if (row == 1 && tab->model()->displayAt(1)->progress > 0)
                 progress.append(tab->model()->displayAt(1)->progress);
         });
         const int resets = tab->model()->resets();

@@ -64,7 +64,7 @@ void FolderPickerModel::setSelected(std::optional<int> row)
     for (const std::optional<int> &touched : {before, row}) {
         if (touched) {
             const QModelIndex at = index(*touched, 0);
-            Q_EMIT dataChanged(at, at);
+            Q_EMIT dataChanged(at, at, {Qt::UserRole + 1});
         }
     }
 }

@@ -152,8 +152,7 @@ void ScanFolderListModel::recompute(int row)
         m_shown[row] = 0;
     else if (before == 0 && m_shown.at(row) <= 0)
         m_shown[row] = 0.0;
-    const QModelIndex at = index(row, 0);
-    Q_EMIT dataChanged(at, at);
+    Q_EMIT rowChanged(row);
     if (!m_animation->isActive())
         stepAnimation();
 }
@@ -170,8 +169,7 @@ void ScanFolderListModel::stepAnimation()
         const double step = (target - shown) * 0.25;
         shown = std::abs(step) < 0.1 ? target : shown + step;
         moving = moving || std::abs(shown - target) >= 0.01;
-        const QModelIndex at = index(i, 0);
-        Q_EMIT dataChanged(at, at);
+        Q_EMIT rowChanged(i);
     }
     if (moving && !m_animation->isActive())
         m_animation->start();
@@ -397,6 +395,11 @@ ScanLibraryTab::ScanLibraryTab(const Params &params, ScanLibraryTabController *c
     m_list->setObjectName(QStringLiteral("scanFolderList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ScanFolderCardDelegate(m_list));
+    // A changed card repaints its own rectangle only: the list view answers a data change by
+    // laying out and repainting every card.
+    connect(m_model, &ScanFolderListModel::rowChanged, m_list, [this](int row) {
+        m_list->viewport()->update(m_list->visualRect(m_model->index(row, 0)));
+    });
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setBottomInset(56 + 56 + 16);
     listLayout->addWidget(m_list);

@@ -56,6 +56,10 @@ public:
     int resets() const { return m_resets; }
     int rowUpdates() const { return m_rowUpdates; }
 
+Q_SIGNALS:
+    // The card of row shows something else (its live state, or a step of its progress bar).
+    void rowChanged(int row);
+
 private:
     void recompute(int row);
     void stepAnimation();
