@@ -427,7 +427,7 @@ QCoro::Task<MusicResponse> MusicRepository::_getMusicListInChunks(int page, int 
                 + QString::number(kDevicePageLimit) + QStringLiteral("，改用 ") + QString::number(count)
                 + QStringLiteral(" 段请求合并"));
     // The device is asked for one page at a time, in order; the next request goes out as soon as
-    // a page's body is in. Bodies decode on worker threads side by side, a few pages at most, and
+    // a page's body is in. Bodies decode off the UI thread, a few pages handed over at most, and
     // are read back in page order.
     std::optional<StagedTask> ahead;
     qint64 aheadIndex = -1;

@@ -21,7 +21,7 @@ public:
         std::optional<CancelToken> cancelToken, int page, int pageSize, std::optional<QString> sortType)>;
 
     static constexpr int kDevicePageLimit = 200;
-    // Pages of one long listing that decode side by side on worker threads.
+    // Pages of one long listing handed to the decoding thread at once (waiting or decoding).
     static constexpr int kPagesDecodingAtOnce = 4;
 
     static MusicRepository &instance();

@@ -39,8 +39,8 @@ namespace {
 constexpr milliseconds kMusicListDeadline{120000};
 constexpr milliseconds kMusicListSendTimeout{30000};
 constexpr int kPreviewLength = 300;
-// Threads that decode song-list pages side by side.
-constexpr int kDecodeThreads = 2;
+// Threads that decode song-list pages.
+constexpr int kDecodeThreads = 1;
 
 QString requestIdFor(int page, int pageSize)
 {
@@ -389,11 +389,12 @@ DecodeWork directRead(QByteArray bytes, std::function<void(MusicListPage &page)>
     };
 }
 
-// Song-list pages decode on threads of their own. The records of a long listing are then
-// allocated from the same few heaps each time it is read, so the memory a listing freed is
-// taken again by the next one (on the shared pool each download spreads its records over
-// whichever threads were free, and memory freed in one heap is not reused by another). The
-// pool goes with the application object, after the decodes it runs have finished.
+// Song-list pages decode on a thread of their own, one page after another (a page decodes in
+// less time than the next one takes to arrive). The records of a long listing are then
+// allocated from the same heap each time it is read, so the memory a listing freed is taken
+// again by the next one; on the shared pool each download spread its records over whichever
+// threads were free, and memory freed in one thread's heap is not reused by another. The pool
+// goes with the application object, after the decode it runs has finished.
 QThreadPool &decodeThreads()
 {
     static QPointer<QThreadPool> pool;
