@@ -88,7 +88,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     , m_list(new SmoothListView)
     , m_listPage(new QWidget)
     , m_body(new StorageBodyStack(m_listPage, column()))
-    , m_footer(new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_listPage))
+    , m_footer(new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_list))
 {
     setObjectName(QStringLiteral("folderMusicListScreen"));
     titleLabel()->setTextFormat(Qt::PlainText);
@@ -120,7 +120,9 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     m_footer->setAlignment(Qt::AlignCenter);
     m_footer->setObjectName(QStringLiteral("folderMusicFooter"));
     m_footer->setContentsMargins(0, 6, 0, 6);
-    layout->addWidget(m_footer);
+    // The row after the songs: in the room kept under the list, above the mini player.
+    m_footer->hide();
+    m_list->installEventFilter(this);
     auto *strip = new ListPositionStrip(m_list, m_listPage);
     strip->setObjectName(QStringLiteral("folderMusicPositionStrip"));
     m_pull = new PullToRefresh(m_list);
@@ -188,9 +190,32 @@ void FolderMusicListScreen::open(QWidget *context, const QString &folderPath, co
                            .withSettings(RouteSettings{QStringLiteral("/folder_music_list"), {}}));
 }
 
+bool FolderMusicListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize)
+        placeFooter();
+    return StoragePageFrame::eventFilter(watched, event);
+}
+
+void FolderMusicListScreen::placeFooter()
+{
+    const bool shown = !m_footer->isHidden();
+    const int height = shown ? m_footer->sizeHint().height() : 0;
+    const int inset = listBottomInset() + 12 + height;
+    if (inset != m_footerInset) {
+        m_footerInset = inset;
+        m_list->setBottomInset(inset);
+    }
+    if (shown) {
+        const QRect area = m_list->viewport()->geometry();
+        m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
+        m_footer->raise();
+    }
+}
+
 void FolderMusicListScreen::insetsChanged()
 {
-    m_list->setBottomInset(listBottomInset() + 12);
+    placeFooter();
     if (QWidget *strip = m_listPage->findChild<QWidget *>(QStringLiteral("folderMusicPositionStrip"))) {
         const QRect area = m_list->geometry();
         strip->setGeometry(layoutDirection() == Qt::RightToLeft ? area.left() : area.right() - 16 + 1, area.top(), 16, area.height());
@@ -219,6 +244,7 @@ void FolderMusicListScreen::updateFooter()
     const S &s = S::of(this);
     m_footer->setVisible(m_hasMore || m_loadingMore);
     m_footer->setText(m_loadingMore ? s.statusLoading() : s.loadingMore());
+    placeFooter();
 }
 
 void FolderMusicListScreen::showContentOrEmpty()

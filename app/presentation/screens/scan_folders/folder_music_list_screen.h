@@ -53,6 +53,7 @@ public:
 
 protected:
     void insetsChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> _prefetchInitialMusicPages(int generation);
@@ -62,6 +63,7 @@ private:
     bool usable() const;
     void showError(const QString &text);
     void updateFooter();
+    void placeFooter();
     void showContentOrEmpty();
 
     QString m_folderPath;
@@ -78,6 +80,7 @@ private:
     bool m_hasMore = true;
     int m_nextPage = 0;
     int m_generation = 0;
+    int m_footerInset = -1;
     std::optional<QString> m_error;
     QPointer<MusicProvider> m_music;
 };

@@ -264,7 +264,8 @@ void ScanFolderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->setBrush(tint);
         painter->drawRoundedRect(badgeRect, 4, 4);
         painter->setFont(badgeFont);
-        painter->setPen(badge.color);
+        // On the white theme's light cards the pale status colours need a deeper ink to be read.
+        painter->setPen(p.isWhite ? badge.color.darker(150) : badge.color);
         painter->drawText(badgeRect, Qt::AlignCenter, badge.text);
     }
     // The count in figures of one width, so a growing count does not shift the path.
