@@ -301,6 +301,53 @@ private Q_SLOTS:
         label.hide();
         QVERIFY(!label.isScrolling());
     }
+
+    // A title that fits stands at its alignment, left and right meaning the leading and trailing
+    // ends: without one, at the left, or at the right in a right-to-left layout.
+    void marqueeTitleThatFitsStandsAtItsAlignment_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("left to right") << Qt::LeftToRight << 0 << "left";
+        QTest::newRow("right to left") << Qt::RightToLeft << 0 << "right";
+        QTest::newRow("right to left, leading") << Qt::RightToLeft << int(Qt::AlignLeft) << "right";
+        QTest::newRow("right to left, absolute left") << Qt::RightToLeft << int(Qt::AlignLeft | Qt::AlignAbsolute) << "left";
+        QTest::newRow("right to left, centred") << Qt::RightToLeft << int(Qt::AlignHCenter) << "centre";
+    }
+    void marqueeTitleThatFitsStandsAtItsAlignment()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, alignment);
+        QFETCH(QString, side);
+        MarqueeLabel label(QStringLiteral("Short"));
+        label.setLayoutDirection(direction);
+        if (alignment)
+            label.setAlignment(Qt::Alignment(alignment));
+        label.setColor(Qt::white);
+        label.resize(300, 24);
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0 && last - first < 150);
+        if (side == QLatin1String("left"))
+            QVERIFY2(first < 6, qPrintable(QString::number(first)));
+        else if (side == QLatin1String("right"))
+            QVERIFY2(last > 293, qPrintable(QString::number(last)));
+        else
+            QVERIFY2(std::abs((first + last) / 2 - 150) < 6, qPrintable(QString::number((first + last) / 2)));
+    }
     // The bottom inset (the mini player's room) changes the bottom margin only: the side and top
     // margins a page set stay, in the list and in the grid, and setting the margins again keeps
     // the inset they carry.

@@ -349,7 +349,8 @@ void SongInfoView::relayout()
     const int gap = buttons > 0 ? int(std::lround(4 * s)) : 0;
     const int titleW = std::max(0, width() - buttons - gap);
     m_title->setGeometry(rtl ? width() - titleW : 0, 0, titleW, titleH);
-    m_title->setAlignment(rtl ? Qt::AlignRight : Qt::AlignLeft);
+    // The leading end: the label mirrors it right to left.
+    m_title->setAlignment(Qt::AlignLeading);
     int x = rtl ? buttons - button : titleW + gap;
     for (PlayerIconButton *b : {m_favorite, m_more}) {
         if (!b->isVisibleTo(this))

@@ -5,6 +5,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
+#include <QtWidgets/QStyle>
 
 MarqueeLabel::MarqueeLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
@@ -149,11 +150,12 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
     p.setPen(m_color.isValid() ? m_color : ThemePalette::of(this).primaryText);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (!m_isScrolling) {
+        // Left and right are the leading and trailing ends, mirrored right to left (unless absolute).
         Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
-        if (!h)
-            h = rtl ? Qt::AlignRight : Qt::AlignLeft;
-        const Qt::TextElideMode mode = Qt::ElideRight;
-        p.drawText(rect(), Qt::AlignVCenter | h, fontMetrics().elidedText(m_text, mode, width()));
+        if (!(h & ~Qt::AlignAbsolute))
+            h |= Qt::AlignLeading;
+        h = QStyle::visualAlignment(layoutDirection(), h) | Qt::AlignAbsolute;
+        p.drawText(rect(), Qt::AlignVCenter | h, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
         return;
     }
     // The strip: title, gap, title; right to left it starts at the right edge and moves right.

@@ -25,7 +25,8 @@ public:
     // The pause before each pass (the now-playing title waits 2 s, the remote's 1 s).
     void setPauseMs(int ms) { m_pauseMs = ms; }
     int pauseMs() const { return m_pauseMs; }
-    // Where a title that fits stands (leading edge unless told otherwise).
+    // Where a title that fits stands (leading edge unless told otherwise). Left and right mean
+    // the leading and trailing ends, mirrored right to left, unless Qt::AlignAbsolute is given.
     void setAlignment(Qt::Alignment alignment);
     Qt::Alignment alignment() const { return m_alignment; }
 
