@@ -748,6 +748,109 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(on->selection(), 1.0, vhtest::waitBudget(1000));
     }
 
+    // The result screen's figures when it has no report to show: the three rows in order, and the
+    // 600 Hz note only after an uncalibrated design (a calibrated band ends at 800 Hz).
+    void resultSummaryWithoutReport_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("calibrated");
+        QTest::newRow("en") << QStringLiteral("en") << false;
+        QTest::newRow("en calibrated") << QStringLiteral("en") << true;
+        QTest::newRow("ar") << QStringLiteral("ar") << false;
+    }
+    void resultSummaryWithoutReport()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, calibrated);
+        S::activate(language);
+        const S &s = S::of();
+        QWidget host;
+        host.setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        host.setPalette(pal);
+        host.resize(480, 260);
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(20, 20, 20, 20);
+        MeasurementResultFigures figures;
+        figures.correctionStartHz = 40;
+        figures.correctionEndHz = 300;
+        figures.leftStablePeakCount = 2;
+        figures.rightStablePeakCount = 1;
+        figures.leftSnrDb = 18.44;
+        figures.rightSnrDb = 17.93;
+        figures.calibrated = calibrated;
+        QWidget *summary = measurementResultSummary(figures, &host);
+        column->addWidget(summary);
+        column->addStretch(1);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QList<QWidget *> rows = summary->findChildren<QWidget *>(QStringLiteral("measurement-result-row"));
+        QCOMPARE(rows.size(), 3);
+        const QStringList labels{s.processedFrequencyRange(), s.stableRoomPeaks(), s.roomMeasurementQualitySnr()};
+        const QStringList values{QString::fromUtf8("40–300 Hz"), QString::fromUtf8("L 2 · R 1"),
+                                 QString::fromUtf8("L 18.4 dB · R 17.9 dB")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows[i]->findChild<QLabel *>(QStringLiteral("measurement-result-value"))->text(), values[i]);
+            QCOMPARE(rows[i]->findChildren<QLabel *>().first()->text(), labels[i]);
+        }
+        // Top to bottom in that order.
+        QVERIFY(rows[0]->y() < rows[1]->y() && rows[1]->y() < rows[2]->y());
+        auto *note = summary->findChild<QLabel *>(QStringLiteral("measurement-preserved-note"));
+        QCOMPARE(bool(note), !calibrated);
+        if (note)
+            QCOMPARE(note->text(), s.originalSoundPreservedAbove());
+        QVERIFY(host.grab().save(QDir(shotDir()).filePath(language + (calibrated ? QStringLiteral("-result-rows-calibrated")
+                                                                                   : QStringLiteral("-result-rows"))
+                                                          + QStringLiteral(".png"))));
+        S::activate(QStringLiteral("en"));
+    }
+
+    // A text button's icon leads its label: at its left, or at its right in a right-to-left layout.
+    void textButtonIconLeadsItsLabel_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void textButtonIconLeadsItsLabel()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        WizardTextButton button(QStringLiteral("Retry"), WizardArt::Icon::reload, Qt::white);
+        button.setLayoutDirection(direction);
+        button.resize(220, 48);
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The columns with ink; the widest empty run between the first and the last of them is
+        // the room between the icon and the label.
+        QList<bool> ink(image.width(), false);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height() && !ink[x]; ++y)
+                ink[x] = qAlpha(image.pixel(x, y)) > 40;
+        const int first = int(ink.indexOf(true)), last = int(ink.lastIndexOf(true));
+        QVERIFY(first >= 0);
+        int gapFrom = 0, gapTo = 0;
+        for (int x = first, run = -1; x <= last; ++x) {
+            if (!ink[x] && run < 0)
+                run = x;
+            if (ink[x] && run >= 0) {
+                if (x - run > gapTo - gapFrom) {
+                    gapFrom = run;
+                    gapTo = x;
+                }
+                run = -1;
+            }
+        }
+        QVERIFY(gapTo - gapFrom >= 5);
+        // The icon is the narrow side (18 px), the label the wide one.
+        if (direction == Qt::LeftToRight)
+            QVERIFY2(gapFrom - first <= 19 && last - gapTo > 20, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(first).arg(gapFrom).arg(gapTo).arg(last)));
+        else
+            QVERIFY2(last - gapTo <= 19 && gapFrom - first > 20, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(first).arg(gapFrom).arg(gapTo).arg(last)));
+    }
+
     // The step progress: a step change fills from 0.4 to 0.6 over 280 ms, the glint running on;
     // reduced motion shows the end at once.
     void stepProgressMotion()

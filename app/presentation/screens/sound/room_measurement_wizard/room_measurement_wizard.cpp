@@ -830,25 +830,15 @@ QWidget *RoomMeasurementWizard::buildStageFrame()
         panel->setObjectName(QStringLiteral("measurement-report-panel"));
         column->addWidget(panel);
     } else {
-        column->addWidget(resultRow(s.processedFrequencyRange(),
-                                    QString::number(st.correctionStartHz()) + QStringLiteral("–") + QString::number(st.correctionEndHz())
-                                        + QStringLiteral(" Hz"),
-                                    parts.screen));
-        column->addWidget(resultRow(s.stableRoomPeaks(),
-                                    QStringLiteral("L ") + QString::number(st.leftStablePeakCount()) + QStringLiteral(" · R ")
-                                        + QString::number(st.rightStablePeakCount()),
-                                    parts.screen));
-        column->addWidget(resultRow(s.roomMeasurementQualitySnr(),
-                                    QStringLiteral("L ") + QString::number(st.leftSnrDb(), 'f', 1) + QStringLiteral(" dB · R ")
-                                        + QString::number(st.rightSnrDb(), 'f', 1) + QStringLiteral(" dB"),
-                                    parts.screen));
-        // After a calibrated design the band ends higher and the description above names it;
-        // the 600 Hz note would contradict it.
-        if (!st.calibration()) {
-            auto *note = label(s.originalSoundPreservedAbove(), 11, kGrey, parts.screen);
-            note->setObjectName(QStringLiteral("measurement-preserved-note"));
-            column->addWidget(note);
-        }
+        MeasurementResultFigures figures;
+        figures.correctionStartHz = st.correctionStartHz();
+        figures.correctionEndHz = st.correctionEndHz();
+        figures.leftStablePeakCount = st.leftStablePeakCount();
+        figures.rightStablePeakCount = st.rightStablePeakCount();
+        figures.leftSnrDb = st.leftSnrDb();
+        figures.rightSnrDb = st.rightSnrDb();
+        figures.calibrated = st.calibration().has_value();
+        column->addWidget(measurementResultSummary(figures, parts.screen));
     }
     column->addSpacing(12);
     auto *save = new WizardPrimaryButton(s.roomCandidateSaveNew(), parts.screen);

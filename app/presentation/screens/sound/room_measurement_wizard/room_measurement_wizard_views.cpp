@@ -510,7 +510,8 @@ CalibrationStepProgress::CalibrationStepProgress(int step, double overallProgres
     setObjectName(QStringLiteral("calibration-progress-animated"));
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // It paints its own black ground, so its frames leave the header and the page beneath alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_clock.start();
     m_frame.setInterval(16);
     m_frame.setTimerType(Qt::PreciseTimer);
@@ -602,9 +603,10 @@ void CalibrationStepProgress::hideEvent(QHideEvent *event)
 void CalibrationStepProgress::paintEvent(QPaintEvent *)
 {
     ++m_paints;
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
     if (width() <= 6 || height() <= 0)
         return;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // The line fills from the leading edge.
     if (layoutDirection() == Qt::RightToLeft) {
@@ -868,14 +870,19 @@ void WizardTextButton::paintEvent(QPaintEvent *)
     const QFontMetrics fm(f);
     const int textWidth = std::min(fm.horizontalAdvance(text()), width() - (m_icon ? 46 : 16));
     const double total = textWidth + (m_icon ? 26 : 0);
-    double x = (width() - total) / 2;
+    // The icon leads the label: at its left, or at its right in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double start = (width() - total) / 2;
+    double textX = start;
     if (m_icon) {
-        WizardArt::paintIcon(p, *m_icon, QRectF(x, height() / 2.0 - 9, 18, 18), color);
-        x += 26;
+        const double iconX = rtl ? start + total - 18 : start;
+        WizardArt::paintIcon(p, *m_icon, QRectF(iconX, height() / 2.0 - 9, 18, 18), color);
+        if (!rtl)
+            textX += 26;
     }
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    p.drawText(QRectF(textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                fm.elidedText(text(), Qt::ElideRight, textWidth + 1));
     if (hasFocus())
         paintFocusRing(p, rect(), 14);
@@ -1293,6 +1300,34 @@ QWidget *resultRow(const QString &label, const QString &value, QWidget *parent)
     return row;
 }
 
+QWidget *measurementResultSummary(const MeasurementResultFigures &figures, QWidget *parent)
+{
+    const S &s = S::of(parent);
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("measurement-result-summary"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(resultRow(s.processedFrequencyRange(),
+                                QString::number(figures.correctionStartHz) + QStringLiteral("\u2013")
+                                    + QString::number(figures.correctionEndHz) + QStringLiteral(" Hz"),
+                                box));
+    column->addWidget(resultRow(s.stableRoomPeaks(),
+                                QStringLiteral("L ") + QString::number(figures.leftStablePeakCount) + QStringLiteral(" \u00b7 R ")
+                                    + QString::number(figures.rightStablePeakCount),
+                                box));
+    column->addWidget(resultRow(s.roomMeasurementQualitySnr(),
+                                QStringLiteral("L ") + QString::number(figures.leftSnrDb, 'f', 1) + QStringLiteral(" dB \u00b7 R ")
+                                    + QString::number(figures.rightSnrDb, 'f', 1) + QStringLiteral(" dB"),
+                                box));
+    if (!figures.calibrated) {
+        auto *note = textLabel(s.originalSoundPreservedAbove(), 11, kGrey, box);
+        note->setObjectName(QStringLiteral("measurement-preserved-note"));
+        column->addWidget(note);
+    }
+    return box;
+}
+
 QWidget *measurementStageVisual(QWidget *parent)
 {
     class Visual : public QWidget {
@@ -1537,12 +1572,22 @@ void MagicRingsVisual::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(rect(), Qt::black);
     const bool animating = m_frame.isActive();
-    p.save();
-    p.setOpacity(animating ? 1.0 : opacity());
-    paintStillRings(p, rect());
-    p.restore();
+    // The still picture is drawn once for the view's size and opacity: its strokes cost more
+    // than the frame above it.
+    const double stillOpacity = animating ? 1.0 : opacity();
+    const qreal dpr = devicePixelRatioF();
+    if (m_still.isNull() || m_still.size() != size() * dpr || m_stillOpacity != stillOpacity) {
+        m_still = QPixmap(size() * dpr);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::black);
+        QPainter still(&m_still);
+        still.setRenderHint(QPainter::Antialiasing);
+        still.setOpacity(stillOpacity);
+        paintStillRings(still, QRectF(QPointF(0, 0), QSizeF(size())));
+        m_stillOpacity = stillOpacity;
+    }
+    p.drawPixmap(0, 0, m_still);
     if (animating && !m_atlas.isNull()) {
         const int n = frameIndex();
         p.setOpacity(opacity());

@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -301,6 +302,21 @@ QWidget *preparationInstruction(const QString &title, const QString &detail, QWi
 QWidget *toneTestNote(const QString &text, QWidget *parent);
 QWidget *positionVisualCaption(const QString &title, const QString &detail, QWidget *parent);
 QWidget *resultRow(const QString &label, const QString &value, QWidget *parent);
+
+// The figures of a design that the result screen shows when it has no report to show.
+struct MeasurementResultFigures {
+    int correctionStartHz = 0;
+    int correctionEndHz = 0;
+    int leftStablePeakCount = 0;
+    int rightStablePeakCount = 0;
+    double leftSnrDb = 0;
+    double rightSnrDb = 0;
+    bool calibrated = false;
+};
+// The three result rows (processed range, stable peaks, SNR) and, after an uncalibrated design,
+// the note on the band above 600 Hz that keeps its sound. A calibrated band ends at 800 Hz, which
+// the screen's description already names, so the note is left out there.
+QWidget *measurementResultSummary(const MeasurementResultFigures &figures, QWidget *parent);
 // The failure visual: the warning triangle in a red-tinted circle in a 136 px box.
 QWidget *measurementStageVisual(QWidget *parent);
 
@@ -363,6 +379,9 @@ private:
     QString m_caption;
     QImage m_atlas;
     QString m_asset;
+    // The still picture at the view's size and the opacity it was drawn with.
+    QPixmap m_still;
+    double m_stillOpacity = -1;
     QElapsedTimer m_clock;
     QTimer m_frame;
     int m_paints = 0;
