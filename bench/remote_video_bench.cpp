@@ -2,8 +2,11 @@
 // through the latest-frame slot and painted scaled into a 1280 x 720 view, as the remote-control
 // view does it. Goal: at most 4 ms per frame on one core (an eighth of the 33 ms budget at 30 fps).
 #include "plugins/webrtc/gst_webrtc_internal.h"
+#include "remote_page_rig.h"
+#include "remotertc/screens/remote_control_widgets.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
@@ -97,8 +100,82 @@ void BM_AlignedViewPaint(benchmark::State &state)
     state.counters["repaint_counted"] = view.framesRendered() - rendered;
 }
 
+// Paint events a widget receives and the pixels they cover.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+    int paints = 0;
+    qint64 pixels = 0;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The panel's quality indicator changes every 3 s while the picture stands still: the page
+// showing a frame on the scripted stack, each round one quality update from the WebRTC service.
+// Only the indicator's box is repainted: the view is painted under it (the panel is translucent),
+// never as a whole.
+void BM_QualityUpdatePaints(benchmark::State &state)
+{
+    remotetest::PageRig p(QStringLiteral("127.0.147.1"), 5490);
+    const bool live = QCoro::waitFor(p.streaming());
+    auto *page = p.page.data();
+    if (!live || !page || !page->provider() || !page->provider()->webRtcService()) {
+        state.SkipWithError("the page did not show the picture");
+        return;
+    }
+    page->_togglePanelMinimized(); // the panel open, its indicator showing
+    settle(300);
+    auto *indicator = page->findChild<remotescreen::StatusIndicator *>(QStringLiteral("remote-status-indicator"));
+    if (!indicator || !indicator->isVisible()) {
+        state.SkipWithError("no quality indicator");
+        return;
+    }
+    PaintCounter view(page->videoView());
+    PaintCounter status(indicator);
+    const qint64 indicatorPixels = qint64(indicator->width()) * indicator->height();
+    const qint64 viewPixels = qint64(page->videoView()->width()) * page->videoView()->height();
+    const int rendered = page->videoView()->framesRendered();
+    RemoteScreenQualitySnapshot snapshot;
+    int n = 0;
+    for (auto _ : state) {
+        snapshot.level = n % 2 ? RemoteScreenQualityLevel::fair : RemoteScreenQualityLevel::good;
+        snapshot.fps = 30.0 - n % 7;
+        snapshot.jitterMs = 4.0 + n % 5;
+        ++n;
+        const int before = status.paints;
+        Q_EMIT page->provider()->webRtcService()->qualityChanged(snapshot);
+        QElapsedTimer t;
+        t.start();
+        while (status.paints == before && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle(30); // anything else the update scheduled
+    }
+    state.counters["indicator_paints_per_update"] = double(status.paints) / n;
+    state.counters["view_paints_per_update"] = double(view.paints) / n;
+    // Share of the view repainted per update, against the indicator's share of it.
+    state.counters["view_area_per_update"] = double(view.pixels) / n / double(viewPixels);
+    state.counters["indicator_area"] = double(indicatorPixels) / double(viewPixels);
+    state.counters["frames_rendered"] = page->videoView()->framesRendered() - rendered;
+}
+
 } // namespace
 
+BENCHMARK(BM_QualityUpdatePaints)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlignedViewPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameHandOver)->Args({1792, 1008})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 

@@ -1544,6 +1544,9 @@ void RemoteControlScreen::_rebuild()
     const remotescreen::RemotePalette palette = remotescreen::RemotePalette::of(this);
     const S &s = S::of(this);
     const QString phase = phaseName();
+    // The page's own background shows only through a theme change; the quality indicator's
+    // updates every few seconds must not repaint the picture.
+    const bool themeChanged = m_videoView->placeholderColor() != palette.background;
     m_videoView->setPlaceholderColor(palette.background);
     if (phase == QLatin1String("connecting")) {
         m_status->show(remotescreen::StatusView::Phase::connecting, s.remoteControlConnectingDevice(), QString(), palette);
@@ -1563,7 +1566,8 @@ void RemoteControlScreen::_rebuild()
     m_volume->setVisible(_showVolumeSlider && !_isPanelMinimized);
     m_panel->refresh();
     _layoutChildren();
-    update();
+    if (themeChanged)
+        update();
     Q_EMIT rebuilt();
 }
 
@@ -1587,10 +1591,17 @@ void RemoteControlScreen::_layoutChildren()
     const double mtop = _minimizedButtonTop.value_or(H / 5);
     m_minimized->move(int(std::clamp(left, 0.0, std::max(0.0, W - 56))), int(std::clamp(mtop, 0.0, std::max(0.0, H - 56))));
     m_volume->move(int(W - (P + 0.02 * W + 10) - remotescreen::VolumeControl::kWidth), int(std::max((H - 265) / 2, 0.0)));
-    m_badge->raise();
-    m_volume->raise();
-    m_panel->raise();
-    m_minimized->raise();
+    // Raising repaints what lies under the raised widget, the picture included: only when the
+    // order is not already badge, volume, panel, folded button on top.
+    const QObjectList &children = this->children();
+    QList<QWidget *> stack;
+    for (auto it = children.crbegin(); it != children.crend() && stack.size() < 4; ++it)
+        if (auto *w = qobject_cast<QWidget *>(*it); w && !w->isWindow())
+            stack.prepend(w);
+    const QList<QWidget *> order{m_badge, m_volume, m_panel, m_minimized};
+    if (stack != order)
+        for (QWidget *w : order)
+            w->raise();
 }
 
 void RemoteControlScreen::resizeEvent(QResizeEvent *event)

@@ -117,8 +117,10 @@ void CompactControlButton::setActive(bool active)
 
 void CompactControlButton::setPaletteFrom(const RemotePalette &palette)
 {
+    const bool changed = palette.white != m_palette.white || palette.text != m_palette.text;
     m_palette = palette;
-    update();
+    if (changed)
+        update();
 }
 
 bool CompactControlButton::event(QEvent *event)
@@ -282,7 +284,11 @@ void ControlPanel::refresh()
     volume->setActive(m_screen->_showVolumeSlider);
     if (m_screen->provider())
         status->setSnapshot(m_screen->provider()->screenQuality(), palette);
-    update();
+    // The panel's surface follows the theme only; a quality update repaints just the indicator.
+    if (m_paintedWhite != palette.white) {
+        m_paintedWhite = palette.white;
+        update();
+    }
 }
 
 void ControlPanel::paintEvent(QPaintEvent *)

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class RemoteControlScreen;
 class QLabel;
@@ -96,6 +97,7 @@ protected:
 private:
     RemoteControlScreen *m_screen;
     double m_width = 60;
+    std::optional<bool> m_paintedWhite;
 };
 
 // The folded panel: a 56 px round button that opens the panel and can be dragged.

@@ -134,6 +134,8 @@ AlignedRTCVideoView::AlignedRTCVideoView(RemoteVideoRenderer *renderer, QWidget 
 
 void AlignedRTCVideoView::setPlaceholderColor(const QColor &color)
 {
+    if (color == m_placeholder)
+        return;
     m_placeholder = color;
     update();
 }

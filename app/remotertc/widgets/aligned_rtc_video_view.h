@@ -69,6 +69,7 @@ public:
     explicit AlignedRTCVideoView(RemoteVideoRenderer *renderer, QWidget *parent = nullptr);
 
     void setPlaceholderColor(const QColor &color);
+    QColor placeholderColor() const { return m_placeholder; }
     // The picture's box inside the view (the whole view while there is none).
     QRectF pictureRect() const;
     // Picture width over height: swapped at 90/270 degrees, 1 while a side is 0.
