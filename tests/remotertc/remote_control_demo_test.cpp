@@ -13,6 +13,7 @@
 #include "remote_test_support.h"
 #include "remotertc/providers/remote_control_provider.h"
 #include "remotertc/screens/remote_control_screen.h"
+#include "remotertc/screens/remote_control_widgets.h"
 #include "remotertc/widgets/aligned_rtc_video_view.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
@@ -33,8 +34,9 @@ using roottest::waitFor;
 
 // The whole app against the simulated player and its real WebRTC sender, in a network namespace
 // of its own: the Device tab's mirroring action opens the player's screen, a click lands at the
-// sender at the player's coordinate, the mouse's back button reaches it as the back key, and End
-// casting stops the player's screen and closes the page.
+// sender at the player's coordinate, the mouse's back button reaches it as the back key, the
+// settings dialog's high profile and the panel's volume plus reach the player, and End casting
+// stops the player's screen and closes the page.
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.86");
@@ -132,6 +134,63 @@ QCoro::Task<> walk()
         return false;
     }, 10s);
     VH_CO_VERIFY(back);
+
+    // The panel's Menu: the settings dialog, the high profile picked. This player is not an
+    // atomic one, so the four commands follow instead of a restart.
+    page->_togglePanelMinimized();
+    auto *menu = page->findChild<QAbstractButton *>(QStringLiteral("remote-menu"));
+    VH_CO_VERIFY(menu && menu->isVisible() && menu->isEnabled());
+    const auto updates = [&] { return mirror.operates().filter(QStringLiteral("UpdateDevice")); };
+    const QStringList updatesBefore = updates();
+    const int startsBefore = int(mirror.operates().count(QStringLiteral("start_webrtc")));
+    menu->click();
+    QAbstractButton *high = nullptr;
+    const bool dialogShown = co_await waitFor([&] {
+        high = rig.window->findChild<QAbstractButton *>(QStringLiteral("remote-profile-high"));
+        return high && high->isVisible();
+    }, 10s);
+    VH_CO_VERIFY(dialogShown);
+    high->click();
+    const bool updated = co_await waitFor([&] { return updates().size() >= updatesBefore.size() + 4; }, 10s);
+    VH_CO_VERIFY(updated);
+    VH_CO_COMPARE(updates().mid(updatesBefore.size()),
+                  QStringList({QStringLiteral("UpdateDeviceResolution"), QStringLiteral("UpdateDeviceFrameRate"),
+                               QStringLiteral("UpdateDeviceVideoBitrate"), QStringLiteral("UpdateDeviceVideoQp")}));
+    VH_CO_COMPARE(int(mirror.operates().count(QStringLiteral("start_webrtc"))), startsBefore);
+    QPointer<QWidget> dialog = rig.window->findChild<QWidget *>(QStringLiteral("remote-settings-dialog"));
+    VH_CO_VERIFY(dialog);
+    QTest::keyClick(high, Qt::Key_Escape);
+    const bool dialogClosed = co_await waitFor([&] { return (!dialog || !dialog->isVisible()) && remotePage(rig.app) == page; }, 10s);
+    VH_CO_VERIFY(dialogClosed);
+
+    // The panel's Volume, then plus: the player is told its new volume.
+    QStringList volumeCommands;
+    const auto recordVolume = [&](const QByteArray &text) {
+        const Json m = Json::parse(text.toStdString(), nullptr, false);
+        if (m.is_object() && m.value("operate", std::string()) == "changeVolume")
+            volumeCommands << QString::fromStdString(m.value("volume_value", std::string()));
+    };
+    const QMetaObject::Connection overWs = QObject::connect(sim.get(), &devicesim::DeviceSimulator::webSocketMessage, sim.get(),
+                                                            [&](const QString &text) { recordVolume(text.toUtf8()); });
+    const QMetaObject::Connection overHttp = QObject::connect(&sim->http(), &devicesim::SimHttpServer::requestReceived, sim.get(),
+                                                              [&](const devicesim::RecordedRequest &r) {
+                                                                  if (r.path == QLatin1String("/settings/command"))
+                                                                      recordVolume(r.body);
+                                                              });
+    auto *volume = page->findChild<QAbstractButton *>(QStringLiteral("remote-volume"));
+    VH_CO_VERIFY(volume && volume->isVisible());
+    volume->click();
+    const bool sliderShown = co_await waitFor([&] { return page->_showVolumeSlider; }, 10s);
+    VH_CO_VERIFY(sliderShown);
+    auto *slider = page->findChild<remotescreen::VolumeControl *>();
+    VH_CO_VERIFY(slider && slider->isVisible());
+    const double before = page->_currentVolume;
+    slider->plus->click();
+    const bool volumeSent = co_await waitFor([&] { return !volumeCommands.isEmpty(); }, 10s);
+    QObject::disconnect(overWs);
+    QObject::disconnect(overHttp);
+    VH_CO_VERIFY(volumeSent);
+    VH_CO_VERIFY(volumeCommands.constLast().toDouble() > before);
 
     // End casting: the player is told with the session's id, the page closes.
     const QString session = mirror.currentSessionId();
