@@ -62,7 +62,7 @@ Json queueAddFrame(const QString &songName, const QString &strippedPath, std::op
 }
 
 struct LegacyTexts {
-    QString mainPath, httpFailed, httpThrew, notConnected, sent, sendFailed, sendThrew;
+    QString mainPath, httpFailed, httpThrew, notConnected, sent, sendFailed, sendThrew, httpRefused;
 };
 
 LegacyTexts textsFor(const QString &what)
@@ -73,7 +73,8 @@ LegacyTexts textsFor(const QString &what)
             cat(QStringLiteral("WebSocket未连接，无法发送"), what, QStringLiteral("指令")),
             cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令发送成功: ")),
             cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令发送失败")),
-            cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令异常: "))};
+            cat(QStringLiteral("WebSocket"), what, QStringLiteral("指令异常: ")),
+            cat(QStringLiteral("[HTTP主路径] "), what, QStringLiteral("指令被设备拒绝"))};
 }
 
 QString httpFailureLine(const LegacyTexts &texts, const QString &failure)
@@ -177,15 +178,20 @@ QCoro::Task<bool> MdnsDeviceProvider::addMusicToCustomPlaylist(qint64 playlistId
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    bool ok = false;
+    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
     try {
-        ok = co_await api().addMusicToCustomPlaylist(playlistId, songPath, positive(trackId));
+        outcome = co_await api().addMusicToCustomPlaylistOutcome(playlistId, songPath, positive(trackId));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (ok) {
+    if (outcome == ApiService::CommandOutcome::refused) {
+        // The player answered and said no: sending it again another way would not change that.
+        logWarn(texts.httpRefused);
+        co_return false;
+    }
+    if (outcome == ApiService::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 添加到歌单指令发送成功: playlistId="), QString::number(playlistId), QStringLiteral(" path="), songPath));
         co_return true;
     }
@@ -212,15 +218,20 @@ QCoro::Task<bool> MdnsDeviceProvider::removeMusicFromCustomPlaylist(QString song
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    bool ok = false;
+    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
     try {
-        ok = co_await api().removeMusicFromCustomPlaylist(stripped, id);
+        outcome = co_await api().removeMusicFromCustomPlaylistOutcome(stripped, id);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (ok) {
+    if (outcome == ApiService::CommandOutcome::refused) {
+        // The player answered and said no: sending it again another way would not change that.
+        logWarn(texts.httpRefused);
+        co_return false;
+    }
+    if (outcome == ApiService::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 移出歌单指令发送成功: path="), stripped));
         co_return true;
     }
@@ -243,15 +254,20 @@ QCoro::Task<bool> MdnsDeviceProvider::updateCustomPlaylist(QString operation, QS
     }
     QPointer<MdnsDeviceProvider> self(this);
     QString failure;
-    bool ok = false;
+    ApiService::CommandOutcome outcome = ApiService::CommandOutcome::unanswered;
     try {
-        ok = co_await api().updatePlaylist(former, operation, playlistId, playlistName);
+        outcome = co_await api().updatePlaylistOutcome(former, operation, playlistId, playlistName);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
     if (!self)
         co_return false;
-    if (ok) {
+    if (outcome == ApiService::CommandOutcome::refused) {
+        // The player answered and said no: sending it again another way would not change that.
+        logWarn(texts.httpRefused);
+        co_return false;
+    }
+    if (outcome == ApiService::CommandOutcome::accepted) {
         logInfo(cat(QStringLiteral("[HTTP主路径] 歌单更新指令发送成功: operate="), operation, QStringLiteral(" playlistId="), playlistId,
                     QStringLiteral(" name="), playlistName));
         co_return true;

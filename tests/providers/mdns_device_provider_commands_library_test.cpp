@@ -155,10 +155,13 @@ private:
         MdnsDeviceProvider &p = *rig.provider;
         VH_CO_VERIFY(co_await connect(rig, QStringList(), true));
         const qsizetype httpMark = m_sim->requests(QStringLiteral("/music/command")).size();
-        // A track id of 0 travels nowhere.
-        co_await p.addMusicToCustomPlaylist(7, QStringLiteral("/m/a.flac"), 0);
-        co_await QCoro::sleepFor(50ms); // its session fallback lands first
+        // A track id of 0 travels nowhere. The player refuses a playlist it does not have, and its
+        // refusal stands: the same command does not go again over the session.
         qsizetype mark = m_sim->webSocketMessages().size();
+        VH_CO_VERIFY(p.isWebSocketConnected());
+        VH_CO_VERIFY(!co_await p.addMusicToCustomPlaylist(7, QStringLiteral("/m/a.flac"), 0));
+        co_await QCoro::sleepFor(50ms);
+        VH_CO_COMPARE(framesSince(mark, "add_playlist").size(), 0);
         const devicesim::RecordedRequest add = m_sim->requests(QStringLiteral("/music/command")).mid(httpMark).first();
         VH_CO_COMPARE(add.queryValue(QStringLiteral("action")), QStringLiteral("add_playlist"));
         VH_CO_VERIFY(!add.query.hasQueryItem(QStringLiteral("trackId")));

@@ -242,13 +242,43 @@ private Q_SLOTS:
         VH_CO_COMPARE(screen->playlists().at(0).name, QStringLiteral("Road trip 2"));
         library().variants.playlistUpdateDelayMs = 0;
 
-        // HTTP down for the command: the same fields go over the WebSocket.
         {
             QCoro::Task<bool> realtime = rig.mdns->ensureRealtimeSession(QStringLiteral("playlist test"));
             const bool up = co_await std::move(realtime);
             VH_CO_VERIFY(up);
         }
         VH_CO_VERIFY(co_await waitFor([&] { return rig.mdns->isWebSocketConnected(); }));
+        const auto playlistFrames = [this] {
+            int n = 0;
+            for (const QString &text : m_sim->webSocketMessages())
+                n += text.contains(QStringLiteral("\"playlist_update\"")) ? 1 : 0;
+            return n;
+        };
+
+        // With the WebSocket up, the player's refusal over HTTP stays a refusal: nothing goes
+        // over the socket, the rows stay and the red bar says so.
+        library().variants.playlistUpdateRefused = true;
+        // The newest bar, and whether it is a red one saying the change did not reach the player.
+        const auto newestBar = [window] {
+            const QList<SnackBar *> bars = window->findChildren<SnackBar *>();
+            return bars.isEmpty() ? nullptr : bars.last();
+        };
+        const auto isRedRefusal = [](const SnackBar *bar) {
+            return bar && bar->message() == QStringLiteral("Playlist operation sync failed") && bar->property("error").toBool();
+        };
+        const int framesBefore = playlistFrames();
+        QPointer<SnackBar> before = newestBar();
+        co_await screen->_renamePlaylist(screen->playlists().at(0), QStringLiteral("Refused again"));
+        VH_CO_VERIFY(newestBar() != before.data() && isRedRefusal(newestBar()));
+        before = newestBar();
+        co_await screen->_removePlaylist(screen->playlists().at(1));
+        VH_CO_VERIFY(newestBar() != before.data() && isRedRefusal(newestBar()));
+        VH_CO_COMPARE(screen->playlists().at(0).name, QStringLiteral("Road trip 2"));
+        VH_CO_COMPARE(screen->playlists().size(), 5);
+        VH_CO_COMPARE(playlistFrames(), framesBefore);
+        library().variants.playlistUpdateRefused = false;
+
+        // HTTP down for the command: the same fields go over the WebSocket.
         m_sim->http().setFault(kCommand, devicesim::Fault::hangUp());
         const PlaylistModel night = screen->playlists().at(1);
         co_await screen->_removePlaylist(night);

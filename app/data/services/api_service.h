@@ -142,6 +142,11 @@ public:
     // The /music/command envelope: action, then the host's ip, then the fields in order.
     using CommandFields = QList<std::pair<QString, QString>>;
     QCoro::Task<bool> _sendMusicCommand(QString action, CommandFields fields, std::optional<int> expectedActualMode = std::nullopt);
+    // How a command went: the device took it, the device answered without taking it, or no
+    // answer came (no address, no connection, no reply in time), so it may never have arrived.
+    enum class CommandOutcome { accepted, refused, unanswered };
+    QCoro::Task<CommandOutcome> _sendMusicCommandOutcome(QString action, CommandFields fields,
+                                                         std::optional<int> expectedActualMode = std::nullopt);
     static MusicResponse _musicCommandResponse(bool ok);
     QCoro::Task<MusicResponse> playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,
                                          QString targetPackage, std::optional<qint64> trackId, QString typePlay);
@@ -276,6 +281,11 @@ public:
     QCoro::Task<bool> removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId = std::nullopt);
     // operation: "add" (with an empty id), "update" (with the former name) or "delete".
     QCoro::Task<bool> updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName);
+    // The three user-playlist commands, telling a refusal from a command that got no answer.
+    QCoro::Task<CommandOutcome> addMusicToCustomPlaylistOutcome(qint64 playlistId, QString songPath, std::optional<qint64> trackId);
+    QCoro::Task<CommandOutcome> removeMusicFromCustomPlaylistOutcome(QString songPath, std::optional<qint64> trackId);
+    QCoro::Task<CommandOutcome> updatePlaylistOutcome(std::optional<QString> formerName, QString operation, QString playlistId,
+                                                      QString newName);
     QCoro::Task<bool> editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath, QString songTitle,
                                           std::optional<qint64> trackId = std::nullopt);
     QCoro::Task<LocalLibraryActionResult> removeLocalLibrarySong(MusicModel song);

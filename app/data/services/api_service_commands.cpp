@@ -225,11 +225,17 @@ MusicResponse ApiService::_musicCommandResponse(bool ok)
 
 QCoro::Task<bool> ApiService::_sendMusicCommand(QString action, CommandFields fields, std::optional<int> expectedActualMode)
 {
+    co_return co_await _sendMusicCommandOutcome(std::move(action), std::move(fields), expectedActualMode) == CommandOutcome::accepted;
+}
+
+QCoro::Task<ApiService::CommandOutcome> ApiService::_sendMusicCommandOutcome(QString action, CommandFields fields,
+                                                                             std::optional<int> expectedActualMode)
+{
     try {
         const std::optional<QString> deviceIp = selectedDeviceIp(*this);
         if (!deviceIp || deviceIp->isEmpty()) {
             logLine(withTag(action, " 无法获取设备IP地址"));
-            co_return false;
+            co_return CommandOutcome::unanswered;
         }
         const std::optional<QString> localIp = co_await _getLocalIP();
         ApiRequest request;
@@ -238,17 +244,23 @@ QCoro::Task<bool> ApiService::_sendMusicCommand(QString action, CommandFields fi
         if (localIp && !localIp->isEmpty())
             request.addQuery(QStringLiteral("ip"), *localIp);
         request.query.append(fields);
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), action);
+        std::optional<ApiResponse> response;
+        try {
+            response = co_await send(std::move(request));
+        } catch (const ApiClientError &error) {
+            logJoined(withTag(action, " 失败: "), errorText(error));
+            // An error status is the device's own answer; anything else never got one.
+            co_return error.kind() == ApiClientError::Kind::badResponse ? CommandOutcome::refused : CommandOutcome::unanswered;
+        }
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(*response), action);
         if (!body)
-            co_return false;
-        if (!expectedActualMode)
-            co_return isCommandSuccess(*body);
-        co_return confirmsMode(action, *expectedActualMode, *body);
+            co_return CommandOutcome::refused;
+        const bool taken = expectedActualMode ? confirmsMode(action, *expectedActualMode, *body) : isCommandSuccess(*body);
+        co_return taken ? CommandOutcome::accepted : CommandOutcome::refused;
     } catch (const std::exception &error) {
         logJoined(withTag(action, " 失败: "), errorText(error));
     }
-    co_return false;
+    co_return CommandOutcome::refused;
 }
 
 QCoro::Task<MusicResponse> ApiService::playMusic(QString controlContextId, QString metadataSource, QString songName, QString songPath,

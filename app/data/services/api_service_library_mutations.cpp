@@ -211,17 +211,35 @@ QCoro::Task<bool> ApiService::collectArtist(QString artistName, int collect)
 
 QCoro::Task<bool> ApiService::addMusicToCustomPlaylist(qint64 playlistId, QString songPath, std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("add_playlist"), playlistSongFields(num(playlistId), songPath, trackId));
+    co_return co_await addMusicToCustomPlaylistOutcome(playlistId, songPath, trackId) == CommandOutcome::accepted;
 }
 
 QCoro::Task<bool> ApiService::removeMusicFromCustomPlaylist(QString songPath, std::optional<qint64> trackId)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("del_playlist"), playlistSongFields(QStringLiteral("0"), songPath, trackId));
+    co_return co_await removeMusicFromCustomPlaylistOutcome(songPath, trackId) == CommandOutcome::accepted;
 }
 
 QCoro::Task<bool> ApiService::updatePlaylist(std::optional<QString> formerName, QString operation, QString playlistId, QString newName)
 {
-    co_return co_await _sendMusicCommand(QStringLiteral("playlist_update"), updatePlaylistFields(formerName, operation, playlistId, newName));
+    co_return co_await updatePlaylistOutcome(formerName, operation, playlistId, newName) == CommandOutcome::accepted;
+}
+
+QCoro::Task<ApiService::CommandOutcome> ApiService::addMusicToCustomPlaylistOutcome(qint64 playlistId, QString songPath,
+                                                                                    std::optional<qint64> trackId)
+{
+    co_return co_await _sendMusicCommandOutcome(QStringLiteral("add_playlist"), playlistSongFields(num(playlistId), songPath, trackId));
+}
+
+QCoro::Task<ApiService::CommandOutcome> ApiService::removeMusicFromCustomPlaylistOutcome(QString songPath, std::optional<qint64> trackId)
+{
+    co_return co_await _sendMusicCommandOutcome(QStringLiteral("del_playlist"), playlistSongFields(QStringLiteral("0"), songPath, trackId));
+}
+
+QCoro::Task<ApiService::CommandOutcome> ApiService::updatePlaylistOutcome(std::optional<QString> formerName, QString operation,
+                                                                          QString playlistId, QString newName)
+{
+    co_return co_await _sendMusicCommandOutcome(QStringLiteral("playlist_update"),
+                                                updatePlaylistFields(formerName, operation, playlistId, newName));
 }
 
 QCoro::Task<bool> ApiService::editSongInformation(QString albumTitle, QString artist, QString musicStyle, QString songPath,
