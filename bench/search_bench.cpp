@@ -1,8 +1,8 @@
 // The search results against the simulated player with 100,000 songs on loopback, offscreen:
 // from the end of the 400 ms typing pause until the library songs are in the results list
-// (goal: 300 ms); an album walk of 30,000 items (100 pages of 300) until its list is built, and
-// how long the UI thread was held at most meanwhile (goal: the list within 100 ms of the last
-// page); and the search requests that reach the player for a burst of 10 keys.
+// (goal: 300 ms); an album walk of 30,000 items (100 pages of 300) in the albums tab until its
+// first rows show (goal: 100 ms) and until all are listed, and how long the UI thread was held at
+// most meanwhile; and the search requests that reach the player for a burst of 10 keys.
 #include "library_test_support.h"
 
 #include "presentation/screens/search/search_history_screen.h"
@@ -175,8 +175,9 @@ void BM_LibraryResultsAfterPause(benchmark::State &state)
 }
 BENCHMARK(BM_LibraryResultsAfterPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
-// A walk of 100 album pages of 300 until the albums tab lists them, with the longest time the
-// UI thread was held during the walk.
+// A walk of 100 album pages of 300 typed into the albums tab: from the end of the typing pause
+// until its first rows show (goal: 100 ms), until the whole walk is listed, and the longest time
+// the UI thread was held meanwhile.
 void BM_AlbumWalk30000(benchmark::State &state)
 {
     App *app = connectedApp();
@@ -185,26 +186,44 @@ void BM_AlbumWalk30000(benchmark::State &state)
         return;
     }
     onSimulator([](devicesim::DeviceSimulator &sim) { sim.search().endless = true; });
+    SearchHistoryScreen *screen = app->screen;
+    screen->keywordField()->setText(QString());
+    screen->setCurrentTab(1);
+    timeUntil([] { return false; }, 500);
     double longest = 0;
+    double firstWorst = 0;
     qsizetype items = 0;
+    int rows = 0;
     int run = 0;
     for (auto _ : state) {
-        app->engine.clearSearch();
+        screen->keywordField()->setText(QString());
+        timeUntil([app] { return !app->engine.isRemoteSearching(); });
         const QString keyword = QStringLiteral("walk %1").arg(run++);
-        QCoro::connect(app->engine.searchMusic(keyword, SearchScope::albums), app->rig.window.get(), [] {});
-        const Wait waited = timeUntil([app, keyword] {
-            return app->engine.searchQuery() == keyword && !app->engine.isSearchingAlbums() && !app->engine.libraryAlbums().isEmpty();
-        });
-        if (!waited.ms) {
+        screen->keywordField()->setText(keyword);
+        timeUntil([] { return false; }, SearchHistoryScreen::kDebounceMs);
+        const auto shown = [app, screen, keyword] {
+            return app->engine.searchQuery() == keyword && screen->tabBody(1) == SearchHistoryScreen::TabBody::results;
+        };
+        const Wait first = timeUntil(shown);
+        const Wait whole = timeUntil([app, shown] { return shown() && !app->engine.isSearchingAlbums(); });
+        if (!first.ms || !whole.ms) {
             state.SkipWithError("the album walk did not end");
             break;
         }
         items = app->engine.libraryAlbums().size();
-        longest = std::max(longest, waited.longestTurnMs);
-        state.SetIterationTime(*waited.ms / 1000.0);
+        rows = screen->tabModel(1)->rowCount();
+        firstWorst = std::max(firstWorst, *first.ms);
+        longest = std::max({longest, first.longestTurnMs, whole.longestTurnMs});
+        state.SetIterationTime((*first.ms + *whole.ms) / 1000.0);
     }
     onSimulator([](devicesim::DeviceSimulator &sim) { sim.search().endless = false; });
+    screen->keywordField()->setText(QString());
+    screen->setCurrentTab(0);
+    timeUntil([] { return false; }, 500);
     state.counters["items"] = double(items);
+    state.counters["rows"] = double(rows);
+    state.counters["first_rows_ms"] = firstWorst;
+    state.counters["first_rows_goal_ms"] = 100;
     state.counters["longest_ui_turn_ms"] = longest;
 }
 BENCHMARK(BM_AlbumWalk30000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

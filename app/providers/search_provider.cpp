@@ -155,20 +155,10 @@ QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope)
         m_kugouSingles.clear();
         _cachedSinglesQuery.reset();
     }
-    if (queryChanged || covers(scope, SearchScope::albums)) {
-        m_libraryAlbums.clear();
-        m_appleAlbums.clear();
-        m_neteaseAlbums.clear();
-        m_kugouAlbums.clear();
-        _cachedAlbumsQuery.reset();
-    }
-    if (queryChanged || covers(scope, SearchScope::artists)) {
-        m_libraryArtists.clear();
-        m_appleArtists.clear();
-        m_neteaseArtists.clear();
-        m_kugouArtists.clear();
-        _cachedArtistsQuery.reset();
-    }
+    if (queryChanged || covers(scope, SearchScope::albums))
+        _clearAlbums();
+    if (queryChanged || covers(scope, SearchScope::artists))
+        _clearArtists();
     _notify();
 
     QPointer<SearchProvider> self(this);
@@ -231,6 +221,67 @@ QCoro::Task<> SearchProvider::updateWhenReady(QCoro::Task<QList<T>> lane, std::s
     _notify();
 }
 
+void SearchProvider::_clearAlbums()
+{
+    m_libraryAlbums.clear();
+    ++m_libraryAlbumsStamp;
+    m_appleAlbums.clear();
+    m_neteaseAlbums.clear();
+    m_kugouAlbums.clear();
+    _cachedAlbumsQuery.reset();
+}
+
+void SearchProvider::_clearArtists()
+{
+    m_libraryArtists.clear();
+    ++m_libraryArtistsStamp;
+    m_appleArtists.clear();
+    m_neteaseArtists.clear();
+    m_kugouArtists.clear();
+    _cachedArtistsQuery.reset();
+}
+
+template <typename T>
+std::function<void(const QList<T> &)> SearchProvider::_pageSink(std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list)
+{
+    QPointer<SearchProvider> self(this);
+    return [self, run, list](const QList<T> &page) {
+        SearchProvider *engine = self.data();
+        if (!engine || !engine->_isCurrent(*run))
+            return;
+        // The list was emptied at this search's takeover: the pages build it up in order. A new
+        // list each time, so the one a reader holds never changes under it.
+        QList<T> longer;
+        longer.reserve((engine->*list).size() + page.size());
+        longer.append(engine->*list);
+        longer.append(page);
+        engine->*list = std::move(longer);
+        engine->_notify();
+    };
+}
+
+template <typename T>
+QCoro::Task<> SearchProvider::_publishLibraryWalk(QCoro::Task<QList<T>> walk, std::shared_ptr<SearchRun> run,
+                                                  QList<T> SearchProvider::*list, quint64 SearchProvider::*stamp)
+{
+    QPointer<SearchProvider> self(this);
+    std::optional<QList<T>> result;
+    try {
+        result = co_await std::move(walk);
+    } catch (const std::exception &) {
+        // A failed lane leaves its list as it was.
+    }
+    if (!self || !_isCurrent(*run))
+        co_return;
+    // The pages shown are the walk's records in order; a walk that failed after some of them
+    // (its result is then empty) keeps what was shown.
+    if (result && !result->isEmpty() && result->size() != (this->*list).size()) {
+        this->*list = std::move(*result);
+        ++(this->*stamp);
+    }
+    _notify();
+}
+
 template <typename T>
 QCoro::Task<QList<T>> SearchProvider::_streamingLane(StreamingSearchLane, QString)
 {
@@ -241,7 +292,9 @@ QCoro::Task<QList<T>> SearchProvider::_streamingLane(StreamingSearchLane, QStrin
 QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
 {
     QPointer<SearchProvider> self(this);
-    QCoro::Task<> library = updateWhenReady(_getAlbumSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryAlbums);
+    QCoro::Task<> library =
+        _publishLibraryWalk(_getAlbumSearchFuture(run->query, run->token, _pageSink(run, &SearchProvider::m_libraryAlbums)), run,
+                            &SearchProvider::m_libraryAlbums, &SearchProvider::m_libraryAlbumsStamp);
     QCoro::Task<> apple =
         updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleAlbums, run->query), run, &SearchProvider::m_appleAlbums);
     QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseAlbums, run->query), run,
@@ -264,7 +317,9 @@ QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
 QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
 {
     QPointer<SearchProvider> self(this);
-    QCoro::Task<> library = updateWhenReady(_getArtistSearchFuture(run->query, run->token), run, &SearchProvider::m_libraryArtists);
+    QCoro::Task<> library =
+        _publishLibraryWalk(_getArtistSearchFuture(run->query, run->token, _pageSink(run, &SearchProvider::m_libraryArtists)), run,
+                            &SearchProvider::m_libraryArtists, &SearchProvider::m_libraryArtistsStamp);
     QCoro::Task<> apple = updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleArtists, run->query), run,
                                           &SearchProvider::m_appleArtists);
     QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseArtists, run->query), run,
@@ -426,19 +481,23 @@ QCoro::Task<QList<T>> SearchProvider::_joinOrStartSlot(std::shared_ptr<RequestSl
     co_return items;
 }
 
-QCoro::Task<QList<AlbumItem>> SearchProvider::_getAlbumSearchFuture(QString query, CancelToken token)
+QCoro::Task<QList<AlbumItem>> SearchProvider::_getAlbumSearchFuture(QString query, CancelToken token,
+                                                                    std::function<void(const QList<AlbumItem> &)> onPage)
 {
-    // A joiner's own request is never started: the slot is checked before the walk begins.
+    // A joiner's own request is never started: the slot is checked before the walk begins. It
+    // gets the whole list at the end; the pages go to the caller that started the walk.
     if (m_albumSlot && m_albumSlot->query == query)
         return _joinOrStartSlot<AlbumItem>(&SearchProvider::m_albumSlot, query, std::nullopt);
-    return _joinOrStartSlot<AlbumItem>(&SearchProvider::m_albumSlot, query, m_api->searchAlbumsByKeyword(query, token));
+    return _joinOrStartSlot<AlbumItem>(&SearchProvider::m_albumSlot, query, m_api->searchAlbumsByKeyword(query, token, std::move(onPage)));
 }
 
-QCoro::Task<QList<ArtistItem>> SearchProvider::_getArtistSearchFuture(QString query, CancelToken token)
+QCoro::Task<QList<ArtistItem>> SearchProvider::_getArtistSearchFuture(QString query, CancelToken token,
+                                                                      std::function<void(const QList<ArtistItem> &)> onPage)
 {
     if (m_artistSlot && m_artistSlot->query == query)
         return _joinOrStartSlot<ArtistItem>(&SearchProvider::m_artistSlot, query, std::nullopt);
-    return _joinOrStartSlot<ArtistItem>(&SearchProvider::m_artistSlot, query, m_api->searchArtistsByKeyword(query, token));
+    return _joinOrStartSlot<ArtistItem>(&SearchProvider::m_artistSlot, query,
+                                        m_api->searchArtistsByKeyword(query, token, std::move(onPage)));
 }
 
 void SearchProvider::clearSearch()
@@ -452,17 +511,9 @@ void SearchProvider::clearSearch()
     m_spotifySingles.clear();
     m_neteaseSingles.clear();
     m_kugouSingles.clear();
-    m_libraryAlbums.clear();
-    m_appleAlbums.clear();
-    m_neteaseAlbums.clear();
-    m_kugouAlbums.clear();
-    m_libraryArtists.clear();
-    m_appleArtists.clear();
-    m_neteaseArtists.clear();
-    m_kugouArtists.clear();
+    _clearAlbums();
+    _clearArtists();
     _cachedSinglesQuery.reset();
-    _cachedAlbumsQuery.reset();
-    _cachedArtistsQuery.reset();
     m_isSearching = m_isSearchingSingles = m_isSearchingAlbums = m_isSearchingArtists = m_isSearchingExternalSingles = false;
     m_searchError.reset();
     _notify();

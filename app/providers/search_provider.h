@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,12 @@ public:
     bool isSearchingArtists() const { return m_isSearchingArtists; }
     bool isSearchingExternalSingles() const { return m_isSearchingExternalSingles; }
     const std::optional<QString> &searchError() const { return m_searchError; }
+    // The library album and artist lists grow page by page while their walk runs: each page
+    // replaces the list by a longer one that begins with the previous one. These stamps change
+    // whenever a list is replaced otherwise, so a reader that built rows from a list of the same
+    // stamp only adds the rows of the new tail.
+    quint64 libraryAlbumsStamp() const { return m_libraryAlbumsStamp; }
+    quint64 libraryArtistsStamp() const { return m_libraryArtistsStamp; }
     bool hasResults() const;
     bool isRemoteSearching() const;
 
@@ -134,8 +141,19 @@ private:
     QCoro::Task<QList<MusicModel>> _searchExternalSinglesWithTimeout(QString query, CancelToken token);
     QCoro::Task<QList<MusicModel>> _searchSinglesWithin(QString query, QString source, CancelToken token,
                                                         std::chrono::milliseconds limit, bool propagateErrors);
-    QCoro::Task<QList<AlbumItem>> _getAlbumSearchFuture(QString query, CancelToken token);
-    QCoro::Task<QList<ArtistItem>> _getArtistSearchFuture(QString query, CancelToken token);
+    QCoro::Task<QList<AlbumItem>> _getAlbumSearchFuture(QString query, CancelToken token,
+                                                        std::function<void(const QList<AlbumItem> &)> onPage = {});
+    QCoro::Task<QList<ArtistItem>> _getArtistSearchFuture(QString query, CancelToken token,
+                                                          std::function<void(const QList<ArtistItem> &)> onPage = {});
+    // A library album or artist lane: its pages extend the list as they arrive; the walk's end
+    // publishes once more (the list is kept when it already holds every record).
+    template <typename T>
+    std::function<void(const QList<T> &)> _pageSink(std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list);
+    template <typename T>
+    QCoro::Task<> _publishLibraryWalk(QCoro::Task<QList<T>> walk, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list,
+                                      quint64 SearchProvider::*stamp);
+    void _clearAlbums();
+    void _clearArtists();
     // Joins the slot's pending request for the same query, or makes request the slot's.
     template <typename T>
     QCoro::Task<QList<T>> _joinOrStartSlot(std::shared_ptr<RequestSlot> SearchProvider::*slotOf, QString query,
@@ -173,6 +191,8 @@ private:
     bool m_isSearchingArtists = false;
     bool m_isSearchingExternalSingles = false;
     std::optional<QString> m_searchError;
+    quint64 m_libraryAlbumsStamp = 0;
+    quint64 m_libraryArtistsStamp = 0;
 
     int _searchGeneration = 0;
     int _deviceLaneSequence = 0;

@@ -208,6 +208,56 @@ private Q_SLOTS:
             VH_CO_COMPARE(path, m_engine->librarySingles().first().path());
     }
 
+    // A long album walk shows its pages as they come: each published list is the one before with
+    // the next page after it, under one stamp, and the walk's end keeps that list. A newer search
+    // drops the old walk's later pages.
+    void albumPagesShowAsTheyCome() { vhtest::runCoro([this] { return albumPagesShowAsTheyComeBody(); }, 30000); }
+    QCoro::Task<> albumPagesShowAsTheyComeBody()
+    {
+        m_sim->search().endless = true;
+        m_sim->search().pageItemsEndless = 5;
+        QList<AlbumItem> last;
+        QList<qsizetype> sizes;
+        QSet<quint64> stamps;
+        bool extends = true;
+        bool takenOver = false;
+        bool lateOldPage = false;
+        connect(m_engine.get(), &SearchProvider::changed, this, [&] {
+            const QList<AlbumItem> &list = m_engine->libraryAlbums();
+            if (takenOver) {
+                for (const AlbumItem &album : list)
+                    lateOldPage = lateOldPage || album.name.startsWith(QLatin1String("hit "));
+                return;
+            }
+            if (!list.isEmpty()) {
+                extends = extends && list.size() >= last.size() && (last.isEmpty() || list.at(last.size() - 1).name == last.last().name);
+                if (sizes.isEmpty() || sizes.last() != list.size())
+                    sizes.append(list.size());
+                stamps.insert(m_engine->libraryAlbumsStamp());
+            }
+            last = list;
+        });
+        co_await m_engine->searchMusic(QStringLiteral("walk"), SearchScope::albums);
+        VH_CO_COMPARE(int(m_engine->libraryAlbums().size()), 500);
+        VH_CO_COMPARE(m_engine->libraryAlbums().at(5).name, QStringLiteral("hit 300"));
+        VH_CO_VERIFY2(sizes.size() >= 50, qPrintable(QString::number(sizes.size())));
+        VH_CO_COMPARE(sizes.first(), qsizetype(5));
+        VH_CO_VERIFY(extends);
+        VH_CO_COMPARE(int(stamps.size()), 1);
+
+        // Superseded while it walks: nothing of the old walk shows after the takeover.
+        last.clear();
+        QCoro::Task<> old = m_engine->searchMusic(QStringLiteral("walk again"), SearchScope::albums);
+        co_await waitUntil([&] { return !m_engine->libraryAlbums().isEmpty(); });
+        m_sim->search().endless = false;
+        takenOver = true;
+        co_await m_engine->searchMusic(QStringLiteral("Album 1"), SearchScope::albums);
+        co_await std::move(old);
+        VH_CO_VERIFY(!lateOldPage);
+        VH_CO_VERIFY(!m_engine->libraryAlbums().isEmpty());
+        VH_CO_VERIFY(m_engine->libraryAlbums().first().name.contains(QLatin1String("Album 1")));
+    }
+
     // A library failure sets the error while Spotify is still asked; the songs are not cached.
     void libraryFailureStillAsksSpotify() { VH_RUN_CORO(libraryFailureStillAsksSpotifyBody()); }
     QCoro::Task<> libraryFailureStillAsksSpotifyBody()

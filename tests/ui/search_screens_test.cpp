@@ -5,12 +5,17 @@
 #include "data/repositories/search_repository.h"
 #include "presentation/screens/search/search_history_screen.h"
 #include "presentation/screens/search/search_result_playback.h"
+#include "presentation/screens/search/search_result_rows.h"
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/common/shared_music_cover_widget.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "providers/search_provider.h"
 
 #include "sim_summary_routes.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
@@ -104,6 +109,145 @@ private Q_SLOTS:
         screen->keywordField()->setText(QString());
         co_await QCoro::sleepFor(std::chrono::milliseconds(2 * SearchHistoryScreen::kDebounceMs));
         VH_CO_COMPARE(count(kSingles), 0);
+    }
+
+    // A long album walk fills the albums tab page by page: the first page shows while the walk
+    // goes on, later pages are added after the rows already there (no rebuild of the list), and
+    // the walk's end leaves the rows as they are.
+    void albumsTabGrowsByPages() { vhtest::runCoro([this] { return albumsTabGrowsByPagesBody(); }, 30000); }
+    QCoro::Task<> albumsTabGrowsByPagesBody()
+    {
+        Rig rig;
+        VH_CO_VERIFY(co_await rig.base.connect(kHost, kSn));
+        SearchHistoryScreen *screen = rig.open(std::nullopt);
+        VH_CO_VERIFY(screen);
+        screen->setCurrentTab(1);
+        m_sim->search().endless = true;
+        m_sim->search().pageItemsEndless = 5;
+        SearchResultModel *model = screen->tabModel(1);
+        int resets = 0;
+        int inserts = 0;
+        bool shownWhileWalking = false;
+        connect(model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&] { ++inserts; });
+        connect(&rig.engine, &SearchProvider::changed, this, [&] {
+            shownWhileWalking = shownWhileWalking
+                || (rig.engine.isSearchingAlbums() && screen->tabBody(1) == SearchHistoryScreen::TabBody::results);
+        });
+        screen->keywordField()->setText(QStringLiteral("walk"));
+        VH_CO_VERIFY(co_await waitFor([&] { return count(kAlbums) >= 1; }));
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.engine.isRemoteSearching(); }, 20000));
+        VH_CO_COMPARE(model->rowCount(), 501);
+        VH_CO_COMPARE(model->rowAt(6)->title, QStringLiteral("hit 300"));
+        VH_CO_VERIFY(shownWhileWalking);
+        VH_CO_VERIFY2(inserts >= 50, qPrintable(QString::number(inserts)));
+        // The first page builds the list; the keyword's own changes may clear it before.
+        VH_CO_VERIFY2(resets <= 3, qPrintable(QString::number(resets)));
+    }
+
+    // A result's title and subtitle start where the language reads from: the right in a
+    // right-to-left language, where the view's painter would turn a plain right alignment back
+    // to the left.
+    void rowTextFollowsDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void rowTextFollowsDirection()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        SearchResultModel model;
+        SearchResultRow row;
+        row.kind = SearchResultRow::Kind::album;
+        row.source = SearchResultSource::apple;
+        row.title = QStringLiteral("AB");
+        row.subtitle = QStringLiteral("CD");
+        model.setRows({row});
+        SearchResultDelegate delegate(&model, nullptr);
+        QListView view;
+        view.setLayoutDirection(direction);
+        const QRect rect(0, 0, 400, SearchResultDelegate::kRowHeight);
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setLayoutDirection(direction);
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            option.direction = direction;
+            option.widget = &view;
+            delegate.paint(&painter, option, model.index(0));
+        }
+        // The text column lies between the chevron and the cover, whichever side each is on.
+        int leftmost = rect.width();
+        int rightmost = -1;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 60; x < rect.width() - 60; ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        QVERIFY(rightmost >= 0);
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(leftmost > rect.width() / 2, qPrintable(QString::number(leftmost)));
+        else
+            QVERIFY2(rightmost < rect.width() / 2, qPrintable(QString::number(rightmost)));
+    }
+
+    // The results' own details sheet: titled "Song Details" with a close button, no cover, minutes
+    // without a leading zero, a zero duration left out, the format upper-cased and the fallbacks of
+    // a song without artist or album; a playlist's sheet is titled "Song information".
+    void detailSheets() { VH_RUN_CORO(detailSheetsBody()); }
+    QCoro::Task<> detailSheetsBody()
+    {
+        using Row = QPair<QString, QString>;
+        using Sheet = MusicDetailBottomSheet;
+        MusicModel::Builder full(QStringLiteral("name"), QStringLiteral("/music/a.flac"));
+        full.set(MusicModel::Text::title, QStringLiteral("Blue"));
+        full.set(MusicModel::Text::artist, QStringLiteral("Mira"));
+        full.set(MusicModel::Text::album, QStringLiteral("Sea"));
+        full.set(MusicModel::Text::format, QStringLiteral("flac"));
+        full.set(MusicModel::Int::duration, 65000);
+        MusicModel::Builder bare(QStringLiteral("Bare"), QStringLiteral("/music/b.mp3"));
+        bare.set(MusicModel::Text::album, QString());
+        bare.set(MusicModel::Int::duration, 0);
+        MusicModel::Builder longOne(QStringLiteral("Long"), QStringLiteral("/music/c.wav"));
+        longOne.set(MusicModel::Int::duration, 3725000);
+        QWidget context;
+        VH_CO_COMPARE(Sheet::rowsFor(&context, full.build(), Sheet::Variant::searchResult),
+                      (QList<Row>{{QStringLiteral("Title"), QStringLiteral("Blue")},
+                                  {QStringLiteral("Artist"), QStringLiteral("Mira")},
+                                  {QStringLiteral("Album"), QStringLiteral("Sea")},
+                                  {QStringLiteral("Format"), QStringLiteral("FLAC")},
+                                  {QStringLiteral("Duration"), QStringLiteral("1:05")},
+                                  {QStringLiteral("Path"), QStringLiteral("/music/a.flac")}}));
+        VH_CO_COMPARE(Sheet::rowsFor(&context, bare.build(), Sheet::Variant::searchResult),
+                      (QList<Row>{{QStringLiteral("Title"), QStringLiteral("Bare")},
+                                  {QStringLiteral("Artist"), QStringLiteral("Unknown Artist")},
+                                  {QStringLiteral("Album"), QStringLiteral("Unknown Album")},
+                                  {QStringLiteral("Path"), QStringLiteral("/music/b.mp3")}}));
+        VH_CO_COMPARE(Sheet::rowsFor(&context, longOne.build(), Sheet::Variant::searchResult).at(3).second, QStringLiteral("62:05"));
+
+        Rig rig;
+        SearchHistoryScreen *screen = rig.open(std::nullopt);
+        VH_CO_VERIFY(screen);
+        screen->_onOptionSelected(QStringLiteral("show_details"), full.build());
+        Sheet *sheet = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (sheet = rig.base.window->findChild<Sheet *>()) != nullptr; }));
+        auto *title = sheet->findChild<QLabel *>(QStringLiteral("musicDetailTitle"));
+        VH_CO_VERIFY(title);
+        VH_CO_COMPARE(title->text(), QStringLiteral("Song Details"));
+        VH_CO_VERIFY(!sheet->findChild<SharedMusicCoverWidget *>());
+        auto *close = sheet->findChild<QAbstractButton *>(QStringLiteral("musicDetailClose"));
+        VH_CO_VERIFY(close);
+        close->click();
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.base.window->findChild<Sheet *>(); }));
+
+        Sheet playlistSheet(full.build(), Sheet::Variant::playlist);
+        auto *playlistTitle = playlistSheet.findChild<QLabel *>(QStringLiteral("musicDetailTitle"));
+        VH_CO_VERIFY(playlistTitle);
+        VH_CO_COMPARE(playlistTitle->text(), QStringLiteral("Song information"));
     }
 
     // Groups in their order, a tab switch served from what the engine holds, and the error view

@@ -4,12 +4,14 @@
 #include "data/repositories/search_repository.h"
 #include "presentation/screens/search/search_history_screen.h"
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "providers/search_provider.h"
 #include "support/test_support.h"
 
 #include "sim_summary_routes.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
 using namespace librarytest;
@@ -76,6 +78,12 @@ class SearchScreenshotsTest : public QObject {
         auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("a")); });
         VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(0) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching(); }));
         VH_CO_VERIFY(save(QStringLiteral("results_songs")));
+        results->_onOptionSelected(QStringLiteral("show_details"), engine.librarySingles().first());
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<MusicDetailBottomSheet *>() && !rig.root->isTransitionRunning(); }));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(save(QStringLiteral("results_details")));
+        rig.window->findChild<MusicDetailBottomSheet *>()->findChild<QAbstractButton *>(QStringLiteral("musicDetailClose"))->click();
+        VH_CO_VERIFY(co_await waitFor([&] { return !rig.window->findChild<MusicDetailBottomSheet *>() && !rig.root->isTransitionRunning(); }));
         results->setCurrentTab(1);
         VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(1) == SearchHistoryScreen::TabBody::results; }));
         co_await QCoro::sleepFor(300ms);

@@ -193,11 +193,15 @@ public:
     QCoro::Task<ArtistListResponse> getAllArtistSummaries(bool useNewProtocol);
 
     // Library search walks the device's offset paging to the end (at most 100 pages of 300); with
-    // maxItems above 0 the walk ends once it holds that many.
+    // maxItems above 0 the walk ends once it holds that many. Each page is decoded and read into
+    // records on a worker thread; `onPage`, when given, receives each page's records on the UI
+    // thread as soon as they are read (the walk's result is all of them, in order).
     QCoro::Task<QList<MusicModel>> searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken = std::nullopt,
                                                          bool propagateErrors = false, int maxItems = 0);
-    QCoro::Task<QList<AlbumItem>> searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
-    QCoro::Task<QList<ArtistItem>> searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<QList<AlbumItem>> searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                        std::function<void(const QList<AlbumItem> &page)> onPage = {});
+    QCoro::Task<QList<ArtistItem>> searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken = std::nullopt,
+                                                          std::function<void(const QList<ArtistItem> &page)> onPage = {});
     struct _SearchPageResult {
         QList<nlohmann::ordered_json> items;
         bool hasMore = false;
@@ -206,9 +210,9 @@ public:
         static _SearchPageResult empty() { return {}; }
     };
     using SearchQuery = QList<std::pair<QString, QString>>;
-    QCoro::Task<QList<nlohmann::ordered_json>> _fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken,
-                                                                          SearchQuery fixedQuery, int maxItems = 0);
     QCoro::Task<_SearchPageResult> _fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
+    // The body of one search page, as the device sent it (failures as _fetchSearchPage's).
+    QCoro::Task<QByteArray> _fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query);
     static _SearchPageResult _parseSearchPageResult(const nlohmann::ordered_json &body, int limit, qint64 offset);
     static int _normalizeSearchLimit(int limit);
     static bool _toBoolWithFallback(const nlohmann::ordered_json &value, bool fallback);

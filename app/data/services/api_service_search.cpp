@@ -1,6 +1,10 @@
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
 
@@ -56,14 +60,82 @@ bool isNumber200Or1(const Json &body)
 
 QString singlesFailed(const QString &source) { return QStringLiteral("搜索单曲失败(") + source + QStringLiteral("): "); }
 
-template <typename Record>
-QList<Record> readAll(const QList<Json> &items)
+// A JSON body as the client reads one: a body that is not JSON becomes its text, an empty one null.
+Json decodeBody(const QByteArray &bytes)
 {
-    QList<Record> out;
-    out.reserve(items.size());
-    for (const Json &item : items)
-        out.append(Record::fromJson(item));
-    return out;
+    if (bytes.isEmpty())
+        return Json();
+    Json body = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (body.is_discarded())
+        return Json(QString::fromUtf8(bytes).toStdString());
+    return body;
+}
+
+// One page of a walk, read into records.
+template <typename Record>
+struct RecordPage {
+    QList<Record> items;
+    bool hasMore = false;
+    qint64 nextOffset = 0;
+    qint64 total = 0;
+    QString failure;  // the record reader's error, when one failed
+};
+
+// Decodes a page and reads its records on a worker thread, so a walk of many large pages leaves
+// the UI thread free.
+template <typename Record>
+QCoro::Task<RecordPage<Record>> readPageOffThread(QByteArray bytes, int limit, qint64 offset)
+{
+    QFuture<RecordPage<Record>> reading = QtConcurrent::run([bytes = std::move(bytes), limit, offset] {
+        RecordPage<Record> page;
+        try {
+            ApiService::_SearchPageResult r = ApiService::_parseSearchPageResult(decodeBody(bytes), limit, offset);
+            page.hasMore = r.hasMore;
+            page.nextOffset = r.nextOffset;
+            page.total = r.total;
+            page.items.reserve(r.items.size());
+            for (const Json &item : std::as_const(r.items))
+                page.items.append(Record::fromJson(item));
+        } catch (const std::exception &error) {
+            page.items.clear();
+            page.failure = errorText(error);
+        }
+        return page;
+    });
+    co_return co_await reading;
+}
+
+// Walks the device's offset paging: at most 100 pages of 300, ending at the last page, at a
+// non-advancing or out-of-range next offset, or (maxItems above 0) once it holds that many.
+template <typename Record>
+QCoro::Task<QList<Record>> walkSearch(ApiService &api, QString path, std::optional<CancelToken> cancelToken,
+                                      ApiService::SearchQuery fixed, int maxItems, std::function<void(const QList<Record> &)> onPage)
+{
+    QList<Record> result;
+    qint64 offset = queryOffset(fixed);
+    const int limit = ApiService::_normalizeSearchLimit(kSearchPageLimit);
+    for (int page = 0; page < kMaxSearchPages; ++page) {
+        if (cancelToken && cancelToken->isCancelled())
+            throw cancelToken->cancellationError();
+        QByteArray body = co_await api._fetchSearchPageBody(path, cancelToken, limit, pageQuery(fixed, offset, limit));
+        RecordPage<Record> r = co_await readPageOffThread<Record>(std::move(body), limit, offset);
+        if (!r.failure.isEmpty())
+            throw std::invalid_argument(r.failure.toStdString());
+        // A cancellation while the page was read ends the walk as one during the request would.
+        if (cancelToken && cancelToken->isCancelled())
+            throw cancelToken->cancellationError();
+        result.append(r.items);
+        if (onPage && !r.items.isEmpty())
+            onPage(r.items);
+        if (maxItems > 0 && result.size() >= maxItems)
+            break;
+        if (!r.hasMore || r.nextOffset <= 0 || offset >= r.nextOffset)
+            break;
+        if (r.total > 0 && r.nextOffset >= r.total)
+            break;
+        offset = r.nextOffset;
+    }
+    co_return result;
 }
 
 } // namespace
@@ -129,8 +201,7 @@ ApiService::_SearchPageResult ApiService::_parseSearchPageResult(const Json &bod
     return r;
 }
 
-QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
-                                                                       SearchQuery query)
+QCoro::Task<QByteArray> ApiService::_fetchSearchPageBody(QString path, std::optional<CancelToken> cancelToken, int limit, SearchQuery query)
 {
     if (cancelToken && cancelToken->isCancelled())
         throw cancelToken->cancellationError();
@@ -139,6 +210,8 @@ QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString 
     request.path = path;
     request.query = withValue(query, QStringLiteral("limit"), QString::number(normalized));
     request.cancelToken = cancelToken;
+    // The body is decoded by the caller, off the UI thread.
+    request.replyType = ApiRequest::ReplyType::bytes;
     std::optional<ApiResponse> response;
     std::optional<ApiClientError> failure;
     try {
@@ -151,38 +224,25 @@ QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString 
         throw *failure;
     if (failure)
         _handleError(*failure);
-    co_return _parseSearchPageResult(_handleResponse(*response), normalized, queryOffset(query));
+    _handleResponse(*response);
+    co_return std::move(response->rawBody);
 }
 
-QCoro::Task<QList<Json>> ApiService::_fetchPaginatedSearchItems(QString path, std::optional<CancelToken> cancelToken, SearchQuery fixed,
-                                                                 int maxItems)
+QCoro::Task<ApiService::_SearchPageResult> ApiService::_fetchSearchPage(QString path, std::optional<CancelToken> cancelToken, int limit,
+                                                                       SearchQuery query)
 {
-    QList<Json> result;
-    qint64 offset = queryOffset(fixed);
-    const int limit = _normalizeSearchLimit(kSearchPageLimit);
-    for (int page = 0; page < kMaxSearchPages; ++page) {
-        if (cancelToken && cancelToken->isCancelled())
-            throw cancelToken->cancellationError();
-        const _SearchPageResult r = co_await _fetchSearchPage(path, cancelToken, limit, pageQuery(fixed, offset, limit));
-        result.append(r.items);
-        if (maxItems > 0 && result.size() >= maxItems)
-            break;
-        if (!r.hasMore || r.nextOffset <= 0 || offset >= r.nextOffset)
-            break;
-        if (r.total > 0 && r.nextOffset >= r.total)
-            break;
-        offset = r.nextOffset;
-    }
-    co_return result;
+    const qint64 offset = queryOffset(query);
+    const QByteArray body = co_await _fetchSearchPageBody(path, cancelToken, limit, std::move(query));
+    co_return _parseSearchPageResult(decodeBody(body), _normalizeSearchLimit(limit), offset);
 }
 
 QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword, QString source, std::optional<CancelToken> cancelToken,
                                                                  bool propagateErrors, int maxItems)
 {
     try {
-        const QList<Json> items =
-            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/single"), cancelToken, fixedQuery(keyword, source), maxItems);
-        co_return readAll<MusicModel>(items);
+        QList<MusicModel> songs = co_await walkSearch<MusicModel>(*this, QStringLiteral("/search/music/single"), cancelToken,
+                                                                  fixedQuery(keyword, source), maxItems, {});
+        co_return songs;
     } catch (const std::exception &error) {
         logJoined(singlesFailed(source), errorText(error));
         if (propagateErrors)
@@ -191,12 +251,13 @@ QCoro::Task<QList<MusicModel>> ApiService::searchSinglesBySource(QString keyword
     co_return QList<MusicModel>();
 }
 
-QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken)
+QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
+                                                                 std::function<void(const QList<AlbumItem> &)> onPage)
 {
     try {
-        const QList<Json> items =
-            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/albums"), cancelToken, fixedQuery(keyword, std::nullopt));
-        co_return readAll<AlbumItem>(items);
+        QList<AlbumItem> albums = co_await walkSearch<AlbumItem>(*this, QStringLiteral("/search/music/albums"), cancelToken,
+                                                                 fixedQuery(keyword, std::nullopt), 0, std::move(onPage));
+        co_return albums;
     } catch (const std::exception &error) {
         // Logged so that a failed search is not mistaken for one without hits.
         logJoined(QStringLiteral("搜索专辑失败: "), errorText(error));
@@ -204,12 +265,13 @@ QCoro::Task<QList<AlbumItem>> ApiService::searchAlbumsByKeyword(QString keyword,
     co_return QList<AlbumItem>();
 }
 
-QCoro::Task<QList<ArtistItem>> ApiService::searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken)
+QCoro::Task<QList<ArtistItem>> ApiService::searchArtistsByKeyword(QString keyword, std::optional<CancelToken> cancelToken,
+                                                                   std::function<void(const QList<ArtistItem> &)> onPage)
 {
     try {
-        const QList<Json> items =
-            co_await _fetchPaginatedSearchItems(QStringLiteral("/search/music/artists"), cancelToken, fixedQuery(keyword, std::nullopt));
-        co_return readAll<ArtistItem>(items);
+        QList<ArtistItem> artists = co_await walkSearch<ArtistItem>(*this, QStringLiteral("/search/music/artists"), cancelToken,
+                                                                    fixedQuery(keyword, std::nullopt), 0, std::move(onPage));
+        co_return artists;
     } catch (const std::exception &error) {
         logJoined(QStringLiteral("搜索艺人失败: "), errorText(error));
     }

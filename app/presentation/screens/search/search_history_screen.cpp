@@ -481,23 +481,30 @@ void SearchHistoryScreen::_rebuildAlbums()
     }
     const void *from[5] = {identity(e->libraryAlbums()), identity(e->appleAlbums()), identity(e->neteaseAlbums()),
                            identity(e->kugouAlbums()), reinterpret_cast<const void *>(1)};
-    if (std::equal(from, from + 5, m_albumsBuiltFrom) && m_albumsFlag == e->isSearchingAlbums() && tabBody(1) != TabBody::empty)
+    const QList<AlbumItem> &library = e->libraryAlbums();
+    const auto libraryRow = [&library](int i) {
+        const AlbumItem &album = library.at(i);
+        const QString artist = unknownArtist(album.artist);
+        const QString shown = album.artist.value_or(QString()).isEmpty() ? localizeHardcodedUiText(artist) : artist;
+        SearchResultRow row = entry(SearchResultRow::Kind::album, SearchResultSource::library, i,
+                                    QStringLiteral("album_") + album.name + QLatin1Char('_') + artist, album.name, shown);
+        row.album = album;
+        return row;
+    };
+    if (_updateInPlace(1, from, m_albumsBuiltFrom, e->isSearchingAlbums(), m_albumsFlag, e->libraryAlbumsStamp(), m_albumsStamp,
+                       library.size(), m_albumsLibraryRows, libraryRow))
         return;
     std::copy(from, from + 5, m_albumsBuiltFrom);
     m_albumsFlag = e->isSearchingAlbums();
+    m_albumsStamp = e->libraryAlbumsStamp();
+    m_albumsLibraryRows = library.size();
     const S &s = S::of(this);
     QList<SearchResultRow> rows;
-    if (!e->libraryAlbums().isEmpty()) {
+    if (!library.isEmpty()) {
+        rows.reserve(library.size() + 1);
         rows.append(header(SearchResultSource::library, s.localAlbums(), kLocalIcon));
-        for (int i = 0; i < e->libraryAlbums().size(); ++i) {
-            const AlbumItem &album = e->libraryAlbums().at(i);
-            const QString artist = unknownArtist(album.artist);
-            const QString shown = album.artist.value_or(QString()).isEmpty() ? localizeHardcodedUiText(artist) : artist;
-            SearchResultRow row = entry(SearchResultRow::Kind::album, SearchResultSource::library, i,
-                                        QStringLiteral("album_") + album.name + QLatin1Char('_') + artist, album.name, shown);
-            row.album = album;
-            rows.append(row);
-        }
+        for (int i = 0; i < library.size(); ++i)
+            rows.append(libraryRow(i));
     }
     if (!e->appleAlbums().isEmpty()) {
         rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
@@ -530,6 +537,38 @@ void SearchHistoryScreen::_rebuildAlbums()
     _showBody(1, e->isSearchingAlbums() ? TabBody::loading : TabBody::empty);
 }
 
+bool SearchHistoryScreen::_updateInPlace(int tab, const void *const from[5], const void *built[5], bool flag, bool &builtFlag,
+                                         quint64 stamp, quint64 builtStamp, qsizetype libraryCount, qsizetype &libraryRows,
+                                         const std::function<SearchResultRow(int)> &libraryRow)
+{
+    if (!built[4] || !std::equal(from + 1, from + 4, built + 1))
+        return false;
+    SearchResultModel *model = m_models.at(tab);
+    if (from[0] == built[0]) {
+        // Only the searching flag: the rows stand, the body follows the flag.
+        builtFlag = flag;
+        if (model->rowCount() > 0)
+            _showBody(tab, TabBody::results);
+        else
+            _showBody(tab, flag ? TabBody::loading : TabBody::empty);
+        return true;
+    }
+    // The library list grew by pages of its walk: its group (first, after its header) gets the
+    // new rows at its end.
+    if (stamp != builtStamp || libraryRows <= 0 || libraryCount <= libraryRows)
+        return false;
+    QList<SearchResultRow> tail;
+    tail.reserve(libraryCount - libraryRows);
+    for (qsizetype i = libraryRows; i < libraryCount; ++i)
+        tail.append(libraryRow(int(i)));
+    model->insertRowsAt(int(1 + libraryRows), std::move(tail));
+    libraryRows = libraryCount;
+    built[0] = from[0];
+    builtFlag = flag;
+    _showBody(tab, TabBody::results);
+    return true;
+}
+
 void SearchHistoryScreen::_rebuildArtists()
 {
     SearchProvider *e = m_engine;
@@ -539,23 +578,31 @@ void SearchHistoryScreen::_rebuildArtists()
     }
     const void *from[5] = {identity(e->libraryArtists()), identity(e->appleArtists()), identity(e->neteaseArtists()),
                            identity(e->kugouArtists()), reinterpret_cast<const void *>(1)};
-    if (std::equal(from, from + 5, m_artistsBuiltFrom) && m_artistsFlag == e->isSearchingArtists() && tabBody(2) != TabBody::empty)
+    const S &s = S::of(this);
+    const QList<ArtistItem> &library = e->libraryArtists();
+    const QString artistLabel = s.artistLabel();
+    const auto libraryRow = [&library, &artistLabel](int i) {
+        const ArtistItem &artist = library.at(i);
+        SearchResultRow row = entry(SearchResultRow::Kind::artist, SearchResultSource::library, i, QStringLiteral("artist_") + artist.name,
+                                    artist.name, artistLabel);
+        row.artist = artist;
+        if (const auto bytes = SingerPhotoCacheService::instance().get(artist.name))
+            row.artwork = QImage::fromData(*bytes);
+        return row;
+    };
+    if (_updateInPlace(2, from, m_artistsBuiltFrom, e->isSearchingArtists(), m_artistsFlag, e->libraryArtistsStamp(), m_artistsStamp,
+                       library.size(), m_artistsLibraryRows, libraryRow))
         return;
     std::copy(from, from + 5, m_artistsBuiltFrom);
     m_artistsFlag = e->isSearchingArtists();
-    const S &s = S::of(this);
+    m_artistsStamp = e->libraryArtistsStamp();
+    m_artistsLibraryRows = library.size();
     QList<SearchResultRow> rows;
-    if (!e->libraryArtists().isEmpty()) {
+    if (!library.isEmpty()) {
+        rows.reserve(library.size() + 1);
         rows.append(header(SearchResultSource::library, s.localArtists(), kLocalIcon));
-        for (int i = 0; i < e->libraryArtists().size(); ++i) {
-            const ArtistItem &artist = e->libraryArtists().at(i);
-            SearchResultRow row = entry(SearchResultRow::Kind::artist, SearchResultSource::library, i, QStringLiteral("artist_") + artist.name,
-                                        artist.name, s.artistLabel());
-            row.artist = artist;
-            if (const auto bytes = SingerPhotoCacheService::instance().get(artist.name))
-                row.artwork = QImage::fromData(*bytes);
-            rows.append(row);
-        }
+        for (int i = 0; i < library.size(); ++i)
+            rows.append(libraryRow(i));
     }
     if (!e->appleArtists().isEmpty()) {
         rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
@@ -809,7 +856,7 @@ void SearchHistoryScreen::_onOptionSelected(const QString &key, const MusicModel
     } else if (key == QLatin1String("toggle_favorite")) {
         QCoro::connect(_toggleFavorite(song), this, [] {});
     } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song);
+        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::searchResult);
     } else if (key == QLatin1String("play_next")) {
         QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
     } else if (key == QLatin1String("remove_from_library")) {

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class KeyboardDismissFocusSynchronizer;
@@ -72,6 +73,11 @@ private:
     void _rebuildAlbums();
     void _rebuildArtists();
     void _showBody(int tab, TabBody body);
+    // The albums or artists tab when nothing but the searching flag changed, or only the library
+    // list grew: true when the tab is up to date without a rebuild.
+    bool _updateInPlace(int tab, const void *const from[5], const void *built[5], bool flag, bool &builtFlag, quint64 stamp,
+                        quint64 builtStamp, qsizetype libraryCount, qsizetype &libraryRows,
+                        const std::function<SearchResultRow(int)> &libraryRow);
     void _activate(int tab, int row);
     void _dismissKeyboard();
     void _placeMiniPlayer();
@@ -112,4 +118,10 @@ private:
     const void *m_artistsBuiltFrom[5] = {};
     bool m_albumsFlag = false;
     bool m_artistsFlag = false;
+    // The library list's stamp and how many of its records have rows, so that a list the
+    // engine only lengthened gets the rows of its tail alone.
+    quint64 m_albumsStamp = 0;
+    quint64 m_artistsStamp = 0;
+    qsizetype m_albumsLibraryRows = 0;
+    qsizetype m_artistsLibraryRows = 0;
 };

@@ -14,6 +14,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractItemView>
 
+#include <algorithm>
+
 QString resolveSearchSongSubtitle(const MusicModel &song, bool isAppleMusic, bool isKugouHifi)
 {
     if (isAppleMusic || isKugouHifi) {
@@ -123,6 +125,17 @@ void SearchResultModel::setRows(QList<SearchResultRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void SearchResultModel::insertRowsAt(int at, QList<SearchResultRow> rows)
+{
+    if (rows.isEmpty())
+        return;
+    at = std::clamp(at, 0, int(m_rows.size()));
+    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    m_rows.insert(at, rows.size(), SearchResultRow());
+    std::move(rows.begin(), rows.end(), m_rows.begin() + at);
+    endInsertRows();
 }
 
 const SearchResultRow *SearchResultModel::rowAt(int row) const
@@ -253,7 +266,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         p.setFont(font);
         p.setPen(pal.primaryText);
         const QRect text = mirrored(QRect(r.left() + 32, r.top() + 8, r.width() - 32, 24), r, dir);
-        p.drawText(text, Qt::AlignVCenter | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), row->title);
         p.restore();
         return;
     }
@@ -280,7 +293,8 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const int textLeft = kCover + 12;
     const int textRight = hasMore || !isSong ? 44 : 8;
     const QRect textBox(r.left() + textLeft, r.top(), r.width() - textLeft - textRight, r.height());
-    const Qt::Alignment side = dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute: the painter of a right-to-left view would mirror a plain right alignment back to the left.
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 
     if (isSong) {
         const MusicModel &song = row->song;

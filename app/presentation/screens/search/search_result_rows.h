@@ -73,7 +73,7 @@ private:
     QPersistentModelIndex m_row;
 };
 
-// The rows of one tab, groups in order; rebuilt as a whole from the engine's lists.
+// The rows of one tab, groups in order; rebuilt from the engine's lists, or grown where a list only grew.
 class SearchResultModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -83,6 +83,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void setRows(QList<SearchResultRow> rows);
+    // Inserts rows before row `at` (a group grown at its end).
+    void insertRowsAt(int at, QList<SearchResultRow> rows);
     const QList<SearchResultRow> &rows() const { return m_rows; }
     const SearchResultRow *rowAt(int row) const;
     // The titles of the group headers, in order.

@@ -66,7 +66,7 @@ public:
         if (option.direction == Qt::RightToLeft)
             text = option.rect.adjusted(36, 0, -4, 0);
         const QString keyword = index.data().toString();
-        painter->drawText(text, Qt::AlignVCenter | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
                           painter->fontMetrics().elidedText(keyword, Qt::ElideRight, text.width()));
         MusicIcons::paint(*painter, MusicIcons::Icon::close, QRectF(close.center().x() - 8, close.center().y() - 8, 16, 16),
                           pal.secondaryText);

@@ -7,8 +7,11 @@
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 #include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/music/music_icons.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -36,6 +39,31 @@ protected:
     }
 };
 
+// The close button of a sheet's title bar.
+class CloseButton : public QAbstractButton {
+public:
+    explicit CloseButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("musicDetailClose"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(32, 32);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (Navigator *owner = Navigator::of(this))
+                owner->pop();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        MusicIcons::paint(p, MusicIcons::Icon::close, QRectF(rect().center().x() - 9, rect().center().y() - 9, 18, 18),
+                          ThemePalette::of(this).primaryText);
+    }
+};
+
 } // namespace
 
 QString MusicDetailBottomSheet::formatDuration(qint64 ms)
@@ -43,6 +71,11 @@ QString MusicDetailBottomSheet::formatDuration(qint64 ms)
     const qint64 minutes = ms / 60000;
     const qint64 seconds = (ms / 1000) % 60;
     return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString MusicDetailBottomSheet::formatShortDuration(qint64 ms)
+{
+    return QStringLiteral("%1:%2").arg(ms / 60000).arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
 }
 
 QList<QPair<QString, QString>> MusicDetailBottomSheet::rowsFor(const QWidget *context, const MusicModel &m, Variant variant)
@@ -89,6 +122,19 @@ QList<QPair<QString, QString>> MusicDetailBottomSheet::rowsFor(const QWidget *co
             rows.append({label("路径"), m.path()});
         break;
     }
+    case Variant::searchResult: {
+        rows.append({s.titleLabel(), m.displayTitle()});
+        const QString artist = m.artist().value_or(QString());
+        rows.append({s.neteaseArtistLabel(), artist.isEmpty() ? localizeHardcodedUiText(QStringLiteral("未知艺术家")) : artist});
+        const QString album = m.album().value_or(QString());
+        rows.append({s.neteaseAlbumLabel(), album.isEmpty() ? localizeHardcodedUiText(QStringLiteral("未知专辑")) : album});
+        if (!m.format().value_or(QString()).isEmpty())
+            rows.append({s.formatLabel(), m.format()->toUpper()});
+        if (m.duration().value_or(0) > 0)
+            rows.append({s.labelDuration(), formatShortDuration(*m.duration())});
+        rows.append({s.path(), m.path()});
+        break;
+    }
     }
     return rows;
 }
@@ -102,19 +148,33 @@ MusicDetailBottomSheet::MusicDetailBottomSheet(const MusicModel &music, Variant 
     column->setSpacing(20);
     auto *header = new QHBoxLayout;
     header->setSpacing(16);
-    header->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, this));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addStretch(1);
-    auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
-    title->setTextFormat(Qt::PlainText);
-    texts->addWidget(title);
-    auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
-    artist->setTextFormat(Qt::PlainText);
-    texts->addWidget(artist);
-    texts->addStretch(1);
-    header->addLayout(texts, 1);
-    column->addLayout(header);
+    if (variant == Variant::playlist || variant == Variant::searchResult) {
+        // A title bar naming the sheet; the song itself is the first row.
+        const S &s = S::of(this);
+        auto *title = new ThemedLabel(variant == Variant::playlist ? s.songInfo() : s.songDetails(), ThemedLabel::Role::title, this);
+        title->setObjectName(QStringLiteral("musicDetailTitle"));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        header->addWidget(title, 1);
+        if (variant == Variant::searchResult)
+            header->addWidget(new CloseButton(this));
+        column->addLayout(header);
+    } else {
+        header->addWidget(new SharedMusicCoverWidget(music, 60, 8, std::nullopt, this));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        texts->addStretch(1);
+        auto *title = new ThemedLabel(music.displayTitle(), ThemedLabel::Role::title, this);
+        title->setTextFormat(Qt::PlainText);
+        texts->addWidget(title);
+        auto *artist = new ThemedLabel(orUnknownArtist(music.artist()), ThemedLabel::Role::secondary, this);
+        artist->setTextFormat(Qt::PlainText);
+        texts->addWidget(artist);
+        texts->addStretch(1);
+        header->addLayout(texts, 1);
+        column->addLayout(header);
+    }
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

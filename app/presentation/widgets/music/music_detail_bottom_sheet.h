@@ -10,11 +10,12 @@
 // The library lists show album, artist, format, path and duration; the album page the play
 // duration, quality, size and path; the artist page album, artist, duration, format and the
 // rates when the device gave them; a user playlist's page the title, artist, album, and the
-// format and path when known.
+// format and path when known. The playlist and search-result sheets carry a title bar of their
+// own in place of the cover header; the search results' one also a close button.
 class MusicDetailBottomSheet : public QWidget {
     Q_OBJECT
 public:
-    enum class Variant { library, album, artist, playlist };
+    enum class Variant { library, album, artist, playlist, searchResult };
 
     explicit MusicDetailBottomSheet(const MusicModel &music, Variant variant = Variant::library, QWidget *parent = nullptr);
 
@@ -23,6 +24,8 @@ public:
     static QList<QPair<QString, QString>> rowsFor(const QWidget *context, const MusicModel &music, Variant variant);
     // Minutes (not capped) and seconds, both with at least two digits: 3725000 ms gives "62:05".
     static QString formatDuration(qint64 milliseconds);
+    // Minutes without a leading zero: 65000 ms gives "1:05".
+    static QString formatShortDuration(qint64 milliseconds);
     QSize sizeHint() const override;
 
 private:
