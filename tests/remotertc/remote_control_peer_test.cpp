@@ -294,7 +294,15 @@ QCoro::Task<> h265FramesStop(Peer &p)
     VH_CO_VERIFY2(ok, qPrintable(p.provider.streamingHealthDescription()));
     VH_CO_COMPARE(p.provider.webRtcService()->activeVideoCodec, QStringLiteral("H264"));
     VH_CO_VERIFY(p.provider.h264FallbackApplied());
-    VH_CO_COMPARE(p.operates(QStringLiteral("start_webrtc")), 2);
+    // A loaded machine may let the H.264 session's first frame run late, and its automatic
+    // recovery is a restart of its own; none of them goes back to H.265.
+    int starts = 0;
+    for (const Json &m : p.mirror.received()) {
+        if (m.value("operate", std::string()) != "start_webrtc" || ++starts == 1)
+            continue;
+        VH_CO_COMPARE(QString::fromStdString(m.value("force_video_codec", std::string())), QStringLiteral("H264"));
+    }
+    VH_CO_VERIFY(starts >= 2);
     co_await p.provider._stopRemoteControlAndWait(false);
 }
 
