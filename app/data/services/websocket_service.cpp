@@ -1100,7 +1100,10 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
     limit.setSingleShot(true);
     limit.start(std::chrono::milliseconds(left));
     while (self && m_productInfoWaiting && m_productInfoTransport == tg && limit.isActive()) {
-        co_await qCoro(this, &WebSocketService::productInfoSettled, std::chrono::milliseconds(std::max<qint64>(1, limit.remainingTime())));
+        // Checked at a short step rather than awaiting productInfoSettled with a time-out: a
+        // signal wait whose time-out fires just before the signal is emitted can be resumed
+        // after its own state is gone.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(limit.remainingTime(), 1, 20)));
     }
     if (!self || m_transportGeneration != tg || m_productInfoTransport != tg)
         co_return std::nullopt;
