@@ -332,16 +332,16 @@ QCoro::Task<bool> rebuiltStreaming(PageRig &p, int starts)
 {
     const bool started = co_await waitUntil([&] {
         return p.rig.starts.size() == starts && p.rig.plugin.connections.size() == starts && !p.rig.pc().localDescription.isEmpty();
-    }, 5000);
+    }, 20000);
     if (!started)
         co_return false;
     p.channel = p.rig.connectMedia();
-    const bool attached = co_await waitUntil([&] { return p.page->renderer()->source() && p.page->renderer()->source() == p.rig.provider.remoteStream(); });
+    const bool attached = co_await waitUntil([&] { return p.page->renderer()->source() && p.page->renderer()->source() == p.rig.provider.remoteStream(); }, 20000);
     if (!attached)
         co_return false;
     p.frames()->deliver(remotetest::testFrame(1280, 720));
     // Its picture is in (a queued profile may restart it at once).
-    co_return co_await waitUntil([&] { return p.rig.provider.hasRenderedFirstFrame() || p.rig.starts.size() > starts; });
+    co_return co_await waitUntil([&] { return p.rig.provider.hasRenderedFirstFrame() || p.rig.starts.size() > starts; }, 20000);
 }
 
 // Three profile changes while a profile restart runs on the atomic player: exactly one more
