@@ -102,16 +102,27 @@ async def main():
     channel_holder = {}
 
     def attach(channel):
-        channel_holder["channel"] = channel
+        # The app may write on a channel this sender opened as soon as its own side is open,
+        # which can be before the acknowledgement of the open has reached this side: aiortc then
+        # delivers the message on a channel still "connecting", where a send would raise. What
+        # is sent meanwhile goes out once the channel opens.
+        held = []
+
+        def send(text):
+            if channel.readyState == "open":
+                channel.send(text)
+            elif channel.readyState == "connecting":
+                held.append(text)
+
+        channel_holder["send"] = send
 
         @channel.on("open")
         def on_open():
             emit({"event": "channel_open", "label": channel.label})
+            while held and channel.readyState == "open":
+                channel.send(held.pop(0))
 
-        @channel.on("message")
-        def on_message(message):
-            if not isinstance(message, str):
-                return
+        def handle(message):
             emit({"event": "channel_message", "label": channel.label, "text": message})
             try:
                 msg = json.loads(message)
@@ -122,13 +133,24 @@ async def main():
                 ready = json.dumps({"type": "touch_ready", "width": state["touch_width"], "height": state["touch_height"]})
                 delay = int(state.get("touch_ready_delay_ms", 0))
                 if delay > 0:
-                    asyncio.get_running_loop().call_later(delay / 1000.0, channel.send, ready)
+                    asyncio.get_running_loop().call_later(delay / 1000.0, send, ready)
                 else:
-                    channel.send(ready)
+                    send(ready)
             elif kind == "touch_stream":
                 state["touch"] = (msg.get("x", 0), msg.get("y", 0))
             elif kind == "input_text":
                 state["text"] = msg.get("text", "")
+
+        @channel.on("message")
+        def on_message(message):
+            if not isinstance(message, str):
+                return
+            # An exception out of this handler would end aiortc's receiving for the whole
+            # connection, and nothing more from the app would arrive: it is reported instead.
+            try:
+                handle(message)
+            except Exception as error:
+                emit({"event": "error", "message": "channel message: %s" % error})
 
         if channel.readyState == "open":
             on_open()
@@ -186,8 +208,8 @@ async def main():
                     c.sdpMid = cmd.get("sdpMid") or None
                     c.sdpMLineIndex = cmd.get("sdpMLineIndex")
                     await pc.addIceCandidate(c)
-            elif what == "send" and channel_holder.get("channel"):
-                channel_holder["channel"].send(cmd.get("text", ""))
+            elif what == "send" and channel_holder.get("send"):
+                channel_holder["send"](cmd.get("text", ""))
             elif what == "freeze":
                 state["frozen"] = True
             elif what == "stop":

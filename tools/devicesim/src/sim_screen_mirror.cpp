@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -188,6 +189,9 @@ void SimScreenMirror::onSenderOutput()
             const QString text = QString::fromStdString(event.value("text", std::string()));
             m_channelMessages.append(text);
             Q_EMIT channelMessage(text);
+        } else if (kind == "error") {
+            // The sender goes on serving after a command or a channel message it could not handle.
+            qWarning().noquote() << "Screen sender:" << QString::fromStdString(event.value("message", std::string()));
         }
     }
 }
