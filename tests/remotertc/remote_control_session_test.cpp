@@ -127,6 +127,46 @@ QCoro::Task<> restartQueue()
     VH_CO_COMPARE(rig.starts.size(), 4);
 }
 
+// A restart asked for while a start still waits for the player's answer acknowledgement (its
+// picture may already be in): the start's late failure leaves the restart's session alone, and the
+// start answers with the restart's outcome.
+QCoro::Task<> restartOvertakesStart()
+{
+    ProviderRig rig(kHost, nextPort());
+    VH_CO_VERIFY(co_await rig.connectWebSocket());
+    rig.answerAnswer = false;
+    std::optional<bool> started;
+    [](ProviderRig *r, std::optional<bool> *result) -> QCoro::Task<> {
+        *result = co_await r->start(profile(1280));
+    }(&rig, &started);
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.count("answer") == 1; }));
+    rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    rig.provider.markFirstFrameRendered();
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+    rig.answerAnswer = true;
+    std::optional<bool> restarted;
+    [](ProviderRig *r, std::optional<bool> *result) -> QCoro::Task<> {
+        *result = co_await r->provider.restartRemoteControl(profile(1792), QStringLiteral("profile_changed_high"));
+    }(&rig, &restarted);
+    VH_CO_VERIFY(co_await waitUntil([&] { return restarted && started; }, 5000));
+    VH_CO_VERIFY(*restarted);
+    VH_CO_VERIFY(*started);
+    VH_CO_COMPARE(rig.starts.size(), 2);
+    VH_CO_COMPARE(rig.lastReason(), QStringLiteral("profile_changed_high"));
+    VH_CO_COMPARE(rig.plugin.connections.size(), 2);
+    VH_CO_VERIFY(!rig.pc().closed);
+    VH_CO_VERIFY(!rig.pc().localDescription.isEmpty());
+    VH_CO_COMPARE(rig.session(), QString::fromStdString(rig.starts.constLast().value("session_id", std::string())));
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::connecting);
+    VH_CO_COMPARE(rig.provider.errorMessage(), std::nullopt);
+    // The rebuilt session goes on to its picture.
+    rig.connectMedia();
+    VH_CO_VERIFY(co_await waitUntil([&] { return rig.provider.state() == RemoteControlState::connected; }));
+    rig.provider.markFirstFrameRendered();
+    VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
+}
+
 QCoro::Task<> automaticRecoveryLimit()
 {
     ProviderRig rig(kHost, nextPort());
@@ -496,6 +536,7 @@ class RemoteControlSessionTest : public QObject {
 private Q_SLOTS:
     void startRulesTest() { vhtest::runCoro(startRules, vhtest::waitBudget(30000)); }
     void restartQueueTest() { vhtest::runCoro(restartQueue, vhtest::waitBudget(30000)); }
+    void restartOvertakesStartTest() { vhtest::runCoro(restartOvertakesStart, vhtest::waitBudget(30000)); }
     void automaticRecoveryLimitTest() { vhtest::runCoro(automaticRecoveryLimit, vhtest::waitBudget(30000)); }
     void h264FallbackTest() { vhtest::runCoro(h264Fallback, vhtest::waitBudget(60000)); }
     void fallbackOncePerStartTest() { vhtest::runCoro(fallbackOncePerStart, vhtest::waitBudget(40000)); }

@@ -251,7 +251,17 @@ QCoro::Task<bool> RemoteControlProvider::startRemoteControl(std::optional<Json> 
     }
     _automaticRecoveryAttempts = 0;
     _h264FallbackApplied = false;
+    QPointer<RemoteControlProvider> self(this);
     const bool ok = co_await _startRemoteControlInternal(std::move(config), QStringLiteral("initial_start"));
+    // A restart that began while this start waited replaced its session: the start's outcome is
+    // the restart's, as for a start that finds a restart already running.
+    if (!ok && self && !_isDisposed) {
+        if (auto running = _restartFuture) {
+            log(QStringLiteral("Start joined restart in flight"));
+            const bool joined = co_await _waitFor(running);
+            co_return joined;
+        }
+    }
     co_return ok;
 }
 
@@ -270,6 +280,16 @@ QCoro::Task<bool> RemoteControlProvider::_startRemoteControlInternal(std::option
         co_return false;
     }
     QPointer<RemoteControlProvider> self(this);
+    // A stop while this start waits (a restart's, the grace stop's, the user's) ends the session it
+    // was building; whatever the start then hears belongs to that session and must not touch the
+    // service or the state of the one that may already be starting in its place.
+    const qint64 stops = _serviceStopGeneration;
+    const auto superseded = [&] {
+        if (stops == _serviceStopGeneration)
+            return false;
+        log(QStringLiteral("Start superseded by a stop meanwhile: ") + reason);
+        return true;
+    };
     std::optional<QString> failure; // "启动远程控制失败: " for what no step below expects
     try {
         _updateState(RemoteControlState::connecting);
@@ -283,7 +303,7 @@ QCoro::Task<bool> RemoteControlProvider::_startRemoteControlInternal(std::option
         } catch (...) {
             initError = std::current_exception();
         }
-        if (!self || _isDisposed)
+        if (!self || _isDisposed || superseded())
             co_return false;
         if (initError) {
             _setError(QStringLiteral("WebRTC初始化失败: ") + errorText(initError));
@@ -295,7 +315,7 @@ QCoro::Task<bool> RemoteControlProvider::_startRemoteControlInternal(std::option
         } catch (...) {
             startError = std::current_exception();
         }
-        if (!self || _isDisposed)
+        if (!self || _isDisposed || superseded())
             co_return false;
         if (startError) {
             const bool wasH265 = _webRtcService->activeVideoCodec == QLatin1String("H265");
@@ -334,6 +354,7 @@ QCoro::Task<bool> RemoteControlProvider::_startRemoteControlInternal(std::option
 QCoro::Task<> RemoteControlProvider::_stopService()
 {
     QPointer<RemoteControlProvider> self(this);
+    ++_serviceStopGeneration;
     _isStoppingWebRtc = true;
     std::exception_ptr error;
     try {

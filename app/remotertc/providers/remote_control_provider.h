@@ -187,6 +187,7 @@ private:
     std::shared_ptr<PendingResult> _restartFuture;
     bool _isRestarting = false;
     bool _isStoppingWebRtc = false;
+    qint64 _serviceStopGeneration = 0; // counts stops of the service; a start that sees it move was superseded
     bool _hasRenderedFirstFrame = false;
     bool _h264FallbackApplied = false;
     int _automaticRecoveryAttempts = 0;
