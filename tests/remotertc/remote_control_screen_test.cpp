@@ -592,13 +592,7 @@ private Q_SLOTS:
     void atomicProfilesTest() { vhtest::runCoro(atomicProfiles, vhtest::waitBudget(30000)); }
     void failedStartTest() { vhtest::runCoro(failedStart, vhtest::waitBudget(30000)); }
     void neverLandscapeTest() { vhtest::runCoro(neverLandscape, vhtest::waitBudget(40000)); }
-    void profilesDuringRestartTest()
-    {
-        // Intermittent under the sanitizer suite: the second rebuilt stream is sometimes never
-        // reported started; off until the rig's start hand-shake is understood.
-        QSKIP("the second profile restart is not always seen by the page rig; under investigation");
-        vhtest::runCoro(profilesDuringRestart, vhtest::waitBudget(40000));
-    }
+    void profilesDuringRestartTest() { vhtest::runCoro(profilesDuringRestart, vhtest::waitBudget(40000)); }
     void resumeSupersededByBackgroundTest() { vhtest::runCoro(resumeSupersededByBackground, vhtest::waitBudget(30000)); }
     void streamsReplacedTest() { vhtest::runCoro(streamsReplaced, vhtest::waitBudget(30000)); }
     void minimizedButtonDragTest() { vhtest::runCoro(minimizedButtonDrag, vhtest::waitBudget(20000)); }
