@@ -59,7 +59,9 @@ def start(cmd):
                   "application/x-rtp,media=video,encoding-name=H264,payload=96"
     pipeline = Gst.parse_launch(
         "videotestsrc is-live=true pattern=ball ! video/x-raw,width=%d,height=%d,framerate=%d/1 ! videoconvert ! "
-        "valve name=gate drop=false ! %s ! webrtcbin name=send bundle-policy=max-bundle" % (width, height, fps, encoder))
+        "valve name=gate drop=false ! %s ! valve name=rtpgate drop=%s drop-mode=forward-sticky-events ! "
+        "webrtcbin name=send bundle-policy=max-bundle"
+        % (width, height, fps, encoder, "true" if cmd.get("frozen") else "false"))
     webrtc = pipeline.get_by_name("send")
     state["pipeline"] = pipeline
     state["webrtc"] = webrtc
@@ -84,7 +86,8 @@ def start(cmd):
             return
         webrtc.emit("set-local-description", offer, Gst.Promise.new())
         # A frameless sender shuts its gate once the offer exists (the encoder needed a picture
-        # for it), before any connection could carry a frame.
+        # for it). The pictures the encoder already held never leave either: the gate before
+        # webrtcbin lets only the stream's caps through, which is all the offer needs.
         if cmd.get("frozen"):
             pipeline.get_by_name("gate").set_property("drop", True)
         emit({"event": "offer", "sdp": offer.sdp.as_text()})
