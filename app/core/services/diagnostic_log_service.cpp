@@ -21,6 +21,8 @@
 #include <quazipnewinfo.h>
 
 #include <atomic>
+#include <cstring>
+#include <limits>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -30,6 +32,7 @@ namespace {
 
 const QString kTruncationMarker = QStringLiteral("\n[DiagnosticLog] entry truncated");
 const QString kNotInitialized = QStringLiteral("Diagnostic logging is not initialized");
+constexpr QStringView kStampFormat = u"yyyy-MM-ddTHH:mm:ss.zzz";
 
 QtMessageHandler g_previousHandler = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
@@ -193,16 +196,66 @@ QString DiagnosticLogService::truncateLogEntry(const QString &message)
 QString DiagnosticLogService::formatLine(const QDateTime &time, const QString &level, const QString &message)
 {
     // Qt keeps milliseconds only, so the microsecond digits (written when not zero) never appear.
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral(" [") + level
+    return time.toString(kStampFormat) + QStringLiteral(" [") + level
         + QStringLiteral("] ") + message + u'\n';
 }
+
+namespace {
+
+// The stamp of the current second, "yyyy-MM-ddTHH:mm:ss.", as formatLine writes it. Turning a
+// time into local time consults the time-zone rules each call (the zone file is checked on disk
+// every time), and a long song listing logs thousands of lines: each thread that logs keeps the
+// local date and time of the second it last stamped, and only the milliseconds are written per
+// line. A zone's offset never changes within a second, so the stamp is the one formatLine writes;
+// a change of the system zone shows from the next second on. The cache is plain bytes, so a line
+// recorded while static objects are torn down finds it intact.
+struct SecondStamp {
+    static constexpr int kCapacity = 48;
+    qint64 second = std::numeric_limits<qint64>::min();
+    int size = 0;
+    char text[kCapacity] = {};
+};
+thread_local SecondStamp t_stamp;
+
+// Appends the local time of now, to the millisecond.
+void appendStampOfNow(QByteArray &line)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 second = now / 1000;
+    qint64 millis = now % 1000;
+    if (millis < 0) {
+        millis += 1000;
+        --second;
+    }
+    if (second != t_stamp.second) {
+        // The whole format at the start of the second, its three millisecond digits dropped.
+        const QByteArray whole = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(kStampFormat).toUtf8();
+        const qsizetype size = whole.size() - 3;
+        if (size <= 0 || size > SecondStamp::kCapacity) {
+            line.append(QDateTime::fromMSecsSinceEpoch(now).toString(kStampFormat).toUtf8());
+            return;
+        }
+        std::memcpy(t_stamp.text, whole.constData(), size_t(size));
+        t_stamp.size = int(size);
+        t_stamp.second = second;
+    }
+    const char digits[3] = {char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10)};
+    line.append(t_stamp.text, t_stamp.size).append(digits, 3);
+}
+
+} // namespace
 
 bool DiagnosticLogService::record(const QString &level, const QString &message)
 {
     QByteArray bytes;
     try {
-        const QString masked = truncateLogEntry(redactSensitiveLogText(message));
-        bytes = formatLine(QDateTime::currentDateTime(), level, masked).toUtf8();
+        // The bytes of formatLine(now, level, masked): the stamp is ASCII, and the level and the
+        // message stand between ASCII text, so each converts to UTF-8 on its own.
+        const QByteArray masked = truncateLogEntry(redactSensitiveLogText(message)).toUtf8();
+        const QByteArray levelText = level.toUtf8();
+        bytes.reserve(SecondStamp::kCapacity + levelText.size() + masked.size() + 5);
+        appendStampOfNow(bytes);
+        bytes.append(" [", 2).append(levelText).append("] ", 2).append(masked).append('\n');
     } catch (...) {
         // Masking cannot fail on valid text; an allocation failure loses only this line.
         return false;

@@ -10,13 +10,19 @@
 namespace {
 
 // The console logger: level-prefixed lines on stderr, written directly so that the
-// debug-print capture does not record the message a second time.
+// debug-print capture does not record the message a second time. A line is made whole first and
+// written in one piece; like a printed C string, the text ends at a NUL character.
 void toConsole(const char *level, const QString &message)
 {
     static QMutex consoleMutex;
     const QByteArray text = message.toLocal8Bit();
+    const qsizetype levelSize = qsizetype(qstrlen(level));
+    const qsizetype textSize = qsizetype(qstrlen(text.constData()));
+    QByteArray line;
+    line.reserve(levelSize + textSize + 4);
+    line.append('[').append(level, levelSize).append("] ", 2).append(text.constData(), textSize).append('\n');
     QMutexLocker lock(&consoleMutex);
-    std::fprintf(stderr, "[%s] %s\n", level, text.constData());
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 void log(const char *level, const QString &message)
