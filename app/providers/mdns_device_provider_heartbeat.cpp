@@ -101,7 +101,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendHttpHeartbeat()
     const bool recent = m_heartbeatFailurePolicy.hasRecentBusinessSuccess();
     std::optional<qint64> oldest;
     if (const std::optional<QDateTime> startedAt = api().oldestActiveDeviceHttpRequestStartedAt())
-        oldest = monotonicNow() - qMax<qint64>(0, startedAt->msecsTo(QDateTime::currentDateTime()));
+        oldest = monotonicNow() - qMax<qint64>(0, startedAt->msecsTo(QDateTime::currentDateTimeUtc()));
     const bool inFlight = m_heartbeatFailurePolicy.shouldSuppressForBusinessRequestInFlight(oldest);
     if (m_isHttpMainConnected && m_isDeviceReachable && (recent || inFlight)) {
         ++m_skippedHeartbeatCount;

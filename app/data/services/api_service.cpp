@@ -426,8 +426,10 @@ void ApiService::_tagCurrentDeviceRequest(const QUrl &url, RequestMetadata &meta
         return;
     metadata.deviceEndpointGeneration = _deviceEndpointGeneration;
     metadata.deviceRequestToken = ++_deviceRequestTokenCounter;
+    // In UTC: a local time would consult the time-zone rules for every request; ages are read
+    // with msecsTo, which is the same in either.
     _activeDeviceHttpRequests.insert(*metadata.deviceRequestToken,
-                                     DeviceHttpRequestActivity{_deviceEndpointGeneration, QDateTime::currentDateTime()});
+                                     DeviceHttpRequestActivity{_deviceEndpointGeneration, QDateTime::currentDateTimeUtc()});
 }
 
 void ApiService::_finishCurrentDeviceRequest(const RequestMetadata &metadata)
