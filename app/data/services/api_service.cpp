@@ -691,19 +691,14 @@ QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body
     const qint64 expected = body.declaredLength();
     QElapsedTimer clock;
     clock.start();
+    // Each chunk is read straight into the body. Room for the declared length is made once the
+    // body starts, so a body of many chunks is not copied again each time the buffer grows; a
+    // length past the limit is not trusted with the room up front.
+    const qsizetype room = expected > 0 && expected <= kBodyRoomLimit ? qsizetype(expected) : 0;
     QByteArray buffer;
     while (true) {
-        const std::optional<QByteArray> chunk = co_await body.readChunk(_remainingRequestTimeout(clock, timeLeft), timeoutMessage);
-        if (!chunk)
+        if (!co_await body.appendChunk(buffer, _remainingRequestTimeout(clock, timeLeft), timeoutMessage, room))
             break;
-        if (chunk->isEmpty())
-            continue;
-        // The first chunk is taken over as it is; the rest go into room for the declared length,
-        // so a body of many chunks is not copied again each time the buffer grows. A length
-        // past the limit is not trusted with the room up front.
-        if (!buffer.isEmpty() && expected > buffer.capacity() && expected <= kBodyRoomLimit)
-            buffer.reserve(expected);
-        buffer.append(*chunk);
         if (onProgress)
             onProgress(buffer.size());
         // A device may keep the connection open after the body: stop at the declared length.

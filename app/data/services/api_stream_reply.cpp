@@ -66,7 +66,11 @@ ApiStreamReply::~ApiStreamReply()
     }
     if (!m_ended && m_onEnd)
         m_onEnd(m_status);
-    m_reply.reset();
+    // Taking down the client's reply object costs more than the rest of a small request's
+    // bookkeeping: it goes in the next turn of the event loop, after the caller has moved on (the
+    // next page of a listing is asked for first). The client deletes it with itself if it goes first.
+    m_reply->disconnect(this);
+    m_reply.release()->deleteLater();
 }
 
 void ApiStreamReply::onReplyEvent()
@@ -77,7 +81,7 @@ void ApiStreamReply::onReplyEvent()
         if (status.isValid())
             m_status = status.toInt();
     }
-    m_pending.append(m_reply->readAll());
+    // The body stays with the client until it is read: a reader takes it in one copy, into its own buffer.
     if (m_reply->isFinished() && !m_finished) {
         m_finished = true;
         m_ended = true;
@@ -135,22 +139,39 @@ QCoro::Task<bool> ApiStreamReply::waitForHead(milliseconds timeout)
 
 QCoro::Task<std::optional<QByteArray>> ApiStreamReply::readChunk(milliseconds timeout, QString timeoutMessage)
 {
+    QByteArray chunk;
+    if (!co_await appendChunk(chunk, timeout, std::move(timeoutMessage)))
+        co_return std::nullopt;
+    co_return chunk;
+}
+
+QCoro::Task<bool> ApiStreamReply::appendChunk(QByteArray &body, milliseconds timeout, QString timeoutMessage, qsizetype room)
+{
     QElapsedTimer clock;
     clock.start();
-    while (m_pending.isEmpty() && !m_finished) {
+    while (true) {
+        // What arrived is read as it stands, also after the reply has ended.
+        const qint64 ready = m_reply->bytesAvailable();
+        if (ready > 0) {
+            const qsizetype at = body.size();
+            if (room > body.capacity() && room >= at + ready)
+                body.reserve(room);
+            body.resize(at + qsizetype(ready));
+            const qint64 got = m_reply->read(body.data() + at, ready);
+            body.resize(at + qsizetype(qMax<qint64>(0, got)));
+            if (got > 0)
+                co_return true;
+        }
+        if (m_finished)
+            break;
         const milliseconds remaining = left(clock, timeout);
         if (remaining <= milliseconds(0))
             throw TimeoutException(timeoutMessage, timeout);
         co_await qCoro(this, &ApiStreamReply::progressed, remaining);
     }
-    if (!m_pending.isEmpty()) {
-        QByteArray chunk;
-        chunk.swap(m_pending);
-        co_return chunk;
-    }
     if (const auto error = failure())
         throw *error;
-    co_return std::nullopt;
+    co_return false;
 }
 
 void ApiStreamReply::abort()

@@ -36,6 +36,11 @@ public:
     // The next chunk, or none at the end of the body. Throws ApiClientError when the request
     // failed and TimeoutException (with timeoutMessage) when the limit ran out.
     QCoro::Task<std::optional<QByteArray>> readChunk(std::chrono::milliseconds timeout, QString timeoutMessage);
+    // readChunk with the chunk appended to `body`: the bytes are copied once, from the client
+    // straight into the caller's buffer, which is given room for `room` bytes in all when the
+    // chunk arrives. False at the end of the body; fails as readChunk.
+    QCoro::Task<bool> appendChunk(QByteArray &body, std::chrono::milliseconds timeout, QString timeoutMessage,
+                                  qsizetype room = 0);
 
     // Aborts the request (a cancelled request ends with the kind cancelled).
     void abort();
@@ -57,7 +62,6 @@ private:
     QString m_method;
     std::optional<CancelToken> m_token;
     std::function<void(int)> m_onEnd;
-    QByteArray m_pending;
     int m_status = 0;
     bool m_finished = false;
     bool m_ended = false;
