@@ -7,14 +7,16 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QThreadPool>
+#include <QtCore/QThread>
 
-#include <QCoro/QCoroFuture>
-
+#include <condition_variable>
+#include <coroutine>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 using namespace std::chrono;
@@ -39,8 +41,6 @@ namespace {
 constexpr milliseconds kMusicListDeadline{120000};
 constexpr milliseconds kMusicListSendTimeout{30000};
 constexpr int kPreviewLength = 300;
-// Threads that decode song-list pages.
-constexpr int kDecodeThreads = 1;
 
 QString requestIdFor(int page, int pageSize)
 {
@@ -392,23 +392,105 @@ DecodeWork directRead(QByteArray bytes, std::function<void(MusicListPage &page)>
 // Song-list pages decode on a thread of their own, one page after another (a page decodes in
 // less time than the next one takes to arrive). The records of a long listing are then
 // allocated from the same heap each time it is read, so the memory a listing freed is taken
-// again by the next one; on the shared pool each download spread its records over whichever
-// threads were free, and memory freed in one thread's heap is not reused by another. The pool
-// goes with the application object, after the decode it runs has finished.
-QThreadPool &decodeThreads()
-{
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(kDecodeThreads);
+// again by the next one; on a shared pool each download spread its records over whichever
+// threads were free, and memory freed in one thread's heap is not reused by another. A page is
+// handed over as one queued job, and its end comes back as one queued call that resumes the
+// waiting download (a future and its watcher cost a handful of events per page). The thread goes
+// with the application object, after the decode it runs has finished.
+class DecodeThread : public QObject {
+public:
+    using Job = std::function<void()>;
+
+    explicit DecodeThread(QObject *parent) : QObject(parent)
+    {
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->setObjectName(QStringLiteral("Song list decode"));
+        m_thread->start();
     }
-    return *pool;
+    ~DecodeThread() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread->wait();
+    }
+
+    void post(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    // Jobs run in the order they were posted; the ones posted before the stop still run.
+    void run()
+    {
+        while (true) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
+DecodeThread &decodeThread()
+{
+    static QPointer<DecodeThread> thread;
+    if (!thread)
+        thread = new DecodeThread(QCoreApplication::instance());
+    return *thread;
 }
 
-QFuture<Decoded> startOnWorker(DecodeWork work, QString requestId, qint64 startedMs)
-{
-    return QtConcurrent::run(&decodeThreads(), [work = std::move(work), requestId = std::move(requestId), startedMs] { return work(requestId, startedMs); });
-}
+// The decode of one page on the decode thread, awaited: the download resumes on the client's
+// own thread, where every song-list call runs, once the decode has ended.
+class DecodeOnThread {
+public:
+    DecodeOnThread(ApiService &api, DecodeWork work, QString requestId, qint64 startedMs)
+        : m_api(api), m_work(std::move(work)), m_requestId(std::move(requestId)), m_startedMs(startedMs)
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        decodeThread().post([this, waiter] {
+            try {
+                m_result = m_work(m_requestId, m_startedMs);
+            } catch (...) {
+                m_result.decodeFailure = std::current_exception();
+            }
+            // The page's text is freed before the download resumes.
+            m_work = nullptr;
+            QMetaObject::invokeMethod(&m_api, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    Decoded await_resume() { return std::move(m_result); }
+
+private:
+    ApiService &m_api;
+    DecodeWork m_work;
+    QString m_requestId;
+    qint64 m_startedMs;
+    Decoded m_result;
+};
 
 // The decode step of a body. A page of 200 songs is over a hundred kilobytes of text: the window
 // keeps drawing, and the next page's request runs, while it is decoded and read on a worker
@@ -420,7 +502,7 @@ QCoro::Task<> decodeOnWorker(ApiService &api, std::shared_ptr<MusicListCall> c, 
         throw HttpException(QStringLiteral("获取音乐列表失败: no request"));
     QPointer<ApiService> self(&api);
     const qint64 startedMs = (api._musicListClockMicros() - c->startMicros) / 1000;
-    QFuture<Decoded> decoding = startOnWorker(std::move(work), c->requestId, startedMs);
+    DecodeOnThread decoding(api, std::move(work), c->requestId, startedMs);
     Decoded decoded = co_await decoding;
     if (!self)
         throw HttpException(QStringLiteral("获取音乐列表失败: ApiService destroyed"));
