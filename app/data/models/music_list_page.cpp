@@ -1,5 +1,6 @@
 #include "data/models/music_list_page.h"
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include <locale.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using Json = MusicListPage::Json;
 
@@ -425,6 +430,7 @@ private:
         const char *start = ++m_p;
         bool escaped = false;
         while (true) {
+            skipPlainText();
             if (m_p == m_end)
                 return false;
             const uchar c = uchar(*m_p);
@@ -459,6 +465,27 @@ private:
         }
         ++m_p;
         return true;
+    }
+
+    // Past the run of plain ASCII text ahead, 16 bytes at a time: up to the first quote,
+    // backslash, control character or byte of a multi-byte sequence, which the caller reads.
+    void skipPlainText()
+    {
+#if defined(__SSE2__)
+        while (m_end - m_p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+            // A signed comparison: the bytes from 0x80 on count as below 0x20 too.
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                                 _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+            const unsigned mask = unsigned(_mm_movemask_epi8(special));
+            if (mask) {
+                m_p += std::countr_zero(mask);
+                return;
+            }
+            m_p += 16;
+        }
+#endif
     }
 
     // One multi-byte UTF-8 sequence, well formed: no overlong forms, no surrogates, nothing past U+10FFFF.
