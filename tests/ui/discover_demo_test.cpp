@@ -9,6 +9,8 @@
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "providers/quick_apps_provider.h"
+#include "remotertc/providers/remote_control_provider.h"
+#include "remotertc/screens/remote_control_screen.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 #include "sim_storage_routes.h"
@@ -101,6 +103,13 @@ class DiscoverDemoTest : public QObject {
         page->toggleFor(QStringLiteral("apps:tidal"))->click();
         VH_CO_VERIFY(co_await waitFor([&] { return !app->quickAppsProvider()->isSelected(QuickAppOption(QuickAppCategory::apps, QStringLiteral("Tidal"))); }, 3s));
         VH_CO_VERIFY(co_await waitFor([&] { return !app->quickAppsProvider()->isLoading(); }, 5s));
+        // The launch opened the player's screen: its start-up (the wait for the player's product
+        // information among it) is over before the app is taken down, so no step of it is left
+        // suspended when the process ends.
+        VH_CO_VERIFY(co_await waitFor([&] {
+            const auto *remote = rig.window->findChild<RemoteControlScreen *>();
+            return !remote || remote->phaseName() != QLatin1String("connecting");
+        }, 20s));
     }
 
 private Q_SLOTS:
