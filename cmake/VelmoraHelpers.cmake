@@ -1,21 +1,35 @@
 # Small helpers shared by every area.
 #
-# velmora_add_area(<target> [DIRS <dir>...] [TOP_DIRS <dir>...] [FILES <generated>...] [DEPS <lib>...])
+# velmora_add_area(<target> [DIRS <dir>...] [TOP_DIRS <dir>...] [FILES <generated>...] [DEPS <lib>...]
+#                  [PCH_FROM <area>])
 #   A static library of every source under the given folders (DIRS recursively, TOP_DIRS only the files
 #   directly inside), plus generated sources (FILES). An area is named by its folders alone: a source
 #   belongs to exactly one area, which velmora_check_area_coverage() verifies for a whole tree.
-#   Areas link only what they use, so tests link only what they test.
+#   Areas link only what they use, so tests link only what they test. PCH_FROM names an area
+#   compiled with the same flags whose precompiled header this one uses.
 #
 # velmora_check_area_coverage(<dir>)
 #   Fails the configure step when a source under <dir> belongs to no area or to more than one.
 #
-# velmora_add_test_area(<name> DIRS <dir>... LIBS <lib>...)
+# velmora_add_test_area(<name> DIRS <dir>... LIBS <lib>... [PCH_FROM <exe>])
 #   One Qt Test executable for a test area; each test class declared with
 #   VH_TEST_CLASS(Name) in its sources becomes its own CTest entry, so classes run in parallel.
 
-set(VELMORA_PCH_HEADERS
+# The JSON header comes with the declaration that its document type is compiled once, in the core.
+set(VELMORA_PCH_QT_HEADERS
   <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
-  <QtCore/QTimer> <QtCore/QDateTime> <QtCore/QPointer> <nlohmann/json.hpp>)
+  <QtCore/QTimer> <QtCore/QDateTime> <QtCore/QPointer>)
+set(VELMORA_PCH_HEADERS ${VELMORA_PCH_QT_HEADERS} <core/utils/json_instance.h>)
+
+# The precompiled header of a target, or that of another target compiled with the same flags
+# (PCH_FROM), which then serves both.
+function(velmora_precompile target from)
+  if(from)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
 
 function(velmora_collect_sources out)
   set(files)
@@ -43,7 +57,7 @@ function(velmora_autogen_follows_sources target)
 endfunction()
 
 function(velmora_add_area target)
-  cmake_parse_arguments(A "" "" "DIRS;TOP_DIRS;DEPS;FILES" ${ARGN})
+  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;TOP_DIRS;DEPS;FILES" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
   foreach(dir IN LISTS A_TOP_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.hpp")
@@ -60,8 +74,9 @@ function(velmora_add_area target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/app")
   target_link_libraries(${target} PUBLIC ${A_DEPS})
-  target_precompile_headers(${target} PRIVATE ${VELMORA_PCH_HEADERS})
+  velmora_precompile(${target} "${A_PCH_FROM}" ${VELMORA_PCH_HEADERS})
   velmora_autogen_follows_sources(${target} ${srcs})
+  velmora_unity_groups(${target})
 endfunction()
 
 function(velmora_check_area_coverage dir)
@@ -88,7 +103,7 @@ function(velmora_check_area_coverage dir)
 endfunction()
 
 function(velmora_add_test_area name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS;FILES;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;LIBS;FILES;LABELS" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
   list(APPEND srcs ${A_FILES})
   if(NOT srcs)
@@ -97,8 +112,9 @@ function(velmora_add_test_area name)
   set(exe "tests_${name}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE velmora_test_support ${A_LIBS})
-  target_precompile_headers(${exe} PRIVATE ${VELMORA_PCH_HEADERS} <QtTest/QtTest>)
+  velmora_precompile(${exe} "${A_PCH_FROM}" ${VELMORA_PCH_HEADERS} <QtTest/QtTest>)
   velmora_autogen_follows_sources(${exe} ${srcs})
+  velmora_unity_groups(${exe})
   set(classes)
   foreach(src IN LISTS srcs)
     file(STRINGS "${src}" lines REGEX "^VH_TEST_CLASS\\([A-Za-z0-9_]+\\)")
@@ -114,4 +130,58 @@ function(velmora_add_test_area name)
       TIMEOUT 300
       LABELS "${name};${A_LABELS}")
   endforeach()
+endfunction()
+
+# velmora_unity_groups(<target>)
+#   Compiles the target's sources a few at a time as one unit each (cmake/unity_groups.py picks the
+#   files that can share a unit without their file-local names meeting). Headers are then parsed
+#   once a unit instead of once a file, which is most of the build's time. The groups follow the
+#   sources' contents, so an edited source makes the next build configure again.
+option(VELMORA_UNITY_BUILD "Compile neighbouring sources together (faster cold builds)" ON)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+function(velmora_unity_groups target)
+  if(NOT VELMORA_UNITY_BUILD OR NOT Python3_EXECUTABLE)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(files)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$" OR src MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE abs)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${abs}" inside)
+    if(inside AND EXISTS "${abs}")
+      list(APPEND files "${abs}")
+    endif()
+  endforeach()
+  if(NOT files)
+    return()
+  endif()
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_sources.txt")
+  set(out_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_groups.txt")
+  string(REPLACE ";" "\n" content "${files}")
+  file(WRITE "${list_file}" "${content}\n")
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py" "${list_file}" "${out_file}"
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(WARNING "unity groups for ${target} failed; its sources compile one by one")
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py")
+  file(STRINGS "${out_file}" lines)
+  if(NOT lines)
+    return()
+  endif()
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^([^ ]+) (.*)$" "\\1" group "${line}")
+    string(REGEX REPLACE "^([^ ]+) (.*)$" "\\2" path "${line}")
+    set_property(SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A type from a file's unnamed namespace used in a member of another file's type is fine here
+  # (both are in one unit), so the warning that assumes a header would only be noise.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endfunction()
