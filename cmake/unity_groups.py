@@ -34,66 +34,19 @@ KEYWORDS = {
 }
 
 
+STRIP = re.compile(
+    r'(?P<raw>(?:u8|u|U|L)?R"(?P<delim>[^()\\ ]{0,16})\((?:.|\n)*?\)(?P=delim)")'
+    r'|(?P<directive>^[ \t]*#(?:[^\n]*\\\n)*[^\n]*)'
+    r'|(?P<line>//[^\n]*)'
+    r'|(?P<block>/\*(?:.|\n)*?\*/)'
+    r'|(?P<str>"(?:[^"\\\n]|\\.)*")'
+    r"|(?P<chr>(?<![A-Za-z0-9_])'(?:[^'\\\n]|\\.)*')",
+    re.M)
+
+
 def strip_code(text):
     """Removes comments, string and character literals (raw strings too) and preprocessor lines."""
-    out = []
-    i, n = 0, len(text)
-    line_start = True
-    while i < n:
-        c = text[i]
-        if line_start and c == "#":
-            # A directive, with its continuation lines.
-            j = i
-            while j < n:
-                k = text.find("\n", j)
-                if k == -1:
-                    k = n
-                if text[k - 1:k] == "\\":
-                    j = k + 1
-                    continue
-                j = k
-                break
-            out.append(" ")
-            i = j
-            continue
-        if c == "\n":
-            line_start = True
-            out.append(c)
-            i += 1
-            continue
-        if not c.isspace():
-            line_start = False
-        if text.startswith("//", i):
-            k = text.find("\n", i)
-            i = n if k == -1 else k
-            continue
-        if text.startswith("/*", i):
-            k = text.find("*/", i + 2)
-            i = n if k == -1 else k + 2
-            out.append(" ")
-            continue
-        m = re.match(r'(?:u8|u|U|L)?R"([^()\\ ]{0,16})\(', text[i:i + 24])
-        if m and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            end = ")" + m.group(1) + '"'
-            k = text.find(end, i + m.end())
-            i = n if k == -1 else k + len(end)
-            out.append(' "" ')
-            continue
-        if c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
-            q = c
-            j = i + 1
-            while j < n and text[j] != q:
-                if text[j] == "\\":
-                    j += 1
-                if text[j] == "\n":
-                    break
-                j += 1
-            i = j + 1
-            out.append(' "" ')
-            continue
-        out.append(c)
-        i += 1
-    return "".join(out)
+    return STRIP.sub(lambda m: "\n" * m.group(0).count("\n") + ' "" ', text)
 
 
 def analyse(path):
