@@ -76,7 +76,21 @@ def analyse(path):
         """Looks at one namespace-scope declaration and notes the names it keeps to itself."""
         if not stmt:
             return
-        toks = stmt
+        # Attributes ([[noreturn]], alignas(...)) say nothing of the name.
+        toks = []
+        i = 0
+        while i < len(stmt):
+            t = stmt[i]
+            if t == "[" and i + 1 < len(stmt) and stmt[i + 1] == "[":
+                j = i + 2
+                while j + 1 < len(stmt) and not (stmt[j] == "]" and stmt[j + 1] == "]"):
+                    j += 1
+                i = j + 2
+                continue
+            toks.append(t)
+            i += 1
+        if not toks:
+            return
         first = toks[0]
         if first == "using":
             if len(toks) > 2 and toks[1] == "namespace":
