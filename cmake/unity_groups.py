@@ -46,7 +46,11 @@ STRIP = re.compile(
 
 def strip_code(text):
     """Removes comments, string and character literals (raw strings too) and preprocessor lines."""
-    return STRIP.sub(lambda m: "\n" * m.group(0).count("\n") + ' "" ', text)
+    def blank(m):
+        lines = "\n" * m.group(0).count("\n")
+        # A literal stays a value in its expression; directives and comments leave nothing.
+        return lines + (" 0 " if m.group("raw") or m.group("str") or m.group("chr") else " ")
+    return STRIP.sub(blank, text)
 
 
 def analyse(path):
