@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <optional>
 
@@ -55,12 +56,13 @@ private:
     QCoro::Task<> _initializeAndLoadData();
     QCoro::Task<> _loadLocal();
     void _checkAlbumFavoriteStatus();
-    void _handleOption(const QString &key, const MusicModel &song);
+    SongListActions::Config _actionsConfig();
     QString albumKey() const { return m_params.albumKey.value_or(m_params.album); }
 
     Params m_params;
     class Header;
     Header *m_header;
+    SongListActions *m_actions;
     bool m_isAlbumFavorite = false;
     bool m_isTogglingAlbumFavorite = false;
 };
