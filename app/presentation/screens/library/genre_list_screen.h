@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtWidgets/QWidget>
 
@@ -88,8 +89,10 @@ protected:
 
 private:
     QCoro::Task<> _initializeAndLoadData();
+    SongListActions::Config _actionsConfig();
     Params m_params;
     class Header;
     Header *m_header;
+    SongListActions *m_actions;
     QAbstractButton *m_search = nullptr;
 };
