@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtGui/QImage>
 
@@ -54,10 +55,11 @@ protected:
     QCoro::Task<> pullRefresh() override;
 
 private:
-    void _handleOption(const QString &key, const MusicModel &song);
+    SongListActions::Config _actionsConfig();
     Params m_params;
     class Header;
     Header *m_header;
+    SongListActions *m_actions;
     int m_playRequestCounter = 0;
     int m_confirmations = 0;
     std::optional<QString> m_deviceSn;
