@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_library_overview_response.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QImage>
@@ -18,6 +19,11 @@ class SongListModel;
 
 // The song details sheet of a recent library song.
 void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song);
+// The actions of a recent library song (the overview's shelf and its see-all list): single-song
+// play that announces the song, and the favourite shown at once that also marks the playing song.
+SongListActions::Config recentSongActionsConfig(QWidget *screen);
+// Their toasts, from the catalogue.
+void recentSongTexts(SongListActions::Texts &texts, const S &s);
 // The theme's home background, filling the widget.
 void paintHomeBackground(QPainter &painter, const QWidget *widget);
 // Opens a recently added album's songs (the play type "album" is stored first).
@@ -70,9 +76,9 @@ public:
     void _handleMusicOption(const QString &key, const MusicModel &song);
 
 private:
-    void _replaceSong(const MusicModel &song, bool favorite);
     SongListModel *m_songs;
     MusicItemDelegate *m_delegate;
+    SongListActions *m_actions;
 };
 
 class RecentlyAddedAlbumsScreen : public _SecondaryListScaffold {
