@@ -404,7 +404,7 @@ SongListActions::Config AlbumSongsScreen::_actionsConfig()
         return self && !self->m_params.deviceSn.value_or(QString()).isEmpty() ? SongListActions::Started::playingThenSong
                                                                                 : SongListActions::Started::playingOnly;
     };
-    config.optimisticFavorite = false;
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
     config.sheetFlags = [self] {
         MusicOptionsBottomSheet::Flags flags;
         flags.showLibraryActions = self && self->m_params.dataSource != AlbumDataSource::collectApi && self->mdns()

@@ -476,7 +476,7 @@ SongListActions::Config GenreSongsScreen::_actionsConfig()
             LogUtils::w(QStringLiteral("GenreSongsScreen: 播放全部指令发送失败 key=") + self->m_params.jsonKey);
         co_return;
     };
-    config.optimisticFavorite = false;
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
     config.sheetFlags = [self] {
         MusicOptionsBottomSheet::Flags flags;
         flags.showLibraryActions = self && self->mdns() && self->mdns()->supportsLocalLibraryActions();

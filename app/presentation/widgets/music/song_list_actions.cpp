@@ -276,7 +276,7 @@ QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)
     if (!ensureConnected())
         co_return;
     const bool was = song.isFavorite().value_or(0) == 1;
-    const bool optimistic = m_config.optimisticFavorite && setRowFavorite;
+    const bool optimistic = m_config.favoriteRows == FavoriteRows::atOnce && setRowFavorite;
     if (optimistic)
         setRowFavorite(song, !was);
     bool ok = false;
@@ -298,6 +298,8 @@ QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)
         if (MusicProvider *provider = music())
             if (provider->currentMusic() && provider->currentMusic()->hasSamePlaybackIdentity(song))
                 provider->updateCurrentMusicFavoriteStatus(!was);
+    if (m_config.favoriteRows == FavoriteRows::onConfirmation && setRowFavorite)
+        setRowFavorite(song, !was);
     _toast(texts.favoriteDone(song, !was));
 }
 

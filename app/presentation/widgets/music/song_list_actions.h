@@ -57,6 +57,7 @@ public:
 
     // Which of the playback state's records a started song updates, in that order.
     enum class Started { playingOnly, playingThenSong, songThenPlaying, songOnly };
+    enum class FavoriteRows { atOnce, onConfirmation, untouched };
 
     struct Config {
         // The song's name on the wire.
@@ -75,8 +76,9 @@ public:
         // A refused queue before a row's play: runs in place of the toast, and the row plays anyway.
         std::function<QCoro::Task<>(MusicModel song)> onRowQueueRefused;
         std::function<Started()> started = [] { return Started::playingOnly; };
-        // The favourite shows on the rows before the player answers, and goes back on a refusal.
-        bool optimisticFavorite = true;
+        // When the rows show a changed favourite: at once (and back on a refusal), once the player
+        // confirmed it, or never (the list reloads itself).
+        FavoriteRows favoriteRows = FavoriteRows::atOnce;
         // A confirmed favourite also marks the song on the player's screen when it is the one playing.
         bool favoriteUpdatesNowPlaying = false;
         // The option sheet: its entries, and what the entries that differ per list do.
