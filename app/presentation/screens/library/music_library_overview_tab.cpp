@@ -26,7 +26,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 

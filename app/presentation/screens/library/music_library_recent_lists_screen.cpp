@@ -22,6 +22,7 @@
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -319,20 +320,6 @@ QCoro::Task<> RecentlyAddedSongsScreen::_toggleFavorite(MusicModel song)
 void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const MusicModel &song)
 {
     m_actions->handleOption(key, song);
-}
-
-void recentSongTexts(SongListActions::Texts &texts, const S &s)
-{
-    texts.notConnected = s.deviceNotConnectedPleaseConnect();
-    texts.rowQueueRefused = s.addFailedCheckConnection();
-    texts.playRefused = s.playFailed();
-    texts.addedToQueue = s.addedToPlayQueue();
-    texts.addToQueueRefused = s.addFailedCheckConnection();
-    texts.addedToPlaylist = s.addSuccessShort();
-    texts.addToPlaylistRefused = s.addFailedCheckConnection();
-    texts.favoriteDone = [](const MusicModel &, bool favorite) { return favorite ? S::of().favoriteAdded() : S::of().favoriteRemoved(); };
-    texts.favoriteRefused = s.operationFailedCheckConnection();
-    texts.favoriteError = [](const QString &error) { return S::of().webSocketError(error); };
 }
 
 SongListActions::Config recentSongActionsConfig(QWidget *screen)

@@ -22,8 +22,6 @@ void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song);
 // The actions of a recent library song (the overview's shelf and its see-all list): single-song
 // play that announces the song, and the favourite shown at once that also marks the playing song.
 SongListActions::Config recentSongActionsConfig(QWidget *screen);
-// Their toasts, from the catalogue.
-void recentSongTexts(SongListActions::Texts &texts, const S &s);
 // The theme's home background, filling the widget.
 void paintHomeBackground(QPainter &painter, const QWidget *widget);
 // Opens a recently added album's songs (the play type "album" is stored first).
