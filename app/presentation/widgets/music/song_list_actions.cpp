@@ -243,7 +243,7 @@ QCoro::Task<> SongListActions::addToQueue(MusicModel song)
     if (!self)
         co_return;
     if (ok)
-        _toast(texts.addedToQueue);
+        _toast(texts.addedToQueueFor ? texts.addedToQueueFor(song) : texts.addedToQueue);
     else
         _fail(failure);
 }
@@ -264,7 +264,7 @@ QCoro::Task<> SongListActions::addToPlaylist(MusicModel song, qint64 playlistId)
     if (!self)
         co_return;
     if (ok)
-        _toast(texts.addedToPlaylist);
+        _toast(texts.addedToPlaylistFor ? texts.addedToPlaylistFor(song) : texts.addedToPlaylist);
     else
         _fail(failure);
 }
@@ -296,7 +296,7 @@ QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)
     }
     if (m_config.favoriteUpdatesNowPlaying)
         if (MusicProvider *provider = music())
-            if (provider->currentMusic() && provider->currentMusic()->hasSamePlaybackIdentity(song))
+            if (provider->isMusicPlaying(song))
                 provider->updateCurrentMusicFavoriteStatus(!was);
     if (m_config.favoriteRows == FavoriteRows::onConfirmation && setRowFavorite)
         setRowFavorite(song, !was);

@@ -40,6 +40,9 @@ public:
         QString noDeviceSn;
         ErrorText playError = prefixed(QStringLiteral("WebSocket操作失败: "));
         QString addedToQueue = QStringLiteral("已添加到播放列表");
+        // When given, the confirmations name the song (in place of addedToQueue and addedToPlaylist).
+        std::function<QString(const MusicModel &song)> addedToQueueFor;
+        std::function<QString(const MusicModel &song)> addedToPlaylistFor;
         QString addToQueueRefused = QStringLiteral("添加失败，请检查设备连接");
         ErrorText addToQueueError;
         QString addedToPlaylist = QStringLiteral("已添加到歌单");
