@@ -122,12 +122,20 @@ QString SongListActions::_nameOf(const MusicModel &song) const
     return m_config.songName ? m_config.songName(song) : song.displayTitle();
 }
 
-void SongListActions::_markStarted(const MusicModel &song)
+bool SongListActions::_deviceSnKnown(const Texts &texts)
+{
+    if (texts.noDeviceSn.isEmpty() || !PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty())
+        return true;
+    _fail(texts.noDeviceSn);
+    return false;
+}
+
+void SongListActions::_markStarted(const MusicModel &song, Started started)
 {
     MusicProvider *provider = music();
     if (!provider)
         return;
-    switch (m_config.started ? m_config.started() : Started::playingOnly) {
+    switch (started) {
     case Started::playingOnly:
         provider->setPlayingState(true);
         break;
@@ -156,9 +164,10 @@ QCoro::Task<> SongListActions::playAll()
     }
     if (!ensureConnected())
         co_return;
-    MdnsDeviceProvider *provider = mdns();
+    QPointer<MdnsDeviceProvider> provider = mdns();
     try {
-        PreferencesUtils::instance().savePlayType(m_config.playAllType);
+        if (m_config.savesPlayAllType)
+            PreferencesUtils::instance().savePlayType(m_config.playAllType);
         const QString source = m_config.playAllSource ? m_config.playAllSource() : QString();
         const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(source, m_config.playAllType);
         if (!self)
@@ -168,13 +177,21 @@ QCoro::Task<> SongListActions::playAll()
             co_return;
         }
         const MusicModel first = songs.first();
+        if (!provider) {
+            _fail(texts.playRefused);
+            co_return;
+        }
         const bool played = co_await provider->playMusicViaWebSocket(_nameOf(first), first.path(), first.trackId());
         if (!self)
             co_return;
-        if (played)
-            _markStarted(first);
-        else
+        if (!played) {
             _fail(texts.playRefused);
+            co_return;
+        }
+        if (!_deviceSnKnown(texts))
+            co_return;
+        _markStarted(first, m_config.playAllStarts);
+        _toast(texts.playAllStarted);
     } catch (const std::exception &error) {
         if (self)
             _fail(failureText(texts.playError, texts.playRefused, error));
@@ -187,7 +204,7 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
     const Texts texts = _texts();
     if (!ensureConnected())
         co_return;
-    MdnsDeviceProvider *provider = mdns();
+    QPointer<MdnsDeviceProvider> provider = mdns();
     try {
         PreferencesUtils::instance().init();
         if (!m_config.rowPlayType.isEmpty())
@@ -209,6 +226,10 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
             if (!self)
                 co_return;
         }
+        if (!provider) {
+            _fail(texts.playRefused);
+            co_return;
+        }
         const bool played = co_await provider->playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId());
         if (!self)
             co_return;
@@ -216,11 +237,9 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
             _fail(texts.playRefused);
             co_return;
         }
-        if (!texts.noDeviceSn.isEmpty() && PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
-            _fail(texts.noDeviceSn);
+        if (!_deviceSnKnown(texts))
             co_return;
-        }
-        _markStarted(song);
+        _markStarted(song, m_config.started ? m_config.started() : Started::playingOnly);
     } catch (const std::exception &error) {
         if (self)
             _fail(failureText(texts.playError, texts.playRefused, error));

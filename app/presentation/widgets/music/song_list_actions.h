@@ -36,6 +36,8 @@ public:
         // Play from a row: the player refused the list (used only when the list gives no onRowQueueRefused).
         QString rowQueueRefused;
         QString playRefused = QStringLiteral("播放失败，请检查设备连接");
+        // A play all that started (empty: nothing is said).
+        QString playAllStarted;
         // After a song started: shown when no player's serial number is stored (empty: not checked).
         QString noDeviceSn;
         ErrorText playError = prefixed(QStringLiteral("WebSocket操作失败: "));
@@ -67,8 +69,9 @@ public:
         std::function<QString(const MusicModel &)> songName = [](const MusicModel &song) { return song.displayTitle(); };
         // The list's own toasts, set over the defaults each time an action runs (so they follow the language).
         std::function<void(Texts &texts, const S &s)> texts;
-        // Play all: the saved play type, and the name and type the list is queued with.
+        // Play all: the play type (saved first unless told not to) and the name the list is queued with.
         QString playAllType;
+        bool savesPlayAllType = true;
         std::function<QString()> playAllSource;
         // Where a failure is said; the toast when none is given (a confirmation is always a toast).
         std::function<void(const QString &text)> showFailure;
@@ -78,7 +81,9 @@ public:
         std::function<QString(const MusicModel &)> rowSourceType;
         // A refused queue before a row's play: runs in place of the toast, and the row plays anyway.
         std::function<QCoro::Task<>(MusicModel song)> onRowQueueRefused;
+        // What a song started from a row updates; a play all's first song.
         std::function<Started()> started = [] { return Started::playingOnly; };
+        Started playAllStarts = Started::playingOnly;
         // When the rows show a changed favourite: at once (and back on a refusal), once the player
         // confirmed it, or never (the list reloads itself).
         FavoriteRows favoriteRows = FavoriteRows::atOnce;
@@ -128,7 +133,9 @@ private:
     Texts _texts() const;
     void _toast(const QString &text);
     void _fail(const QString &text);
-    void _markStarted(const MusicModel &song);
+    void _markStarted(const MusicModel &song, Started started);
+    // After a song started: false (and said so) when no player's serial number is stored and the list checks it.
+    bool _deviceSnKnown(const Texts &texts);
     QString _nameOf(const MusicModel &song) const;
 
     QPointer<QWidget> m_screen;
