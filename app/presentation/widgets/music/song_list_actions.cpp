@@ -122,14 +122,6 @@ QString SongListActions::_nameOf(const MusicModel &song) const
     return m_config.songName ? m_config.songName(song) : song.displayTitle();
 }
 
-bool SongListActions::_deviceSnKnown(const Texts &texts)
-{
-    if (texts.noDeviceSn.isEmpty() || !PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty())
-        return true;
-    _fail(texts.noDeviceSn);
-    return false;
-}
-
 void SongListActions::_markStarted(const MusicModel &song, Started started)
 {
     MusicProvider *provider = music();
@@ -155,7 +147,6 @@ void SongListActions::_markStarted(const MusicModel &song, Started started)
 
 QCoro::Task<> SongListActions::playAll()
 {
-    QPointer<SongListActions> self(this);
     const Texts texts = _texts();
     const QList<MusicModel> songs = rows ? rows() : QList<MusicModel>();
     if (songs.isEmpty()) {
@@ -164,65 +155,55 @@ QCoro::Task<> SongListActions::playAll()
     }
     if (!ensureConnected())
         co_return;
-    QPointer<MdnsDeviceProvider> provider = mdns();
-    try {
-        if (m_config.savesPlayAllType)
-            PreferencesUtils::instance().savePlayType(m_config.playAllType);
-        const QString source = m_config.playAllSource ? m_config.playAllSource() : QString();
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(source, m_config.playAllType);
-        if (!self)
-            co_return;
-        if (!queued) {
-            _fail(texts.queueRefused);
-            co_return;
-        }
-        const MusicModel first = songs.first();
-        if (!provider) {
-            _fail(texts.playRefused);
-            co_return;
-        }
-        const bool played = co_await provider->playMusicViaWebSocket(_nameOf(first), first.path(), first.trackId());
-        if (!self)
-            co_return;
-        if (!played) {
-            _fail(texts.playRefused);
-            co_return;
-        }
-        if (!_deviceSnKnown(texts))
-            co_return;
-        _markStarted(first, m_config.playAllStarts);
-        _toast(texts.playAllStarted);
-    } catch (const std::exception &error) {
-        if (self)
-            _fail(failureText(texts.playError, texts.playRefused, error));
-    }
+    _Start start;
+    start.savedType = m_config.savesPlayAllType ? m_config.playAllType : QString();
+    start.source = m_config.playAllSource ? m_config.playAllSource() : QString();
+    start.type = m_config.playAllType;
+    start.song = songs.first();
+    start.queueRefused = texts.queueRefused;
+    start.started = m_config.playAllStarts;
+    start.startedText = texts.playAllStarted;
+    co_await _queueThenPlay(std::move(start), texts);
 }
 
 QCoro::Task<> SongListActions::playFromRow(MusicModel song)
 {
-    QPointer<SongListActions> self(this);
     const Texts texts = _texts();
     if (!ensureConnected())
         co_return;
+    PreferencesUtils::instance().init();
+    _Start start;
+    start.savedType = m_config.rowPlayType;
+    start.source = m_config.rowSource ? m_config.rowSource(song) : _nameOf(song);
+    start.type = m_config.rowSourceType ? m_config.rowSourceType(song) : m_config.rowPlayType;
+    start.fromPath = song.path();
+    start.fromTrackId = song.trackId();
+    start.song = song;
+    start.queueRefused = texts.rowQueueRefused;
+    start.onQueueRefused = m_config.onRowQueueRefused;
+    start.started = m_config.started ? m_config.started() : Started::playingOnly;
+    co_await _queueThenPlay(std::move(start), texts);
+}
+
+QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
+{
+    QPointer<SongListActions> self(this);
     QPointer<MdnsDeviceProvider> provider = mdns();
     try {
-        PreferencesUtils::instance().init();
-        if (!m_config.rowPlayType.isEmpty())
-            PreferencesUtils::instance().savePlayType(m_config.rowPlayType);
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = song.path();
-        start.trackId = song.trackId();
-        const QString source = m_config.rowSource ? m_config.rowSource(song) : _nameOf(song);
-        const QString type = m_config.rowSourceType ? m_config.rowSourceType(song) : m_config.rowPlayType;
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(source, type, start);
+        if (!start.savedType.isEmpty())
+            PreferencesUtils::instance().savePlayType(start.savedType);
+        MdnsDeviceProvider::PlayAllOptions from;
+        from.musicPath = start.fromPath;
+        from.trackId = start.fromTrackId;
+        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(start.source, start.type, from);
         if (!self)
             co_return;
         if (!queued) {
-            if (!m_config.onRowQueueRefused) {
-                _fail(texts.rowQueueRefused);
+            if (!start.onQueueRefused) {
+                _fail(start.queueRefused);
                 co_return;
             }
-            co_await m_config.onRowQueueRefused(song);
+            co_await start.onQueueRefused(start.song);
             if (!self)
                 co_return;
         }
@@ -230,6 +211,7 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
             _fail(texts.playRefused);
             co_return;
         }
+        const MusicModel &song = start.song;
         const bool played = co_await provider->playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId());
         if (!self)
             co_return;
@@ -237,9 +219,12 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
             _fail(texts.playRefused);
             co_return;
         }
-        if (!_deviceSnKnown(texts))
+        if (!texts.noDeviceSn.isEmpty() && PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
+            _fail(texts.noDeviceSn);
             co_return;
-        _markStarted(song, m_config.started ? m_config.started() : Started::playingOnly);
+        }
+        _markStarted(song, start.started);
+        _toast(start.startedText);
     } catch (const std::exception &error) {
         if (self)
             _fail(failureText(texts.playError, texts.playRefused, error));

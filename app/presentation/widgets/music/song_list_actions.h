@@ -10,9 +10,10 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
-class MdnsDeviceProvider;
 class S;
+class MdnsDeviceProvider;
 class MusicProvider;
 class SongListModel;
 
@@ -134,8 +135,21 @@ private:
     void _toast(const QString &text);
     void _fail(const QString &text);
     void _markStarted(const MusicModel &song, Started started);
-    // After a song started: false (and said so) when no player's serial number is stored and the list checks it.
-    bool _deviceSnKnown(const Texts &texts);
+    // A play: the list is queued (the play type saved first), then its song plays.
+    struct _Start {
+        QString savedType;
+        QString source;
+        QString type;
+        // The queue starts at this song (none: at the list's start).
+        std::optional<QString> fromPath;
+        std::optional<qint64> fromTrackId;
+        MusicModel song;
+        QString queueRefused;
+        std::function<QCoro::Task<>(MusicModel song)> onQueueRefused;
+        Started started = Started::playingOnly;
+        QString startedText;
+    };
+    QCoro::Task<> _queueThenPlay(_Start start, Texts texts);
     QString _nameOf(const MusicModel &song) const;
 
     QPointer<QWidget> m_screen;
