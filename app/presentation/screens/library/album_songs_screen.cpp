@@ -147,9 +147,8 @@ AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
     : LibrarySongPage(S::of(parent).albumDetail(), parent)
     , m_params(params)
     , m_header(new Header(this))
-    , m_actions(new SongListActions(this, _actionsConfig()))
 {
-    m_actions->bindModel(m_songs);
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("albumSongsScreen"));
     setHeader(m_header, kHeaderHeight);
     QPointer<AlbumSongsScreen> self(this);
@@ -351,37 +350,12 @@ QCoro::Task<> AlbumSongsScreen::_toggleAlbumFavorite()
     m_header->update();
 }
 
-void AlbumSongsScreen::playAll()
-{
-    QCoro::connect(_playAll(), this, [] {});
-}
-
-QCoro::Task<> AlbumSongsScreen::_playAll()
-{
-    co_await m_actions->playAll();
-}
-
-void AlbumSongsScreen::playSong(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        QCoro::connect(_playSong(*song), this, [] {});
-}
-
-QCoro::Task<> AlbumSongsScreen::_playSong(MusicModel song)
-{
-    co_await m_actions->playFromRow(song);
-}
-
-void AlbumSongsScreen::showSongOptions(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        m_actions->showOptions(*song);
-}
-
 SongListActions::Config AlbumSongsScreen::_actionsConfig()
 {
     QPointer<AlbumSongsScreen> self(this);
-    SongListActions::Config config;
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::album, [self] {
+        return self && self->m_params.dataSource != AlbumDataSource::collectApi;
+    });
     config.texts = [](SongListActions::Texts &texts, const S &) { texts.emptyList = QStringLiteral("专辑中没有歌曲"); };
     config.playAllType = QStringLiteral("album");
     config.playAllSource = [self] { return self ? self->albumKey() : QString(); };
@@ -405,19 +379,5 @@ SongListActions::Config AlbumSongsScreen::_actionsConfig()
                                                                                 : SongListActions::Started::playingOnly;
     };
     config.favoriteRows = SongListActions::FavoriteRows::untouched;
-    config.sheetFlags = [self] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && self->m_params.dataSource != AlbumDataSource::collectApi && self->mdns()
-                                   && self->mdns()->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::album);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->pullRefresh();
-    };
     return config;
 }

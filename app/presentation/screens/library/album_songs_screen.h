@@ -1,7 +1,6 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
-#include "presentation/widgets/music/song_list_actions.h"
 
 #include <optional>
 
@@ -36,8 +35,6 @@ public:
     static bool _shouldLoadMoreAlbum(const CollectListResponse &reply, int loaded, qint64 songCount);
 
     QCoro::Task<> _toggleAlbumFavorite();
-    QCoro::Task<> _playAll();
-    QCoro::Task<> _playSong(MusicModel song);
     QCoro::Task<> _reloadAlbumDataAndCheckStatus();
 
 protected:
@@ -47,9 +44,6 @@ protected:
     QString logName() const override { return QStringLiteral("AlbumSongsScreen"); }
     QString completeFooterText() const override;
     void listChanged() override;
-    void playAll() override;
-    void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
@@ -62,7 +56,6 @@ private:
     Params m_params;
     class Header;
     Header *m_header;
-    SongListActions *m_actions;
     bool m_isAlbumFavorite = false;
     bool m_isTogglingAlbumFavorite = false;
 };

@@ -105,9 +105,8 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
     : LibrarySongPage(S::of(parent).artistDetail(), parent)
     , m_params(params)
     , m_header(new Header(this))
-    , m_actions(new SongListActions(this, _actionsConfig()))
 {
-    m_actions->bindModel(m_songs);
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("artistDetailScreen"));
     setHeader(m_header, kHeaderHeight);
     QPointer<ArtistDetailScreen> self(this);
@@ -378,16 +377,12 @@ QCoro::Task<> ArtistDetailScreen::_playMusic(MusicModel song)
     }
 }
 
-void ArtistDetailScreen::showSongOptions(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        m_actions->showOptions(*song);
-}
-
 SongListActions::Config ArtistDetailScreen::_actionsConfig()
 {
     QPointer<ArtistDetailScreen> self(this);
-    SongListActions::Config config;
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::artist, [self] {
+        return self && self->m_params.dataSource == ArtistDataSource::artistApi;
+    });
     config.texts = [](SongListActions::Texts &texts, const S &) {
         texts.addedToQueue = QStringLiteral("添加到播放列表成功");
         texts.addToQueueRefused = QStringLiteral("添加到播放列表失败，请检查设备连接");
@@ -395,20 +390,6 @@ SongListActions::Config ArtistDetailScreen::_actionsConfig()
             return (favorite ? QStringLiteral("已收藏: ") : QStringLiteral("已取消收藏: ")) + song.displayTitle();
         };
         texts.favoriteRefused = QStringLiteral("收藏操作失败，请检查设备连接");
-    };
-    config.sheetFlags = [self] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && self->m_params.dataSource == ArtistDataSource::artistApi && self->mdns()
-                                   && self->mdns()->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::artist);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->pullRefresh();
     };
     return config;
 }

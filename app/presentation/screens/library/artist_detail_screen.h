@@ -1,7 +1,6 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
-#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtGui/QImage>
 
@@ -51,7 +50,6 @@ protected:
     void listChanged() override;
     void playAll() override;
     void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
@@ -59,7 +57,6 @@ private:
     Params m_params;
     class Header;
     Header *m_header;
-    SongListActions *m_actions;
     int m_playRequestCounter = 0;
     int m_confirmations = 0;
     std::optional<QString> m_deviceSn;

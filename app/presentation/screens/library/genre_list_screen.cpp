@@ -325,9 +325,8 @@ GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
     : LibrarySongPage(S::of(parent).genreDetail(), parent)
     , m_params(params)
     , m_header(new Header(this))
-    , m_actions(new SongListActions(this, _actionsConfig()))
 {
-    m_actions->bindModel(m_songs);
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("genreSongsScreen"));
     setHeader(m_header, kHeaderHeight);
     setEmptyView(S::of(this).noMusic(), S::of(this).noMusicFilesFound(), QString(), {});
@@ -420,33 +419,6 @@ QCoro::Task<> GenreSongsScreen::pullRefresh()
     }
 }
 
-void GenreSongsScreen::playAll()
-{
-    QCoro::connect(_playAll(), this, [] {});
-}
-
-QCoro::Task<> GenreSongsScreen::_playAll()
-{
-    co_await m_actions->playAll();
-}
-
-void GenreSongsScreen::playSong(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        QCoro::connect(_playSong(*song), this, [] {});
-}
-
-QCoro::Task<> GenreSongsScreen::_playSong(MusicModel song)
-{
-    co_await m_actions->playFromRow(song);
-}
-
-void GenreSongsScreen::showSongOptions(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        m_actions->showOptions(*song);
-}
-
 void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
 {
     m_actions->handleOption(key, song);
@@ -455,7 +427,7 @@ void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
 SongListActions::Config GenreSongsScreen::_actionsConfig()
 {
     QPointer<GenreSongsScreen> self(this);
-    SongListActions::Config config;
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::library, [] { return true; });
     config.texts = [](SongListActions::Texts &texts, const S &) {
         texts.emptyList = QStringLiteral("该风格下没有歌曲");
         texts.addToQueueError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
@@ -477,18 +449,5 @@ SongListActions::Config GenreSongsScreen::_actionsConfig()
         co_return;
     };
     config.favoriteRows = SongListActions::FavoriteRows::untouched;
-    config.sheetFlags = [self] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && self->mdns() && self->mdns()->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::library);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->pullRefresh();
-    };
     return config;
 }

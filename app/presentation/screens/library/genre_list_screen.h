@@ -1,7 +1,6 @@
 #pragma once
 
 #include "presentation/screens/library/library_song_page.h"
-#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtWidgets/QWidget>
 
@@ -69,8 +68,6 @@ public:
 
     const Params &params() const { return m_params; }
     bool isUnknownGenre() const;
-    QCoro::Task<> _playAll();
-    QCoro::Task<> _playSong(MusicModel song);
     void _handleOption(const QString &key, const MusicModel &song);
     QAbstractButton *searchButton() const { return m_search; }
 
@@ -82,9 +79,6 @@ protected:
     QString logName() const override { return QStringLiteral("GenreSongsScreen"); }
     QString completeFooterText() const override;
     void listChanged() override;
-    void playAll() override;
-    void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
@@ -93,6 +87,5 @@ private:
     Params m_params;
     class Header;
     Header *m_header;
-    SongListActions *m_actions;
     QAbstractButton *m_search = nullptr;
 };
