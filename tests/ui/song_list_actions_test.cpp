@@ -104,6 +104,11 @@ class SongListActionsTest : public QObject {
         const QList<MusicModel> rows = rowsOf(m_sim->library(), 3);
         Page p = page(rig, rows, SongListActions::Config());
         VH_CO_VERIFY(p.actions);
+        // Without the WebSocket a favourite the player refuses over HTTP has no second way to go,
+        // so the refusal reaches the list.
+        rig.ws.disconnect();
+        VH_CO_VERIFY(co_await waitFor([&rig] { return !rig.mdns->isWebSocketConnected(); }));
+        VH_CO_VERIFY(rig.mdns->isHttpMainPathUsable());
         ToastLog log(rig.window.get());
         QList<qint64> shown;
         QObject::connect(p.model, &QAbstractItemModel::dataChanged, p.model,
@@ -158,7 +163,7 @@ class SongListActionsTest : public QObject {
             VH_CO_VERIFY2(co_await waitFor([&log, name] { return log.seen.contains(name); }), qPrintable(name));
         }
         // Nothing reached the player, and no row changed.
-        VH_CO_VERIFY(m_sim->http().requests().isEmpty());
+        VH_CO_VERIFY(m_sim->requests(QStringLiteral("/music/command")).isEmpty());
         VH_CO_COMPARE(p.model->songAt(1)->isFavorite().value_or(0), qint64(0));
         VH_CO_VERIFY(!rig.music.isPlaying());
     }
