@@ -903,16 +903,5 @@ void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)
 
 void MusicLibraryOverviewTab::_openArtistDetail(const ArtistItem &artist)
 {
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
-    if (!isVisible())
-        return;
-    ArtistDetailScreen::Params p;
-    p.artistName = artist.name;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
-    p.dataSource = ArtistDataSource::artistApi;
-    const QImage photo = _artistPhotos.value(artist.name);
-    if (!photo.isNull())
-        p.artistPhoto = photo;
-    ArtistDetailScreen::open(this, p);
+    openRecentArtist(this, artist, _artistPhotos.value(artist.name));
 }

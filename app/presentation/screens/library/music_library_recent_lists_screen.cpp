@@ -381,6 +381,21 @@ void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
     openRecentAlbum(this, album);
 }
 
+void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &photo)
+{
+    PreferencesUtils::instance().init();
+    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
+    if (!context->isVisible())
+        return;
+    ArtistDetailScreen::Params p;
+    p.artistName = artist.name;
+    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
+    p.dataSource = ArtistDataSource::artistApi;
+    if (!photo.isNull())
+        p.artistPhoto = photo;
+    ArtistDetailScreen::open(context, p);
+}
+
 void openRecentAlbum(QWidget *context, const AlbumItem &album)
 {
     PreferencesUtils::instance().init();
@@ -492,16 +507,5 @@ QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
 
 void NewArtistsScreen::_openArtist(const ArtistItem &artist)
 {
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
-    if (!isVisible())
-        return;
-    ArtistDetailScreen::Params p;
-    p.artistName = artist.name;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
-    p.dataSource = ArtistDataSource::artistApi;
-    const QImage photo = m_model->photo(artist.name);
-    if (!photo.isNull())
-        p.artistPhoto = photo;
-    ArtistDetailScreen::open(this, p);
+    openRecentArtist(this, artist, m_model->photo(artist.name));
 }

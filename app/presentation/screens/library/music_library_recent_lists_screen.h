@@ -26,6 +26,8 @@ SongListActions::Config recentSongActionsConfig(QWidget *screen);
 void paintHomeBackground(QPainter &painter, const QWidget *widget);
 // Opens a recently added album's songs (the play type "album" is stored first).
 void openRecentAlbum(QWidget *context, const AlbumItem &album);
+// Opens a new artist's page with its photo where one was loaded (the play type "artist" is stored first).
+void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &photo);
 
 // Artist photos of an overview list: the artists with a photo path are asked for in one request
 // and decoded off the UI thread (a data-URL prefix is dropped); an empty map on any failure.
