@@ -151,27 +151,14 @@ AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
     setActions(_actionsConfig());
     setObjectName(QStringLiteral("albumSongsScreen"));
     setHeader(m_header, kHeaderHeight);
-    QPointer<AlbumSongsScreen> self(this);
     setEmptyView(S::of(this).noSong(), S::of(this).noSongsInAlbum(), QString(), {});
     QCoro::connect(_initializeAndLoadData(), this, [] {});
-    // The device's library data changed (a confirmed favourite): reload quietly. Installed once
-    // the page sits under the app-wide objects.
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (MdnsDeviceProvider *provider = self->mdns())
-            provider->onLibraryDataChanged = [self] {
-                if (self)
-                    QCoro::connect(self->_reloadAlbumDataAndCheckStatus(), self.data(), [] {});
-            };
-    });
+    reloadOnLibraryChange([this] { QCoro::connect(_reloadAlbumDataAndCheckStatus(), this, [] {}); });
 }
 
 AlbumSongsScreen::~AlbumSongsScreen()
 {
     ++m_loadGeneration;
-    if (MdnsDeviceProvider *provider = mdns())
-        provider->onLibraryDataChanged = nullptr;
 }
 
 void AlbumSongsScreen::open(QWidget *context, const Params &params)

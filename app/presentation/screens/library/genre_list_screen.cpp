@@ -332,24 +332,13 @@ GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
     setEmptyView(S::of(this).noMusic(), S::of(this).noMusicFilesFound(), QString(), {});
     m_search = addAppBarAction(int(MusicIcons::Icon::search), QStringLiteral("genreSearch"));
     connect(m_search, &QAbstractButton::clicked, this, [this] { SearchHistoryScreen::open(this); });
-    QPointer<GenreSongsScreen> self(this);
     QCoro::connect(_initializeAndLoadData(), this, [] {});
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (MdnsDeviceProvider *provider = self->mdns())
-            provider->onLibraryDataChanged = [self] {
-                if (self)
-                    QCoro::connect(self->_loadFirstPage(false), self.data(), [] {});
-            };
-    });
+    reloadOnLibraryChange([this] { QCoro::connect(_loadFirstPage(false), this, [] {}); });
 }
 
 GenreSongsScreen::~GenreSongsScreen()
 {
     ++m_loadGeneration;
-    if (MdnsDeviceProvider *provider = mdns())
-        provider->onLibraryDataChanged = nullptr;
 }
 
 void GenreSongsScreen::open(QWidget *context, const Params &params)

@@ -22,6 +22,7 @@
 
 #include <QtCore/QConcatenateTablesProxyModel>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
@@ -633,6 +634,29 @@ MusicProvider *LibrarySongPage::music()
         }
     }
     return m_music;
+}
+
+LibrarySongPage::~LibrarySongPage()
+{
+    if (!m_reloadsOnLibraryChange)
+        return;
+    if (MdnsDeviceProvider *provider = mdns())
+        provider->onLibraryDataChanged = nullptr;
+}
+
+void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
+{
+    m_reloadsOnLibraryChange = true;
+    QPointer<LibrarySongPage> self(this);
+    QTimer::singleShot(0, this, [self, reload] {
+        if (!self)
+            return;
+        if (MdnsDeviceProvider *provider = self->mdns())
+            provider->onLibraryDataChanged = [self, reload] {
+                if (self)
+                    reload();
+            };
+    });
 }
 
 void LibrarySongPage::setActions(SongListActions::Config config)

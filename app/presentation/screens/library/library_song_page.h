@@ -75,6 +75,8 @@ public:
     static constexpr int kPageSize = 200;
     static constexpr int kPrefetchUntilPage = 5;
 
+    ~LibrarySongPage() override;
+
     QCoro::Task<> _loadFirstPage(bool showLoading = true);
     QCoro::Task<> _loadMore();
     // Play all and a row's play through the page's song list actions.
@@ -113,6 +115,9 @@ protected:
     int m_loadGeneration = 0;
     std::optional<qint64> m_total;
 
+    // The device's library data changed (a confirmed favourite): reload runs, quietly. Installed once
+    // the page sits under the app-wide objects, taken out with the page.
+    void reloadOnLibraryChange(std::function<void()> reload);
     // The song actions of the page's rows, bound to its list; made by the page's constructor.
     void setActions(SongListActions::Config config);
     // The library pages' option sheet: the details in variant, the library entries where offered,
@@ -138,6 +143,7 @@ private:
     QCoro::Task<> _prefetch(int generation);
     bool _bringsOnlyKnownRows(const QList<MusicModel> &page) const;
 
+    bool m_reloadsOnLibraryChange = false;
     int m_currentPage = 0;
     bool m_hasMoreData = true;
     bool m_isLoadingMore = false;
