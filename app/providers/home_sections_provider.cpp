@@ -1,7 +1,5 @@
 #include "providers/home_sections_provider.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "providers/home_layout_storage.h"
 
@@ -60,10 +58,7 @@ HomeSectionsProvider::HomeSectionsProvider(QObject *parent)
 }
 
 HomeSectionsProvider::HomeSectionsProvider(LoadConfig load, SaveConfig save, QObject *parent)
-    : QObject(parent)
-    , m_loadConfig(std::move(load))
-    , m_saveConfig(std::move(save))
-    , m_items(defaults())
+    : HomeLayoutList(QStringLiteral("[HomeSections]"), &HomeSectionsProvider::_sanitize, defaults(), std::move(load), std::move(save), parent)
 {
 }
 
@@ -96,47 +91,6 @@ QList<HomeSectionPreference> HomeSectionsProvider::_sanitize(const QStringList &
     return result;
 }
 
-QCoro::Task<> HomeSectionsProvider::initialize()
-{
-    // The store is read on the first call only; later calls find it done.
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        _load();
-    }
-    co_return;
-}
-
-void HomeSectionsProvider::_load()
-{
-    try {
-        m_items = _sanitize(m_loadConfig ? m_loadConfig() : QStringList());
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[HomeSections] Failed to load config: ") + errorText(error));
-        m_items = defaults();
-    }
-    m_loaded = true;
-    Q_EMIT changed();
-}
-
-QList<HomeSectionPreference> HomeSectionsProvider::visibleItems() const
-{
-    QList<HomeSectionPreference> shown;
-    for (const HomeSectionPreference &entry : m_items)
-        if (entry.visible)
-            shown.append(entry);
-    return shown;
-}
-
-QCoro::Task<> HomeSectionsProvider::reorder(int oldIndex, int newIndex)
-{
-    QList<HomeSectionPreference> next = m_items;
-    if (!HomeLayoutStorage::move(next, oldIndex, newIndex))
-        co_return;
-    m_items = next;
-    Q_EMIT changed();
-    _persist();
-}
-
 QCoro::Task<bool> HomeSectionsProvider::setVisible(HomeSectionId id, bool visible)
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -146,25 +100,9 @@ QCoro::Task<bool> HomeSectionsProvider::setVisible(HomeSectionId id, bool visibl
             co_return false;
         if (m_items[i].visible == visible)
             co_return true;
-        QList<HomeSectionPreference> next = m_items;
-        next[i] = next[i].copyWith(visible);
-        m_items = next;
-        Q_EMIT changed();
-        _persist();
+        _setEntryVisible(i, visible);
         co_return true;
     }
     co_return false;
 }
 
-void HomeSectionsProvider::_persist()
-{
-    QStringList values;
-    for (const HomeSectionPreference &entry : std::as_const(m_items))
-        values.append(entry.toStorageValue());
-    try {
-        if (!m_saveConfig || !m_saveConfig(values))
-            throw std::runtime_error("the preferences store refused the write");
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[HomeSections] Failed to save config: ") + errorText(error));
-    }
-}

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QtCore/QList>
-#include <QtCore/QObject>
-#include <QtCore/QString>
-#include <QtCore/QStringList>
-
-#include <QCoro/QCoroTask>
+#include "providers/home_layout_storage.h"
 
 #include <functional>
 #include <optional>
@@ -35,41 +30,13 @@ struct HomeSectionPreference {
 // The order and visibility of the home sections, kept in the preferences store
 // ("home_sections_config_v1"). initialize() reads the store once per run; every change notifies
 // before it is written.
-class HomeSectionsProvider : public QObject {
+class HomeSectionsProvider : public HomeLayoutList<HomeSectionPreference> {
     Q_OBJECT
 public:
-    using LoadConfig = std::function<QStringList()>;
-    using SaveConfig = std::function<bool(const QStringList &)>;
-
     // Bound to the app's preferences.
     explicit HomeSectionsProvider(QObject *parent = nullptr);
     HomeSectionsProvider(LoadConfig load, SaveConfig save, QObject *parent = nullptr);
-
     static const QList<HomeSectionPreference> &defaults();
     static QList<HomeSectionPreference> _sanitize(const QStringList &stored);
-
-    QCoro::Task<> initialize();
-    void dispose() { m_disposed = true; }
-    bool isInitialized() const { return m_loaded; }
-    bool isDisposed() const { return m_disposed; }
-
-    QList<HomeSectionPreference> items() const { return m_items; }
-    QList<HomeSectionPreference> visibleItems() const;
-
-    QCoro::Task<> reorder(int oldIndex, int newIndex);
     QCoro::Task<bool> setVisible(HomeSectionId id, bool visible);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    void _load();
-    void _persist();
-
-    LoadConfig m_loadConfig;
-    SaveConfig m_saveConfig;
-    QList<HomeSectionPreference> m_items;
-    bool m_loadStarted = false;
-    bool m_loaded = false;
-    bool m_disposed = false;
 };

@@ -1,7 +1,5 @@
 #include "providers/home_shortcuts_provider.h"
 
-#include "core/utils/error_text.h"
-#include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "providers/home_layout_storage.h"
 
@@ -68,10 +66,7 @@ HomeShortcutsProvider::HomeShortcutsProvider(QObject *parent)
 }
 
 HomeShortcutsProvider::HomeShortcutsProvider(LoadConfig load, SaveConfig save, QObject *parent)
-    : QObject(parent)
-    , m_loadConfig(std::move(load))
-    , m_saveConfig(std::move(save))
-    , m_items(defaults())
+    : HomeLayoutList(QStringLiteral("[HomeShortcuts]"), &HomeShortcutsProvider::_sanitize, defaults(), std::move(load), std::move(save), parent)
 {
 }
 
@@ -106,46 +101,6 @@ QList<HomeShortcutPreference> HomeShortcutsProvider::_sanitize(const QStringList
     return result;
 }
 
-QCoro::Task<> HomeShortcutsProvider::initialize()
-{
-    if (!m_loadStarted) {
-        m_loadStarted = true;
-        _load();
-    }
-    co_return;
-}
-
-void HomeShortcutsProvider::_load()
-{
-    try {
-        m_items = _sanitize(m_loadConfig ? m_loadConfig() : QStringList());
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[HomeShortcuts] Failed to load config: ") + errorText(error));
-        m_items = defaults();
-    }
-    m_loaded = true;
-    Q_EMIT changed();
-}
-
-QList<HomeShortcutPreference> HomeShortcutsProvider::visibleItems() const
-{
-    QList<HomeShortcutPreference> shown;
-    for (const HomeShortcutPreference &entry : m_items)
-        if (entry.visible)
-            shown.append(entry);
-    return shown;
-}
-
-QCoro::Task<> HomeShortcutsProvider::reorder(int oldIndex, int newIndex)
-{
-    QList<HomeShortcutPreference> next = m_items;
-    if (!HomeLayoutStorage::move(next, oldIndex, newIndex))
-        co_return;
-    m_items = next;
-    Q_EMIT changed();
-    _persist();
-}
-
 QCoro::Task<bool> HomeShortcutsProvider::setVisible(HomeShortcutId id, bool visible)
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -153,25 +108,9 @@ QCoro::Task<bool> HomeShortcutsProvider::setVisible(HomeShortcutId id, bool visi
             continue;
         if (!visible && visibleItems().size() == 1)
             co_return false;
-        QList<HomeShortcutPreference> next = m_items;
-        next[i] = next[i].copyWith(visible);
-        m_items = next;
-        Q_EMIT changed();
-        _persist();
+        _setEntryVisible(i, visible);
         break;
     }
     co_return true;
 }
 
-void HomeShortcutsProvider::_persist()
-{
-    QStringList values;
-    for (const HomeShortcutPreference &entry : std::as_const(m_items))
-        values.append(entry.toStorageValue());
-    try {
-        if (!m_saveConfig || !m_saveConfig(values))
-            throw std::runtime_error("the preferences store refused the write");
-    } catch (const std::exception &error) {
-        LogUtils::e(QStringLiteral("[HomeShortcuts] Failed to save config: ") + errorText(error));
-    }
-}

@@ -14,7 +14,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_actions.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -148,29 +148,17 @@ AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("albumSongsScreen"));
     setHeader(m_header, kHeaderHeight);
-    QPointer<AlbumSongsScreen> self(this);
     setEmptyView(S::of(this).noSong(), S::of(this).noSongsInAlbum(), QString(), {});
     QCoro::connect(_initializeAndLoadData(), this, [] {});
-    // The device's library data changed (a confirmed favourite): reload quietly. Installed once
-    // the page sits under the app-wide objects.
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (MdnsDeviceProvider *provider = self->mdns())
-            provider->onLibraryDataChanged = [self] {
-                if (self)
-                    QCoro::connect(self->_reloadAlbumDataAndCheckStatus(), self.data(), [] {});
-            };
-    });
+    reloadOnLibraryChange([this] { QCoro::connect(_reloadAlbumDataAndCheckStatus(), this, [] {}); });
 }
 
 AlbumSongsScreen::~AlbumSongsScreen()
 {
     ++m_loadGeneration;
-    if (MdnsDeviceProvider *provider = mdns())
-        provider->onLibraryDataChanged = nullptr;
 }
 
 void AlbumSongsScreen::open(QWidget *context, const Params &params)
@@ -349,166 +337,34 @@ QCoro::Task<> AlbumSongsScreen::_toggleAlbumFavorite()
     m_header->update();
 }
 
-void AlbumSongsScreen::playAll()
-{
-    QCoro::connect(_playAll(), this, [] {});
-}
-
-QCoro::Task<> AlbumSongsScreen::_playAll()
+SongListActions::Config AlbumSongsScreen::_actionsConfig()
 {
     QPointer<AlbumSongsScreen> self(this);
-    if (m_songs->rowCount() == 0) {
-        ToastUtils::show(this, QStringLiteral("专辑中没有歌曲"));
-        co_return;
-    }
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("album"));
-        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(albumKey(), QStringLiteral("album"));
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::album, [self] {
+        return self && self->m_params.dataSource != AlbumDataSource::collectApi;
+    });
+    config.texts = [](SongListActions::Texts &texts, const S &) { texts.emptyList = QStringLiteral("专辑中没有歌曲"); };
+    config.playAllType = QStringLiteral("album");
+    config.playAllSource = [self] { return self ? self->albumKey() : QString(); };
+    config.rowSource = [self](const MusicModel &) { return self ? self->albumKey() : QString(); };
+    config.rowSourceType = [](const MusicModel &) { return QStringLiteral("album"); };
+    // A refused album queue falls back to queueing the song alone, then plays it.
+    config.onRowQueueRefused = [self](MusicModel song) -> QCoro::Task<> {
         if (!self)
             co_return;
-        if (!queued) {
-            ToastUtils::show(this, QStringLiteral("发送播放全部指令失败"));
-            co_return;
-        }
-        const MusicModel first = m_songs->songs().first();
-        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(first), first.path(), first.trackId());
+        LogUtils::w(QStringLiteral("AlbumSongsScreen: play_music_all failed for album=") + self->m_params.album + QStringLiteral(", fallback to single queue"));
+        const bool added = co_await self->mdns()->addSingleMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
         if (!self)
             co_return;
-        if (played) {
-            if (MusicProvider *provider = music())
-                provider->setPlayingState(true);
-        } else {
-            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
-}
-
-void AlbumSongsScreen::playSong(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        QCoro::connect(_playSong(*song), this, [] {});
-}
-
-QCoro::Task<> AlbumSongsScreen::_playSong(MusicModel song)
-{
-    QPointer<AlbumSongsScreen> self(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = song.path();
-        start.trackId = song.trackId();
-        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(albumKey(), QStringLiteral("album"), start);
-        if (!self)
-            co_return;
-        if (!queued) {
-            LogUtils::w(QStringLiteral("AlbumSongsScreen: play_music_all failed for album=") + m_params.album + QStringLiteral(", fallback to single queue"));
-            const bool added = co_await mdns()->addSingleMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-            if (!self)
-                co_return;
-            if (!added)
-                LogUtils::w(QStringLiteral("AlbumSongsScreen: addSingleMusicToPlaylist fallback failed path=") + song.path()
-                            + QStringLiteral(" trackId=") + QString::number(song.trackId().value_or(0)));
-            LogUtils::w(QStringLiteral("播放全部指令发送失败"));
-        }
-        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (played) {
-            if (MusicProvider *provider = music()) {
-                provider->setPlayingState(true);
-                if (!m_params.deviceSn.value_or(QString()).isEmpty())
-                    provider->setCurrentPlayingMusic(song);
-            }
-        } else {
-            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
-}
-
-void AlbumSongsScreen::showSongOptions(int row)
-{
-    const MusicModel *song = m_songs->songAt(row);
-    if (!song)
-        return;
-    MusicOptionsBottomSheet::Flags flags;
-    flags.showLibraryActions = m_params.dataSource != AlbumDataSource::collectApi && mdns() && mdns()->supportsLocalLibraryActions();
-    QPointer<AlbumSongsScreen> self(this);
-    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-        if (self)
-            self->_handleOption(key, music);
-    }, flags);
-}
-
-void AlbumSongsScreen::_handleOption(const QString &key, const MusicModel &song)
-{
-    QPointer<AlbumSongsScreen> self(this);
-    MdnsDeviceProvider *provider = mdns();
-    if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->pullRefresh();
-                       }),
-                       this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::album);
-    } else if (key == QLatin1String("add_to_playlist")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        auto add = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
-            const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-            if (self)
-                ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到播放列表") : QStringLiteral("添加失败，请检查设备连接"));
-        };
-        QCoro::connect(add(self, provider, song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (!self)
-                return;
-            MdnsDeviceProvider *p = self->mdns();
-            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
-                ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
-                return;
-            }
-            auto add = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
-                const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
-                if (self)
-                    ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接"));
-            };
-            QCoro::connect(add(self, p, song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        const bool next = song.isFavorite().value_or(0) != 1;
-        auto toggle = [](QPointer<AlbumSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next) -> QCoro::Task<> {
-            const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(), song.trackId());
-            if (!self)
-                co_return;
-            if (ok)
-                ToastUtils::show(self.data(), next ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏"));
-            else
-                ToastUtils::show(self.data(), QStringLiteral("操作失败，请检查设备连接"));
-        };
-        QCoro::connect(toggle(self, provider, song, next), this, [] {});
-    }
+        if (!added)
+            LogUtils::w(QStringLiteral("AlbumSongsScreen: addSingleMusicToPlaylist fallback failed path=") + song.path()
+                        + QStringLiteral(" trackId=") + QString::number(song.trackId().value_or(0)));
+        LogUtils::w(QStringLiteral("播放全部指令发送失败"));
+    };
+    config.started = [self] {
+        return self && !self->m_params.deviceSn.value_or(QString()).isEmpty() ? SongListActions::Started::playingThenSong
+                                                                                : SongListActions::Started::playingOnly;
+    };
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
+    return config;
 }

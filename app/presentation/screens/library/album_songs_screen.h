@@ -35,8 +35,6 @@ public:
     static bool _shouldLoadMoreAlbum(const CollectListResponse &reply, int loaded, qint64 songCount);
 
     QCoro::Task<> _toggleAlbumFavorite();
-    QCoro::Task<> _playAll();
-    QCoro::Task<> _playSong(MusicModel song);
     QCoro::Task<> _reloadAlbumDataAndCheckStatus();
 
 protected:
@@ -46,16 +44,13 @@ protected:
     QString logName() const override { return QStringLiteral("AlbumSongsScreen"); }
     QString completeFooterText() const override;
     void listChanged() override;
-    void playAll() override;
-    void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
     QCoro::Task<> _initializeAndLoadData();
     QCoro::Task<> _loadLocal();
     void _checkAlbumFavoriteStatus();
-    void _handleOption(const QString &key, const MusicModel &song);
+    SongListActions::Config _actionsConfig();
     QString albumKey() const { return m_params.albumKey.value_or(m_params.album); }
 
     Params m_params;

@@ -13,7 +13,6 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -107,6 +106,7 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("artistDetailScreen"));
     setHeader(m_header, kHeaderHeight);
     QPointer<ArtistDetailScreen> self(this);
@@ -302,10 +302,8 @@ QCoro::Task<> ArtistDetailScreen::_playAll()
         co_return;
     }
     const QString id = _nextPlayRequestId(QStringLiteral("artist-all"));
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+    if (!m_actions->ensureConnected())
         co_return;
-    }
     try {
         PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
         if (!_isLatestPlayRequest(id))
@@ -342,10 +340,8 @@ QCoro::Task<> ArtistDetailScreen::_playMusic(MusicModel song)
 {
     QPointer<ArtistDetailScreen> self(this);
     const QString id = _nextPlayRequestId(QStringLiteral("artist"));
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
+    if (!m_actions->ensureConnected())
         co_return;
-    }
     try {
         PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
         if (!_isLatestPlayRequest(id))
@@ -381,82 +377,19 @@ QCoro::Task<> ArtistDetailScreen::_playMusic(MusicModel song)
     }
 }
 
-void ArtistDetailScreen::showSongOptions(int row)
-{
-    const MusicModel *song = m_songs->songAt(row);
-    if (!song)
-        return;
-    MusicOptionsBottomSheet::Flags flags;
-    flags.showLibraryActions = m_params.dataSource == ArtistDataSource::artistApi && mdns() && mdns()->supportsLocalLibraryActions();
-    QPointer<ArtistDetailScreen> self(this);
-    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-        if (self)
-            self->_handleOption(key, music);
-    }, flags);
-}
-
-void ArtistDetailScreen::_handleOption(const QString &key, const MusicModel &song)
+SongListActions::Config ArtistDetailScreen::_actionsConfig()
 {
     QPointer<ArtistDetailScreen> self(this);
-    MdnsDeviceProvider *provider = mdns();
-    if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->pullRefresh();
-                       }),
-                       this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::artist);
-    } else if (key == QLatin1String("add_to_playlist")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        auto add = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
-            const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(song.displayTitle(), song.path(), song.trackId());
-            if (self)
-                ToastUtils::show(self.data(), ok ? QStringLiteral("添加到播放列表成功") : QStringLiteral("添加到播放列表失败，请检查设备连接"));
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::artist, [self] {
+        return self && self->m_params.dataSource == ArtistDataSource::artistApi;
+    });
+    config.texts = [](SongListActions::Texts &texts, const S &) {
+        texts.addedToQueue = QStringLiteral("添加到播放列表成功");
+        texts.addToQueueRefused = QStringLiteral("添加到播放列表失败，请检查设备连接");
+        texts.favoriteDone = [](const MusicModel &song, bool favorite) {
+            return (favorite ? QStringLiteral("已收藏: ") : QStringLiteral("已取消收藏: ")) + song.displayTitle();
         };
-        QCoro::connect(add(self, provider, song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (!self)
-                return;
-            MdnsDeviceProvider *p = self->mdns();
-            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
-                ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
-                return;
-            }
-            auto add = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
-                const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
-                if (self)
-                    ToastUtils::show(self.data(), ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接"));
-            };
-            QCoro::connect(add(self, p, song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        const bool next = song.isFavorite().value_or(0) != 1;
-        MusicModel::Overrides o;
-        o.isFavorite = next ? 1 : 0;
-        const int row = m_songs->indexOfIdentity(song.playbackIdentity());
-        m_songs->replaceSong(row, song.copyWith(o));
-        auto toggle = [](QPointer<ArtistDetailScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next, int row) -> QCoro::Task<> {
-            const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, song.displayTitle(), song.path(), song.startOffset(), song.trackId());
-            if (!self)
-                co_return;
-            if (ok) {
-                ToastUtils::show(self.data(), (next ? QStringLiteral("已收藏: ") : QStringLiteral("已取消收藏: ")) + song.displayTitle());
-                co_return;
-            }
-            self->m_songs->replaceSong(row, song);
-            ToastUtils::show(self.data(), QStringLiteral("收藏操作失败，请检查设备连接"));
-        };
-        QCoro::connect(toggle(self, provider, song, next, row), this, [] {});
-    }
+        texts.favoriteRefused = QStringLiteral("收藏操作失败，请检查设备连接");
+    };
+    return config;
 }

@@ -50,11 +50,10 @@ protected:
     void listChanged() override;
     void playAll() override;
     void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
-    void _handleOption(const QString &key, const MusicModel &song);
+    SongListActions::Config _actionsConfig();
     Params m_params;
     class Header;
     Header *m_header;

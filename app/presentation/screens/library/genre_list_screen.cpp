@@ -14,7 +14,6 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -39,12 +38,6 @@ namespace {
 
 constexpr int kHeaderHeight = 172;
 constexpr int kDetailImage = 132;
-
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
 
 QList<GenreCategoryDefinition> readGenreTable()
 {
@@ -333,29 +326,19 @@ GenreSongsScreen::GenreSongsScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
+    setActions(_actionsConfig());
     setObjectName(QStringLiteral("genreSongsScreen"));
     setHeader(m_header, kHeaderHeight);
     setEmptyView(S::of(this).noMusic(), S::of(this).noMusicFilesFound(), QString(), {});
     m_search = addAppBarAction(int(MusicIcons::Icon::search), QStringLiteral("genreSearch"));
     connect(m_search, &QAbstractButton::clicked, this, [this] { SearchHistoryScreen::open(this); });
-    QPointer<GenreSongsScreen> self(this);
     QCoro::connect(_initializeAndLoadData(), this, [] {});
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        if (MdnsDeviceProvider *provider = self->mdns())
-            provider->onLibraryDataChanged = [self] {
-                if (self)
-                    QCoro::connect(self->_loadFirstPage(false), self.data(), [] {});
-            };
-    });
+    reloadOnLibraryChange([this] { QCoro::connect(_loadFirstPage(false), this, [] {}); });
 }
 
 GenreSongsScreen::~GenreSongsScreen()
 {
     ++m_loadGeneration;
-    if (MdnsDeviceProvider *provider = mdns())
-        provider->onLibraryDataChanged = nullptr;
 }
 
 void GenreSongsScreen::open(QWidget *context, const Params &params)
@@ -425,174 +408,35 @@ QCoro::Task<> GenreSongsScreen::pullRefresh()
     }
 }
 
-void GenreSongsScreen::playAll()
-{
-    QCoro::connect(_playAll(), this, [] {});
-}
-
-QCoro::Task<> GenreSongsScreen::_playAll()
-{
-    QPointer<GenreSongsScreen> self(this);
-    if (m_songs->rowCount() == 0) {
-        ToastUtils::show(this, QStringLiteral("该风格下没有歌曲"));
-        co_return;
-    }
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("genre"));
-        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(m_params.jsonKey, QStringLiteral("genre"));
-        if (!self)
-            co_return;
-        if (!queued) {
-            ToastUtils::show(this, QStringLiteral("发送播放全部指令失败"));
-            co_return;
-        }
-        const MusicModel first = m_songs->songs().first();
-        const bool played = co_await mdns()->playMusicViaWebSocket(nameOf(first), first.path(), first.trackId());
-        if (!self)
-            co_return;
-        if (played) {
-            if (MusicProvider *provider = music())
-                provider->setPlayingState(true);
-        } else {
-            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
-}
-
-void GenreSongsScreen::playSong(int row)
-{
-    if (const MusicModel *song = m_songs->songAt(row))
-        QCoro::connect(_playSong(*song), this, [] {});
-}
-
-QCoro::Task<> GenreSongsScreen::_playSong(MusicModel song)
-{
-    QPointer<GenreSongsScreen> self(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
-        const bool unknown = isUnknownGenre();
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = song.path();
-        start.trackId = song.trackId();
-        // Named first: a conditional of strings inside the awaited call is destroyed twice by this compiler.
-        const QString name = unknown ? song.displayTitle() : m_params.jsonKey;
-        const QString type = unknown ? QStringLiteral("single") : QStringLiteral("genre");
-        const bool queued = co_await mdns()->sendPlayMusicAllViaWebSocket(name, type, start);
-        if (!self)
-            co_return;
-        if (!queued)
-            LogUtils::w(QStringLiteral("GenreSongsScreen: 播放全部指令发送失败 key=") + m_params.jsonKey);
-        const bool played = co_await mdns()->playMusicViaWebSocket(song.displayTitle(), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (played) {
-            if (MusicProvider *provider = music())
-                provider->setPlayingState(true);
-        } else {
-            ToastUtils::show(this, QStringLiteral("播放失败，请检查设备连接"));
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
-}
-
-void GenreSongsScreen::showSongOptions(int row)
-{
-    const MusicModel *song = m_songs->songAt(row);
-    if (!song)
-        return;
-    MusicOptionsBottomSheet::Flags flags;
-    flags.showLibraryActions = mdns() && mdns()->supportsLocalLibraryActions();
-    QPointer<GenreSongsScreen> self(this);
-    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-        if (self)
-            self->_handleOption(key, music);
-    }, flags);
-}
-
 void GenreSongsScreen::_handleOption(const QString &key, const MusicModel &song)
 {
+    m_actions->handleOption(key, song);
+}
+
+SongListActions::Config GenreSongsScreen::_actionsConfig()
+{
     QPointer<GenreSongsScreen> self(this);
-    MdnsDeviceProvider *provider = mdns();
-    if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->pullRefresh();
-                       }),
-                       this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::library);
-    } else if (key == QLatin1String("add_to_playlist")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        auto add = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
-            QString message;
-            try {
-                const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-                message = ok ? QStringLiteral("已添加到播放列表") : QStringLiteral("添加失败，请检查设备连接");
-            } catch (const std::exception &error) {
-                message = QStringLiteral("WebSocket操作失败: ") + errorText(error);
-            }
-            if (self)
-                ToastUtils::show(self.data(), message);
-        };
-        QCoro::connect(add(self, provider, song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (!self)
-                return;
-            MdnsDeviceProvider *p = self->mdns();
-            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
-                ToastUtils::show(self.data(), QStringLiteral("设备未连接，请先连接设备"));
-                return;
-            }
-            auto add = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
-                QString message;
-                try {
-                    const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
-                    message = ok ? QStringLiteral("已添加到歌单") : QStringLiteral("添加失败，请检查设备连接");
-                } catch (const std::exception &error) {
-                    message = QStringLiteral("操作失败: ") + errorText(error);
-                }
-                if (self)
-                    ToastUtils::show(self.data(), message);
-            };
-            QCoro::connect(add(self, p, song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, QStringLiteral("设备未连接，请先连接设备"));
-            return;
-        }
-        const bool next = song.isFavorite().value_or(0) != 1;
-        auto toggle = [](QPointer<GenreSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song, bool next) -> QCoro::Task<> {
-            QString message;
-            try {
-                const bool ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, nameOf(song), song.path(), song.startOffset(),
-                                                                           song.trackId());
-                message = ok ? (next ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏")) : QStringLiteral("操作失败，请检查设备连接");
-            } catch (const std::exception &error) {
-                message = QStringLiteral("WebSocket操作失败: ") + errorText(error);
-            }
-            if (self)
-                ToastUtils::show(self.data(), message);
-        };
-        QCoro::connect(toggle(self, provider, song, next), this, [] {});
-    }
+    SongListActions::Config config = libraryActions(MusicDetailBottomSheet::Variant::library, [] { return true; });
+    config.texts = [](SongListActions::Texts &texts, const S &) {
+        texts.emptyList = QStringLiteral("该风格下没有歌曲");
+        texts.addToQueueError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+        texts.addToPlaylistError = SongListActions::prefixed(QStringLiteral("操作失败: "));
+        texts.favoriteError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+    };
+    config.playAllType = QStringLiteral("genre");
+    config.playAllSource = [self] { return self ? self->m_params.jsonKey : QString(); };
+    // The songs of no known genre play as single songs.
+    config.rowSource = [self](const MusicModel &song) {
+        return !self || self->isUnknownGenre() ? song.displayTitle() : self->m_params.jsonKey;
+    };
+    config.rowSourceType = [self](const MusicModel &) {
+        return !self || self->isUnknownGenre() ? QStringLiteral("single") : QStringLiteral("genre");
+    };
+    config.onRowQueueRefused = [self](MusicModel) -> QCoro::Task<> {
+        if (self)
+            LogUtils::w(QStringLiteral("GenreSongsScreen: 播放全部指令发送失败 key=") + self->m_params.jsonKey);
+        co_return;
+    };
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
+    return config;
 }

@@ -68,8 +68,6 @@ public:
 
     const Params &params() const { return m_params; }
     bool isUnknownGenre() const;
-    QCoro::Task<> _playAll();
-    QCoro::Task<> _playSong(MusicModel song);
     void _handleOption(const QString &key, const MusicModel &song);
     QAbstractButton *searchButton() const { return m_search; }
 
@@ -81,13 +79,11 @@ protected:
     QString logName() const override { return QStringLiteral("GenreSongsScreen"); }
     QString completeFooterText() const override;
     void listChanged() override;
-    void playAll() override;
-    void playSong(int row) override;
-    void showSongOptions(int row) override;
     QCoro::Task<> pullRefresh() override;
 
 private:
     QCoro::Task<> _initializeAndLoadData();
+    SongListActions::Config _actionsConfig();
     Params m_params;
     class Header;
     Header *m_header;

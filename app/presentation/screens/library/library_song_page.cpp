@@ -22,6 +22,7 @@
 
 #include <QtCore/QConcatenateTablesProxyModel>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
@@ -633,6 +634,82 @@ MusicProvider *LibrarySongPage::music()
         }
     }
     return m_music;
+}
+
+LibrarySongPage::~LibrarySongPage()
+{
+    if (!m_reloadsOnLibraryChange)
+        return;
+    if (MdnsDeviceProvider *provider = mdns())
+        provider->onLibraryDataChanged = nullptr;
+}
+
+void LibrarySongPage::reloadOnLibraryChange(std::function<void()> reload)
+{
+    m_reloadsOnLibraryChange = true;
+    QPointer<LibrarySongPage> self(this);
+    QTimer::singleShot(0, this, [self, reload] {
+        if (!self)
+            return;
+        if (MdnsDeviceProvider *provider = self->mdns())
+            provider->onLibraryDataChanged = [self, reload] {
+                if (self)
+                    reload();
+            };
+    });
+}
+
+void LibrarySongPage::setActions(SongListActions::Config config)
+{
+    m_actions = new SongListActions(this, std::move(config));
+    m_actions->bindModel(m_songs);
+}
+
+SongListActions::Config LibrarySongPage::libraryActions(MusicDetailBottomSheet::Variant variant, std::function<bool()> offersLibraryActions)
+{
+    QPointer<LibrarySongPage> self(this);
+    SongListActions::Config config;
+    config.sheetFlags = [self, offersLibraryActions] {
+        MusicOptionsBottomSheet::Flags flags;
+        flags.showLibraryActions = self && offersLibraryActions() && self->mdns() && self->mdns()->supportsLocalLibraryActions();
+        return flags;
+    };
+    config.showDetails = [self, variant](const MusicModel &song) {
+        if (self)
+            MusicDetailBottomSheet::show(self.data(), song, variant);
+    };
+    config.afterRemoved = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->pullRefresh();
+    };
+    return config;
+}
+
+void LibrarySongPage::playAll()
+{
+    QCoro::connect(_playAll(), this, [] {});
+}
+
+QCoro::Task<> LibrarySongPage::_playAll()
+{
+    co_await m_actions->playAll();
+}
+
+void LibrarySongPage::playSong(int row)
+{
+    if (const MusicModel *song = m_songs->songAt(row))
+        QCoro::connect(_playSong(*song), this, [] {});
+}
+
+QCoro::Task<> LibrarySongPage::_playSong(MusicModel song)
+{
+    co_await m_actions->playFromRow(song);
+}
+
+void LibrarySongPage::showSongOptions(int row)
+{
+    if (const MusicModel *song = m_songs->songAt(row))
+        m_actions->showOptions(*song);
 }
 
 bool LibrarySongPage::mainPathUsable()

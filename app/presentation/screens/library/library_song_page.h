@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
@@ -73,8 +75,13 @@ public:
     static constexpr int kPageSize = 200;
     static constexpr int kPrefetchUntilPage = 5;
 
+    ~LibrarySongPage() override;
+
     QCoro::Task<> _loadFirstPage(bool showLoading = true);
     QCoro::Task<> _loadMore();
+    // Play all and a row's play through the page's song list actions.
+    QCoro::Task<> _playAll();
+    QCoro::Task<> _playSong(MusicModel song);
 
 protected:
     LibrarySongPage(const QString &title, QWidget *parent);
@@ -108,9 +115,19 @@ protected:
     int m_loadGeneration = 0;
     std::optional<qint64> m_total;
 
-    virtual void playAll() = 0;
-    virtual void playSong(int row) = 0;
-    virtual void showSongOptions(int row) = 0;
+    // The device's library data changed (a confirmed favourite): reload runs, quietly. Installed once
+    // the page sits under the app-wide objects, taken out with the page.
+    void reloadOnLibraryChange(std::function<void()> reload);
+    // The song actions of the page's rows, bound to its list; made by the page's constructor.
+    void setActions(SongListActions::Config config);
+    // The library pages' option sheet: the details in variant, the library entries where offered,
+    // a pull refresh after a removal.
+    SongListActions::Config libraryActions(MusicDetailBottomSheet::Variant variant, std::function<bool()> offersLibraryActions);
+    SongListActions *m_actions = nullptr;
+
+    virtual void playAll();
+    virtual void playSong(int row);
+    virtual void showSongOptions(int row);
     virtual void onNearEnd() {}
     virtual QCoro::Task<> pullRefresh() = 0;
 
@@ -126,6 +143,7 @@ private:
     QCoro::Task<> _prefetch(int generation);
     bool _bringsOnlyKnownRows(const QList<MusicModel> &page) const;
 
+    bool m_reloadsOnLibraryChange = false;
     int m_currentPage = 0;
     bool m_hasMoreData = true;
     bool m_isLoadingMore = false;

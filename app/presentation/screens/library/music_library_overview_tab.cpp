@@ -26,7 +26,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -297,8 +297,10 @@ private:
 MusicLibraryOverviewTab::MusicLibraryOverviewTab(const Params &params, QWidget *parent)
     : QWidget(parent)
     , m_params(params)
+    , m_actions(new SongListActions(this, recentSongActionsConfig(this)))
 {
     setObjectName(QStringLiteral("musicLibraryOverviewTab"));
+    _bindActions();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -578,12 +580,6 @@ MusicProvider *MusicLibraryOverviewTab::music() const
     return AppScope::find<MusicProvider>(this);
 }
 
-bool MusicLibraryOverviewTab::mainPathUsable() const
-{
-    MdnsDeviceProvider *provider = mdns();
-    return provider && provider->isHttpMainPathUsable();
-}
-
 void MusicLibraryOverviewTab::setRefreshGeneration(int generation)
 {
     if (generation == m_params.refreshGeneration)
@@ -733,11 +729,8 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
             m_params.onSwitchTab(1);
         co_return;
     }
-    const S &s = S::of(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, s.deviceNotConnectedPleaseConnect(), 2000);
+    if (!m_actions->ensureConnected())
         co_return;
-    }
     const MusicModel song = _overview.recentSongs.first();
     _isStartingPlayback = true;
     _rebuild();
@@ -801,84 +794,25 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
 QCoro::Task<> MusicLibraryOverviewTab::_playRecentSong(MusicModel song)
 {
     QPointer<MusicLibraryOverviewTab> self(this);
-    if (_isStartingPlayback)
+    if (_isStartingPlayback || !m_actions->ensureConnected())
         co_return;
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect(), 2000);
-        co_return;
-    }
     _isStartingPlayback = true;
     _rebuild();
-    MdnsDeviceProvider *provider = mdns();
-    QString toast;
-    try {
-        PreferencesUtils::instance().init();
-        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = song.path();
-        start.trackId = song.trackId();
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), start);
-        if (!self)
-            co_return;
-        if (!queued) {
-            toast = S::of(this).addFailedCheckConnection();
-        } else {
-            const bool played = co_await provider->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId());
-            if (!self)
-                co_return;
-            if (!played) {
-                toast = S::of(this).playFailed();
-            } else if (MusicProvider *m = music()) {
-                m->setCurrentPlayingMusic(song);
-                m->setPlayingState(true);
-            }
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        toast = S::of(this).operationFailedWithError(errorText(error));
-    }
-    if (!toast.isEmpty())
-        ToastUtils::show(this, toast, 2000);
+    co_await m_actions->playFromRow(song);
+    if (!self)
+        co_return;
     _isStartingPlayback = false;
     _rebuild();
 }
 
 void MusicLibraryOverviewTab::_showRecentSongOptions(const MusicModel &song)
 {
-    MusicOptionsBottomSheet::Flags flags;
-    MdnsDeviceProvider *provider = mdns();
-    flags.showLibraryActions = provider && provider->serviceCapabilities() && provider->supportsLocalLibraryActions();
-    QPointer<MusicLibraryOverviewTab> self(this);
-    MusicOptionsBottomSheet::show(this, song, [self](const QString &key, const MusicModel &music) {
-        if (self)
-            self->_handleRecentSongOption(key, music);
-    }, flags);
+    m_actions->showOptions(song);
 }
 
 void MusicLibraryOverviewTab::_handleRecentSongOption(const QString &key, const MusicModel &song)
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
-    if (key == QLatin1String("add_to_playlist")) {
-        QCoro::connect(_addRecentSongToPlayQueue(song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (self)
-                QCoro::connect(self->_addRecentSongToCustomPlaylist(song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        QCoro::connect(_toggleRecentSongFavorite(song), this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        showRecentMusicDetailsSheet(this, song);
-    } else if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->_loadOverview();
-                       }),
-                       this, [] {});
-    }
+    m_actions->handleOption(key, song);
 }
 
 void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song, bool favorite)
@@ -897,58 +831,36 @@ void MusicLibraryOverviewTab::_replaceRecentSongFavorite(const MusicModel &song,
 
 QCoro::Task<> MusicLibraryOverviewTab::_toggleRecentSongFavorite(MusicModel song)
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect(), 2000);
-        co_return;
-    }
-    const bool was = song.isFavorite().value_or(0) == 1;
-    _replaceRecentSongFavorite(song, !was);
-    MdnsDeviceProvider *provider = mdns();
-    bool ok = false;
-    QString error;
-    try {
-        ok = co_await provider->collectSongViaWebSocket(was ? 0 : 1, nameOf(song), song.path(), song.startOffset(), song.trackId());
-    } catch (const std::exception &e) {
-        error = errorText(e);
-    }
-    if (!self)
-        co_return;
-    const S &s = S::of(this);
-    if (!error.isEmpty() || !ok) {
-        _replaceRecentSongFavorite(song, was);
-        ToastUtils::show(this, error.isEmpty() ? s.operationFailedCheckConnection() : s.webSocketError(error), 2000);
-        co_return;
-    }
-    if (MusicProvider *m = music())
-        if (m->currentMusic() && m->currentMusic()->hasSamePlaybackIdentity(song))
-            m->updateCurrentMusicFavoriteStatus(!was);
-    ToastUtils::show(this, was ? s.favoriteRemoved() : s.favoriteAdded(), 2000);
+    co_await m_actions->toggleFavorite(song);
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_addRecentSongToPlayQueue(MusicModel song)
 {
-    QPointer<MusicLibraryOverviewTab> self(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect(), 2000);
-        co_return;
-    }
-    const bool ok = co_await mdns()->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-    if (self)
-        ToastUtils::show(this, ok ? S::of(this).addedToPlayQueue() : S::of(this).addFailedCheckConnection(), 2000);
+    co_await m_actions->addToQueue(song);
 }
 
 QCoro::Task<> MusicLibraryOverviewTab::_addRecentSongToCustomPlaylist(MusicModel song, qint64 playlistId)
 {
+    co_await m_actions->addToPlaylist(song, playlistId);
+}
+
+void MusicLibraryOverviewTab::_bindActions()
+{
     QPointer<MusicLibraryOverviewTab> self(this);
-    MdnsDeviceProvider *provider = mdns();
-    if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect(), 2000);
-        co_return;
-    }
-    const bool ok = co_await provider->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-    if (self)
-        ToastUtils::show(this, ok ? S::of(this).addSuccessShort() : S::of(this).addFailedCheckConnection(), 2000);
+    m_actions->config().texts = [](SongListActions::Texts &texts, const S &s) {
+        recentSongTexts(texts, s);
+        texts.playError = [](const QString &error) { return S::of().operationFailedWithError(error); };
+        texts.toastMs = 2000;
+    };
+    m_actions->config().afterRemoved = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_loadOverview();
+    };
+    m_actions->rows = [self] { return self ? self->_overview.recentSongs : QList<MusicModel>(); };
+    m_actions->setRowFavorite = [self](const MusicModel &song, bool favorite) {
+        if (self)
+            self->_replaceRecentSongFavorite(song, favorite);
+    };
 }
 
 void MusicLibraryOverviewTab::_openSeeAll(std::function<QWidget *()> build, const QString &route)
@@ -991,16 +903,5 @@ void MusicLibraryOverviewTab::_openAlbumDetail(const AlbumItem &album)
 
 void MusicLibraryOverviewTab::_openArtistDetail(const ArtistItem &artist)
 {
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
-    if (!isVisible())
-        return;
-    ArtistDetailScreen::Params p;
-    p.artistName = artist.name;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
-    p.dataSource = ArtistDataSource::artistApi;
-    const QImage photo = _artistPhotos.value(artist.name);
-    if (!photo.isNull())
-        p.artistPhoto = photo;
-    ArtistDetailScreen::open(this, p);
+    openRecentArtist(this, artist, _artistPhotos.value(artist.name));
 }

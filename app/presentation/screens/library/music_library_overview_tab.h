@@ -13,6 +13,7 @@
 #include <memory>
 
 class AsyncOnce;
+class SongListActions;
 class HorizontalSnapRow;
 class MdnsDeviceProvider;
 class MusicProvider;
@@ -91,10 +92,11 @@ private:
     void _replaceRecentSongFavorite(const MusicModel &song, bool favorite);
     MdnsDeviceProvider *mdns() const;
     MusicProvider *music() const;
-    bool mainPathUsable() const;
+    void _bindActions();
     QWidget *buildContent();
 
     Params m_params;
+    SongListActions *m_actions;
     MusicLibraryOverviewData _overview;
     QHash<QString, QImage> _artistPhotos;
     bool _isLoading = true;

@@ -22,6 +22,7 @@
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -40,12 +41,6 @@
 namespace {
 
 constexpr int kMaxColumn = 720;
-
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
 
 MdnsDeviceProvider *mdnsOf(const QWidget *w)
 {
@@ -257,8 +252,19 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
     : _SecondaryListScaffold(S::of(parent).recentLibrarySongs(), CommonStateWidgets::buildMusicEmptyState(nullptr), parent)
     , m_songs(new SongListModel(this))
     , m_delegate(new MusicItemDelegate(m_songs, this))
+    , m_actions(new SongListActions(this, recentSongActionsConfig(this)))
 {
     setObjectName(QStringLiteral("recentlyAddedSongsScreen"));
+    m_actions->bindModel(m_songs);
+    QPointer<RecentlyAddedSongsScreen> screen(this);
+    m_actions->config().texts = [](SongListActions::Texts &texts, const S &s) {
+        recentSongTexts(texts, s);
+        texts.playError = [](const QString &error) { return S::of().webSocketError(error); };
+    };
+    m_actions->config().afterRemoved = [screen]() -> QCoro::Task<> {
+        if (screen)
+            co_await screen->_refresh();
+    };
     m_songs->setSongs(songs.mid(0, kMaxShown));
     m_list->setModel(m_songs);
     m_list->setItemDelegate(m_delegate);
@@ -276,16 +282,8 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
             QCoro::connect(_toggleFavorite(*song), this, [] {});
     });
     connect(m_delegate, &MusicItemDelegate::moreTapped, this, [this](int row) {
-        const MusicModel *song = m_songs->songAt(row);
-        if (!song)
-            return;
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = libraryActionsOffered(this);
-        QPointer<RecentlyAddedSongsScreen> self(this);
-        MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-            if (self)
-                self->_handleMusicOption(key, music);
-        }, flags);
+        if (const MusicModel *song = m_songs->songAt(row))
+            m_actions->showOptions(*song);
     });
     QPointer<RecentlyAddedSongsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -311,129 +309,35 @@ QCoro::Task<> RecentlyAddedSongsScreen::_refresh()
 
 QCoro::Task<> RecentlyAddedSongsScreen::_playMusic(MusicModel song)
 {
-    QPointer<RecentlyAddedSongsScreen> self(this);
-    const S &s = S::of(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    MdnsDeviceProvider *provider = mdnsOf(this);
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = song.path();
-        start.trackId = song.trackId();
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), start);
-        if (!self)
-            co_return;
-        if (!queued) {
-            ToastUtils::show(this, S::of(this).addFailedCheckConnection());
-            co_return;
-        }
-        const bool played = co_await provider->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (!played) {
-            ToastUtils::show(this, S::of(this).playFailed());
-            co_return;
-        }
-        if (MusicProvider *music = AppScope::find<MusicProvider>(this)) {
-            music->setCurrentPlayingMusic(song);
-            music->setPlayingState(true);
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(self.data(), S::of(self.data()).webSocketError(errorText(error)));
-    }
-}
-
-void RecentlyAddedSongsScreen::_replaceSong(const MusicModel &song, bool favorite)
-{
-    for (int i = 0; i < m_songs->rowCount(); ++i) {
-        if (!m_songs->songAt(i)->hasSamePlaybackIdentity(song))
-            continue;
-        MusicModel::Overrides o;
-        o.isFavorite = favorite ? 1 : 0;
-        m_songs->replaceSong(i, m_songs->songAt(i)->copyWith(o));
-    }
+    co_await m_actions->playFromRow(song);
 }
 
 QCoro::Task<> RecentlyAddedSongsScreen::_toggleFavorite(MusicModel song)
 {
-    QPointer<RecentlyAddedSongsScreen> self(this);
-    if (!mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    const bool was = song.isFavorite().value_or(0) == 1;
-    _replaceSong(song, !was);
-    MdnsDeviceProvider *provider = mdnsOf(this);
-    bool ok = false;
-    QString error;
-    try {
-        ok = co_await provider->collectSongViaWebSocket(was ? 0 : 1, nameOf(song), song.path(), song.startOffset(), song.trackId());
-    } catch (const std::exception &e) {
-        error = errorText(e);
-    }
-    if (!self)
-        co_return;
-    const S &s = S::of(this);
-    if (!error.isEmpty() || !ok) {
-        _replaceSong(song, was);
-        ToastUtils::show(this, error.isEmpty() ? s.operationFailedCheckConnection() : s.webSocketError(error));
-        co_return;
-    }
-    if (MusicProvider *music = AppScope::find<MusicProvider>(this))
-        if (music->currentMusic() && music->currentMusic()->hasSamePlaybackIdentity(song))
-            music->updateCurrentMusicFavoriteStatus(!was);
-    ToastUtils::show(this, was ? s.favoriteRemoved() : s.favoriteAdded());
+    co_await m_actions->toggleFavorite(song);
 }
 
 void RecentlyAddedSongsScreen::_handleMusicOption(const QString &key, const MusicModel &song)
 {
-    QPointer<RecentlyAddedSongsScreen> self(this);
-    MdnsDeviceProvider *provider = mdnsOf(this);
-    const S &s = S::of(this);
-    if (key == QLatin1String("add_to_playlist")) {
-        if (!mainPathUsable()) {
-            ToastUtils::show(this, s.deviceNotConnectedPleaseConnect());
-            return;
-        }
-        auto add = [](QPointer<RecentlyAddedSongsScreen> self, MdnsDeviceProvider *provider, MusicModel song) -> QCoro::Task<> {
-            const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-            if (self)
-                ToastUtils::show(self.data(), ok ? S::of(self.data()).addedToPlayQueue() : S::of(self.data()).addFailedCheckConnection());
-        };
-        QCoro::connect(add(self, provider, song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (!self)
-                return;
-            MdnsDeviceProvider *p = mdnsOf(self.data());
-            if (!self->mainPathUsable() && !(p && p->isWebSocketConnected())) {
-                ToastUtils::show(self.data(), S::of(self.data()).deviceNotConnectedPleaseConnect());
-                return;
-            }
-            auto add = [](QPointer<RecentlyAddedSongsScreen> self, MdnsDeviceProvider *p, MusicModel song, qint64 id) -> QCoro::Task<> {
-                const bool ok = co_await p->addMusicToCustomPlaylist(id, song.path(), song.trackId());
-                if (self)
-                    ToastUtils::show(self.data(), ok ? S::of(self.data()).addSuccessShort() : S::of(self.data()).addFailedCheckConnection());
-            };
-            QCoro::connect(add(self, p, song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        QCoro::connect(_toggleFavorite(song), this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        showRecentMusicDetailsSheet(this, song);
-    } else if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->_refresh();
-                       }),
-                       this, [] {});
-    }
+    m_actions->handleOption(key, song);
+}
+
+SongListActions::Config recentSongActionsConfig(QWidget *screen)
+{
+    QPointer<QWidget> context(screen);
+    SongListActions::Config config;
+    config.started = [] { return SongListActions::Started::songThenPlaying; };
+    config.favoriteUpdatesNowPlaying = true;
+    config.sheetFlags = [context] {
+        MusicOptionsBottomSheet::Flags flags;
+        flags.showLibraryActions = context && libraryActionsOffered(context.data());
+        return flags;
+    };
+    config.showDetails = [context](const MusicModel &song) {
+        if (context)
+            showRecentMusicDetailsSheet(context.data(), song);
+    };
+    return config;
 }
 
 // ---- Recently added albums.
@@ -475,6 +379,21 @@ QCoro::Task<> RecentlyAddedAlbumsScreen::_refresh()
 void RecentlyAddedAlbumsScreen::_openAlbum(const AlbumItem &album)
 {
     openRecentAlbum(this, album);
+}
+
+void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &photo)
+{
+    PreferencesUtils::instance().init();
+    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
+    if (!context->isVisible())
+        return;
+    ArtistDetailScreen::Params p;
+    p.artistName = artist.name;
+    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
+    p.dataSource = ArtistDataSource::artistApi;
+    if (!photo.isNull())
+        p.artistPhoto = photo;
+    ArtistDetailScreen::open(context, p);
 }
 
 void openRecentAlbum(QWidget *context, const AlbumItem &album)
@@ -588,16 +507,5 @@ QCoro::Task<> NewArtistsScreen::_toggleArtistFollow(ArtistItem artist)
 
 void NewArtistsScreen::_openArtist(const ArtistItem &artist)
 {
-    PreferencesUtils::instance().init();
-    PreferencesUtils::instance().savePlayType(QStringLiteral("artist"));
-    if (!isVisible())
-        return;
-    ArtistDetailScreen::Params p;
-    p.artistName = artist.name;
-    p.coverSuffix = AlbumCardWidget::getDefaultCoverSuffix(artist.name);
-    p.dataSource = ArtistDataSource::artistApi;
-    const QImage photo = m_model->photo(artist.name);
-    if (!photo.isNull())
-        p.artistPhoto = photo;
-    ArtistDetailScreen::open(this, p);
+    openRecentArtist(this, artist, m_model->photo(artist.name));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_library_overview_response.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QImage>
@@ -18,10 +19,15 @@ class SongListModel;
 
 // The song details sheet of a recent library song.
 void showRecentMusicDetailsSheet(QWidget *context, const MusicModel &song);
+// The actions of a recent library song (the overview's shelf and its see-all list): single-song
+// play that announces the song, and the favourite shown at once that also marks the playing song.
+SongListActions::Config recentSongActionsConfig(QWidget *screen);
 // The theme's home background, filling the widget.
 void paintHomeBackground(QPainter &painter, const QWidget *widget);
 // Opens a recently added album's songs (the play type "album" is stored first).
 void openRecentAlbum(QWidget *context, const AlbumItem &album);
+// Opens a new artist's page with its photo where one was loaded (the play type "artist" is stored first).
+void openRecentArtist(QWidget *context, const ArtistItem &artist, const QImage &photo);
 
 // Artist photos of an overview list: the artists with a photo path are asked for in one request
 // and decoded off the UI thread (a data-URL prefix is dropped); an empty map on any failure.
@@ -70,9 +76,9 @@ public:
     void _handleMusicOption(const QString &key, const MusicModel &song);
 
 private:
-    void _replaceSong(const MusicModel &song, bool favorite);
     SongListModel *m_songs;
     MusicItemDelegate *m_delegate;
+    SongListActions *m_actions;
 };
 
 class RecentlyAddedAlbumsScreen : public _SecondaryListScaffold {

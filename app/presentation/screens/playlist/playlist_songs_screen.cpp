@@ -333,8 +333,11 @@ PlaylistSongsScreen::PlaylistSongsScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , _songCount(params.songCount)
     , _coverUrls(params.coverUrls)
+    , m_actions(new SongListActions(this, _actionsConfig()))
 {
     setObjectName(QStringLiteral("playlistSongsScreen"));
+    QPointer<PlaylistSongsScreen> owner(this);
+    m_actions->rows = [owner] { return owner ? owner->m_songs : QList<MusicModel>(); };
     auto *host = new QWidget(column());
     m_stack = new QStackedLayout(host);
     m_loadingView = PlaylistStateView::loading(host);
@@ -427,12 +430,6 @@ PlaylistSongsScreen::View PlaylistSongsScreen::view() const
 int PlaylistSongsScreen::highlightedIndex() const
 {
     return m_music ? m_music->findCurrentPlaylistMusicIndex(m_songs) : -1;
-}
-
-bool PlaylistSongsScreen::deviceUsable() const
-{
-    const MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(this);
-    return provider && provider->isHttpMainPathUsable();
 }
 
 void PlaylistSongsScreen::insetsChanged()
@@ -618,11 +615,9 @@ QCoro::Task<> PlaylistSongsScreen::_playSong(MusicModel song)
 {
     QPointer<PlaylistSongsScreen> self(this);
     const QString playPath = LocalTrackPathUtils::buildPlayMusicAllPath(song.path(), song.trackId());
-    QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || !deviceUsable()) {
-        fail(QStringLiteral("设备未连接，请先连接设备"));
+    QPointer<MdnsDeviceProvider> provider = m_actions->mdns();
+    if (!m_actions->ensureConnected())
         co_return;
-    }
     if (playPath.trimmed().isEmpty()) {
         fail(QStringLiteral("歌曲路径无效"));
         co_return;
@@ -652,49 +647,33 @@ QCoro::Task<> PlaylistSongsScreen::_playSong(MusicModel song)
 
 QCoro::Task<> PlaylistSongsScreen::_playAll()
 {
+    co_await m_actions->playAll();
+}
+
+SongListActions::Config PlaylistSongsScreen::_actionsConfig()
+{
     QPointer<PlaylistSongsScreen> self(this);
-    if (m_songs.isEmpty()) {
-        fail(QStringLiteral("歌单中没有歌曲"));
-        co_return;
-    }
-    QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || !deviceUsable()) {
-        fail(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    const MusicModel first = m_songs.first();
-    try {
-        const bool all = co_await provider->sendPlayMusicAllViaWebSocket(m_params.playlistId, QStringLiteral("playlist"));
-        if (!self)
-            co_return;
-        if (!all) {
-            fail(QStringLiteral("发送播放全部指令失败"));
-            co_return;
-        }
-        if (!provider) {
-            fail(QStringLiteral("播放失败，请检查设备连接"));
-            co_return;
-        }
-        const bool played = co_await provider->playMusicViaWebSocket(songName(first), first.path(), first.trackId());
-        if (!self)
-            co_return;
-        if (!played) {
-            fail(QStringLiteral("播放失败，请检查设备连接"));
-            co_return;
-        }
-        if (PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
-            fail(QStringLiteral("设备未正确连接，请检查设备"));
-            co_return;
-        }
-        if (m_music) {
-            m_music->setCurrentPlayingMusic(first);
-            m_music->setPlayingState(true);
-        }
-        ToastUtils::show(this, QStringLiteral("开始播放歌单: ") + m_params.playlistName);
-    } catch (const std::exception &error) {
+    SongListActions::Config config;
+    config.songName = &songName;
+    config.texts = [self](SongListActions::Texts &texts, const S &) {
+        texts.emptyList = QStringLiteral("歌单中没有歌曲");
+        texts.noDeviceSn = QStringLiteral("设备未正确连接，请检查设备");
         if (self)
-            fail(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+            texts.playAllStarted = QStringLiteral("开始播放歌单: ") + self->m_params.playlistName;
+        texts.addToQueueError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+        texts.favoriteError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+    };
+    config.showFailure = [self](const QString &text) {
+        if (self)
+            self->fail(text);
+    };
+    // The player keeps the playlist as the play source itself.
+    config.playAllType = QStringLiteral("playlist");
+    config.savesPlayAllType = false;
+    config.playAllSource = [self] { return self ? self->m_params.playlistId : QString(); };
+    config.playAllStarts = SongListActions::Started::songThenPlaying;
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
+    return config;
 }
 
 // ---- Song options.
@@ -770,48 +749,12 @@ void PlaylistSongsScreen::_showSongOptions(const MusicModel &song)
 
 QCoro::Task<> PlaylistSongsScreen::_addToPlaylist(MusicModel song)
 {
-    QPointer<PlaylistSongsScreen> self(this);
-    QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || !deviceUsable()) {
-        fail(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    try {
-        const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(songName(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (ok)
-            ToastUtils::show(this, QStringLiteral("已添加到播放列表"));
-        else
-            fail(QStringLiteral("添加失败，请检查设备连接"));
-    } catch (const std::exception &error) {
-        if (self)
-            fail(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+    co_await m_actions->addToQueue(song);
 }
 
 QCoro::Task<> PlaylistSongsScreen::_toggleFavorite(MusicModel song)
 {
-    QPointer<PlaylistSongsScreen> self(this);
-    QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || !deviceUsable()) {
-        fail(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    const bool makeFavourite = song.isFavorite().value_or(0) != 1;
-    try {
-        const bool ok = co_await provider->collectSongViaWebSocket(makeFavourite ? 1 : 0, songName(song), song.path(), song.startOffset(),
-                                                                   song.trackId());
-        if (!self)
-            co_return;
-        if (ok)
-            ToastUtils::show(this, makeFavourite ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏"));
-        else
-            fail(QStringLiteral("操作失败，请检查设备连接"));
-    } catch (const std::exception &error) {
-        if (self)
-            fail(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+    co_await m_actions->toggleFavorite(song);
 }
 
 void PlaylistSongsScreen::_showRemoveFromPlaylistConfirmation(const MusicModel &song)
@@ -837,11 +780,9 @@ QCoro::Task<> PlaylistSongsScreen::_removeMusicFromCustomPlaylist(MusicModel son
     if (m_removing)
         co_return;
     QPointer<PlaylistSongsScreen> self(this);
-    QPointer<MdnsDeviceProvider> provider = AppScope::find<MdnsDeviceProvider>(this);
-    if (!provider || (!deviceUsable() && !provider->isWebSocketConnected())) {
-        fail(QStringLiteral("设备未连接，请先连接设备"));
+    QPointer<MdnsDeviceProvider> provider = m_actions->mdns();
+    if (!m_actions->ensureConnectedForPlaylist())
         co_return;
-    }
     if (song.path().trimmed().isEmpty()) {
         fail(QStringLiteral("歌曲路径无效"));
         co_return;

@@ -3,6 +3,7 @@
 #include "data/models/music_model.h"
 #include "presentation/screens/playlist/playlist_widgets.h"
 #include "presentation/screens/storage/storage_page_frame.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 
@@ -65,7 +66,7 @@ private:
     void rebuild();
     void rebuildHeader();
     void fail(const QString &text);
-    bool deviceUsable() const;
+    SongListActions::Config _actionsConfig();
 
     Params m_params;
     QList<MusicModel> m_songs;
@@ -74,6 +75,7 @@ private:
     std::optional<QString> m_error;
     qint64 _songCount;
     QStringList _coverUrls;
+    SongListActions *m_actions;
     bool m_removing = false;
     int m_generation = 0;
     QPointer<MusicProvider> m_music;

@@ -22,7 +22,6 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -85,12 +84,14 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
     , m_folderPath(folderPath)
     , m_folderName(folderName)
     , m_songs(new SongListModel(this))
+    , m_actions(new SongListActions(this, _actionsConfig()))
     , m_list(new SmoothListView)
     , m_listPage(new QWidget)
     , m_body(new StorageBodyStack(m_listPage, column()))
     , m_footer(new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_list))
 {
     setObjectName(QStringLiteral("folderMusicListScreen"));
+    m_actions->bindModel(m_songs);
     titleLabel()->setTextFormat(Qt::PlainText);
     auto *playAll = new PlayAllAction(column());
     auto *refresh = new StorageBarAction(StorageBarAction::Kind::refresh, QStringLiteral("folderMusicRefresh"), column());
@@ -226,12 +227,6 @@ void FolderMusicListScreen::insetsChanged()
 MdnsDeviceProvider *FolderMusicListScreen::provider() const
 {
     return AppScope::find<MdnsDeviceProvider>(this);
-}
-
-bool FolderMusicListScreen::usable() const
-{
-    MdnsDeviceProvider *device = provider();
-    return device && device->isHttpMainPathUsable();
 }
 
 void FolderMusicListScreen::showError(const QString &text)
@@ -424,51 +419,17 @@ void FolderMusicListScreen::_handleWebSocketMessage(const QString &text)
 
 QCoro::Task<> FolderMusicListScreen::_playMusic(MusicModel song)
 {
-    if (!usable()) {
-        showError(QStringLiteral("设备未连接，请先连接设备"));
+    if (!m_actions->ensureConnected())
         co_return;
-    }
-    QPointer<FolderMusicListScreen> self(this);
-    QPointer<MdnsDeviceProvider> device(provider());
-    const QString title = songTitle(song);
-    LogUtils::i(QStringLiteral("FolderMusicListScreen: 准备播放歌曲 title=") + title + QStringLiteral(", path=") + song.path()
+    LogUtils::i(QStringLiteral("FolderMusicListScreen: 准备播放歌曲 title=") + songTitle(song) + QStringLiteral(", path=") + song.path()
                 + QStringLiteral(", trackId=") + (song.trackId() ? num(*song.trackId()) : QStringLiteral("null")));
-    try {
-        // The player takes the song's title as the name of the one-song queue.
-        MdnsDeviceProvider::PlayAllOptions queue;
-        queue.musicPath = song.path();
-        queue.trackId = song.trackId();
-        const bool queued = co_await device->sendPlayMusicAllViaWebSocket(title, QStringLiteral("scanLibrary"), queue);
-        if (!queued)
-            LogUtils::w(QStringLiteral("添加单个歌曲到播放列表指令发送失败"));
-        if (!self || !device)
-            co_return;
-        const bool played = co_await device->playMusicViaWebSocket(title, song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (!played) {
-            showError(QStringLiteral("播放失败，请检查设备连接"));
-            co_return;
-        }
-        const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
-        if (!sn || sn->isEmpty()) {
-            showError(QStringLiteral("设备未正确连接，请检查设备"));
-            co_return;
-        }
-        if (m_music)
-            m_music->setCurrentPlayingMusic(song);
-    } catch (const std::exception &error) {
-        if (self)
-            showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+    co_await m_actions->playFromRow(song);
 }
 
 QCoro::Task<> FolderMusicListScreen::_playAllMusic()
 {
-    if (!usable()) {
-        showError(QStringLiteral("设备未连接，请先连接设备"));
+    if (!m_actions->ensureConnected())
         co_return;
-    }
     QPointer<FolderMusicListScreen> self(this);
     LogUtils::i(QStringLiteral("FolderMusicListScreen: 播放文件夹全部歌曲 - ") + m_folderPath);
     try {
@@ -489,116 +450,63 @@ QCoro::Task<> FolderMusicListScreen::_playAllMusic()
 
 void FolderMusicListScreen::_showMusicOptionsBottomSheet(int row)
 {
-    const MusicModel *song = m_songs->songAt(row);
-    if (!song)
-        return;
-    MdnsDeviceProvider *device = provider();
-    MusicOptionsBottomSheet::Flags flags;
-    flags.showLibraryActions = device && device->supportsLocalLibraryActions();
-    QPointer<FolderMusicListScreen> self(this);
-    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-        if (!self)
-            return;
-        if (key == QLatin1String("add_to_playlist")) {
-            QCoro::connect(self->_addToPlaylist(music), self.data(), [] {});
-        } else if (key == QLatin1String("add_to_custom_playlist")) {
-            PlaylistSelectionBottomSheet::show(self, music, [self, music](qint64 id) {
-                if (self)
-                    QCoro::connect(self->_addToSpecificPlaylist(music, id), self.data(), [] {});
-            });
-        } else if (key == QLatin1String("toggle_favorite")) {
-            QCoro::connect(self->_toggleFavorite(music), self.data(), [] {});
-        } else if (key == QLatin1String("show_details")) {
-            MusicDetailBottomSheet::show(self, music, MusicDetailBottomSheet::Variant::album);
-        } else if (key == QLatin1String("play_next")) {
-            QCoro::connect(LocalLibraryActionHandler::playNext(self, music), self.data(), [] {});
-        } else if (key == QLatin1String("remove_from_library")) {
-            auto refresh = [self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_loadFolderMusic();
-            };
-            QCoro::connect(LocalLibraryActionHandler::remove(self, music, refresh), self.data(), [] {});
-        }
-    }, flags);
+    if (const MusicModel *song = m_songs->songAt(row))
+        m_actions->showOptions(*song);
 }
 
 QCoro::Task<> FolderMusicListScreen::_toggleFavorite(MusicModel song)
 {
-    if (!usable()) {
-        showError(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    QPointer<FolderMusicListScreen> self(this);
-    const bool favourite = song.isFavorite().value_or(0) != 1;
-    auto replace = [this](const MusicModel &with) {
-        for (int i = 0; i < m_songs->rowCount(); ++i) {
-            if (m_songs->songAt(i)->hasSamePlaybackIdentity(with)) {
-                m_songs->replaceSong(i, with);
-                return;
-            }
-        }
-    };
-    MusicModel::Overrides o;
-    o.isFavorite = favourite ? 1 : 0;
-    replace(song.copyWith(o));
-    try {
-        const bool done = co_await provider()->collectSongViaWebSocket(favourite ? 1 : 0, songTitle(song), song.path(), song.startOffset(), song.trackId());
-        if (!self)
-            co_return;
-        if (done) {
-            ToastUtils::show(this, favourite ? QStringLiteral("已添加到收藏") : QStringLiteral("已取消收藏"));
-        } else {
-            replace(song);
-            showError(QStringLiteral("操作失败，请检查设备连接"));
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        replace(song);
-        showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+    co_await m_actions->toggleFavorite(song);
 }
 
 QCoro::Task<> FolderMusicListScreen::_addToPlaylist(MusicModel song)
 {
-    if (!usable()) {
-        showError(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
-    QPointer<FolderMusicListScreen> self(this);
-    try {
-        const bool done = co_await provider()->addMusicToPlaylistViaWebSocket(songTitle(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (done)
-            ToastUtils::show(this, QStringLiteral("已添加到播放列表"));
-        else
-            showError(QStringLiteral("添加失败，请检查设备连接"));
-    } catch (const std::exception &error) {
-        if (self)
-            showError(QStringLiteral("WebSocket操作失败: ") + errorText(error));
-    }
+    co_await m_actions->addToQueue(song);
 }
 
 QCoro::Task<> FolderMusicListScreen::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
 {
-    MdnsDeviceProvider *device = provider();
-    if (!usable() && !(device && device->isWebSocketConnected())) {
-        showError(QStringLiteral("设备未连接，请先连接设备"));
-        co_return;
-    }
+    co_await m_actions->addToPlaylist(song, playlistId);
+}
+
+SongListActions::Config FolderMusicListScreen::_actionsConfig()
+{
     QPointer<FolderMusicListScreen> self(this);
-    try {
-        const bool done = co_await device->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (done)
-            ToastUtils::show(this, QStringLiteral("已添加到歌单"));
-        else
-            showError(QStringLiteral("添加失败，请检查设备连接"));
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("添加到歌单指令异常: ") + errorText(error));
+    SongListActions::Config config;
+    config.songName = &songTitle;
+    config.texts = [](SongListActions::Texts &texts, const S &) {
+        texts.noDeviceSn = QStringLiteral("设备未正确连接，请检查设备");
+        texts.addToQueueError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+        texts.addToPlaylistError = [](const QString &error) {
+            LogUtils::w(QStringLiteral("添加到歌单指令异常: ") + error);
+            return QStringLiteral("操作失败: ") + error;
+        };
+        texts.favoriteError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+    };
+    config.showFailure = [self](const QString &text) {
         if (self)
-            showError(QStringLiteral("操作失败: ") + errorText(error));
-    }
+            self->showError(text);
+    };
+    // The player takes the song's title as the name of the one-song queue; no play type is kept.
+    config.rowPlayType.clear();
+    config.rowSourceType = [](const MusicModel &) { return QStringLiteral("scanLibrary"); };
+    config.onRowQueueRefused = [](MusicModel) -> QCoro::Task<> {
+        LogUtils::w(QStringLiteral("添加单个歌曲到播放列表指令发送失败"));
+        co_return;
+    };
+    config.started = [] { return SongListActions::Started::songOnly; };
+    config.sheetFlags = [self] {
+        MusicOptionsBottomSheet::Flags flags;
+        flags.showLibraryActions = self && self->provider() && self->provider()->supportsLocalLibraryActions();
+        return flags;
+    };
+    config.showDetails = [self](const MusicModel &song) {
+        if (self)
+            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::album);
+    };
+    config.afterRemoved = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_loadFolderMusic();
+    };
+    return config;
 }

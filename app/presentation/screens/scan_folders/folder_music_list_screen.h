@@ -2,6 +2,7 @@
 
 #include "data/models/music_model.h"
 #include "presentation/screens/storage/storage_page_frame.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 
@@ -60,7 +61,7 @@ private:
     // Whether a page brings no song the list does not show already (the player ignored the page).
     bool bringsNothingNew(const QList<MusicModel> &page) const;
     MdnsDeviceProvider *provider() const;
-    bool usable() const;
+    SongListActions::Config _actionsConfig();
     void showError(const QString &text);
     void updateFooter();
     void placeFooter();
@@ -69,6 +70,7 @@ private:
     QString m_folderPath;
     QString m_folderName;
     SongListModel *m_songs;
+    SongListActions *m_actions;
     SmoothListView *m_list;
     QWidget *m_listPage;
     StorageBodyStack *m_body;

@@ -27,7 +27,6 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
@@ -125,6 +124,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     , m_tabBar(nullptr)
     , m_tabs(new SwipePageView(m_column))
     , m_feedback(new SearchResultTapFeedback(this))
+    , m_actions(new SongListActions(this, _actionsConfig()))
     , _debounceTimer(new QTimer(this))
     , _keyboardFocusSynchronizer(nullptr)
 {
@@ -212,13 +212,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
             if (!r || r->kind != SearchResultRow::Kind::song)
                 return;
             _dismissKeyboard();
-            MusicOptionsBottomSheet::Flags flags;
-            flags.showLibraryActions = m_mdns && m_mdns->supportsLocalLibraryActions();
-            QPointer<SearchHistoryScreen> self(this);
-            MusicOptionsBottomSheet::show(this, r->song, [self](const QString &key, const MusicModel &song) {
-                if (self)
-                    self->_onOptionSelected(key, song);
-            }, flags);
+            m_actions->showOptions(r->song);
         });
         connect(list, &QAbstractItemView::activated, this, [this, tab](const QModelIndex &index) { _activate(tab, index.row()); });
         connect(m_feedback, &SearchResultTapFeedback::changed, list->viewport(), qOverload<>(&QWidget::update));
@@ -845,29 +839,7 @@ QCoro::Task<> SearchHistoryScreen::_playNetease(MusicModel tapped)
 
 void SearchHistoryScreen::_onOptionSelected(const QString &key, const MusicModel &song)
 {
-    if (key == QLatin1String("add_to_playlist")) {
-        QCoro::connect(_addToQueue(song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        QPointer<SearchHistoryScreen> self(this);
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 playlistId) {
-            if (self)
-                QCoro::connect(self->_addToDevicePlaylist(song, playlistId), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        QCoro::connect(_toggleFavorite(song), this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::searchResult);
-    } else if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QPointer<SearchHistoryScreen> self(this);
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song,
-                                                         [self]() -> QCoro::Task<> {
-                                                             if (self)
-                                                                 co_await self->_refreshAfterRemoval();
-                                                         }),
-                       this, [] {});
-    }
+    m_actions->handleOption(key, song);
 }
 
 QCoro::Task<> SearchHistoryScreen::_refreshAfterRemoval()
@@ -877,70 +849,42 @@ QCoro::Task<> SearchHistoryScreen::_refreshAfterRemoval()
         co_await m_engine->searchMusic(text, _currentSearchScope());
 }
 
-QCoro::Task<> SearchHistoryScreen::_toggleFavorite(MusicModel song)
+SongListActions::Config SearchHistoryScreen::_actionsConfig()
 {
-    const S &s = S::of(this);
-    if (!_deviceUsable()) {
-        _toast(s.deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    const bool favourite = song.isFavorite().value_or(0) != 1;
     QPointer<SearchHistoryScreen> self(this);
-    QPointer<MusicProvider> music = m_music;
-    QString message;
-    try {
-        const bool ok = co_await m_mdns->collectSongViaWebSocket(favourite ? 1 : 0, displayName(song), song.path(), song.startOffset(),
-                                                                 song.trackId());
-        if (ok) {
-            if (music && music->isMusicPlaying(song))
-                music->updateCurrentMusicFavoriteStatus(favourite);
-            message = favourite ? s.favoriteAdded() : s.favoriteRemoved();
-        } else {
-            message = s.operationFailedCheckConnection();
-        }
-    } catch (const std::exception &error) {
-        message = s.operationFailedWithError(errorText(error));
-    }
-    if (self)
-        self->_toast(message);
-}
-
-QCoro::Task<> SearchHistoryScreen::_addToQueue(MusicModel song)
-{
-    const S &s = S::of(this);
-    if (!_deviceUsable()) {
-        _toast(s.deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    QPointer<SearchHistoryScreen> self(this);
-    QString message;
-    try {
-        const bool ok = co_await m_mdns->addMusicToPlaylistViaWebSocket(displayName(song), song.path(), song.trackId());
-        message = ok ? s.addedToPlaylistSuccess(displayName(song)) : s.addFailedCheckConnection();
-    } catch (const std::exception &error) {
-        message = s.operationFailedWithError(errorText(error));
-    }
-    if (self)
-        self->_toast(message);
-}
-
-QCoro::Task<> SearchHistoryScreen::_addToDevicePlaylist(MusicModel song, qint64 playlistId)
-{
-    const S &s = S::of(this);
-    if (!_deviceUsable() && !(m_mdns && m_mdns->isWebSocketConnected())) {
-        _toast(s.deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    QPointer<SearchHistoryScreen> self(this);
-    QString message;
-    try {
-        const bool ok = co_await m_mdns->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-        message = ok ? s.addedToPlaylistSuccess(displayName(song)) : s.addFailedCheckConnection();
-    } catch (const std::exception &error) {
-        message = s.operationFailedWithError(errorText(error));
-    }
-    if (self)
-        self->_toast(message);
+    SongListActions::Config config;
+    config.songName = &displayName;
+    config.texts = [](SongListActions::Texts &texts, const S &s) {
+        texts.notConnected = s.deviceNotConnectedPleaseConnect();
+        const auto failed = [](const QString &error) { return S::of().operationFailedWithError(error); };
+        const auto added = [](const MusicModel &song) { return S::of().addedToPlaylistSuccess(displayName(song)); };
+        texts.addedToQueueFor = added;
+        texts.addToQueueRefused = s.addFailedCheckConnection();
+        texts.addToQueueError = failed;
+        texts.addedToPlaylistFor = added;
+        texts.addToPlaylistRefused = s.addFailedCheckConnection();
+        texts.addToPlaylistError = failed;
+        texts.favoriteDone = [](const MusicModel &, bool favorite) { return favorite ? S::of().favoriteAdded() : S::of().favoriteRemoved(); };
+        texts.favoriteRefused = s.operationFailedCheckConnection();
+        texts.favoriteError = failed;
+    };
+    // A result's favourite shows with the next search.
+    config.favoriteRows = SongListActions::FavoriteRows::untouched;
+    config.favoriteUpdatesNowPlaying = true;
+    config.sheetFlags = [self] {
+        MusicOptionsBottomSheet::Flags flags;
+        flags.showLibraryActions = self && self->m_mdns && self->m_mdns->supportsLocalLibraryActions();
+        return flags;
+    };
+    config.showDetails = [self](const MusicModel &song) {
+        if (self)
+            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::searchResult);
+    };
+    config.afterRemoved = [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refreshAfterRemoval();
+    };
+    return config;
 }
 
 // ---- Layout and keys.

@@ -2,6 +2,7 @@
 
 #include "data/models/music_model.h"
 #include "presentation/screens/search/search_result_rows.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -86,10 +87,8 @@ private:
     QCoro::Task<> _playLibrary(MusicModel song);
     QCoro::Task<> _playKugou(MusicModel song);
     QCoro::Task<> _playNetease(MusicModel song);
-    QCoro::Task<> _toggleFavorite(MusicModel song);
-    QCoro::Task<> _addToQueue(MusicModel song);
-    QCoro::Task<> _addToDevicePlaylist(MusicModel song, qint64 playlistId);
     QCoro::Task<> _refreshAfterRemoval();
+    SongListActions::Config _actionsConfig();
     bool _deviceUsable() const;
     void _toast(const QString &text);
 
@@ -108,6 +107,7 @@ private:
     QList<QWidget *> m_errorViews;
     QWidget *m_errorText = nullptr;
     SearchResultTapFeedback *m_feedback;
+    SongListActions *m_actions;
     QTimer *_debounceTimer;
     KeyboardDismissFocusSynchronizer *_keyboardFocusSynchronizer;
     QString _currentKeyword;

@@ -1,13 +1,11 @@
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 
-#include "core/utils/error_text.h"
 #include "data/models/recent_music_source_resolver.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
-#include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -46,6 +44,22 @@ void RecentMusicActionSheet::show(QWidget *context, const MusicModel &song, Loca
     }, flags);
 }
 
+void recentSongTexts(SongListActions::Texts &texts, const S &s)
+{
+    texts.notConnected = s.deviceNotConnectedPleaseConnect();
+    texts.rowQueueRefused = s.addFailedCheckConnection();
+    texts.playRefused = s.playFailed();
+    texts.addedToQueue = s.addedToPlayQueue();
+    texts.addToQueueRefused = s.addFailedCheckConnection();
+    texts.addToQueueError = [](const QString &error) { return S::of().operationFailedWithError(error); };
+    texts.addedToPlaylist = s.addSuccessShort();
+    texts.addToPlaylistRefused = s.addFailedCheckConnection();
+    texts.addToPlaylistError = [](const QString &error) { return S::of().webSocketError(error); };
+    texts.favoriteDone = [](const MusicModel &, bool favorite) { return favorite ? S::of().favoriteAdded() : S::of().favoriteRemoved(); };
+    texts.favoriteRefused = s.operationFailedCheckConnection();
+    texts.favoriteError = [](const QString &error) { return S::of().webSocketError(error); };
+}
+
 RecentMusicLocalActionHandler::RecentMusicLocalActionHandler(QWidget *context, FavoriteChanged onFavoriteChanged)
     : m_context(context)
     , m_onFavoriteChanged(std::move(onFavoriteChanged))
@@ -59,99 +73,38 @@ void RecentMusicLocalActionHandler::handle(const QString &key, const MusicModel 
     QCoro::connect(run(key, song), m_context.data(), [] {});
 }
 
+SongListActions *RecentMusicLocalActionHandler::_actions() const
+{
+    static const QString kName = QStringLiteral("recentMusicActions");
+    if (auto *actions = m_context->findChild<SongListActions *>(kName, Qt::FindDirectChildrenOnly))
+        return actions;
+    QPointer<QWidget> context = m_context;
+    SongListActions::Config config;
+    config.songName = &commandTitle;
+    config.texts = &recentSongTexts;
+    // The list shows a favourite once the player has confirmed it.
+    config.favoriteRows = SongListActions::FavoriteRows::onConfirmation;
+    config.favoriteUpdatesNowPlaying = true;
+    config.showDetails = [context](const MusicModel &song) {
+        if (context)
+            MusicDetailBottomSheet::show(context.data(), song, MusicDetailBottomSheet::Variant::library);
+    };
+    auto *actions = new SongListActions(m_context.data(), std::move(config));
+    actions->setObjectName(kName);
+    return actions;
+}
+
 QCoro::Task<> RecentMusicLocalActionHandler::run(QString key, MusicModel song)
 {
     if (!m_context)
         co_return;
+    SongListActions *actions = _actions();
     if (key == QLatin1String("add_to_playlist")) {
-        co_await _addToPlayQueue(song);
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        // The handler is copied into the picker's callback: it outlives this call.
-        RecentMusicLocalActionHandler self = *this;
-        PlaylistSelectionBottomSheet::show(m_context.data(), song, [self, song](qint64 id) mutable {
-            if (self.m_context)
-                QCoro::connect(self._addToCustomPlaylist(song, id), self.m_context.data(), [] {});
-        });
+        co_await actions->addToQueue(song);
     } else if (key == QLatin1String("toggle_favorite")) {
-        co_await _toggleFavorite(song);
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(m_context.data(), song, MusicDetailBottomSheet::Variant::library);
+        actions->setRowFavorite = m_onFavoriteChanged;
+        co_await actions->toggleFavorite(song);
+    } else if (key == QLatin1String("add_to_custom_playlist") || key == QLatin1String("show_details")) {
+        actions->handleOption(key, song);
     }
-}
-
-QCoro::Task<> RecentMusicLocalActionHandler::_addToPlayQueue(MusicModel song)
-{
-    QPointer<QWidget> context = m_context;
-    MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(context.data());
-    const S &s = S::of(context.data());
-    if (!provider || !provider->isHttpMainPathUsable()) {
-        ToastUtils::show(context.data(), s.deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    QString message;
-    try {
-        const bool ok = co_await provider->addMusicToPlaylistViaWebSocket(commandTitle(song), song.path(), song.trackId());
-        message = ok ? S::of(context.data()).addedToPlayQueue() : S::of(context.data()).addFailedCheckConnection();
-    } catch (const std::exception &error) {
-        message = S::of(context.data()).operationFailedWithError(errorText(error));
-    }
-    if (context)
-        ToastUtils::show(context.data(), message);
-}
-
-QCoro::Task<> RecentMusicLocalActionHandler::_addToCustomPlaylist(MusicModel song, qint64 playlistId)
-{
-    QPointer<QWidget> context = m_context;
-    MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(context.data());
-    if (!provider || (!provider->isHttpMainPathUsable() && !provider->isWebSocketConnected())) {
-        ToastUtils::show(context.data(), S::of(context.data()).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    QString message;
-    try {
-        const bool ok = co_await provider->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-        message = ok ? S::of(context.data()).addSuccessShort() : S::of(context.data()).addFailedCheckConnection();
-    } catch (const std::exception &error) {
-        message = S::of(context.data()).webSocketError(errorText(error));
-    }
-    if (context)
-        ToastUtils::show(context.data(), message);
-}
-
-QCoro::Task<> RecentMusicLocalActionHandler::_toggleFavorite(MusicModel song)
-{
-    QPointer<QWidget> context = m_context;
-    FavoriteChanged onChanged = m_onFavoriteChanged;
-    MdnsDeviceProvider *provider = AppScope::find<MdnsDeviceProvider>(context.data());
-    if (!provider || !provider->isHttpMainPathUsable()) {
-        ToastUtils::show(context.data(), S::of(context.data()).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    const bool next = song.isFavorite().value_or(0) != 1;
-    bool ok = false;
-    QString error;
-    try {
-        ok = co_await provider->collectSongViaWebSocket(next ? 1 : 0, commandTitle(song), song.path(), song.startOffset(), song.trackId());
-    } catch (const std::exception &e) {
-        error = errorText(e);
-    }
-    if (!context)
-        co_return;
-    const S &s = S::of(context.data());
-    if (!error.isEmpty()) {
-        ToastUtils::show(context.data(), s.webSocketError(error));
-        co_return;
-    }
-    if (!ok) {
-        // A refusal says so, as the other song lists do.
-        ToastUtils::show(context.data(), s.operationFailedCheckConnection());
-        co_return;
-    }
-    if (MusicProvider *music = AppScope::find<MusicProvider>(context.data())) {
-        if (music->currentMusic() && music->currentMusic()->hasSamePlaybackIdentity(song))
-            music->updateCurrentMusicFavoriteStatus(next);
-    }
-    if (onChanged)
-        onChanged(song, next);
-    ToastUtils::show(context.data(), next ? s.favoriteAdded() : s.favoriteRemoved());
 }

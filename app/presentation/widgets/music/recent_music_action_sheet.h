@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -19,6 +20,9 @@ public:
                      bool showFavoriteAction = true);
 };
 
+// The toasts of a recent library song's actions, from the catalogue.
+void recentSongTexts(SongListActions::Texts &texts, const S &s);
+
 // Carries out the option keys of a recently played library song against the device: the play
 // queue, a device playlist, the favourite and the details. One handler serves one key.
 class RecentMusicLocalActionHandler {
@@ -32,9 +36,8 @@ public:
     QCoro::Task<> run(QString key, MusicModel song);
 
 private:
-    QCoro::Task<> _addToPlayQueue(MusicModel song);
-    QCoro::Task<> _addToCustomPlaylist(MusicModel song, qint64 playlistId);
-    QCoro::Task<> _toggleFavorite(MusicModel song);
+    // The context's shared actions for its recent songs, made on first use.
+    SongListActions *_actions() const;
 
     QPointer<QWidget> m_context;
     FavoriteChanged m_onFavoriteChanged;
