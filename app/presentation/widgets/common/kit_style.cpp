@@ -46,11 +46,6 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
-bool isHorizontal(const QStyleOption *option)
-{
-    return option->state & QStyle::State_Horizontal;
-}
-
 } // namespace
 
 KitStyle::KitStyle()
