@@ -26,6 +26,7 @@
 #include "presentation/screens/device_add/qr_scanner_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
+#include "presentation/widgets/common/kit_style.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
 #include "providers/device_settings_provider.h"
@@ -51,6 +52,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
@@ -102,6 +105,9 @@ MyApp::MyApp(Options options, QWidget *parent)
     DacSettingsScreen::registerInDeviceTab();
     DeviceAddInitialScreen::registerWithSplash();
     QrScannerScreen::registerWithDeviceList();
+
+    // Every standard control draws in the kit's look of the theme.
+    KitStyle::install();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -392,6 +398,7 @@ void MyApp::applyTheme()
 void MyApp::applyLocale()
 {
     const AppLocale locale = m_localeProvider->locale();
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
     // The catalogue also sets the layout direction (Arabic lays out right to left).
     S::activate(locale.languageCode, locale.countryCode);
     // Widgets that hold texts retranslate on LanguageChange.
@@ -399,4 +406,12 @@ void MyApp::applyLocale()
     const QList<QWidget *> all = findChildren<QWidget *>();
     for (QWidget *w : all)
         QCoreApplication::sendEvent(w, &change);
+    // Children placed by hand in a resize (mirrored for right to left) are placed again for the
+    // new direction, as layouts are.
+    if (QGuiApplication::layoutDirection() != before) {
+        for (QWidget *w : findChildren<QWidget *>()) {
+            QResizeEvent again(w->size(), w->size());
+            QCoreApplication::sendEvent(w, &again);
+        }
+    }
 }

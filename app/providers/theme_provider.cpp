@@ -102,16 +102,19 @@ QColor ThemeProvider::cardColorFor(AppTheme theme)
     case AppTheme::blue:
         return QColor::fromRgba(0xFF15313D);
     case AppTheme::white:
-        return QColor::fromRgba(0xFFF4F6FA);
+        // Cards stand out from the light page as white panels.
+        return QColor::fromRgba(0xFFFFFFFF);
     case AppTheme::dark:
         break;
     }
     return QColor::fromRgba(0xFF17181A);
 }
 
-QColor ThemeProvider::accentColorFor(AppTheme)
+QColor ThemeProvider::accentColorFor(AppTheme theme)
 {
-    return QColor::fromRgba(0xFF52C8FF);
+    // The light sky blue reads on the dark themes; on the light page a deeper blue of the same
+    // hue keeps accent texts and icons legible (at least 4.5:1).
+    return QColor::fromRgba(theme == AppTheme::white ? 0xFF0B6FA4 : 0xFF52C8FF);
 }
 
 QString ThemeProvider::pageBackgroundPictureFor(AppTheme theme)

@@ -2,6 +2,8 @@
 
 Each request is answered from the scenario file (JSON, read anew for every request):
   {"<path>": {"status": 200, "body": "<text>", "delay_ms": 0, "content_type": "application/json"}}
+A path may hold a list of such answers instead: its requests get them in order, and every request
+after the last gets the last one.
 An unknown path answers 404. Every request is recorded in the record folder as NNN.json: method,
 path, headers, the JSON body, or for a multipart body its parts in order (checked with Python's
 email package) and the uploaded zip's entries (checked with zipfile).
@@ -21,6 +23,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 args = None
 counter = [0]
+served = {}
 lock = threading.Lock()
 
 
@@ -86,6 +89,11 @@ class Handler(BaseHTTPRequestHandler):
         except (OSError, ValueError):
             scenario = {}
         answer = scenario.get(path)
+        if isinstance(answer, list):
+            with lock:
+                index = served.get(path, 0)
+                served[path] = index + 1
+            answer = answer[min(index, len(answer) - 1)] if answer else None
         if answer is None:
             status, text, delay, ctype = 404, "not found", 0, "text/plain"
         else:

@@ -224,6 +224,9 @@ private Q_SLOTS:
         provider.setTheme(AppTheme::white);
         QCOMPARE(provider.surfaceColor().rgba(), 0x14000000u);
         QCOMPARE(provider.iconDisabledColor().rgba(), 0x61000000u);
+        QCOMPARE(provider.accentColor().rgba(), 0xFF0B6FA4u);
+        QCOMPARE(provider.cardColor().rgba(), 0xFFFFFFFFu);
+        provider.setTheme(AppTheme::dark);
         QCOMPARE(provider.accentColor().rgba(), 0xFF52C8FFu);
     }
 

@@ -119,7 +119,8 @@ private Q_SLOTS:
         const S &s = S::of(nullptr);
         QTest::newRow("Synced is no synced") << R"({"lyricType":"Synced"})" << s.lyricsTagCandidate() << s.lyricsDescCandidateFallback()
                                              << false << false;
-        QTest::newRow("synced") << R"({"lyricType":"synced","candidateId":"7"})" << s.lyricsTagSynced() << s.lyricsDescCandidateId("7")
+        // A candidate's id is the service's own key, never shown to the user.
+        QTest::newRow("synced") << R"({"lyricType":"synced","candidateId":"cand-7"})" << s.lyricsTagSynced() << s.lyricsDescCandidateFallback()
                                 << false << false;
         QTest::newRow("static") << R"({"lyricType":"static","description":"d"})" << s.lyricsTagStatic() << "d" << false << false;
         QTest::newRow("lyric type AI") << R"({"lyricType":"AI","isAiGenerated":true})" << s.lyricsTagCandidate() << s.lyricsDescAiGenerated()

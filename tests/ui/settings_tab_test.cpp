@@ -226,14 +226,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.top<ThemeSettingsScreen>() != nullptr, vhtest::waitBudget(2000));
         ThemeSettingsScreen *page = rig.top<ThemeSettingsScreen>();
         QTRY_COMPARE(page->selectedThemeName(), QStringLiteral("White"));
+        // Each theme is offered, in the stored order, and the current one is marked.
+        QCOMPARE(page->whiteRow()->title(), S::of(page).themeWhite());
+        QCOMPARE(page->whiteRow()->trailing(), SettingsNavigationRow::Trailing::markerOn);
         QCOMPARE(page->blueRow()->trailing(), SettingsNavigationRow::Trailing::markerOff);
         QCOMPARE(page->darkRow()->trailing(), SettingsNavigationRow::Trailing::markerOff);
         page->darkRow()->click();
+        QCOMPARE(page->whiteRow()->trailing(), SettingsNavigationRow::Trailing::markerOff);
         QCOMPARE(rig.theme.theme(), AppTheme::dark);
         QCOMPARE(page->darkRow()->trailing(), SettingsNavigationRow::Trailing::markerOn);
         QCOMPARE(rig.screen()->themeRow()->value(), S::of(rig.screen()).themeDark());
         page->blueRow()->click();
         QCOMPARE(rig.theme.theme(), AppTheme::blue);
+        page->whiteRow()->click();
+        QCOMPARE(rig.theme.theme(), AppTheme::white);
+        QCOMPARE(rig.screen()->themeRow()->value(), S::of(rig.screen()).themeWhite());
     }
 };
 VH_TEST_CLASS(SettingsTabTest)

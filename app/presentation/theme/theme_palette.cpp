@@ -56,9 +56,10 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.rowPressed = p.surface;
     p.destructive = QColor::fromRgba(0xFFFF5A5F);
     p.scrim = QColor::fromRgba(0x8A000000);
-    p.toastBackground = QColor::fromRgba(0xCC1E1E1E);
+    // Opaque, so the text beneath never shows through a toast.
+    p.toastBackground = QColor::fromRgba(0xFF1E1E1E);
     p.toastText = QColor(Qt::white);
-    p.onAccent = QColor::fromRgba(0xFF001B29);
+    p.onAccent = QColor::fromRgba(w ? 0xFFFFFFFF : 0xFF001B29);
     p.coverPlaceholder = QColor::fromRgba(0xFF424242);
     p.loadingIndicator = QColor::fromRgba(0xFF00BCD4);
     p.corviSwitchOn = QColor::fromRgba(0xFF2A73FF);

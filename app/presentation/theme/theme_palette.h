@@ -45,7 +45,7 @@ struct ThemePalette {
     QColor rowPressed;       // a list row being pressed
     QColor destructive;      // delete and sign-out actions
     QColor scrim;            // over the page while a dialog or sheet is open
-    QColor toastBackground;  // the dark translucent box of a toast
+    QColor toastBackground;  // the dark box of a toast
     QColor toastText;        // toast text, always white
     QColor onAccent;         // text on an accent button
     QColor coverPlaceholder; // the grey under cover pictures

@@ -27,7 +27,7 @@ void paintHelp(QPainter &painter, const QRectF &r, const QColor &color)
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.1));
     QFont f = painter.font();
-    f.setPixelSize(int(r.height() * 0.45));
+    f.setPixelSize(std::max(1, int(r.height() * 0.45)));
     f.setBold(true);
     painter.setFont(f);
     painter.drawText(r, Qt::AlignCenter, QStringLiteral("?"));

@@ -53,7 +53,7 @@ protected:
         painter.setPen(QPen(grey, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(left, height() / 2.0), QPointF(right, height() / 2.0));
         painter.setFont(p.captionFont());
-        painter.drawText(QRectF(rtl ? 0 : width() - 44, 0, 44, height()), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+        painter.drawText(QRectF(rtl ? 0 : width() - 44, 0, 44, height()), Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
                          QStringLiteral("-"));
     }
 };

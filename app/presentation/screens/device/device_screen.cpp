@@ -15,6 +15,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
+#include "presentation/widgets/common/live_text.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "providers/dac_device_provider.h"
@@ -118,6 +119,10 @@ QWidget *buildEmptyDevices(QWidget *parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
+    bindLiveText(view, [title, hint](const S &s) {
+        title->setText(s.emptyStateNoDevices());
+        hint->setText(s.emptyStateHintAddDevice());
+    });
     column->addStretch(1);
     return view;
 }
@@ -159,9 +164,14 @@ DeviceScreen::DeviceScreen(QWidget *parent)
     header->addWidget(title);
     header->addStretch(1);
     auto *add = new AddButton(m_header);
-    add->setText(s.add());
-    add->setAccessibleName(s.add());
     m_add = add;
+    // The title and the Add button follow a change of language at once.
+    bindLiveText(m_header, [title, add](const S &s) {
+        title->setText(s.tabDevice());
+        add->setText(s.add());
+        add->setAccessibleName(s.add());
+        add->updateGeometry();
+    });
     connect(m_add, &QAbstractButton::clicked, this, &DeviceScreen::openAddDevice);
     header->addWidget(m_add);
     column->addWidget(m_header);

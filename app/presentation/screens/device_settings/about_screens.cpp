@@ -328,10 +328,10 @@ protected:
         painter.setFont(infoPageFont(p, 16));
         painter.setPen(p.primaryText);
         const QRect inner = rect().adjusted(16, 0, -16, 0);
-        painter.drawText(inner, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_label);
+        painter.drawText(inner, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), m_label);
         painter.setPen(p.secondaryText);
         const int valueWidth = painter.fontMetrics().horizontalAdvance(m_value);
-        painter.drawText(inner, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), m_value);
+        painter.drawText(inner, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)), m_value);
         if (m_dot) {
             // The 8 px red dot at the upper right of the value.
             const double right = rtl ? inner.left() + valueWidth + 4 : inner.right() + 4;

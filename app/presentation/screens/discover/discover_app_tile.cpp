@@ -207,7 +207,7 @@ void DiscoverAppTile::paintEvent(QPaintEvent *)
     font.setPixelSize(16);
     painter.setFont(font);
     painter.setPen(text);
-    painter.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    painter.drawText(label, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                      QFontMetrics(font).elidedText(m_displayName, Qt::ElideRight, int(label.width())));
 
     if (!m_badge.isEmpty()) {

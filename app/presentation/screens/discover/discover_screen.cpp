@@ -105,8 +105,9 @@ public:
     int current() const { return m_current; }
     QRectF labelRect(int index) const
     {
-        const QFont font = labelFont(index == m_current);
-        const QFontMetrics m(font);
+        // Every slot is as wide as its label in bold, so the labels stay put when the
+        // selection (drawn in bold) moves.
+        const QFontMetrics m(labelFont(true));
         double x = 16;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         for (int i = 0; i < m_labels.size(); ++i) {

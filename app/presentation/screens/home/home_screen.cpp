@@ -85,6 +85,7 @@ namespace {
 
 constexpr int kSectionGap = 20;
 constexpr int kMaxColumn = 720;
+constexpr int kMaxWideColumn = 1200;
 
 QHash<QString, QList<MusicModel>> &songCache()
 {
@@ -673,12 +674,20 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
 
 void HomeScreen::_layoutColumn()
 {
-    // The content column is at most 720 px wide, centred in the window.
-    const int w = std::min(width(), kMaxColumn);
+    // The shelves widen with the window up to 1200 px; everything else stays in the content
+    // column, at most 720 px wide, centred in the window.
+    const int w = std::min(width(), kMaxWideColumn);
     const int side = (width() - w) / 2;
     const int bottom = BottomChromeScope::contentBottomInsetOf(this) + 24;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_columnLayout->setContentsMargins(side + (rtl ? 11 : 20), 12, side + (rtl ? 20 : 11), bottom);
+    const int narrow = std::min(w, kMaxColumn) - 31;
+    for (const QPointer<QWidget> &widget : std::as_const(m_narrow)) {
+        if (widget && widget->width() != narrow) {
+            widget->setFixedWidth(narrow);
+            m_columnLayout->setAlignment(widget, Qt::AlignHCenter);
+        }
+    }
 }
 
 void HomeScreen::changeEvent(QEvent *event)
@@ -1332,6 +1341,7 @@ void HomeScreen::_rebuildAll()
     m_sections.clear();
     m_pendingSections.clear();
     m_sectionOrder.clear();
+    m_narrow.clear();
     QPointer<HomeScreen> self(this);
     auto *appBar = new CommonAppBar(std::nullopt, CommonAppBar::kDefaultHeight, [self] {
         if (self)
@@ -1340,6 +1350,7 @@ void HomeScreen::_rebuildAll()
     }, m_column);
     m_appBar = appBar;
     m_columnLayout->addWidget(appBar);
+    m_narrow.append(appBar);
     if (!m_strip) {
         m_strip = new HomeAudioSignalStrip(m_column);
         m_routeIndicator = new HomeAudioRouteIndicator;
@@ -1355,6 +1366,7 @@ void HomeScreen::_rebuildAll()
     }
     m_columnLayout->addSpacing(12);
     m_columnLayout->addWidget(m_strip);
+    m_narrow.append(m_strip);
     _updateStrip();
     const QList<HomeSectionPreference> shown = m_sectionsProvider ? m_sectionsProvider->visibleItems() : HomeSectionsProvider::defaults();
     for (const HomeSectionPreference &entry : shown) {
@@ -1367,6 +1379,9 @@ void HomeScreen::_rebuildAll()
         m_sections.insert(int(entry.id), container);
         m_sectionOrder.append(entry.id);
         m_columnLayout->addWidget(container);
+        // The sideways shelves use a wide window; the feature cards stay in the column.
+        if (entry.id == HomeSectionId::shortcuts)
+            m_narrow.append(container);
         _buildSectionNow(entry.id);
     }
     m_columnLayout->addStretch(1);

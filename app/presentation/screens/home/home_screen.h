@@ -236,6 +236,8 @@ private:
     QVBoxLayout *m_columnLayout = nullptr;
     QWidget *m_appBar = nullptr;
     HomeAudioSignalStrip *m_strip = nullptr;
+    // What stays in the 720 px content column while the shelves widen with the window.
+    QList<QPointer<QWidget>> m_narrow;
     HomeAudioRouteIndicator *m_routeIndicator = nullptr;
     PullToRefresh *m_pull = nullptr;
     QHash<int, QWidget *> m_sections;

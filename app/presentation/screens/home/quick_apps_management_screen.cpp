@@ -18,6 +18,7 @@
 #include "providers/theme_provider.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -280,9 +281,21 @@ void QuickAppsManagementScreen::_rebuildList()
         {s.apps(), m_provider->apps()},
         {s.cloudStorage(), m_provider->cloudApps()},
     };
-    for (const auto &[title, options] : blocks)
-        if (!options.isEmpty())
-            m_listColumn->addWidget(section(title, options, m_provider, m_listContent));
+    // An app the device reports in two categories (a streaming service that is also an
+    // installed app) is listed once, in the first.
+    QSet<QString> listed;
+    for (const auto &[title, options] : blocks) {
+        QList<QuickAppOption> shown;
+        for (const QuickAppOption &option : options) {
+            const QString name = option.displayName(ActiveLocale::instance().languageCode()).trimmed().toCaseFolded();
+            if (!listed.contains(name)) {
+                listed.insert(name);
+                shown.append(option);
+            }
+        }
+        if (!shown.isEmpty())
+            m_listColumn->addWidget(section(title, shown, m_provider, m_listContent));
+    }
     m_listColumn->addStretch(1);
     QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
         if (scroll)

@@ -107,6 +107,7 @@ void LibraryIndexTab::setGridMode(bool grid)
     if (grid) {
         m_list->setItemDelegate(m_gridDelegate);
         m_list->setGridLayout(kGridColumns, AlbumCardWidget::kGridAspect, 12, 16, 16);
+        m_list->setMaximumCellWidth(kMaxTileWidth);
         if (auto *a = qobject_cast<AlbumCardWidget *>(m_gridDelegate))
             a->setGridMode(true, m_list->cellSize());
         if (auto *a = qobject_cast<ArtistCardWidget *>(m_gridDelegate))

@@ -29,6 +29,8 @@ class LibraryIndexTab : public QWidget {
 public:
     static constexpr int kLetterMs = 2000;
     static constexpr int kGridColumns = 3;
+    // The widest a grid tile grows before a wide window adds a column.
+    static constexpr int kMaxTileWidth = 200;
 
     int refreshCounter() const { return m_refreshCounter; }
     bool isGridMode() const { return m_gridMode; }

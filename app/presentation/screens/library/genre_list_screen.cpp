@@ -111,7 +111,13 @@ public:
                           QFontMetrics(font).elidedText(name, Qt::ElideRight, text.width()));
         painter->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(160, GenreListScreen::kCellHeight); }
+    // A card fills its grid cell, so the columns span the page.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        const auto *view = qobject_cast<const SmoothListView *>(parent());
+        const int width = view && view->cellSize().width() > 0 ? view->cellSize().width() : 160;
+        return QSize(width, GenreListScreen::kCellHeight);
+    }
 };
 
 } // namespace
@@ -211,6 +217,8 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setAttribute(Qt::WA_Hover);
     m_grid->setGridLayout(2, 160.0 / kCellHeight, kSpacing, kSpacing, kSide);
+    // A wide window adds columns of cards.
+    m_grid->setMaximumCellWidth(kMaxCellWidth);
     layout->addWidget(m_grid);
     for (int i = 0; i < m_model->rowCount(); ++i)
         m_model->setData(m_model->index(i, 0), genreCategories().at(i).key, Qt::AccessibleTextRole);
@@ -226,6 +234,7 @@ GenreListScreen::GenreListScreen(std::optional<QString> deviceSn, QWidget *paren
     connect(m_grid, &SmoothListView::cellSizeChanged, this, [this](const QSize &size) {
         if (size.height() != kCellHeight && size.width() > 0)
             m_grid->setGridLayout(2, size.width() / double(kCellHeight) - 1e-6, kSpacing, kSpacing, kSide);
+        m_grid->doItemsLayout();
     });
     if (!m_deviceSn) {
         try {

@@ -35,6 +35,8 @@ public:
     static constexpr int kCellHeight = 85;
     static constexpr int kSpacing = 16;
     static constexpr int kSide = 20;
+    // The widest a card grows before a wide window adds a column.
+    static constexpr int kMaxCellWidth = 300;
 
     explicit GenreListScreen(std::optional<QString> deviceSn, QWidget *parent = nullptr);
     void setDeviceSn(const std::optional<QString> &deviceSn);

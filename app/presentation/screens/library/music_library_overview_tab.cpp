@@ -190,7 +190,7 @@ protected:
         }
         // The theme's fonts are sized in pixels.
         QFont big = p.headlineFont();
-        big.setPixelSize(big.pixelSize() * 3 / 2);
+        big.setPixelSize(std::max(1, big.pixelSize() * 3 / 2));
         big.setBold(true);
         painter.setFont(big);
         painter.setPen(p.primaryText);

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int kMaxColumn = 720;
+constexpr int kMaxWideColumn = 1200;
 constexpr int kAppBarHeight = 48;
 constexpr int kTabBarHeight = 38;
 
@@ -497,6 +498,7 @@ void MusicManagementPage::_rebuild()
         m_genresTab->setDeviceSn(_deviceSn);
     if (m_overviewTab)
         m_overviewTab->setRefreshGeneration(_overviewRefreshCounter);
+    _layoutColumn();
 }
 
 void MusicManagementPage::_handleOverviewLoaded(const MusicLibraryOverviewData &data)
@@ -582,8 +584,32 @@ void MusicManagementPage::setCounts(std::optional<int> songs, std::optional<int>
 void MusicManagementPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int w = std::min(width(), kMaxColumn);
-    m_column->setGeometry((width() - w) / 2, 0, w, height());
+    _layoutColumn();
+}
+
+bool MusicManagementPage::showsWideTab() const
+{
+    switch (_currentTabIndex) {
+    case overview:
+    case genres:
+        return true;
+    case songs:
+    case albums:
+    case artists:
+        return _isCurrentTabGridView();
+    default:
+        return false;
+    }
+}
+
+void MusicManagementPage::_layoutColumn()
+{
+    // Lists stay in the content column; the overview's shelves and the grids widen with the
+    // window and add columns.
+    const int w = std::min(width(), showsWideTab() ? kMaxWideColumn : kMaxColumn);
+    const QRect target((width() - w) / 2, 0, w, height());
+    if (m_column->geometry() != target)
+        m_column->setGeometry(target);
 }
 
 void MusicManagementPage::paintEvent(QPaintEvent *)

@@ -38,6 +38,8 @@ public:
     QString _buildPageTitle() const;
     std::optional<QString> songsSortType() const { return _songsSortType; }
     bool _isCurrentTabGridView() const { return _tabGridViewModes.value(_currentTabIndex, false); }
+    // The current tab is a grid or the overview's shelves, which use a wide window.
+    bool showsWideTab() const;
     int libraryRefreshCounter() const { return _libraryRefreshCounter; }
     int overviewRefreshCounter() const { return _overviewRefreshCounter; }
     std::optional<QString> deviceSn() const { return _deviceSn; }
@@ -69,6 +71,7 @@ protected:
 
 private:
     void _rebuild();
+    void _layoutColumn();
     void _ensureTab(int index);
 
     int _currentTabIndex;

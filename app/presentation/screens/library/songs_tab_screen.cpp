@@ -166,6 +166,8 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     row->addWidget(m_strip);
     m_footer = new SongsFooter(m_list);
     m_footer->hide();
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongsTab::_placeFooter);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SongsTab::_placeFooter);
     m_stack->addWidget(m_contentView);
     m_pull = new PullToRefresh(m_list);
     _setGridMode(params.isGridMode);
@@ -402,15 +404,25 @@ void SongsTab::_applyView()
     auto *footer = static_cast<SongsFooter *>(m_footer);
     const bool showFooter = _isLoadingMore || (!_hasMore && m_model->rowCount() > 0);
     footer->spinner->setVisible(_isLoadingMore);
-    footer->label->setText(_isLoadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllData());
+    footer->label->setText(_isLoadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllSongs(m_model->rowCount()));
     if (showFooter != m_footer->isVisible() || showFooter) {
         m_footer->setVisible(showFooter);
         const int inset = BottomChromeScope::contentBottomInsetOf(this);
         m_list->setBottomInset(inset + (showFooter ? kFooterHeight : 0));
-        const QRect vp = m_list->viewport()->geometry();
-        m_footer->setGeometry(0, vp.bottom() + 1, m_list->width(), kFooterHeight);
-        m_footer->raise();
+        _placeFooter();
     }
+}
+
+void SongsTab::_placeFooter()
+{
+    // The footer follows the last row: the list runs under the bottom chrome, and the room
+    // below its rows holds the footer, then the chrome.
+    if (!m_footer || !m_footer->isVisible())
+        return;
+    const QRect vp = m_list->viewport()->geometry();
+    const int y = vp.top() + m_list->contentHeight() - m_list->verticalScrollBar()->value();
+    m_footer->setGeometry(0, y, m_list->width(), kFooterHeight);
+    m_footer->raise();
 }
 
 void SongsTab::_setGridMode(bool grid)

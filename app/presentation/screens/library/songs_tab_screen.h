@@ -101,6 +101,7 @@ protected:
 
 private:
     void _applyView();
+    void _placeFooter();
     void _installHandlers();
     void _clearHandlers();
     void _cancelActiveMusicListRequest(const QString &reason);

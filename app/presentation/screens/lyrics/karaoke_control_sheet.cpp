@@ -192,7 +192,7 @@ QWidget *KaraokeControlSheet::_buildModeRow(KaraokeMode mode, const KaraokeState
         p.setPen(text);
         const bool rtl = b->layoutDirection() == Qt::RightToLeft;
         const QRectF r = QRectF(b->rect()).adjusted(12, 0, -12, 0);
-        p.drawText(r.adjusted(rtl ? 32 : 0, 0, rtl ? 0 : -32, 0), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
+        p.drawText(r.adjusted(rtl ? 32 : 0, 0, rtl ? 0 : -32, 0), Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), label);
         if (effective)
             paintCheck(p, QRectF(rtl ? r.left() : r.right() - 22, (b->height() - 22) / 2.0, 22, 22), text);
     }, m_body);

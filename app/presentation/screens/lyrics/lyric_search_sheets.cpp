@@ -123,8 +123,7 @@ QString _resolveCandidateDescription(const S &s, const LyricCandidate &c)
         return c.description;
     if (c.isAiGenerated)
         return s.lyricsDescAiGenerated();
-    if (!c.candidateId.isEmpty())
-        return s.lyricsDescCandidateId(c.candidateId);
+    // The candidate's id is the service's key for it, not words for the user.
     return s.lyricsDescCandidateFallback();
 }
 

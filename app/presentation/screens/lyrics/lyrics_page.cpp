@@ -216,7 +216,7 @@ protected:
         p.setFont(f);
         p.setPen(palette.highlightedText);
         const QRectF timeBox(rtl ? width() - pad - timeW : pad, cy - 10 * m_scale, timeW, 20 * m_scale);
-        p.drawText(timeBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_time);
+        p.drawText(timeBox, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), m_time);
         const double leftEnd = rtl ? width() - pad - timeW : pad + timeW;
         const double rightStart = rtl ? pad + seekRoom : width() - pad - seekRoom;
         const double centre = width() / 2.0;
@@ -1280,8 +1280,8 @@ void LyricsPage::relayout()
     m_artist->setFont(artistFont);
     m_title->setGeometry(mirror(QRectF(textLeft, top + 4, textW, 24 * scale)).toRect());
     m_artist->setGeometry(mirror(QRectF(textLeft, top + 6 + 24 * scale, textW, 18 * scale)).toRect());
-    m_title->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-    m_artist->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    m_title->setAlignment(Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)));
+    m_artist->setAlignment(Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)));
     double bx = width() - inset - 24;
     for (LyricsButton *b : {m_settingsButton, m_searchButton, m_aiButton}) {
         if (!b->isVisibleTo(this) && b == m_aiButton)
@@ -1296,7 +1296,7 @@ void LyricsPage::relayout()
     meta.setPixelSize(int(std::lround(12 * scale)));
     for (QLabel *l : {m_lyricist, m_composer}) {
         l->setFont(meta);
-        l->setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        l->setAlignment(Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)));
         if (l->isVisibleTo(this)) {
             l->setGeometry(mirror(QRectF(left, y, width() - inset - left, 18 * scale)).toRect());
             y += 20 * scale;

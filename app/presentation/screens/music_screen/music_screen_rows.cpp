@@ -92,7 +92,7 @@ void paintLetterMark(QPainter &p, const QRectF &r, const QString &iconName)
     p.setBrush(white(0.12));
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() * 0.26, r.height() * 0.26);
     QFont f;
-    f.setPixelSize(int(r.height() * 0.58));
+    f.setPixelSize(std::max(1, int(r.height() * 0.58)));
     f.setWeight(QFont::Bold);
     p.setFont(f);
     p.setPen(Qt::white);
@@ -395,7 +395,7 @@ void SongInfoView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double s = m_s;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment lead = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     if (m_content.nothing)
         return;
     // Artist line.

@@ -207,7 +207,7 @@ void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
         MusicIcons::paint(p, MusicIcons::Icon::musicNote, r.adjusted(5, 5, -5, -5), Qt::white);
     } else {
         QFont font = p.font();
-        font.setPixelSize(int(r.height() * 0.55));
+        font.setPixelSize(std::max(1, int(r.height() * 0.55)));
         font.setWeight(QFont::Bold);
         p.setFont(font);
         p.setPen(Qt::white);

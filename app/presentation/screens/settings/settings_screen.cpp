@@ -37,6 +37,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kMaxColumnWidth = 720;
@@ -200,7 +203,8 @@ void SettingsScreen::_refresh()
     const S &s = S::of(this);
     m_title->setText(s.settings());
     QFont titleFont = ThemePalette::of(this).headlineFont();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    // The theme's fonts are sized in pixels (their point size reads -1).
+    titleFont.setPixelSize(std::max(1, int(std::lround(titleFont.pixelSize() * 1.25))));
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_theme->setTitle(s.settingsAppTheme());

@@ -396,6 +396,21 @@ QSize SettingsSwitchRow::sizeHint() const
 void SettingsSwitchRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeSwitch();
+}
+
+void SettingsSwitchRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The switch sits at the trailing end: a change to right to left moves it across.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeSwitch();
+        update();
+    }
+}
+
+void SettingsSwitchRow::placeSwitch()
+{
     const QSize s = m_switch->sizeHint();
     const QRectF r = mirrored(this, QRectF(width() - 16 - s.width(), (height() - s.height()) / 2.0, s.width(), s.height()));
     m_switch->setGeometry(r.toRect());

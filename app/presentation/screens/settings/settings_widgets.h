@@ -95,8 +95,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void placeSwitch();
+
     QString m_icon;
     QString m_title;
     QString m_subtitle;

@@ -27,8 +27,10 @@ ThemeSettingsScreen::ThemeSettingsScreen(QWidget *parent)
     setObjectName(QStringLiteral("themeSettingsScreen"));
     auto *card = new SettingsCard(bodyWidget(), true);
     m_blue = _buildThemeOption(QString(), QStringLiteral("Blue"));
+    m_white = _buildThemeOption(QString(), QStringLiteral("White"));
     m_dark = _buildThemeOption(QString(), QStringLiteral("Dark"));
     card->addRow(m_blue);
+    card->addRow(m_white);
     card->addRow(m_dark);
     body()->addWidget(card);
     body()->addStretch(1);
@@ -73,8 +75,10 @@ void ThemeSettingsScreen::_refresh()
     const S &s = S::of(this);
     setTitle(s.themeSettingsTitle());
     m_blue->setTitle(s.themeBlue());
+    m_white->setTitle(s.themeWhite());
     m_dark->setTitle(s.themeDark());
     m_blue->setTrailing(m_selected == QLatin1String("Blue") ? SettingsNavigationRow::Trailing::markerOn : SettingsNavigationRow::Trailing::markerOff);
+    m_white->setTrailing(m_selected == QLatin1String("White") ? SettingsNavigationRow::Trailing::markerOn : SettingsNavigationRow::Trailing::markerOff);
     m_dark->setTrailing(m_selected == QLatin1String("Dark") ? SettingsNavigationRow::Trailing::markerOn : SettingsNavigationRow::Trailing::markerOff);
     update();
 }

@@ -15,6 +15,7 @@ public:
     explicit ThemeSettingsScreen(QWidget *parent = nullptr);
     QString selectedThemeName() const { return m_selected; }
     SettingsNavigationRow *blueRow() const { return m_blue; }
+    SettingsNavigationRow *whiteRow() const { return m_white; }
     SettingsNavigationRow *darkRow() const { return m_dark; }
 
 protected:
@@ -28,6 +29,7 @@ private:
 
     QString m_selected = QStringLiteral("Dark");
     SettingsNavigationRow *m_blue = nullptr;
+    SettingsNavigationRow *m_white = nullptr;
     SettingsNavigationRow *m_dark = nullptr;
     QPointer<ThemeProvider> m_theme;
 };

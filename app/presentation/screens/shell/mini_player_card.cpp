@@ -97,23 +97,32 @@ int MiniPlayerCard::insetBottom() const
     return m_content.cardStyle ? 16 : 8;
 }
 
+// The card lays out from its leading edge: right to left, the cover is at the right and the
+// buttons at the left (the transport icons keep their direction).
+static QRect leading(const QWidget *card, const QRect &r)
+{
+    if (card->layoutDirection() != Qt::RightToLeft)
+        return r;
+    return QRect(card->width() - r.right() - 1, r.top(), r.width(), r.height());
+}
+
 QRect MiniPlayerCard::coverRect() const
 {
     const int area = height() - insetTop() - insetBottom();
     const int size = std::min(kCover, area);
-    return QRect(insetX(), insetTop() + (area - size) / 2, size, size);
+    return leading(this, QRect(insetX(), insetTop() + (area - size) / 2, size, size));
 }
 
 QRect MiniPlayerCard::nextRect() const
 {
     const int centreY = insetTop() + (height() - insetTop() - insetBottom()) / 2;
-    return QRect(width() - insetX() - kButton + 6, centreY - kButton / 2, kButton, kButton);
+    return leading(this, QRect(width() - insetX() - kButton + 6, centreY - kButton / 2, kButton, kButton));
 }
 
 QRect MiniPlayerCard::playPauseRect() const
 {
     const QRect next = nextRect();
-    return next.translated(-kButton - 2, 0);
+    return next.translated(layoutDirection() == Qt::RightToLeft ? kButton + 2 : -kButton - 2, 0);
 }
 
 void MiniPlayerCard::loadArtwork()
@@ -212,8 +221,8 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
 
     // Title and subtitle share the cover's vertical extent.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int textLeft = cover.right() + 1 + kGap;
-    const int textRight = playPauseRect().left() - kGap;
+    const int textLeft = rtl ? playPauseRect().right() + 1 + kGap : cover.right() + 1 + kGap;
+    const int textRight = rtl ? cover.left() - kGap : playPauseRect().left() - kGap;
     const int textWidth = std::max(0, textRight - textLeft);
     QFont titleFont = font();
     titleFont.setPixelSize(14);
@@ -225,7 +234,7 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
     const bool hasSub = m_content.subtitle && !m_content.subtitle->isEmpty();
     const int block = tm.height() + (hasSub ? 2 + sm.height() : 0);
     const int top = cover.top() + (cover.height() - block) / 2;
-    const Qt::Alignment lead = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     if (m_content.title) {
         p.setFont(titleFont);
         p.setPen(primary);

@@ -3,15 +3,14 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/sound/sound_page_widgets.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
-#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -319,7 +318,7 @@ QString RoomCorrectionReportPanel::inputText(const S &s, const RoomCorrectionRep
 RoomCorrectionReportPanel::RoomCorrectionReportPanel(const RoomCorrectionReport &report, QWidget *parent)
     : QWidget(parent)
     , m_report(report)
-    , m_segments(new QButtonGroup(this))
+    , m_segments(nullptr)
 {
     setObjectName(QStringLiteral("room-report-panel"));
     setFocusPolicy(Qt::StrongFocus);
@@ -338,21 +337,11 @@ RoomCorrectionReportPanel::RoomCorrectionReportPanel(const RoomCorrectionReport 
     column->addLayout(header);
     column->addSpacing(16);
 
-    auto *segmentRow = new QHBoxLayout;
-    segmentRow->setSpacing(0);
-    const QString names[] = {s.roomCurveAverage(), s.roomCurveLeft(), s.roomCurveRight()};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = new QPushButton(names[i], this);
-        b->setCheckable(true);
-        b->setObjectName(QStringLiteral("room-report-channel-%1").arg(i));
-        b->setChecked(i == 0);
-        b->setCursor(Qt::PointingHandCursor);
-        m_segments->addButton(b, i);
-        segmentRow->addWidget(b, 1);
-    }
-    m_segments->setExclusive(true);
-    connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) { setChannel(RoomReportChannel(id)); });
-    column->addLayout(segmentRow);
+    m_segments = new SegmentedTabBar({s.roomCurveAverage(), s.roomCurveLeft(), s.roomCurveRight()}, this);
+    m_segments->setObjectName(QStringLiteral("room-report-channel"));
+    m_segments->setCursor(Qt::PointingHandCursor);
+    connect(m_segments, &SegmentedTabBar::currentChanged, this, [this](int index) { setChannel(RoomReportChannel(index)); });
+    column->addWidget(m_segments);
     column->addSpacing(14);
     column->addWidget(text(s.roomCurveAxisLabel(), 11, this, true));
     column->addSpacing(4);
@@ -410,8 +399,8 @@ RoomCorrectionReportPanel::RoomCorrectionReportPanel(const RoomCorrectionReport 
 void RoomCorrectionReportPanel::setChannel(RoomReportChannel channel)
 {
     m_channel = channel;
-    if (QAbstractButton *b = m_segments->button(int(channel)))
-        b->setChecked(true);
+    if (m_segments->currentIndex() != int(channel))
+        m_segments->setCurrentIndex(int(channel));
     m_response->update();
     m_gain->update();
 }

@@ -4,7 +4,7 @@
 
 #include <QtWidgets/QWidget>
 
-class QButtonGroup;
+class SegmentedTabBar;
 
 // What the two report charts draw for one channel choice.
 struct RoomCurveData {
@@ -47,5 +47,5 @@ private:
     RoomReportChannel m_channel = RoomReportChannel::average;
     QWidget *m_response;
     QWidget *m_gain;
-    QButtonGroup *m_segments;
+    SegmentedTabBar *m_segments;
 };

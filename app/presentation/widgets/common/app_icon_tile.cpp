@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/app_mark.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -54,14 +55,8 @@ void AppIconTile::paint(QPainter &painter, const QRectF &rect, const QString &ic
         const QPixmap picture = AppAssets::pixmap(iconAsset, rect.size().toSize(), dpr);
         painter.drawPixmap(rect, picture, QRectF(picture.rect()));
     } else {
-        if (!darkTile)
-            painter.fillRect(rect, p.surface);
-        QFont font = p.titleFont();
-        font.setBold(true);
-        font.setPixelSize(int(rect.height() * 0.42));
-        painter.setFont(font);
-        painter.setPen(darkTile ? QColor(Qt::white) : p.primaryText);
-        painter.drawText(rect, Qt::AlignCenter, _letterFor(label));
+        // No picture of its own: the app's drawn mark.
+        paintAppMark(painter, rect, radius, label);
     }
     painter.setClipping(false);
     if (darkTile) {

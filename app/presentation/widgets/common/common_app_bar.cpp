@@ -9,12 +9,14 @@
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "providers/dac_device_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QFocusEvent>
@@ -227,7 +229,7 @@ void CommonAppBar::paintEvent(QPaintEvent *)
     else
         area.setRight(area.right() - buttons);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
-    painter.drawText(area, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    painter.drawText(area, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
 }
 
 QString CommonAppBar::manualUrl() const
@@ -242,10 +244,13 @@ void CommonAppBar::_launchUserManual()
 {
     const QString url = manualUrl();
     const QString message = S::of(this).errorCannotOpenUrl(url);
-    // The tap does not wait for the launch; a failure is logged as an uncaught error, not shown.
-    QTimer::singleShot(0, qApp, [url, message] {
+    // The tap does not wait for the launch; a failure is logged as an uncaught error and told
+    // to the user (a desktop without a browser opens nothing).
+    QTimer::singleShot(0, qApp, [url, message, self = QPointer<CommonAppBar>(this)] {
         if (PlatformPlugins::urlLauncher().launch(QUrl(url)))
             return;
+        if (self)
+            ToastUtils::show(self, message);
         DiagnosticLogService::instance().reportUncaughtError(
                 QStringLiteral("CommonAppBar._launchUserManual"),
                 std::make_exception_ptr(std::runtime_error(message.toStdString())));

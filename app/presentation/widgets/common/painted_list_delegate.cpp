@@ -80,7 +80,7 @@ void PaintedListDelegate::paintStandardRow(QPainter &painter, const RowPaintCont
     const int textLeft = rtl ? c.rect.left() + s.horizontalPadding : coverLeft + s.coverSize + s.spacing;
     const int textRight = rtl ? coverLeft - s.spacing : c.rect.right() - s.horizontalPadding;
     const QRect textRect(textLeft, c.rect.top(), std::max(0, textRight - textLeft), c.rect.height());
-    const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment align = Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const QFontMetrics titleMetrics(s.titleFont);
     const QFontMetrics subMetrics(s.subtitleFont);
     const int block = titleMetrics.height() + (subtitle.isEmpty() ? 0 : 2 + subMetrics.height());

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/app_mark.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -15,13 +16,14 @@ HomeCardStyle HomeCardStyle::of(const QWidget *context)
     s.light = p.theme == AppTheme::white;
     s.text = s.light ? p.primaryText : QColor(Qt::white);
     s.secondaryText = s.light ? p.secondaryText : QColor::fromRgba(0xFF8D8E91);
-    s.surface = s.light ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26);
-    s.outline = s.light ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 20);
-    s.accent = QColor::fromRgba(0xFF3478F6);
+    // On the light background the cards are white panels with a hairline, so they stand out.
+    s.surface = s.light ? QColor(255, 255, 255) : QColor(255, 255, 255, 26);
+    s.outline = s.light ? QColor(0, 0, 0, 31) : QColor(255, 255, 255, 20);
+    s.accent = QColor::fromRgba(s.light ? 0xFF1D5FD6 : 0xFF3478F6);
     s.onAccent = Qt::white;
     s.veil = QColor(0, 0, 0, 153);
-    s.libraryTop = QColor::fromRgba(0xFF0D1627);
-    s.libraryBottom = QColor::fromRgba(0xFF152441);
+    s.libraryTop = QColor::fromRgba(s.light ? 0xFFFFFFFF : 0xFF0D1627);
+    s.libraryBottom = QColor::fromRgba(s.light ? 0xFFE3ECFA : 0xFF152441);
     s.coverOutline = s.light ? QColor(0, 0, 0, 24) : QColor::fromRgba(0xFF252629);
     s.iconTint = s.light ? p.primaryText : QColor(Qt::white);
     return s;
@@ -45,23 +47,8 @@ void HomeCardStyle::paintIcon(QPainter &painter, const QWidget *context, const Q
 
 void HomeCardStyle::paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &label)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(rect.topLeft(), rect.bottomRight());
-    g.setColorAt(0, QColor::fromRgba(0xFF2B2E35));
-    g.setColorAt(1, QColor::fromRgba(0xFF1A1C21));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(g);
-    painter.drawRoundedRect(rect, radius, radius);
-    const QString trimmed = label.trimmed();
-    const QString letter = trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
-    QFont f = painter.font();
-    f.setPixelSize(int(rect.height() * 0.42));
-    f.setWeight(QFont::DemiBold);
-    painter.setFont(f);
-    painter.setPen(QColor(255, 255, 255, 220));
-    painter.drawText(rect, Qt::AlignCenter, letter);
-    painter.restore();
+    // An app without a picture of its own gets its drawn mark.
+    paintAppMark(painter, rect, radius, label);
 }
 
 void HomeCardStyle::paintButtonSurface(QPainter &painter, const QAbstractButton *button, qreal radius)

@@ -122,7 +122,8 @@ protected:
         const HomeCardStyle s = HomeCardStyle::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = m_play ? s.accent : QColor(255, 255, 255, 26);
+        // Its white mark and label need a dark ground: on the light theme both pills are accent.
+        QColor fill = m_play || s.light ? s.accent : QColor(255, 255, 255, 26);
         if (!m_busy && (underMouse() || isDown()))
             fill = fill.lighter(112);
         p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
@@ -251,9 +252,15 @@ void HomeMusicLibraryCard::paintEvent(QPaintEvent *)
         g.setColorAt(0, st.libraryTop);
         g.setColorAt(1, st.libraryBottom);
         p.fillRect(rect(), g);
-        p.fillRect(rect(), QColor(255, 255, 255, 26));
+        if (!st.light)
+            p.fillRect(rect(), QColor(255, 255, 255, 26));
     } else {
-        p.fillRect(rect(), st.light ? QColor::fromRgba(0xFF2A3142) : QColor(255, 255, 255, 31));
+        p.fillRect(rect(), st.light ? st.surface : QColor(255, 255, 255, 31));
+    }
+    if (st.light) {
+        p.setPen(QPen(st.outline, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
     }
     if (hasFocus()) {
         p.setPen(QPen(st.accent, 2));
@@ -263,11 +270,11 @@ void HomeMusicLibraryCard::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect heading = rtl ? QRect(145, 20, width() - 145 - 16, 60) : QRect(16, 20, width() - 16 - 145, 60);
     const Qt::Alignment align = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-    p.setPen(Qt::white);
+    p.setPen(st.text);
     p.setFont(HomeCardStyle::font(this, 20, QFont::Medium));
     const QFontMetrics titleMetrics = p.fontMetrics();
     p.drawText(heading, align, titleMetrics.elidedText(text(), Qt::ElideRight, heading.width()));
-    p.setPen(QColor::fromRgba(0xFF8D8E91));
+    p.setPen(st.secondaryText);
     p.setFont(HomeCardStyle::font(this, 14));
     const QRect subtitle = heading.adjusted(0, titleMetrics.height() + 3, 0, 0);
     p.drawText(subtitle, align, p.fontMetrics().elidedText(S::of(this).homeMusicLibrarySubtitle(), Qt::ElideRight, subtitle.width()));

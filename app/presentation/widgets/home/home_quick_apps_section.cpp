@@ -22,7 +22,7 @@ public:
         setText(item.label);
         setAccessibleName(item.label);
         setToolTip(item.label);
-        setFixedSize(HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile);
+        setFixedSize(HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile + HomeQuickAppsSection::kNameHeight);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -38,12 +38,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF r(rect());
+        const QRectF r(0, 0, HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile);
+        // The name under the tile, one line.
+        const HomeCardStyle style = HomeCardStyle::of(this);
+        p.setFont(HomeCardStyle::font(this, 12));
+        p.setPen(style.text);
+        const QRect name(0, HomeQuickAppsSection::kTile + 4, width(), HomeQuickAppsSection::kNameHeight - 4);
+        p.drawText(name, Qt::AlignHCenter | Qt::AlignTop, p.fontMetrics().elidedText(text(), Qt::ElideRight, name.width()));
         QPainterPath clip;
         clip.addRoundedRect(r, 18, 18);
         p.setClipPath(clip);
         const bool known = !m_icon.isEmpty() && AppAssets::exists(m_icon);
-        const QPixmap picture = known ? AppAssets::pixmap(m_icon, size(), devicePixelRatioF()) : QPixmap();
+        const QPixmap picture = known ? AppAssets::pixmap(m_icon, r.size().toSize(), devicePixelRatioF()) : QPixmap();
         if (!picture.isNull()) {
             p.drawPixmap(r, picture, QRectF(picture.rect()));
         } else if (known) {
@@ -92,7 +98,7 @@ HomeQuickAppsSection::HomeQuickAppsSection(const QString &title, const QList<Hom
     heading->setPalette(pal);
     column->addWidget(heading);
     m_list = new HomeDirectionLockedHorizontalList(QStringLiteral("home-quick-apps-list"), this);
-    m_list->setFixedHeight(kTile);
+    m_list->setFixedHeight(kTile + kNameHeight);
     const QList<HomeQuickAppItem> copy = items;
     m_list->setItems(int(items.size()), [copy](int i) -> QWidget * { return new QuickAppTile(i, copy.at(i), nullptr); }, 12);
     column->addWidget(m_list);

@@ -40,7 +40,8 @@ void SmoothListView::setListLayout()
     setWrapping(false);
     setGridSize(QSize());
     setSpacing(0);
-    setViewportMargins(0, 0, 0, m_bottomInset);
+    setViewportMargins(0, 0, 0, 0);
+    updateGeometries();
 }
 
 void SmoothListView::setGridLayout(int columns, double aspect, int horizontalSpacing, int verticalSpacing, int sidePadding)
@@ -59,18 +60,31 @@ void SmoothListView::setGridLayout(int columns, double aspect, int horizontalSpa
     relayoutGrid();
 }
 
+void SmoothListView::setMaximumCellWidth(int px)
+{
+    m_maxCellWidth = px;
+    relayoutGrid();
+}
+
 void SmoothListView::relayoutGrid()
 {
     if (m_columns <= 0)
         return;
-    setViewportMargins(m_sidePadding, 8, m_sidePadding, m_bottomInset);
+    setViewportMargins(m_sidePadding, 8, m_sidePadding, 0);
     const int available = viewport()->width();
-    // Cells take the width less the gaps between columns; each grid slot adds one gap.
-    const int cellWidth = std::max(40, (available - (m_columns - 1) * m_hSpacing) / m_columns);
+    // A wide view adds columns rather than growing its cells past their widest.
+    int columns = m_columns;
+    if (m_maxCellWidth > 0)
+        columns = std::max(columns, (available + m_hSpacing + m_maxCellWidth + m_hSpacing - 1) / (m_maxCellWidth + m_hSpacing));
+    m_shownColumns = columns;
+    // Cells take the width less the gaps between columns. Each grid slot holds a cell and a gap,
+    // and the row must hold every slot whole: the view wraps an item whose slot would pass the
+    // right edge.
+    const int cellWidth = std::max(40, (available - (columns - 1) * m_hSpacing) / columns);
     const int cellHeight = int(cellWidth / m_aspect);
     const QSize cell(cellWidth, cellHeight);
-    const int slotWidth = m_columns > 1 ? (available - cellWidth) / (m_columns - 1) : available;
-    setGridSize(QSize(std::max(cellWidth, std::min(slotWidth, cellWidth + m_hSpacing)), cellHeight + m_vSpacing));
+    const int slotWidth = std::max(cellWidth, (available - 1) / columns);
+    setGridSize(QSize(slotWidth, cellHeight + m_vSpacing));
     if (cell != m_cell) {
         m_cell = cell;
         Q_EMIT cellSizeChanged(cell);
@@ -79,20 +93,25 @@ void SmoothListView::relayoutGrid()
 
 void SmoothListView::setBottomInset(int px)
 {
-    m_bottomInset = px;
-    if (m_columns > 0) {
-        relayoutGrid();
+    if (px == m_bottomInset)
         return;
-    }
-    QMargins margins = viewportMargins();
-    margins.setBottom(px);
-    setViewportMargins(margins);
+    m_bottomInset = px;
+    updateGeometries();
 }
 
 void SmoothListView::setListMargins(int left, int top, int right, int bottom)
 {
-    m_bottomInset = bottom;
-    setViewportMargins(left, top, right, bottom);
+    setViewportMargins(left, top, right, 0);
+    setBottomInset(bottom);
+}
+
+void SmoothListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The bottom inset is scroll room past the last row, not a margin of the view.
+    QScrollBar *bar = verticalScrollBar();
+    if (m_bottomInset > 0 && model() && model()->rowCount(rootIndex()) > 0 && verticalScrollMode() == ScrollPerPixel)
+        bar->setRange(0, std::max(0, contentsSize().height() + m_bottomInset - viewport()->height()));
 }
 
 void SmoothListView::resizeEvent(QResizeEvent *event)

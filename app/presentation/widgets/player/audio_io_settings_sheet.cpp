@@ -1000,7 +1000,7 @@ void AudioIoSettingsSheet::_showDigitalFilterSelector()
                 p.setPen(palette.primaryText);
                 const bool rtl = b->layoutDirection() == Qt::RightToLeft;
                 const QRect text = b->rect().adjusted(rtl ? 34 : 4, 0, rtl ? -4 : -34, 0);
-                p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                            p.fontMetrics().elidedText(b->text(), Qt::ElideRight, text.width()));
                 if (b->isChecked()) {
                     p.setPen(QPen(kCheck, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

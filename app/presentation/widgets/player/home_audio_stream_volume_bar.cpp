@@ -447,7 +447,7 @@ void HomeAudioStreamVolumeBar::paintEvent(QPaintEvent *)
         // A level reads "-64 dB" in every language: the figure and its unit keep their order, and
         // the alignment below is already the visual one.
         p.setLayoutDirection(Qt::LeftToRight);
-        p.drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+        p.drawText(box, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
                    p.fontMetrics().elidedText(m_label, Qt::ElideRight, int(w)));
         p.setLayoutDirection(layoutDirection());
     }

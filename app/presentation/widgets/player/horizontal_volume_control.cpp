@@ -603,7 +603,7 @@ void HorizontalVolumeControl::paintEvent(QPaintEvent *)
         painter.setFont(s.labelFont);
         painter.setPen(s.labelColor);
         const double x = rtl ? 0 : width() - s.labelWidth;
-        painter.drawText(QRectF(x, 0, s.labelWidth, height()), Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+        painter.drawText(QRectF(x, 0, s.labelWidth, height()), Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
                          labelText());
     }
 

@@ -59,7 +59,7 @@ protected:
         p.setFont(f);
         p.setPen(colour);
         const QRect text = rtl ? QRect(0, 0, width() - 30, height()) : QRect(30, 0, width() - 30, height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                    QFontMetrics(f).elidedText(this->text(), Qt::ElideRight, text.width()));
     }
 

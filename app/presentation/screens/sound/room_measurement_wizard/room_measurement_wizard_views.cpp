@@ -86,7 +86,7 @@ QPointF lead(const QWidget *w, const QPointF &p)
     return w->layoutDirection() == Qt::RightToLeft ? QPointF(w->width() - p.x(), p.y()) : p;
 }
 
-Qt::Alignment leading(const QWidget *w) { return w->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft; }
+Qt::Alignment leading(const QWidget *w) { return Qt::AlignAbsolute | (w->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft); }
 
 // The cubic curve (0.2, 0.75, 0.35, 1.0) of the fill.
 double fillCurve(double t)

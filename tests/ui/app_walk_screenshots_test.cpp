@@ -1,0 +1,328 @@
+#include "root_test_support.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/genre_list_screen.h"
+#include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/settings/settings_widgets.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/common/kit_style.h"
+#include "providers/locale_provider.h"
+#include "providers/theme_provider.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+#include "support/coro_test.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kWalkHost = QStringLiteral("127.0.0.92");
+
+QString themeName(AppTheme theme) { return ThemeProvider::themeName(theme).toLower(); }
+
+QString shotDir()
+{
+    // A run outside the build tree can keep its pictures elsewhere.
+    const QString dir = qEnvironmentVariable("VH_APP_SHOTS", QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/app")));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+MainTabView *shellOf(MyApp *app)
+{
+    Route *top = app->rootNavigator()->currentRoute();
+    if (!top || !top->page())
+        return nullptr;
+    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
+        return shell;
+    return top->page()->findChild<MainTabView *>();
+}
+
+template <class Page>
+Page *topPage(QWidget *inside)
+{
+    Navigator *navigator = Navigator::of(inside);
+    if (!navigator || navigator->isTransitionRunning() || !navigator->currentRoute())
+        return nullptr;
+    return qobject_cast<Page *>(navigator->currentRoute()->page());
+}
+
+// The standard controls on screen that do not draw in the kit's look.
+QStringList foreignControls(QWidget *window)
+{
+    QStringList found;
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (!w->isVisible())
+            continue;
+        const bool control = qobject_cast<QAbstractSlider *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QCheckBox *>(w) || qobject_cast<QPushButton *>(w);
+        if (!control)
+            continue;
+        if (!KitStyle::drawsWidget(w))
+            found << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+        else if (qobject_cast<QScrollBar *>(w) && w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) > KitStyle::scrollBarExtent)
+            found << QStringLiteral("wide scroll bar #") + w->objectName();
+    }
+    return found;
+}
+
+// Qt's warnings about a font set to a size of zero or less, counted while a walk runs.
+QStringList g_fontWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countFontWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("size <= 0")))
+        g_fontWarnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// The catalogue's English texts that read otherwise in Chinese (a text still showing one of them
+// after a change to Chinese missed the change).
+QSet<QString> englishOnlyTexts()
+{
+    const auto read = [](const char *name) {
+        QFile file(QDir(vhtest::sourceDir()).filePath(QStringLiteral("app/generated/l10n/data/%1.json").arg(QLatin1String(name))));
+        file.open(QIODevice::ReadOnly);
+        return QJsonDocument::fromJson(file.readAll()).object();
+    };
+    const QJsonObject en = read("en"), zh = read("zh");
+    QSet<QString> texts;
+    for (auto it = en.begin(); it != en.end(); ++it) {
+        const QString text = it.value().toString();
+        if (text.size() > 1 && !text.contains(QLatin1Char('{')) && zh.value(it.key()).toString() != text)
+            texts.insert(text);
+    }
+    return texts;
+}
+
+// Visible labels and buttons of the window whose text is one of these.
+QStringList staleTexts(QWidget *window, const QSet<QString> &english)
+{
+    QStringList found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        if (english.contains(text.trimmed()))
+            found << w->objectName() + QLatin1Char('=') + text;
+    }
+    return found;
+}
+
+struct Look {
+    AppTheme theme;
+    QString language;
+    QSize size;
+};
+
+} // namespace
+
+// The whole app as the demo shows it, in one theme, language and window size: Home, the music
+// library's tabs, Discover, the Device tab and the Settings tab with its theme page. Every
+// page it passes draws its controls in the kit's look. The pictures are kept for a person to
+// look at (VH_APP_SHOTS names a folder for them).
+class AppWalkBase : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    QCoro::Task<> walk(Look look)
+    {
+        g_fontWarnings.clear();
+        g_previousHandler = qInstallMessageHandler(countFontWarnings);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kWalkHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000092"));
+        RootRig rig(fastTimings(), false);
+        rig.window->resize(look.size);
+        MyApp *app = rig.app;
+        app->themeProvider()->setTheme(look.theme);
+        app->localeProvider()->setLocale({look.language, {}, {}});
+        const QString suffix = QStringLiteral("_%1_%2_%3x%4").arg(themeName(look.theme), look.language).arg(look.size.width()).arg(look.size.height());
+        const bool rtl = look.language == QLatin1String("ar");
+        const auto shoot = [&](const QString &name) {
+            QVERIFY2(rig.window->grab().save(QDir(shotDir()).filePath(name + suffix + QStringLiteral(".png"))), qPrintable(name));
+            const QStringList foreign = foreignControls(rig.window.get());
+            QVERIFY2(foreign.isEmpty(), qPrintable(name + QStringLiteral(": ") + foreign.join(QStringLiteral(", "))));
+            if (!rtl)
+                return;
+            // Right to left, everything starts at the right: the mini player's cover, and a
+            // switch row's switch sits at its left end, clear of the icon and title.
+            for (MiniPlayerCard *card : rig.window->findChildren<MiniPlayerCard *>()) {
+                if (card->isVisible() && card->width() > 0) {
+                    QVERIFY2(card->coverRect().center().x() > card->width() / 2, qPrintable(name + QStringLiteral(": mini player")));
+                    QVERIFY2(card->playPauseRect().center().x() < card->width() / 2, qPrintable(name + QStringLiteral(": mini player")));
+                }
+            }
+            for (SettingsSwitchRow *row : rig.window->findChildren<SettingsSwitchRow *>()) {
+                if (row->isVisible())
+                    QVERIFY2(row->switchButton()->geometry().right() < row->width() / 2, qPrintable(name + QStringLiteral(": switch row")));
+            }
+        };
+
+        MainTabView *shell = nullptr;
+        const bool ok1 = co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s);
+        VH_CO_VERIFY(ok1);
+        const bool ok2 = co_await waitFor([&] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 15s);
+        VH_CO_VERIFY(ok2);
+        HomeScreen *home = nullptr;
+        const bool ok3 = co_await waitFor([&] { return (home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home))); }, 5s);
+        VH_CO_VERIFY(ok3);
+        const bool ok4 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 15s);
+        VH_CO_VERIFY(ok4);
+        co_await QCoro::sleepFor(600ms);
+        shoot(QStringLiteral("home"));
+
+        MusicManagementPage::open(home, MusicManagementPage::overview);
+        MusicManagementPage *library = nullptr;
+        const bool ok5 = co_await waitFor([&] { return (library = topPage<MusicManagementPage>(home)) != nullptr; }, 5s);
+        VH_CO_VERIFY(ok5);
+        // Where the bottom chrome starts: a list runs at least down to it.
+        const int chromeTop = shell->bottomChrome() ? shell->bottomChrome()->mapTo(rig.window.get(), QPoint(0, 0)).y() : look.size.height();
+        const auto reachesChrome = [&](QAbstractScrollArea *area) {
+            return area->viewport()->mapTo(rig.window.get(), QPoint(0, area->viewport()->height())).y() >= chromeTop;
+        };
+        for (int tab : {int(MusicManagementPage::overview), int(MusicManagementPage::songs), int(MusicManagementPage::albums),
+                        int(MusicManagementPage::artists), int(MusicManagementPage::genres)}) {
+            library->selectTab(tab);
+            co_await QCoro::sleepFor(1200ms);
+            shoot(QStringLiteral("library%1").arg(tab));
+            if (tab == MusicManagementPage::songs)
+                VH_CO_VERIFY(reachesChrome(library->songsTab()->findChild<SmoothListView *>(QStringLiteral("songsList"))));
+            if (tab == MusicManagementPage::albums) {
+                VH_CO_VERIFY(reachesChrome(library->albumsTab()->listView()));
+                // The grid fills its columns and adds more in a wide window.
+                library->_toggleCurrentTabView();
+                co_await QCoro::sleepFor(900ms);
+                shoot(QStringLiteral("library%1_grid").arg(tab));
+                SmoothListView *grid = library->albumsTab()->listView();
+                VH_CO_VERIFY(grid->shownColumns() >= (look.size.width() >= 1920 ? 5 : 3));
+                const QRect first = grid->visualRect(grid->model()->index(0, 0));
+                const QRect third = grid->visualRect(grid->model()->index(2, 0));
+                VH_CO_COMPARE(third.top(), first.top());
+                VH_CO_VERIFY(reachesChrome(grid));
+                library->_toggleCurrentTabView();
+            }
+            if (tab == MusicManagementPage::genres) {
+                SmoothListView *grid = library->genresTab()->grid();
+                VH_CO_VERIFY(grid->shownColumns() >= (look.size.width() >= 1920 ? 3 : 2));
+                // A card fills its cell.
+                VH_CO_VERIFY(grid->visualRect(grid->model()->index(0, 0)).width() >= grid->cellSize().width() - 1);
+            }
+        }
+        QPointer<MusicManagementPage> leaving(library);
+        while (leaving && Navigator::of(library)->currentRoute()->page() == library) {
+            Navigator::of(library)->maybePop();
+            co_await QCoro::sleepFor(400ms);
+        }
+
+        const QList<int> tabs = shell->visibleTabPageIndices();
+        for (const auto &[index, name] : {std::pair{int(MainTabView::discover), QStringLiteral("discover")},
+                                          std::pair{int(MainTabView::device), QStringLiteral("device")},
+                                          std::pair{int(MainTabView::settings), QStringLiteral("settings")}}) {
+            shell->handleBottomTabTap(int(tabs.indexOf(index)));
+            co_await QCoro::sleepFor(1200ms);
+            shoot(name);
+        }
+        if (look.language == QLatin1String("en")) {
+            // A change of language reaches every page built before it: each tab in Chinese.
+            const QSet<QString> english = englishOnlyTexts();
+            VH_CO_VERIFY(english.size() > 500);
+            app->localeProvider()->setLocale({QStringLiteral("zh"), {}, {}});
+            for (const auto &[index, name] : {std::pair{int(MainTabView::home), QStringLiteral("home")},
+                                              std::pair{int(MainTabView::discover), QStringLiteral("discover")},
+                                              std::pair{int(MainTabView::device), QStringLiteral("device")},
+                                              std::pair{int(MainTabView::settings), QStringLiteral("settings")}}) {
+                shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(index)));
+                co_await QCoro::sleepFor(900ms);
+                VH_CO_VERIFY(rig.window->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + suffix + QStringLiteral(".png"))));
+                const QStringList stale = staleTexts(rig.window.get(), english);
+                VH_CO_VERIFY2(stale.isEmpty(), qPrintable(name + QStringLiteral(": ") + stale.join(QStringLiteral(", "))));
+            }
+        }
+        // No font on the way was given a size of zero or less.
+        VH_CO_VERIFY2(g_fontWarnings.isEmpty(), qPrintable(g_fontWarnings.join(QLatin1Char('\n'))));
+    }
+};
+
+class AppWalkShotsTest : public AppWalkBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kWalkHost);
+        config.name = QStringLiteral("Velmora Player");
+        config.model = QStringLiteral("VX-100");
+        config.sn = QStringLiteral("VLM0000092");
+        config.songs = 200;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        const QString only = qEnvironmentVariable("VH_APP_WALK");
+        if (only == QLatin1String("all")) {
+            for (AppTheme t : {AppTheme::blue, AppTheme::white, AppTheme::dark})
+                for (const char *l : {"en", "zh", "ar"})
+                    for (QSize s : {QSize(1280, 720), QSize(1920, 1080)})
+                        QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(themeName(t), QLatin1String(l)).arg(s.width())))
+                            << int(t) << QString::fromLatin1(l) << s;
+            return;
+        }
+        QTest::newRow("blue-en-1280") << int(AppTheme::blue) << QStringLiteral("en") << QSize(1280, 720);
+        QTest::newRow("white-zh-1920") << int(AppTheme::white) << QStringLiteral("zh") << QSize(1920, 1080);
+        QTest::newRow("dark-ar-1280") << int(AppTheme::dark) << QStringLiteral("ar") << QSize(1280, 720);
+    }
+    void walk()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const Look look{AppTheme(theme), language, size};
+        vhtest::runCoro([this, look]() -> QCoro::Task<> { return AppWalkBase::walk(look); }, 120000);
+    }
+};
+
+VH_TEST_CLASS(AppWalkShotsTest)
+
+#include "app_walk_screenshots_test.moc"
