@@ -5,8 +5,6 @@
 // browser can list the player. Counters (medians): behind_reference_ms, from that first answer
 // until the discovery lists the player; reference_ms, from the responder's start until its first
 // answer. Runs only as root (namespaces).
-#include "data/services/dual_mdns_scanner.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -20,6 +18,8 @@
 #include <QtNetwork/QUdpSocket>
 
 #include <QCoro/QCoroTask>
+
+#include "data/services/dual_mdns_scanner.h"
 
 #include <benchmark/benchmark.h>
 
