@@ -43,10 +43,13 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -368,9 +371,33 @@ void BM_SongListMergeCopy(benchmark::State &state)
 }
 BENCHMARK(BM_SongListMergeCopy)->Arg(200)->Arg(99800)->Unit(benchmark::kMicrosecond);
 
+// Threads that keep every core busy while they live, as other work on a loaded machine does.
+class MachineLoad {
+public:
+    explicit MachineLoad(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed))
+                    benchmark::DoNotOptimize(m_spins++);
+            });
+    }
+    ~MachineLoad()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_spins{0};
+    std::vector<std::thread> m_threads;
+};
+
 // The albums tab from opening to 20,000 albums listed; the longest the window went without
-// handling events shows the download and the parse stay off the UI thread.
-void BM_AlbumsTab20000(benchmark::State &state)
+// handling events shows the download, the parse and the rows' letters stay off the UI thread.
+void albumsTab20000(benchmark::State &state, int loadThreads)
 {
     App *app = connectedApp();
     if (!app) {
@@ -384,6 +411,7 @@ void BM_AlbumsTab20000(benchmark::State &state)
         double stall = 0;
         QTimer heartbeat;
         heartbeat.setInterval(1);
+        const MachineLoad load(loadThreads);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             stall = std::max(stall, double(beat.nsecsElapsed()) / 1e6);
             beat.restart();
@@ -409,7 +437,12 @@ void BM_AlbumsTab20000(benchmark::State &state)
     state.counters["body_mb"] = double(albumSummaryBody().size()) / (1024.0 * 1024.0);
     state.counters["worst_ui_stall_ms"] = worstStall;
 }
+void BM_AlbumsTab20000(benchmark::State &state) { albumsTab20000(state, 0); }
 BENCHMARK(BM_AlbumsTab20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same on a loaded machine: a spinning thread per core beside the app.
+void BM_AlbumsTab20000Loaded(benchmark::State &state) { albumsTab20000(state, int(std::thread::hardware_concurrency())); }
+BENCHMARK(BM_AlbumsTab20000Loaded)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 QList<LibraryEntry> artistEntries(int count)
 {

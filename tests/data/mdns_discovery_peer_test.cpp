@@ -49,6 +49,19 @@ private Q_SLOTS:
         MdnsTestNetwork::stopPeer(peer.get());
     }
 
+    // The first complete answer lists the player at once: the merge delay only holds later answers.
+    void firstAnswerListedWithoutTheMergeDelay()
+    {
+        QString error;
+        auto peer = MdnsTestNetwork::instance().startZeroconfPeer(
+            {QStringLiteral("{\"name\":\"Hall Player\",\"server\":\"hall-player.local.\",\"port\":5000,"
+                            "\"properties\":{\"device_model\":\"VX-200\",\"sn\":\"SN0003\"}}")},
+            &error);
+        QVERIFY2(peer, qPrintable(error));
+        ::vhtest::runCoro([&]() -> QCoro::Task<> { return firstAnswerBody(); }, 30000);
+        MdnsTestNetwork::stopPeer(peer.get());
+    }
+
     void startWhileScanningWaitsAndStopEmpties() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return lifecycleBody(); }, 15000); }
 
 private:
@@ -85,6 +98,22 @@ private:
         co_await scanner.stopScanning();
         VH_CO_VERIFY(!scanner.isScanning());
         VH_CO_VERIFY(scanner.devices().isEmpty());
+    }
+
+    QCoro::Task<> firstAnswerBody()
+    {
+        int found = 0;
+        DualMdnsScanner scanner([&](const ServiceInfo &) { ++found; }, [](const ServiceInfo &) {}, [](const QList<ServiceInfo> &) {});
+        DualMdnsScanner::Timings t;
+        t.mergeDelay = 60s; // longer than the test: only an immediate listing can show the player
+        scanner.setTimings(t);
+        co_await scanner.startScanning();
+        VH_CO_VERIFY(co_await waitUntil([&] { return !scanner.libraryScanner().discoveredDevices().isEmpty()
+                                                    || !scanner.multicastScanner().discoveredDevices().isEmpty(); }, 15000));
+        VH_CO_VERIFY(co_await waitUntil([&] { return scanner.devices().size() == 1; }, 1000));
+        VH_CO_COMPARE(scanner.devices().first().address, MdnsTestNetwork::peerAddress());
+        VH_CO_COMPARE(found, 1);
+        co_await scanner.stopScanning();
     }
 
     QCoro::Task<> lifecycleBody()

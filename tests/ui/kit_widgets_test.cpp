@@ -15,6 +15,7 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/visible_ticker.h"
 #include "providers/theme_provider.h"
 #include "presentation/navigation/root_popup_route_provider.h"
 #include "support/test_registry.h"
@@ -93,6 +94,37 @@ private Q_SLOTS:
         host.hide();
         QVERIFY(!indicator->isAnimating());
         QCOMPARE(indicator->size(), QSize(45, 45));
+    }
+
+    // A spinner's tick runs while it is wanted and shown: hiding an ancestor or the spinner
+    // itself stops it, showing again resumes it, and an unwanted tick never starts.
+    void visibleTickerRunsOnlyWhileShownAndActive()
+    {
+        QWidget host;
+        auto *spinner = new QWidget(&host);
+        int ticks = 0;
+        auto *ticker = new VisibleTicker(spinner, 5, [&ticks] { ++ticks; });
+        ticker->setActive(true);
+        QVERIFY(!ticker->isTicking());
+        host.show();
+        QVERIFY(ticker->isTicking());
+        QTRY_VERIFY(ticks > 0);
+        host.hide();
+        QVERIFY(!ticker->isTicking());
+        const int stopped = ticks;
+        QTest::qWait(30);
+        QCOMPARE(ticks, stopped);
+        host.show();
+        QVERIFY(ticker->isTicking());
+        spinner->hide();
+        QVERIFY(!ticker->isTicking());
+        spinner->show();
+        QVERIFY(ticker->isTicking());
+        ticker->setActive(false);
+        QVERIFY(!ticker->isTicking());
+        host.hide();
+        host.show();
+        QVERIFY(!ticker->isTicking());
     }
 
     void stateViews()

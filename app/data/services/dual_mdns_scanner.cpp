@@ -307,10 +307,29 @@ bool DualMdnsScanner::_isCurrentActiveGeneration(int generation) const
     return m_isScanning && generation == m_scanGeneration && m_activeGeneration == generation;
 }
 
+bool DualMdnsScanner::_hasUnlistedDevice() const
+{
+    const MergeMap now = mergeLists(m_libraryScanner->discoveredDevices(), m_multicastScanner->discoveredDevices());
+    // Listed already: by its key, or at its address (a first answer without a serial number).
+    return std::any_of(now.begin(), now.end(), [this](const auto &entry) {
+        return std::none_of(m_merged.begin(), m_merged.end(), [&entry](const auto &e) {
+            return e.first == entry.first || (!entry.second.address.isEmpty() && e.second.address == entry.second.address);
+        });
+    });
+}
+
 void DualMdnsScanner::_scheduleMerge()
 {
-    if (!m_activeGeneration || !_isCurrentActiveGeneration(*m_activeGeneration) || m_mergeTimer)
+    if (!m_activeGeneration || !_isCurrentActiveGeneration(*m_activeGeneration))
         return;
+    // A device that is not listed yet is listed in the next turn of the event loop, as soon as a
+    // scanner holds its first complete answer; later answers are merged into its row after the delay.
+    const std::chrono::milliseconds delay = _hasUnlistedDevice() ? std::chrono::milliseconds(0) : m_timings.mergeDelay;
+    if (m_mergeTimer) {
+        if (delay.count() == 0 && m_mergeTimer->interval() != 0)
+            m_mergeTimer->start(delay);
+        return;
+    }
     const int generation = *m_activeGeneration;
     m_mergeTimer = new QTimer(this);
     m_mergeTimer->setSingleShot(true);
@@ -318,7 +337,7 @@ void DualMdnsScanner::_scheduleMerge()
         cancelTimer(m_mergeTimer);
         _mergeDevices(generation);
     });
-    m_mergeTimer->start(m_timings.mergeDelay);
+    m_mergeTimer->start(delay);
 }
 
 void DualMdnsScanner::_mergeDevices(int generation)

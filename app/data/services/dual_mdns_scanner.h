@@ -77,6 +77,7 @@ private:
     QCoro::Task<> _stopScanning();
     QCoro::Task<> _stopChildScanners();
     void _scheduleMerge();
+    bool _hasUnlistedDevice() const;
     void _mergeDevices(int generation);
     bool _isCurrentActiveGeneration(int generation) const;
     void cancelTimer(QTimer *&timer);

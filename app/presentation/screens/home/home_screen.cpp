@@ -45,6 +45,7 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/visible_ticker.h"
 #include "presentation/widgets/home/home_audio_signal_strip.h"
 #include "presentation/widgets/home/home_card_style.h"
 #include "presentation/widgets/home/home_labels.h"
@@ -204,12 +205,11 @@ public:
     {
         setObjectName(QStringLiteral("home-section-spinner"));
         setFixedHeight(height);
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
+        auto *ticker = new VisibleTicker(this, 80, [this] {
             m_angle = (m_angle + 30) % 360;
             update();
         });
-        timer->start(80);
+        ticker->setActive(true);
     }
 
 protected:

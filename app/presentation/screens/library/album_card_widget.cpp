@@ -110,14 +110,25 @@ QVariant LibraryEntryModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+QStringList LibraryEntryModel::lettersOf(const QList<LibraryEntry> &entries)
+{
+    QStringList letters;
+    letters.reserve(entries.size());
+    for (const LibraryEntry &e : entries)
+        letters.append(AlphabetNavigation::getFirstLetter(e.name));
+    return letters;
+}
+
 void LibraryEntryModel::setEntries(const QList<LibraryEntry> &entries)
+{
+    setEntries(entries, lettersOf(entries));
+}
+
+void LibraryEntryModel::setEntries(const QList<LibraryEntry> &entries, const QStringList &letters)
 {
     beginResetModel();
     m_entries = entries;
-    m_letters.clear();
-    m_letters.reserve(entries.size());
-    for (const LibraryEntry &e : entries)
-        m_letters.append(AlphabetNavigation::getFirstLetter(e.name));
+    m_letters = letters.size() == entries.size() ? letters : lettersOf(entries);
     endResetModel();
 }
 

@@ -30,6 +30,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     void setEntries(const QList<LibraryEntry> &entries);
+    // The entries with their letters made beforehand (lettersOf), as a load off the UI thread does.
+    void setEntries(const QList<LibraryEntry> &entries, const QStringList &letters);
+    // The index letter of each entry; safe on any thread.
+    static QStringList lettersOf(const QList<LibraryEntry> &entries);
     const QList<LibraryEntry> &entries() const { return m_entries; }
     const LibraryEntry *entryAt(int row) const;
     void setFollowed(int row, int followed);

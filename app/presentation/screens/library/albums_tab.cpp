@@ -313,11 +313,22 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
             co_return;
         if (reply.code != 1 && reply.code != 200)
             throw std::runtime_error(QString(QStringLiteral("Exception: ") + reply.message).toStdString());
-        QList<LibraryEntry> entries;
-        entries.reserve(reply.data.size());
-        for (const AlbumSummaryItem &item : reply.data)
-            entries.append(_albumToMap(item));
-        m_model->setEntries(entries);
+        // The rows and their index letters (pinyin for Chinese names) are made off the UI thread, so
+        // a long list shows without holding the window on a busy machine.
+        using Rows = std::pair<QList<LibraryEntry>, QStringList>;
+        QFuture<Rows> made = QtConcurrent::run([data = reply.data] {
+            QList<LibraryEntry> entries;
+            entries.reserve(data.size());
+            for (const AlbumSummaryItem &item : data)
+                entries.append(_albumToMap(item));
+            QStringList letters = LibraryEntryModel::lettersOf(entries);
+            return Rows(std::move(entries), std::move(letters));
+        });
+        const Rows rows = co_await made;
+        if (!self)
+            co_return;
+        const QList<LibraryEntry> &entries = rows.first;
+        m_model->setEntries(entries, rows.second);
         setLoading(false);
         LogUtils::i(QStringLiteral("AlbumsTab: 加载专辑 ") + QString::number(entries.size()) + QStringLiteral(" 个, total=")
                     + QString::number(reply.total));

@@ -1,9 +1,9 @@
 #include "presentation/widgets/home/home_music_library_card.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/visible_ticker.h"
 #include "presentation/widgets/home/home_card_style.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -87,12 +87,11 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         if (busy) {
-            auto *timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, [this] {
+            auto *ticker = new VisibleTicker(this, 80, [this] {
                 m_angle = (m_angle + 30) % 360;
                 update();
             });
-            timer->start(80);
+            ticker->setActive(true);
         }
     }
 

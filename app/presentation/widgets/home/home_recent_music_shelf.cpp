@@ -1,9 +1,9 @@
 #include "presentation/widgets/home/home_recent_music_shelf.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "presentation/widgets/common/visible_ticker.h"
 #include "presentation/widgets/home/home_card_style.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
@@ -17,13 +17,12 @@ class CoverMark : public QWidget {
 public:
     CoverMark(QWidget *parent)
         : QWidget(parent)
-        , m_timer(new QTimer(this))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(m_timer, &QTimer::timeout, this, [this] {
+        , m_ticker(new VisibleTicker(this, 80, [this] {
             m_angle = (m_angle + 30) % 360;
             update();
-        });
+        }))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
 
@@ -32,10 +31,7 @@ public:
         m_starting = starting;
         m_current = current;
         setVisible(starting || current);
-        if (starting)
-            m_timer->start(80);
-        else
-            m_timer->stop();
+        m_ticker->setActive(starting);
         update();
     }
     bool starting() const { return m_starting; }
@@ -65,7 +61,7 @@ protected:
     }
 
 private:
-    QTimer *m_timer;
+    VisibleTicker *m_ticker;
     int m_angle = 0;
     bool m_starting = false;
     bool m_current = false;
