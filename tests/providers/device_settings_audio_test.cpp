@@ -145,11 +145,12 @@ private Q_SLOTS:
         devicesim::Fault late = devicesim::Fault::delayedHandling(800);
         late.remaining = 1;
         rig.sim->setFault(QStringLiteral("/settings/command"), late);
-        for (const double v : {30.0, 35.0, 40.0}) {
-            p().updateDeviceVolume(true, v);
-            rig.nowMs += 100;
-            co_await QCoro::sleepFor(milliseconds(20));
-        }
+        p().updateDeviceVolume(true, 30);
+        co_await QCoro::sleepFor(milliseconds(20));
+        p().updateDeviceVolume(true, 35);
+        co_await QCoro::sleepFor(milliseconds(20));
+        p().updateDeviceVolume(true, 40);
+        co_await QCoro::sleepFor(milliseconds(20));
         VH_CO_COMPARE(rig.commandCount(), 1);
         VH_CO_VERIFY(co_await waitUntil([this] { return rig.commandCount() == 2; }));
         VH_CO_COMPARE(sentVolume(rig.lastCommand()), QStringLiteral("-24"));
