@@ -340,6 +340,11 @@ bool MyApp::_isDacSessionActive() const
     return m_dacDeviceProvider->isConnected() || m_dacDeviceProvider->isConnecting();
 }
 
+bool MyApp::_isDacSessionInFront() const
+{
+    return _isDacSessionActive() && !isHttpMainPathUsable();
+}
+
 bool MyApp::_isRecoveryActive() const
 {
     return m_deviceProvider->isRecovering();

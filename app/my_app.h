@@ -180,6 +180,9 @@ private:
     void log(const QString &line) const;
     bool mounted() const { return !m_disposed; }
     bool _isDacSessionActive() const;
+    // A DAC session that the shell shows in place of the player (the player's HTTP path is not
+    // usable): the player's playback poll stands back for it, a DAC beside a usable player does not.
+    bool _isDacSessionInFront() const;
     bool _isRecoveryActive() const;
     bool _isManualDeviceSelectionActive() const;
     bool _isHttpAutoConnectWorkflowCurrent(int generation) const;

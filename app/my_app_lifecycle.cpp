@@ -7,6 +7,7 @@
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
 #include "data/services/api_service.h"
+#include "providers/multi_room_provider.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
 #include "providers/device_settings_provider.h"
@@ -161,6 +162,9 @@ void MyApp::didChangeAppLifecycleState(AppLifecycleState state)
     const std::optional<AppLifecycleState> previous = m_lastLifecycleState;
     m_isAppInForeground = state == AppLifecycleState::resumed;
     m_lastLifecycleState = state;
+    // The room-link poll rests in the background, as the foreground poll does.
+    if (state != AppLifecycleState::inactive)
+        m_multiRoomProvider->setForeground(m_isAppInForeground);
     switch (state) {
     case AppLifecycleState::resumed:
         m_mdnsDeviceProvider->setAppForeground(true);
@@ -193,7 +197,7 @@ void MyApp::didChangeAppLifecycleState(AppLifecycleState state)
         m_backgroundedAtMs = monotonicMs();
         break;
     case AppLifecycleState::detached:
-        m_mdnsDeviceProvider->setAppForeground(false);
+        m_mdnsDeviceProvider->markAppDetached();
         _stopCurrentPlayingHttpPolling(QStringLiteral("app_detached"));
         log(QStringLiteral("[DezarOdazeru] App detached, cleaning up resources"));
         m_deviceProvider->disconnectDevice();
@@ -309,7 +313,7 @@ bool MyApp::_shouldPollForegroundDeviceState() const
 
 bool MyApp::_shouldRefreshPlaybackViaHttp() const
 {
-    return _shouldPollForegroundDeviceState() && !_isDacSessionActive();
+    return _shouldPollForegroundDeviceState() && !_isDacSessionInFront();
 }
 
 void MyApp::_startCurrentPlayingHttpPolling(const QString &reason)
@@ -374,7 +378,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
         co_return;
     }
     const std::optional<QString> currentKey = currentDeviceKey();
-    if (_isDacSessionActive() || !isHttpMainPathUsable() || !currentKey)
+    if (_isDacSessionInFront() || !isHttpMainPathUsable() || !currentKey)
         co_return;
     const QString key = *currentKey;
     QPointer<MyApp> self(this);
@@ -383,7 +387,7 @@ QCoro::Task<> MyApp::_refreshCurrentPlayingViaHttp(QString reason)
     try {
         do {
             co_await _waitForUiReady();
-            if (!self || m_disposed || _isDacSessionActive() || api.musicListLoadingCount() > 0 || !_isCurrentCorviDevice(key))
+            if (!self || m_disposed || _isDacSessionInFront() || api.musicListLoadingCount() > 0 || !_isCurrentCorviDevice(key))
                 break;
             const std::optional<ServiceCapabilities> &caps = m_mdnsDeviceProvider->serviceCapabilities();
             const bool v2 = caps && caps->supportsHttpNowPlayingV2();

@@ -224,6 +224,7 @@ void DeviceSettingsProvider::_resetAfterLinkLoss()
     m_maxVolumeLimit.reset();
     m_lastSentVolume.reset();
     m_lastSentVolumeAtMs.reset();
+    m_queuedVolume.reset();
 }
 
 void DeviceSettingsProvider::bindAudioDevice(const QString &rawKey)

@@ -220,6 +220,9 @@ private:
     bool _checkWebSocketOnlyConnection();
     bool _sendWebSocketMessage(const nlohmann::ordered_json &message, const QString &description);
     QCoro::Task<bool> _sendSettingsCommand(nlohmann::ordered_json command, QString description);
+    // One volume command in flight at a time; the newest value waits for it and the values between
+    // are dropped, so the player cannot apply an older value last.
+    QCoro::Task<> _sendVolumeCommands(qint64 volume);
     void _completeSettingsCommandResult(const nlohmann::ordered_json &command, bool ok);
     bool requireCachedSettings();
     bool ambientLightSupported() const;
@@ -278,4 +281,6 @@ private:
     std::optional<QString> m_maxVolumeLimit;
     std::optional<qint64> m_lastSentVolume;
     std::optional<qint64> m_lastSentVolumeAtMs;
+    bool m_volumeInFlight = false;
+    std::optional<qint64> m_queuedVolume;
 };

@@ -1,6 +1,7 @@
 #include "providers/device_settings_provider.h"
 
 #include "core/utils/coro_copy.h"
+#include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
 #include "data/services/websocket_service.h"
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <utility>
 
 using Json = nlohmann::ordered_json;
 using namespace devicesettings;
@@ -567,11 +569,31 @@ void DeviceSettingsProvider::updateDeviceVolume(bool send, double volume)
         return;
     m_lastSentVolume = sent;
     m_lastSentVolumeAtMs = now;
-    const QString sentText = QString::number(sent);
-    Json c = settingsCommand("changeVolume");
-    c["volume_value"] = sentText.toStdString();
-    c["direction"] = "";
-    _sendWebSocketMessage(c, QStringLiteral("更新设备音量: ") + sentText);
+    if (m_volumeInFlight) {
+        m_queuedVolume = sent;
+        return;
+    }
+    runDetached(_sendVolumeCommands(sent), QStringLiteral("volume command"));
+}
+
+QCoro::Task<> DeviceSettingsProvider::_sendVolumeCommands(qint64 volume)
+{
+    QPointer<DeviceSettingsProvider> self(this);
+    m_volumeInFlight = true;
+    std::optional<qint64> next = volume;
+    while (next) {
+        const QString sentText = QString::number(*next);
+        Json c = settingsCommand("changeVolume");
+        c["volume_value"] = sentText.toStdString();
+        c["direction"] = "";
+        const QString description = QStringLiteral("更新设备音量: ") + sentText;
+        log("d", kTag + description);
+        co_await _sendSettingsCommand(c, description);
+        if (!self)
+            co_return;
+        next = std::exchange(m_queuedVolume, std::nullopt);
+    }
+    m_volumeInFlight = false;
 }
 
 QCoro::Task<> DeviceSettingsProvider::refreshCurrentVolumeAboutInfo()

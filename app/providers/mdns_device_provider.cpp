@@ -211,8 +211,16 @@ void MdnsDeviceProvider::_handleWebSocketStatus(WebSocketConnectionStatus status
     _notify();
 }
 
+void MdnsDeviceProvider::markAppDetached()
+{
+    m_isAppDetached = true;
+    setAppForeground(false);
+}
+
 void MdnsDeviceProvider::setAppForeground(bool foreground)
 {
+    if (foreground)
+        m_isAppDetached = false;
     if (foreground == m_isAppForeground)
         return;
     m_isAppForeground = foreground;

@@ -181,6 +181,8 @@ public:
     bool isInitialized() const { return m_isInitialized; }
     bool isDisposed() const { return m_isDisposed; }
     bool isAppForeground() const { return m_isAppForeground; }
+    // The app is closing: the disconnect that follows is the app's own, not a lost player.
+    bool isAppDetached() const { return m_isAppDetached; }
     int httpConnectionGeneration() const { return m_httpConnectionGeneration; }
     QString connectionStatusText() const;
     bool isManualDeviceSelectionActive() const { return !m_manualDeviceSelectionLeases.isEmpty(); }
@@ -218,6 +220,7 @@ public:
     // ---- Lifecycle.
     QCoro::Task<> initialize();
     void setAppForeground(bool foreground);
+    void markAppDetached();
     void dispose();
 
     // ---- HTTP main connection.
@@ -706,6 +709,7 @@ private:
     bool m_isInitialized = false;
     bool m_isDisposed = false;
     bool m_isAppForeground = true;
+    bool m_isAppDetached = false;
 
     // Discovery.
     QList<ServiceInfo> m_discoveredDevices;

@@ -433,10 +433,11 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnect(std::shared_ptr<ActiveOperatio
     _publishConnected(record);
     if (m_httpConnectionGeneration != operation->generation)
         co_return false;
+    // Saved first: whatever hears of the new device reads its serial number, not the last one's.
+    _persistConnectedDeviceHistory(*m_currentDevice, cat(QStringLiteral("设备历史保存成功: "), m_currentDevice->name));
     m_isConnecting = false;
     _finishOperation(operation);
     _notify();
-    _persistConnectedDeviceHistory(*m_currentDevice, cat(QStringLiteral("设备历史保存成功: "), m_currentDevice->name));
     _restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("http_main_target_connected"));
     logInfo(QStringLiteral("[连接优化] HTTP主连接已建立，实时会话改为按需建立"));
     if (onHttpMainConnected)
@@ -551,10 +552,10 @@ QCoro::Task<bool> MdnsDeviceProvider::_runConnectByIp(std::shared_ptr<ActiveOper
     _publishConnected(record);
     if (m_httpConnectionGeneration != operation->generation)
         co_return false;
+    _persistConnectedDeviceHistory(*m_currentDevice, QStringLiteral("[连接优化] 设备历史保存成功"));
     m_isConnecting = false;
     _finishOperation(operation);
     _notify();
-    _persistConnectedDeviceHistory(*m_currentDevice, QStringLiteral("[连接优化] 设备历史保存成功"));
     _restoreRequestedRealtimeSessionAfterHttpConnect(QStringLiteral("manual_ip_target_connected"));
     logInfo(QStringLiteral("[连接优化] HTTP主连接已建立，实时会话改为按需建立"));
     if (onHttpMainConnected)

@@ -139,6 +139,31 @@ bool MultiRoomProvider::isPolling() const
     return m_pollTimer && m_pollTimer->isActive();
 }
 
+std::chrono::milliseconds MultiRoomProvider::pollInterval() const
+{
+    const bool linkable = m_state && m_state->available && m_state->featureEnabled;
+    return linkable ? m_timings.poll : std::max(m_timings.poll, m_timings.idlePoll);
+}
+
+void MultiRoomProvider::setForeground(bool foreground)
+{
+    if (m_foreground == foreground)
+        return;
+    m_foreground = foreground;
+    if (!m_pollTimer)
+        return;
+    if (foreground)
+        m_pollTimer->start();
+    else
+        m_pollTimer->stop();
+}
+
+void MultiRoomProvider::_updatePollInterval()
+{
+    if (m_pollTimer && m_pollTimer->interval() != int(pollInterval().count()))
+        m_pollTimer->setInterval(int(pollInterval().count()));
+}
+
 // ---- Volume scale.
 
 int MultiRoomProvider::volumePercentToDb(qint64 percent)
@@ -282,12 +307,13 @@ QCoro::Task<> MultiRoomProvider::bindDevice(std::optional<QString> address)
 void MultiRoomProvider::_startPoll()
 {
     m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(int(m_timings.poll.count()));
+    m_pollTimer->setInterval(int(pollInterval().count()));
     connect(m_pollTimer, &QTimer::timeout, this, [this] {
-        if (!m_isLoading && m_confirmationWaits < 1 && !m_refreshInFlight)
+        if (m_foreground && !m_isLoading && m_confirmationWaits < 1 && !m_refreshInFlight)
             runDetached(refreshState(true), QStringLiteral("MultiRoomProvider poll"));
     });
-    m_pollTimer->start();
+    if (m_foreground)
+        m_pollTimer->start();
 }
 
 bool MultiRoomProvider::_acceptFetchedState(const MultiRoomState &state, const QString &address, qint64 generation, qint64 request)
@@ -336,6 +362,8 @@ QCoro::Task<bool> MultiRoomProvider::refreshState(bool silent)
     flight->result = co_await _performRefreshState(address, generation, silent);
     if (self && m_refreshInFlight == flight)
         m_refreshInFlight.reset();
+    if (self && _isBindingCurrent(address, generation))
+        _updatePollInterval();
     flight->completion->complete();
     co_return copyOf(flight->result);
 }

@@ -27,6 +27,9 @@ class MultiRoomProvider : public QObject {
 public:
     struct Timings {
         std::chrono::milliseconds poll{4000};
+        // The poll of a player that has shown no room link (its state read failed, or it reports
+        // the feature unavailable): it is asked again now and then, not every period.
+        std::chrono::milliseconds idlePoll{30000};
         std::chrono::milliseconds confirmationWindow{4000};
         std::chrono::milliseconds confirmationPause{250};
         std::chrono::milliseconds discoverySettle{1200};
@@ -52,6 +55,8 @@ public:
     bool isExpanded() const { return m_isExpanded; }
     bool isDisposed() const { return m_isDisposed; }
     bool isPolling() const;
+    // The period the poll runs at now: the short one while the player shows a room link.
+    std::chrono::milliseconds pollInterval() const;
     QList<MultiRoomPeer> selectedPeers() const;
     QStringList selectedPeerIds() const;
     QList<MultiRoomPeer> availablePeers() const;
@@ -77,6 +82,9 @@ public:
     void updateGroupVolumeDb(int db, ErrorCallback onError = {});
     void updatePeerVolumeDb(const QString &deviceId, int db, ErrorCallback onError = {});
     void setExpanded(bool expanded);
+    // The poll rests while the app is in the background and resumes on its return.
+    void setForeground(bool foreground);
+    bool isForeground() const { return m_foreground; }
     void dispose();
 
 Q_SIGNALS:
@@ -104,6 +112,7 @@ private:
                                              const QString &host);
     std::function<void()> _peerVolumeRelease(const QString &deviceId, qint64 token);
     void _startPoll();
+    void _updatePollInterval();
     void _cancelTimers();
     void _notify();
     qint64 _now() const;
@@ -116,6 +125,7 @@ private:
     bool m_isLoading = false;
     bool m_isExpanded = false;
     bool m_isDisposed = false;
+    bool m_foreground = true;
     std::optional<int> m_pendingGroupVolumeDb;
     QHash<QString, int> m_pendingPeerVolumeDb;
     QHash<QString, QTimer *> m_peerVolumeTimers;

@@ -137,6 +137,33 @@ private Q_SLOTS:
         VH_CO_COMPARE(rig.commandCount(), 2);
     }
 
+    // A drag against a player that applies the first command late: nothing else goes out while it
+    // is in flight, the values between are dropped, and the newest is what the player ends on.
+    void volumeDragKeepsOrder() { VH_RUN_CORO(volumeDragKeepsOrderBody()); }
+    QCoro::Task<> volumeDragKeepsOrderBody()
+    {
+        devicesim::Fault late = devicesim::Fault::delayedHandling(800);
+        late.remaining = 1;
+        rig.sim->setFault(QStringLiteral("/settings/command"), late);
+        p().updateDeviceVolume(true, 30);
+        co_await QCoro::sleepFor(milliseconds(20));
+        p().updateDeviceVolume(true, 35);
+        co_await QCoro::sleepFor(milliseconds(20));
+        p().updateDeviceVolume(true, 40);
+        co_await QCoro::sleepFor(milliseconds(20));
+        VH_CO_COMPARE(rig.commandCount(), 1);
+        VH_CO_VERIFY(co_await waitUntil([this] { return rig.commandCount() == 2; }));
+        VH_CO_COMPARE(sentVolume(rig.lastCommand()), QStringLiteral("-24"));
+        VH_CO_VERIFY(co_await waitUntil([this] { return rig.state().volume == 40; }));
+        co_await QCoro::sleepFor(milliseconds(50));
+        VH_CO_COMPARE(rig.commandCount(), 2);
+        VH_CO_COMPARE(rig.state().volume, 40);
+
+        // The flight has ended: the next value goes out at once.
+        p().updateDeviceVolume(true, 20);
+        VH_CO_VERIFY(co_await waitUntil([this] { return rig.commandCount() == 3; }));
+    }
+
     // The label follows the device's display mode through the one volume formatter.
     void volumeLabel() { VH_RUN_CORO(volumeLabelBody()); }
     QCoro::Task<> volumeLabelBody()

@@ -95,7 +95,7 @@ private Q_SLOTS:
         fast.pollIntervalMs = 40;
         fast.deadlineMs = 1500;
         fast.firstResendMs = 150;
-        fast.nextResendMs = 200;
+        fast.nextResendMs = 80;
         service.setTiming(fast);
         service.invalidatePendingPlayback();
     }
@@ -130,6 +130,19 @@ private Q_SLOTS:
         const std::optional<json> none = co_await service.playTrackList(one(QStringLiteral("  ")), 0, std::nullopt);
         VH_CO_VERIFY(!none);
         VH_CO_COMPARE(kugou().plays.size(), 2);
+    }
+
+    // Slow answers of a device that confirms after two pending polls: the wait for them is not
+    // taken for a lost play, so the play reaches the player once.
+    void slowConfirmationIsNotSentAgain() { VH_RUN_CORO(slowConfirmationIsNotSentAgainBody()); }
+    QCoro::Task<> slowConfirmationIsNotSentAgainBody()
+    {
+        kugou().pendingPolls = 2;
+        m_sim->setFault(QStringLiteral("/kugou/music/single/result"), Fault::delayedHead(120));
+        const std::optional<json> result = co_await service.playTrackList(one(QStringLiteral("105")), 0, std::nullopt);
+        VH_CO_COMPARE(result->at("code"), json(200));
+        VH_CO_COMPARE(sends(), 1);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/kugou/music/single/result")).size(), 3);
     }
 
     // The accepted reply comes back at once; the poll confirms the result in the background.

@@ -237,6 +237,30 @@ class MdnsProviderConnectTest : public QObject {
         VH_CO_COMPARE(disconnects, 3);
     }
 
+    // A switch from one player to another: the first thing that hears of the new player (the
+    // refresh of its favourites and library preview) reads its serial number, never the old one's.
+    QCoro::Task<> switchSavesTheNewSerialFirstBody()
+    {
+        Rig rig;
+        MdnsDeviceProvider &p = *rig.provider;
+        VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
+        VH_CO_COMPARE(rig.prefs->getDeviceSn(), std::optional<QString>(kSn));
+        std::optional<QString> readOnArrival;
+        bool arrived = false;
+        const QMetaObject::Connection watch = QObject::connect(&p, &MdnsDeviceProvider::changed, [&] {
+            if (!arrived && p.isHttpMainPathUsable() && p.currentDevice() && p.currentDevice()->address == kOtherHost) {
+                arrived = true;
+                readOnArrival = rig.prefs->getDeviceSn();
+            }
+        });
+        const bool switched = co_await p.switchToDevice(device(kOtherHost, kOtherSn));
+        QObject::disconnect(watch);
+        VH_CO_VERIFY(switched);
+        VH_CO_VERIFY(arrived);
+        VH_CO_COMPARE(readOnArrival, std::optional<QString>(kOtherSn));
+        co_await p.disconnectDevice();
+    }
+
     QCoro::Task<> disconnectDuringConnectRestoresNothingBody()
     {
         Rig rig;
@@ -369,6 +393,7 @@ private Q_SLOTS:
     }
 
     void typedAddressSwitchAndDisconnect() { VH_RUN_CORO(typedAddressSwitchAndDisconnectBody()); }
+    void switchSavesTheNewSerialFirst() { VH_RUN_CORO(switchSavesTheNewSerialFirstBody()); }
     void disconnectDuringConnectRestoresNothing() { VH_RUN_CORO(disconnectDuringConnectRestoresNothingBody()); }
     void lastDeviceReconnect() { VH_RUN_CORO(lastDeviceReconnectBody()); }
     void automaticResumeAfterManualSelection() { VH_RUN_CORO(automaticResumeAfterManualSelectionBody()); }

@@ -118,6 +118,7 @@ private Q_SLOTS:
 
     void binding() { VH_RUN_CORO(bindingBody()); }
     void lateReadsDropped() { VH_RUN_CORO(lateReadsBody()); }
+    void pollBacksOffAndRests() { VH_RUN_CORO(pollBacksOffAndRestsBody()); }
     void discoveryShared() { VH_RUN_CORO(discoveryBody()); }
     void setMembersConfirmation() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return setMembersBody(); }, 20000); }
     void unlinkRules_data()
@@ -198,6 +199,43 @@ private:
         VH_CO_VERIFY(provider.isSelectedPeerHost(QStringLiteral(" ") + kMember));
         const int polled = countOf(*m_leader, QStringLiteral("/multiroom/state"));
         VH_CO_VERIFY(co_await waitUntil([&] { return countOf(*m_leader, QStringLiteral("/multiroom/state")) >= polled + 2; }));
+    }
+
+    // A player that answers 404 to the state is still polled, at the idle period; one with a room
+    // link at the short one. The poll rests while the app is in the background.
+    QCoro::Task<> pollBacksOffAndRestsBody()
+    {
+        const QString path = QStringLiteral("/multiroom/state");
+        MultiRoomProvider provider;
+        provider.setTimings({.poll = 60ms, .idlePoll = 800ms});
+        m_other->setFault(path, devicesim::Fault::withStatus(404));
+        co_await provider.bindDevice(kOther);
+        VH_CO_VERIFY(!provider.state());
+        VH_CO_VERIFY(provider.isPolling());
+        VH_CO_COMPARE(provider.pollInterval(), 800ms);
+        const int first = countOf(*m_other, path);
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_COMPARE(countOf(*m_other, path), first);
+
+        co_await provider.bindDevice(kLeader);
+        VH_CO_COMPARE(provider.pollInterval(), 60ms);
+        VH_CO_VERIFY(co_await waitUntil([&] { return countOf(*m_leader, path) >= 3; }));
+        provider.setForeground(false);
+        VH_CO_VERIFY(!provider.isPolling());
+        co_await QCoro::sleepFor(300ms); // a read sent before the app went is answered
+        const int hidden = countOf(*m_leader, path);
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_COMPARE(countOf(*m_leader, path), hidden);
+        provider.setForeground(true);
+        VH_CO_VERIFY(provider.isPolling());
+        VH_CO_VERIFY(co_await waitUntil([&] { return countOf(*m_leader, path) >= hidden + 2; }));
+
+        // Bound while in the background: nothing polls until the app is back.
+        provider.setForeground(false);
+        co_await provider.bindDevice(kOther);
+        VH_CO_VERIFY(!provider.isPolling());
+        provider.setForeground(true);
+        VH_CO_VERIFY(provider.isPolling());
     }
 
     QCoro::Task<> lateReadsBody()

@@ -1,10 +1,13 @@
 #include "root_test_support.h"
+#include "settings_tab_support.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/route.h"
+#include "presentation/screens/settings/update_dialog.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/theme_provider.h"
 
@@ -34,6 +37,8 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.0.75");
 const QString kShotsHost = QStringLiteral("127.0.0.76");
+const QString kStartHost = QStringLiteral("127.0.149.21");
+const QString kUpdateHost = QStringLiteral("127.0.149.22");
 // The player scripts/run saves for the demo.
 const QString kName = QStringLiteral("Velmora Player");
 const QString kModel = QStringLiteral("VX-100");
@@ -330,6 +335,92 @@ private Q_SLOTS:
     void firstScreenInEveryTheme() { vhtest::runCoro([&] { return firstScreenInEveryThemeBody(); }, 120000); }
 };
 
+// The demo's start as a new user meets it: the update dialog comes up first, a song-list read is
+// in flight when the player connects (so the poll's first pass stands back) and the saved DAC
+// connects beside the player. The paused track still reaches the mini player within two poll
+// periods of the read's end.
+class DemoStartTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    std::unique_ptr<settingstab::UpdateServer> m_update;
+
+    QCoro::Task<> pausedTrackAfterDialogAndListReadBody()
+    {
+        saveDemoDevice(kStartHost);
+        MyApp::Timings timings = fastTimings();
+        timings.foregroundPoll = 300ms;
+        bool held = false; // outlives the root, whose end still notifies
+        RootRig rig(timings, true);
+        MyApp *app = rig.app;
+        ApiService &api = ApiService::instance();
+        // The read holds from the moment the player is usable, before the poll's first pass.
+        QObject::connect(app->mdnsDeviceProvider(), &MdnsDeviceProvider::changed, app, [&held, app] {
+            if (!held && app->isHttpMainPathUsable()) {
+                held = true;
+                ApiService::instance().beginMusicListLoading();
+                app->dacDeviceProvider()->setConnecting(true);
+            }
+        });
+        VH_CO_VERIFY(co_await waitFor([&] { return held; }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<UpdateDialog *>() != nullptr; }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.logged(QStringLiteral("单曲列表正在加载")); }, 5s));
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 10s));
+
+        int polls = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(app, &MyApp::foregroundPollCycleFinished, app, [&] { ++polls; });
+        api.endMusicListLoading();
+        const bool twoPolls = co_await waitFor([&] { return polls >= 2; }, 10s);
+        QObject::disconnect(counting);
+        VH_CO_VERIFY2(twoPolls, qPrintable(rig.lines.mid(qMax(qsizetype(0), rig.lines.size() - 12)).join(u'\n')));
+        MiniPlayerCard *card = shell->findChild<MiniPlayerCard *>();
+        VH_CO_VERIFY(card);
+        const devicesim::SimSong &song = currentSong(*m_sim);
+        VH_CO_COMPARE(card->content().title, std::optional<QString>(song.title));
+        VH_CO_VERIFY(!card->content().playing);
+        app->dacDeviceProvider()->setConnecting(false);
+        co_await app->mdnsDeviceProvider()->disconnectDevice();
+    }
+
+    // Closing the window disconnects the player: the shell stays on its tab, and nothing asks the
+    // saved player for a connection on the way out.
+    QCoro::Task<> closingStaysOnItsTabBody()
+    {
+        saveDemoDevice(kStartHost);
+        RootRig rig(fastTimings(), true);
+        MyApp *app = rig.app;
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr && app->isHttpMainPathUsable(); }, 20s));
+        VH_CO_COMPARE(shell->currentIndex(), int(MainTabView::home));
+        m_sim->http().clearRequests();
+        rig.lifecycle.report(AppLifecycleState::detached);
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->isHttpMainPathUsable(); }, 5s));
+        co_await QCoro::sleepFor(1500ms); // past the shell's wait before it takes a loss as final
+        VH_CO_COMPARE(shell->currentIndex(), int(MainTabView::home));
+        VH_CO_VERIFY(m_sim->requests(QStringLiteral("/service/connection")).isEmpty());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        m_update = std::make_unique<settingstab::UpdateServer>();
+        QVERIFY(m_update->start(kUpdateHost));
+        m_update->serve(settingstab::updateDoc(QStringLiteral("9.9.0"), 990));
+        m_sim = startDemo(kStartHost);
+    }
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        m_update.reset();
+    }
+
+    void pausedTrackAfterDialogAndListRead() { vhtest::runCoro([&] { return pausedTrackAfterDialogAndListReadBody(); }, 90000); }
+    void closingStaysOnItsTab() { vhtest::runCoro([&] { return closingStaysOnItsTabBody(); }, 60000); }
+};
+
 VH_TEST_CLASS(DemoStateTest)
 VH_TEST_CLASS(DemoScreenshotsTest)
+VH_TEST_CLASS(DemoStartTest)
 #include "demo_state_test.moc"

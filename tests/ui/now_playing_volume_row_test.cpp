@@ -123,7 +123,8 @@ private Q_SLOTS:
         settings->setHttpMainConnectionChecker(DeviceSettingsProvider::httpMainConnectionCheckerFor(connection.get()));
     }
 
-    // The row's figures on both scales, with and past the limit.
+    // The row's figures on both scales, with and past the limit; a volume not reported yet reads
+    // "-" on either scale (as the Device tab shows it) and the row takes no input until it comes.
     void labels_data()
     {
         QTest::addColumn<bool>("raw");
@@ -133,7 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("highest");
         QTest::newRow("dB, 44 under -10") << false << QStringLiteral("44") << QStringLiteral("-10") << QStringLiteral("-20 dB") << -10.0;
         QTest::newRow("dB, past the limit") << false << QStringLiteral("60") << QStringLiteral("-10") << QStringLiteral("-10 dB") << -10.0;
-        QTest::newRow("raw, no volume yet") << true << QString() << QStringLiteral("0") << QStringLiteral("0") << 64.0;
+        QTest::newRow("raw, no volume yet") << true << QString() << QStringLiteral("0") << QStringLiteral("-") << 64.0;
+        QTest::newRow("dB, no volume yet") << false << QString() << QStringLiteral("0") << QStringLiteral("-") << 0.0;
         QTest::newRow("raw, limit -20") << true << QStringLiteral("30") << QStringLiteral("-20") << QStringLiteral("30") << 44.0;
         QTest::newRow("dB, not a number") << false << QStringLiteral("loud") << QStringLiteral("x") << QStringLiteral("-64 dB") << 0.0;
     }
@@ -153,6 +155,7 @@ private Q_SLOTS:
             state.erase("currentVolume");
         settings->_applyAudioStatusData(state);
         QCOMPARE(screen->volumeRow()->valueLabel(), label);
+        QCOMPARE(screen->volumeRow()->isEnabled(), !volume.isEmpty());
         QCOMPARE(screen->volumeRow()->maxValue(), highest);
         QCOMPARE(screen->volumeRow()->scaleMaxValue(), raw ? 64.0 : 0.0);
         QVERIFY(screen->volumeRow()->showsLeadingIcon());

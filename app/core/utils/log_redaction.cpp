@@ -64,12 +64,13 @@ enum Trigger : unsigned {
     kKeyId = 1u << 10,
     kPin = 1u << 11,
     kSdp = 1u << 12,
+    kTable = 1u << 13,
 };
 
 // ASCII characters that can start a trigger word, in either case.
 constexpr std::array<bool, 128> kStartsWord = [] {
     std::array<bool, 128> table{};
-    for (char c : {'t', 'k', 'p', 'a', 's'}) {
+    for (char c : {'t', 'k', 'p', 'a', 's', 'm'}) {
         table[size_t(c)] = true;
         table[size_t(c - 32)] = true;
     }
@@ -134,6 +135,12 @@ unsigned findTriggers(QStringView text)
                 found |= kSn;
             else if (foldedAt(text, at, u"serial"))
                 found |= kSerial;
+            else if (foldedAt(text, at, u"search_history_"))
+                found |= kTable;
+            break;
+        case u'm':
+            if (foldedAt(text, at, u"music_data_"))
+                found |= kTable;
             break;
         case u'"':
             found |= kQuote;
@@ -187,8 +194,9 @@ struct Rules {
     QRegularExpression dataKeyId = compile(
         "\\{" VH_S "*\"data\"" VH_S "*:" VH_S "*\"[^\"]+\"" VH_S "*," VH_S "*\"keyId\"" VH_S "*:" VH_S "*\"[^\"]+\"" VH_S "*\\}",
         false);
+    // A label may end in a word or two of its line before the colon ("设备SN码成功: …").
     QRegularExpression serial = compile(
-        "(?:设备" VH_S "*SN" VH_S "*码|device[_ -]?sn|serial(?:_number)?)" VH_S "*[:=]?" VH_S "*[^" VH_WS ",;]+", true);
+        "(?:设备" VH_S "*SN" VH_S "*码[\\x{4E00}-\\x{9FFF}]{0,6}|device[_ -]?sn|serial(?:_number)?)" VH_S "*[:=：]?" VH_S "*[^" VH_WS ",;]+", true);
 
     // JSON-quoted members whose values are secrets or serial numbers: the value becomes "***".
     QRegularExpression jsonMember = compile(
@@ -208,6 +216,8 @@ struct Rules {
     QRegularExpression pinAssign = compile("(?<![A-Za-z0-9_])(pin)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
     // ICE credentials and DTLS fingerprints of a session description, raw or inside a JSON text.
     QRegularExpression sdpSecret = compile("(a=(?:ice-ufrag|ice-pwd|fingerprint):)[^\r\n\\\\\"]+", true);
+    // The per-device tables are named after the serial number.
+    QRegularExpression snTable = compile("(?<![A-Za-z0-9])((?:music_data|search_history)_)[A-Za-z0-9_]+", true);
     // Request URLs are logged without their query.
     QRegularExpression urlQuery = compile("((?:https?|wss?)://[^" VH_WS "?#\"'<>]*)\\?[^" VH_WS "#\"'<>]*", true);
 };
@@ -331,7 +341,8 @@ QString redactSensitiveLogText(const QString &input)
             // Kept: the part before the first colon, equals sign or white space.
             const QStringView whole = m.capturedView(0);
             qsizetype cut = 0;
-            while (cut < whole.size() && whole[cut] != u':' && whole[cut] != u'=' && !isEcmaSpace(whole[cut]))
+            while (cut < whole.size() && whole[cut] != u':' && whole[cut] != u'=' && whole[cut] != u'：'
+                   && !isEcmaSpace(whole[cut]))
                 ++cut;
             out += whole.first(cut);
             out += kAssignStars;
@@ -367,6 +378,11 @@ QString redactSensitiveLogText(const QString &input)
         apply(r.snLabel, [](const QRegularExpressionMatch &m, QString &out) {
             out += m.capturedView(1);
             out += kAssignStars;
+        });
+    if (has(kTable))
+        apply(r.snTable, [](const QRegularExpressionMatch &m, QString &out) {
+            out += m.capturedView(1);
+            out += kStars;
         });
     if (has(kHistory))
         apply(r.snHistory, [](const QRegularExpressionMatch &m, QString &out) {

@@ -27,6 +27,11 @@ QString VolumeDisplayUtils::formatDisplayValue(bool rawScale, double shown)
     return rawScale ? QString::number(n) : QString::number(n) + QLatin1String(" dB");
 }
 
+QString VolumeDisplayUtils::formatDisplayValue(bool rawScale, std::optional<double> shown)
+{
+    return shown ? formatDisplayValue(rawScale, *shown) : unknownVolumeLabel();
+}
+
 QString VolumeDisplayUtils::formatDbWithTenths(double db)
 {
     const qint64 tenths = std::isfinite(db) ? qint64(std::llround(db * 10.0)) : 0;

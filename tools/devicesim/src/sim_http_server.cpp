@@ -75,6 +75,13 @@ Fault Fault::delayedHead(int ms)
     return fault;
 }
 
+Fault Fault::delayedHandling(int ms)
+{
+    Fault fault;
+    fault.handleDelayMs = ms;
+    return fault;
+}
+
 Fault Fault::delayedBody(int ms)
 {
     Fault fault;
@@ -354,7 +361,19 @@ void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bo
     }
     if (fault.silence)
         return;
+    if (fault.handleDelayMs > 0) {
+        QPointer<QTcpSocket> socket = connection->socket;
+        QTimer::singleShot(fault.handleDelayMs, this, [this, connection, socket, request, fault, keepAlive] {
+            if (socket && m_connections.contains(connection))
+                handle(connection, request, fault, keepAlive);
+        });
+        return;
+    }
+    handle(connection, request, fault, keepAlive);
+}
 
+void SimHttpServer::handle(Connection *connection, const RecordedRequest &request, const Fault &fault, bool keepAlive)
+{
     HttpAnswer answer = answerFor(request);
     if (answer.deferred) {
         QPointer<QTcpSocket> socket = connection->socket;

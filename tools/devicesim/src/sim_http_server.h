@@ -62,6 +62,7 @@ struct Fault {
     enum class Length { Exact, Shorter, Longer, Absent };
 
     int headDelayMs = 0;        // wait before the status line
+    int handleDelayMs = 0;      // wait before the request takes effect (a busy player applies it late)
     int bodyDelayMs = 0;        // wait between the head and the body
     bool silence = false;       // read the request, never answer, keep the socket open
     bool closeAfterRequest = false;  // read the request and hang up
@@ -73,6 +74,7 @@ struct Fault {
     static Fault withStatus(int status, QByteArray body = QByteArray());
     static Fault withBody(QByteArray body);
     static Fault delayedHead(int ms);
+    static Fault delayedHandling(int ms);
     static Fault delayedBody(int ms);
     static Fault silent();
     static Fault hangUp();
@@ -122,6 +124,7 @@ private:
     void onNewConnection();
     void onReadyRead(Connection *connection);
     void dispatch(Connection *connection, RecordedRequest request, bool keepAlive);
+    void handle(Connection *connection, const RecordedRequest &request, const Fault &fault, bool keepAlive);
     void writeAnswer(Connection *connection, const HttpAnswer &answer, const Fault &fault, bool keepAlive);
     void writeChunkedAnswer(Connection *connection, const HttpAnswer &answer);
     std::optional<Fault> takeFault(const QString &path);

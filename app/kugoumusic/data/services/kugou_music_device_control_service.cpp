@@ -234,7 +234,11 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::sendPlayRequest
 QCoro::Task<Json> KugouMusicDeviceControlService::_pollPlaybackResult(RequestPtr request)
 {
     const qint64 deadline = now() + m_timing.deadlineMs;
-    qint64 nextResendAt = now() + m_timing.firstResendMs;
+    // The re-send waits count the pauses between answers of the device, not the time its replies
+    // take: a slow reply (a busy player or machine) is no sign that the play was lost, and a play
+    // sent again reaches the player again.
+    qint64 pendingFor = 0;
+    qint64 nextResendAt = m_timing.firstResendMs;
     int resendCount = 0;
     Json latest = request->initialReply;
     const auto stale = [&request] { return _createStalePlaybackSuccessResponse(request->effectiveId, request->initialReply); };
@@ -242,6 +246,7 @@ QCoro::Task<Json> KugouMusicDeviceControlService::_pollPlaybackResult(RequestPtr
         if (!_isPlayRequestCurrent(*request))
             co_return stale();
         co_await QCoro::sleepFor(std::chrono::milliseconds(m_timing.pollIntervalMs));
+        pendingFor += m_timing.pollIntervalMs;
         if (!_isPlayRequestCurrent(*request))
             co_return stale();
         const std::optional<Json> result = co_await ApiService::instance().kugouMusicPlayResult(request->effectiveId);
@@ -255,9 +260,9 @@ QCoro::Task<Json> KugouMusicDeviceControlService::_pollPlaybackResult(RequestPtr
             }
             latest = *result;
         }
-        if (resendCount < 2 && now() > nextResendAt && _isPlaybackPendingResponse(latest)) {
+        if (resendCount < 2 && pendingFor > nextResendAt && _isPlaybackPendingResponse(latest)) {
             ++resendCount;
-            nextResendAt = now() + m_timing.nextResendMs;
+            nextResendAt = pendingFor + m_timing.nextResendMs;
             const std::optional<Json> resent = co_await sendPlayRequest(request, QStringLiteral("pending_retry_") + QString::number(resendCount));
             if (!_isPlayRequestCurrent(*request))
                 co_return stale();

@@ -54,7 +54,7 @@ protected:
         painter.drawLine(QPointF(left, height() / 2.0), QPointF(right, height() / 2.0));
         painter.setFont(p.captionFont());
         painter.drawText(QRectF(rtl ? 0 : width() - 44, 0, 44, height()), Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
-                         QStringLiteral("-"));
+                         VolumeDisplayUtils::unknownVolumeLabel());
     }
 };
 
@@ -190,7 +190,7 @@ QString DevicePlayerCard::titleText() const { return m_title->text(); }
 QString DevicePlayerCard::artistText() const { return m_artist->text(); }
 QColor DevicePlayerCard::backgroundColor() const { return m_background->color(); }
 bool DevicePlayerCard::showsDisabledVolume() const { return m_disabledVolume->isVisibleTo(this); }
-QString DevicePlayerCard::volumeLabel() const { return showsDisabledVolume() ? QStringLiteral("-") : m_volume->labelText(); }
+QString DevicePlayerCard::volumeLabel() const { return showsDisabledVolume() ? VolumeDisplayUtils::unknownVolumeLabel() : m_volume->labelText(); }
 
 void DevicePlayerCard::_applyColors(bool animate)
 {

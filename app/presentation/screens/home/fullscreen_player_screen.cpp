@@ -525,7 +525,8 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
                 send, VolumeDisplayUtils::rawVolumeFromDisplayValue(m_p.settings->usesRawVolumeScale(), value));
     };
     callbacks.labelFormatter = [this](double value) {
-        return VolumeDisplayUtils::formatDisplayValue(m_p.settings && m_p.settings->usesRawVolumeScale(), value);
+        const PlayerVolumeFigures figures = PlayerVolumeFigures::from(m_p.settings);
+        return VolumeDisplayUtils::formatDisplayValue(figures.rawScale, figures.known ? std::optional<double>(value) : std::nullopt);
     };
     m_volume->setCallbacks(std::move(callbacks));
     if (m_p.music)
@@ -706,6 +707,7 @@ void FullscreenPlayerScreen::_buildVolumeSlider()
     s.previewColor = preview;
     m_volume->setStyle(s);
     m_volume->setValue(figures.value);
+    m_volume->setEnabled(figures.known);
     m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
 }
 

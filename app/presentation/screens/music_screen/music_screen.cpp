@@ -719,7 +719,8 @@ void MusicScreen::_buildVolumeControl()
     const PlayerVolumeFigures f = PlayerVolumeFigures::from(m_p.settings);
     m_volume->setRange(f.lowest, f.highest, f.scaleMax);
     m_volume->setValue(f.value);
-    m_volume->setValueLabel(_formatPlayerVolumeLabel(f.rawScale, f.value));
+    m_volume->setValueLabel(VolumeDisplayUtils::formatDisplayValue(f.rawScale, f.knownValue()));
+    m_volume->setEnabled(f.known);
     m_volume->setGradualRampEnabled(!m_p.slider || m_p.slider->enableGradualVolumeSliding());
 }
 

@@ -101,7 +101,9 @@ HomeVolumeState HomeVolumeState::from(const DeviceSettingsProvider &settings)
 {
     HomeVolumeState s;
     s.rawScale = settings.usesRawVolumeScale();
-    s.rawVolume = numberOr0(settings.currentVolume());
+    const std::optional<QString> current = settings.currentVolume();
+    s.known = current && !current->trimmed().isEmpty();
+    s.rawVolume = numberOr0(current);
     s.limitDb = numberOr0(settings.maxVolumeLimit());
     s.shownLimit = VolumeDisplayUtils::displayValueFromDbValue(s.rawScale, s.limitDb);
     s.scaleMin = s.rawScale ? 0 : -64;
@@ -202,7 +204,8 @@ QString HomeVolumeControl::labelText() const
 
 QString HomeVolumeControl::_formatHomeVolumeLabel(const HomeVolumeState &state)
 {
-    return VolumeDisplayUtils::formatDisplayValue(state.rawScale, std::trunc(state.shownValue));
+    return VolumeDisplayUtils::formatDisplayValue(state.rawScale,
+                                                  state.known ? std::optional<double>(std::trunc(state.shownValue)) : std::nullopt);
 }
 
 void HomeVolumeControl::syncFromProviders()
@@ -212,6 +215,7 @@ void HomeVolumeControl::syncFromProviders()
     m_bar->setRange(s.scaleMin, std::max(s.scaleMin, s.shownLimit), s.scaleMax);
     m_bar->setValue(s.shownValue);
     m_bar->setValueLabel(m_label->text());
+    m_bar->setEnabled(s.known);
     m_bar->setGradualRampEnabled(!m_slider || m_slider->enableGradualVolumeSliding());
     m_icon->setPixmap(BottomChromeTabIcons::pixmap(QLatin1String(BottomChromeTabIcons::kVolumeIcon), QSize(18, 18),
                                                    devicePixelRatioF(), Qt::white));

@@ -20,6 +20,8 @@ struct HomeVolumeState {
     double scaleMin = -64;
     double scaleMax = 0;
     double shownValue = 0;
+    // Whether the device has reported its volume; until then the label reads "-".
+    bool known = false;
 
     static HomeVolumeState from(const DeviceSettingsProvider &settings);
 };

@@ -752,6 +752,9 @@ bool MainTabView::_isConnectionChangeUnderWay() const
 void MainTabView::_confirmDeviceDisconnected()
 {
     m_confirmTimer->stop();
+    // Closing the app disconnects the player: that is no reason to show the Device tab.
+    if (m_mdns && m_mdns->isAppDetached())
+        return;
     if (isDeviceConnected()) {
         m_wasConnected = true;
         return;

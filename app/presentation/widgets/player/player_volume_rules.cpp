@@ -30,9 +30,8 @@ PlayerVolumeFigures PlayerVolumeFigures::from(const DeviceSettingsProvider *sett
     f.lowest = f.rawScale ? 0 : -64;
     f.scaleMax = f.rawScale ? 64 : 0;
     const std::optional<QString> current = settings ? settings->currentVolume() : std::nullopt;
-    const double shown = current && !current->trimmed().isEmpty()
-                             ? VolumeDisplayUtils::displayValueFromRawVolume(f.rawScale, numberOr0(current))
-                             : f.lowest;
+    f.known = current && !current->trimmed().isEmpty();
+    const double shown = f.known ? VolumeDisplayUtils::displayValueFromRawVolume(f.rawScale, numberOr0(current)) : f.lowest;
     std::optional<QString> limit = settings ? settings->maxVolumeLimit() : std::nullopt;
     if (!limit && settings && settings->deviceSettingsInfo())
         limit = settings->deviceSettingsInfo()->data.audio.text("max_volume_limit");

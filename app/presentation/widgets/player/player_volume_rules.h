@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 
+#include <optional>
+
 class DeviceSettingsProvider;
 class QWidget;
 struct VolumeAdjustCheck;
@@ -16,6 +18,10 @@ struct PlayerVolumeFigures {
     double highest = 0;
     double scaleMax = 0;
     double value = -64;
+    // Whether the device has reported its volume; until it has, the row reads "-" and is disabled.
+    bool known = false;
+
+    std::optional<double> knownValue() const { return known ? std::optional<double>(value) : std::nullopt; }
 
     static PlayerVolumeFigures from(const DeviceSettingsProvider *settings);
 };
