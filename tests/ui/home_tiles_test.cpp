@@ -1,6 +1,7 @@
 #include "library_test_support.h"
 
 #include "data/services/api_service.h"
+#include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "support/coro_test.h"
@@ -40,10 +41,41 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_sim.reset(); }
 
+    void favouriteAlbumOpensItsSongs() { VH_RUN_CORO(favouriteAlbumBody()); }
     void favouriteArtistOpensItsOwnSongs() { VH_RUN_CORO(favouriteArtistBody()); }
     void overviewCountsWhatItShows() { VH_RUN_CORO(overviewBody()); }
 
 private:
+    // A favourite album tile opens from the local cache; an album the cache does not hold yet
+    // comes from the player, with every song the library has for it.
+    QCoro::Task<> favouriteAlbumBody()
+    {
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        const MusicHomeSummary summary = co_await ApiService::instance().getMusicHomeSummary(std::nullopt, 10);
+        VH_CO_VERIFY(!summary.recentCollected.isEmpty());
+        const MusicModel favourite = summary.recentCollected.first();
+        const QString album = favourite.album().value_or(QString());
+        VH_CO_VERIFY(!album.isEmpty());
+        qint64 tracks = 0;
+        for (const devicesim::SimSong &song : m_sim->library().songs())
+            tracks += song.album == album ? 1 : 0;
+        auto *page = rig.push<AlbumSongsScreen>([&] {
+            AlbumSongsScreen::Params p;
+            p.album = album;
+            p.artist = favourite.artist().value_or(QString());
+            p.deviceSn = kSn;
+            p.dataSource = AlbumDataSource::local;
+            return new AlbumSongsScreen(p);
+        });
+        VH_CO_VERIFY(page);
+        VH_CO_VERIFY(co_await waitFor([page] { return page->shownView() != LibrarySongPage::View::loading && !page->isPrefetching(); }));
+        VH_CO_COMPARE(page->shownView(), LibrarySongPage::View::content);
+        VH_CO_COMPARE(qint64(page->songs()->rowCount()), tracks);
+        for (const MusicModel &song : page->songs()->songs())
+            VH_CO_COMPARE(song.album().value_or(QString()), album);
+    }
+
     QCoro::Task<> favouriteArtistBody()
     {
         LibraryRig rig;

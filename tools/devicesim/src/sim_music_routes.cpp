@@ -461,16 +461,25 @@ void installMusicRoutes(DeviceSimulator &sim)
         const bool artists = r.queryValue(QStringLiteral("type")) == QLatin1String("2");
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const QList<SimSong> &songs = device->library().songs();
+        // Each entry counts the songs the library holds for it.
+        const auto songsOf = [&songs](auto matches) {
+            int n = 0;
+            for (const SimSong &song : songs)
+                n += matches(song) ? 1 : 0;
+            return n;
+        };
         for (int i = 0; i < songs.size(); i += 10) {
             if ((i / 10) % 3 != 0)
                 continue;
             const SimSong &song = songs[i];
             if (artists)
                 data.push_back({{"albumName", nullptr}, {"singerName", s(song.artist)}, {"singerPhoto", "/singer/" + std::to_string(i) + ".jpg"},
-                                {"coverArt", nullptr}, {"songNum", 4}});
+                                {"coverArt", nullptr},
+                                {"songNum", songsOf([&song](const SimSong &other) { return other.artist == song.artist; })}});
             else
                 data.push_back({{"albumName", s(song.album)}, {"singerName", s(song.artist)}, {"singerPhoto", nullptr},
-                                {"coverArt", s(song.cover)}, {"songNum", "10"}});
+                                {"coverArt", s(song.cover)},
+                                {"songNum", std::to_string(songsOf([&song](const SimSong &other) { return other.album == song.album; }))}});
         }
         const SimLibraryState &state = device->libraryState();
         nlohmann::ordered_json j{{"code", 1}, {"data", data}, {"message", "success"}};
