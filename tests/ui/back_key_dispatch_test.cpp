@@ -44,7 +44,7 @@ struct Rig : ShellRig {
     Navigator *settingsTab() const { return shell->tabNavigator(MainTabView::settings); }
     QWidget *pushSettingsPage()
     {
-        shell->handleBottomTabTap(4);
+        shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(int(MainTabView::settings))));
         Navigator *nav = settingsTab();
         AppNavigator::push(nav->currentRoute()->page(), [] { return new QLabel(QStringLiteral("sub page")); });
         [&] { QTRY_COMPARE_WITH_TIMEOUT(nav->routes().size(), 2, ::vhtest::waitBudget(2000)); }();

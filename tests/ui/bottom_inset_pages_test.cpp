@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(bool, factoryReset);
         ShellRig rig(AppTheme::dark, QSize(402, 620));
-        rig.shell->handleBottomTabTap(tab == int(MainTabView::device) ? 3 : 4);
+        rig.shell->handleBottomTabTap(int(rig.shell->visibleTabPageIndices().indexOf(tab)));
         QTRY_COMPARE_WITH_TIMEOUT(rig.shell->currentIndex(), tab, ::vhtest::waitBudget(2000));
         Navigator *nav = rig.shell->tabNavigator(tab);
         QPointer<QAbstractButton> last;
