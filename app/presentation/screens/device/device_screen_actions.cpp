@@ -208,14 +208,13 @@ QCoro::Task<DeviceScreenState::ConnectOutcome> DeviceScreenState::_connectDac(Se
         if (!self || m_disposed)
             co_return ConnectOutcome::stopped;
         if (verdict == true) {
+            if (m_mdns && m_mdns->currentDevice() && isPlayerConnected())
+                formerPlayer = m_mdns->currentDevice();
             if (m_deviceProvider && m_deviceProvider->isConnected())
                 m_deviceProvider->disconnectDevice();
             // Connecting a DAC ends the player's connection.
-            if (m_mdns && m_mdns->currentDevice()) {
-                if (isPlayerConnected())
-                    formerPlayer = m_mdns->currentDevice();
+            if (m_mdns && m_mdns->currentDevice())
                 co_await m_mdns->disconnectDevice();
-            }
             if (!self || m_disposed)
                 co_return ConnectOutcome::stopped;
             if (dac)

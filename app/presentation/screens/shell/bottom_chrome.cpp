@@ -724,7 +724,8 @@ void BottomChrome::relayout()
     // Only the card and what the volume control shows take input; the shadow lies on a layer
     // below that takes none.
     QPainterPath cardShape;
-    cardShape.addRoundedRect(card, kCardRadius, kCardRadius);
+    // A pixel wider than the card, so its anti-aliased edge is not cut.
+    cardShape.addRoundedRect(card.adjusted(-1, -1, 1, 1), kCardRadius + 1, kCardRadius + 1);
     QRegion mask(cardShape.toFillPolygon().toPolygon());
     if (m_volumeControl && m_volumeControl->isVisibleTo(this)) {
         const double fromBottom = v * kTabBarHeight + kPullAreaHeight + pullValue() + _bottomChromeBottomInset() + 6;

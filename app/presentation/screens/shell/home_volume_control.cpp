@@ -281,7 +281,7 @@ void HomeVolumeControl::relayout()
 
 QRegion HomeVolumeControl::visibleShape() const
 {
-    QRegion shape(m_toggle->geometry(), QRegion::Ellipse);
+    QRegion shape(m_toggle->geometry().adjusted(-1, -1, 1, 1), QRegion::Ellipse);
     if (m_panel->isVisibleTo(this))
         shape += m_panel->mask().translated(m_panel->pos());
     return shape;
