@@ -15,6 +15,7 @@
 #include <array>
 
 class AnimationController;
+class QPainter;
 class BottomChromeScope;
 class DeviceSettingsProvider;
 class MusicProvider;
