@@ -79,7 +79,10 @@ private Q_SLOTS:
 
         const auto favouriteAlbums = CollectAlbumsResponse::fromJson(get(QStringLiteral("/music/collect_lbums"), {{"type", "1"}, {"page", "0"}}));
         QVERIFY(!favouriteAlbums.data.isEmpty());
-        QCOMPARE(favouriteAlbums.data.first().songNum, std::optional<qint64>(10));
+        // A favourite album counts the songs the library holds for it.
+        const auto favouriteSongs = CollectListResponse::fromJson(get(QStringLiteral("/music/artistsagg/album"),
+            {{"albumname", favouriteAlbums.data.first().albumName.value_or(QString())}, {"page", "0"}, {"pagesize", "200"}}));
+        QCOMPARE(favouriteAlbums.data.first().songNum, std::optional<qint64>(favouriteSongs.total));
         const auto favouriteArtists = CollectAlbumsResponse::fromJson(get(QStringLiteral("/music/collect_lbums"), {{"type", "2"}}));
         QCOMPARE(favouriteArtists.data.first().displayAlbumName(), QStringLiteral("未知专辑"));
 
