@@ -24,6 +24,7 @@
 #include "presentation/screens/music_screen/music_screen.h"
 #include "presentation/screens/device_add/device_add_initial_screen.h"
 #include "presentation/screens/device_add/qr_scanner_screen.h"
+#include "presentation/screens/shell/back_key_dispatcher.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
 #include "presentation/widgets/common/kit_style.h"
@@ -115,6 +116,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     m_rootNavigator->setObjectName(QStringLiteral("rootNavigator"));
     m_rootNavigator->addObserver(m_rootPopupRouteProvider->observer());
     layout->addWidget(m_rootNavigator);
+    // Escape and back close the topmost sheet or dialog, then the page, wherever the focus is.
+    BackKeyDispatcher::install(m_rootNavigator);
 
     applyLocale();
     applyTheme();

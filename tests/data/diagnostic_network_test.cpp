@@ -70,9 +70,17 @@ private:
     {
         auto &diag = NetworkDiagnosticService::instance();
         m_connectivity.kinds = {ConnectivityKind::Other};
-        auto results = co_await diag.runFullDiagnostic(ServiceInfo::fromAddress(kHost, QStringLiteral("P")));
+        // A player on the LAN without a Wi-Fi or wired link: the first step stops it (nothing is sent).
+        auto results = co_await diag.runFullDiagnostic(ServiceInfo::fromAddress(QStringLiteral("192.168.1.30"), QStringLiteral("P")));
         VH_CO_COMPARE(results.size(), qsizetype(1));
         VH_CO_COMPARE(results[0].step, QStringLiteral("step1_wifi_check"));
+
+        // A player on this computer's loopback (the simulator) needs no link, and is reached from 127.0.0.1.
+        m_connectivity.kinds = {ConnectivityKind::None};
+        m_interfaces->entries = {};
+        auto loopback = co_await diag.checkLocalNetwork(kHost);
+        VH_CO_VERIFY2(loopback.success, qPrintable(loopback.toString()));
+        VH_CO_COMPARE(loopback.data->value(QStringLiteral("localIp")).toString(), QStringLiteral("127.0.0.1"));
 
         // A cable counts as being on the LAN.
         m_connectivity.kinds = {ConnectivityKind::Ethernet};

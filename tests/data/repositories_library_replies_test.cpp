@@ -13,6 +13,8 @@
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 using Json = nlohmann::ordered_json;
 
 // The library replies of the player, read by their records through the real HTTP path.
@@ -61,11 +63,15 @@ private Q_SLOTS:
         QCOMPARE(overview.data.songCount, qint64(120));
         QCOMPARE(overview.data.recentSongs.size(), 20);
         QVERIFY(overview.data.recentSongs.first().sampleRate().has_value());
-        QCOMPARE(overview.data.newArtists.first().songCount, qint64(3));
 
         const auto artists = ArtistListResponse::fromJson(get(QStringLiteral("/music/artistsagg")));
         QCOMPARE(artists.total, qint64(artists.data.size()));
         QVERIFY(artists.data.size() > 1);
+        // A new artist counts the songs the library holds for it.
+        const ArtistItem &newest = overview.data.newArtists.first();
+        const auto same = std::find_if(artists.data.cbegin(), artists.data.cend(), [&](const ArtistItem &a) { return a.name == newest.name; });
+        QVERIFY(same != artists.data.cend());
+        QCOMPARE(newest.songCount, same->songCount);
 
         const auto albums = AlbumSummaryListResponse::fromJson(get(QStringLiteral("/music/albumsagg")));
         QVERIFY(albums.data.size() >= 12);
@@ -73,7 +79,10 @@ private Q_SLOTS:
 
         const auto favouriteAlbums = CollectAlbumsResponse::fromJson(get(QStringLiteral("/music/collect_lbums"), {{"type", "1"}, {"page", "0"}}));
         QVERIFY(!favouriteAlbums.data.isEmpty());
-        QCOMPARE(favouriteAlbums.data.first().songNum, std::optional<qint64>(10));
+        // A favourite album counts the songs the library holds for it.
+        const auto favouriteSongs = CollectListResponse::fromJson(get(QStringLiteral("/music/artistsagg/album"),
+            {{"albumname", favouriteAlbums.data.first().albumName.value_or(QString())}, {"page", "0"}, {"pagesize", "200"}}));
+        QCOMPARE(favouriteAlbums.data.first().songNum, std::optional<qint64>(favouriteSongs.total));
         const auto favouriteArtists = CollectAlbumsResponse::fromJson(get(QStringLiteral("/music/collect_lbums"), {{"type", "2"}}));
         QCOMPARE(favouriteArtists.data.first().displayAlbumName(), QStringLiteral("未知专辑"));
 

@@ -242,7 +242,7 @@ private Q_SLOTS:
         const bool unconfirmedInput = co_await p().updateAudioInputPort(QStringLiteral("optical"));
         VH_CO_VERIFY(!unconfirmedInput);
         VH_CO_COMPARE(p().errorMessage(), std::optional<QString>(QStringLiteral("设备未确认输入通道切换")));
-        const bool unconfirmedOutput = co_await p()._updateAudioOutputPort(QStringLiteral("headphone_amp"));
+        const bool unconfirmedOutput = co_await p()._updateAudioOutputPort(QStringLiteral("HEADPHONE_AMP"));
         VH_CO_VERIFY(!unconfirmedOutput);
         VH_CO_COMPARE(p().errorMessage(), std::optional<QString>(QStringLiteral("设备未确认输出通道切换")));
         VH_CO_COMPARE(p().currentAudioOutput(), std::optional<QString>(QStringLiteral("speaker")));

@@ -115,7 +115,10 @@ private Q_SLOTS:
         QCOMPARE(AudioIoSettingsSheet::_displayNameForUiType(s, QStringLiteral("aes")), QStringLiteral("AES"));
         QCOMPARE(AudioIoSettingsSheet::_displayNameForUiType(s, QStringLiteral("phono")), QStringLiteral("phono"));
         QVERIFY(AudioIoSettingsSheet::_isUsbDacFamilyOutput(QStringLiteral("USB_DAC_2")));
+        QVERIFY(AudioIoSettingsSheet::_isUsbDacFamilyOutput(QStringLiteral("DAC_OUT"), QStringLiteral("usb_dac")));
         QVERIFY(!AudioIoSettingsSheet::_isUsbDacFamilyOutput(QStringLiteral("COAXIAL_FIBER")));
+        QVERIFY(!AudioIoSettingsSheet::_isUsbDacFamilyOutput(QStringLiteral("COAX"), QStringLiteral("coaxial")));
+        QVERIFY(!AudioIoSettingsSheet::_isUsbDacFamilyOutput(QStringLiteral("speaker"), QStringLiteral("speaker")));
         QVERIFY(!AudioIoSettingsSheet::_isUsbDacFamilyOutput(QString()));
         using Set = AudioIoSettingsSheet::IconSet;
         QCOMPARE(AudioIoSettingsSheet::iconSetFor(QStringLiteral("ULVA-200"), QString()), Set::a);
@@ -186,6 +189,36 @@ private Q_SLOTS:
         for (const AudioIoSettingsSheet::DsdOption &o : sheet->dsdOptions())
             QCOMPARE(o.selected, o.index == 2);
         QTRY_COMPARE_WITH_TIMEOUT(state().dsdOutputMode, 2, ::vhtest::waitBudget(3000));
+    }
+
+    // The simulated player's own ports: each digital output chosen lights its own tile, never
+    // USB DAC; an output id of no known kind lights its own name and claims no formats.
+    void digitalOutputsLightTheirOwnTile()
+    {
+        state().digitalFixedVolume = true;
+        openFor();
+        const S &s = S::of(qApp);
+        const auto selectedOutput = [this] {
+            for (const AudioIoSettingsSheet::Tile &t : sheet->outputTiles())
+                if (t.selected)
+                    return t.name;
+            return QString();
+        };
+        for (const QString &name : {s.audioPortOpticalShort(), s.audioPortHdmiShort(), s.audioPortUsbDacShort()}) {
+            QVERIFY2(finish([&] { sheet->tapTile(false, name); }), qPrintable(name));
+            QTRY_COMPARE_WITH_TIMEOUT(selectedOutput(), name, ::vhtest::waitBudget(3000));
+        }
+        QCOMPARE(state().output, QStringLiteral("USB_DAC"));
+
+        sheet.reset();
+        state().outputPorts = {{QStringLiteral("XLR_RCA"), QStringLiteral("xlr_rca")},
+                               {QStringLiteral("USB_DAC"), QStringLiteral("usb_dac")},
+                               {QStringLiteral("COAX"), QStringLiteral("coaxial")}};
+        state().output = QStringLiteral("COAX");
+        openFor();
+        QTRY_COMPARE_WITH_TIMEOUT(selectedOutput(), s.audioPortCoaxialShort(), ::vhtest::waitBudget(3000));
+        QVERIFY(sheet->detailTexts().isEmpty());
+        QVERIFY(sheet->dsdOptions().isEmpty());
     }
 
     // Digital volume control off: D2P shown, every option greyed and inert, with the hint.

@@ -53,6 +53,38 @@ private Q_SLOTS:
         QVERIFY(BottomChromeScope::suppressesInlineMiniPlayersOf(rig.shell->tabNavigator(MainTabView::home)));
     }
 
+    // Only the card and the part of Home's volume control that shows take clicks: the strip
+    // above the card, its shadow and the empty band beside the volume toggle belong to the page.
+    void onlyTheVisibleCardTakesClicks()
+    {
+        ShellRig rig;
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chrome->isTabBarSettled(), ::vhtest::waitBudget(2000));
+        BottomChrome *chrome = rig.chrome;
+        const auto chromeTakes = [&](QPointF inChrome) {
+            QWidget *hit = rig.window->childAt(chrome->mapTo(rig.window.get(), inChrome.toPoint()));
+            return hit && (hit == chrome || chrome->isAncestorOf(hit));
+        };
+        const QRectF card = chrome->cardRect();
+        QVERIFY(chromeTakes(card.center()));
+        QVERIFY(chromeTakes(QPointF(card.center().x(), card.bottom() - 10)));
+        QVERIFY(!chromeTakes(QPointF(card.center().x(), card.top() - 4)));
+        QVERIFY(!chromeTakes(QPointF(card.center().x(), card.top() - 20)));
+        QVERIFY(!chromeTakes(QPointF(card.left() - 6, card.center().y())));
+        QVERIFY(!chromeTakes(QPointF(card.left() + 3, card.top() + 3)));
+        // The shadow still shows, from a layer under the chrome.
+        QVERIFY(chrome->shadowLayer() && chrome->shadowLayer()->isVisible());
+        QCOMPARE(chrome->shadowLayer()->geometry(), chrome->geometry());
+
+        auto *volume = chrome->findChild<HomeVolumeControl *>();
+        QVERIFY(volume && volume->isVisible() && !volume->isExpanded());
+        const QPoint toggle = volume->toggleButton()->geometry().center();
+        QVERIFY(chromeTakes(volume->mapTo(chrome, toggle)));
+        QVERIFY(!chromeTakes(volume->mapTo(chrome, QPoint(30, toggle.y()))));
+        volume->setExpanded(true);
+        QTRY_COMPARE_WITH_TIMEOUT(volume->expansion()->value(), 1.0, ::vhtest::waitBudget(2000));
+        QVERIFY(chromeTakes(volume->mapTo(chrome, QPoint(30, toggle.y()))));
+    }
+
     // The tab bar's buttons switch the shell's tabs.
     void tabBarSwitchesTabs()
     {

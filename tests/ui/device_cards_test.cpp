@@ -9,6 +9,7 @@
 #include "presentation/screens/device/device_list_model.h"
 #include "presentation/screens/device/multi_room_group_card.h"
 #include "presentation/screens/device/multi_room_sheet.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/player/horizontal_volume_control.h"
 #include "providers/multi_room_provider.h"
 #include "support/coro_test.h"
@@ -361,6 +362,17 @@ private:
             offered.append(d.name);
         VH_CO_COMPARE(offered, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Study")}));
         VH_CO_VERIFY(!sheet->confirmButton()->isEnabled());
+        {
+            // The available devices lie on the sheet's card: the gap above a row is the card's
+            // colour, not the window's near-white.
+            QAbstractButton *row = sheet->candidateRows().value(0);
+            const QImage shot = sheet->grab().toImage();
+            const QPoint gap = row->mapTo(sheet.data(), QPoint(row->width() / 2, 1)) * shot.devicePixelRatio();
+            const QColor card = ThemePalette::of(sheet.data()).card;
+            const QColor seen = shot.pixelColor(gap);
+            VH_CO_VERIFY2(qAbs(seen.lightness() - card.lightness()) < 40,
+                          qPrintable(QStringLiteral("%1 on %2").arg(seen.name(), card.name())));
+        }
         sheet->candidateRows().value(0)->click();
         sheet->candidateRows().value(1)->click();
         VH_CO_COMPARE(sheet->selection(), (QStringList{QStringLiteral("K-1"), QStringLiteral("S-1")}));

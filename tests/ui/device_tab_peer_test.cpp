@@ -202,23 +202,42 @@ private:
         co_await rig.state()->_connectToDevice(kitchen);
         VH_CO_VERIFY(rig.mdns.isHttpMainPathUsable());
 
-        // Not on a local network: nothing happens but the toast.
+        const auto playerKept = [&] {
+            return rig.mdns.isHttpMainPathUsable() && rig.mdns.currentDevice() && rig.mdns.currentDevice()->address == kHostB;
+        };
+        // A DAC on the LAN while the computer has neither Wi-Fi nor a cable: nothing happens but
+        // the toast, and the player stays connected.
+        ServiceInfo lanDac = deskDac();
+        lanDac.address = lanDac.hostName = QStringLiteral("192.168.1.50");
         rig.connectivity.kinds = {ConnectivityKind::Mobile};
-        co_await rig.state()->_connectToDevice(deskDac());
+        co_await rig.state()->_connectToDevice(lanDac);
         VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("Please connect phone Wi-Fi before connecting DAC")));
         VH_CO_VERIFY(!rig.dac.isConnected());
+        VH_CO_VERIFY(playerKept());
 
-        // Another Wi-Fi: set the network up again, for the DAC's model.
+        // Another Wi-Fi: set the network up again, for the DAC's model; the player stays.
         rig.connectivity.kinds = {ConnectivityKind::Wifi};
         rig.wifiName = QStringLiteral("Office");
         co_await rig.state()->_connectToDevice(deskDac());
         VH_CO_COMPARE(rig.hooks.bleScans, QStringList{QStringLiteral("DAC-R4")});
         VH_CO_VERIFY(!rig.dac.isConnected());
+        VH_CO_VERIFY(playerKept());
 
-        // The saved name in quotes is the same network; a cable with no Wi-Fi name lets the /24 decide.
-        for (const std::optional<QString> &name : {std::optional<QString>(QStringLiteral("Home")), std::optional<QString>()}) {
+        // The DAC refuses: its error shows and the player it replaced is connected again.
+        rig.wifiName = std::nullopt;
+        rig.dac.setConnectHandler([](ServiceInfo) -> QCoro::Task<bool> { co_return false; });
+        co_await rig.state()->_connectToDevice(deskDac());
+        VH_CO_VERIFY(!rig.dac.isConnected());
+        VH_CO_VERIFY(co_await waitFor(playerKept));
+        rig.dac.setConnectHandler([](ServiceInfo) -> QCoro::Task<bool> { co_return true; });
+
+        // The saved name in quotes is the same network; a cable with no Wi-Fi name lets the /24
+        // decide; a DAC on this computer's loopback needs no link at all.
+        const QList<std::pair<std::optional<QString>, ConnectivityKind>> links{
+            {QStringLiteral("Home"), ConnectivityKind::Wifi}, {std::nullopt, ConnectivityKind::Ethernet}, {std::nullopt, ConnectivityKind::None}};
+        for (const auto &[name, link] : links) {
             rig.wifiName = name;
-            rig.connectivity.kinds = name ? QList<ConnectivityKind>{ConnectivityKind::Wifi} : QList<ConnectivityKind>{ConnectivityKind::Ethernet};
+            rig.connectivity.kinds = {link};
             co_await rig.dac.disconnectDevice();
             if (!rig.mdns.currentDevice())
                 co_await rig.state()->_connectToDevice(kitchen);

@@ -3,6 +3,7 @@
 #include "core/platform/connectivity_plugin.h"
 
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 enum class DeviceConnectivityAction { validateWithoutSuspendingConnection, confirmLocalNetworkUnavailable };
 
@@ -11,4 +12,7 @@ enum class DeviceConnectivityAction { validateWithoutSuspendingConnection, confi
 class DeviceConnectivityPolicy {
 public:
     static DeviceConnectivityAction actionFor(const QList<ConnectivityKind> &kinds);
+    // Whether the computer can be on one network with a device at deviceAddress: a Wi-Fi or
+    // wired link, or any state at all for a device on this computer's loopback (the simulator).
+    static bool reachesLocalNetwork(const QList<ConnectivityKind> &kinds, const QString &deviceAddress = QString());
 };

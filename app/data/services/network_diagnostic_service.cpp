@@ -1,6 +1,7 @@
 #include "data/services/network_diagnostic_service.h"
 
 #include "core/platform/platform_plugins.h"
+#include "core/utils/device_connectivity_policy.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 
@@ -30,7 +31,7 @@ NetworkDiagnosticService &NetworkDiagnosticService::instance()
 QCoro::Task<QList<NetworkDiagnosticResult>> NetworkDiagnosticService::runFullDiagnostic(ServiceInfo device)
 {
     QList<NetworkDiagnosticResult> results;
-    results.append(co_await checkLocalNetwork());
+    results.append(co_await checkLocalNetwork(device.address));
     if (!results.last().success)
         co_return results;
     results.append(co_await checkIpConnectivity(device.address, device.port));
@@ -40,16 +41,20 @@ QCoro::Task<QList<NetworkDiagnosticResult>> NetworkDiagnosticService::runFullDia
     co_return results;
 }
 
-QCoro::Task<NetworkDiagnosticResult> NetworkDiagnosticService::checkLocalNetwork()
+QCoro::Task<NetworkDiagnosticResult> NetworkDiagnosticService::checkLocalNetwork(QString deviceAddress)
 {
     LogUtils::i(QStringLiteral("[NetworkDiagnostic] 步骤1：检查本机网络基础"));
     try {
         const QList<ConnectivityKind> kinds = PlatformPlugins::connectivity().current();
-        // A wired link puts a desktop on the LAN just as Wi-Fi does.
-        if (!kinds.contains(ConnectivityKind::Wifi) && !kinds.contains(ConnectivityKind::Ethernet))
+        // A wired link puts a desktop on the LAN just as Wi-Fi does; a device on this
+        // computer's loopback needs neither.
+        if (!DeviceConnectivityPolicy::reachesLocalNetwork(kinds, deviceAddress))
             co_return NetworkDiagnosticResult{false, QStringLiteral("step1_wifi_check"),
                                               QStringLiteral("未连接WiFi，请打开WiFi并连接到局域网"), std::nullopt};
-        const auto ip = co_await NetworkUtils::getLocalIPAddress();
+        // The address the computer presents toward the device (its loopback one for a device there).
+        const std::optional<QString> target = deviceAddress.trimmed().isEmpty() ? std::nullopt
+                                                                                : std::optional<QString>(deviceAddress.trimmed());
+        const auto ip = co_await NetworkUtils::getLocalIPAddress(target);
         if (!ip || ip->isEmpty())
             co_return NetworkDiagnosticResult{false, QStringLiteral("step1_ip_check"),
                                               QStringLiteral("IP获取失败，请检查WiFi连接或重启路由器"), std::nullopt};

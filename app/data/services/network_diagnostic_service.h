@@ -34,7 +34,7 @@ public:
     void setTimings(const Timings &timings) { m_timings = timings; }
 
     QCoro::Task<QList<NetworkDiagnosticResult>> runFullDiagnostic(ServiceInfo device);
-    QCoro::Task<NetworkDiagnosticResult> checkLocalNetwork();
+    QCoro::Task<NetworkDiagnosticResult> checkLocalNetwork(QString deviceAddress = QString());
     QCoro::Task<NetworkDiagnosticResult> checkIpConnectivity(QString address, qint64 port);
     QCoro::Task<NetworkDiagnosticResult> checkPortAndProtocol(QString address, qint64 port);
 

@@ -294,10 +294,22 @@ void Navigator::resizeEvent(QResizeEvent *event)
 
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
-    // Escape closes a dialog or sheet that a tap beside it would close.
+    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
+                      || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
     Route *top = currentRoute();
-    if (event->key() == Qt::Key_Escape && top && top->isPopup() && top->barrierDismissible()) {
-        maybePop();
+    if (back && top && top->isPopup()) {
+        // Escape closes a dialog or sheet that a tap beside it would close; one that must be
+        // answered stays, and nothing underneath moves.
+        if (top->barrierDismissible())
+            maybePop();
+        event->accept();
+        return;
+    }
+    // Then the page: the outermost navigator pops its own; a nested one leaves it to its host
+    // (the shell's back handling for a tab).
+    if (back && top && (!parentWidget() || !Navigator::of(parentWidget()))) {
+        if (canPop())
+            maybePop();
         event->accept();
         return;
     }

@@ -1,5 +1,7 @@
 #include "sim_music_routes.h"
 
+#include "sim_scan_routes.h"
+
 #include "device_simulator.h"
 #include "sim_cover_art.h"
 #include "sim_library_routes.h"
@@ -319,11 +321,19 @@ void installMusicRoutes(DeviceSimulator &sim)
                 list.push_back(musicListEntry(songs[i], i));
         return list;
     };
+    // The artists of the favourite songs, in library order, each with its number of favourites.
     auto favouriteArtists = [device](int limit) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         const QStringList artists = device->library().artists();
-        for (int i = 0; i < artists.size() && int(list.size()) < limit; ++i)
-            list.push_back({{"artist", s(artists[i])}, {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"}, {"songNum", 3 + i}});
+        const QList<SimSong> &songs = device->library().songs();
+        for (int i = 0; i < artists.size() && int(list.size()) < limit; ++i) {
+            int favourites = 0;
+            for (const SimSong &song : songs)
+                favourites += song.id % 7 == 0 && song.artist == artists[i] ? 1 : 0;
+            if (favourites > 0)
+                list.push_back({{"artist", s(artists[i])}, {"singerPhoto", "/singer/" + std::to_string(i + 1) + ".jpg"},
+                                {"songNum", favourites}});
+        }
         return list;
     };
 
@@ -364,6 +374,14 @@ void installMusicRoutes(DeviceSimulator &sim)
     sim.route("GET", QStringLiteral("/music/recently_collected"), [favourites](const RecordedRequest &r) {
         const int pageSize = std::clamp(intQuery(r, QStringLiteral("pageSize"), 20), 1, kMaxPageSize);
         nlohmann::ordered_json all = favourites(1 << 30);
+        // An artist asks for that artist's favourites only.
+        if (const QString artist = r.queryValue(QStringLiteral("artist")).trimmed(); !artist.isEmpty()) {
+            nlohmann::ordered_json mine = nlohmann::ordered_json::array();
+            for (const auto &entry : all)
+                if (QString::fromStdString(entry.value("artist", std::string())).trimmed() == artist)
+                    mine.push_back(entry);
+            all = std::move(mine);
+        }
         const int page = std::max(0, intQuery(r, QStringLiteral("page"), 0));
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         for (size_t i = size_t(page) * size_t(pageSize); i < all.size() && data.size() < size_t(pageSize); ++i)
@@ -443,16 +461,25 @@ void installMusicRoutes(DeviceSimulator &sim)
         const bool artists = r.queryValue(QStringLiteral("type")) == QLatin1String("2");
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
         const QList<SimSong> &songs = device->library().songs();
+        // Each entry counts the songs the library holds for it.
+        const auto songsOf = [&songs](auto matches) {
+            int n = 0;
+            for (const SimSong &song : songs)
+                n += matches(song) ? 1 : 0;
+            return n;
+        };
         for (int i = 0; i < songs.size(); i += 10) {
             if ((i / 10) % 3 != 0)
                 continue;
             const SimSong &song = songs[i];
             if (artists)
                 data.push_back({{"albumName", nullptr}, {"singerName", s(song.artist)}, {"singerPhoto", "/singer/" + std::to_string(i) + ".jpg"},
-                                {"coverArt", nullptr}, {"songNum", 4}});
+                                {"coverArt", nullptr},
+                                {"songNum", songsOf([&song](const SimSong &other) { return other.artist == song.artist; })}});
             else
                 data.push_back({{"albumName", s(song.album)}, {"singerName", s(song.artist)}, {"singerPhoto", nullptr},
-                                {"coverArt", s(song.cover)}, {"songNum", "10"}});
+                                {"coverArt", s(song.cover)},
+                                {"songNum", std::to_string(songsOf([&song](const SimSong &other) { return other.album == song.album; }))}});
         }
         const SimLibraryState &state = device->libraryState();
         nlohmann::ordered_json j{{"code", 1}, {"data", data}, {"message", "success"}};
@@ -471,15 +498,31 @@ void installMusicRoutes(DeviceSimulator &sim)
             e.erase("sample_rate");
             recentSongs.push_back(e);
         }
+        // Each album and artist as the library holds it: its artist, cover and number of songs.
+        QHash<QString, const SimSong *> firstOfAlbum;
+        QHash<QString, int> albumTracks;
+        QHash<QString, int> artistSongs;
+        for (const SimSong &song : songs) {
+            if (albumTracks[song.album]++ == 0)
+                firstOfAlbum.insert(song.album, &song);
+            ++artistSongs[song.artist];
+        }
         nlohmann::ordered_json recentAlbums = nlohmann::ordered_json::array();
         const QStringList albums = device->library().albums();
-        for (int i = 0; i < albums.size() && int(recentAlbums.size()) < limit; ++i)
-            recentAlbums.push_back({{"id", i + 1}, {"name", s(albums[i])}, {"path", "/mnt/sdcard/Music/" + s(albums[i])},
-                                    {"trackCount", 10}, {"lastModified", 1700000000}, {"addalbum", 0}});
+        for (int i = 0; i < albums.size() && int(recentAlbums.size()) < limit; ++i) {
+            nlohmann::ordered_json a{{"id", i + 1}, {"name", s(albums[i])}, {"path", "/mnt/sdcard/Music/" + s(albums[i])},
+                                     {"trackCount", albumTracks.value(albums[i])}, {"lastModified", 1700000000}, {"addalbum", 0}};
+            if (const SimSong *first = firstOfAlbum.value(albums[i])) {
+                a["artist"] = s(first->artist);
+                a["coverArt"] = s(first->cover);
+            }
+            recentAlbums.push_back(std::move(a));
+        }
         nlohmann::ordered_json newArtists = nlohmann::ordered_json::array();
         const QStringList artists = device->library().artists();
         for (int i = 0; i < artists.size() && int(newArtists.size()) < limit; ++i) {
-            nlohmann::ordered_json a{{"id", i + 1}, {"name", s(artists[i])}, {"songCount", "3"}, {"isArtistFollowed", 0}};
+            nlohmann::ordered_json a{{"id", i + 1}, {"name", s(artists[i])}, {"songCount", std::to_string(artistSongs.value(artists[i]))},
+                                     {"isArtistFollowed", 0}};
             // Every other new artist has a photo on the player.
             if (i % 2 == 0)
                 a["singerPhoto"] = "/singer/" + std::to_string(i + 1) + ".jpg";
@@ -500,7 +543,7 @@ void installMusicRoutes(DeviceSimulator &sim)
         j["code"] = 1;
         j["message"] = "success";
         j["data"] = {{"songCount", count(songs.size())}, {"albumCount", count(albums.size())}, {"artistCount", count(artists.size())},
-                     {"sourceCount", count(songs.isEmpty() ? 0 : 1)}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums},
+                     {"sourceCount", count(qint64(device->scan().folders.size()))}, {"recentSongs", recentSongs}, {"recentAlbums", recentAlbums},
                      {"newArtists", newArtists}};
         return HttpAnswer::json(dump(j));
     });

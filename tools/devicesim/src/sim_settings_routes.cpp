@@ -183,7 +183,7 @@ void SimSettings::reset(SimSeries newSeries)
                       {QStringLiteral("coaxial"), QStringLiteral("coaxial")},
                       {QStringLiteral("bluetooth"), QStringLiteral("bluetooth")}};
         outputPorts = {{QStringLiteral("speaker"), QStringLiteral("speaker")},
-                       {QStringLiteral("headphone_amp"), QStringLiteral("headphone_amp")},
+                       {QStringLiteral("HEADPHONE_AMP"), QStringLiteral("headphone_amp")},
                        {QStringLiteral("XLR_RCA"), QStringLiteral("xlr_rca")}};
         gainSupported = true;
         gainDb = 6;
@@ -193,8 +193,8 @@ void SimSettings::reset(SimSeries newSeries)
         inputPorts = {{QStringLiteral("network"), QStringLiteral("network")}};
         outputPorts = {{QStringLiteral("XLR_RCA"), QStringLiteral("xlr_rca")},
                        {QStringLiteral("USB_DAC"), QStringLiteral("usb_dac")},
-                       {QStringLiteral("COAX"), QStringLiteral("coaxial")},
-                       {QStringLiteral("OPT"), QStringLiteral("optical")}};
+                       {QStringLiteral("COAXIAL_FIBER"), QStringLiteral("optical")},
+                       {QStringLiteral("HDMI_AUDIO"), QStringLiteral("hdmi_audio")}};
     }
 }
 

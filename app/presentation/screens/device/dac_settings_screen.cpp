@@ -1,4 +1,5 @@
 #include "presentation/screens/device/dac_settings_screen.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/task_utils.h"
@@ -26,6 +27,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -587,6 +589,14 @@ QWidget *DacSettingsScreen::_scrolled(QWidget *content)
     scroll->setWidget(content);
     // Set after setWidget, which turns it on: the page's background shows through.
     content->setAutoFillBackground(false);
+    // The last control scrolls above the shell's bottom chrome.
+    if (QLayout *layout = content->layout()) {
+        const int base = layout->contentsMargins().bottom();
+        BottomChromeScope::followContentBottomInset(scroll, [layout, base](int inset) {
+            const QMargins m = layout->contentsMargins();
+            layout->setContentsMargins(m.left(), m.top(), m.right(), base + inset);
+        });
+    }
     return scroll;
 }
 

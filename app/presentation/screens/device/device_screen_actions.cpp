@@ -2,6 +2,7 @@
 #include "presentation/screens/device/device_screen_state.h"
 
 #include "core/platform/platform_plugins.h"
+#include "core/utils/device_connectivity_policy.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -61,12 +62,6 @@ void logDeleteFailure(const QString &error)
 void logRenameOutcome(const std::optional<QString> &outcome)
 {
     LogUtils::d(QStringLiteral("[DeviceScreen] 设备重命名结果: ") + outcome.value_or(QStringLiteral("none")));
-}
-
-bool hasLocalLink(const QList<ConnectivityKind> &kinds)
-{
-    // A computer on a cable is on the LAN as much as one on Wi-Fi.
-    return kinds.contains(ConnectivityKind::Wifi) || kinds.contains(ConnectivityKind::Ethernet);
 }
 
 // The first record that remains after a delete, as the last-device arguments.
@@ -205,24 +200,41 @@ QCoro::Task<DeviceScreenState::ConnectOutcome> DeviceScreenState::_connectDac(Se
     std::exception_ptr failure;
     std::optional<bool> verdict;
     bool connected = false;
+    // The player given up for the DAC; it comes back when the DAC does not connect.
+    std::optional<ServiceInfo> formerPlayer;
     try {
-        if (m_deviceProvider && m_deviceProvider->isConnected())
-            m_deviceProvider->disconnectDevice();
-        // Connecting a DAC always ends the player's connection.
-        if (m_mdns && m_mdns->currentDevice())
-            co_await m_mdns->disconnectDevice();
-        if (!self)
-            co_return ConnectOutcome::stopped;
+        // The DAC is checked first: a DAC that cannot be reached costs the working player nothing.
         verdict = co_await _validateDacReconnectTarget(device);
         if (!self || m_disposed)
             co_return ConnectOutcome::stopped;
-        if (verdict == true && dac)
-            connected = co_await dac->connectToDevice(device);
+        if (verdict == true) {
+            if (m_mdns && m_mdns->currentDevice() && isPlayerConnected())
+                formerPlayer = m_mdns->currentDevice();
+            if (m_deviceProvider && m_deviceProvider->isConnected())
+                m_deviceProvider->disconnectDevice();
+            // Connecting a DAC ends the player's connection.
+            if (m_mdns && m_mdns->currentDevice())
+                co_await m_mdns->disconnectDevice();
+            if (!self || m_disposed)
+                co_return ConnectOutcome::stopped;
+            if (dac)
+                connected = co_await dac->connectToDevice(device);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || m_disposed)
         co_return ConnectOutcome::stopped;
+    if (!connected && formerPlayer && m_mdns) {
+        LogUtils::i(QStringLiteral("[DeviceScreen] DAC未连接，恢复播放器连接: ") + formerPlayer->name);
+        try {
+            co_await m_mdns->switchToDevice(*formerPlayer);
+        } catch (const std::exception &e) {
+            LogUtils::w(QStringLiteral("[DeviceScreen] 恢复播放器连接失败: ") + QString::fromUtf8(e.what()));
+        }
+        if (!self || m_disposed)
+            co_return ConnectOutcome::stopped;
+    }
     co_await m_connectingDialog->hideAndWait();
     if (!self || m_disposed)
         co_return ConnectOutcome::stopped;
@@ -274,7 +286,9 @@ QCoro::Task<std::optional<bool>> DeviceScreenState::_validateDacReconnectTarget(
 {
     const QList<ConnectivityKind> kinds = m_services.connectivityKinds ? m_services.connectivityKinds()
                                                                        : PlatformPlugins::connectivity().current();
-    if (!hasLocalLink(kinds)) {
+    // A computer on a cable is on the LAN as much as one on Wi-Fi; a DAC on this computer's
+    // loopback (the simulator) needs neither.
+    if (!DeviceConnectivityPolicy::reachesLocalNetwork(kinds, device.address)) {
         _toast(kConnectWifiFirst);
         co_return false;
     }

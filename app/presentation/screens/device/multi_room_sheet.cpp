@@ -317,11 +317,13 @@ MultiRoomPrototypeSheetDialog::MultiRoomPrototypeSheetDialog(QWidget *window, Ar
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_listHost = new QWidget(scroll);
-    m_listHost->setAutoFillBackground(false);
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
     scroll->setWidget(m_listHost);
+    // After setWidget, which turns the fill on: the list lies on the sheet's own card, not on
+    // the window colour (light text on near-white otherwise).
+    m_listHost->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto *footer = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -26,6 +27,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>
+
+#include <algorithm>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -253,6 +256,10 @@ void CorviDeviceSettingsScreen::buildCards()
     body->setAutoFillBackground(false);
     auto *cards = new QVBoxLayout(body);
     cards->setContentsMargins(20, 20, 20, 160);
+    // The last card scrolls above the shell's bottom chrome, however tall it is.
+    BottomChromeScope::followContentBottomInset(body, [cards](int inset) {
+        cards->setContentsMargins(20, 20, 20, std::max(160, inset + 24));
+    });
     cards->setSpacing(24);
 
     auto value = [this](_SettingsSection *card, const QString &name, const QString &title, std::function<void()> onTap) {

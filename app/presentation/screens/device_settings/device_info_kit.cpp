@@ -1,4 +1,5 @@
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -470,6 +471,11 @@ _InfoPage::_InfoPage(const QString &objectName, const QString &title, QWidget *p
     // The scroll area fills its widget by default; the page's background shows through instead.
     body->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
+    // The last control scrolls above the shell's bottom chrome.
+    BottomChromeScope::followContentBottomInset(this, [content = m_content](int inset) {
+        const QMargins m = content->contentsMargins();
+        content->setContentsMargins(m.left(), m.top(), m.right(), 16 + inset);
+    });
 }
 
 QString _InfoPage::title() const

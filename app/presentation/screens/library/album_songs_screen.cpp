@@ -203,6 +203,14 @@ QCoro::Task<> AlbumSongsScreen::_loadLocal()
         LogUtils::i(QStringLiteral("AlbumSongsScreen: 忽略已过期的本地专辑歌曲响应"));
         co_return;
     }
+    if (songs.isEmpty()) {
+        // The local cache does not hold this album (yet): its songs come from the player, so a
+        // tile that shows the album never opens an empty one.
+        LogUtils::i(QStringLiteral("AlbumSongsScreen: 本地缓存无此专辑歌曲，改从设备读取: ") + m_params.album);
+        m_params.dataSource = AlbumDataSource::albumApi;
+        co_await _loadFirstPage(true);
+        co_return;
+    }
     m_songs->replaceAll(songs);
     showContentOrEmpty();
     _checkAlbumFavoriteStatus();

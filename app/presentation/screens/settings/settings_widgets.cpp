@@ -1,4 +1,5 @@
 #include "presentation/screens/settings/settings_widgets.h"
+#include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
@@ -519,6 +520,11 @@ SettingsSubPage::SettingsSubPage(QWidget *parent)
     m_scroll->setWidget(m_bodyWidget);
     m_bodyWidget->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
+    // The last control scrolls above the shell's bottom chrome.
+    BottomChromeScope::followContentBottomInset(this, [body = m_body](int inset) {
+        const QMargins m = body->contentsMargins();
+        body->setContentsMargins(m.left(), m.top(), m.right(), 24 + inset);
+    });
 }
 
 void SettingsSubPage::setTitle(const QString &title)

@@ -48,6 +48,35 @@ constexpr int kBackdropBoxRadius = 5;
 constexpr int kShadowBlur = 24;
 constexpr int kShadowOffset = 8;
 
+// Paints the chrome's shadow from below it, over the same rectangle, and lets every event
+// through to the page.
+class ChromeShadowLayer final : public QWidget {
+public:
+    ChromeShadowLayer(BottomChrome *chrome, QWidget *parent)
+        : QWidget(parent)
+        , m_chrome(chrome)
+    {
+        setObjectName(QStringLiteral("bottom-chrome-shadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_chrome || m_chrome->isRenderingBackdrop())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_chrome->paintShadow(p);
+    }
+
+private:
+    QPointer<BottomChrome> m_chrome;
+};
+
 // One box-blur pass along rows (horizontal) or columns, on premultiplied ARGB.
 void boxBlurPass(QImage &image, int radius, bool horizontal)
 {
@@ -234,6 +263,54 @@ BottomChrome::BottomChrome(QWidget *parent)
 BottomChrome::~BottomChrome()
 {
     m_pullResetTimer->stop();
+    delete m_shadowLayer.data();
+}
+
+bool BottomChrome::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        syncShadowLayer();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void BottomChrome::syncShadowLayer()
+{
+    QWidget *parent = parentWidget();
+    if (!parent) {
+        if (m_shadowLayer)
+            m_shadowLayer->hide();
+        return;
+    }
+    if (!m_shadowLayer)
+        m_shadowLayer = new ChromeShadowLayer(this, parent);
+    else if (m_shadowLayer->parentWidget() != parent)
+        m_shadowLayer->setParent(parent);
+    if (m_shadowLayer->geometry() != geometry())
+        m_shadowLayer->setGeometry(geometry());
+    m_shadowLayer->setVisible(!isHidden());
+    m_shadowLayer->stackUnder(this);
+    m_shadowLayer->update();
+}
+
+QRegion BottomChrome::volumeControlShape() const
+{
+    if (!m_volumeControl || !m_volumeControl->isVisibleTo(this))
+        return {};
+    const auto *control = qobject_cast<const HomeVolumeControl *>(m_volumeControl.data());
+    if (!control)
+        return QRegion(m_volumeControl->geometry());
+    return control->visibleShape().translated(m_volumeControl->pos());
 }
 
 double BottomChrome::pullValue() const
@@ -387,6 +464,9 @@ void BottomChrome::setHomeVolumeControl(QWidget *control)
     if (control) {
         control->setParent(this);
         control->setVisible(_shouldShowHomeVolumeControl());
+        // Its visible part grows and shrinks as it opens and closes: the input shape follows.
+        if (auto *home = qobject_cast<HomeVolumeControl *>(control))
+            connect(home, &HomeVolumeControl::shapeChanged, this, &BottomChrome::relayout);
     }
     relayout();
 }
@@ -641,12 +721,17 @@ void BottomChrome::relayout()
     m_tabOpacity->setOpacity(v);
     m_tabClip->setAttribute(Qt::WA_TransparentForMouseEvents, !isTabBarSettled());
 
-    QRegion mask(card.toAlignedRect().adjusted(-kCardMargin, -kShadowBlur, kCardMargin, kShadowOffset));
+    // Only the card and what the volume control shows take input; the shadow lies on a layer
+    // below that takes none.
+    QPainterPath cardShape;
+    // A pixel wider than the card, so its anti-aliased edge is not cut.
+    cardShape.addRoundedRect(card.adjusted(-1, -1, 1, 1), kCardRadius + 1, kCardRadius + 1);
+    QRegion mask(cardShape.toFillPolygon().toPolygon());
     if (m_volumeControl && m_volumeControl->isVisibleTo(this)) {
         const double fromBottom = v * kTabBarHeight + kPullAreaHeight + pullValue() + _bottomChromeBottomInset() + 6;
         const int bottom = height() - int(std::lround(fromBottom));
         m_volumeControl->setGeometry(14, bottom - kVolumeHeight, width() - 28, kVolumeHeight);
-        mask += m_volumeControl->geometry();
+        mask += volumeControlShape();
     }
     // A layout that moved nothing leaves the chrome and what lies behind it unpainted: the
     // player's poll lays it out every two seconds.
@@ -656,6 +741,7 @@ void BottomChrome::relayout()
     m_lastCard = card;
     setMask(mask);
     update();
+    syncShadowLayer();
 }
 
 void BottomChrome::resizeEvent(QResizeEvent *event)
@@ -701,7 +787,7 @@ void BottomChrome::scheduleBackdropRefresh()
 
 bool BottomChrome::paintsBehindCard(QWidget *widget, const QRect &rect) const
 {
-    if (!m_backdropSource || widget == this || isAncestorOf(widget) || widget->window() != window())
+    if (!m_backdropSource || widget == this || widget == m_shadowLayer || isAncestorOf(widget) || widget->window() != window())
         return false;
     if (widget != m_backdropSource && !m_backdropSource->isAncestorOf(widget))
         return false;
@@ -763,10 +849,6 @@ void BottomChrome::paintEvent(QPaintEvent *)
     const QRectF card = cardRect();
     if (card.width() <= 0)
         return;
-    const QImage &shadow = shadowFor(card.size().toSize());
-    p.drawImage(QRectF(card.left() - kShadowBlur, card.top() - kShadowBlur + kShadowOffset, card.width() + 2 * kShadowBlur,
-                       card.height() + 2 * kShadowBlur),
-                shadow);
     QPainterPath path;
     path.addRoundedRect(card, kCardRadius, kCardRadius);
     paintBackdrop(p, path);
@@ -777,6 +859,17 @@ void BottomChrome::paintEvent(QPaintEvent *)
     p.setPen(QPen(dark ? QColor(255, 255, 255, qRound(0.08 * 255)) : QColor(0, 0, 0, qRound(0.08 * 255)), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+}
+
+void BottomChrome::paintShadow(QPainter &p)
+{
+    const QRectF card = cardRect();
+    if (card.width() <= 0 || card.height() <= 0)
+        return;
+    const QImage &shadow = shadowFor(card.size().toSize());
+    p.drawImage(QRectF(card.left() - kShadowBlur, card.top() - kShadowBlur + kShadowOffset, card.width() + 2 * kShadowBlur,
+                       card.height() + 2 * kShadowBlur),
+                shadow);
 }
 
 // The pull area's vertical drag, recognised over the handle and the mini player alike.

@@ -15,6 +15,7 @@
 #include <array>
 
 class AnimationController;
+class QPainter;
 class BottomChromeScope;
 class DeviceSettingsProvider;
 class MusicProvider;
@@ -183,13 +184,23 @@ Q_SIGNALS:
     // The card's surface colour changed (theme, DAC-only mode).
     void surfaceColorChanged(const QColor &color);
 
+    // The card's shadow: painted by a layer under the chrome that takes no input, so the
+    // strip the shadow covers still belongs to the page below.
+    QWidget *shadowLayer() const { return m_shadowLayer; }
+    void paintShadow(QPainter &painter);
+    bool isRenderingBackdrop() const { return m_renderingBackdrop; }
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
+    void syncShadowLayer();
+    // The part of the Home volume control that shows (its toggle, and its bar while open).
+    QRegion volumeControlShape() const;
     // Reads the shell's state before a rule is evaluated; writes back what the chrome changed.
     void syncFromShell();
     void pushToShell();
@@ -220,6 +231,7 @@ private:
     BottomChromeTabBar *m_tabBar;
     QGraphicsOpacityEffect *m_tabOpacity;
     QPointer<QWidget> m_volumeControl;
+    QPointer<QWidget> m_shadowLayer;
     QPointer<QWidget> m_backdropSource;
     QPointer<QWidget> m_scrollRoot;
     QObject *m_scrollWatcher = nullptr;

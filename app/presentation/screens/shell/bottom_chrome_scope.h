@@ -29,6 +29,9 @@ public:
     static bool showsBottomNavigationOf(const QWidget *context);
     static bool suppressesInlineMiniPlayersOf(const QWidget *context);
     static void revealBottomChromeOf(const QWidget *context);
+    // Hands apply the chrome's content inset each time page is shown and whenever the inset
+    // changes, so the page's last control can scroll above the chrome (0 outside the shell).
+    static void followContentBottomInset(QWidget *page, std::function<void(int inset)> apply);
 
 Q_SIGNALS:
     void changed();

@@ -280,4 +280,13 @@ void HomeVolumeControl::relayout()
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, panelWidth, kToggleSize), kToggleSize / 2.0, kToggleSize / 2.0);
     m_panel->setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    Q_EMIT shapeChanged();
+}
+
+QRegion HomeVolumeControl::visibleShape() const
+{
+    QRegion shape(m_toggle->geometry().adjusted(-1, -1, 1, 1), QRegion::Ellipse);
+    if (m_panel->isVisibleTo(this))
+        shape += m_panel->mask().translated(m_panel->pos());
+    return shape;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QPointer>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -45,6 +46,8 @@ public:
     HomeAudioStreamVolumeBar *bar() const { return m_bar; }
     QWidget *toggleButton() const { return m_toggle; }
     AnimationController *expansion() const { return m_expansion; }
+    // What shows, in this widget's coordinates: the round toggle, and the panel while it is out.
+    QRegion visibleShape() const;
 
     static QString _formatHomeVolumeLabel(const HomeVolumeState &state);
 
@@ -55,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
+    // The visible shape moved or changed size.
+    void shapeChanged();
     // A refusal was shown to the user as a toast.
     void refusalShown(const QString &message);
 

@@ -328,11 +328,16 @@ QString AudioIoSettingsSheet::_displayNameForUiType(const S &s, const QString &u
     return uiType;
 }
 
-bool AudioIoSettingsSheet::_isUsbDacFamilyOutput(const QString &id)
+bool AudioIoSettingsSheet::_isUsbDacFamilyOutput(const QString &id, const QString &uiType)
 {
     static const QStringList special{QStringLiteral("XLR_RCA"), QStringLiteral("HEADPHONE_AMP"),
                                      QStringLiteral("COAXIAL_FIBER"), QStringLiteral("HDMI_AUDIO")};
-    return !id.trimmed().isEmpty() && !special.contains(id);
+    if (id.trimmed().isEmpty() || special.contains(id))
+        return false;
+    // Only a port that says it is a USB DAC joins the family: an id of another kind ("COAX", a
+    // speaker output) would otherwise light the USB DAC tile and claim its formats.
+    return id.trimmed().startsWith(QLatin1String("USB"), Qt::CaseInsensitive)
+           || uiType.trimmed().compare(QLatin1String("usb_dac"), Qt::CaseInsensitive) == 0;
 }
 
 AudioIoSettingsSheet::IconSet AudioIoSettingsSheet::iconSetFor(const std::optional<QString> &deviceModel,
@@ -754,15 +759,22 @@ void AudioIoSettingsSheet::rebuild()
             break;
         }
     QString selectedOut = currentOut;
+    QString currentOutType;
     bool outputListed = false;
     for (const AudioPortCapability &p : outputs)
         if (p.id == currentOut) {
             selectedOut = _displayNameForUiType(s, p.uiType);
+            currentOutType = p.uiType;
             outputListed = true;
             break;
         }
-    if (_isUsbDacFamilyOutput(currentOut))
+    const bool usbDacOut = _isUsbDacFamilyOutput(currentOut, currentOutType);
+    if (usbDacOut)
         selectedOut = s.audioPortUsbDacShort();
+    const bool speakerOut = currentOut == QLatin1String("XLR_RCA") || currentOut == QLatin1String("HEADPHONE_AMP");
+    const bool limitedDigitalOut = currentOut == QLatin1String("COAXIAL_FIBER") || currentOut == QLatin1String("HDMI_AUDIO");
+    // An output of no known kind shows no card: its formats and DSD modes are not known.
+    const bool knownOut = usbDacOut || speakerOut || limitedDigitalOut;
 
     const auto tiles = [&](const Named &n, const QString &selected, bool input) {
         QList<Tile> list;
@@ -785,11 +797,11 @@ void AudioIoSettingsSheet::rebuild()
     m_outputProgress->setVisible(outputs.isEmpty());
 
     // The details of the current output, when it is one of the listed ports.
-    m_details->setVisible(outputListed && settings);
+    m_details->setVisible(outputListed && knownOut && settings);
     m_dsdOptions.clear();
-    if (outputListed && settings) {
+    if (outputListed && knownOut && settings) {
         m_detailsTitle->setText(selectedOut);
-        const bool speaker = currentOut == QLatin1String("XLR_RCA") || currentOut == QLatin1String("HEADPHONE_AMP");
+        const bool speaker = speakerOut;
         m_speakerRows->setVisible(speaker);
         m_digitalRows->setVisible(!speaker);
         if (speaker) {
@@ -800,7 +812,7 @@ void AudioIoSettingsSheet::rebuild()
                 m_gain->setValues(*settings->outputGainDb(), settings->outputGainMinDb(), settings->outputGainMaxDb(),
                                   !settings->isUpdatingOutputGain());
         } else {
-            const bool usbDac = _isUsbDacFamilyOutput(currentOut);
+            const bool usbDac = usbDacOut;
             const QString colon = QStringLiteral("：");
             m_formatLine->setText(s.formatLabel() + colon
                                   + (usbDac ? QStringLiteral("PCM,DSD512,DOP256") : QStringLiteral("PCM,DOP64")));

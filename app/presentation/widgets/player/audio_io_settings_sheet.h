@@ -77,7 +77,7 @@ public:
     static void refreshAudioStatus(DeviceSettingsProvider *settings, MdnsDeviceProvider *connection);
 
     static QString _displayNameForUiType(const S &s, const QString &uiType);
-    static bool _isUsbDacFamilyOutput(const QString &id);
+    static bool _isUsbDacFamilyOutput(const QString &id, const QString &uiType = QString());
     static IconSet iconSetFor(const std::optional<QString> &deviceModel, const QString &statusModel);
     static QString iconAsset(IconSet set, bool input, const QString &name, bool selected, const S &s);
     static QString digitalFilterName(const S &s, int index);

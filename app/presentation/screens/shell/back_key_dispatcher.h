@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+class Navigator;
+class QWidget;
+class Route;
+
+// One rule for Escape, the back key, Alt+Left and the mouse's back button in the whole window:
+// they close the topmost sheet or dialog first, then the page, wherever the keyboard focus
+// happens to be. A request whose focus lies outside the topmost route (a sheet opened over the
+// shell while the shell kept the focus) is handed to that route, so the route's own back
+// handling runs and nothing underneath moves.
+class BackKeyDispatcher : public QObject {
+    Q_OBJECT
+public:
+    // Watches every key and mouse event of root's window; lives as long as root.
+    static BackKeyDispatcher *install(Navigator *root);
+
+    // The route a back request is for: the top route of root, or of the navigator shown inside
+    // its top page (the shell's current tab), whichever lies on top.
+    static Route *topmostRoute(Navigator *root);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit BackKeyDispatcher(Navigator *root);
+    bool redirect(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers);
+
+    QPointer<Navigator> m_root;
+    bool m_redirecting = false;
+};
