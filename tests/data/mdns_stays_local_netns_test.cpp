@@ -110,7 +110,7 @@ QCoro::Task<bool> waitUntil(std::function<bool()> done, int timeoutMs)
 } // namespace
 
 // A host in miniature: this test moves into a network namespace of its own with the loopback
-// interface and a dummy "network" d0 (a private address, multicast on, the default route),
+// interface and a stand-in "network" d0 (a private address, multicast on, the default route),
 // and counts every frame that leaves on d0. With the loopback-only setting of the demo and the
 // test runs, discovery of the demo's players sends nothing there; with a real run's interfaces
 // the same scan queries on d0, which shows the count can see a leak.
@@ -124,7 +124,7 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             QSKIP("network namespaces need root");
         QVERIFY2(::unshare(CLONE_NEWNET) == 0, "unshare(CLONE_NEWNET)");
-        // No IPv6 on the dummy interface: its own router and neighbour messages would count.
+        // No IPv6 on d0: its own router and neighbour messages would count.
         for (const char *path : {"/proc/sys/net/ipv6/conf/default/disable_ipv6", "/proc/sys/net/ipv6/conf/all/disable_ipv6"}) {
             QFile f(QString::fromLatin1(path));
             if (f.open(QIODevice::WriteOnly))
@@ -133,9 +133,12 @@ private Q_SLOTS:
         QString error;
         const QList<QStringList> steps = {
             {"link", "set", "lo", "up"},
-            {"link", "add", "d0", "type", "dummy"},
+            // A veth pair stands for the network (these kernels have no dummy device); the far
+            // end only lets d0 come up.
+            {"link", "add", "d0", "type", "veth", "peer", "name", "d1"},
             {"addr", "add", "10.99.0.1/24", "dev", "d0"},
             {"link", "set", "d0", "multicast", "on"},
+            {"link", "set", "d1", "up"},
             {"link", "set", "d0", "up"},
             {"route", "add", "default", "dev", "d0"},
         };
