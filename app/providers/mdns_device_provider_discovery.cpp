@@ -115,7 +115,12 @@ QCoro::Task<bool> MdnsDeviceProvider::_completeScanStart(DiscoveryScanStart star
             m_verificationsInFlight.clear();
             m_errorMessage = cat(QStringLiteral("启动双协议扫描失败: "), failure);
             _notify();
-            logWarn(cat(QStringLiteral("[MdnsDeviceProvider] 启动扫描失败: "), failure));
+            // A computer without a joinable network fails every start the same way: one warning.
+            const QString line = cat(QStringLiteral("[MdnsDeviceProvider] 启动扫描失败: "), failure);
+            if (m_dualScanner->startFailureRepeated())
+                logInfo(line);
+            else
+                logWarn(line);
         } else {
             logWarn(cat(scanLine(QStringLiteral("忽略已失效扫描的启动异常"), start.generation, reason), QStringLiteral(", error="),
                         failure));

@@ -1,5 +1,6 @@
 #include "mdns_test_network.h"
 
+#include "core/utils/network_utils.h"
 #include "support/test_support.h"
 
 #include <QtCore/QCoreApplication>
@@ -68,6 +69,8 @@ MdnsTestNetwork::MdnsTestNetwork()
             break;
         ::usleep(20000);
     }
+    // Discovery in this test uses the namespace's own interfaces, not the tests' loopback-only default.
+    NetworkUtils::setInterfaceProvider(NetworkUtils::systemInterfaceProvider());
     m_ok = true;
 }
 

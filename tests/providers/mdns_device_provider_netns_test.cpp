@@ -214,6 +214,8 @@ private Q_SLOTS:
         m_originalNs = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         QVERIFY(m_originalNs >= 0);
         QVERIFY(enterNamespace(QStringLiteral("/var/run/netns/") + m_cli));
+        // Discovery here uses the namespace's own interfaces, not the tests' loopback-only default.
+        NetworkUtils::setInterfaceProvider(NetworkUtils::systemInterfaceProvider());
     }
 
     // Work that outlives a test (a probe still answering, a detached check) ends before the next one.
@@ -226,6 +228,7 @@ private Q_SLOTS:
             m_players->wait(10000);
             m_players.reset();
         }
+        NetworkUtils::setInterfaceProvider(nullptr);
         if (m_originalNs >= 0) {
             ::setns(m_originalNs, CLONE_NEWNET);
             ::close(m_originalNs);

@@ -14,6 +14,7 @@ import email.policy
 import io
 import json
 import os
+import socketserver
 import ssl
 import sys
 import threading
@@ -117,6 +118,14 @@ class Handler(BaseHTTPRequestHandler):
     do_POST = handle_any
 
 
+class Server(ThreadingHTTPServer):
+    def server_bind(self):
+        # http.server names itself by a reverse lookup of its address through the system's
+        # resolver; the fake keeps its address as its name and asks nobody.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
@@ -127,7 +136,7 @@ def main():
     parser.add_argument("--record", required=True)
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
+    server = Server((args.host, args.port), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)

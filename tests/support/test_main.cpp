@@ -74,6 +74,9 @@ int main(int argc, char **argv)
         return 1;
     }
     vhtest::prepareSandbox(sandbox.path());
+    // The mDNS scanners of every test, and of the programs tests start, use the loopback
+    // interface alone; a test inside a network namespace of its own hands in the system's.
+    qputenv("VELMORA_MDNS_LOOPBACK_ONLY", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

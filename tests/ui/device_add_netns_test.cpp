@@ -254,6 +254,8 @@ private Q_SLOTS:
         m_originalNs = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         QVERIFY(m_originalNs >= 0);
         QVERIFY(enterNamespace(QStringLiteral("/var/run/netns/") + m_cli));
+        // Discovery here uses the namespace's own interfaces, not the tests' loopback-only default.
+        NetworkUtils::setInterfaceProvider(NetworkUtils::systemInterfaceProvider());
         S::activate(QStringLiteral("en"));
     }
 
@@ -264,6 +266,7 @@ private Q_SLOTS:
             m_players->wait(10000);
             m_players.reset();
         }
+        NetworkUtils::setInterfaceProvider(nullptr);
         if (m_originalNs >= 0) {
             ::setns(m_originalNs, CLONE_NEWNET);
             ::close(m_originalNs);

@@ -85,8 +85,9 @@ int main(int argc, char **argv)
     const QCommandLineOption wsPushInterval(QStringLiteral("ws-push-interval"), QStringLiteral("Milliseconds between pushed lines."),
                                             QStringLiteral("ms"), QStringLiteral("1000"));
     const QCommandLineOption mdns(QStringLiteral("mdns"),
-                                  QStringLiteral("Announce the player on multicast DNS on the interface that holds --address "
-                                                 "(only on a network you own, such as a private namespace)."));
+                                  QStringLiteral("Announce the player on multicast DNS on the interface that holds --address: "
+                                                 "the loopback interface for a 127.0.0.0/8 address, else only a network you "
+                                                 "own, such as a private namespace."));
     const QCommandLineOption players(QStringLiteral("players"),
                                      QStringLiteral("Run N players (1 to 9), the first as configured, the others on the next "
                                                     "addresses after --address with the same ports and the models ULVA40, "

@@ -49,11 +49,53 @@ public:
         }
         return out;
     }
+
+    // Every interface that is up, can multicast and holds an IPv4 address; the loopback
+    // interface only when there is no other (a computer without a network).
+    QList<MulticastInterfaceEntry> multicastInterfaces() override
+    {
+        QList<MulticastInterfaceEntry> out;
+        QList<MulticastInterfaceEntry> loopback;
+        const auto all = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &iface : all) {
+            const auto flags = iface.flags();
+            if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::CanMulticast))
+                continue;
+            const bool isLoopback = flags & QNetworkInterface::IsLoopBack;
+            for (const QNetworkAddressEntry &address : iface.addressEntries()) {
+                const QHostAddress ip = address.ip();
+                if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback() != isLoopback)
+                    continue;
+                (isLoopback ? loopback : out).append(MulticastInterfaceEntry{iface.name(), iface.index(), ip.toString(), isLoopback});
+                break;
+            }
+        }
+        return out.isEmpty() ? loopback : out;
+    }
+    bool allowsDefaultMulticastInterface() override { return true; }
 };
 
-std::shared_ptr<NetworkInterfaceProvider> &interfaceProvider()
+// The system's interfaces for the address choice; the loopback interface alone for discovery.
+class LoopbackDiscoveryInterfaceProvider final : public NetworkInterfaceProvider {
+public:
+    QList<NetworkInterfaceEntry> interfaces() override { return m_system.interfaces(); }
+
+private:
+    SystemInterfaceProvider m_system;
+};
+
+// The one place that reads the loopback-only setting; read once per process.
+std::shared_ptr<NetworkInterfaceProvider> defaultInterfaceProvider()
 {
-    static std::shared_ptr<NetworkInterfaceProvider> provider = std::make_shared<SystemInterfaceProvider>();
+    static const bool loopbackOnly = qEnvironmentVariable("VELMORA_MDNS_LOOPBACK_ONLY") == QLatin1String("1");
+    if (loopbackOnly)
+        return std::make_shared<LoopbackDiscoveryInterfaceProvider>();
+    return std::make_shared<SystemInterfaceProvider>();
+}
+
+std::shared_ptr<NetworkInterfaceProvider> &currentInterfaceProvider()
+{
+    static std::shared_ptr<NetworkInterfaceProvider> provider = defaultInterfaceProvider();
     return provider;
 }
 
@@ -247,9 +289,44 @@ void logTcp(const QString &host, int port, bool reachable, const QString &detail
 
 } // namespace
 
+QList<MulticastInterfaceEntry> NetworkInterfaceProvider::multicastInterfaces()
+{
+    return loopbackInterfaces();
+}
+
+QList<MulticastInterfaceEntry> NetworkInterfaceProvider::loopbackInterfaces()
+{
+    // The loopback interface carries group traffic between local sockets even without its
+    // multicast flag, given the interface explicitly.
+    const auto all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : all) {
+        if (!(iface.flags() & QNetworkInterface::IsLoopBack) || !(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        QString ipv4 = QStringLiteral("127.0.0.1");
+        for (const QNetworkAddressEntry &address : iface.addressEntries()) {
+            if (address.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                ipv4 = address.ip().toString();
+                break;
+            }
+        }
+        return {MulticastInterfaceEntry{iface.name(), iface.index(), ipv4, true}};
+    }
+    return {};
+}
+
 void NetworkUtils::setInterfaceProvider(std::shared_ptr<NetworkInterfaceProvider> provider)
 {
-    interfaceProvider() = provider ? std::move(provider) : std::make_shared<SystemInterfaceProvider>();
+    currentInterfaceProvider() = provider ? std::move(provider) : defaultInterfaceProvider();
+}
+
+std::shared_ptr<NetworkInterfaceProvider> NetworkUtils::interfaceProvider()
+{
+    return currentInterfaceProvider();
+}
+
+std::shared_ptr<NetworkInterfaceProvider> NetworkUtils::systemInterfaceProvider()
+{
+    return std::make_shared<SystemInterfaceProvider>();
 }
 
 std::optional<QString> NetworkUtils::chooseLocalIPAddress(const std::optional<QString> &targetIp)
@@ -258,7 +335,7 @@ std::optional<QString> NetworkUtils::chooseLocalIPAddress(const std::optional<QS
     if (targetIp && isLoopbackText(*targetIp))
         return QStringLiteral("127.0.0.1");
     try {
-        const QList<NetworkInterfaceEntry> interfaces = interfaceProvider()->interfaces();
+        const QList<NetworkInterfaceEntry> interfaces = currentInterfaceProvider()->interfaces();
         std::optional<QString> preferred;
         std::optional<QString> plain;
         for (const NetworkInterfaceEntry &iface : interfaces) {

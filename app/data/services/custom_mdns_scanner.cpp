@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
+#include "core/utils/network_utils.h"
 #include "data/services/dns_packet_reader.h"
 #include "data/services/dns_packet_writer.h"
 
@@ -76,23 +77,32 @@ QHostAddress CustomMdnsScanner::_getWifiIp()
 bool CustomMdnsScanner::_joinMulticastOnAllInterfaces(QUdpSocket *socket, int generation)
 {
     bool joined = false;
-    const auto all = QNetworkInterface::allInterfaces();
+    m_joinedInterfaces.clear();
+    QList<MulticastInterfaceEntry> entries;
+    try {
+        entries = NetworkUtils::interfaceProvider()->multicastInterfaces();
+    } catch (const std::exception &e) {
+        LogUtils::w(QStringLiteral("[CustomMdnsScanner] 枚举网络接口失败: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
     const QHostAddress group = MdnsClient::groupAddress();
-    for (const QNetworkInterface &iface : all) {
-        if (iface.flags() & QNetworkInterface::IsLoopBack)
-            continue;
+    for (const MulticastInterfaceEntry &entry : std::as_const(entries)) {
         if (!m_scanning || generation != m_generation || socket != m_socket)
             return joined;
-        bool hasIpv4 = false;
-        for (const QNetworkAddressEntry &entry : iface.addressEntries())
-            hasIpv4 |= entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback();
-        if (!hasIpv4)
+        // An interface that has gone would make Qt join on the default one: it is skipped.
+        const QNetworkInterface iface = QNetworkInterface::interfaceFromIndex(entry.index);
+        if (!iface.isValid() || entry.ipv4.isEmpty()) {
+            LogUtils::w(QStringLiteral("[CustomMdnsScanner] 在接口 ") + entry.name + QStringLiteral(" 上加入组播失败: ")
+                        + QStringLiteral("no such interface"));
             continue;
-        if (socket->joinMulticastGroup(group, iface))
+        }
+        if (socket->joinMulticastGroup(group, iface)) {
             joined = true;
-        else
-            LogUtils::w(QStringLiteral("[CustomMdnsScanner] 在接口 ") + iface.name() + QStringLiteral(" 上加入组播失败: ")
+            m_joinedInterfaces.append(iface);
+        } else {
+            LogUtils::w(QStringLiteral("[CustomMdnsScanner] 在接口 ") + entry.name + QStringLiteral(" 上加入组播失败: ")
                         + socket->errorString());
+        }
     }
     return joined;
 }
@@ -140,9 +150,17 @@ QCoro::Task<> CustomMdnsScanner::startScanning()
             socket->deleteLater();
             co_return;
         }
-        if (!joined && !socket->joinMulticastGroup(MdnsClient::groupAddress())) {
-            LogUtils::w(QStringLiteral("[CustomMdnsScanner] 默认接口加入组播失败: ") + socket->errorString());
-            throw MdnsSocketError{QStringLiteral("无法加入mDNS组播组"), 0};
+        // The default interface only where the interface setting allows it (a real run):
+        // a loopback-only scan never lets the kernel pick a network for the group.
+        m_sendOnJoinedInterfaces = !NetworkUtils::interfaceProvider()->allowsDefaultMulticastInterface();
+        if (!joined) {
+            if (m_sendOnJoinedInterfaces)
+                throw MdnsSocketError{QStringLiteral("无法加入mDNS组播组"), 0};
+            if (!socket->joinMulticastGroup(MdnsClient::groupAddress())) {
+                // Detail of the failure its caller reports.
+                LogUtils::i(QStringLiteral("[CustomMdnsScanner] 默认接口加入组播失败: ") + socket->errorString());
+                throw MdnsSocketError{QStringLiteral("无法加入mDNS组播组"), 0};
+            }
         }
 
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, generation] {
@@ -184,7 +202,8 @@ QCoro::Task<> CustomMdnsScanner::startScanning()
         if (generation == m_generation)
             m_starting = false;
     } catch (const MdnsSocketError &e) {
-        LogUtils::w(QStringLiteral("启动自定义mDNS扫描失败: ") + e.toString());
+        // Detail of the failure its caller reports.
+        LogUtils::i(QStringLiteral("启动自定义mDNS扫描失败: ") + e.toString());
         if (socket) {
             if (m_socket == socket)
                 m_socket = nullptr;
@@ -226,6 +245,7 @@ void CustomMdnsScanner::stopNow()
         m_socket->deleteLater();
         m_socket = nullptr;
     }
+    m_joinedInterfaces.clear();
     m_devices.clear();
     m_lastHeard.clear();
 }
@@ -235,7 +255,17 @@ void CustomMdnsScanner::_sendQuery(int generation)
     if (!m_socket || !m_scanning || generation != m_generation)
         return;
     const QByteArray query = buildMdnsPtrQuery(m_serviceType);
-    if (m_socket->writeDatagram(query, MdnsClient::groupAddress(), kMdnsPort) >= 0)
+    bool sent = true;
+    if (m_sendOnJoinedInterfaces) {
+        // Restricted to the listed interfaces: the question goes out on each of them, never by the route.
+        for (const QNetworkInterface &iface : std::as_const(m_joinedInterfaces)) {
+            m_socket->setMulticastInterface(iface);
+            sent = m_socket->writeDatagram(query, MdnsClient::groupAddress(), kMdnsPort) >= 0 && sent;
+        }
+    } else {
+        sent = m_socket->writeDatagram(query, MdnsClient::groupAddress(), kMdnsPort) >= 0;
+    }
+    if (sent)
         return;
     const QString message = m_socket->errorString();
     LogUtils::w(QStringLiteral("[CustomMdnsScanner] Socket异常 - ") + message);

@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkInterface>
 
 #include <chrono>
 #include <functional>
@@ -79,6 +80,8 @@ private:
     QTimer *m_queryTimer = nullptr;
     QTimer *m_timeoutTimer = nullptr;
     QTimer *m_stopTimer = nullptr;
+    QList<QNetworkInterface> m_joinedInterfaces;
+    bool m_sendOnJoinedInterfaces = false;
     QList<ServiceInfo> m_devices;
     QHash<QString, qint64> m_lastHeard;
     bool m_scanning = false;

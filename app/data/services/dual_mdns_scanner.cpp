@@ -266,6 +266,8 @@ QCoro::Task<> DualMdnsScanner::_startScanning(int generation)
         co_return;
 
     if (!error) {
+        m_lastStartFailure.clear();
+        m_startFailureRepeated = false;
         if (m_isScanning && generation == m_scanGeneration) {
             _mergeDevices(generation);
             cancelTimer(m_autoStopTimer);
@@ -280,7 +282,10 @@ QCoro::Task<> DualMdnsScanner::_startScanning(int generation)
         co_return;
     }
 
-    LogUtils::w(QStringLiteral("[DualMdnsScanner] 启动扫描失败: ") + error->toString());
+    // Detail of the failure its caller reports.
+    LogUtils::i(QStringLiteral("[DualMdnsScanner] 启动扫描失败: ") + error->toString());
+    m_startFailureRepeated = error->message == m_lastStartFailure;
+    m_lastStartFailure = error->message;
     co_await _stopChildScanners();
     if (!self)
         co_return;

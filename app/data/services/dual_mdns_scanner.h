@@ -56,6 +56,9 @@ public:
     void dispose();
     bool isScanning() const { return m_isScanning; }
     QList<ServiceInfo> devices() const { return m_mergedList; }
+    // True when the last start failed as the one before it did (with no start that ran in
+    // between), so a caller warns of a lasting failure once.
+    bool startFailureRepeated() const { return m_startFailureRepeated; }
 
     static std::optional<QString> _deviceKey(const ServiceInfo &record);
     static ServiceInfo _mergeDeviceInfo(const ServiceInfo &existing, const ServiceInfo &incoming);
@@ -99,4 +102,6 @@ private:
     QTimer *m_mergeTimer = nullptr;
     QTimer *m_autoStopTimer = nullptr;
     Timings m_timings;
+    QString m_lastStartFailure;
+    bool m_startFailureRepeated = false;
 };

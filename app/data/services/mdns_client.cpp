@@ -2,6 +2,8 @@
 
 #include "data/services/dns_packet_writer.h"
 
+#include "core/utils/network_utils.h"
+
 #include "core/utils/coro_copy.h"
 #include "core/utils/monotonic_clock.h"
 
@@ -82,25 +84,23 @@ QUdpSocket *MdnsSocketFactory::bind(const QHostAddress &address, quint16 port, c
     return socket;
 }
 
-QList<MdnsSocketFactory::Interface> MdnsSocketFactory::multicastInterfaces(bool includeLoopback)
+QList<MdnsSocketFactory::Interface> MdnsSocketFactory::discoveryInterfaces()
 {
     QList<Interface> out;
-    const auto all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : all) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::CanMulticast))
-            continue;
-        if ((flags & QNetworkInterface::IsLoopBack) && !includeLoopback)
-            continue;
-        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && (includeLoopback || !ip.isLoopback())) {
-                out.append(Interface{iface, ip});
-                break;
-            }
-        }
+    const QList<MulticastInterfaceEntry> entries = NetworkUtils::interfaceProvider()->multicastInterfaces();
+    for (const MulticastInterfaceEntry &entry : entries) {
+        // A listed interface that has gone is left out: Qt would take the default one for it.
+        const QNetworkInterface iface = QNetworkInterface::interfaceFromIndex(entry.index);
+        const QHostAddress ipv4(entry.ipv4);
+        if (iface.isValid() && ipv4.protocol() == QAbstractSocket::IPv4Protocol)
+            out.append(Interface{iface, ipv4});
     }
     return out;
+}
+
+bool MdnsSocketFactory::mayUseDefaultInterface()
+{
+    return NetworkUtils::interfaceProvider()->allowsDefaultMulticastInterface();
 }
 
 const QHostAddress &MdnsClient::groupAddress()
@@ -152,18 +152,28 @@ void MdnsClient::start()
         throw error;
     socket->setParent(this);
 
-    m_interfaces = m_configuredInterfaces ? *m_configuredInterfaces : MdnsSocketFactory::multicastInterfaces(false);
-    if (!m_configuredInterfaces && m_interfaces.isEmpty())
-        m_interfaces = MdnsSocketFactory::multicastInterfaces(true);
+    const bool mayUseDefault = !m_configuredInterfaces && MdnsSocketFactory::mayUseDefaultInterface();
+    try {
+        m_interfaces = m_configuredInterfaces ? *m_configuredInterfaces : MdnsSocketFactory::discoveryInterfaces();
+    } catch (const std::exception &e) {
+        delete socket;
+        throw MdnsSocketError{QStringLiteral("cannot list the network interfaces: ") + QString::fromUtf8(e.what()), 0};
+    }
     if (m_target.isMulticast()) {
         QList<MdnsSocketFactory::Interface> joined;
+        QString why = QStringLiteral("no usable interface");
         for (const auto &entry : std::as_const(m_interfaces)) {
             if (socket->joinMulticastGroup(m_target, entry.iface))
                 joined.append(entry);
+            else
+                why = socket->errorString();
         }
         m_interfaces = joined;
-        if (joined.isEmpty() && !socket->joinMulticastGroup(m_target)) {
-            const QString why = socket->errorString();
+        // The default interface (the group's route) only where the interface setting allows it;
+        // a restricted client sends on the interfaces it joined and nowhere else.
+        if (joined.isEmpty() && (!mayUseDefault || !socket->joinMulticastGroup(m_target))) {
+            if (mayUseDefault)
+                why = socket->errorString();
             delete socket;
             throw MdnsSocketError{QStringLiteral("cannot join the mDNS group: ") + why, 0};
         }

@@ -17,11 +17,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class QUdpSocket;
 
 // Thrown by the discovery sockets; `osError` is the operating-system error code when one is known.
-struct MdnsSocketError {
+// A std::exception, so that every handler of errors sees it; what() is the message alone.
+struct MdnsSocketError : std::runtime_error {
+    MdnsSocketError(QString text = QString(), int code = 0)
+        : std::runtime_error(text.toStdString())
+        , message(std::move(text))
+        , osError(code)
+    {
+    }
     QString message;
     int osError = 0;
     QString toString() const { return QStringLiteral("SocketException: ") + message; }
@@ -41,12 +49,14 @@ public:
     // Returns a bound socket, or nullptr with `error` filled.
     static QUdpSocket *bind(const QHostAddress &address, quint16 port, const Options &options,
                             MdnsSocketError *error, QObject *parent = nullptr);
-    // Interfaces that are up and can multicast, with their first non-loopback IPv4 address.
     struct Interface {
         QNetworkInterface iface;
         QHostAddress ipv4;
     };
-    static QList<Interface> multicastInterfaces(bool includeLoopback);
+    // The interfaces discovery may use, as the network interface provider lists them.
+    static QList<Interface> discoveryInterfaces();
+    // Whether a socket that joined none of them may join on the system's default interface.
+    static bool mayUseDefaultInterface();
 };
 
 // A multicast DNS query client (RFC 6762 one-shot queries): one socket on the
@@ -72,7 +82,7 @@ public:
 
     // Test hook: send questions to this address instead of the group, and listen on this port.
     void setTarget(const QHostAddress &address, quint16 port);
-    // Interfaces to use; by default every multicast-capable IPv4 interface (loopback only when it is the only one).
+    // Interfaces to use, and no other; by default those of the network interface provider.
     void setInterfaces(QList<MdnsSocketFactory::Interface> interfaces);
 
     // Throws MdnsSocketError when the socket cannot be bound or no group can be joined.

@@ -77,7 +77,8 @@ QCoro::Task<> MdnsDeviceScanner::startScanning()
     try {
         client->start();
     } catch (const MdnsSocketError &e) {
-        LogUtils::w(QStringLiteral("启动mDNS扫描失败: ") + e.toString());
+        // Detail of the failure its caller reports.
+        LogUtils::i(QStringLiteral("启动mDNS扫描失败: ") + e.toString());
         if (m_client == client)
             m_client = nullptr;
         client->stop();

@@ -82,6 +82,24 @@ QList<std::pair<QString, quint16>> questions(const QByteArray &d)
     return out;
 }
 
+QNetworkInterface interfaceFor(const QHostAddress &address)
+{
+    const auto all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : all) {
+        for (const QNetworkAddressEntry &e : iface.addressEntries()) {
+            if (e.ip() == address)
+                return iface;
+        }
+    }
+    if (address.isLoopback()) {
+        for (const QNetworkInterface &iface : all) {
+            if (iface.flags() & QNetworkInterface::IsLoopBack)
+                return iface;
+        }
+    }
+    return QNetworkInterface();
+}
+
 } // namespace
 
 SimMdnsResponder::SimMdnsResponder(QObject *parent)
@@ -115,24 +133,24 @@ bool SimMdnsResponder::start(const QHostAddress &interfaceAddress, QString *erro
     }
     m_socket = new QUdpSocket(this);
     m_socket->setSocketDescriptor(fd, QAbstractSocket::BoundState);
-    bool joined = false;
-    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
-        for (const QNetworkAddressEntry &e : iface.addressEntries()) {
-            if (e.ip() == interfaceAddress && m_socket->joinMulticastGroup(kGroup, iface)) {
-                m_socket->setMulticastInterface(iface);
-                joined = true;
-            }
-        }
-    }
-    if (!joined) {
+    // The interface that holds the address; any 127.0.0.0/8 address lives on the loopback
+    // interface, which carries group traffic between local sockets and nowhere else.
+    const QNetworkInterface iface = interfaceFor(interfaceAddress);
+    if (!iface.isValid() || !m_socket->joinMulticastGroup(kGroup, iface)) {
         if (error)
             *error = QStringLiteral("cannot join the mDNS group on ") + interfaceAddress.toString();
         stop();
         return false;
     }
+    m_socket->setMulticastInterface(iface);
+    m_interfaceIndex = iface.index();
     if (m_announcement.address.isNull())
         m_announcement.address = interfaceAddress;
     m_interfaceAddress = interfaceAddress;
+    // A second loopback player (127.0.0.2, ...) answers from its own address, as a player on
+    // a network would, so that a scanner that reads the sender tells the players apart.
+    if (interfaceAddress.isLoopback() && !iface.addressEntries().isEmpty() && iface.addressEntries().first().ip() != interfaceAddress)
+        m_sender = bindSender(interfaceAddress);
     connect(m_socket, &QUdpSocket::readyRead, this, &SimMdnsResponder::onReadyRead);
     announce();
     return true;
@@ -160,7 +178,8 @@ void SimMdnsResponder::moveTo(const QHostAddress &address)
         m_sender->deleteLater();
         m_sender = nullptr;
     }
-    if (m_socket && address != m_interfaceAddress && QNetworkInterface::allAddresses().contains(address))
+    if (m_socket && address != m_interfaceAddress
+        && (QNetworkInterface::allAddresses().contains(address) || (address.isLoopback() && m_interfaceAddress.isLoopback())))
         m_sender = bindSender(address);
     announce();
 }
@@ -182,9 +201,12 @@ QUdpSocket *SimMdnsResponder::bindSender(const QHostAddress &address)
         ::close(fd);
         return nullptr;
     }
-    in_addr ifaddr{};
-    ifaddr.s_addr = htonl(address.toIPv4Address());
-    ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &ifaddr, sizeof ifaddr);
+    // Group datagrams leave on the interface of the address; a loopback one names the
+    // loopback interface by its index (127.0.0.2 and up are not listed on it).
+    ip_mreqn out{};
+    out.imr_address.s_addr = htonl(address.toIPv4Address());
+    out.imr_ifindex = address.isLoopback() ? m_interfaceIndex : 0;
+    ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
     auto *socket = new QUdpSocket(this);
     socket->setSocketDescriptor(fd, QAbstractSocket::BoundState, QIODevice::WriteOnly);
     return socket;

@@ -12,7 +12,8 @@ namespace devicesim {
 
 // Announces the player on multicast DNS as the real one does: PTR for the service type,
 // SRV, TXT and A for the instance, in answer to questions and once at start.
-// Runs only inside a private network namespace in tests.
+// Runs on loopback addresses (the loopback interface carries its group traffic and nothing
+// leaves the machine) or inside a private network namespace.
 class SimMdnsResponder : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,8 @@ public:
     explicit SimMdnsResponder(QObject *parent = nullptr);
     ~SimMdnsResponder() override;
 
-    // Binds 5353 beside any other responder and joins the group on the interface holding `interfaceAddress`.
+    // Binds 5353 beside any other responder and joins the group on the interface holding
+    // `interfaceAddress` (the loopback interface for any 127.0.0.0/8 address).
     bool start(const QHostAddress &interfaceAddress, QString *error = nullptr);
     void stop();
     void setAnnouncement(const Announcement &a) { m_announcement = a; }
@@ -50,6 +52,7 @@ private:
     QUdpSocket *m_socket = nullptr;
     QUdpSocket *m_sender = nullptr; // bound to the moved address
     QHostAddress m_interfaceAddress;
+    int m_interfaceIndex = 0;
     Announcement m_announcement;
     int m_answered = 0;
 };
