@@ -337,7 +337,7 @@ private Q_SLOTS:
         QFETCH(int, port);
         if (!GstWebRtcPlugin::canDecodeH265())
             QSKIP("no H.265 decoder installed");
-        Peer p(quint16(port));
+        Peer p(static_cast<quint16>(port));
         vhtest::runCoro([&p, firstPicture] { return h265FramesStop(p, firstPicture); }, vhtest::waitBudget(120000));
     }
 };
