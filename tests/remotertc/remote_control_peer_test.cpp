@@ -37,6 +37,8 @@ struct Peer {
     GstWebRtcPlugin plugin;
     RemoteControlProvider provider;
     int frames = 0;
+    // The player's pictures stop right after the first one of an H.265 session is painted.
+    bool freezeAfterFirstH265Frame = false;
     RtcMediaStream *attached = nullptr;
     quint16 port;
 
@@ -69,6 +71,11 @@ struct Peer {
                 ++frames;
                 source->reportFramePainted();
                 provider.markFirstFrameRendered();
+                if (freezeAfterFirstH265Frame && provider.webRtcService()
+                    && provider.webRtcService()->activeVideoCodec == QLatin1String("H265")) {
+                    freezeAfterFirstH265Frame = false;
+                    mirror.freezeFrames();
+                }
             }, {}});
         });
     }
@@ -259,15 +266,20 @@ QCoro::Task<> lateTouchReadySession(Peer &p)
     co_await p.provider._stopRemoteControlAndWait(false);
 }
 
-// An H.265 sender whose frames stop at once: the session is rebuilt once as H.264, with
-// force_video_codec in its config, and then streams.
-QCoro::Task<> h265FramesStop(Peer &p)
+// An H.265 sender whose frames stop: the session is rebuilt once as H.264, with
+// force_video_codec in its config, and then streams. Without any picture the first-frame
+// time-out decides; when a first picture came before the frames stopped, the decoder watchdog
+// does, from what the app itself received and decoded.
+QCoro::Task<> h265FramesStop(Peer &p, bool firstPicture)
 {
     QString error;
     VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
     devicesim::SimScreenMirror::Script script;
     script.codec = QStringLiteral("H265");
-    script.frameless = QStringLiteral("H265");
+    if (firstPicture)
+        p.freezeAfterFirstH265Frame = true;
+    else
+        script.frameless = QStringLiteral("H265");
     p.mirror.setScript(script);
     bool ok = co_await p.connectWebSocket();
     VH_CO_VERIFY(ok);
@@ -275,14 +287,11 @@ QCoro::Task<> h265FramesStop(Peer &p)
     ok = co_await p.provider.startRemoteControl(config);
     VH_CO_VERIFY(ok);
     VH_CO_COMPARE(p.provider.webRtcService()->activeVideoCodec, QStringLiteral("H265"));
-    ok = co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 30000);
+    ok = co_await waitUntil([&] { return p.operates(QStringLiteral("start_webrtc")) == 2; }, 40000);
     VH_CO_VERIFY2(ok, qPrintable(p.provider.streamingHealthDescription()));
-    // Whether the picture the encoder already held reaches the player decides the trigger: the
-    // first-frame time-out, or the decoder watchdog once the frames have stopped.
-    const QString reason = p.lastStartReason();
-    VH_CO_VERIFY2(reason == QLatin1String("codec_fallback_first_frame_timeout")
-            || reason == QLatin1String("codec_fallback_runtime_decode_stall"),
-        qPrintable(reason));
+    VH_CO_COMPARE(p.frames > 0, firstPicture);
+    VH_CO_COMPARE(p.lastStartReason(), firstPicture ? QStringLiteral("codec_fallback_runtime_decode_stall")
+                                                    : QStringLiteral("codec_fallback_first_frame_timeout"));
     const Json rebuilt = p.lastStart();
     VH_CO_COMPARE(QString::fromStdString(rebuilt.value("force_video_codec", std::string())), QStringLiteral("H264"));
     VH_CO_VERIFY(rebuilt.contains("config"));
@@ -315,12 +324,21 @@ private Q_SLOTS:
         Peer p(5422);
         vhtest::runCoro([&p] { return lateTouchReadySession(p); }, vhtest::waitBudget(90000));
     }
+    void h265FramesStopFallBackToH264_data()
+    {
+        QTest::addColumn<bool>("firstPicture");
+        QTest::addColumn<int>("port");
+        QTest::newRow("no picture") << false << 5421;
+        QTest::newRow("a first picture, then none") << true << 5423;
+    }
     void h265FramesStopFallBackToH264()
     {
+        QFETCH(bool, firstPicture);
+        QFETCH(int, port);
         if (!GstWebRtcPlugin::canDecodeH265())
             QSKIP("no H.265 decoder installed");
-        Peer p(5421);
-        vhtest::runCoro([&p] { return h265FramesStop(p); }, vhtest::waitBudget(90000));
+        Peer p(static_cast<quint16>(port));
+        vhtest::runCoro([&p, firstPicture] { return h265FramesStop(p, firstPicture); }, vhtest::waitBudget(120000));
     }
 };
 

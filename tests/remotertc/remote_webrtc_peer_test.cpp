@@ -8,6 +8,7 @@
 #include "device_simulator.h"
 #include "sim_screen_mirror.h"
 
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkInterface>
 #include <QtTest/QtTest>
 
@@ -147,6 +148,43 @@ QCoro::Task<> h265Session(Peer &p, quint16 port)
     p.ws.disconnect();
 }
 
+// The player writes on its channel the moment it opens, while this side's event loop is busy:
+// every message is kept until the channel is taken, and delivered in order.
+QCoro::Task<> greetingOnOpen(Peer &p, quint16 port)
+{
+    devicesim::SimScreenMirror::Script script;
+    for (int n = 1; n <= 5; ++n)
+        script.channelGreeting << QStringLiteral(R"({"type":"touch_probe","n":%1})").arg(n);
+    p.mirror.setScript(script);
+    bool busy = false;
+    QObject::connect(&p.service, &RemoteWebRTCService::iceStateChanged, &p.service, [&busy](RtcIceConnectionState state) {
+        if (busy || (state != RtcIceConnectionState::Connected && state != RtcIceConnectionState::Completed))
+            return;
+        // The channel opens and the player writes meanwhile; none of it is taken here yet.
+        busy = true;
+        QThread::msleep(vhtest::waitBudget(400));
+    });
+    QString error;
+    VH_CO_VERIFY2(p.sim.start(&error), qPrintable(error));
+    VH_CO_VERIFY(co_await p.ws.connect(QStringLiteral("ws://%1:%2").arg(kHost).arg(port)));
+    co_await p.service.startRemoteControl(captureConfig(640, 360), QString());
+    VH_CO_VERIFY(co_await waitUntil([&] { return p.sawTouch("touch_transport_ready"); }, 20000));
+    VH_CO_VERIFY(busy);
+    auto probes = [&p] {
+        QList<int> out;
+        for (const Json &m : p.touch)
+            if (m.value("type", std::string()) == "touch_probe")
+                out << m.value("n", 0);
+        return out;
+    };
+    const bool all = co_await waitUntil([&] { return probes().size() >= 5; }, 5000);
+    VH_CO_VERIFY2(all, qPrintable(QStringLiteral("%1 of 5 arrived").arg(probes().size())));
+    VH_CO_COMPARE(probes(), (QList<int>{1, 2, 3, 4, 5}));
+    co_await p.service.stopRemoteControlAndWait();
+    p.mirror.killSender();
+    p.ws.disconnect();
+}
+
 } // namespace
 
 // A real WebRTC session: the app's webrtcbin against the simulator's aiortc sender.
@@ -163,6 +201,12 @@ private Q_SLOTS:
     {
         Peer p(5150);
         vhtest::runCoro([&p] { return liveSession(p, 5150); }, vhtest::waitBudget(60000));
+    }
+
+    void messagesBeforeTheChannelIsTaken()
+    {
+        Peer p(5152);
+        vhtest::runCoro([&p] { return greetingOnOpen(p, 5152); }, vhtest::waitBudget(60000));
     }
 
     // The device's webrtcbin sender negotiates H.265 when the app can decode it.

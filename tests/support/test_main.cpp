@@ -104,6 +104,13 @@ int main(int argc, char **argv)
             continue;
         ran = true;
         std::unique_ptr<QObject> object(entry.create());
+        // Qt Test passes a class without test functions; its CTest entry must not.
+        if (vhtest::testFunctionCount(*object->metaObject()) == 0) {
+            std::fprintf(stderr, "FAIL!  : %s ran no test function: the meta-object compiler did not see the class "
+                                 "or its private Q_SLOTS\n", entry.name);
+            ++failures;
+            continue;
+        }
         failures += QTest::qExec(object.get(), rest);
         faultHook.runEnded();
     }

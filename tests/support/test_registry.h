@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QMetaMethod>
 #include <QtCore/QObject>
 #include <QtCore/QtGlobal>
 
@@ -19,6 +20,25 @@ inline int waitBudget(int ms)
         return ok && v > 0 ? v : 5.0;
     }();
     return int(ms * scale);
+}
+
+// The functions Qt Test runs for a class: its private slots without parameters that return
+// nothing, less the four fixtures and the data functions. A class that the meta-object compiler
+// never saw (it skips a whole class over some raw string literals) has none.
+inline int testFunctionCount(const QMetaObject &meta)
+{
+    int count = 0;
+    for (int i = 0; i < meta.methodCount(); ++i) {
+        const QMetaMethod m = meta.method(i);
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private || m.parameterCount() != 0
+            || m.returnMetaType() != QMetaType::fromType<void>())
+            continue;
+        const QByteArray name = m.name();
+        if (name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init" || name == "cleanup")
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 struct TestClassEntry {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -222,6 +223,26 @@ public:
         if (error)
             *error = QStringLiteral("WebRTC is not available on this platform");
         return {};
+    }
+
+    // The two slow steps above without holding up the calling thread: a stack may start its run
+    // time (its plug-in registry, its libraries) and build a connection on a thread of its own.
+    // `done` comes on the thread of `context` (not at all once `context` is gone), and the
+    // connection it hands over delivers to that thread. These versions run the steps in place.
+    virtual void initializeRuntimeAsync(QObject *context, std::function<void(bool ok, const QString &error)> done)
+    {
+        Q_UNUSED(context);
+        QString error;
+        const bool ok = initializeRuntime(&error);
+        done(ok, error);
+    }
+    virtual void createPeerConnectionAsync(const QVariantMap &configuration, QObject *context,
+        std::function<void(std::shared_ptr<RtcPeerConnection> connection, const QString &error)> done)
+    {
+        Q_UNUSED(context);
+        QString error;
+        auto connection = createPeerConnection(configuration, &error);
+        done(std::move(connection), error);
     }
 
     // The receiver's video codecs as MIME types ("video/H264", ...); false with an error text

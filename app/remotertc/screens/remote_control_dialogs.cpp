@@ -157,6 +157,15 @@ public:
     }
 
 protected:
+    // The keys are the dialog's while it is up: its selected profile takes the focus.
+    void showEvent(QShowEvent *event) override
+    {
+        AppDialogCard::showEvent(event);
+        for (auto *card : m_cards)
+            if (card->profile().id == m_selected())
+                card->setFocus(Qt::PopupFocusReason);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         int index = focusedIndex();

@@ -25,6 +25,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include <QCoro/QCoroTimer>
@@ -134,6 +135,9 @@ RemoteControlScreen::RemoteControlScreen(QWidget *parent) : QWidget(parent)
         m_deviceSettings = AppScope::find<DeviceSettingsProvider>(this);
         m_sliderSettings = AppScope::find<VolumeSliderSettingsProvider>(this);
         m_started = true;
+        if (Navigator *navigator = Navigator::of(this))
+            connect(navigator, &Navigator::stackChanged, this, &RemoteControlScreen::_followNavigatorStack);
+        _followNavigatorStack();
         QCoro::connect(_initializeAsync(), this, [] {});
     });
 }
@@ -733,6 +737,71 @@ void RemoteControlScreen::_showTroubleshootingDialog()
         });
 }
 
+void RemoteControlScreen::_handleEscape()
+{
+    // A dialog or sheet above the page is closed, and nothing else happens.
+    if (!_isTopmost()) {
+        if (Navigator *navigator = Navigator::of(this); navigator && _ownRoute())
+            navigator->maybePop();
+        return;
+    }
+    QCoro::connect(_disconnect(), this, [] {});
+}
+
+void RemoteControlScreen::_handleBack()
+{
+    if (!_isTopmost())
+        return;
+    if (isLive()) {
+        if (_remoteControlProvider)
+            _remoteControlProvider->sendBackKey();
+        return;
+    }
+    QCoro::connect(_disconnect(), this, [] {});
+}
+
+Route *RemoteControlScreen::_ownRoute() const
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return nullptr;
+    for (Route *route : navigator->routes()) {
+        QWidget *page = route->page();
+        if (page && (page == this || page->isAncestorOf(this)))
+            return route;
+    }
+    return nullptr;
+}
+
+bool RemoteControlScreen::_isTopmost() const
+{
+    Navigator *navigator = Navigator::of(this);
+    Route *own = _ownRoute();
+    // A page outside any navigator (a test's bare window) has nothing above it.
+    return !navigator || !own || navigator->currentRoute() == own;
+}
+
+void RemoteControlScreen::_followNavigatorStack()
+{
+    if (m_disposed || !_isTopmost())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool RemoteControlScreen::_leavePage()
+{
+    Navigator *navigator = Navigator::of(this);
+    Route *own = _ownRoute();
+    if (!navigator || !own)
+        return false;
+    // Whatever was opened above the page goes with it.
+    while (navigator->currentRoute() && navigator->currentRoute() != own)
+        navigator->pop();
+    return navigator->maybePop();
+}
+
 QCoro::Task<> RemoteControlScreen::_disconnect()
 {
     if (_isDisconnecting)
@@ -751,8 +820,11 @@ QCoro::Task<> RemoteControlScreen::_disconnect()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
+    // A page that stayed (no navigator would take it down) can be left by a later attempt.
+    if (!_leavePage()) {
+        LogUtils::w(QStringLiteral("RemoteControlScreen: 页面未能退出"));
+        _isDisconnecting = false;
+    }
 }
 
 void RemoteControlScreen::_sendStopScreenControllerCommand()
@@ -1172,8 +1244,7 @@ bool RemoteControlScreen::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (mouse->button() == Qt::BackButton) {
-                if (_remoteControlProvider)
-                    _remoteControlProvider->sendBackKey();
+                _handleBack();
                 return true;
             }
             break;
@@ -1219,12 +1290,11 @@ bool RemoteControlScreen::eventFilter(QObject *watched, QEvent *event)
 void RemoteControlScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        QCoro::connect(_disconnect(), this, [] {});
+        _handleEscape();
         return;
     }
     if ((event->key() == Qt::Key_Left && (event->modifiers() & Qt::AltModifier)) || event->key() == Qt::Key_Back) {
-        if (_remoteControlProvider)
-            _remoteControlProvider->sendBackKey();
+        _handleBack();
         return;
     }
     QWidget::keyPressEvent(event);

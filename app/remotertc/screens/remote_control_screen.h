@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class RemoteControlProvider;
 class RemoteVideoRenderer;
+class Route;
 class RtcMediaStream;
 class VolumeSliderSettingsProvider;
 
@@ -52,6 +53,11 @@ public:
     QCoro::Task<bool> _startRemoteControl();
     QCoro::Task<> _restartRemoteControlWithCurrentConfig(QString reason);
     QCoro::Task<> _disconnect();
+    // Escape: closes what lies above the page, else ends the session and leaves.
+    void _handleEscape();
+    // The back key and the panel's Back: the player's back key while the session is live; a
+    // session that is not live has no screen to go back on, so the page is left.
+    void _handleBack();
     void _sendStopScreenControllerCommand();
     void _showTroubleshootingDialog();
     void _handleAppBackgrounded();
@@ -205,6 +211,13 @@ private:
     void _sendParameterCommand(const nlohmann::ordered_json &message, const QString &what);
     void _rebuild();
     void _layoutChildren();
+    // The page's own route, and whether it is the topmost one of its navigator.
+    Route *_ownRoute() const;
+    bool _isTopmost() const;
+    // Takes the keyboard back once nothing lies above the page, so Escape and the back key reach it.
+    void _followNavigatorStack();
+    // Closes what lies above the page and the page itself; false when it could not be left.
+    bool _leavePage();
 
     QPointer<RemoteControlProvider> _remoteControlProvider;
     RemoteVideoRenderer *_remoteRenderer = nullptr;

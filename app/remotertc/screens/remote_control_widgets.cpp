@@ -13,6 +13,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
@@ -251,10 +252,7 @@ ControlPanel::ControlPanel(RemoteControlScreen *screen) : QWidget(screen), m_scr
     column->addWidget(stop, 0, Qt::AlignHCenter);
 
     connect(status, &QAbstractButton::clicked, screen, [screen] { screen->_togglePanelMinimized(); });
-    connect(back, &QAbstractButton::clicked, screen, [screen] {
-        if (screen->provider())
-            screen->provider()->sendBackKey();
-    });
+    connect(back, &QAbstractButton::clicked, screen, [screen] { screen->_handleBack(); });
     connect(volume, &QAbstractButton::clicked, screen, [screen] { QCoro::connect(screen->_toggleVolumeSlider(), screen, [] {}); });
     connect(menu, &QAbstractButton::clicked, screen, [screen] { screen->_showLandscapeSettingsDialog(); });
     connect(stop, &QAbstractButton::clicked, screen, [screen] { QCoro::connect(screen->_disconnect(), screen, [] {}); });
@@ -276,7 +274,9 @@ void ControlPanel::refresh()
 {
     const RemotePalette palette = RemotePalette::of(m_screen);
     const bool live = m_screen->isLive();
-    for (auto *b : {back, volume, menu}) {
+    // Back stays usable without a live session: it then leaves the page.
+    back->setPaletteFrom(palette);
+    for (auto *b : {volume, menu}) {
         b->setEnabled(live);
         b->setPaletteFrom(palette);
     }
@@ -476,28 +476,39 @@ StatusView::StatusView(RemoteControlScreen *screen) : QWidget(screen)
     m_spinner = new GifLoadingWidget(45, QColor(0x00, 0xBC, 0xD4), 800, this);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_text = new QLabel(this);
+    // The texts share a centred column of at most 560 px. A wrapped label aligned in the page's
+    // own column would get its lines' height for the page's width and lose lines to the narrower
+    // width it is given; in this column width and height agree.
+    auto *texts = new QWidget(this);
+    texts->setMaximumWidth(560);
+    texts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(6);
+    m_text = new QLabel(texts);
     m_text->setObjectName(QStringLiteral("remote-status-text"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setMinimumWidth(360);
     QFont body = m_text->font();
     body.setPixelSize(16);
     m_text->setFont(body);
-    m_text->setMaximumWidth(560);
-    column->addWidget(m_text, 0, Qt::AlignHCenter);
-    m_detail = new QLabel(this);
+    textColumn->addWidget(m_text);
+    m_detail = new QLabel(texts);
     m_detail->setObjectName(QStringLiteral("remote-status-detail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setAlignment(Qt::AlignCenter);
     m_detail->setWordWrap(true);
-    m_detail->setMinimumWidth(360);
-    m_detail->setMaximumWidth(560);
     QFont small = m_detail->font();
     small.setPixelSize(12);
     m_detail->setFont(small);
-    column->addWidget(m_detail, 0, Qt::AlignHCenter);
+    textColumn->addWidget(m_detail);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(24, 0, 24, 0);
+    row->addStretch(1);
+    row->addWidget(texts, 100);
+    row->addStretch(1);
+    column->addLayout(row);
     column->addSpacing(16);
     auto *button = new AppButton(S::of(screen).retry(), AppButton::Kind::primary, this);
     button->setObjectName(QStringLiteral("remote-retry"));
@@ -532,7 +543,7 @@ void StatusView::paintEvent(QPaintEvent *)
         return;
     // The phase's 64 px icon above the text.
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon(width() / 2.0 - 32, m_text->geometry().top() - 64 - 16 - (retry->isVisible() ? 0 : 0), 64, 64);
+    const QRectF icon(width() / 2.0 - 32, m_text->mapTo(this, QPoint(0, 0)).y() - 64 - 16, 64, 64);
     if (m_phase == Phase::error) {
         AppAssets::paintErrorOutline(painter, icon, QColor(0xFF, 0x5A, 0x5F));
     } else {

@@ -7,6 +7,7 @@
 #include "remotertc/services/websocket_adapter.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtNetwork/QHostAddress>
 
 #include <chrono>
@@ -30,21 +31,58 @@ QString errorText(const std::exception_ptr &error)
     return QStringLiteral("unknown error");
 }
 
-// Waits for a completion callback of the WebRTC stack.
+// Waits for a completion callback of the WebRTC stack; one that comes at once does not suspend.
 template <typename T>
 struct CallbackAwaiter {
     std::function<void(std::function<void(T)>)> start;
     std::optional<T> value;
+    std::coroutine_handle<> waiting = {};
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_suspend(std::coroutine_handle<> handle)
     {
-        start([this, handle](T v) {
+        start([this](T v) {
             value = std::move(v);
-            handle.resume();
+            if (waiting)
+                waiting.resume();
         });
+        if (value)
+            return false;
+        waiting = handle;
+        return true;
     }
     T await_resume() { return std::move(*value); }
 };
+
+// The stack's slow steps run where the stack puts them; their ends come back on the thread of
+// `context`, and never once it is gone (so nothing resumes on a destroyed service).
+using RuntimeResult = std::pair<bool, QString>;
+
+QCoro::Task<RuntimeResult> startRuntime(WebRtcPlugin *p, QObject *c)
+{
+    WebRtcPlugin *const plugin = p;
+    QObject *const context = c;
+    CallbackAwaiter<RuntimeResult> awaiter{[plugin, context](std::function<void(RuntimeResult)> resume) {
+        plugin->initializeRuntimeAsync(context,
+            [resume = std::move(resume)](bool ok, const QString &error) { resume({ok, error}); });
+    }, {}};
+    co_return co_await awaiter;
+}
+
+using ConnectionResult = std::pair<std::shared_ptr<RtcPeerConnection>, QString>;
+
+QCoro::Task<ConnectionResult> buildConnection(WebRtcPlugin *p, const QVariantMap &c, QObject *o)
+{
+    WebRtcPlugin *const plugin = p;
+    const QVariantMap configuration = c;
+    QObject *const context = o;
+    CallbackAwaiter<ConnectionResult> awaiter{[plugin, configuration, context](std::function<void(ConnectionResult)> resume) {
+        plugin->createPeerConnectionAsync(configuration, context,
+            [resume = std::move(resume)](std::shared_ptr<RtcPeerConnection> connection, const QString &error) {
+                resume({std::move(connection), error});
+            });
+    }, {}};
+    co_return co_await awaiter;
+}
 
 // The stack's steps as tasks. Arguments come by reference to the caller's named locals and the
 // awaiters are named locals: GCC 12 destroys closure temporaries of a co_await expression twice.
@@ -214,12 +252,16 @@ QCoro::Task<> RemoteWebRTCService::prepareWebRtcRuntime()
 {
     if (_isDisposed)
         throw RemoteWebRtcStateError("RemoteWebRTCService已被释放");
+    QPointer<RemoteWebRTCService> self(this);
     co_await _waitForCleanup();
     co_await _resolveReceiverLatencyProfile();
     // Both latency profiles start the run time the same way; the profile is only recorded.
-    QString error;
-    if (!m_plugin->initializeRuntime(&error))
-        throw std::runtime_error(error.toStdString());
+    // The start runs off this thread: a first one reads the stack's plug-ins for seconds.
+    const RuntimeResult started = co_await startRuntime(m_plugin, this);
+    if (!self)
+        throw RemoteWebRtcStateError("RemoteWebRTCService已被释放");
+    if (!started.first)
+        throw std::runtime_error(started.second.toStdString());
 }
 
 QCoro::Task<> RemoteWebRTCService::initialize()
@@ -251,6 +293,7 @@ QCoro::Task<> RemoteWebRTCService::_performInitialize()
         LogUtils::d(tag(QStringLiteral("Already initialized")));
         co_return;
     }
+    QPointer<RemoteWebRTCService> self(this);
     std::exception_ptr failure;
     try {
         co_await _waitForCleanup();
@@ -283,10 +326,15 @@ QCoro::Task<> RemoteWebRTCService::_performInitialize()
             if (const auto host = m_webSocket->serverHost(); host && QHostAddress(*host).isLoopback())
                 configuration.insert(QStringLiteral("localAddresses"), QStringList{QStringLiteral("127.0.0.1")});
         }
-        QString error;
-        auto connection = m_plugin->createPeerConnection(configuration, &error);
+        ConnectionResult built = co_await buildConnection(m_plugin, configuration, this);
+        auto connection = std::move(built.first);
+        if (!self) {
+            if (connection)
+                connection->close();
+            co_return;
+        }
         if (!connection)
-            throw std::runtime_error(error.isEmpty() ? "PeerConnection创建失败" : error.toStdString());
+            throw std::runtime_error(built.second.isEmpty() ? "PeerConnection创建失败" : built.second.toStdString());
         if (_isDisposed || generation != _peerConnectionGeneration) {
             connection->close();
             connection.reset();
@@ -299,6 +347,8 @@ QCoro::Task<> RemoteWebRTCService::_performInitialize()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && !self)
+        std::rethrow_exception(failure);
     if (failure) {
         LogUtils::e(tag(QStringLiteral("初始化失败: ")) + errorText(failure));
         co_await _cleanup();

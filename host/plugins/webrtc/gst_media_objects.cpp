@@ -168,10 +168,12 @@ struct ChannelHook {
 
 } // namespace
 
-DataChannel::DataChannel(GstWebRTCDataChannel *channel)
+DataChannel::DataChannel(GstWebRTCDataChannel *channel, QThread *home)
     : m_channel(GST_WEBRTC_DATA_CHANNEL(gst_object_ref(channel))),
       m_marshal(std::make_shared<Marshal>(this))
 {
+    if (home && home != thread())
+        moveToThread(home);
     auto onState = +[](GObject *, GParamSpec *, gpointer data) {
         auto *h = static_cast<ChannelHook *>(data);
         QPointer<DataChannel> owner = h->owner;
@@ -272,10 +274,45 @@ void DataChannel::_emitState()
         f(*current);
 }
 
+std::shared_ptr<DataChannel> DataChannel::make(GstWebRTCDataChannel *channel, QThread *home)
+{
+    return std::shared_ptr<DataChannel>(new DataChannel(channel, home), [](DataChannel *c) {
+        if (QThread::currentThread() == c->thread())
+            delete c;
+        else
+            c->deleteLater();
+    });
+}
+
+void DataChannel::setListener(Listener listener)
+{
+    m_listener = std::move(listener);
+    // What came before is handed over from the event loop, ahead of anything later.
+    if (m_listener.messageReceived && !m_held.isEmpty() && !m_deliveryQueued) {
+        m_deliveryQueued = true;
+        QMetaObject::invokeMethod(this, &DataChannel::_deliverHeld, Qt::QueuedConnection);
+    }
+}
+
 void DataChannel::_emitMessage(const QByteArray &data, bool binary)
 {
-    if (auto f = m_listener.messageReceived)
+    if (!m_listener.messageReceived || !m_held.isEmpty()) {
+        m_held.append({data, binary});
+        return;
+    }
+    m_listener.messageReceived(data, binary);
+}
+
+void DataChannel::_deliverHeld()
+{
+    m_deliveryQueued = false;
+    while (!m_held.isEmpty()) {
+        auto f = m_listener.messageReceived;
+        if (!f)
+            return; // kept for the next listener
+        const auto [data, binary] = m_held.takeFirst();
         f(data, binary);
+    }
 }
 
 } // namespace gstrtc

@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 
 #include <gst/gst.h>
 
@@ -21,11 +22,20 @@ class Marshal {
 public:
     explicit Marshal(QObject *target) : m_target(target) {}
     template <typename Fn>
-    void post(Fn &&fn)
+    bool post(Fn &&fn)
     {
         QMutexLocker lock(&m_mutex);
-        if (m_target)
-            QMetaObject::invokeMethod(m_target, std::forward<Fn>(fn), Qt::QueuedConnection);
+        if (!m_target)
+            return false;
+        QMetaObject::invokeMethod(m_target, std::forward<Fn>(fn), Qt::QueuedConnection);
+        return true;
+    }
+    // A marshal to `target` that clears itself when `target` goes.
+    static std::shared_ptr<Marshal> following(QObject *target)
+    {
+        auto marshal = std::make_shared<Marshal>(target);
+        QObject::connect(target, &QObject::destroyed, [marshal] { marshal->clear(); });
+        return marshal;
     }
     void clear()
     {
@@ -122,19 +132,28 @@ private:
 class DataChannel final : public QObject, public RtcDataChannel {
     Q_OBJECT
 public:
-    explicit DataChannel(GstWebRTCDataChannel *channel); // takes a reference
+    // Takes a reference. Made on one of GStreamer's threads, it moves to `home` before it listens,
+    // so that what the channel delivers from its first message on reaches `home` in order.
+    explicit DataChannel(GstWebRTCDataChannel *channel, QThread *home = nullptr);
     ~DataChannel() override;
+    // A channel made on another thread goes away on its own: later there, at once here.
+    static std::shared_ptr<DataChannel> make(GstWebRTCDataChannel *channel, QThread *home);
     QString label() const override;
     std::optional<RtcDataChannelState> state() const override;
     bool sendText(const QString &text, QString *error) override;
     void close() override;
-    void setListener(Listener listener) override { m_listener = std::move(listener); }
+    void setListener(Listener listener) override;
 
     void _emitState();
     void _emitMessage(const QByteArray &data, bool binary);
 
 private:
+    void _deliverHeld();
+
     Listener m_listener;
+    // Messages that came while nobody listened, or before the ones held were handed over.
+    QList<std::pair<QByteArray, bool>> m_held;
+    bool m_deliveryQueued = false;
 
     GstWebRTCDataChannel *m_channel;
     std::shared_ptr<Marshal> m_marshal;

@@ -2,6 +2,7 @@
 #include "plugins/webrtc/gst_webrtc_internal.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QThreadPool>
 
 #include <gst/app/gstappsink.h>
 #include <gst/sdp/sdp.h>
@@ -10,6 +11,7 @@
 #include <gst/webrtc/nice/nice.h>
 #include <nice/agent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -332,14 +334,14 @@ bool PeerConnection::build(const QVariantMap &configuration, QString *error)
     };
     auto onDataChannel = +[](GstElement *, GstWebRTCDataChannel *channel, gpointer data) {
         auto *pc = static_cast<PeerConnection *>(data);
-        gst_object_ref(channel);
-        pc->m_marshal->post([channel, self = QPointer<PeerConnection>(pc)] {
-            if (self) {
-                auto wrapped = std::make_shared<DataChannel>(channel);
-                if (auto f = self->m_listener.dataChannel)
-                    f(wrapped);
-            }
-            gst_object_unref(channel);
+        // The player may write at once: the channel is listened to from here, on this thread,
+        // and what arrives before the connection's thread takes the channel is kept for it.
+        auto wrapped = DataChannel::make(channel, pc->thread());
+        pc->m_marshal->post([wrapped, self = QPointer<PeerConnection>(pc)] {
+            if (!self)
+                return;
+            if (auto f = self->m_listener.dataChannel)
+                f(wrapped);
         });
     };
     auto onPad = +[](GstElement *, GstPad *pad, gpointer data) {
@@ -632,7 +634,7 @@ std::shared_ptr<RtcDataChannel> PeerConnection::createDataChannel(const QString 
             *error = QStringLiteral("webrtcbin refused the data channel");
         return nullptr;
     }
-    auto wrapped = std::make_shared<DataChannel>(channel);
+    auto wrapped = DataChannel::make(channel, nullptr);
     gst_object_unref(channel);
     return wrapped;
 }
@@ -681,6 +683,13 @@ void PeerConnection::synthesiseFrameStats(QList<RtcStatsReport> &reports, GstPad
     VideoTrack *track = receiver ? receiver->videoTrack() : nullptr;
     if (!track)
         return;
+    // webrtcbin may have no inbound report for the stream yet (or no longer) while the branch
+    // has frames: the branch's own figures then make the report, so that what the app has
+    // received and decoded is never left unjudged.
+    const bool haveInbound = std::any_of(reports.cbegin(), reports.cend(),
+        [](const RtcStatsReport &r) { return r.type == QLatin1String("inbound-rtp"); });
+    if (!haveInbound && track->source()->slot()->framesReceived.load() > 0)
+        reports.append({QStringLiteral("inbound-rtp-") + track->id(), QStringLiteral("inbound-rtp"), {}});
     for (RtcStatsReport &report : reports) {
         if (report.type != QLatin1String("inbound-rtp"))
             continue;
@@ -827,6 +836,35 @@ std::shared_ptr<RtcPeerConnection> GstWebRtcPlugin::createPeerConnection(const Q
     if (!connection->build(configuration, error))
         return {};
     return connection;
+}
+
+void GstWebRtcPlugin::initializeRuntimeAsync(QObject *context, std::function<void(bool, const QString &)> done)
+{
+    auto marshal = gstrtc::Marshal::following(context);
+    QThreadPool::globalInstance()->start([marshal, done = std::move(done)]() mutable {
+        QString error;
+        const bool ok = ensureGstInitialised(&error);
+        marshal->post([done = std::move(done), ok, error] { done(ok, error); });
+    });
+}
+
+void GstWebRtcPlugin::createPeerConnectionAsync(const QVariantMap &configuration, QObject *context,
+    std::function<void(std::shared_ptr<RtcPeerConnection>, const QString &)> done)
+{
+    auto marshal = gstrtc::Marshal::following(context);
+    QThread *home = context->thread();
+    QThreadPool::globalInstance()->start([marshal, home, configuration, done = std::move(done)]() mutable {
+        QString error;
+        std::shared_ptr<gstrtc::PeerConnection> connection;
+        if (ensureGstInitialised(&error)) {
+            connection = std::make_shared<gstrtc::PeerConnection>();
+            if (connection->build(configuration, &error))
+                connection->moveToThread(home); // what GStreamer posted meanwhile moves with it
+            else
+                connection.reset();
+        }
+        marshal->post([done = std::move(done), connection, error]() mutable { done(std::move(connection), error); });
+    });
 }
 
 bool GstWebRtcPlugin::receiverVideoCodecs(QStringList *mimeTypes, QString *error)

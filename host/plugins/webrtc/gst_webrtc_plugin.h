@@ -10,6 +10,11 @@ public:
     bool isAvailable() const override;
     bool initializeRuntime(QString *error) override;
     std::shared_ptr<RtcPeerConnection> createPeerConnection(const QVariantMap &configuration, QString *error) override;
+    // On a thread of the plug-in's own: GStreamer's first start reads (or rebuilds) its plug-in
+    // registry, and a first pipeline loads the WebRTC libraries; both take seconds.
+    void initializeRuntimeAsync(QObject *context, std::function<void(bool ok, const QString &error)> done) override;
+    void createPeerConnectionAsync(const QVariantMap &configuration, QObject *context,
+        std::function<void(std::shared_ptr<RtcPeerConnection> connection, const QString &error)> done) override;
     bool receiverVideoCodecs(QStringList *mimeTypes, QString *error) override;
 
     // Whether the registry has a depayloader, a parser and a decoder for H.265.

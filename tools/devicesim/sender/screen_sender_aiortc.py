@@ -5,7 +5,7 @@ It offers one H.264 video track of a synthetic player screen (and, when asked, t
 data channel) and talks JSON lines with the simulator: commands on stdin, events on stdout.
 
 Commands: {"cmd":"start","width","height","fps","address","channel":"device"|"no_application",
-"touch_ready":true|false,"touch_ready_delay_ms","touch_width","touch_height","frozen"}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
+"touch_ready":true|false,"touch_ready_delay_ms","touch_width","touch_height","frozen","greeting"}, {"cmd":"answer","sdp"}, {"cmd":"candidate","candidate","sdpMid",
 "sdpMLineIndex"}, {"cmd":"send","text"}, {"cmd":"freeze"}, {"cmd":"stop"}.
 Events: {"event":"offer","sdp"}, {"event":"channel_open","label"}, {"event":"channel_message",
 "label","text"}, {"event":"state","state"}, {"event":"error","message"}.
@@ -119,6 +119,9 @@ async def main():
         @channel.on("open")
         def on_open():
             emit({"event": "channel_open", "label": channel.label})
+            # What the player says as soon as its channel is open, before anything is asked.
+            for text in state.pop("greeting", []):
+                channel.send(text)
             while held and channel.readyState == "open":
                 channel.send(held.pop(0))
 
@@ -171,7 +174,8 @@ async def main():
                 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: [address]
                 state.update(width=int(cmd.get("width", 1280)), height=int(cmd.get("height", 720)),
                              touch_ready=cmd.get("touch_ready", True),
-                             touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0), frozen=bool(cmd.get("frozen")))
+                             touch_ready_delay_ms=cmd.get("touch_ready_delay_ms", 0), frozen=bool(cmd.get("frozen")),
+                             greeting=list(cmd.get("greeting", [])))
                 state.update(touch_width=int(cmd.get("touch_width", state["width"])),
                              touch_height=int(cmd.get("touch_height", state["height"])))
                 pc = RTCPeerConnection(RTCConfiguration(iceServers=[]))

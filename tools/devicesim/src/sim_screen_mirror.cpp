@@ -119,6 +119,12 @@ void SimScreenMirror::startSender(const Json &request)
         start["touch_width"] = touchWidth;
         start["touch_height"] = touchHeight;
     }
+    if (!m_script.channelGreeting.isEmpty()) {
+        Json greeting = Json::array();
+        for (const QString &text : m_script.channelGreeting)
+            greeting.push_back(text.toStdString());
+        start["greeting"] = greeting;
+    }
     start["codec"] = h265 ? "H265" : "H264";
     start["frozen"] = m_script.frameless.toUpper() == QLatin1String(h265 ? "H265" : "H264");
     sendToSender(start);

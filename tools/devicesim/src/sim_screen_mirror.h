@@ -36,6 +36,8 @@ public:
         // The sender of this codec ("H264", "H265") stops its pictures once its offer exists: at
         // most what its encoder already holds reaches the app.
         QString frameless;
+        // Sent by the player on its own control channel the moment that channel opens, in order.
+        QStringList channelGreeting;
         bool sessionIds = true;       // echo the app's session_id on every message
         QString wrongSessionId;       // when set, sent instead of the app's id
         QString address = QStringLiteral("127.0.0.1");
