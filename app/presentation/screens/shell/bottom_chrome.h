@@ -184,6 +184,7 @@ Q_SIGNALS:
     // The card's surface colour changed (theme, DAC-only mode).
     void surfaceColorChanged(const QColor &color);
 
+public:
     // The card's shadow: painted by a layer under the chrome that takes no input, so the
     // strip the shadow covers still belongs to the page below.
     QWidget *shadowLayer() const { return m_shadowLayer; }
