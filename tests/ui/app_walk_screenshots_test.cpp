@@ -12,6 +12,7 @@
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/kit_style.h"
+#include "presentation/widgets/common/settings_item_switch.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "sim_demo_state.h"

@@ -10,6 +10,8 @@
 #include "sim_library.h"
 #include "sim_scan_routes.h"
 
+using namespace librarytest;
+
 namespace {
 
 const QString kHost = QStringLiteral("127.0.126.7");
