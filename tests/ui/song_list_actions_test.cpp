@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/music/song_list_actions.h"
 #include "presentation/widgets/music/song_list_model.h"
+#include "sim_library_routes.h"
+#include "sim_playback_routes.h"
 
 #include <nlohmann/json.hpp>
 
