@@ -44,16 +44,6 @@ constexpr qint64 kDacIpValue = 0x4200007F;
 
 const QString kPassphrase = QStringLiteral(" correct horse");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 template <class T>
 T *topPage(MyApp *app)
 {

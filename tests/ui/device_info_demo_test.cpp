@@ -25,16 +25,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.138.6");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 template <typename T>
 T *topPage(MyApp *app)
 {

@@ -27,16 +27,6 @@ const QString kDemoHost = QStringLiteral("127.0.0.83");
 // A player saved earlier that is not on the network now.
 const QString kGoneHost = QStringLiteral("127.0.0.82");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 QStringList namesOf(const DeviceScreen *screen)
 {
     QStringList out;

@@ -31,16 +31,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.0.91");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 // The page on top of the navigator that holds the widget.
 template <class Page>
 Page *topPage(QWidget *inside)

@@ -29,16 +29,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.36.6");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 void shoot(QWidget *window, const QString &name)
 {
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/lyric_search"));

@@ -24,16 +24,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.34.5");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 } // namespace
 
 // The lyrics view as the demo shows it: the whole app against the demo's player, the user opens

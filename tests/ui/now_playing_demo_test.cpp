@@ -27,16 +27,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.28.4");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 // The widget of the given type on the root navigator's top route, once no transition runs.
 template <class W>
 W *onTop(MyApp *app)

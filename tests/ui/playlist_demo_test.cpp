@@ -23,16 +23,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.201.3");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 } // namespace
 
 // The playlists as the demo shows them: from the Home tab's playlists shortcut to the list of

@@ -29,16 +29,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.171.9");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 template <typename T>
 T *shownPage(MyApp *app)
 {

@@ -18,16 +18,6 @@ const QString kStartHost = QStringLiteral("127.0.0.121");
 const QString kClosedHost = QStringLiteral("127.0.0.129"); // nothing listens here
 const QString kStartSn = QStringLiteral("SIM-ROOT-1");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 } // namespace
 
 // The start-up auto-connect: no saved player, a reachable one and one that no longer answers.

@@ -2,6 +2,8 @@
 
 #include "support/test_registry.h"
 #include "my_app.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/screens/shell/main_tab_view.h"
 
 #include "core/utils/preferences_utils.h"
 #include "providers/mdns_device_provider.h"
@@ -131,6 +133,32 @@ inline QCoro::Task<bool> waitFor(std::function<bool()> condition, std::chrono::m
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     }
     co_return true;
+}
+
+// The shell when it is the page on top of the app's navigator.
+inline MainTabView *shellOf(MyApp *app)
+{
+    Route *top = app->rootNavigator()->currentRoute();
+    if (!top || !top->page())
+        return nullptr;
+    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
+        return shell;
+    return top->page()->findChild<MainTabView *>();
+}
+
+// The shell, also while a dialog (the update notice, a connecting dialog) stands over it.
+inline MainTabView *shellUnderDialogs(MyApp *app)
+{
+    const QList<Route *> routes = app->rootNavigator()->routes();
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        Route *route = *it;
+        if (!route || !route->page() || route->isPopup())
+            continue;
+        if (auto *shell = qobject_cast<MainTabView *>(route->page()))
+            return shell;
+        return route->page()->findChild<MainTabView *>();
+    }
+    return nullptr;
 }
 
 } // namespace roottest

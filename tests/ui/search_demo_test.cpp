@@ -25,16 +25,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.201.4");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 } // namespace
 
 // Search as the demo shows it: the Search tab of the shell, a query typed and submitted, the

@@ -26,16 +26,6 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.31.3");
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 } // namespace
 
 // The files as the demo shows them: from the Home tab's Files shortcut to the storage hub, into a
