@@ -560,8 +560,11 @@ QCoro::Task<> volumeAtThePlayer()
     const bool arrived = co_await waitUntil([&] { return !commands.isEmpty() && commands.constLast().value == -26; });
     VH_CO_VERIFY(arrived);
     VH_CO_VERIFY2(commands.size() <= 15, qPrintable(QString::number(commands.size())));
+    // One volume request is in flight at a time and the newest value goes next, so the values
+    // sent rise in order and may skip the steps that a slow reply outlived.
     for (qsizetype i = 1; i < commands.size(); ++i)
-        VH_CO_COMPARE(commands[i].value, commands[i - 1].value + 1);
+        VH_CO_VERIFY2(commands[i].value > commands[i - 1].value,
+                      qPrintable(QStringLiteral("%1 after %2").arg(commands[i].value).arg(commands[i - 1].value)));
 
     // The steps: plus at the limit and minus at -64 send nothing; a step back sends once.
     commands.clear();

@@ -210,8 +210,8 @@ private Q_SLOTS:
             return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         };
         QTRY_VERIFY2(logText().contains(expected), qPrintable(logText().right(400)));
-        // Nothing shows on screen.
-        QCOMPARE(OverlayLayer::of(bar)->entries().size(), 0);
+        // The user is told too: a desktop without a browser would otherwise open nothing.
+        QTRY_COMPARE(OverlayLayer::of(bar)->entries().size(), 1);
         locale.setLocale(AppLocale{QStringLiteral("en"), QString(), QString()});
     }
 

@@ -52,16 +52,6 @@ QString shotDir()
     return dir;
 }
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 template <class Page>
 Page *topPage(QWidget *inside)
 {
@@ -165,7 +155,7 @@ protected:
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kWalkHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000092"));
-        RootRig rig(fastTimings(), false);
+        RootRig rig(fastTimings(), true);
         rig.window->resize(look.size);
         MyApp *app = rig.app;
         app->themeProvider()->setTheme(look.theme);
@@ -193,7 +183,7 @@ protected:
         };
 
         MainTabView *shell = nullptr;
-        const bool ok1 = co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s);
+        const bool ok1 = co_await waitFor([&] { return (shell = shellUnderDialogs(app)) != nullptr; }, 20s);
         VH_CO_VERIFY(ok1);
         const bool ok2 = co_await waitFor([&] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 15s);
         VH_CO_VERIFY(ok2);

@@ -69,16 +69,6 @@ void saveDemoDevice(const QString &host)
     PreferencesUtils::instance().saveLastConnectedDevice(kName, host, 5000, kModel, kSn);
 }
 
-MainTabView *shellOf(MyApp *app)
-{
-    Route *top = app->rootNavigator()->currentRoute();
-    if (!top || !top->page())
-        return nullptr;
-    if (auto *shell = qobject_cast<MainTabView *>(top->page()))
-        return shell;
-    return top->page()->findChild<MainTabView *>();
-}
-
 const devicesim::SimSong &currentSong(devicesim::DeviceSimulator &sim)
 {
     return sim.library().songs().at(sim.playback().currentSong());
@@ -166,7 +156,7 @@ struct DemoRig {
         saveDemoDevice(host);
         rig = std::make_unique<RootRig>(fastTimings(), true);
         MyApp *app = rig->app;
-        if (!co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s))
+        if (!co_await waitFor([&] { return (shell = shellUnderDialogs(app)) != nullptr; }, 20s))
             co_return false;
         if (!co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s))
             co_return false;
@@ -365,7 +355,7 @@ class DemoStartTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<UpdateDialog *>() != nullptr; }, 10s));
         VH_CO_VERIFY(co_await waitFor([&] { return rig.logged(QStringLiteral("单曲列表正在加载")); }, 5s));
         MainTabView *shell = nullptr;
-        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellUnderDialogs(app)) != nullptr; }, 10s));
 
         int polls = 0;
         const QMetaObject::Connection counting =
@@ -377,7 +367,10 @@ class DemoStartTest : public QObject {
         MiniPlayerCard *card = shell->findChild<MiniPlayerCard *>();
         VH_CO_VERIFY(card);
         const devicesim::SimSong &song = currentSong(*m_sim);
-        VH_CO_COMPARE(card->content().title, std::optional<QString>(song.title));
+        // The card takes the track from the poll's state as the shell redraws, which a busy
+        // machine may put a moment after the poll itself.
+        const bool shown = co_await waitFor([&] { return card->content().title == std::optional<QString>(song.title); }, 5s);
+        VH_CO_VERIFY2(shown, qPrintable(card->content().title.value_or(QStringLiteral("(none)")) + QStringLiteral(" / ") + song.title));
         VH_CO_VERIFY(!card->content().playing);
         app->dacDeviceProvider()->setConnecting(false);
         co_await app->mdnsDeviceProvider()->disconnectDevice();
@@ -391,7 +384,7 @@ class DemoStartTest : public QObject {
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
-        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr && app->isHttpMainPathUsable(); }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellUnderDialogs(app)) != nullptr && app->isHttpMainPathUsable(); }, 20s));
         VH_CO_COMPARE(shell->currentIndex(), int(MainTabView::home));
         m_sim->http().clearRequests();
         rig.lifecycle.report(AppLifecycleState::detached);

@@ -288,7 +288,10 @@ private Q_SLOTS:
         QVERIFY(entry);
         QTest::mouseClick(entry, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<NetworkDiagnosticDialog *>(s.screen.topPage()));
-        QCOMPARE(qobject_cast<NetworkDiagnosticDialog *>(s.screen.topPage())->device().address, QStringLiteral("127.0.0.1"));
+        QPointer<NetworkDiagnosticDialog> dialog = qobject_cast<NetworkDiagnosticDialog *>(s.screen.topPage());
+        QCOMPARE(dialog->device().address, QStringLiteral("127.0.0.1"));
+        // A device on this computer passes the first step; the checks run to their end.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isRunning(), 20000);
     }
 
     void manualAddressMessages()

@@ -226,8 +226,11 @@ private Q_SLOTS:
         DeviceScreenHooks::dismissConnectionDiagnostic()();
         QTRY_VERIFY(!ConnectionDiagnosticBottomSheet::isVisible());
         DeviceScreenHooks::showNetworkDiagnostic()(s.root, ServiceInfo::fromAddress(QStringLiteral("127.0.0.1"), QStringLiteral("P")));
-        QVERIFY(qobject_cast<NetworkDiagnosticDialog *>(s.topPage()));
+        QPointer<NetworkDiagnosticDialog> dialog = qobject_cast<NetworkDiagnosticDialog *>(s.topPage());
+        QVERIFY(dialog);
         QCOMPARE(reconnects, 0);
+        // A device on this computer passes the first step; the checks run to their end.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isRunning(), 20000);
         DeviceScreenHooks::resetToStandIns();
     }
 

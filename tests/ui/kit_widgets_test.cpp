@@ -23,7 +23,9 @@
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtCore/QStringListModel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -386,28 +388,44 @@ private Q_SLOTS:
     void smoothListBottomInsetKeepsSideMargins()
     {
         SmoothListView list;
+        QStringListModel rows;
+        QStringList texts;
+        for (int i = 0; i < 80; ++i)
+            texts << QStringLiteral("Row %1").arg(i);
+        rows.setStringList(texts);
+        list.setModel(&rows);
         list.resize(400, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         // The rows' area inside the view, as left, top, right and bottom margins.
         auto margins = [&list] {
             const QRect r = list.viewport()->geometry();
             return QMargins(r.left(), r.top(), list.width() - r.right() - 1, list.height() - r.bottom() - 1);
         };
+        auto scrollRoom = [&list] { return list.verticalScrollBar()->maximum(); };
         list.setListLayout();
         list.setListMargins(16, 8, 16, 0);
+        list.doItemsLayout();
+        const int plain = scrollRoom();
+        QVERIFY(plain > 0);
+        // The bottom inset is scroll room past the last row: the rows run on under the bottom
+        // chrome, and the side margins stay as set.
         list.setBottomInset(120);
-        QCOMPARE(margins(), QMargins(16, 8, 16, 120));
+        QCOMPARE(margins(), QMargins(16, 8, 16, 0));
+        QTRY_COMPARE(scrollRoom(), plain + 120);
         list.setBottomInset(40);
-        QCOMPARE(margins(), QMargins(16, 8, 16, 40));
+        QTRY_COMPARE(scrollRoom(), plain + 40);
 
         list.setGridLayout(2, 1.0, 8, 8, 12);
         list.setBottomInset(90);
-        QCOMPARE(margins(), QMargins(12, 8, 12, 90));
+        QCOMPARE(margins(), QMargins(12, 8, 12, 0));
 
         list.setListLayout();
-        QCOMPARE(margins(), QMargins(0, 0, 0, 90));
+        QCOMPARE(margins(), QMargins(0, 0, 0, 0));
         list.setListMargins(20, 4, 50, 70);
-        list.setListLayout();
-        QCOMPARE(margins().bottom(), 70);
+        QCOMPARE(margins(), QMargins(20, 4, 50, 0));
+        // The top margin shrank by 4, so the viewport is 4 taller.
+        QTRY_COMPARE(scrollRoom(), plain + 70 - 4);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "sim_playback_routes.h"
 #include "sim_library_routes.h"
 #include "sim_now_playing_routes.h"
+#include "sim_scan_routes.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
@@ -159,12 +160,15 @@ class LibraryGenresOverviewTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([failed] { return failed->hasLoadedOnce() && !failed->isLoading(); }));
         delete failed;
 
-        // An empty library shows the empty view.
+        // An empty library with no scan folders shows the empty view.
         m_sim->library().generate(0);
+        const auto folders = m_sim->scan().folders;
+        m_sim->scan().folders.clear();
         auto *empty = make();
         VH_CO_VERIFY(co_await waitFor([empty] { return empty->hasLoadedOnce() && !empty->isLoading(); }));
         VH_CO_COMPARE(empty->shownView(), MusicLibraryOverviewTab::View::empty);
         delete empty;
+        m_sim->scan().folders = folders;
         m_sim->library().generate(120);
 
         // The library page takes the counts into its titles.
