@@ -1,4 +1,4 @@
-#include "data/services/api_service.h"
+#include "kugou/kugou_test_support.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 
 #include "device_simulator.h"
@@ -9,19 +9,11 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
-using Json = nlohmann::ordered_json;
+using namespace kugoutest;
 
 namespace {
 
 const QString kHost = QStringLiteral("127.0.67.3");
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
 
 } // namespace
 
@@ -35,11 +27,9 @@ class KugouBiReportTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim = startPlayer(kHost, &error);
+        QVERIFY2(m_sim, qPrintable(error));
     }
     void cleanupTestCase()
     {
@@ -49,9 +39,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim->bridges() = devicesim::SimBridges();
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(
-            ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000});
+        selectPlayer(kHost);
     }
 
     void pageEvents() { VH_RUN_CORO(pageEventsBody()); }

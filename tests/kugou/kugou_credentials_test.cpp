@@ -26,11 +26,6 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.67.2");
 
-ServiceInfo device(const QString &address)
-{
-    return ServiceInfo{.name = QStringLiteral("Den"), .hostName = address, .address = address, .port = 5000};
-}
-
 // python3-cryptography enciphers the player's text to the app's key: a second implementation of
 // the RSA PKCS#1 v1.5 step.
 QByteArray pythonEncipher(const QString &modulusHex, const QString &exponentHex, const QByteArray &plain)
@@ -81,11 +76,9 @@ class KugouCredentialsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim = startPlayer(kHost, &error);
+        QVERIFY2(m_sim, qPrintable(error));
     }
 
     void cleanupTestCase()
@@ -98,8 +91,7 @@ private Q_SLOTS:
     {
         m_sim->http().clearRequests();
         m_sim->bridges() = devicesim::SimBridges();
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(device(kHost));
+        selectPlayer(kHost);
         KugouVipLocalConfig::reset();
         KugouVipLocalConfig::setClock({});
         KugouCredentialsService::setKeyGenerator({});

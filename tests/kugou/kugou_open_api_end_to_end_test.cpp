@@ -63,11 +63,9 @@ private Q_SLOTS:
     {
         QVERIFY(DiagnosticLogService::instance().initialize(m_logDir.path()));
         DiagnosticLogService::instance().installDebugPrintCapture();
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kPlayerHost);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim = startPlayer(kPlayerHost, &error);
+        QVERIFY2(m_sim, qPrintable(error));
         QVERIFY(m_fake.start(kApiHost));
         m_fake.setPkey(player().pkey);
         m_fake.setExpectedPid(player().pid);
@@ -81,9 +79,7 @@ private Q_SLOTS:
 
     void init()
     {
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(
-            ServiceInfo{.name = QStringLiteral("Den"), .hostName = kPlayerHost, .address = kPlayerHost, .port = 5000});
+        selectPlayer(kPlayerHost);
         KugouVipLocalConfig::reset();
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         setConfig(ConfigKeys::kugouAnonymousToken, kAnonymousToken);

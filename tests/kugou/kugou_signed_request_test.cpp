@@ -50,14 +50,6 @@ QList<std::pair<QByteArray, QByteArray>> pythonOracle(const QList<std::pair<QByt
     return out;
 }
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
-
 } // namespace
 
 // The envelope of every Kugou open-API call: the exact bytes signed and posted, the common

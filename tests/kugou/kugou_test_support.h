@@ -5,10 +5,16 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_errors.h"
+#include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 
+#include "device_simulator.h"
+
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
 
 #include <QCoro/QCoroTask>
 
@@ -19,6 +25,32 @@ namespace kugoutest {
 using Json = nlohmann::ordered_json;
 
 inline QString key(const char *name) { return QString::fromLatin1(name); }
+
+inline QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+// The simulated player on an address of the test's own; null when it cannot listen.
+inline std::unique_ptr<devicesim::DeviceSimulator> startPlayer(const QString &host, QString *error)
+{
+    devicesim::SimConfig config;
+    config.address = QHostAddress(host);
+    auto sim = std::make_unique<devicesim::DeviceSimulator>(config);
+    if (!sim->start(error))
+        return nullptr;
+    return sim;
+}
+
+// The player at the address is the selected device of the app's device client.
+inline void selectPlayer(const QString &host)
+{
+    ApiService::instance().clearBonsoirDevice();
+    ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+}
 
 inline void setConfig(const char *entry, const QString &value)
 {
