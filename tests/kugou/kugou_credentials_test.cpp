@@ -181,18 +181,21 @@ private Q_SLOTS:
         VH_CO_VERIFY(!KugouCredentialsService::hasLoadInFlight());
 
         KugouVipLocalConfig::reset();
-        auto calls = std::make_shared<std::atomic<int>>(0);
-        KugouCredentialsService::setKeyGenerator([calls] {
-            // The forced refresh's key takes longer, so the older load ends first.
-            if (calls->fetch_add(1) == 1)
-                QThread::msleep(900);
+        // Each load takes the key maker set when it starts: the forced refresh's waits until the
+        // older load has ended.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        KugouCredentialsService::setKeyGenerator(&KugouCredentialsService::_generateRsaKeyPair);
+        QCoro::Task<QString> older = errorOf(KugouCredentialsService::ensureLoaded());
+        KugouCredentialsService::setKeyGenerator([release] {
+            for (int i = 0; i < 6000 && !release->load(); ++i)
+                QThread::msleep(5);
             return KugouCredentialsService::_generateRsaKeyPair();
         });
-        QCoro::Task<QString> older = errorOf(KugouCredentialsService::ensureLoaded());
         QCoro::Task<QString> forced = errorOf(KugouCredentialsService::ensureLoaded(true));
         const QString olderError = co_await std::move(older);
         VH_CO_COMPARE(olderError, QString());
         VH_CO_VERIFY(KugouCredentialsService::hasLoadInFlight());
+        release->store(true);
         const QString forcedError = co_await std::move(forced);
         VH_CO_COMPARE(forcedError, QString());
         VH_CO_VERIFY(!KugouCredentialsService::hasLoadInFlight());
