@@ -91,6 +91,9 @@ QStringList preconditionLines()
             QStringLiteral("[ApiService] kugouMusicQuality 无法获取本地局域网IP地址")};
 }
 
+// A 2048-bit public modulus: the player enciphers the credentials to it.
+const QString kModulus = QStringLiteral("c3") + QStringLiteral("f1a9c3").repeated(85);
+
 } // namespace
 
 // The player's Kugou app driven through the device: request shapes, the sign-in status rule,
@@ -163,11 +166,11 @@ private Q_SLOTS:
         VH_CO_COMPARE(apply.at("userid"), json("5501"));
 
         const std::optional<json> credentials =
-            co_await api.kugouMusicCredentials(QStringLiteral(" 010001 "), QStringLiteral("c3f1a9"), QStringLiteral("kg_vh_cred"));
+            co_await api.kugouMusicCredentials(QStringLiteral(" 010001 "), kModulus, QStringLiteral("kg_vh_cred"));
         VH_CO_VERIFY(credentials.has_value());
         const std::string wrapped = credentials->at("data").at("encryptedPayload").get<std::string>();
         VH_CO_COMPARE(lastBody(QStringLiteral("/kugou/music/credentials")).at("publicKey"),
-                      json::parse(R"({"modulus":"c3f1a9","exponent":"010001"})"));
+                      json({{"modulus", kModulus.toStdString()}, {"exponent", "010001"}}));
 
         VH_CO_VERIFY2(!log.contains(kugou().token), qPrintable(log.matching(kugou().token).join(u'\n')));
         VH_CO_VERIFY(!log.contains(kAppToken));

@@ -29,6 +29,10 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::cloudDriveStorageDomain, "baidupcs.com"},
     ConfigEntry{ConfigKeys::spotifyDownloadUrl, "https://www.spotify.com/download/"},
     ConfigEntry{ConfigKeys::spotifyConnectUrl, "https://www.spotify.com/connect/"},
+    // A placeholder that names no real host, as the update server's; no value of these ships.
+    ConfigEntry{ConfigKeys::kugouOpenApiEndpoint, "https://openapi.kugou.invalid"},
+    ConfigEntry{ConfigKeys::kugouPlaceholderPlatform, "desktop"},
+    ConfigEntry{ConfigKeys::kugouAnonymousToken, "", true},
 };
 
 QString overrideKey(const char *key)

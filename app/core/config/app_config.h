@@ -43,6 +43,12 @@ inline constexpr char cloudDriveStorageDomain[] = "cloud_drive_storage_domain";
 // Spotify's download page, opened when the app is missing, and its Spotify Connect page.
 inline constexpr char spotifyDownloadUrl[] = "spotify_download_url";
 inline constexpr char spotifyConnectUrl[] = "spotify_connect_url";
+// The Kugou open API's endpoint (https; http only on a loopback address, for local fakes).
+inline constexpr char kugouOpenApiEndpoint[] = "kugou_open_api_endpoint";
+// The platform word that ends the Kugou placeholder device id.
+inline constexpr char kugouPlaceholderPlatform[] = "kugou_placeholder_platform";
+// The token Kugou accepts for calls made without a signed-in user: a secret, empty until set.
+inline constexpr char kugouAnonymousToken[] = "kugou_anonymous_token";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

@@ -139,15 +139,13 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         k.lastLogoutReason = text(body, "reason");
         return envelope(200, "success", true);
     }, state);
-    command("/kugou/music/credentials", [](SimBridges::Kugou &, const Json &body) {
+    command("/kugou/music/credentials", [](SimBridges::Kugou &k, const Json &body) {
         const Json key = body.value("publicKey", Json::object());
         if (text(key, "modulus").isEmpty() || text(key, "exponent").isEmpty())
             return envelope(400, "publicKey missing", false, 400);
-        // A stand-in for the credentials wrapped with the app's key: opaque to everyone but the app.
-        const QByteArray plain = QByteArrayLiteral("sim-wrapped-appid=10482;appkey=9b1d3f5a7c;modulus=")
-            + text(key, "modulus").left(16).toLatin1();
-        const QByteArray wrapped = plain.toBase64();
-        return envelope(200, "success", {{"encryptedPayload", wrapped.toStdString()}, {"expiresAt", 1893456000}});
+        int status = 200;
+        const Json answer = k.credentials.answer(text(key, "modulus"), text(key, "exponent"), &status);
+        return HttpAnswer::json(dump(answer), status);
     }, state);
     command("/kugou/music/quality", [](SimBridges::Kugou &k, const Json &) { return envelope(200, "success", kugouQuality(k)); }, state);
     command("/kugou/music/quality/set", [](SimBridges::Kugou &k, const Json &body) {

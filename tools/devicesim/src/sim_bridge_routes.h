@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "sim_kugou_credentials.h"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -37,6 +39,8 @@ struct SimBridges {
         QList<nlohmann::ordered_json> queueAdds;
         QList<nlohmann::ordered_json> events;
         QString lastLogoutReason;
+        // The open-API credentials handed over by key exchange, and the exchange's faults.
+        SimKugouCredentials credentials;
     } kugou;
     struct NetEase {
         bool signedIn = true;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtCore/QString>
+
+// One singer of a Kugou song. Either the id or the name may be empty, never both in a list the
+// singer rules return; the avatar is an https address or empty.
+struct KugouSongSingerDto {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+
+    bool operator==(const KugouSongSingerDto &) const = default;
+};

@@ -1,0 +1,86 @@
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_credentials_service.h"
+#include "kugoumusic/data/services/kugou_signed_request.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <array>
+
+KugouMusicHomeService::KugouMusicHomeService()
+    : m_client(std::make_shared<QNetworkAccessManager>())
+{
+}
+
+KugouMusicHomeService::~KugouMusicHomeService() = default;
+
+KugouMusicHomeService::Json KugouMusicHomeService::_buildCommonPayload()
+{
+    return KugouSignedRequest::buildCommonPayload();
+}
+
+QString KugouMusicHomeService::_buildNonce(int length)
+{
+    return KugouSignedRequest::buildNonce(length);
+}
+
+bool KugouMusicHomeService::_isAuthInvalidResponse(qint64 code, const QString &message)
+{
+    if (code == 300003 || code == 401)
+        return true;
+    const QString lowered = message.trimmed().toLower();
+    if (lowered.isEmpty())
+        return false;
+    static const std::array<QString, 9> words{
+        QStringLiteral("禁止跨设备使用token"), QStringLiteral("未登录"), QStringLiteral("请先登录"),
+        QStringLiteral("登录失效"), QStringLiteral("登录已失效"), QStringLiteral("退出登录"),
+        QStringLiteral("token无效"), QStringLiteral("invalid token"), QStringLiteral("token expired")};
+    for (const QString &word : words) {
+        if (lowered.contains(word))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> KugouMusicHomeService::_throwIfAuthInvalid(qint64 code, QString message)
+{
+    if (!_isAuthInvalidResponse(code, message))
+        co_return;
+    const QString trimmed = message.trimmed();
+    const QString text = trimmed.isEmpty() ? QStringLiteral("登录已失效，请重新登录") : trimmed;
+    KugouAuthService auth;
+    co_await auth.clearAuth();
+    throw KugouAuthExpiredException(text);
+}
+
+QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_postWithSignature(QString path, Json payload, QString fallbackMessage)
+{
+    // The client and the limits are copied first: the request may outlive this service.
+    const std::shared_ptr<QNetworkAccessManager> client = m_client;
+    const HttpsLimits limits = m_limits;
+    co_await KugouCredentialsService::ensureLoaded();
+    if (!KugouVipLocalConfig::canUseVipApi())
+        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
+    const QUrl url = KugouSignedRequest::endpointUrl(path);
+    // Set once more: an existing pid keeps its place, a new one goes last.
+    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
+    const QByteArray body = KugouSignedRequest::encodeBody(payload);
+    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
+    const HttpsExchange exchange = co_await KugouSignedRequest::post(client, url, body, signature, limits);
+
+    if (!exchange.ok()) {
+        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
+        if (failure.message.isEmpty())
+            throw HttpException(fallbackMessage);
+        co_await _throwIfAuthInvalid(failure.code, failure.message);
+        throw HttpException(failure.message);
+    }
+    const KugouSignedRequest::Reply reply = KugouSignedRequest::readReply(exchange.body);
+    if (reply.ok())
+        co_return KugouSignedRequest::resultData(reply.map);
+    co_await _throwIfAuthInvalid(reply.code, reply.message);
+    throw HttpException(reply.message.isEmpty() ? fallbackMessage : reply.message);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_song_singer_dto.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+
+// The rules every Kugou parser applies to qualities, singers and picture addresses, so that all
+// Kugou screens show one quality badge per item (the best it offers), one clean singer list per
+// song and https pictures.
+namespace KugouValueRules {
+
+using Json = nlohmann::ordered_json;
+
+// Which copy of the quality classification a caller uses. The service's parsers use the full
+// one; the search results and the home state read codes lower-cased only ("hi-res" is a code
+// there, "hi_res" is not); the album and playlist song rows know only the four top labels.
+enum class QualityLabelMode { service, list, detail };
+
+// The display label of a quality code or word ("flac" → "无损", "hires" → "Hi-Res", ...); a text
+// no rule knows comes back trimmed as it was, and a blank one as "".
+QString _normalizeQualityLabel(const QString &label, QualityLabelMode mode = QualityLabelMode::service);
+// 700 for "DSD" down to 100 for "全景声"; 0 for any text no rule knows.
+int _qualityLabelRank(const QString &label);
+// The best label an item names: its own label, its highest quality, every offered quality and
+// then the fallbacks; a later candidate wins only on a strictly higher rank. "" when it names none.
+QString _resolvePreferredQualityLabel(const Json &item, const QStringList &fallbackLabels = {});
+// The item's offered qualities under the first of its list keys.
+QStringList _readStringList(const Json &item);
+// A list as texts, or a text such as "['flac', 'tape_192khz']" split at , ， 、 ; / | runs.
+QStringList _asFlexibleStringList(const Json &value);
+QStringList _asStringList(const Json &value);
+// Trimmed, with matching single or double quotes around it taken off, pair by pair.
+QString _trimQualityListItem(const QString &text);
+
+// The singers of a song: its singer list, else its own singer fields; de-duplicated.
+QList<KugouSongSingerDto> _parseSongSingers(const Json &song);
+// Names split at / ／ 、 , ， with any blanks around them; nothing else splits a name.
+QStringList _splitSingerNames(const QString &text);
+// First of each "id:<id>" or, without an id, "name:<lower-cased name>"; singers with neither dropped.
+QList<KugouSongSingerDto> _dedupeSongSingers(const QList<KugouSongSingerDto> &singers);
+// The names joined with " / ", or the fallback when none is left.
+QString _songSingerDisplayName(const QList<KugouSongSingerDto> &singers, const QString &fallback);
+QString _songSingerFirstId(const QList<KugouSongSingerDto> &singers);
+
+// "{size}" becomes 1024, "//" gets "https:" in front and "http://" becomes "https://".
+QString _normalizeImage(const QString &address);
+
+} // namespace KugouValueRules

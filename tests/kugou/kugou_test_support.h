@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/config/app_config.h"
+#include "core/constants/preference_keys.h"
+#include "core/services/secret_store.h"
+#include "core/utils/preferences_utils.h"
+#include "data/services/api_errors.h"
+#include "data/services/api_service.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+
+#include "device_simulator.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+namespace kugoutest {
+
+using Json = nlohmann::ordered_json;
+
+inline QString key(const char *name) { return QString::fromLatin1(name); }
+
+inline QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+// The simulated player on an address of the test's own; null when it cannot listen.
+inline std::unique_ptr<devicesim::DeviceSimulator> startPlayer(const QString &host, QString *error)
+{
+    devicesim::SimConfig config;
+    config.address = QHostAddress(host);
+    auto sim = std::make_unique<devicesim::DeviceSimulator>(config);
+    if (!sim->start(error))
+        return nullptr;
+    return sim;
+}
+
+// The player at the address is the selected device of the app's device client.
+inline void selectPlayer(const QString &host)
+{
+    ApiService::instance().clearBonsoirDevice();
+    ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = host, .address = host, .port = 5000});
+}
+
+inline void setConfig(const char *entry, const QString &value)
+{
+    AppConfig::setOverride(entry, value, PreferencesUtils::instance(), SecretStore::instance());
+}
+
+// A fresh start of the Kugou runtime, with credentials that never expire and the anonymous token set.
+inline void resetRuntime(const QString &pid = QStringLiteral("kg_pid_test"), const QString &pkey = QStringLiteral("kgpk_test_5e1f"))
+{
+    KugouVipLocalConfig::reset();
+    KugouVipLocalConfig::setClock({});
+    KugouVipLocalConfig::setRuntimeCredentials(0, pid, pkey, QStringLiteral("test"));
+    setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("qwertyui"));
+}
+
+// A login as a save leaves it in storage, and in the runtime configuration.
+inline void storeLogin(const QString &userId, const QString &token, qint64 expiry = 0, const QString &deviceId = QString())
+{
+    PreferencesUtils &prefs = PreferencesUtils::instance();
+    prefs.init();
+    prefs.setString(key(PreferenceKeys::kugouUserId), userId);
+    prefs.setInt(key(PreferenceKeys::kugouUserExpireEpochSeconds), expiry);
+    if (!deviceId.isEmpty())
+        prefs.setString(key(PreferenceKeys::kugouSharedDeviceId), deviceId);
+    SecretStore::instance().setValue(key(PreferenceKeys::kugouUserToken), token);
+    KugouVipLocalConfig::setRuntimeUserAuth(userId, token);
+}
+
+inline bool loginStored()
+{
+    return PreferencesUtils::instance().getString(key(PreferenceKeys::kugouUserId)).has_value()
+        || SecretStore::instance().value(key(PreferenceKeys::kugouUserToken)).has_value();
+}
+
+// How one open-API call ended.
+struct Outcome {
+    enum Kind { ok, requestError, authExpired, otherError };
+    Kind kind = otherError;
+    Json data;
+    QString message;
+};
+
+inline QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> call)
+{
+    Outcome out;
+    try {
+        out.data = co_await std::move(call);
+        out.kind = Outcome::ok;
+    } catch (const KugouAuthExpiredException &e) {
+        out.kind = Outcome::authExpired;
+        out.message = e.message();
+    } catch (const HttpException &e) {
+        out.kind = Outcome::requestError;
+        out.message = e.message();
+    } catch (const std::exception &e) {
+        out.message = QString::fromUtf8(e.what());
+    }
+    co_return out;
+}
+
+} // namespace kugoutest

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QTcpServer>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace kugoufake {
+
+// A stand-in for the Kugou open API on a loopback address, written from the service's side of
+// the protocol: it checks every request's signature (MD5 of the raw body and the signing key
+// it shares with the player) and the common payload's key order and JSON types, records every
+// raw body and answers what the test scripted for the path.
+class KugouOpenApiFake : public QTcpServer {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    // What the service answers to one path.
+    struct Answer {
+        int httpStatus = 200;
+        QByteArray body;
+        int delayMs = 0;
+        // Hang up without answering.
+        bool closeConnection = false;
+    };
+    // {"error_code": 0, "status": 1, "error_msg": "", "data": data}.
+    static Answer success(const Json &data);
+    // {"error_code": code, "status": 0, "error_msg": message}.
+    static Answer failure(const Json &code, const QString &message);
+    static Answer raw(int httpStatus, const QByteArray &body);
+
+    // One request as it arrived.
+    struct Record {
+        QString path;
+        QByteArray body;
+        QByteArray signature;
+        bool signatureOk = false;
+        // Empty when the common payload was in order; else what was wrong.
+        QString payloadProblem;
+        Json payload;
+    };
+
+    explicit KugouOpenApiFake(QObject *parent = nullptr);
+    ~KugouOpenApiFake() override;
+
+    // Listens on the address (loopback only) and a free port.
+    bool start(const QHostAddress &address);
+    // The same over TLS with the given certificate and key.
+    bool startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key);
+    QString baseUrl() const;
+
+    // The signing key the player hands the app; requests signed otherwise are refused.
+    void setPkey(const QString &pkey) { m_pkey = pkey; }
+    // The pid every payload must carry, when set.
+    void setExpectedPid(const QString &pid) { m_pid = pid; }
+    void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
+    void clearAnswers() { m_answers.clear(); }
+
+    QList<Record> records() const { return m_records; }
+    void clearRecords() { m_records.clear(); }
+
+    // Signature and payload checks, as the fake applies them.
+    static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
+    static QString payloadProblem(const Json &payload);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void serve(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const QString &path, const QByteArray &body, const QByteArray &signature);
+
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QString m_pkey;
+    QString m_pid;
+    QHash<QString, Answer> m_answers;
+    QList<Record> m_records;
+};
+
+} // namespace kugoufake
