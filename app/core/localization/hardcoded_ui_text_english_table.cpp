@@ -589,6 +589,9 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 文件路径	File Path
 停止中	Stopping
 开始播放文件夹全部歌曲	Playing all songs in the folder
+酷狗匿名访问未配置	Kugou anonymous access is not configured
+酷狗接口地址无效，仅支持 HTTPS	The Kugou service address is invalid: only HTTPS is supported
+酷狗运行时凭据无法解密	The Kugou credentials from the player could not be read
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

@@ -565,6 +565,9 @@ File Size	حجم الملف
 File Path	مسار الملف
 Stopping	جارٍ الإيقاف
 Playing all songs in the folder	جارٍ تشغيل كل أغاني المجلد
+Kugou anonymous access is not configured	لم يُضبط الوصول المجهول إلى Kugou
+The Kugou service address is invalid: only HTTPS is supported	عنوان خدمة Kugou غير صالح: يُدعم HTTPS فقط
+The Kugou credentials from the player could not be read	تعذّرت قراءة بيانات اعتماد Kugou من المشغّل
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

@@ -565,6 +565,9 @@ File Size	Dateigröße
 File Path	Dateipfad
 Stopping	Wird gestoppt
 Playing all songs in the folder	Alle Songs des Ordners werden abgespielt
+Kugou anonymous access is not configured	Anonymer Kugou-Zugang ist nicht eingerichtet
+The Kugou service address is invalid: only HTTPS is supported	Die Kugou-Dienstadresse ist ungültig: nur HTTPS wird unterstützt
+The Kugou credentials from the player could not be read	Die Kugou-Zugangsdaten vom Player konnten nicht gelesen werden
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

@@ -565,6 +565,9 @@ File Size	Tamaño del archivo
 File Path	Ruta del archivo
 Stopping	Deteniendo
 Playing all songs in the folder	Reproduciendo todas las canciones de la carpeta
+Kugou anonymous access is not configured	El acceso anónimo a Kugou no está configurado
+The Kugou service address is invalid: only HTTPS is supported	La dirección del servicio Kugou no es válida: solo se admite HTTPS
+The Kugou credentials from the player could not be read	No se pudieron leer las credenciales de Kugou del reproductor
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

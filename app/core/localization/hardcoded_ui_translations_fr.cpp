@@ -565,6 +565,9 @@ File Size	Taille du fichier
 File Path	Chemin du fichier
 Stopping	Arrêt en cours
 Playing all songs in the folder	Lecture de tous les titres du dossier
+Kugou anonymous access is not configured	L'accès anonyme à Kugou n'est pas configuré
+The Kugou service address is invalid: only HTTPS is supported	L'adresse du service Kugou n'est pas valide : seul HTTPS est pris en charge
+The Kugou credentials from the player could not be read	Impossible de lire les identifiants Kugou fournis par le lecteur
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

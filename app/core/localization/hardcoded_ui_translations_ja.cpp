@@ -565,6 +565,9 @@ File Size	ファイルサイズ
 File Path	ファイルパス
 Stopping	停止しています
 Playing all songs in the folder	フォルダ内のすべての曲を再生しています
+Kugou anonymous access is not configured	Kugou の匿名アクセスが設定されていません
+The Kugou service address is invalid: only HTTPS is supported	Kugou のサービスアドレスが無効です：HTTPS のみ対応しています
+The Kugou credentials from the player could not be read	プレーヤーから受け取った Kugou の認証情報を読み取れませんでした
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

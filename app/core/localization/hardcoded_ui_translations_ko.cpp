@@ -565,6 +565,9 @@ File Size	파일 크기
 File Path	파일 경로
 Stopping	중지하는 중
 Playing all songs in the folder	폴더의 모든 곡을 재생합니다
+Kugou anonymous access is not configured	Kugou 익명 접근이 설정되지 않았습니다
+The Kugou service address is invalid: only HTTPS is supported	Kugou 서비스 주소가 올바르지 않습니다: HTTPS만 지원합니다
+The Kugou credentials from the player could not be read	플레이어에서 받은 Kugou 자격 증명을 읽을 수 없습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

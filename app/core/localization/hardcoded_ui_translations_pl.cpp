@@ -565,6 +565,9 @@ File Size	Rozmiar pliku
 File Path	Ścieżka pliku
 Stopping	Zatrzymywanie
 Playing all songs in the folder	Odtwarzanie wszystkich utworów z folderu
+Kugou anonymous access is not configured	Anonimowy dostęp do Kugou nie jest skonfigurowany
+The Kugou service address is invalid: only HTTPS is supported	Adres usługi Kugou jest nieprawidłowy: obsługiwany jest tylko HTTPS
+The Kugou credentials from the player could not be read	Nie udało się odczytać danych logowania Kugou z odtwarzacza
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -565,6 +565,9 @@ File Size	Tamanho do arquivo
 File Path	Caminho do arquivo
 Stopping	Parando
 Playing all songs in the folder	Reproduzindo todas as músicas da pasta
+Kugou anonymous access is not configured	O acesso anónimo ao Kugou não está configurado
+The Kugou service address is invalid: only HTTPS is supported	O endereço do serviço Kugou é inválido: só é suportado HTTPS
+The Kugou credentials from the player could not be read	Não foi possível ler as credenciais do Kugou enviadas pelo leitor
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -565,6 +565,9 @@ File Size	Размер файла
 File Path	Путь к файлу
 Stopping	Остановка
 Playing all songs in the folder	Воспроизводятся все песни папки
+Kugou anonymous access is not configured	Анонимный доступ к Kugou не настроен
+The Kugou service address is invalid: only HTTPS is supported	Адрес сервиса Kugou недействителен: поддерживается только HTTPS
+The Kugou credentials from the player could not be read	Не удалось прочитать учётные данные Kugou, полученные от плеера
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
