@@ -369,7 +369,9 @@ bool SimDac::start(QString *error)
     if (m_config.httpPort != 0 && !m_http.listen(m_config.address, m_config.httpPort, error))
         return false;
     if (m_config.httpsPort != 0) {
-        if (!makeSelfSignedTls(m_config.friendlyName, &m_tls, error))
+        const bool made = m_config.tlsFolder.isEmpty() ? makeSelfSignedTls(m_config.friendlyName, &m_tls, error)
+                                                       : keptSelfSignedTls(m_config.tlsFolder, m_config.friendlyName, &m_tls, error);
+        if (!made)
             return false;
         m_fingerprint = QCryptographicHash::hash(m_tls.localCertificate().publicKey().toDer(), QCryptographicHash::Sha256).toHex();
         if (!m_https.listenTls(m_config.address, m_config.httpsPort, m_tls, error))

@@ -25,6 +25,8 @@ struct SimDacConfig {
     QString friendlyName = QStringLiteral("DAC-R4PRO V1.2.3");
     // How long GET_NOTIFIES holds a request when nothing is queued.
     int notifyHoldMs = 30000;
+    // Where the HTTPS certificate is kept across starts; empty: a fresh one each start.
+    QString tlsFolder;
 };
 
 // A simulated DAC: its netRemote control protocol under /fsapi over HTTP and HTTPS, a node tree

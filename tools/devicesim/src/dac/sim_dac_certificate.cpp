@@ -1,5 +1,8 @@
 #include "sim_dac_certificate.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 
@@ -69,6 +72,47 @@ bool makeSelfSignedTls(const QString &commonName, QSslConfiguration *out, QStrin
     configuration.setPrivateKey(privateKey);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     *out = configuration;
+    return true;
+}
+
+bool keptSelfSignedTls(const QString &folder, const QString &commonName, QSslConfiguration *out, QString *error)
+{
+    const auto fail = [error](const QString &what) {
+        if (error)
+            *error = what;
+        return false;
+    };
+    const QDir dir(folder);
+    const QString certPath = dir.filePath(QStringLiteral("certificate.pem"));
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    QFile certFile(certPath);
+    QFile keyFile(keyPath);
+    if (certFile.exists() || keyFile.exists()) {
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read the kept certificate in ") + folder);
+        const QSslCertificate certificate(certFile.readAll(), QSsl::Pem);
+        const QSslKey privateKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+        if (certificate.isNull() || privateKey.isNull())
+            return fail(QStringLiteral("the kept certificate in ") + folder + QStringLiteral(" is not readable"));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(privateKey);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        *out = configuration;
+        return true;
+    }
+    QSslConfiguration fresh;
+    if (!makeSelfSignedTls(commonName, &fresh, error))
+        return false;
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make ") + folder);
+    for (const auto &[path, bytes] : {std::pair{certPath, fresh.localCertificate().toPem()}, std::pair{keyPath, fresh.privateKey().toPem()}}) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return fail(QStringLiteral("cannot write ") + path);
+    }
+    QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    *out = fresh;
     return true;
 }
 

@@ -64,7 +64,10 @@ int runDacSimulator(QCoreApplication &app)
                                    QStringLiteral("name"), QStringLiteral("inputs"));
     const QCommandLineOption phone(QStringLiteral("bluetooth-phone"), QStringLiteral("A phone linked over Bluetooth at start."),
                                    QStringLiteral("name"));
-    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold, mdns, modes, phone});
+    const QCommandLineOption tlsFolder(QStringLiteral("tls-dir"),
+                                       QStringLiteral("Folder that keeps the HTTPS certificate across starts (made when empty)."),
+                                       QStringLiteral("folder"));
+    parser.addOptions({kind, address, name, pin, httpPort, httpsPort, hold, mdns, modes, phone, tlsFolder});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -77,6 +80,7 @@ int runDacSimulator(QCoreApplication &app)
     }
     config.friendlyName = parser.value(name);
     config.pin = parser.value(pin);
+    config.tlsFolder = parser.value(tlsFolder);
     for (const auto &[option, target] : {std::pair{&httpPort, &config.httpPort}, std::pair{&httpsPort, &config.httpsPort}}) {
         bool ok = false;
         const int port = parser.value(*option).toInt(&ok);
