@@ -249,11 +249,11 @@ private Q_SLOTS:
         VH_CO_COMPARE(valuesOf(apple().playlists.last(), "extra_song_ids"), (QStringList{"s1", "1440"}));
         Service::PlaylistOptions playlist = album;
         playlist.containerId = QStringLiteral("pl.u-9");
-        using Case = std::pair<const char *, const char *>;
-        for (const auto &[storefront, reference] : {Case{"US", "pl.u-9|storefront=us"}, Case{"usa", "pl.u-9"}, Case{"", "pl.u-9"}}) {
-            playlist.containerStorefront = QString::fromLatin1(storefront);
+        const QList<std::pair<QString, QString>> cases{{"US", "pl.u-9|storefront=us"}, {"usa", "pl.u-9"}, {"", "pl.u-9"}};
+        for (const auto &[storefront, reference] : cases) {
+            playlist.containerStorefront = storefront;
             VH_CO_VERIFY(Service::isSuccess(co_await service.playPlaylistFromTracks(tracks(3), QStringLiteral("playlist"), 0, playlist)));
-            VH_CO_COMPARE(valuesOf(apple().playlists.last(), "extra_song_ids").last(), QString::fromLatin1(reference));
+            VH_CO_COMPARE(valuesOf(apple().playlists.last(), "extra_song_ids").last(), reference);
         }
         // The artist page's items: always the artist tag, a bare reference.
         QList<AppleMusicItem> songs;

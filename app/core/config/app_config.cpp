@@ -29,6 +29,8 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::cloudDriveStorageDomain, "baidupcs.com"},
     ConfigEntry{ConfigKeys::spotifyDownloadUrl, "https://www.spotify.com/download/"},
     ConfigEntry{ConfigKeys::spotifyConnectUrl, "https://www.spotify.com/connect/"},
+    // Apple's public web API, which the Apple Music pages browse with the player's tokens.
+    ConfigEntry{"apple_music_api_base_url", "https://api.music.apple.com"},
 };
 
 QString overrideKey(const char *key)

@@ -497,7 +497,8 @@ QCoro::Task<Answer> sendPlaylist(PlaylistPlan plan)
         lists.songMode = sentSongMode(plan.songMode);
         lists.source = plan.source;
         lists.requestId = plan.requestId;
-        co_return co_await ApiService::instance().appleMusicPlaylist(std::move(lists), start ? std::optional<qint64>(*start) : std::nullopt);
+        const std::optional<qint64> sentStart = start ? std::optional<qint64>(*start) : std::nullopt;
+        co_return co_await ApiService::instance().appleMusicPlaylist(std::move(lists), sentStart);
     }
 
     // The flat form carries at most ten songs. A start beyond the tenth sends the ten from the
