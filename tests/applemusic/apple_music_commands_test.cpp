@@ -5,6 +5,7 @@
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
+#include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
@@ -94,24 +95,15 @@ class AppleMusicCommandsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000});
+        m_sim = vhtest::startApplePlayer(kHost);
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
-        m_sim.reset();
+        vhtest::stopApplePlayer(m_sim);
     }
     void init()
     {
-        m_sim->http().clearFaults();
-        m_sim->http().clearRequests();
-        m_sim->bridges() = devicesim::SimBridges();
+        vhtest::resetApplePlayer(*m_sim);
         apple().checkCommands = true;
         playerAppVersion(QStringLiteral("1.0.3"));
     }

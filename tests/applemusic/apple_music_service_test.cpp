@@ -10,6 +10,7 @@
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
+#include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
@@ -127,13 +128,7 @@ class AppleMusicServiceTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kPlayer);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kPlayer, .address = kPlayer, .port = 5000});
+        m_sim = vhtest::startApplePlayer(kPlayer);
         m_api = std::make_unique<FakeAppleMusicApi>();
         QVERIFY(m_api->start(QHostAddress(kApi)));
         pointApiAt(m_api->baseUrl());
@@ -141,15 +136,12 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         pointApiAt(QString());
-        ApiService::instance().clearMdnsDevice();
         m_api.reset();
-        m_sim.reset();
+        vhtest::stopApplePlayer(m_sim);
     }
     void init()
     {
-        m_sim->http().clearFaults();
-        m_sim->http().clearRequests();
-        m_sim->bridges() = devicesim::SimBridges();
+        vhtest::resetApplePlayer(*m_sim);
         m_api->requests.clear();
         m_api->answer(kSongPath, {});
         m_api->answer(kLibraryPath, {});

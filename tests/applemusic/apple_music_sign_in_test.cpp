@@ -6,6 +6,7 @@
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
+#include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -61,24 +62,15 @@ class AppleMusicSignInTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        devicesim::SimConfig config;
-        config.address = QHostAddress(kHost);
-        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        ApiService::instance().clearBonsoirDevice();
-        ApiService::instance().setMdnsDevice(ServiceInfo{.name = QStringLiteral("Den"), .hostName = kHost, .address = kHost, .port = 5000});
+        m_sim = vhtest::startApplePlayer(kHost);
     }
     void cleanupTestCase()
     {
-        ApiService::instance().clearMdnsDevice();
-        m_sim.reset();
+        vhtest::stopApplePlayer(m_sim);
     }
     void init()
     {
-        m_sim->http().clearFaults();
-        m_sim->http().clearRequests();
-        m_sim->bridges() = devicesim::SimBridges();
+        vhtest::resetApplePlayer(*m_sim);
         holdTokens(QString(), QString(), QString());
     }
 
@@ -279,7 +271,7 @@ private Q_SLOTS:
     QCoro::Task<> guardBody()
     {
         int ran = 0;
-        auto action = [&ran]() -> QCoro::Task<> {
+        const std::function<QCoro::Task<>()> action = [&ran]() -> QCoro::Task<> {
             ++ran;
             co_return;
         };

@@ -9,16 +9,16 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const Json &member(const Json &object, const char *key)
-{
-    static const Json kNull;
-    if (!object.is_object())
-        return kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
-}
+const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 QString text(const Json &object, const char *key) { return AppleMusicItem::_safeString(member(object, key)); }
+
+// The object rule without a copy: the value itself when it is an object, else one empty object.
+const Json &objectOf(const Json &value)
+{
+    static const Json kEmpty = Json::object();
+    return value.is_object() ? value : kEmpty;
+}
 
 QString firstNonEmpty(std::initializer_list<QString> candidates)
 {
@@ -41,7 +41,7 @@ struct Playability {
 
 Playability readPlayability(const Json &object, const Json &attributes, const QString &type)
 {
-    const Json playParams = AppleMusicItem::_toMap(member(attributes, "playParams"));
+    const Json &playParams = objectOf(member(attributes, "playParams"));
     Playability p;
     p.playabilityKnown = isSongLike(type);
     p.isPlayable = AppleMusicItem::_safeBool(member(attributes, "isPlayable")).value_or(true);
@@ -58,7 +58,7 @@ QList<Record> readList(const Json &list)
         return records;
     records.reserve(qsizetype(list.size()));
     for (const Json &element : list) {
-        const Json object = AppleMusicItem::_toMap(element);
+        const Json &object = objectOf(element);
         if (!object.empty())
             records.append(Record::fromApi(object));
     }
@@ -98,6 +98,15 @@ std::optional<bool> AppleMusicItem::_safeBool(const Json &value)
     return std::nullopt;
 }
 
+const Json &AppleMusicItem::_member(const Json &object, const char *key)
+{
+    static const Json kNull;
+    if (!object.is_object())
+        return kNull;
+    const auto it = object.find(key);
+    return it == object.end() ? kNull : *it;
+}
+
 Json AppleMusicItem::_toMap(const Json &value)
 {
     // Keys of a JSON object are always texts, so no key needs turning into one.
@@ -115,7 +124,7 @@ QString AppleMusicItem::_extractPlayableSongId(const Json &playParams, const QSt
 
 QString AppleMusicItem::_resolveArtworkUrl(const Json &attributes, int size)
 {
-    const Json artwork = _toMap(member(attributes, "artwork"));
+    const Json &artwork = objectOf(member(attributes, "artwork"));
     const QString url = text(artwork, "url");
     if (artwork.empty() || url.isEmpty())
         return QString();
@@ -140,7 +149,7 @@ QString AppleMusicItem::typeLabelOf(const QString &type)
 
 AppleMusicItem AppleMusicItem::fromApi(const Json &object)
 {
-    const Json attributes = _toMap(member(object, "attributes"));
+    const Json &attributes = objectOf(member(object, "attributes"));
     AppleMusicItem item;
     item.type = text(object, "type");
     if (item.type.isEmpty())
@@ -154,8 +163,8 @@ AppleMusicItem AppleMusicItem::fromApi(const Json &object)
         item.title = QStringLiteral("未知标题");
     const Json &description = member(attributes, "description");
     item.subtitle = firstNonEmpty({text(attributes, "artistName"), text(attributes, "curatorName"), text(attributes, "albumName"),
-                                   text(_toMap(member(attributes, "shortDescription")), "standard"),
-                                   text(_toMap(description), "standard"), description.is_string() ? _safeString(description) : QString()});
+                                   text(objectOf(member(attributes, "shortDescription")), "standard"),
+                                   text(objectOf(description), "standard"), description.is_string() ? _safeString(description) : QString()});
     item.artworkUrl = _resolveArtworkUrl(attributes, 360);
     item.url = text(attributes, "url");
     item.typeLabel = typeLabelOf(item.type);
@@ -186,7 +195,7 @@ QString AppleMusicItem::resolvedSongId() const { return resolveSongId(playableSo
 
 AppleMusicTrackItem AppleMusicTrackItem::fromApi(const Json &object)
 {
-    const Json attributes = AppleMusicItem::_toMap(member(object, "attributes"));
+    const Json &attributes = objectOf(member(object, "attributes"));
     AppleMusicTrackItem track;
     track.type = text(object, "type");
     const Playability p = readPlayability(object, attributes, track.type);

@@ -56,6 +56,8 @@ struct AppleMusicItem {
     static std::optional<bool> _safeBool(const nlohmann::ordered_json &value);
     // An object as it is; anything else an empty object.
     static nlohmann::ordered_json _toMap(const nlohmann::ordered_json &value);
+    // The member's value, or null when the value is no object or lacks the key.
+    static const nlohmann::ordered_json &_member(const nlohmann::ordered_json &object, const char *key);
     // The catalogue id, global id, a song-kind id, then the own id; empty for what is no song.
     static QString _extractPlayableSongId(const nlohmann::ordered_json &playParams, const QString &ownId, const QString &type);
     // The artwork address with its size and format filled in, or empty.

@@ -18,14 +18,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicDeviceControlService] ");
 
-const Json &member(const Json &object, const char *key)
-{
-    static const Json kNull;
-    if (!object.is_object())
-        return kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
-}
+const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 // The first value that is not null and not blank, as trimmed text.
 QString _pickFirstNonEmptyString(std::initializer_list<const Json *> values)
@@ -581,28 +574,30 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::playPlaylistFromItems(QList<
     co_return co_await sendPlaylist(std::move(plan));
 }
 
-QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrack(AppleMusicTrackItem track, QString fallbackTargetUrl)
+namespace {
+
+// One song appended to the queue, always with the default tag.
+QCoro::Task<Answer> enqueueSingle(AppleMusicDeviceControlService &service, SongRow row)
 {
-    const SongRow row = rowOf(track, fallbackTargetUrl);
     if (!isPlayableSingle(row))
         co_return std::nullopt;
-    ApiService::AppleMusicSongLists lists = listsOf({row});
+    ApiService::AppleMusicSongLists lists = listsOf(QList<SongRow>(1, row));
     lists.songMode = 0;
-    lists.source = _resolveSource(QString());
-    lists.requestId = _nextRequestId();
+    lists.source = AppleMusicDeviceControlService::_resolveSource(QString());
+    lists.requestId = service._nextRequestId();
     co_return co_await ApiService::instance().appleMusicListAdd(std::move(lists));
+}
+
+} // namespace
+
+QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTrack(AppleMusicTrackItem track, QString fallbackTargetUrl)
+{
+    co_return co_await enqueueSingle(*this, rowOf(track, fallbackTargetUrl));
 }
 
 QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromItem(AppleMusicItem item)
 {
-    const SongRow row = rowOf(item);
-    if (!isPlayableSingle(row))
-        co_return std::nullopt;
-    ApiService::AppleMusicSongLists lists = listsOf({row});
-    lists.songMode = 0;
-    lists.source = _resolveSource(QString());
-    lists.requestId = _nextRequestId();
-    co_return co_await ApiService::instance().appleMusicListAdd(std::move(lists));
+    co_return co_await enqueueSingle(*this, rowOf(item));
 }
 
 QCoro::Task<Answer> AppleMusicDeviceControlService::addToCurrentPlaylistFromTracks(QList<AppleMusicTrackItem> tracks, QString containerId,

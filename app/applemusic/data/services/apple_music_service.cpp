@@ -27,14 +27,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicService] ");
 
-const Json &member(const Json &object, const char *key)
-{
-    static const Json kNull;
-    if (!object.is_object())
-        return kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
-}
+const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 // A service base address must be https; plain http only toward this machine.
 bool isAllowedBase(const QUrl &base)
