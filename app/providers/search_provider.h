@@ -2,6 +2,7 @@
 
 #include "data/models/music_library_overview_response.h"
 #include "data/models/music_model.h"
+#include "applemusic/data/models/apple_music_item.h"
 #include "data/services/api_errors.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
@@ -23,14 +24,7 @@ class SearchRepository;
 // Which result kinds one search covers.
 enum class SearchScope { all, singles, albums, artists };
 
-// Album and artist results of the outside services. Only their identity and labels are held
-// until those services' search clients land; the records then grow without changing here.
-struct AppleMusicItem {
-    QString id;
-    QString name;
-    QString artistName;
-    QString artworkUrl;
-};
+// Album and artist results of the outside services.
 struct KugouSearchAlbumDto {
     QString albumId;
     QString albumName;
@@ -116,6 +110,12 @@ public:
 
     // Limits of the library songs request and of the Spotify request; tests shorten them.
     void setSinglesLimits(std::chrono::milliseconds library, std::chrono::milliseconds spotify);
+    // Result records for the Apple Music song rows, which no lane fills yet; tests play from them.
+    void setAppleSingles(QList<MusicModel> songs)
+    {
+        m_appleSingles = std::move(songs);
+        _notify();
+    }
 
     static constexpr int kLibrarySinglesShown = 10;
     static inline const QString kLibrarySearchFailed = QStringLiteral("本地歌曲搜索失败，请重试");

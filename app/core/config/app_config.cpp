@@ -33,6 +33,8 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::kugouOpenApiEndpoint, "https://openapi.kugou.invalid"},
     ConfigEntry{ConfigKeys::kugouPlaceholderPlatform, "desktop"},
     ConfigEntry{ConfigKeys::kugouAnonymousToken, "", true},
+    // Apple's public web API, which the Apple Music pages browse with the player's tokens.
+    ConfigEntry{"apple_music_api_base_url", "https://api.music.apple.com"},
 };
 
 QString overrideKey(const char *key)

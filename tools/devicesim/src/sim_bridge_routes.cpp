@@ -2,6 +2,8 @@
 
 #include "device_simulator.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 
 namespace devicesim {
@@ -250,30 +252,172 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
     });
 }
 
+Json appleLoginAnswer(SimBridges::Apple &a)
+{
+    using Login = SimBridges::Apple::Login;
+    const QString payload = a.appVersion.isEmpty() ? a.userToken : a.userToken + QStringLiteral("&&&") + a.appVersion;
+    Json tokens;
+    tokens["developerToken"] = s(a.developerToken);
+    tokens["musicUserToken"] = s(payload);
+    Json j;
+    switch (a.login) {
+    case Login::tokensInData:
+        return Json{{"code", 200}, {"message", "success"}, {"data", tokens}};
+    case Login::tokensTopLevel:
+        j = Json{{"code", 200}, {"message", "success"}};
+        j["developer_token"] = s(a.developerToken);
+        j["music_user_token"] = s(payload);
+        return j;
+    case Login::signedOutFlag:
+        return Json{{"code", 200}, {"message", "success"}, {"is_login", "no"}, {"data", {{"developerToken", s(a.developerToken)}}}};
+    case Login::dataFalse:
+        return Json{{"code", 200}, {"message", ""}, {"data", false}};
+    case Login::expiredPhrase:
+        return Json{{"code", 401}, {"message", "Token Expired"}, {"data", nullptr}};
+    case Login::noUserToken:
+        return Json{{"code", 200}, {"message", "success"}, {"data", {{"developerToken", s(a.developerToken)}}}};
+    case Login::codeZero:
+        return Json{{"code", 0}};
+    }
+    return Json::object();
+}
+
+// The app's request ids: "am-", microseconds since the epoch, "-" and a counter.
+bool isAppleRequestId(const QString &id)
+{
+    static const QRegularExpression form(QStringLiteral("^am-[0-9]{13,}-[0-9]+$"));
+    return form.match(id).hasMatch();
+}
+
+QStringList valuesOf(const Pairs &pairs, const QString &key)
+{
+    QStringList values;
+    for (const auto &[k, v] : pairs) {
+        if (k == key)
+            values.append(v);
+    }
+    return values;
+}
+
+// A list as the playlist command repeats it, or as the queue addition's JSON array text.
+using ListOf = std::function<std::optional<QStringList>(const QString &key)>;
+
+const char *const kAppleTextLists[] = {"extra_song_titles", "extra_song_artists", "extra_song_albums", "extra_song_artworks",
+                                       "extra_song_target_urls", "extra_song_durations"};
+const char *const kAppleFlagLists[] = {"extra_song_playability_known", "extra_song_has_play_parameters", "extra_song_is_playable"};
+
+// What the player's Apple Music app refuses of a list command: more than ten songs, flag lists
+// that do not describe every song (or, in the container form of two ids, the one start song),
+// longer text lists, flags other than true/false, an unknown song mode and a start index outside.
+QString appleListProblem(const ListOf &listOf, const Pairs &pairs, bool withStartIndex)
+{
+    const std::optional<QStringList> ids = listOf(QStringLiteral("extra_song_ids"));
+    if (!ids || ids->isEmpty())
+        return QStringLiteral("missing songs");
+    const qsizetype n = ids->size();
+    if (n > 10)
+        return QStringLiteral("more than ten songs");
+    bool container = false;
+    for (const char *key : kAppleFlagLists) {
+        const std::optional<QStringList> flags = listOf(QString::fromLatin1(key));
+        if (!flags)
+            continue;
+        for (const QString &flag : *flags) {
+            if (flag != QLatin1String("true") && flag != QLatin1String("false"))
+                return QStringLiteral("flag not true or false: ") + QString::fromLatin1(key);
+        }
+        if (n == 2 && flags->size() == 1)
+            container = true;
+        else if (flags->size() != n)
+            return QStringLiteral("list length differs: ") + QString::fromLatin1(key);
+    }
+    for (const char *key : kAppleTextLists) {
+        const std::optional<QStringList> texts = listOf(QString::fromLatin1(key));
+        if (texts && texts->size() > (container ? 1 : n))
+            return QStringLiteral("list longer than the songs: ") + QString::fromLatin1(key);
+    }
+    const QString mode = valueOf(pairs, QStringLiteral("extra_song_mode"));
+    if (!mode.isEmpty() && mode != QLatin1String("0") && mode != QLatin1String("1"))
+        return QStringLiteral("unknown song mode");
+    const QString start = valueOf(pairs, QStringLiteral("extra_start_index"));
+    if (!start.isEmpty()) {
+        bool ok = false;
+        const int index = start.toInt(&ok);
+        if (!withStartIndex || !ok || index < 0 || (!container && index >= n))
+            return QStringLiteral("start index outside the list");
+    }
+    return QString();
+}
+
+void pushApplePlayback(DeviceSimulator &sim, const SimBridges::Apple &a, const QString &requestId, const QStringList &songIds)
+{
+    int delay = 30;
+    for (const QString &state : a.pushStates) {
+        Json push;
+        push["type"] = "appleMusicPlaybackState";
+        push["state"] = s(state);
+        push["requestId"] = s(requestId);
+        push["songId"] = s(songIds.value(0));
+        if (state == QLatin1String("unplayable") || state == QLatin1String("skipped"))
+            push["nextSongId"] = s(songIds.value(1));
+        const QString text = QString::fromStdString(push.dump());
+        QTimer::singleShot(delay, &sim, [&sim, text] { sim.broadcast(text); });
+        delay += 30;
+    }
+}
+
 void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state)
 {
     sim.route("GET", QStringLiteral("/apple/music/login"), [state](const RecordedRequest &r) {
-        const SimBridges::Apple &a = state->apple;
+        SimBridges::Apple &a = state->apple;
         if (r.queryValue(QStringLiteral("ip")).isEmpty())
             return envelope(400, "missing ip", false, 400);
-        Json data;
-        data["developerToken"] = s(a.developerToken);
-        data["musicUserToken"] = s(a.userToken + QStringLiteral("&&&") + a.appVersion);
-        return envelope(200, "success", data);
+        const bool forced = r.queryValue(QStringLiteral("forceRefresh")) == QLatin1String("true");
+        a.loginForced.append(forced);
+        if (forced) {
+            ++a.renewals;
+            a.developerToken = a.developerToken.section(QStringLiteral(".renewed"), 0, 0) + QStringLiteral(".renewed") + QString::number(a.renewals);
+        }
+        return HttpAnswer::json(dump(appleLoginAnswer(a)));
     });
-    auto record = [&sim, state](const char *path, QList<Pairs> SimBridges::Apple::*list, const char *required) {
-        sim.route("GET", QString::fromLatin1(path), [state, list, required](const RecordedRequest &r) {
-            const Pairs query = pairsOf(r.query);
-            if (valueOf(query, QString::fromLatin1(required)).isEmpty())
-                return envelope(400, "missing song", false, 400);
-            (state->apple.*list).append(query);
-            return envelope(200, "success", true);
-        });
+    // Refuses a command when checking is on; records it and pushes its playback reports.
+    auto accept = [&sim, state](const Pairs &pairs, QList<Pairs> SimBridges::Apple::*list, const QString &problem,
+                                const QStringList &songIds) -> HttpAnswer {
+        SimBridges::Apple &a = state->apple;
+        const QString requestId = valueOf(pairs, QStringLiteral("extra_request_id"));
+        QString refusal = problem;
+        if (refusal.isEmpty() && a.checkCommands && !isAppleRequestId(requestId))
+            refusal = QStringLiteral("request id of another form");
+        if (!refusal.isEmpty() && (a.checkCommands || songIds.isEmpty())) {
+            a.lastRefusal = refusal;
+            return envelope(400, "refused", false, 400);
+        }
+        (a.*list).append(pairs);
+        pushApplePlayback(sim, a, requestId, songIds);
+        return envelope(200, "success", true);
     };
-    record("/apple/music/play/single", &SimBridges::Apple::plays, "extra_song_id");
-    record("/apple/music/playlist", &SimBridges::Apple::playlists, "extra_song_ids");
+    sim.route("GET", QStringLiteral("/apple/music/play/single"), [accept](const RecordedRequest &r) {
+        const Pairs query = pairsOf(r.query);
+        const QString song = valueOf(query, QStringLiteral("extra_song_id"));
+        QString problem = song.isEmpty() ? QStringLiteral("missing song") : QString();
+        for (const char *key : {"extra_playability_known", "extra_has_play_parameters", "extra_is_playable"}) {
+            const QString flag = valueOf(query, QString::fromLatin1(key));
+            if (problem.isEmpty() && flag != QLatin1String("true") && flag != QLatin1String("false"))
+                problem = QStringLiteral("flag not true or false: ") + QString::fromLatin1(key);
+        }
+        return accept(query, &SimBridges::Apple::plays, problem, song.isEmpty() ? QStringList() : QStringList{song});
+    });
+    sim.route("GET", QStringLiteral("/apple/music/playlist"), [accept](const RecordedRequest &r) {
+        const Pairs query = pairsOf(r.query);
+        const ListOf listOf = [&query](const QString &key) -> std::optional<QStringList> {
+            const QStringList values = valuesOf(query, key);
+            return values.isEmpty() ? std::nullopt : std::optional<QStringList>(values);
+        };
+        const QStringList ids = valuesOf(query, QStringLiteral("extra_song_ids"));
+        return accept(query, &SimBridges::Apple::playlists, appleListProblem(listOf, query, true), ids);
+    });
     // A selection names its song and, optionally, its index in the queue the app holds.
-    sim.route("GET", QStringLiteral("/apple/music/queue/select"), [state](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/apple/music/queue/select"), [state, accept](const RecordedRequest &r) {
         const Pairs query = pairsOf(r.query);
         const QString song = valueOf(query, QStringLiteral("extra_song_id"));
         if (song.isEmpty())
@@ -286,18 +430,32 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             if (!ok || index < 0 || (!queue.isEmpty() && (index >= queue.size() || queue.at(index) != song)))
                 return envelope(400, "queue index mismatch", false);
         }
-        state->apple.selects.append(query);
-        return envelope(200, "success", true);
+        return accept(query, &SimBridges::Apple::selects, QString(), {song});
     });
-    sim.route("POST", QStringLiteral("/apple/music/list/add"), [state](const RecordedRequest &r) {
+    sim.route("POST", QStringLiteral("/apple/music/list/add"), [accept](const RecordedRequest &r) {
         const Pairs form = formOf(r);
         if (form != pairsOf(r.query))
             return envelope(400, "query and form differ", false, 400);
-        const Json ids = Json::parse(valueOf(form, QStringLiteral("extra_song_ids")).toStdString(), nullptr, false);
         if (valueOf(form, QStringLiteral("extra_song_ids")).isEmpty())
             return envelope(400, "missing songs", false, 400);
-        state->apple.queueAdds.append(form);
-        return envelope(200, "success", {{"added", ids.is_array() ? ids.size() : 1}});
+        // Every list travels as the JSON text of an array of texts.
+        const ListOf listOf = [&form](const QString &key) -> std::optional<QStringList> {
+            const QString raw = valueOf(form, key);
+            if (raw.isEmpty())
+                return std::nullopt;
+            const Json list = Json::parse(raw.toStdString(), nullptr, false);
+            QStringList values;
+            if (!list.is_array())
+                return QStringList{raw};
+            for (const Json &element : list)
+                values.append(element.is_string() ? QString::fromStdString(element.get<std::string>()) : QStringLiteral("<not a text>"));
+            return values;
+        };
+        const QStringList ids = listOf(QStringLiteral("extra_song_ids")).value_or(QStringList());
+        HttpAnswer answer = accept(form, &SimBridges::Apple::queueAdds, appleListProblem(listOf, form, false), ids);
+        if (answer.status == 200)
+            answer = envelope(200, "success", {{"added", ids.size()}});
+        return answer;
     });
 }
 

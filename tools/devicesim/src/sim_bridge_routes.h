@@ -57,7 +57,31 @@ struct SimBridges {
     struct Apple {
         QString developerToken = QStringLiteral("eyJhbGciOiJFUzI1NiIsImtpZCI6IlNJTURFViJ9.eyJpc3MiOiJ2bG0ifQ.c2ltLXNpZ25hdHVyZQ");
         QString userToken = QStringLiteral("AmXk9Qv7TzP4sN2wLrB8yH1cF6dJ0eG5uI3oK");
+        // Sent after the user token and "&&&"; an empty version sends the token alone.
         QString appVersion = QStringLiteral("1.4.2");
+        // How the sign-in answer is shaped. A text body, a 500 or a slow answer are faults.
+        enum class Login {
+            tokensInData,     // code 200, both tokens under data
+            tokensTopLevel,   // code 200, both tokens beside code
+            signedOutFlag,    // is_login "no" at the top level
+            dataFalse,        // code 200 with data false
+            expiredPhrase,    // code 401, message "Token Expired"
+            noUserToken,      // code 200, only the developer token
+            codeZero,         // code 0, nothing else
+        };
+        Login login = Login::tokensInData;
+        // Every sign-in's forceRefresh flag, in order. A forced one issues a new developer token.
+        QList<bool> loginForced;
+        int renewals = 0;
+        // The playback reports pushed on the WebSocket after each accepted command, in order
+        // ("preparing", "playing", "unplayable", "failed", "stopped", ...), with its request id.
+        QStringList pushStates;
+        // With checking on, a command is refused unless it keeps the player app's rules (at most
+        // ten songs, lists that describe the songs, true/false flags, a start inside the list)
+        // and carries a request id of the app's form. Off, only a command without songs is refused.
+        bool checkCommands = false;
+        // Why the last refused command was refused.
+        QString lastRefusal;
         QList<QList<std::pair<QString, QString>>> plays;
         QList<QList<std::pair<QString, QString>>> playlists;
         QList<QList<std::pair<QString, QString>>> queueAdds;

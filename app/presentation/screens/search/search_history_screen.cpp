@@ -1,9 +1,11 @@
 #include "presentation/screens/search/search_history_screen.h"
 
+#include "applemusic/data/services/apple_music_shared_outcome.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
+#include "core/utils/task_utils.h"
 #include "data/services/media_sync_manager.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -43,6 +45,8 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -504,8 +508,8 @@ void SearchHistoryScreen::_rebuildAlbums()
         rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
         for (int i = 0; i < e->appleAlbums().size(); ++i) {
             const AppleMusicItem &item = e->appleAlbums().at(i);
-            rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::apple, i, QStringLiteral("apple_album_") + item.id, item.name,
-                              item.artistName, item.artworkUrl));
+            rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::apple, i, QStringLiteral("apple_album_") + item.id, item.title,
+                              item.subtitle, item.artworkUrl));
         }
     }
     if (!e->neteaseAlbums().isEmpty()) {
@@ -602,8 +606,8 @@ void SearchHistoryScreen::_rebuildArtists()
         rows.append(header(SearchResultSource::apple, QStringLiteral("Apple Music"), kAppleIcon));
         for (int i = 0; i < e->appleArtists().size(); ++i) {
             const AppleMusicItem &item = e->appleArtists().at(i);
-            rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::apple, i, QStringLiteral("apple_artist_") + item.id, item.name,
-                              item.artistName.isEmpty() ? s.artistLabel() : item.artistName, item.artworkUrl));
+            rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::apple, i, QStringLiteral("apple_artist_") + item.id, item.title,
+                              item.subtitle.isEmpty() ? s.artistLabel() : item.subtitle, item.artworkUrl));
         }
     }
     if (!e->neteaseArtists().isEmpty()) {
@@ -667,11 +671,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         case SearchResultSource::spotify: return _showSpotifyPlaybackUnsupported();
         case SearchResultSource::kugou: return _playKugouHifiSong(r.song);
         case SearchResultSource::netease: return _playNeteaseSong(r.song);
-        case SearchResultSource::apple:
-            // The device's Apple Music play comes with that service's client; no lane fills
-            // this list before it.
-            LogUtils::d(QStringLiteral("Apple Music search play is not available yet"));
-            return;
+        case SearchResultSource::apple: return _playAppleMusicSong(r.song);
         }
         return;
     case SearchResultRow::Kind::album:
@@ -722,6 +722,7 @@ void SearchHistoryScreen::_toast(const QString &text) { ToastUtils::show(this, t
 void SearchHistoryScreen::_playSong(const MusicModel &song) { QCoro::connect(_playLibrary(song), this, [] {}); }
 void SearchHistoryScreen::_playKugouHifiSong(const MusicModel &song) { QCoro::connect(_playKugou(song), this, [] {}); }
 void SearchHistoryScreen::_playNeteaseSong(const MusicModel &song) { QCoro::connect(_playNetease(song), this, [] {}); }
+void SearchHistoryScreen::_playAppleMusicSong(const MusicModel &song) { QCoro::connect(_playAppleMusic(song), this, [] {}); }
 
 void SearchHistoryScreen::_showSpotifyPlaybackUnsupported() { _toast(QStringLiteral("Spotify 搜索结果暂不支持在设备端直接播放")); }
 
@@ -833,6 +834,142 @@ QCoro::Task<> SearchHistoryScreen::_playNetease(MusicModel tapped)
     // The list play of the device's NetEase app comes with that service's client; until then
     // the device is told nothing and the user hears why.
     _toast(QStringLiteral("播放失败，请检查设备连接"));
+}
+
+QCoro::Task<> SearchHistoryScreen::_playAppleMusic(MusicModel tapped)
+{
+    if (_isAppleMusicPlaybackInFlight) {
+        _toast(QStringLiteral("Apple Music 正在处理播放，请稍候"));
+        co_return;
+    }
+    const QString id = SearchResultPlayback::_resolveAppleMusicSongId(tapped);
+    if (id.isEmpty()) {
+        _toast(QStringLiteral("无法播放：缺少 Apple Music 歌曲ID"));
+        co_return;
+    }
+    const QList<AppleMusicTrackItem> queue =
+        SearchResultPlayback::_buildAppleMusicSearchQueue(m_engine ? m_engine->appleSingles() : QList<MusicModel>());
+    int index = -1;
+    for (int i = 0; i < queue.size() && index < 0; ++i)
+        if (queue.at(i).resolvedSongId() == id)
+            index = i;
+    if (index < 0) {
+        _toast(QStringLiteral("无法播放：当前歌曲不在 Apple Music 搜索结果中"));
+        co_return;
+    }
+    _isAppleMusicPlaybackInFlight = true;
+    QPointer<SearchHistoryScreen> self(this);
+    // The guard lives in this frame, so a screen closed meanwhile takes nothing from under it.
+    AppleMusicPlaybackLoginGuard guard = _appleMusicPlaybackLoginGuard;
+    std::optional<AppleMusicDeviceLoginStatus> status;
+    QString failure;
+    try {
+        _appleMusicPlay.emplace();
+        _appleMusicPlay->song = tapped;
+        _appleMusicPlay->songId = id;
+        _appleMusicPlay->queue = queue;
+        _appleMusicPlay->index = index;
+        // A named action: a closure made inside the awaited expression is not destroyed just once
+        // by every compiler.
+        const std::function<QCoro::Task<>()> action = [self]() -> QCoro::Task<> {
+            if (!self)
+                return []() -> QCoro::Task<> { co_return; }();
+            return self->_sendAppleMusicPlayRequest();
+        };
+        status = co_await guard.runIfLoggedIn(action);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    _isAppleMusicPlaybackInFlight = false;
+    _appleMusicPlay.reset();
+    const S &s = S::of(this);
+    if (!status) {
+        // The refusal's own message, as for any play that fails before the device answers.
+        LogUtils::w(QStringLiteral("[SearchHistory] Apple Music play failed: songId=") + id + QStringLiteral(", error=") + failure);
+        _toast(s.appleMusicLoginCheckFailed());
+        co_return;
+    }
+    switch (*status) {
+    case AppleMusicDeviceLoginStatus::loggedIn: break;
+    case AppleMusicDeviceLoginStatus::loggedOut: _toast(s.appleMusicLoginRequired()); break;
+    case AppleMusicDeviceLoginStatus::timeout: _toast(s.appleMusicLoginCheckTimeout()); break;
+    case AppleMusicDeviceLoginStatus::unknown: _toast(s.appleMusicLoginCheckFailed()); break;
+    }
+}
+
+QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
+{
+    using Answer = AppleMusicDeviceControlService::Answer;
+    if (!_appleMusicPlay)
+        co_return;
+    const MusicModel song = _appleMusicPlay->song;
+    const QString songId = _appleMusicPlay->songId;
+    const QList<AppleMusicTrackItem> queue = _appleMusicPlay->queue;
+    const int index = _appleMusicPlay->index;
+    AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
+    const QString requestId = device._nextRequestId();
+    QPointer<SearchHistoryScreen> self(this);
+    QPointer<MusicProvider> music = m_music;
+    if (music)
+        music->stageAppleMusicPlayback(song, songId, requestId);
+
+    // The play may take at most 15 s: whichever ends first, the answer or the limit, decides.
+    struct Race {
+        std::optional<Answer> answer;
+        std::exception_ptr error;
+    };
+    const auto race = std::make_shared<Race>();
+    const auto ended = std::make_shared<AppleMusicSharedOutcome>();
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, ended.get(), [first = ended.get()] { first->finish(false); });
+    limit.start(15000);
+    AppleMusicDeviceControlService::PlaylistOptions options;
+    options.requestId = requestId;
+    runDetached([](QList<AppleMusicTrackItem> tracks, int start, AppleMusicDeviceControlService::PlaylistOptions opts,
+                   std::shared_ptr<Race> state, std::shared_ptr<AppleMusicSharedOutcome> first) -> QCoro::Task<> {
+        try {
+            state->answer = co_await AppleMusicDeviceControlService::instance().playPlaylistFromTracks(
+                tracks, QString::fromLatin1(AppleMusicDeviceControlService::kDefaultSource), start, opts);
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        first->finish(true);
+    }(queue, index, options, race, ended), QStringLiteral("[SearchHistory] Apple Music play"));
+    const bool answered = co_await ended->wait();
+    limit.stop();
+    if (!answered)
+        race->answer.reset();
+    if (!self)
+        co_return;
+    if (answered && race->error) {
+        LogUtils::w(QStringLiteral("[SearchHistory] Apple Music play request failed: songId=") + songId + QStringLiteral(", requestId=") + requestId
+                    + QStringLiteral(", error=") + errorText(race->error));
+        if (music)
+            music->deferAppleMusicPlaybackFailure(songId, QStringLiteral("Apple Music 播放请求失败"), requestId);
+        co_return;
+    }
+    const nlohmann::ordered_json reply = answered && race->answer
+        ? race->answer->value_or(nlohmann::ordered_json())
+        : nlohmann::ordered_json{{"code", 408}, {"message", "播放超时"}, {"data", false}};
+    const auto code = reply.is_object() ? reply.find("code") : reply.end();
+    const bool numberSuccess = reply.is_object() && code != reply.end() && code->is_number_integer()
+        && (code->get<qint64>() == 1 || code->get<qint64>() == 200);
+    const bool flagSuccess = reply.is_object() && reply.contains("success") && reply.at("success") == true;
+    if (numberSuccess || flagSuccess)
+        co_return;
+    LogUtils::w(QStringLiteral("[SearchHistory] Apple Music play request not confirmed: songId=") + songId + QStringLiteral(", requestId=") + requestId
+                + QStringLiteral(", response=") + QString::fromStdString(reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    const auto message = reply.is_object() ? reply.find("message") : reply.end();
+    const QString text = message != reply.end() && message->is_string() && !message->get<std::string>().empty()
+        ? QString::fromStdString(message->get<std::string>())
+        : QStringLiteral("Apple Music 播放失败");
+    if (music)
+        music->deferAppleMusicPlaybackFailure(songId, text, requestId);
 }
 
 // ---- Option sheet of library songs.

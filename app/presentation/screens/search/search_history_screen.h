@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applemusic/data/services/apple_music_device_control_service.h"
 #include "data/models/music_model.h"
 #include "presentation/screens/search/search_result_rows.h"
 #include "presentation/widgets/music/song_list_actions.h"
@@ -53,7 +54,11 @@ public:
     void _playSong(const MusicModel &song);
     void _playKugouHifiSong(const MusicModel &song);
     void _playNeteaseSong(const MusicModel &song);
+    void _playAppleMusicSong(const MusicModel &song);
     void _showSpotifyPlaybackUnsupported();
+    bool isAppleMusicPlaybackInFlight() const { return _isAppleMusicPlaybackInFlight; }
+    // The sign-in check of Apple Music taps; tests hand in their own.
+    void setAppleMusicPlaybackLoginGuard(AppleMusicPlaybackLoginGuard guard) { _appleMusicPlaybackLoginGuard = std::move(guard); }
     void _onOptionSelected(const QString &key, const MusicModel &song);
 
 protected:
@@ -87,6 +92,8 @@ private:
     QCoro::Task<> _playLibrary(MusicModel song);
     QCoro::Task<> _playKugou(MusicModel song);
     QCoro::Task<> _playNetease(MusicModel song);
+    QCoro::Task<> _playAppleMusic(MusicModel song);
+    QCoro::Task<> _sendAppleMusicPlayRequest();
     QCoro::Task<> _refreshAfterRemoval();
     SongListActions::Config _actionsConfig();
     bool _deviceUsable() const;
@@ -112,6 +119,17 @@ private:
     KeyboardDismissFocusSynchronizer *_keyboardFocusSynchronizer;
     QString _currentKeyword;
     std::optional<QString> _deviceSn;
+    // From the sign-in check of one Apple Music tap until its check and play request have ended.
+    bool _isAppleMusicPlaybackInFlight = false;
+    // The tap the running Apple Music play sends: the song, its id, the queue and its index.
+    struct ApplePlay {
+        MusicModel song;
+        QString songId;
+        QList<AppleMusicTrackItem> queue;
+        int index = 0;
+    };
+    std::optional<ApplePlay> _appleMusicPlay;
+    AppleMusicPlaybackLoginGuard _appleMusicPlaybackLoginGuard = AppleMusicPlaybackLoginGuard::forDevice();
     QString _lastArtistResultsSignature;
     // The lists the albums and artists tabs were last built from, by identity.
     const void *m_albumsBuiltFrom[5] = {};

@@ -159,4 +159,35 @@ QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &song
     return queue;
 }
 
+QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &songs)
+{
+    QList<AppleMusicTrackItem> queue;
+    QSet<QString> taken;
+    for (const MusicModel &song : songs) {
+        if (queue.size() == 10)
+            break;
+        const QString id = _resolveAppleMusicSongId(song);
+        if (id.isEmpty() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        AppleMusicTrackItem track;
+        track.id = id;
+        track.playableSongId = id;
+        track.type = QStringLiteral("songs");
+        track.title = titleOf(song);
+        track.artistName = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
+        track.subtitle = track.artistName;
+        track.albumName = orUnknown(song.album(), QStringLiteral("未知专辑"));
+        track.artworkUrl = trimmedText(song.coverArt());
+        track.targetUrl = _resolveAppleMusicTargetUrl(song);
+        track.durationText = song.formattedDuration();
+        track.durationMs = song.duration().value_or(0);
+        track.playabilityKnown = false;
+        track.hasPlayParameters = false;
+        track.isPlayable = true;
+        queue.append(track);
+    }
+    return queue;
+}
+
 } // namespace SearchResultPlayback

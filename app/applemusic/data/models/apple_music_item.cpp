@@ -1,0 +1,267 @@
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
+
+QString text(const Json &object, const char *key) { return AppleMusicItem::_safeString(member(object, key)); }
+
+// The object rule without a copy: the value itself when it is an object, else one empty object.
+const Json &objectOf(const Json &value)
+{
+    static const Json kEmpty = Json::object();
+    return value.is_object() ? value : kEmpty;
+}
+
+QString firstNonEmpty(std::initializer_list<QString> candidates)
+{
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty())
+            return candidate;
+    }
+    return QString();
+}
+
+bool isSongLike(const QString &type) { return type.toLower().contains(QLatin1String("song")); }
+
+// The three playability facts and the song id, the same for both records.
+struct Playability {
+    QString playableSongId;
+    bool playabilityKnown = false;
+    bool hasPlayParameters = false;
+    bool isPlayable = true;
+};
+
+Playability readPlayability(const Json &object, const Json &attributes, const QString &type)
+{
+    const Json &playParams = objectOf(member(attributes, "playParams"));
+    Playability p;
+    p.playabilityKnown = isSongLike(type);
+    p.isPlayable = AppleMusicItem::_safeBool(member(attributes, "isPlayable")).value_or(true);
+    p.playableSongId = AppleMusicItem::_extractPlayableSongId(playParams, text(object, "id"), type);
+    p.hasPlayParameters = p.playabilityKnown && !playParams.empty();
+    return p;
+}
+
+template<typename Record>
+QList<Record> readList(const Json &list)
+{
+    QList<Record> records;
+    if (!list.is_array())
+        return records;
+    records.reserve(qsizetype(list.size()));
+    for (const Json &element : list) {
+        const Json &object = objectOf(element);
+        if (!object.empty())
+            records.append(Record::fromApi(object));
+    }
+    return records;
+}
+
+QString resolveSongId(const QString &playableSongId, const QString &id)
+{
+    const QString playable = playableSongId.trimmed();
+    return playable.isEmpty() ? id.trimmed() : playable;
+}
+
+} // namespace
+
+QString AppleMusicItem::_safeString(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<bool> AppleMusicItem::_safeBool(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() != 0.0;
+    if (value.is_null())
+        return std::nullopt;
+    const QString flag = _safeString(value).trimmed().toLower();
+    if (flag == QLatin1String("true") || flag == QLatin1String("1") || flag == QLatin1String("yes"))
+        return true;
+    if (flag == QLatin1String("false") || flag == QLatin1String("0") || flag == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
+const Json &AppleMusicItem::_member(const Json &object, const char *key)
+{
+    static const Json kNull;
+    if (!object.is_object())
+        return kNull;
+    const auto it = object.find(key);
+    return it == object.end() ? kNull : *it;
+}
+
+Json AppleMusicItem::_toMap(const Json &value)
+{
+    // Keys of a JSON object are always texts, so no key needs turning into one.
+    return value.is_object() ? value : Json::object();
+}
+
+QString AppleMusicItem::_extractPlayableSongId(const Json &playParams, const QString &ownId, const QString &type)
+{
+    if (!isSongLike(type))
+        return QString();
+    const QString kind = text(playParams, "kind").toLower();
+    const QString kindId = kind.contains(QLatin1String("song")) ? text(playParams, "id").trimmed() : QString();
+    return firstNonEmpty({text(playParams, "catalogId").trimmed(), text(playParams, "globalId").trimmed(), kindId, ownId.trimmed()});
+}
+
+QString AppleMusicItem::_resolveArtworkUrl(const Json &attributes, int size)
+{
+    const Json &artwork = objectOf(member(attributes, "artwork"));
+    const QString url = text(artwork, "url");
+    if (artwork.empty() || url.isEmpty())
+        return QString();
+    const QString side = QString::number(size);
+    QString filled = url;
+    filled.replace(QLatin1String("{w}"), side).replace(QLatin1String("{h}"), side).replace(QLatin1String("{f}"), QLatin1String("jpg"));
+    return filled;
+}
+
+QString AppleMusicItem::typeLabelOf(const QString &type)
+{
+    if (type == QLatin1String("songs"))
+        return QStringLiteral("单曲");
+    if (type == QLatin1String("albums"))
+        return QStringLiteral("专辑");
+    if (type == QLatin1String("playlists"))
+        return QStringLiteral("歌单");
+    if (type == QLatin1String("artists"))
+        return QStringLiteral("艺人");
+    return QString();
+}
+
+AppleMusicItem AppleMusicItem::fromApi(const Json &object)
+{
+    const Json &attributes = objectOf(member(object, "attributes"));
+    AppleMusicItem item;
+    item.type = text(object, "type");
+    if (item.type.isEmpty())
+        item.type = QStringLiteral("unknown");
+    const Playability p = readPlayability(object, attributes, item.type);
+    item.playabilityKnown = p.playabilityKnown;
+    item.isPlayable = p.isPlayable;
+    item.id = text(object, "id");
+    item.title = firstNonEmpty({text(attributes, "name"), text(attributes, "title"), text(attributes, "playlistName")});
+    if (item.title.isEmpty())
+        item.title = QStringLiteral("未知标题");
+    const Json &description = member(attributes, "description");
+    item.subtitle = firstNonEmpty({text(attributes, "artistName"), text(attributes, "curatorName"), text(attributes, "albumName"),
+                                   text(objectOf(member(attributes, "shortDescription")), "standard"),
+                                   text(objectOf(description), "standard"), description.is_string() ? _safeString(description) : QString()});
+    item.artworkUrl = _resolveArtworkUrl(attributes, 360);
+    item.url = text(attributes, "url");
+    item.typeLabel = typeLabelOf(item.type);
+    item.releaseDate = text(attributes, "releaseDate");
+    item.playableSongId = p.playableSongId;
+    item.hasPlayParameters = p.hasPlayParameters;
+    return item;
+}
+
+QList<AppleMusicItem> AppleMusicItem::fromApiList(const Json &list) { return readList<AppleMusicItem>(list); }
+
+AppleMusicItem AppleMusicItem::copyWith(const Changes &c) const
+{
+    AppleMusicItem copy = *this;
+    copy.type = c.type.value_or(type);
+    copy.title = c.title.value_or(title);
+    copy.subtitle = c.subtitle.value_or(subtitle);
+    copy.artworkUrl = c.artworkUrl.value_or(artworkUrl);
+    copy.playableSongId = c.playableSongId.value_or(playableSongId);
+    copy.sourceStorefront = c.sourceStorefront.value_or(sourceStorefront);
+    copy.playabilityKnown = c.playabilityKnown.value_or(playabilityKnown);
+    copy.hasPlayParameters = c.hasPlayParameters.value_or(hasPlayParameters);
+    copy.isPlayable = c.isPlayable.value_or(isPlayable);
+    return copy;
+}
+
+QString AppleMusicItem::resolvedSongId() const { return resolveSongId(playableSongId, id); }
+
+AppleMusicTrackItem AppleMusicTrackItem::fromApi(const Json &object)
+{
+    const Json &attributes = objectOf(member(object, "attributes"));
+    AppleMusicTrackItem track;
+    track.type = text(object, "type");
+    const Playability p = readPlayability(object, attributes, track.type);
+    track.playabilityKnown = p.playabilityKnown;
+    track.isPlayable = p.isPlayable;
+    track.id = text(object, "id");
+    track.title = firstNonEmpty({text(attributes, "name"), text(attributes, "title")});
+    if (track.title.isEmpty())
+        track.title = QStringLiteral("未知曲目");
+    track.artistName = text(attributes, "artistName");
+    track.albumName = text(attributes, "albumName");
+    track.subtitle = firstNonEmpty({track.artistName, track.albumName});
+    track.targetUrl = text(attributes, "url");
+    track.artworkUrl = AppleMusicItem::_resolveArtworkUrl(attributes, 200);
+    const Json &duration = member(attributes, "durationInMillis");
+    track.durationMs = _parseDurationMs(duration);
+    track.durationText = _buildDurationText(duration);
+    track.playableSongId = p.playableSongId;
+    track.hasPlayParameters = p.hasPlayParameters;
+    return track;
+}
+
+QList<AppleMusicTrackItem> AppleMusicTrackItem::fromApiList(const Json &list) { return readList<AppleMusicTrackItem>(list); }
+
+AppleMusicTrackItem AppleMusicTrackItem::copyWith(const Changes &c) const
+{
+    AppleMusicTrackItem copy = *this;
+    copy.title = c.title.value_or(title);
+    copy.subtitle = c.subtitle.value_or(subtitle);
+    copy.artistName = c.artistName.value_or(artistName);
+    copy.albumName = c.albumName.value_or(albumName);
+    copy.targetUrl = c.targetUrl.value_or(targetUrl);
+    copy.playableSongId = c.playableSongId.value_or(playableSongId);
+    copy.playabilityKnown = c.playabilityKnown.value_or(playabilityKnown);
+    copy.hasPlayParameters = c.hasPlayParameters.value_or(hasPlayParameters);
+    copy.isPlayable = c.isPlayable.value_or(isPlayable);
+    return copy;
+}
+
+QString AppleMusicTrackItem::resolvedSongId() const { return resolveSongId(playableSongId, id); }
+
+qint64 AppleMusicTrackItem::_parseDurationMs(const Json &value)
+{
+    if (value.is_number_integer()) {
+        const qint64 ms = value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(std::numeric_limits<qint64>::max())))
+                                                     : value.get<qint64>();
+        return ms > 0 ? ms : 0;
+    }
+    if (value.is_number_float()) {
+        const double ms = std::trunc(value.get<double>());
+        if (!std::isfinite(ms) || ms <= 0)
+            return 0;
+        return ms >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(ms);
+    }
+    if (value.is_null())
+        return 0;
+    bool ok = false;
+    const qint64 parsed = AppleMusicItem::_safeString(value).trimmed().toLongLong(&ok);
+    return ok && parsed > 0 ? parsed : 0;
+}
+
+QString AppleMusicTrackItem::_buildDurationText(const Json &value)
+{
+    const qint64 ms = _parseDurationMs(value);
+    if (ms < 1)
+        return QStringLiteral("--:--");
+    const qint64 seconds = ms / 1000;
+    return QString::number(seconds / 60) + u':' + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+// The records of every Apple Music list, read out of the web API's resource objects. Reading
+// never fails: a missing or malformed value gives the empty text, 0, the listed default or no
+// flag. Both records know the song id to hand to the player and whether a song may be sent.
+struct AppleMusicItem {
+    QString id;
+    QString type;
+    QString title;
+    QString subtitle;
+    QString artworkUrl;
+    QString url;
+    QString typeLabel;
+    QString releaseDate;
+    QString playableSongId;
+    QString sourceStorefront;
+    bool playabilityKnown = false;
+    bool hasPlayParameters = false;
+    bool isPlayable = true;
+
+    static AppleMusicItem fromApi(const nlohmann::ordered_json &object);
+    // Elements that are no object, or an empty one, are dropped; the rest keep their order.
+    static QList<AppleMusicItem> fromApiList(const nlohmann::ordered_json &list);
+
+    // A value left out keeps the old one; id, url, typeLabel and releaseDate are always copied.
+    struct Changes {
+        std::optional<QString> type = std::nullopt;
+        std::optional<QString> title = std::nullopt;
+        std::optional<QString> subtitle = std::nullopt;
+        std::optional<QString> artworkUrl = std::nullopt;
+        std::optional<QString> playableSongId = std::nullopt;
+        std::optional<QString> sourceStorefront = std::nullopt;
+        std::optional<bool> playabilityKnown = std::nullopt;
+        std::optional<bool> hasPlayParameters = std::nullopt;
+        std::optional<bool> isPlayable = std::nullopt;
+    };
+    AppleMusicItem copyWith(const Changes &changes) const;
+
+    // playableSongId trimmed when not empty, else id trimmed.
+    QString resolvedSongId() const;
+
+    // "单曲", "专辑", "歌单", "艺人" for the four catalogue kinds (exact match), else empty.
+    static QString typeLabelOf(const QString &type);
+
+    // The value rules both records and the sign-in reader share.
+    // The value's text form, untrimmed; the empty text for null.
+    static QString _safeString(const nlohmann::ordered_json &value);
+    // Booleans, non-zero numbers, and "true"/"1"/"yes" or "false"/"0"/"no" (trimmed, any case).
+    static std::optional<bool> _safeBool(const nlohmann::ordered_json &value);
+    // An object as it is; anything else an empty object.
+    static nlohmann::ordered_json _toMap(const nlohmann::ordered_json &value);
+    // The member's value, or null when the value is no object or lacks the key.
+    static const nlohmann::ordered_json &_member(const nlohmann::ordered_json &object, const char *key);
+    // The catalogue id, global id, a song-kind id, then the own id; empty for what is no song.
+    static QString _extractPlayableSongId(const nlohmann::ordered_json &playParams, const QString &ownId, const QString &type);
+    // The artwork address with its size and format filled in, or empty.
+    static QString _resolveArtworkUrl(const nlohmann::ordered_json &attributes, int size);
+
+    bool operator==(const AppleMusicItem &) const = default;
+};
+
+struct AppleMusicTrackItem {
+    QString id;
+    QString type;
+    QString title;
+    QString subtitle;
+    QString artistName;
+    QString albumName;
+    QString artworkUrl;
+    QString targetUrl;
+    QString durationText;
+    qint64 durationMs = 0;
+    QString playableSongId;
+    bool playabilityKnown = false;
+    bool hasPlayParameters = false;
+    bool isPlayable = true;
+
+    static AppleMusicTrackItem fromApi(const nlohmann::ordered_json &object);
+    static QList<AppleMusicTrackItem> fromApiList(const nlohmann::ordered_json &list);
+
+    // A value left out keeps the old one; id, type, artworkUrl, durationText and durationMs are
+    // always copied.
+    struct Changes {
+        std::optional<QString> title = std::nullopt;
+        std::optional<QString> subtitle = std::nullopt;
+        std::optional<QString> artistName = std::nullopt;
+        std::optional<QString> albumName = std::nullopt;
+        std::optional<QString> targetUrl = std::nullopt;
+        std::optional<QString> playableSongId = std::nullopt;
+        std::optional<bool> playabilityKnown = std::nullopt;
+        std::optional<bool> hasPlayParameters = std::nullopt;
+        std::optional<bool> isPlayable = std::nullopt;
+    };
+    AppleMusicTrackItem copyWith(const Changes &changes) const;
+
+    QString resolvedSongId() const;
+
+    // Milliseconds from a number or a decimal text; 0 when absent, not positive or unreadable.
+    static qint64 _parseDurationMs(const nlohmann::ordered_json &value);
+    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms.
+    static QString _buildDurationText(const nlohmann::ordered_json &value);
+
+    bool operator==(const AppleMusicTrackItem &) const = default;
+};

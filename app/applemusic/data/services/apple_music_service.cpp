@@ -1,0 +1,425 @@
+#include "applemusic/data/services/apple_music_service.h"
+
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/data/services/apple_music_shared_outcome.h"
+#include "core/config/app_config.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QSet>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kTag = QStringLiteral("[AppleMusicService] ");
+
+const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
+
+// A service base address must be https; plain http only toward this machine.
+bool isAllowedBase(const QUrl &base)
+{
+    if (!base.isValid() || base.host().isEmpty())
+        return false;
+    if (base.scheme() == QLatin1String("https"))
+        return true;
+    return base.scheme() == QLatin1String("http") && QHostAddress(base.host()).isLoopback();
+}
+
+enum class Phase { sending, receiving };
+
+// Watches one request: the connect-and-send limit runs until the request is written, the receive
+// limit from then on; either ends it by aborting it. The waiting request resumes from the event
+// loop, not from inside the reply's own signal, and also when the client (and its replies) goes.
+class RequestWatch : public QObject {
+    Q_OBJECT
+public:
+    RequestWatch(QNetworkReply *reply, std::chrono::milliseconds sendLimit, std::chrono::milliseconds receiveLimit)
+        : m_receiveLimit(receiveLimit)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this, reply] {
+            m_timedOut = true;
+            reply->abort();
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            if (m_timer.isActive())
+                m_timer.start(m_receiveLimit);
+        });
+        connect(reply, &QNetworkReply::finished, this, &RequestWatch::_end);
+        connect(reply, &QObject::destroyed, this, [this] {
+            m_gone = true;
+            _end();
+        });
+        m_timer.start(sendLimit);
+    }
+    bool isDone() const { return m_done; }
+    bool timedOut() const { return m_timedOut; }
+    bool gone() const { return m_gone; }
+Q_SIGNALS:
+    void done();
+
+private:
+    void _end()
+    {
+        if (m_done)
+            return;
+        m_timer.stop();
+        m_done = true;
+        QMetaObject::invokeMethod(this, &RequestWatch::done, Qt::QueuedConnection);
+    }
+    QTimer m_timer;
+    std::chrono::milliseconds m_receiveLimit;
+    bool m_done = false;
+    bool m_timedOut = false;
+    bool m_gone = false;
+};
+
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString orNull(const QString &text) { return text.isNull() ? QStringLiteral("null") : text; }
+
+} // namespace
+
+AppleMusicHttpError::AppleMusicHttpError(QString message)
+    : HttpException(std::move(message))
+    , m_text(QString(QStringLiteral("HttpException: ") + this->message()).toStdString())
+{
+}
+
+AppleMusicHttpException::AppleMusicHttpException(QString message, std::optional<int> statusCode)
+    : AppleMusicHttpError(std::move(message))
+    , m_statusCode(statusCode)
+{
+}
+
+const AppleMusicSearchResult &AppleMusicSearchResult::empty()
+{
+    static const AppleMusicSearchResult kEmpty;
+    return kEmpty;
+}
+
+bool AppleMusicSearchResult::isEmpty() const
+{
+    return bestMatch.isEmpty() && songs.isEmpty() && albums.isEmpty() && artists.isEmpty() && playlists.isEmpty() && musicVideos.isEmpty();
+}
+
+QHash<QString, QString> &appleMusicFavoriteArtistArtworkCache()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+
+struct AppleMusicService::Outcome {
+    bool ok = false;
+    std::optional<int> status;
+    QString failureText;
+    std::optional<QByteArray> body;
+};
+
+AppleMusicService::AppleMusicService(QObject *parent)
+    : QObject(parent)
+    , m_client(new QNetworkAccessManager(this))
+    , m_baseUrl(QUrl(AppConfig::value(AppleMusicLocalConfig::kApiBaseUrlKey).trimmed()))
+{
+    // No answer cache and no cookies: each request stands on its two tokens alone.
+    m_client->setCache(nullptr);
+    m_client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+AppleMusicService::~AppleMusicService() = default;
+
+void AppleMusicService::_ensureDeveloperToken()
+{
+    if (!AppleMusicLocalConfig::hasDeveloperToken())
+        throw AppleMusicHttpError(QStringLiteral("缺少 Developer Token"));
+}
+
+void AppleMusicService::_ensureMusicUserToken()
+{
+    if (!AppleMusicLocalConfig::hasMusicUserToken())
+        throw AppleMusicHttpError(QStringLiteral("缺少 Music-User-Token"));
+}
+
+QList<std::pair<QByteArray, QByteArray>> AppleMusicService::_buildHeaders(bool withUserToken)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + AppleMusicLocalConfig::developerToken().toUtf8()}};
+    if (withUserToken) {
+        const QString userToken = AppleMusicLocalConfig::musicUserToken();
+        if (userToken.isEmpty())
+            throw AppleMusicHttpError(QStringLiteral("缺少 Music-User-Token"));
+        headers.append({"Music-User-Token", userToken.toUtf8()});
+    }
+    return headers;
+}
+
+QString AppleMusicService::_encodePath(const QStringList &segments)
+{
+    QString path;
+    for (const QString &segment : segments) {
+        const bool refused = segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..")
+            || segment.contains(u'/') || segment.contains(u'?') || segment.contains(u'#');
+        if (refused) {
+            LogUtils::d(kTag + QStringLiteral("request refused: invalid path segment \"") + segment + QStringLiteral("\""));
+            throw AppleMusicHttpError(QStringLiteral("Apple Music 请求路径无效: ") + segment);
+        }
+        path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    }
+    return path;
+}
+
+QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray method, QString path, Query query,
+                                                                 QList<std::pair<QByteArray, QByteArray>> headers,
+                                                                 std::optional<QByteArray> body)
+{
+    Outcome outcome;
+    if (!isAllowedBase(m_baseUrl)) {
+        outcome.failureText = QStringLiteral("Apple Music 请求失败: 基础地址必须使用 https");
+        co_return outcome;
+    }
+    QUrl url = m_baseUrl;
+    QString basePath = url.path(QUrl::FullyEncoded);
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + path, QUrl::StrictMode);
+    if (!query.isEmpty()) {
+        QByteArray encodedQuery;
+        for (const auto &[key, value] : query) {
+            if (!encodedQuery.isEmpty())
+                encodedQuery += '&';
+            encodedQuery += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encodedQuery), QUrl::StrictMode);
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", body ? "application/json; charset=utf-8" : "application/json");
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QPointer<AppleMusicService> self(this);
+    QNetworkReply *reply = body ? m_client->sendCustomRequest(request, method, *body) : m_client->get(request);
+    auto watch = std::make_unique<RequestWatch>(reply, m_timeouts.connect + m_timeouts.send, m_timeouts.receive);
+    if (!watch->isDone())
+        co_await qCoro(watch.get(), &RequestWatch::done);
+    if (!self || watch->gone()) {
+        outcome.failureText = QStringLiteral("Apple Music 请求失败: 请求已取消");
+        co_return outcome;
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> held(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray raw = reply->readAll();
+    const QString requestPath = url.path(QUrl::FullyEncoded);
+    if (status.isValid())
+        outcome.status = status.toInt();
+    if (watch->timedOut()) {
+        outcome.status.reset();
+        outcome.failureText = QStringLiteral("Apple Music 请求超时");
+    } else if (outcome.status && (*outcome.status < 200 || *outcome.status > 299)) {
+        outcome.failureText = QStringLiteral("Apple Music HTTP错误: ") + QString::number(*outcome.status) + QStringLiteral(" (") + requestPath
+            + QStringLiteral(") 响应=") + _previewResponseData(raw.isEmpty() ? std::nullopt : std::optional<QByteArray>(raw));
+    } else if (reply->error() != QNetworkReply::NoError) {
+        outcome.status.reset();
+        outcome.failureText = (isConnectionFailure(reply->error()) ? QStringLiteral("Apple Music 连接错误: ") : QStringLiteral("Apple Music 请求失败: "))
+            + orNull(reply->errorString());
+    } else {
+        outcome.ok = true;
+        if (!raw.isEmpty())
+            outcome.body = raw;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameters, bool retryOnUnauthorized, bool withUserToken)
+{
+    const QString encoded = _encodePath(path);
+    const auto headers = _buildHeaders(withUserToken);
+    QPointer<AppleMusicService> self(this);
+    const Outcome outcome = co_await _send("GET", encoded, queryParameters, headers, std::nullopt);
+    if (!outcome.ok) {
+        // Each step on its own line: a co_await inside a && chain is not skipped by every compiler.
+        bool retry = self && outcome.status == 401 && retryOnUnauthorized;
+        if (retry)
+            retry = co_await _refreshTokensAfterUnauthorized(withUserToken);
+        if (retry && self)
+            co_return co_await _get(path, queryParameters, false, withUserToken);
+        LogUtils::d(kTag + QStringLiteral("GET ") + encoded + QStringLiteral(" failed: ") + outcome.failureText);
+        throw AppleMusicHttpException(outcome.failureText, outcome.status);
+    }
+    Json decoded;
+    if (outcome.body) {
+        decoded = Json::parse(outcome.body->constBegin(), outcome.body->constEnd(), nullptr, false);
+        // A body that is not JSON stays text, which reads as an empty object below.
+        if (decoded.is_discarded())
+            decoded = QString::fromUtf8(*outcome.body).toStdString();
+    }
+    if (decoded.is_null())
+        throw AppleMusicHttpError(QStringLiteral("Apple Music 返回空数据"));
+    co_return _toMap(decoded);
+}
+
+QCoro::Task<> AppleMusicService::_post(QStringList path, Json body, Query queryParameters, bool retryOnUnauthorized)
+{
+    const QString encoded = _encodePath(path);
+    const auto headers = _buildHeaders(true);
+    QPointer<AppleMusicService> self(this);
+    const QByteArray payload = QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const Outcome outcome = co_await _send("POST", encoded, queryParameters, headers, payload);
+    if (outcome.ok)
+        co_return;
+    bool retry = self && outcome.status == 401 && retryOnUnauthorized;
+    if (retry)
+        retry = co_await _refreshTokensAfterUnauthorized(true);
+    if (retry && self) {
+        co_await _post(path, std::move(body), queryParameters, false);
+        co_return;
+    }
+    LogUtils::d(kTag + QStringLiteral("POST ") + encoded + QStringLiteral(" failed: ") + outcome.failureText);
+    throw AppleMusicHttpError(outcome.failureText);
+}
+
+QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKind)
+{
+    std::shared_ptr<AppleMusicSharedOutcome> &slot = userKind ? m_userRefresh : m_catalogRefresh;
+    if (slot) {
+        const std::shared_ptr<AppleMusicSharedOutcome> pending = slot;
+        co_return co_await pending->wait();
+    }
+    const auto pending = std::make_shared<AppleMusicSharedOutcome>();
+    slot = pending;
+    QPointer<AppleMusicService> self(this);
+    const bool refreshed = co_await _executeTokenRefresh(userKind);
+    if (self) {
+        std::shared_ptr<AppleMusicSharedOutcome> &still = userKind ? self->m_userRefresh : self->m_catalogRefresh;
+        if (still == pending)
+            still.reset();
+    }
+    pending->finish(refreshed);
+    co_return refreshed;
+}
+
+QCoro::Task<bool> AppleMusicService::_executeTokenRefresh(bool userKind)
+{
+    AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
+    try {
+        if (!userKind)
+            co_return co_await device.ensureCatalogToken(true, std::nullopt);
+        const AppleMusicDeviceControlService::Answer answer = co_await device.login(std::nullopt, std::nullopt);
+        co_return AppleMusicDeviceControlService::isSuccess(answer) && AppleMusicLocalConfig::hasDeveloperToken()
+            && AppleMusicLocalConfig::hasMusicUserToken();
+    } catch (const std::exception &error) {
+        LogUtils::d(kTag + (userKind ? QStringLiteral("user") : QStringLiteral("catalog")) + QStringLiteral(" token refresh failed error=")
+                    + errorText(error));
+    } catch (...) {
+        LogUtils::d(kTag + (userKind ? QStringLiteral("user") : QStringLiteral("catalog")) + QStringLiteral(" token refresh failed error=unknown"));
+    }
+    co_return false;
+}
+
+QString AppleMusicService::_previewResponseData(const std::optional<QByteArray> &body)
+{
+    if (!body)
+        return QStringLiteral("null");
+    QString text = QString::fromUtf8(*body);
+    text.replace(u'\n', u' ').replace(u'\r', u' ');
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("empty");
+    if (text.size() > 240)
+        return text.left(240) + QStringLiteral("...");
+    return text;
+}
+
+QString AppleMusicService::_normalizeStorefront(const QString &storefront)
+{
+    const QString normalized = storefront.trimmed().toLower();
+    return normalized.isEmpty() ? QStringLiteral("cn") : normalized;
+}
+
+Json AppleMusicService::_toMap(const Json &value) { return AppleMusicItem::_toMap(value); }
+
+Json AppleMusicService::_extractData(const Json &answer)
+{
+    const Json &data = member(answer, "data");
+    return data.is_array() ? data : Json::array();
+}
+
+Json AppleMusicService::_extractSearchDataByType(const Json &answer, const QString &type)
+{
+    const Json results = _toMap(member(answer, "results"));
+    const Json group = _toMap(member(results, type.toStdString().c_str()));
+    return _extractData(group);
+}
+
+QString AppleMusicService::_identityKey(const AppleMusicItem &item)
+{
+    const QString id = item.id.trimmed();
+    if (!id.isEmpty())
+        return id;
+    return item.type + u'_' + item.title + u'_' + item.subtitle;
+}
+
+QList<AppleMusicItem> AppleMusicService::_buildBestMatchItems(const QList<AppleMusicItem> &items, int limit)
+{
+    QList<AppleMusicItem> kept;
+    QSet<QString> seen;
+    for (const AppleMusicItem &item : items) {
+        const QString key = _identityKey(item);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            kept.append(item);
+        }
+        if (kept.size() >= limit)
+            break;
+    }
+    return kept;
+}
+
+QList<AppleMusicItem> AppleMusicService::_dedupeItemsById(const QList<AppleMusicItem> &items)
+{
+    QList<AppleMusicItem> kept;
+    QSet<QString> seen;
+    for (const AppleMusicItem &item : items) {
+        const QString id = item.id.trimmed();
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        kept.append(item);
+    }
+    return kept;
+}
+
+#include "apple_music_service.moc"

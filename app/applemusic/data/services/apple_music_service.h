@@ -1,0 +1,130 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "data/services/api_errors.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class AppleMusicSharedOutcome;
+class QNetworkAccessManager;
+
+// The general error of the Apple Music web-API client. Its text form, which pages show after
+// their own prefixes and the translation tables match, is "HttpException: " and the message.
+class AppleMusicHttpError : public HttpException {
+public:
+    explicit AppleMusicHttpError(QString message);
+    const char *what() const noexcept override { return m_text.c_str(); }
+
+private:
+    std::string m_text;
+};
+
+// A failed GET: the error with the answer's HTTP status (none when no answer came).
+class AppleMusicHttpException : public AppleMusicHttpError {
+public:
+    AppleMusicHttpException(QString message, std::optional<int> statusCode);
+    std::optional<int> statusCode() const { return m_statusCode; }
+
+private:
+    std::optional<int> m_statusCode;
+};
+
+struct AppleMusicSearchResult {
+    QList<AppleMusicItem> bestMatch;
+    QList<AppleMusicItem> songs;
+    QList<AppleMusicItem> albums;
+    QList<AppleMusicItem> artists;
+    QList<AppleMusicItem> playlists;
+    QList<AppleMusicItem> musicVideos;
+
+    // The one empty result that operations return and callers compare with.
+    static const AppleMusicSearchResult &empty();
+    bool isEmpty() const;
+    bool operator==(const AppleMusicSearchResult &) const = default;
+};
+
+struct AppleMusicArtistDetailData {
+    AppleMusicItem artist;
+    std::optional<AppleMusicItem> latestRelease;
+    QList<AppleMusicItem> topSongs;
+    QList<AppleMusicItem> albums;
+    QList<AppleMusicItem> representativeWorks;
+};
+
+// The process-wide memory of favourite artists' artwork addresses, by text key.
+QHash<QString, QString> &appleMusicFavoriteArtistArtworkCache();
+
+// The client of Apple's web API, with the two tokens the player hands over. There is no shared
+// instance: every page and state object makes its own and drops it with itself, so the token
+// refresh slots and the genre artwork cache are per instance. After one unauthorised answer the
+// tokens are renewed from the player once and the request repeated once.
+class AppleMusicService : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    using Query = QList<std::pair<QString, QString>>;
+
+    // The base address comes from the setting AppleMusicLocalConfig::kApiBaseUrlKey.
+    explicit AppleMusicService(QObject *parent = nullptr);
+    ~AppleMusicService() override;
+
+    struct Timeouts {
+        std::chrono::milliseconds connect{20000};
+        std::chrono::milliseconds send{20000};
+        std::chrono::milliseconds receive{20000};
+    };
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    QUrl baseUrl() const { return m_baseUrl; }
+    QHash<QString, QString> &genreArtworkCache() { return m_genreArtworkCache; }
+
+    // The request layer of the operations. A path is given as its segments; each is refused
+    // when empty, "." or "..", or holding "/", "?" or "#", and percent-encoded otherwise.
+    QCoro::Task<Json> _get(QStringList path, Query queryParameters = {}, bool retryOnUnauthorized = true, bool withUserToken = false);
+    QCoro::Task<> _post(QStringList path, Json body, Query queryParameters = {}, bool retryOnUnauthorized = true);
+    // "Authorization" always; "Music-User-Token" when asked, raising "缺少 Music-User-Token" without one.
+    static QList<std::pair<QByteArray, QByteArray>> _buildHeaders(bool withUserToken);
+    static void _ensureDeveloperToken();
+    static void _ensureMusicUserToken();
+
+    // Shared readers.
+    static QString _normalizeStorefront(const QString &storefront);
+    static Json _toMap(const Json &value);
+    static Json _extractData(const Json &answer);
+    static Json _extractSearchDataByType(const Json &answer, const QString &type);
+    static QString _previewResponseData(const std::optional<QByteArray> &body);
+    // The trimmed id, else type, title and subtitle joined by "_".
+    static QString _identityKey(const AppleMusicItem &item);
+    static QList<AppleMusicItem> _buildBestMatchItems(const QList<AppleMusicItem> &items, int limit);
+    static QList<AppleMusicItem> _dedupeItemsById(const QList<AppleMusicItem> &items);
+    // The encoded path, or the refusal (logged) when a segment could change what it names.
+    static QString _encodePath(const QStringList &segments);
+
+private:
+    struct Outcome;
+    QCoro::Task<Outcome> _send(QByteArray method, QString path, Query query, QList<std::pair<QByteArray, QByteArray>> headers,
+                               std::optional<QByteArray> body);
+    QCoro::Task<bool> _refreshTokensAfterUnauthorized(bool userKind);
+    static QCoro::Task<bool> _executeTokenRefresh(bool userKind);
+
+    QNetworkAccessManager *m_client;
+    QUrl m_baseUrl;
+    Timeouts m_timeouts;
+    QHash<QString, QString> m_genreArtworkCache;
+    std::shared_ptr<AppleMusicSharedOutcome> m_catalogRefresh;
+    std::shared_ptr<AppleMusicSharedOutcome> m_userRefresh;
+};
