@@ -1,4 +1,5 @@
 #include "library_test_support.h"
+#include "core/localization/hardcoded_ui_text.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "generated/l10n/app_localizations.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
 
         // The eleventh distinct song is outside the queue: nothing is sent.
         rig.screen->_playAppleMusicSong(results().at(11));
-        VH_CO_VERIFY(rig.toasted(QStringLiteral("无法播放：当前歌曲不在 Apple Music 搜索结果中")));
+        VH_CO_VERIFY(rig.toasted(localizeHardcodedUiText(QStringLiteral("无法播放：当前歌曲不在 Apple Music 搜索结果中"))));
         VH_CO_COMPARE(apple().loginForced.size(), 1);
         VH_CO_COMPARE(apple().playlists.size(), 1);
     }
@@ -141,7 +142,7 @@ private Q_SLOTS:
         m_sim->setFault(QStringLiteral("/apple/music/login"), slow);
         rig.screen->_playAppleMusicSong(results().at(0));
         rig.screen->_playAppleMusicSong(results().at(3));
-        VH_CO_VERIFY(rig.toasted(QStringLiteral("Apple Music 正在处理播放，请稍候")));
+        VH_CO_VERIFY(rig.toasted(localizeHardcodedUiText(QStringLiteral("Apple Music 正在处理播放，请稍候"))));
         VH_CO_VERIFY(co_await waitFor([&] { return !rig.screen->isAppleMusicPlaybackInFlight(); }));
         VH_CO_COMPARE(apple().loginForced.size(), 1);
         VH_CO_COMPARE(apple().playlists.size(), 1);

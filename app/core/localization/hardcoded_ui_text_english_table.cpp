@@ -592,6 +592,10 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 酷狗匿名访问未配置	Kugou anonymous access is not configured
 酷狗接口地址无效，仅支持 HTTPS	The Kugou service address is invalid: only HTTPS is supported
 酷狗运行时凭据无法解密	The Kugou credentials from the player could not be read
+Apple Music 正在处理播放，请稍候	Apple Music is starting playback, please wait
+无法播放：缺少 Apple Music 歌曲ID	Can't play: the Apple Music song ID is missing
+无法播放：当前歌曲不在 Apple Music 搜索结果中	Can't play: this song is not in the Apple Music search results
+Apple Music 请求失败: 基础地址必须使用 https	Apple Music request failed: the base address must use https
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -680,5 +684,6 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 ^丢帧 \\+(\\d+)$	Dropped frames +{g1}
 ^卡顿 \\+(\\d+)$	Stutters +{g1}
 ^开始播放歌单: (.+)$	Playing playlist: {g1}
+^Apple Music 请求路径无效: (.+)$	Invalid Apple Music request path: {g1}
 )~~";
 }

@@ -90,5 +90,6 @@ std::string_view hardcodedTranslationPatternData()
 ^Dropped\\ frames\\ \\+(.+?)$	Dropped frames +{arg1}
 ^Stutters\\ \\+(.+?)$	Stutters +{arg1}
 ^Playing\\ playlist:\\ (.+?)$	Playing playlist: {arg1}
+^Invalid\\ Apple\\ Music\\ request\\ path:\\ (.+?)$	Invalid Apple Music request path: {arg1}
 )~~";
 }

@@ -568,6 +568,10 @@ Playing all songs in the folder	جارٍ تشغيل كل أغاني المجلد
 Kugou anonymous access is not configured	لم يُضبط الوصول المجهول إلى Kugou
 The Kugou service address is invalid: only HTTPS is supported	عنوان خدمة Kugou غير صالح: يُدعم HTTPS فقط
 The Kugou credentials from the player could not be read	تعذّرت قراءة بيانات اعتماد Kugou من المشغّل
+Apple Music is starting playback, please wait	يبدأ Apple Music التشغيل، يُرجى الانتظار
+Can't play: the Apple Music song ID is missing	تعذّر التشغيل: معرّف أغنية Apple Music مفقود
+Can't play: this song is not in the Apple Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث Apple Music
+Apple Music request failed: the base address must use https	فشل طلب Apple Music: يجب أن يستخدم العنوان الأساسي https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	التذبذب {arg1} مللي ثانية
 Dropped frames +{arg1}	إطارات مفقودة +{arg1}
 Stutters +{arg1}	تقطّعات +{arg1}
 Playing playlist: {arg1}	جارٍ تشغيل قائمة التشغيل: {arg1}
+Invalid Apple Music request path: {arg1}	مسار طلب Apple Music غير صالح: {arg1}
 )~~";
 }

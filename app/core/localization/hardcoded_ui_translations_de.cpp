@@ -568,6 +568,10 @@ Playing all songs in the folder	Alle Songs des Ordners werden abgespielt
 Kugou anonymous access is not configured	Anonymer Kugou-Zugang ist nicht eingerichtet
 The Kugou service address is invalid: only HTTPS is supported	Die Kugou-Dienstadresse ist ungültig: nur HTTPS wird unterstützt
 The Kugou credentials from the player could not be read	Die Kugou-Zugangsdaten vom Player konnten nicht gelesen werden
+Apple Music is starting playback, please wait	Apple Music startet die Wiedergabe, bitte warten
+Can't play: the Apple Music song ID is missing	Wiedergabe nicht möglich: Die Apple Music-Titel-ID fehlt
+Can't play: this song is not in the Apple Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den Apple Music-Suchergebnissen
+Apple Music request failed: the base address must use https	Apple Music-Anfrage fehlgeschlagen: Die Basisadresse muss https verwenden
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Verlorene Bilder +{arg1}
 Stutters +{arg1}	Ruckler +{arg1}
 Playing playlist: {arg1}	Playlist wird abgespielt: {arg1}
+Invalid Apple Music request path: {arg1}	Ungültiger Apple Music-Anfragepfad: {arg1}
 )~~";
 }

@@ -568,6 +568,10 @@ Playing all songs in the folder	Reproduciendo todas las canciones de la carpeta
 Kugou anonymous access is not configured	El acceso anónimo a Kugou no está configurado
 The Kugou service address is invalid: only HTTPS is supported	La dirección del servicio Kugou no es válida: solo se admite HTTPS
 The Kugou credentials from the player could not be read	No se pudieron leer las credenciales de Kugou del reproductor
+Apple Music is starting playback, please wait	Apple Music está iniciando la reproducción, espera
+Can't play: the Apple Music song ID is missing	No se puede reproducir: falta el ID de la canción de Apple Music
+Can't play: this song is not in the Apple Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de Apple Music
+Apple Music request failed: the base address must use https	Error en la solicitud de Apple Music: la dirección base debe usar https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Fluctuación {arg1} ms
 Dropped frames +{arg1}	Fotogramas perdidos +{arg1}
 Stutters +{arg1}	Tirones +{arg1}
 Playing playlist: {arg1}	Reproduciendo la lista: {arg1}
+Invalid Apple Music request path: {arg1}	Ruta de solicitud de Apple Music no válida: {arg1}
 )~~";
 }

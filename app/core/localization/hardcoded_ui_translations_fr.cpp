@@ -568,6 +568,10 @@ Playing all songs in the folder	Lecture de tous les titres du dossier
 Kugou anonymous access is not configured	L'accès anonyme à Kugou n'est pas configuré
 The Kugou service address is invalid: only HTTPS is supported	L'adresse du service Kugou n'est pas valide : seul HTTPS est pris en charge
 The Kugou credentials from the player could not be read	Impossible de lire les identifiants Kugou fournis par le lecteur
+Apple Music is starting playback, please wait	Apple Music lance la lecture, veuillez patienter
+Can't play: the Apple Music song ID is missing	Lecture impossible : l'identifiant du morceau Apple Music manque
+Can't play: this song is not in the Apple Music search results	Lecture impossible : ce morceau n'est pas dans les résultats de recherche Apple Music
+Apple Music request failed: the base address must use https	Échec de la requête Apple Music : l'adresse de base doit utiliser https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Gigue {arg1} ms
 Dropped frames +{arg1}	Images perdues +{arg1}
 Stutters +{arg1}	Saccades +{arg1}
 Playing playlist: {arg1}	Lecture de la playlist : {arg1}
+Invalid Apple Music request path: {arg1}	Chemin de requête Apple Music non valide : {arg1}
 )~~";
 }

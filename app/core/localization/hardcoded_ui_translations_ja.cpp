@@ -568,6 +568,10 @@ Playing all songs in the folder	フォルダ内のすべての曲を再生して
 Kugou anonymous access is not configured	Kugou の匿名アクセスが設定されていません
 The Kugou service address is invalid: only HTTPS is supported	Kugou のサービスアドレスが無効です：HTTPS のみ対応しています
 The Kugou credentials from the player could not be read	プレーヤーから受け取った Kugou の認証情報を読み取れませんでした
+Apple Music is starting playback, please wait	Apple Music が再生を開始しています。お待ちください
+Can't play: the Apple Music song ID is missing	再生できません：Apple Music の曲 ID がありません
+Can't play: this song is not in the Apple Music search results	再生できません：この曲は Apple Music の検索結果にありません
+Apple Music request failed: the base address must use https	Apple Music のリクエストに失敗しました：ベースアドレスは https を使用する必要があります
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	ジッター {arg1} ms
 Dropped frames +{arg1}	フレーム落ち +{arg1}
 Stutters +{arg1}	カクつき +{arg1}
 Playing playlist: {arg1}	プレイリストを再生中: {arg1}
+Invalid Apple Music request path: {arg1}	Apple Music のリクエストパスが無効です：{arg1}
 )~~";
 }

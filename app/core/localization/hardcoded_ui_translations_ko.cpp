@@ -568,6 +568,10 @@ Playing all songs in the folder	폴더의 모든 곡을 재생합니다
 Kugou anonymous access is not configured	Kugou 익명 접근이 설정되지 않았습니다
 The Kugou service address is invalid: only HTTPS is supported	Kugou 서비스 주소가 올바르지 않습니다: HTTPS만 지원합니다
 The Kugou credentials from the player could not be read	플레이어에서 받은 Kugou 자격 증명을 읽을 수 없습니다
+Apple Music is starting playback, please wait	Apple Music에서 재생을 시작하는 중입니다. 잠시 기다려 주세요
+Can't play: the Apple Music song ID is missing	재생할 수 없음: Apple Music 노래 ID가 없습니다
+Can't play: this song is not in the Apple Music search results	재생할 수 없음: 이 노래는 Apple Music 검색 결과에 없습니다
+Apple Music request failed: the base address must use https	Apple Music 요청 실패: 기본 주소는 https를 사용해야 합니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	지터 {arg1} ms
 Dropped frames +{arg1}	프레임 손실 +{arg1}
 Stutters +{arg1}	끊김 +{arg1}
 Playing playlist: {arg1}	플레이리스트 재생 중: {arg1}
+Invalid Apple Music request path: {arg1}	잘못된 Apple Music 요청 경로: {arg1}
 )~~";
 }

@@ -568,6 +568,10 @@ Playing all songs in the folder	Odtwarzanie wszystkich utworów z folderu
 Kugou anonymous access is not configured	Anonimowy dostęp do Kugou nie jest skonfigurowany
 The Kugou service address is invalid: only HTTPS is supported	Adres usługi Kugou jest nieprawidłowy: obsługiwany jest tylko HTTPS
 The Kugou credentials from the player could not be read	Nie udało się odczytać danych logowania Kugou z odtwarzacza
+Apple Music is starting playback, please wait	Apple Music uruchamia odtwarzanie, proszę czekać
+Can't play: the Apple Music song ID is missing	Nie można odtworzyć: brak identyfikatora utworu Apple Music
+Can't play: this song is not in the Apple Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania Apple Music
+Apple Music request failed: the base address must use https	Żądanie Apple Music nie powiodło się: adres bazowy musi używać https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Utracone klatki +{arg1}
 Stutters +{arg1}	Przycięcia +{arg1}
 Playing playlist: {arg1}	Odtwarzanie playlisty: {arg1}
+Invalid Apple Music request path: {arg1}	Nieprawidłowa ścieżka żądania Apple Music: {arg1}
 )~~";
 }

@@ -568,6 +568,10 @@ Playing all songs in the folder	Reproduzindo todas as músicas da pasta
 Kugou anonymous access is not configured	O acesso anónimo ao Kugou não está configurado
 The Kugou service address is invalid: only HTTPS is supported	O endereço do serviço Kugou é inválido: só é suportado HTTPS
 The Kugou credentials from the player could not be read	Não foi possível ler as credenciais do Kugou enviadas pelo leitor
+Apple Music is starting playback, please wait	O Apple Music está a iniciar a reprodução, aguarde
+Can't play: the Apple Music song ID is missing	Não é possível reproduzir: falta o ID da música do Apple Music
+Can't play: this song is not in the Apple Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do Apple Music
+Apple Music request failed: the base address must use https	O pedido ao Apple Music falhou: o endereço base tem de usar https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Jitter {arg1} ms
 Dropped frames +{arg1}	Quadros perdidos +{arg1}
 Stutters +{arg1}	Travamentos +{arg1}
 Playing playlist: {arg1}	A reproduzir a playlist: {arg1}
+Invalid Apple Music request path: {arg1}	Caminho de pedido do Apple Music inválido: {arg1}
 )~~";
 }

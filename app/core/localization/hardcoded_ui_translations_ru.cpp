@@ -568,6 +568,10 @@ Playing all songs in the folder	Воспроизводятся все песни
 Kugou anonymous access is not configured	Анонимный доступ к Kugou не настроен
 The Kugou service address is invalid: only HTTPS is supported	Адрес сервиса Kugou недействителен: поддерживается только HTTPS
 The Kugou credentials from the player could not be read	Не удалось прочитать учётные данные Kugou, полученные от плеера
+Apple Music is starting playback, please wait	Apple Music запускает воспроизведение, подождите
+Can't play: the Apple Music song ID is missing	Невозможно воспроизвести: отсутствует ID трека Apple Music
+Can't play: this song is not in the Apple Music search results	Невозможно воспроизвести: этого трека нет в результатах поиска Apple Music
+Apple Music request failed: the base address must use https	Ошибка запроса Apple Music: базовый адрес должен использовать https
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -653,5 +657,6 @@ Jitter {arg1} ms	Джиттер {arg1} мс
 Dropped frames +{arg1}	Потеряно кадров +{arg1}
 Stutters +{arg1}	Рывки +{arg1}
 Playing playlist: {arg1}	Воспроизводится плейлист: {arg1}
+Invalid Apple Music request path: {arg1}	Недопустимый путь запроса Apple Music: {arg1}
 )~~";
 }
