@@ -29,6 +29,11 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::cloudDriveStorageDomain, "baidupcs.com"},
     ConfigEntry{ConfigKeys::spotifyDownloadUrl, "https://www.spotify.com/download/"},
     ConfigEntry{ConfigKeys::spotifyConnectUrl, "https://www.spotify.com/connect/"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiBaseUrl, "https://openapi.music.163.com"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiAppId, ""},
+    ConfigEntry{ConfigKeys::neteaseOpenApiClientTag, "vlmdesktop"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiAppSecret, "", true},
+    ConfigEntry{ConfigKeys::neteaseOpenApiSigningKey, "", true},
 };
 
 QString overrideKey(const char *key)

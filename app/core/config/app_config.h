@@ -43,6 +43,15 @@ inline constexpr char cloudDriveStorageDomain[] = "cloud_drive_storage_domain";
 // Spotify's download page, opened when the app is missing, and its Spotify Connect page.
 inline constexpr char spotifyDownloadUrl[] = "spotify_download_url";
 inline constexpr char spotifyConnectUrl[] = "spotify_connect_url";
+// The cloud-music OpenAPI: its address (https, or http on loopback only), the open-platform app
+// id and the client tag of request ids and the signed device payload. The app secret and the
+// local signing key (PEM text) are secrets with no shipped value: local signing stays off
+// until both are set.
+inline constexpr char neteaseOpenApiBaseUrl[] = "netease_openapi_base_url";
+inline constexpr char neteaseOpenApiAppId[] = "netease_openapi_app_id";
+inline constexpr char neteaseOpenApiClientTag[] = "netease_openapi_client_tag";
+inline constexpr char neteaseOpenApiAppSecret[] = "netease_openapi_app_secret";
+inline constexpr char neteaseOpenApiSigningKey[] = "netease_openapi_signing_key";
 } // namespace ConfigKeys
 
 struct ConfigEntry {
