@@ -1,6 +1,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
@@ -482,7 +483,7 @@ QCoro::Task<Json> NetEaseMusicHomeService::_requestSignedOpenApiQuery(std::optio
 QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
 {
     if (_packageKeyPair)
-        co_return _packageKeyPair;
+        co_return copyOf(_packageKeyPair);
     // Generation runs on a worker; a second first signing of this object waits for the same pair.
     std::shared_ptr<PendingKeyPair> pending = m_pendingKeyPair;
     if (!pending) {
@@ -506,7 +507,7 @@ QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
     }
     if (pending->error)
         std::rethrow_exception(pending->error);
-    co_return pending->key;
+    co_return copyOf(pending->key);
 }
 
 QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
@@ -534,6 +535,11 @@ QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std:
     request.path = kSignPath;
     request.jsonBody = std::move(body);
     request.cancelToken = cancelToken;
+    if (m_timeouts.deviceSign) {
+        request.connectTimeout = m_timeouts.deviceSign;
+        request.sendTimeout = std::chrono::milliseconds(0);
+        request.receiveTimeout = m_timeouts.deviceSign;
+    }
     const ApiResponse response = co_await device.send(std::move(request));
     const Json reply = _toMap(&response.data);
     const qint64 code = _asInt(_at(reply, "code"));
@@ -682,7 +688,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
     login->completion.complete();
     if (login->error)
         std::rethrow_exception(login->error);
-    co_return *login->token;
+    co_return copyOf(*login->token);
 }
 
 QString NetEaseMusicHomeService::_resolveAuthorizedAccessToken()

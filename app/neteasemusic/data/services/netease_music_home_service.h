@@ -62,6 +62,8 @@ public:
         std::chrono::milliseconds connect{20000};
         std::chrono::milliseconds receive{20000};
         std::chrono::milliseconds send{20000};
+        // The sign request to the player keeps the device client's own limits unless set.
+        std::optional<std::chrono::milliseconds> deviceSign;
     };
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     // The monotonic milliseconds the collected-state scan measures its budget with.
