@@ -165,7 +165,6 @@ private Q_SLOTS:
         VH_CO_COMPARE(valueOf(first, QStringLiteral("currentIndex")), QStringLiteral("0"));
         VH_CO_COMPARE(field(first, "tracks").at(0).at("id"), json(songId(40).toStdString()));
         VH_CO_COMPARE(field(netease().plays.last(), "tracks").back().at("id"), json(songId(39).toStdString()));
-        VH_CO_COMPARE(Control::rotatedFrom(cards(3), 1).first().title, QStringLiteral("Song 2"));
     }
 
     // Cards without a song id or title are left out; a list of none plays nothing.

@@ -99,6 +99,8 @@ private Q_SLOTS:
             failure = QString::fromUtf8(e.what());
         }
         VH_CO_COMPARE(rig.signRequests(), 1);
+        // The token handed back to the player never reaches the diagnostic log.
+        VH_CO_VERIFY(!logText().contains(QLatin1String("user-tok-5c1e")));
         if (!error.isEmpty()) {
             VH_CO_VERIFY2(failure.contains(error), qPrintable(failure));
             VH_CO_COMPARE(rig.fake->calls().size(), 0);
@@ -175,12 +177,7 @@ private Q_SLOTS:
         rig.connectPlayer(false);
         vhtest::signInAs(QStringLiteral("user-tok-5c1e"));
         Service service;
-        QString failure;
-        try {
-            co_await service.searchSongs(QStringLiteral("blue"), 5);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        QString failure = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
         VH_CO_COMPARE(failure, QStringLiteral("NetEase local signing is not configured"));
         VH_CO_COMPARE(rig.fake->calls().size(), 0);
         rig.connectPlayer(true);
@@ -190,12 +187,7 @@ private Q_SLOTS:
 
         for (const QString &address : {QStringLiteral("http://198.51.100.7"), QStringLiteral("ftp://127.0.0.1")}) {
             vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, address);
-            failure.clear();
-            try {
-                co_await service.searchSongs(QStringLiteral("blue"), 5);
-            } catch (const std::exception &e) {
-                failure = QString::fromUtf8(e.what());
-            }
+            failure = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
             VH_CO_VERIFY2(failure.startsWith(QLatin1String("NetEase OpenAPI address must be an https address")), qPrintable(failure));
         }
         vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, rig.fake->baseUrl());
@@ -234,12 +226,7 @@ private Q_SLOTS:
 
         Service::clearDeviceAuthExpiredFlag();
         rig.fake->setAnswer(kSearch, json::parse(R"({"code":401,"message":"Access Token Expired"})"));
-        QString failure;
-        try {
-            co_await service.searchSongs(QStringLiteral("blue"), 5);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        QString failure = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
         VH_CO_COMPARE(failure, QStringLiteral("Access Token Expired"));
         VH_CO_VERIFY(!service.anonymousAccessToken());
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
@@ -247,12 +234,7 @@ private Q_SLOTS:
         // The user's own library insists on the user's token and sends nothing without it.
         Service::clearDeviceAuthExpiredFlag();
         const qsizetype before = rig.fake->calls().size();
-        failure.clear();
-        try {
-            co_await service.getMineCreatedPlaylists(20, 0);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
+        failure = co_await vhtest::failureOf(service.getMineCreatedPlaylists(20, 0));
         VH_CO_COMPARE(failure, QStringLiteral("Please sign in to NetEase Cloud Music on the device first"));
         VH_CO_COMPARE(rig.fake->calls().size(), before);
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());

@@ -16,6 +16,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 namespace vhtest {
@@ -98,6 +100,18 @@ struct NetEaseRig {
 
     qsizetype signRequests() const { return sim->requests(QStringLiteral("/netease/openapi/sign")).size(); }
 };
+
+// The error text a call fails with; empty when it succeeds.
+template<typename Task>
+QCoro::Task<QString> failureOf(Task task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
 
 inline void signInAs(const QString &token)
 {

@@ -1,3 +1,4 @@
+#include "core/utils/log_redaction.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 #include "neteasemusic/data/services/netease_open_api_errors.h"
@@ -270,6 +271,15 @@ private Q_SLOTS:
         QVERIFY(Service::_isTokenExpiredMessage(QStringLiteral("请重新授权登录")));
         QVERIFY(!Service::_isTokenExpiredMessage(QStringLiteral("token")));
         QVERIFY(!Service::_isTokenExpiredMessage(QString()));
+    }
+
+    // The app secret of a signed query is masked wherever a log line carries it.
+    void secretRedaction()
+    {
+        QCOMPARE(redactSensitiveLogText(QStringLiteral("query appSecret=fedcba98&sign=x")), QStringLiteral("query appSecret=***&sign=x"));
+        QCOMPARE(redactSensitiveLogText(QStringLiteral("app_secret: s3cr3t")), QStringLiteral("app_secret=***"));
+        QCOMPARE(redactSensitiveLogText(QStringLiteral(R"(body {"appSecret":"s3cr3t","n":1})")), QStringLiteral(R"(body {"appSecret":"***","n":1})"));
+        QCOMPARE(redactSensitiveJson(j(R"({"app_secret":"s3cr3t","keep":"v"})")), QStringLiteral(R"({"app_secret":"***","keep":"v"})"));
     }
 
     void derErrors_data()

@@ -237,13 +237,6 @@ QString NetEaseMusicDeviceControlService::messageOf(const std::optional<Json> &a
     return fallback;
 }
 
-QList<NetEaseOpenApiCard> NetEaseMusicDeviceControlService::rotatedFrom(const QList<NetEaseOpenApiCard> &cards, int index)
-{
-    if (index <= 0 || index >= cards.size())
-        return cards;
-    return cards.mid(index) + cards.mid(0, index);
-}
-
 QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
 {
     co_return co_await playListFromCards(std::move(cards), ListOptions());

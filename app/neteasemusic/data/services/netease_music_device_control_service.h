@@ -45,12 +45,10 @@ public:
         AppendOnFailure shouldAppendOnPlayFailure;
     };
     // The list in timed batches: the first 25 at once (so playback starts after one request),
-    // then 20 every 1200 ms, stopping at the first refusal. A caller whose tapped card lies past
-    // the first batch sends the list rotated to start there (see rotatedFrom).
+    // then 20 every 1200 ms, stopping at the first refusal. When the current card lies past the
+    // first batch the list is sent from that card on, the earlier cards last, so it plays first.
     QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options);
     QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards);
-    // The cards from index on, then the earlier ones: the tapped card first, nothing lost.
-    static QList<NetEaseOpenApiCard> rotatedFrom(const QList<NetEaseOpenApiCard> &cards, int index);
 
     struct CollectionOptions {
         AppendOnFailure shouldAppendOnPlayFailure;

@@ -327,22 +327,19 @@ QCoro::Task<bool> NetEaseMusicHomeService::getDetailCollectedState(QString id, Q
     if ((wantedId.isEmpty() && wantedName.isEmpty()) || (kind != QLatin1String("album") && kind != QLatin1String("playlist")))
         co_return false;
     QPointer<NetEaseMusicHomeService> self(this);
-    if (kind == QLatin1String("playlist")) {
-        co_return co_await _queryRemoteCollectedCards(
-            [self](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
-                if (!self)
-                    throw StateError(QStringLiteral("NetEase service was released"));
-                co_return co_await self->getMineCollectedPlaylists(limit, offset);
-            },
-            wantedId, _s().neteasePlaylistLabel(), wantedName);
-    }
-    co_return co_await _queryRemoteCollectedCards(
-        [self](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
-            if (!self)
-                throw StateError(QStringLiteral("NetEase service was released"));
-            co_return co_await self->getMineCollectedAlbums(limit, offset);
-        },
-        wantedId, _s().neteaseAlbumLabel(), wantedName);
+    const bool playlist = kind == QLatin1String("playlist");
+    // The page source and the label are made before the wait: GCC 12 destroys temporaries of a
+    // co_await's full expression twice.
+    const PageSource pages = [self, playlist](int limit, int offset) -> QCoro::Task<QList<NetEaseOpenApiCard>> {
+        if (!self)
+            throw StateError(QStringLiteral("NetEase service was released"));
+        if (playlist)
+            co_return co_await self->getMineCollectedPlaylists(limit, offset);
+        co_return co_await self->getMineCollectedAlbums(limit, offset);
+    };
+    const QString label = playlist ? _s().neteasePlaylistLabel() : _s().neteaseAlbumLabel();
+    const bool collected = co_await _queryRemoteCollectedCards(pages, wantedId, label, wantedName);
+    co_return collected;
 }
 
 namespace {
@@ -356,36 +353,37 @@ QString idBiz(const char *key, const QString &id)
 
 } // namespace
 
+namespace {
+
+// One collect or uncollect call: the user's token, the id under its key, nothing back.
+QCoro::Task<> sendCollectionChange(NetEaseMusicHomeService *service, QString path, const char *key, QString id, QString emptyIdError)
+{
+    const QString token = service->_resolveAuthorizedAccessToken();
+    if (id.trimmed().isEmpty())
+        throw NetEaseApiError(emptyIdError);
+    co_await service->_openApiGet(path, token, idBiz(key, id.trimmed()), true);
+}
+
+} // namespace
+
 QCoro::Task<> NetEaseMusicHomeService::_collectPlaylistByOpenApi(QString id)
 {
-    const QString token = _resolveAuthorizedAccessToken();
-    if (id.trimmed().isEmpty())
-        throw NetEaseApiError(_s().noPlaylists());
-    co_await _openApiGet(QStringLiteral("/openapi/music/basic/playlist/sub/v2"), token, idBiz("id", id.trimmed()), true);
+    co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/playlist/sub/v2"), "id", id, _s().noPlaylists());
 }
 
 QCoro::Task<> NetEaseMusicHomeService::_uncollectPlaylistByOpenApi(QString id)
 {
-    const QString token = _resolveAuthorizedAccessToken();
-    if (id.trimmed().isEmpty())
-        throw NetEaseApiError(_s().noPlaylists());
-    co_await _openApiGet(QStringLiteral("/openapi/music/basic/playlist/unsub/v2"), token, idBiz("id", id.trimmed()), true);
+    co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/playlist/unsub/v2"), "id", id, _s().noPlaylists());
 }
 
 QCoro::Task<> NetEaseMusicHomeService::_collectAlbumByOpenApi(QString id)
 {
-    const QString token = _resolveAuthorizedAccessToken();
-    if (id.trimmed().isEmpty())
-        throw NetEaseApiError(_s().noAlbums());
-    co_await _openApiGet(QStringLiteral("/openapi/music/basic/album/sub"), token, idBiz("albumId", id.trimmed()), true);
+    co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/album/sub"), "albumId", id, _s().noAlbums());
 }
 
 QCoro::Task<> NetEaseMusicHomeService::_uncollectAlbumByOpenApi(QString id)
 {
-    const QString token = _resolveAuthorizedAccessToken();
-    if (id.trimmed().isEmpty())
-        throw NetEaseApiError(_s().noAlbums());
-    co_await _openApiGet(QStringLiteral("/openapi/music/basic/album/unsub"), token, idBiz("albumId", id.trimmed()), true);
+    co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/album/unsub"), "albumId", id, _s().noAlbums());
 }
 
 QCoro::Task<bool> NetEaseMusicHomeService::toggleDetailCollectedState(QString id, QString type, QString name)
