@@ -182,6 +182,12 @@ Json NetEaseMusicHomeService::_toMap(const Json *value)
     return value && value->is_object() ? *value : Json::object();
 }
 
+const Json &NetEaseMusicHomeService::_mapRef(const Json *value)
+{
+    static const Json empty = Json::object();
+    return value && value->is_object() ? *value : empty;
+}
+
 Json NetEaseMusicHomeService::_toList(const Json *value)
 {
     return value && value->is_array() ? *value : Json::array();

@@ -116,6 +116,8 @@ public:
     static bool _asBool(const Json &value) { return _asBool(&value); }
     static Json _toMap(const Json *value);
     static Json _toMap(const Json &value) { return _toMap(&value); }
+    // The same without a copy: the value itself, or one shared empty object.
+    static const Json &_mapRef(const Json *value);
     static Json _toList(const Json *value);
     static Json _toList(const Json &value) { return _toList(&value); }
     static QString _firstNonEmptyString(std::initializer_list<const Json *> values);

@@ -35,11 +35,10 @@ QString joinNames(const QStringList &names)
 QStringList namesOf(const Json *list)
 {
     QStringList names;
-    const Json items = Service::_toList(list);
-    for (const Json &item : items) {
-        const Json map = Service::_toMap(&item);
-        names.append(Service::_asString(Service::_at(map, "name")));
-    }
+    if (!list || !list->is_array())
+        return names;
+    for (const Json &item : *list)
+        names.append(Service::_asString(Service::_at(Service::_mapRef(&item), "name")));
     return names;
 }
 
@@ -101,10 +100,10 @@ QString NetEaseMusicHomeService::_normalizeImageUrl(const QString &text)
 
 QString NetEaseMusicHomeService::_resolveImageUrl(const Json &record, const QList<const Json *> &extraCandidates)
 {
-    const Json imageInfo = _toMap(_at(record, "imageInfo"));
-    const Json cover = _toMap(_at(record, "cover"));
-    const Json album = _toMap(_at(record, "album"));
-    const Json albumImageInfo = _toMap(_at(album, "imageInfo"));
+    const Json &imageInfo = _mapRef(_at(record, "imageInfo"));
+    const Json &cover = _mapRef(_at(record, "cover"));
+    const Json &album = _mapRef(_at(record, "album"));
+    const Json &albumImageInfo = _mapRef(_at(album, "imageInfo"));
     QList<const Json *> candidates = extraCandidates;
     candidates << _at(record, "coverImgUrl") << _at(record, "picUrl") << _at(record, "imgUrl") << _at(record, "imageUrl")
                << _at(record, "image") << _at(record, "cover") << _at(imageInfo, "url") << _at(cover, "url") << _at(cover, "imgUrl")
@@ -123,15 +122,15 @@ QString NetEaseMusicHomeService::_resolveAlbumArtistName(const Json &record)
     const QString artistName = _asString(_at(record, "artistName"));
     if (!artistName.isEmpty())
         return artistName;
-    const Json artist = _toMap(_at(record, "artist"));
+    const Json &artist = _mapRef(_at(record, "artist"));
     return joinNames(QStringList{_asString(_at(artist, "name"))} + namesOf(_at(record, "artists")));
 }
 
 std::optional<NetEaseOpenApiCard> NetEaseMusicHomeService::_mapSongRecordToCard(const Json &record, const QString &resourceType)
 {
-    const Json extData = _toMap(_at(record, "extData"));
+    const Json &extData = _mapRef(_at(record, "extData"));
     const QString songId = _resolveOpenApiSongId(record, extData);
-    const Json album = _toMap(_at(record, "album"));
+    const Json &album = _mapRef(_at(record, "album"));
     const bool asAlbum = resourceType == QLatin1String("album");
     QString id;
     QString title;
@@ -223,8 +222,8 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_search(QString 
         biz["limit"] = limit;
         biz["offset"] = offset;
         const Json answer = co_await _openApiGet(path, token, QString::fromStdString(biz.dump()), true);
-        const Json data = _toMap(_at(answer, "data"));
-        const Json result = _toMap(_at(answer, "result"));
+        const Json &data = _mapRef(_at(answer, "data"));
+        const Json &result = _mapRef(_at(answer, "result"));
         QList<const Json *> sources;
         if (what == QLatin1String("songs"))
             sources = {_at(data, "records"), _at(data, "songs"), _at(data, "list"), _at(data, "songListVos"),
@@ -240,7 +239,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_search(QString 
             if (!source || !source->is_array())
                 continue;
             for (const Json &element : *source) {
-                const Json record = _toMap(&element);
+                const Json &record = _mapRef(&element);
                 std::optional<NetEaseOpenApiCard> card;
                 if (what == QLatin1String("songs"))
                     card = _mapSongRecordToCard(record, QStringLiteral("song"));

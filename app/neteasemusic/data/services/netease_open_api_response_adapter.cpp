@@ -14,6 +14,13 @@ const Json *member(const Json &map, const char *key)
     return it == map.end() ? nullptr : &*it;
 }
 
+// The value when it is an object, else one shared empty object: no copies of long answers.
+const Json &mapRef(const Json *value)
+{
+    static const Json empty = Json::object();
+    return value && value->is_object() ? *value : empty;
+}
+
 template<typename T>
 std::optional<T> firstPresent(std::initializer_list<std::optional<T>> values)
 {
@@ -101,12 +108,12 @@ NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::_extractRecords(const Jso
     const Json *data = member(response, "data");
     if (data && data->is_array())
         return {_asRecordList(data), true, _readBool(response), _readInt(response)};
-    const Json dataMap = _asMap(data);
+    const Json &dataMap = mapRef(data);
     const Json *nested = member(dataMap, "data");
     if (nested && nested->is_array())
         return {_asRecordList(nested), true, firstPresent({_readBool(dataMap), _readBool(response)}),
                 firstPresent({_readInt(dataMap), _readInt(response)})};
-    const Json inner = _asMap(nested);
+    const Json &inner = mapRef(nested);
     for (const Json *candidate : {&dataMap, &inner, &response}) {
         for (const char *key : keys) {
             const Json *value = member(*candidate, key);
@@ -132,8 +139,8 @@ NetEaseRecordExtraction NetEaseOpenApiResponseAdapter::extractPlaylistSongsV3(co
 
 Json NetEaseOpenApiResponseAdapter::extractPlaylistDetail(const Json &response) const
 {
-    const Json dataMap = _asMap(member(response, "data"));
-    const Json inner = _asMap(member(dataMap, "data"));
+    const Json &dataMap = mapRef(member(response, "data"));
+    const Json &inner = mapRef(member(dataMap, "data"));
     const std::initializer_list<const Json *> candidates{
         _firstRecord(member(response, "data")),
         _looksLikePlaylist(dataMap) ? &dataMap : nullptr,
@@ -153,7 +160,7 @@ Json NetEaseOpenApiResponseAdapter::extractPlaylistDetail(const Json &response) 
         _firstRecord(member(response, "list")),
     };
     for (const Json *candidate : candidates) {
-        const Json map = _asMap(candidate);
+        const Json &map = mapRef(candidate);
         if (!map.empty())
             return map;
     }
