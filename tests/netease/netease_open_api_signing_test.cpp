@@ -231,6 +231,17 @@ private Q_SLOTS:
         VH_CO_VERIFY(!service.anonymousAccessToken());
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
 
+        // The other catalogue's words count whatever the app's language; an answer without a
+        // code fails with the path and -1.
+        Service::clearDeviceAuthExpiredFlag();
+        rig.fake->setFixture(kSearch, QStringLiteral("token_expired_zh.json"));
+        failure = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
+        VH_CO_COMPARE(failure, QStringLiteral("AccessToken过期，请重新授权登录"));
+        VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
+        rig.fake->setFixture(kSearch, QStringLiteral("no_code.json"));
+        failure = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
+        VH_CO_COMPARE(failure, QStringLiteral("NetEase API failed: /openapi/music/basic/search/song/get/v3 (code=-1)"));
+
         // The user's own library insists on the user's token and sends nothing without it.
         Service::clearDeviceAuthExpiredFlag();
         const qsizetype before = rig.fake->calls().size();
