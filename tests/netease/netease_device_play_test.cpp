@@ -230,11 +230,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("sourceMode");
-        for (const char *v : {"1.0.6", "1.0.7", "1.0.8", "1.0.10", "2"})
-            QTest::newRow(v) << QString::fromLatin1(v) << true;
+        QTest::addColumn<bool>("snapshot");
+        QTest::addColumn<bool>("hifi");
+        QTest::newRow("1.0.6") << "1.0.6" << true << false << false;
+        QTest::newRow("1.0.7") << "1.0.7" << true << true << false;
+        QTest::newRow("1.0.8") << "1.0.8" << true << true << true;
+        QTest::newRow("1.0.10") << "1.0.10" << true << true << true;
+        QTest::newRow("2") << "2" << true << true << true;
         for (const char *v : {"1.0.5", "1.0.6.1", "v1.0.7"})
-            QTest::newRow(v) << QString::fromLatin1(v) << false;
-        QTest::newRow("absent") << QString() << false;
+            QTest::newRow(v) << QString::fromLatin1(v) << false << false << false;
+        QTest::newRow("absent") << QString() << false << false << false;
     }
     void versionTable() { VH_RUN_CORO(versionTableBody()); }
     QCoro::Task<> versionTableBody()
@@ -257,6 +262,12 @@ private Q_SLOTS:
         }
         VH_CO_COMPARE(valueOf(netease().plays.last(), QStringLiteral("defaultAlbum")), QStringLiteral("Mix"));
         VH_CO_COMPARE(co_await control.supportsSourceIdPlayMode(), sourceMode);
+        QFETCH(bool, snapshot);
+        QFETCH(bool, hifi);
+        VH_CO_COMPARE(co_await control.supportsSnapshotQueueMode(), snapshot);
+        VH_CO_COMPARE(co_await control.supportsHifiSnapshotQueueMode(), hifi);
+        // One version question served all three.
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/netease/music/login")).size(), 1);
     }
 
     // A category the device does not take, or no source id, plays the songs as a list.

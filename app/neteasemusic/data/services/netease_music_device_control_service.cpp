@@ -1,6 +1,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
@@ -32,6 +33,13 @@ void putWhenSet(Json &out, const char *key, const QString &value)
 {
     if (!value.isEmpty())
         out[key] = value.toStdString();
+}
+
+// One to three dot-separated numbers: "1.0.6" and "2" qualify, "1.0.6.1" and "v1.0.7" do not.
+bool isPlainVersion(const QString &text)
+{
+    static const QRegularExpression plainVersion(QStringLiteral(R"(^[0-9]+(?:\.[0-9]+){0,2}$)"));
+    return plainVersion.match(text).hasMatch();
 }
 
 QString textOf(const Json &map, const char *key)
@@ -99,6 +107,34 @@ void NetEaseMusicDeviceControlService::clearDeviceCapabilityCache()
 {
     _deviceServiceVersion.reset();
     _sourceIdPlayModeSupported.reset();
+    _snapshotQueueModeSupported.reset();
+    _hifiSnapshotQueueModeSupported.reset();
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsVersionAtLeast(QString minimum)
+{
+    if (!_deviceServiceVersion)
+        co_await _supportsSourceIdPlayModeByVersion();
+    const QString version = _deviceServiceVersion.value_or(QString()).trimmed();
+    co_return isPlainVersion(version) && VersionService::compareVersion(version, minimum) >= 0;
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSnapshotQueueMode()
+{
+    if (!_snapshotQueueModeSupported) {
+        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.7"));
+        _snapshotQueueModeSupported = supported;
+    }
+    co_return copyOf(*_snapshotQueueModeSupported);
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsHifiSnapshotQueueMode()
+{
+    if (!_hifiSnapshotQueueModeSupported) {
+        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.8"));
+        _hifiSnapshotQueueModeSupported = supported;
+    }
+    co_return copyOf(*_hifiSnapshotQueueModeSupported);
 }
 
 QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode()
@@ -122,8 +158,7 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByV
                 version = sign;
         }
         _deviceServiceVersion = version;
-        static const QRegularExpression plainVersion(QStringLiteral(R"(^[0-9]+(?:\.[0-9]+){0,2}$)"));
-        if (version && plainVersion.match(*version).hasMatch())
+        if (version && isPlainVersion(*version))
             supported = VersionService::compareVersion(*version, kSourceIdPlayVersion) >= 0;
     } catch (...) {
         log(QStringLiteral("_supportsSourceIdPlayModeByVersion failed: ") + errorText(std::current_exception()));

@@ -76,6 +76,10 @@ public:
     void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
 
     QCoro::Task<bool> supportsSourceIdPlayMode();
+    // From 1.0.7 the service takes a snapshot queue, from 1.0.8 a HiFi snapshot queue; the
+    // version is asked when none is known, and each answer is kept until the cache is cleared.
+    QCoro::Task<bool> supportsSnapshotQueueMode();
+    QCoro::Task<bool> supportsHifiSnapshotQueueMode();
     QCoro::Task<bool> _supportsSourceIdPlayModeByVersion(bool forceRefresh = false);
     // Forgets the device's service version and the mode it allows.
     void clearDeviceCapabilityCache();
@@ -103,4 +107,7 @@ private:
     Sleeper m_sleep;
     std::optional<QString> _deviceServiceVersion;
     std::optional<bool> _sourceIdPlayModeSupported;
+    std::optional<bool> _snapshotQueueModeSupported;
+    std::optional<bool> _hifiSnapshotQueueModeSupported;
+    QCoro::Task<bool> _supportsVersionAtLeast(QString minimum);
 };
