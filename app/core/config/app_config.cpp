@@ -35,6 +35,11 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::kugouAnonymousToken, "", true},
     // Apple's public web API, which the Apple Music pages browse with the player's tokens.
     ConfigEntry{"apple_music_api_base_url", "https://api.music.apple.com"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiBaseUrl, "https://openapi.music.163.com"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiAppId, ""},
+    ConfigEntry{ConfigKeys::neteaseOpenApiClientTag, "vlmdesktop"},
+    ConfigEntry{ConfigKeys::neteaseOpenApiAppSecret, "", true},
+    ConfigEntry{ConfigKeys::neteaseOpenApiSigningKey, "", true},
 };
 
 QString overrideKey(const char *key)

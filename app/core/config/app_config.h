@@ -49,6 +49,15 @@ inline constexpr char kugouOpenApiEndpoint[] = "kugou_open_api_endpoint";
 inline constexpr char kugouPlaceholderPlatform[] = "kugou_placeholder_platform";
 // The token Kugou accepts for calls made without a signed-in user: a secret, empty until set.
 inline constexpr char kugouAnonymousToken[] = "kugou_anonymous_token";
+// The cloud-music OpenAPI: its address (https, or http on loopback only), the open-platform app
+// id and the client tag of request ids and the signed device payload. The app secret and the
+// local signing key (PEM text) are secrets with no shipped value: local signing stays off
+// until both are set.
+inline constexpr char neteaseOpenApiBaseUrl[] = "netease_openapi_base_url";
+inline constexpr char neteaseOpenApiAppId[] = "netease_openapi_app_id";
+inline constexpr char neteaseOpenApiClientTag[] = "netease_openapi_client_tag";
+inline constexpr char neteaseOpenApiAppSecret[] = "netease_openapi_app_secret";
+inline constexpr char neteaseOpenApiSigningKey[] = "netease_openapi_signing_key";
 } // namespace ConfigKeys
 
 struct ConfigEntry {

@@ -137,6 +137,8 @@ unsigned findTriggers(QStringView text)
                 found |= kSerial;
             else if (foldedAt(text, at, u"search_history_"))
                 found |= kTable;
+            else if (foldedAt(text, at, u"secret"))
+                found |= kKey;
             break;
         case u'm':
             if (foldedAt(text, at, u"music_data_"))
@@ -188,7 +190,7 @@ const QString kAssignStars = QStringLiteral("=***");
 struct Rules {
     // Credential assignments: the key as written, then "=***".
     QRegularExpression credential = compile(
-        "((?:access[_-]?token|refresh[_-]?token|developer[_-]?token|music[_-]?user[_-]?token|private[_-]?key|password|pkey))"
+        "((?:access[_-]?token|refresh[_-]?token|developer[_-]?token|music[_-]?user[_-]?token|private[_-]?key|app[_-]?secret|password|pkey))"
         VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
     QRegularExpression bearer = compile("Authorization" VH_S "*:" VH_S "*Bearer" VH_S "+[^" VH_WS ",]+", true);
     QRegularExpression dataKeyId = compile(
@@ -200,11 +202,11 @@ struct Rules {
 
     // JSON-quoted members whose values are secrets or serial numbers: the value becomes "***".
     QRegularExpression jsonMember = compile(
-        "\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\""
+        "\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|app[_-]?secret|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\""
         "(" VH_S "*:" VH_S "*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^" VH_WS ",}\\]]+)", true);
     // The same members inside a JSON document that was itself written into a JSON text (\"sn\":\"…\").
     QRegularExpression escapedJsonMember = compile(
-        "\\\\\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\\\\\""
+        "\\\\\"((?:[A-Za-z_]*token|private[_-]?key|privatekey|pkey|p_key|app[_-]?secret|password|pwd|folder_pwd|sn|device[_-]?sn|serial(?:_?number)?))\\\\\""
         "(" VH_S "*:" VH_S "*)(\\\\\"(?:[^\"\\\\]|\\\\[^\"])*\\\\\"|[^" VH_WS ",}\\]\\\\]+)", true);
     // Share passwords written as assignments.
     QRegularExpression pwdAssign = compile("(?<![A-Za-z0-9])(?<!ice-)((?:folder_)?pwd)" VH_S "*[:=]" VH_S "*([^" VH_WS ",;&}]+)", true);
@@ -228,10 +230,10 @@ const Rules &rules()
     return r;
 }
 
-constexpr std::array<const char *, 11> kSensitiveKeys = {"token", "access_token", "accesstoken", "pkey", "p_key",
-    "privatekey", "private_key", "developertoken", "developer_token", "musicusertoken", "music_user_token"};
-constexpr std::array<const char *, 8> kSensitiveSubstrings = {"developertoken", "developer_token", "musicusertoken",
-    "music_user_token", "access_token", "accesstoken", "privatekey", "private_key"};
+constexpr std::array<const char *, 13> kSensitiveKeys = {"token", "access_token", "accesstoken", "pkey", "p_key",
+    "privatekey", "private_key", "developertoken", "developer_token", "musicusertoken", "music_user_token", "appsecret", "app_secret"};
+constexpr std::array<const char *, 10> kSensitiveSubstrings = {"developertoken", "developer_token", "musicusertoken",
+    "music_user_token", "access_token", "accesstoken", "privatekey", "private_key", "appsecret", "app_secret"};
 
 std::string asciiLower(std::string text)
 {

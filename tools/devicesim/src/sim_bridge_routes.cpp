@@ -1,6 +1,7 @@
 #include "sim_bridge_routes.h"
 
 #include "device_simulator.h"
+#include "sim_netease_sign_routes.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -201,6 +202,7 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
 
 void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state)
 {
+    installNetEaseSignRoute(sim, state);
     sim.route("GET", QStringLiteral("/netease/music/login"), [state](const RecordedRequest &r) {
         const SimBridges::NetEase &n = state->netease;
         if (r.queryValue(QStringLiteral("ip")).isEmpty())
@@ -212,7 +214,8 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         data["expires_in"] = 7200;
         data["device_id"] = s(n.deviceId);
         data["user_id"] = s(n.userId);
-        data["sign"] = s(n.serviceVersion);
+        if (!n.serviceVersion.isNull())
+            data["sign"] = s(n.serviceVersion);
         return envelope(200, "success", data);
     });
     sim.route("POST", QStringLiteral("/netease/music/single"), [state](const RecordedRequest &r) {
@@ -224,6 +227,8 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         if (!tracks.is_array() || tracks.empty())
             return envelope(400, "tracks invalid", false, 400);
         state->netease.plays.append(form);
+        if (state->netease.plays.size() == state->netease.refusePlayAt)
+            return envelope(500, "play refused", false);
         Json j;
         j["code"] = 200;
         j["message"] = "success";
@@ -235,6 +240,8 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         if (!r.body.isEmpty() || valueOf(query, QStringLiteral("action")).isEmpty())
             return envelope(400, "bad list add", false, 400);
         state->netease.queueAdds.append(query);
+        if (state->netease.queueAdds.size() == state->netease.refuseListAddAt)
+            return envelope(500, "list add refused", false);
         return envelope(200, "success", true);
     });
     sim.route("POST", QStringLiteral("/netease/music/quality"), [state](const RecordedRequest &r) {

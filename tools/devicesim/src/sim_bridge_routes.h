@@ -49,10 +49,21 @@ struct SimBridges {
         QString deviceId = QStringLiteral("ne-dev-77aa");
         QString qualityKey = QStringLiteral("lossless");
         QString preference = QStringLiteral("master_first");
-        // The version of the cloud-music service, reported as the sign-in answer's sign.
+        // The version of the cloud-music service, reported as the sign-in answer's sign; a null
+        // text leaves sign out.
         QString serviceVersion = QStringLiteral("3.2.0");
         QList<QList<std::pair<QString, QString>>> plays;     // the form fields of every play
         QList<QList<std::pair<QString, QString>>> queueAdds; // the query of every list add
+        // The n-th play or list add (1-based, counted over the lists above) is refused; 0: none.
+        int refusePlayAt = 0;
+        int refuseListAddAt = 0;
+        // The request signer (sim_netease_sign_routes.cpp): a scripted fault by name ("404",
+        // "405", "400", "no_handler", "code500", "silence", "other_path", "other_method",
+        // "expired", "expires_zero", "expires_absent", "bad_tag", "bad_base64",
+        // "other_algorithm", "empty_query"), every request body, and the last query it signed.
+        QString signFault;
+        QList<nlohmann::ordered_json> signRequests;
+        nlohmann::ordered_json lastSignedQuery;
     } netease;
     struct Apple {
         QString developerToken = QStringLiteral("eyJhbGciOiJFUzI1NiIsImtpZCI6IlNJTURFViJ9.eyJpc3MiOiJ2bG0ifQ.c2ltLXNpZ25hdHVyZQ");

@@ -1,5 +1,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 
+#include "core/config/app_config.h"
+#include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
@@ -10,12 +12,12 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 
+#include <QCoro/QCoroTimer>
+
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-// Names this client in request ids; the cloud-music OpenAPI client's tag setting replaces it.
-const QString kClientTag = QStringLiteral("vlmdesktop");
 const QString kSourceIdPlayVersion = QStringLiteral("1.0.6");
 
 void log(const QString &text) { LogUtils::d(QStringLiteral("[NetEaseMusicDeviceControlService] ") + text); }
@@ -33,6 +35,13 @@ void putWhenSet(Json &out, const char *key, const QString &value)
         out[key] = value.toStdString();
 }
 
+// One to three dot-separated numbers: "1.0.6" and "2" qualify, "1.0.6.1" and "v1.0.7" do not.
+bool isPlainVersion(const QString &text)
+{
+    static const QRegularExpression plainVersion(QStringLiteral(R"(^[0-9]+(?:\.[0-9]+){0,2}$)"));
+    return plainVersion.match(text).hasMatch();
+}
+
 QString textOf(const Json &map, const char *key)
 {
     if (!map.is_object() || !map.contains(key) || map.at(key).is_null())
@@ -41,6 +50,11 @@ QString textOf(const Json &map, const char *key)
 }
 
 } // namespace
+
+NetEaseMusicDeviceControlService::NetEaseMusicDeviceControlService()
+    : m_sleep([](std::chrono::milliseconds pause) -> QCoro::Task<> { co_await QCoro::sleepFor(pause); })
+{
+}
 
 NetEaseMusicDeviceControlService &NetEaseMusicDeviceControlService::instance()
 {
@@ -86,13 +100,41 @@ std::optional<QString> NetEaseMusicDeviceControlService::_normalizeSourceCategor
 
 QString NetEaseMusicDeviceControlService::_buildRequestId(const QString &songId)
 {
-    return QStringLiteral("req_") + kClientTag + u'_' + QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_' + songId.right(12);
+    return QStringLiteral("req_") + AppConfig::value(ConfigKeys::neteaseOpenApiClientTag) + u'_' + QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_' + songId.right(12);
 }
 
 void NetEaseMusicDeviceControlService::clearDeviceCapabilityCache()
 {
     _deviceServiceVersion.reset();
     _sourceIdPlayModeSupported.reset();
+    _snapshotQueueModeSupported.reset();
+    _hifiSnapshotQueueModeSupported.reset();
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsVersionAtLeast(QString minimum)
+{
+    if (!_deviceServiceVersion)
+        co_await _supportsSourceIdPlayModeByVersion();
+    const QString version = _deviceServiceVersion.value_or(QString()).trimmed();
+    co_return isPlainVersion(version) && VersionService::compareVersion(version, minimum) >= 0;
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSnapshotQueueMode()
+{
+    if (!_snapshotQueueModeSupported) {
+        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.7"));
+        _snapshotQueueModeSupported = supported;
+    }
+    co_return copyOf(*_snapshotQueueModeSupported);
+}
+
+QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsHifiSnapshotQueueMode()
+{
+    if (!_hifiSnapshotQueueModeSupported) {
+        const bool supported = co_await _supportsVersionAtLeast(QStringLiteral("1.0.8"));
+        _hifiSnapshotQueueModeSupported = supported;
+    }
+    co_return copyOf(*_hifiSnapshotQueueModeSupported);
 }
 
 QCoro::Task<bool> NetEaseMusicDeviceControlService::supportsSourceIdPlayMode()
@@ -116,8 +158,7 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByV
                 version = sign;
         }
         _deviceServiceVersion = version;
-        static const QRegularExpression plainVersion(QStringLiteral(R"(^[0-9]+(?:\.[0-9]+){0,2}$)"));
-        if (version && plainVersion.match(*version).hasMatch())
+        if (version && isPlainVersion(*version))
             supported = VersionService::compareVersion(*version, kSourceIdPlayVersion) >= 0;
     } catch (...) {
         log(QStringLiteral("_supportsSourceIdPlayModeByVersion failed: ") + errorText(std::current_exception()));
@@ -197,5 +238,289 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playSingleFro
     }
     if (!isSuccess(answer))
         feedback.clear(token);
+    co_return answer;
+}
+
+// ---- lists, collections and the queue ----
+
+namespace {
+
+constexpr int kFirstBatch = 25;
+constexpr int kNextBatch = 20;
+constexpr int kQueueChunk = 10;
+constexpr std::chrono::milliseconds kBatchPause(1200);
+
+QString cardArtist(const NetEaseOpenApiCard &card)
+{
+    const QString artist = card.artist.value_or(QString()).trimmed();
+    return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
+}
+
+QString compact(const std::optional<Json> &answer) { return answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null"); }
+
+} // namespace
+
+QString NetEaseMusicDeviceControlService::messageOf(const std::optional<Json> &answer, const QString &fallback)
+{
+    if (answer && answer->is_object()) {
+        for (const char *key : {"message", "msg", "error_msg"}) {
+            const QString text = textOf(*answer, key);
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return fallback;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
+{
+    co_return co_await playListFromCards(std::move(cards), ListOptions());
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendPlayListBatch(QList<PlayItem> items, int first, int count,
+                                                                                      int currentIndex, int batch, int total,
+                                                                                      std::optional<QString> defaultAlbum,
+                                                                                      std::optional<QString> defaultCoverUrl)
+{
+    const int index = qBound(0, currentIndex, count - 1);
+    const PlayItem &current = items.at(first + index);
+    Json card = Json::object();
+    card["id"] = current.songId.toStdString();
+    card["extSongId"] = current.songId.toStdString();
+    card["title"] = current.title.toStdString();
+    card["subtitle"] = current.title.toStdString();
+    putWhenSet(card, "category", current.card.category.value_or(QString()).trimmed());
+    putWhenSet(card, "imageUrl", current.card.coverUrl.trimmed());
+    putWhenSet(card, "artist", cardArtist(current.card));
+    Json tracks = Json::array();
+    for (int i = first; i < first + count; ++i)
+        tracks.push_back(items.at(i).track);
+    const QString cover = defaultCoverUrl ? *defaultCoverUrl : current.card.coverUrl.trimmed();
+    const QString requestId = _buildRequestId(current.songId);
+    const QString album = defaultAlbum.value_or(QString());
+    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicPlay(card, cover, requestId, tracks, index, album);
+    log(QStringLiteral("playListFromCards batch=") + QString::number(batch) + QStringLiteral(" range=") + QString::number(first + 1) + u'-'
+        + QString::number(first + count) + QStringLiteral(" total=") + QString::number(total) + QStringLiteral(" answer=") + compact(answer));
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options)
+{
+    if (cards.isEmpty()) {
+        log(QStringLiteral("playListFromCards aborted: cards is empty"));
+        co_return std::nullopt;
+    }
+    const int tapped = qBound(0, options.currentIndex, int(cards.size()) - 1);
+    const NetEaseOpenApiCard &target = cards.at(tapped);
+    const QString targetId = resolveSongIdFromCard(target);
+    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
+    const int token = feedback.begin(cardArtist(target), targetId, target.title);
+
+    QList<PlayItem> items;
+    for (const NetEaseOpenApiCard &card : std::as_const(cards)) {
+        const QString songId = resolveSongIdFromCard(card);
+        const QString title = card.title.trimmed();
+        if (songId.isEmpty() || title.isEmpty())
+            continue;
+        Json track = Json::object();
+        track["id"] = songId.toStdString();
+        track["title"] = title.toStdString();
+        putWhenSet(track, "artist", cardArtist(card));
+        putWhenSet(track, "coverUrl", card.coverUrl.trimmed());
+        items.append(PlayItem{card, songId, title, std::move(track)});
+    }
+    if (items.isEmpty()) {
+        log(QStringLiteral("playListFromCards aborted: normalized cards is empty"));
+        feedback.clear(token);
+        co_return std::nullopt;
+    }
+    int start = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).songId == targetId) {
+            start = i;
+            break;
+        }
+    }
+    // A tapped card past the first batch would be clamped to its last card: the list goes
+    // rotated instead, so the tapped song plays first and the earlier ones follow at the end.
+    if (start >= kFirstBatch) {
+        items = items.mid(start) + items.mid(0, start);
+        start = 0;
+    }
+    const int total = int(items.size());
+    const std::optional<QString> album = optionalText(options.defaultAlbum);
+    const std::optional<QString> cover = optionalText(options.defaultCoverUrl);
+    const int firstCount = qMin(kFirstBatch, total);
+    std::optional<Json> answer = co_await _sendPlayListBatch(items, 0, firstCount, start, 1, total, album, cover);
+    if (!isSuccess(answer)) {
+        bool goOn = false;
+        if (options.shouldAppendOnPlayFailure) {
+            const NetEaseOpenApiCard failed = items.at(qMin(start, firstCount - 1)).card;
+            goOn = co_await options.shouldAppendOnPlayFailure(failed);
+        }
+        if (!goOn) {
+            feedback.clear(token);
+            co_return answer;
+        }
+    }
+    int sent = firstCount;
+    int batch = 1;
+    while (sent < total) {
+        co_await m_sleep(kBatchPause);
+        const int count = qMin(kNextBatch, total - sent);
+        answer = co_await _sendPlayListBatch(items, sent, count, 0, ++batch, total, album, cover);
+        sent += count;
+        if (!isSuccess(answer))
+            break;
+    }
+    if (!isSuccess(answer))
+        feedback.clear(token);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs,
+                                                                                                          CollectionOptions options)
+{
+    const QString sourceId = options.sourceId.trimmed();
+    const QString category = options.sourceCategory.trimmed();
+    const QString title = options.sourceTitle.trimmed();
+    const std::optional<QString> subtitle = optionalText(options.sourceSubtitle);
+    const std::optional<QString> cover = optionalText(options.sourceCoverUrl);
+    if (songs.isEmpty()) {
+        log(QStringLiteral("playCollectionFromSourceWithVersionMode aborted: songs is empty"));
+        co_return std::nullopt;
+    }
+    const NetEaseOpenApiCard first = songs.first();
+    const QString firstId = resolveSongIdFromCard(first);
+    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
+    const int token = feedback.begin(cardArtist(first), firstId, first.title);
+
+    QString reason;
+    bool sourceMode = false;
+    if (sourceId.isEmpty() || category.isEmpty()) {
+        reason = QStringLiteral("fallback: empty source metadata");
+    } else if (!co_await _supportsSourceIdPlayModeByVersion()) {
+        reason = QStringLiteral("fallback to legacy mode, sign=") + _deviceServiceVersion.value_or(QString());
+    } else if (!_normalizeSourceCategory(category)) {
+        reason = QStringLiteral("fallback: invalid sourceCategory=") + category;
+    } else if (firstId.isEmpty() || first.title.trimmed().isEmpty()) {
+        reason = QStringLiteral("fallback: invalid first song");
+    } else {
+        sourceMode = true;
+    }
+    if (sourceMode) {
+        Json card = Json::object();
+        card["id"] = firstId.toStdString();
+        card["extSongId"] = firstId.toStdString();
+        card["title"] = first.title.trimmed().toStdString();
+        card["resourceType"] = "song";
+        card["category"] = category.toStdString();
+        putWhenSet(card, "subtitle", subtitle.value_or(QString()));
+        putWhenSet(card, "imageUrl", first.coverUrl.trimmed());
+        putWhenSet(card, "artist", cardArtist(first));
+        Json tracks = Json::array({Json{{"id", sourceId.toStdString()}}});
+        // Arguments are made before the wait: GCC 12 mishandles temporaries of a conditional
+        // expression inside co_await.
+        const QString album = title.isEmpty() ? first.title.trimmed() : title;
+        const QString sourceCover = cover.value_or(QString());
+        const QString requestId = _buildRequestId(firstId);
+        const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicPlay(card, sourceCover, requestId, tracks, 0, album);
+        if (!isSuccess(answer)) {
+            if (options.shouldAppendOnPlayFailure)
+                co_await options.shouldAppendOnPlayFailure(first);
+            feedback.clear(token);
+        }
+        co_return answer;
+    }
+    log(QStringLiteral("playCollectionFromSourceWithVersionMode ") + reason);
+    ListOptions list;
+    list.defaultAlbum = title;
+    list.defaultCoverUrl = cover;
+    list.shouldAppendOnPlayFailure = options.shouldAppendOnPlayFailure;
+    const std::optional<Json> answer = co_await playListFromCards(songs, list);
+    if (!isSuccess(answer))
+        feedback.clear(token);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card)
+{
+    const QString songId = resolveSongIdFromCard(card);
+    if (songId.isEmpty()) {
+        log(QStringLiteral("addSingleToCurrentPlaylistFromCard aborted: empty songId"));
+        co_return std::nullopt;
+    }
+    const QString title = card.title.trimmed();
+    if (title.isEmpty()) {
+        log(QStringLiteral("addSingleToCurrentPlaylistFromCard aborted: empty title, songId=") + songId);
+        co_return std::nullopt;
+    }
+    const QString artist = cardArtist(card);
+    Json object = Json::object();
+    object["id"] = songId.toStdString();
+    object["title"] = title.toStdString();
+    object["resourceType"] = "song";
+    object["extSongId"] = songId.toStdString();
+    putWhenSet(object, "subtitle", artist);
+    putWhenSet(object, "artist", artist);
+    putWhenSet(object, "imageUrl", card.coverUrl.trimmed());
+    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicListAdd(
+        QStringLiteral("add_song_to_current_playlist"), std::nullopt, object, QString(), QString(), std::nullopt, std::nullopt, Json::array());
+    log(QStringLiteral("addSingleToCurrentPlaylistFromCard songId=") + songId + QStringLiteral(" answer=") + compact(answer));
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards)
+{
+    if (cards.isEmpty()) {
+        log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: cards is empty"));
+        co_return std::nullopt;
+    }
+    QList<Json> tracks;
+    for (int i = 0; i < cards.size(); ++i) {
+        const QString songId = resolveSongIdFromCard(cards.at(i));
+        if (songId.isEmpty())
+            continue;
+        Json track = Json::object();
+        track["id"] = songId.toStdString();
+        track["index"] = i + 1;
+        putWhenSet(track, "title", cards.at(i).title.trimmed());
+        tracks.append(std::move(track));
+    }
+    if (tracks.isEmpty()) {
+        log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: normalized tracks is empty"));
+        co_return std::nullopt;
+    }
+    std::optional<Json> answer;
+    for (qsizetype at = 0; at < tracks.size(); at += kQueueChunk) {
+        Json chunk = Json::array();
+        for (qsizetype i = at; i < qMin(at + kQueueChunk, tracks.size()); ++i)
+            chunk.push_back(tracks.at(i));
+        answer = co_await ApiService::instance().neteaseMusicListAdd(QStringLiteral("add_list_to_current_playlist"), std::nullopt,
+                                                                     Json::object(), QString(), QString(), std::nullopt, std::nullopt, chunk);
+        log(QStringLiteral("addListToCurrentPlaylistFromCards chunk from ") + QString::number(at + 1) + QStringLiteral(" answer=") + compact(answer));
+        if (!isSuccess(answer))
+            co_return answer;
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addCollectionToCurrentPlaylistFromSource(
+    std::optional<QString> defaultAlbum, std::optional<QString> defaultCoverUrl, QString sourceId, QString sourceResourceType)
+{
+    const QString id = sourceId.trimmed();
+    const QString type = sourceResourceType.trimmed();
+    if (id.isEmpty() || type.isEmpty()) {
+        log(QStringLiteral("addCollectionToCurrentPlaylistFromSource aborted: empty source metadata"));
+        co_return std::nullopt;
+    }
+    if (!_normalizeSourceCategory(type)) {
+        log(QStringLiteral("addCollectionToCurrentPlaylistFromSource aborted: invalid sourceResourceType=") + type);
+        co_return std::nullopt;
+    }
+    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicListAdd(
+        QStringLiteral("add_list_to_current_playlist"), std::nullopt, Json::object(), optionalText(defaultAlbum).value_or(QString()),
+        optionalText(defaultCoverUrl).value_or(QString()), id, type, Json::array());
+    log(QStringLiteral("addCollectionToCurrentPlaylistFromSource sourceId=") + id + QStringLiteral(" answer=") + compact(answer));
     co_return answer;
 }

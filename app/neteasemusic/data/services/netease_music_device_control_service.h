@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 // The commands that make the player's cloud-music app play what the user picked. The form of a
@@ -33,7 +35,51 @@ public:
     QCoro::Task<std::optional<Json>> playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options);
     QCoro::Task<std::optional<Json>> playSingleFromCard(NetEaseOpenApiCard card);
 
+    // Whether a card that failed to play should still be queued (the caller decides).
+    using AppendOnFailure = std::function<QCoro::Task<bool>(NetEaseOpenApiCard card)>;
+
+    struct ListOptions {
+        int currentIndex = 0;
+        std::optional<QString> defaultAlbum;
+        std::optional<QString> defaultCoverUrl;
+        AppendOnFailure shouldAppendOnPlayFailure;
+    };
+    // The list in timed batches: the first 25 at once (so playback starts after one request),
+    // then 20 every 1200 ms, stopping at the first refusal. When the current card lies past the
+    // first batch the list is sent from that card on, the earlier cards last, so it plays first.
+    QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options);
+    QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards);
+
+    struct CollectionOptions {
+        AppendOnFailure shouldAppendOnPlayFailure;
+        QString sourceCategory;
+        QString sourceCoverUrl;
+        QString sourceId;
+        QString sourceTitle;
+        std::optional<QString> sourceSubtitle;
+    };
+    // A whole source by its id when the device's service allows it, else its songs as a list.
+    QCoro::Task<std::optional<Json>> playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs, CollectionOptions options);
+
+    QCoro::Task<std::optional<Json>> addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card);
+    // Queue tracks in chunks of 10, each with its 1-based place in the given list.
+    QCoro::Task<std::optional<Json>> addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards);
+    QCoro::Task<std::optional<Json>> addCollectionToCurrentPlaylistFromSource(std::optional<QString> defaultAlbum,
+                                                                              std::optional<QString> defaultCoverUrl, QString sourceId,
+                                                                              QString sourceResourceType);
+
+    // The reply's message, msg or error_msg; the fallback when it has none.
+    static QString messageOf(const std::optional<Json> &answer, const QString &fallback);
+
+    // The pause between list batches; tests make it return at once and record it.
+    using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
+
     QCoro::Task<bool> supportsSourceIdPlayMode();
+    // From 1.0.7 the service takes a snapshot queue, from 1.0.8 a HiFi snapshot queue; the
+    // version is asked when none is known, and each answer is kept until the cache is cleared.
+    QCoro::Task<bool> supportsSnapshotQueueMode();
+    QCoro::Task<bool> supportsHifiSnapshotQueueMode();
     QCoro::Task<bool> _supportsSourceIdPlayModeByVersion(bool forceRefresh = false);
     // Forgets the device's service version and the mode it allows.
     void clearDeviceCapabilityCache();
@@ -49,7 +95,19 @@ public:
     static QString _buildRequestId(const QString &songId);
 
 private:
-    NetEaseMusicDeviceControlService() = default;
+    NetEaseMusicDeviceControlService();
+    struct PlayItem {
+        NetEaseOpenApiCard card;
+        QString songId;
+        QString title;
+        Json track;
+    };
+    QCoro::Task<std::optional<Json>> _sendPlayListBatch(QList<PlayItem> items, int first, int count, int currentIndex, int batch,
+                                                        int total, std::optional<QString> defaultAlbum, std::optional<QString> defaultCoverUrl);
+    Sleeper m_sleep;
     std::optional<QString> _deviceServiceVersion;
     std::optional<bool> _sourceIdPlayModeSupported;
+    std::optional<bool> _snapshotQueueModeSupported;
+    std::optional<bool> _hifiSnapshotQueueModeSupported;
+    QCoro::Task<bool> _supportsVersionAtLeast(QString minimum);
 };

@@ -831,9 +831,31 @@ QCoro::Task<> SearchHistoryScreen::_playNetease(MusicModel tapped)
         _toast(QStringLiteral("无法播放：当前歌曲不在网易云搜索结果中"));
         co_return;
     }
-    // The list play of the device's NetEase app comes with that service's client; until then
-    // the device is told nothing and the user hears why.
-    _toast(QStringLiteral("播放失败，请检查设备连接"));
+    QPointer<SearchHistoryScreen> self(this);
+    QPointer<MdnsDeviceProvider> mdns = m_mdns;
+    bool takesIndex = false;
+    if (mdns) {
+        const ServiceCapabilitiesProbeResult probe = co_await mdns->resolveServiceCapabilities();
+        if (!self)
+            co_return;
+        takesIndex = probe.status == ServiceCapabilitiesProbeStatus::available && probe.capabilities
+            && probe.capabilities->supportsNeteasePlaylistCurrentIndexV1();
+    }
+    NetEaseMusicDeviceControlService::ListOptions options;
+    if (takesIndex) {
+        options.currentIndex = index;
+    } else {
+        queue = SearchResultPlayback::rotateSearchQueueForLegacyPlayback(queue, index);
+        options.currentIndex = 0;
+    }
+    std::optional<nlohmann::ordered_json> reply;
+    try {
+        reply = co_await NetEaseMusicDeviceControlService::instance().playListFromCards(queue, options);
+    } catch (const std::exception &error) {
+        LogUtils::d(QStringLiteral("NetEase search play failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (self && !NetEaseMusicDeviceControlService::isSuccess(reply))
+        self->_toast(NetEaseMusicDeviceControlService::messageOf(reply, QStringLiteral("播放失败，请检查设备连接")));
 }
 
 QCoro::Task<> SearchHistoryScreen::_playAppleMusic(MusicModel tapped)

@@ -1,0 +1,720 @@
+#include "neteasemusic/data/services/netease_music_home_service.h"
+
+#include "core/config/app_config.h"
+#include "core/utils/coro_copy.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "data/models/json_value_readers.h"
+#include "data/services/api_service.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_open_api_errors.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
+
+#include <map>
+
+using Json = nlohmann::ordered_json;
+namespace Crypto = NetEaseOpenApiCrypto;
+
+namespace {
+
+const QString kSignPath = QStringLiteral("/netease/openapi/sign");
+const QStringList kSupportedLocales{QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("en"),    QStringLiteral("es"),
+                                    QStringLiteral("fr"), QStringLiteral("ja"), QStringLiteral("ko"),    QStringLiteral("pl"),
+                                    QStringLiteral("pt"), QStringLiteral("pt_BR"), QStringLiteral("ru"), QStringLiteral("zh"),
+                                    QStringLiteral("zh_HK"), QStringLiteral("zh_TW")};
+
+// The process-wide sign-in state: memory only, never stored.
+struct SignInState {
+    QString accessToken;
+    qint64 expiresAtMs = 0;
+    QString identity;
+    QString controlDeviceIdentity;
+};
+
+SignInState &signIn()
+{
+    static SignInState state;
+    return state;
+}
+
+QString &appLocaleName()
+{
+    static QString name = NetEaseMusicHomeService::_resolveSupportedLocale(QLocale::system());
+    return name;
+}
+
+std::unique_ptr<S> catalogueFor(const QString &localeName)
+{
+    const qsizetype bar = localeName.indexOf(u'_');
+    return bar < 0 ? lookupS(localeName) : lookupS(localeName.left(bar), localeName.mid(bar + 1));
+}
+
+void log(const QString &line) { LogUtils::d(line); }
+
+QNetworkAccessManager &openApiNetwork()
+{
+    // One connection pool for every service object; each object keeps its own settings.
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager();
+        m->setAutoDeleteReplies(false);
+        return m;
+    }();
+    return *manager;
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+std::string std8(const QString &text) { return text.toStdString(); }
+
+// A whole number written as text or as an integer; none for anything else (7200.0 included).
+std::optional<qint64> wholeNumber(const QString &text) { return JsonValueReaders::parseInteger(text); }
+
+QString firstText(const QStringList &values)
+{
+    for (const QString &value : values) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
+
+QString errorMessageOfBody(const QByteArray &body)
+{
+    const Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!decoded.is_object())
+        return QString();
+    return NetEaseMusicHomeService::_firstNonEmptyString({NetEaseMusicHomeService::_at(decoded, "message"),
+                                                          NetEaseMusicHomeService::_at(decoded, "msg")});
+}
+
+// A loopback host may be reached over plain http (tests, the demo's fakes); anything else needs https.
+bool isAllowedBase(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+// ---- construction ----
+
+struct NetEaseMusicHomeService::AnonymousLogin {
+    PendingCompletion completion;
+    std::optional<QString> token;
+    std::exception_ptr error;
+};
+
+struct NetEaseMusicHomeService::PendingKeyPair {
+    PendingCompletion completion;
+    Crypto::RsaKey key;
+    std::exception_ptr error;
+};
+
+NetEaseMusicHomeService::NetEaseMusicHomeService(QObject *parent)
+    : QObject(parent)
+{
+    m_clock = [] {
+        static QElapsedTimer timer = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return timer.elapsed();
+    };
+}
+
+NetEaseMusicHomeService::~NetEaseMusicHomeService() = default;
+
+// ---- readers ----
+
+const Json *NetEaseMusicHomeService::_at(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+QString NetEaseMusicHomeService::_asString(const Json *value)
+{
+    if (!value || value->is_null())
+        return QString();
+    return JsonValueReaders::textForm(*value).trimmed();
+}
+
+qint64 NetEaseMusicHomeService::_asInt(const Json *value)
+{
+    if (value && value->is_number_integer())
+        return value->is_number_unsigned() ? qint64(qMin<quint64>(value->get<quint64>(), quint64(INT64_MAX))) : value->get<qint64>();
+    if (value && value->is_number())
+        return JsonValueReaders::truncateReal(value->get<double>());
+    return wholeNumber(_asString(value)).value_or(-1);
+}
+
+bool NetEaseMusicHomeService::_asBool(const Json *value)
+{
+    if (value && value->is_boolean())
+        return value->get<bool>();
+    const QString text = _asString(value).toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true");
+}
+
+Json NetEaseMusicHomeService::_toMap(const Json *value)
+{
+    return value && value->is_object() ? *value : Json::object();
+}
+
+const Json &NetEaseMusicHomeService::_mapRef(const Json *value)
+{
+    static const Json empty = Json::object();
+    return value && value->is_object() ? *value : empty;
+}
+
+Json NetEaseMusicHomeService::_toList(const Json *value)
+{
+    return value && value->is_array() ? *value : Json::array();
+}
+
+QString NetEaseMusicHomeService::_firstNonEmptyString(std::initializer_list<const Json *> values)
+{
+    for (const Json *value : values) {
+        const QString text = _asString(value);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+// ---- sign-in state ----
+
+QString NetEaseMusicHomeService::deviceLoginAccessToken() { return signIn().accessToken; }
+qint64 NetEaseMusicHomeService::deviceLoginExpiresAtMs() { return signIn().expiresAtMs; }
+QString NetEaseMusicHomeService::deviceLoginIdentity() { return signIn().identity; }
+
+NetEaseDeviceAuthExpiredNotifier &NetEaseMusicHomeService::deviceAuthExpiredNotifier()
+{
+    static NetEaseDeviceAuthExpiredNotifier *notifier = new NetEaseDeviceAuthExpiredNotifier();
+    return *notifier;
+}
+
+void NetEaseMusicHomeService::clearDeviceLoginAccessToken()
+{
+    signIn().accessToken.clear();
+    signIn().identity.clear();
+    signIn().expiresAtMs = 0;
+}
+
+void NetEaseMusicHomeService::bindControlDeviceIdentity(const QString &identity)
+{
+    const QString trimmed = identity.trimmed();
+    if (trimmed == signIn().controlDeviceIdentity)
+        return;
+    signIn().controlDeviceIdentity = trimmed;
+    clearDeviceLoginAccessToken();
+}
+
+void NetEaseMusicHomeService::clearDeviceAuthExpiredFlag() { deviceAuthExpiredNotifier().setValue(false); }
+
+bool NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(const std::optional<Json> &answer)
+{
+    if (!answer)
+        return false;
+    const Json data = _toMap(_at(*answer, "data"));
+    const Json &a = *answer;
+    const QString token = _firstNonEmptyString({_at(a, "access_token"), _at(a, "accessToken"), _at(data, "access_token"), _at(data, "accessToken")});
+    if (token.isEmpty())
+        return false;
+    SignInState &state = signIn();
+    state.accessToken = token;
+    qint64 issued = wholeNumber(_firstNonEmptyString({_at(data, "issued_at"), _at(data, "issuedAt"), _at(a, "issued_at"), _at(a, "issuedAt")})).value_or(0);
+    const qint64 lifetime =
+        wholeNumber(_firstNonEmptyString({_at(data, "expires_in"), _at(data, "expiresIn"), _at(a, "expires_in"), _at(a, "expiresIn")})).value_or(0);
+    // Up to 10^12 the issue time is in seconds; above it, already in milliseconds.
+    if (issued <= 1000000000000LL)
+        issued *= 1000;
+    if (lifetime < 1) {
+        state.expiresAtMs = 0;
+    } else {
+        if (issued < 1)
+            issued = nowMs();
+        state.expiresAtMs = issued + lifetime * 1000;
+    }
+    const QString deviceId = _firstNonEmptyString({_at(data, "device_id"), _at(data, "deviceId"), _at(a, "device_id"), _at(a, "deviceId")});
+    const QString userId = _firstNonEmptyString({_at(data, "user_id"), _at(data, "userId"), _at(a, "user_id"), _at(a, "userId")});
+    state.identity = deviceId + u':' + userId;
+    deviceAuthExpiredNotifier().setValue(false);
+    return true;
+}
+
+bool NetEaseMusicHomeService::_hasValidDeviceToken()
+{
+    const SignInState &state = signIn();
+    return !state.accessToken.trimmed().isEmpty() && (state.expiresAtMs < 1 || nowMs() < state.expiresAtMs);
+}
+
+// ---- locale ----
+
+QString NetEaseMusicHomeService::_resolveSupportedLocale(const QLocale &locale) { return _resolveSupportedLocale(locale.name()); }
+
+QString NetEaseMusicHomeService::_resolveSupportedLocale(const QString &tag)
+{
+    const QStringList parts = QString(tag).replace(u'-', u'_').split(u'_', Qt::SkipEmptyParts);
+    const QString language = parts.value(0).toLower();
+    QString country;
+    // A script subtag (four letters) is skipped; the country is two letters or three digits.
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts.at(i).size() == 2 || parts.at(i).size() == 3) {
+            country = parts.at(i).toUpper();
+            break;
+        }
+    }
+    for (const QString &supported : kSupportedLocales) {
+        const QStringList s = supported.split(u'_');
+        if (s.value(0) == language && (s.size() > 1 ? s.value(1) : QString()) == country)
+            return supported;
+    }
+    for (const QString &supported : kSupportedLocales) {
+        if (supported.split(u'_').value(0) == language)
+            return supported;
+    }
+    return QStringLiteral("en");
+}
+
+void NetEaseMusicHomeService::setAppLocale(const QLocale &locale) { appLocaleName() = _resolveSupportedLocale(locale); }
+
+QString NetEaseMusicHomeService::_appLocale() { return appLocaleName(); }
+
+const S &NetEaseMusicHomeService::_s()
+{
+    static std::map<QString, std::unique_ptr<S>> loaded;
+    const QString name = appLocaleName();
+    auto it = loaded.find(name);
+    if (it == loaded.end())
+        it = loaded.emplace(name, catalogueFor(name)).first;
+    return *it->second;
+}
+
+// ---- success check ----
+
+bool NetEaseMusicHomeService::_isTokenExpiredMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QStringList keywords = [] {
+        QStringList words;
+        for (const char *locale : {"zh", "en"}) {
+            const std::unique_ptr<S> s = lookupS(QString::fromLatin1(locale));
+            words << s->neteaseAccessTokenExpiredKeyword().toLower() << s->neteaseTokenExpiredKeyword().toLower()
+                  << s->neteaseReauthorizeLoginKeyword().toLower();
+        }
+        return words;
+    }();
+    const QString lower = text.toLower();
+    for (const QString &word : keywords) {
+        if (!word.isEmpty() && lower.contains(word))
+            return true;
+    }
+    return false;
+}
+
+void NetEaseMusicHomeService::_ensureOpenApiSuccess(const Json &answer, const QString &path)
+{
+    const Json *codeValue = _at(answer, "code");
+    const qint64 code = _asInt(codeValue);
+    if (code == 200)
+        return;
+    const QString message = _firstNonEmptyString({_at(answer, "message"), _at(answer, "msg")});
+    if (_isTokenExpiredMessage(message)) {
+        clearDeviceLoginAccessToken();
+        _anonymousAccessToken.reset();
+        deviceAuthExpiredNotifier().setValue(true);
+    }
+    if (!message.isEmpty())
+        throw NetEaseApiError(message);
+    throw NetEaseApiError(QStringLiteral("NetEase API failed: ") + path + QStringLiteral(" (code=") + QString::number(code) + u')');
+}
+
+// ---- transport ----
+
+QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken)
+{
+    const QString baseText = AppConfig::value(ConfigKeys::neteaseOpenApiBaseUrl).trimmed();
+    const QUrl base(baseText, QUrl::StrictMode);
+    if (!isAllowedBase(base))
+        throw NetEaseConfigError(QStringLiteral("NetEase OpenAPI address must be an https address: ")
+                                 + base.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
+    QString root = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    QUrl url(root + path, QUrl::StrictMode);
+    QStringList pairs;
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        const QString value = it->is_string() ? QString::fromStdString(it->get<std::string>()) : JsonValueReaders::textForm(*it);
+        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(it.key()))) + u'='
+                     + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    if (!pairs.isEmpty())
+        url.setQuery(pairs.join(u'&'), QUrl::StrictMode);
+    // Errors name the address without its query: the query carries the secret and the token.
+    const QUrl shown = url.adjusted(QUrl::RemoveQuery);
+    const QString methodText = QString::fromLatin1(method);
+    if (cancelToken && cancelToken->isCancelled())
+        throw cancelToken->cancellationError();
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    std::unique_ptr<QNetworkReply> reply(openApiNetwork().sendCustomRequest(request, method, QByteArray()));
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    std::optional<ApiClientError::Kind> aborted;
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
+        aborted = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ? ApiClientError::Kind::receiveTimeout
+                                                                                        : ApiClientError::Kind::connectTimeout;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &deadline, [&] { deadline.start(m_timeouts.receive); });
+    deadline.start(m_timeouts.connect);
+    QMetaObject::Connection cancelConnection;
+    if (cancelToken) {
+        cancelConnection = QObject::connect(cancelToken->state(), &CancelTokenState::cancelledSignal, reply.get(), [&] {
+            aborted = ApiClientError::Kind::cancelled;
+            reply->abort();
+        });
+    }
+    const std::chrono::milliseconds connectLimit = m_timeouts.connect;
+    const std::chrono::milliseconds receiveLimit = m_timeouts.receive;
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    deadline.stop();
+    QObject::disconnect(cancelConnection);
+
+    if (aborted) {
+        if (*aborted == ApiClientError::Kind::cancelled)
+            throw cancelToken->cancellationError();
+        const bool connecting = *aborted == ApiClientError::Kind::connectTimeout;
+        throw ApiClientError(*aborted,
+                             QStringLiteral("NetEase OpenAPI ") + (connecting ? QStringLiteral("connect") : QStringLiteral("receive"))
+                                 + QStringLiteral(" timed out after ") + QString::number((connecting ? connectLimit : receiveLimit).count())
+                                 + QStringLiteral(" ms: ") + path,
+                             methodText, shown);
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const bool tls = reply->error() == QNetworkReply::SslHandshakeFailedError;
+        throw ApiClientError(tls ? ApiClientError::Kind::badCertificate : ApiClientError::Kind::connectionError,
+                             QStringLiteral("NetEase OpenAPI request failed (") + QString::number(int(reply->error())) + QStringLiteral("): ")
+                                 + path,
+                             methodText, shown);
+    }
+    const QByteArray body = reply->readAll();
+    const int statusCode = status.toInt();
+    if (statusCode < 200 || statusCode > 299)
+        throw ApiClientError(ApiClientError::Kind::badResponse,
+                             QStringLiteral("The request returned an invalid status code of ") + QString::number(statusCode), methodText, shown,
+                             statusCode, body);
+    const Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    co_return _toMap(&decoded);
+}
+
+QCoro::Task<Json> NetEaseMusicHomeService::_openApiGet(QString path, std::optional<QString> accessToken, QString bizContent,
+                                                      bool includeAppSecret, std::optional<CancelToken> cancelToken)
+{
+    log(QStringLiteral("[网易云服务] 请求开始：") + path);
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QPointer<NetEaseMusicHomeService> self(this);
+    const Json query = co_await _requestSignedOpenApiQuery(accessToken, bizContent, includeAppSecret, QStringLiteral("GET"), path, cancelToken);
+    if (!self)
+        throw StateError(QStringLiteral("NetEase service was released"));
+    const Json answer = co_await _sendOpenApi("GET", path, query, cancelToken);
+    if (!self)
+        throw StateError(QStringLiteral("NetEase service was released"));
+    _ensureOpenApiSuccess(answer, path);
+    log(QStringLiteral("[网易云服务] 请求成功：") + path + QStringLiteral("，耗时=") + QString::number(stopwatch.elapsed()) + QStringLiteral("毫秒"));
+    co_return answer;
+}
+
+QCoro::Task<Json> NetEaseMusicHomeService::_openApiPost(QString path, std::optional<QString> accessToken, QString bizContent)
+{
+    QPointer<NetEaseMusicHomeService> self(this);
+    const Json query = co_await _requestSignedOpenApiQuery(accessToken, bizContent, true, QStringLiteral("POST"), path, std::nullopt);
+    if (!self)
+        throw StateError(QStringLiteral("NetEase service was released"));
+    const Json answer = co_await _sendOpenApi("POST", path, query, std::nullopt);
+    if (!self)
+        throw StateError(QStringLiteral("NetEase service was released"));
+    _ensureOpenApiSuccess(answer, path);
+    co_return answer;
+}
+
+// ---- signing ----
+
+QCoro::Task<Json> NetEaseMusicHomeService::_requestSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
+                                                                     bool includeAppSecret, QString method, QString path,
+                                                                     std::optional<CancelToken> cancelToken)
+{
+    QPointer<NetEaseMusicHomeService> self(this);
+    std::exception_ptr failure;
+    try {
+        co_return co_await _requestDeviceSignedOpenApiQuery(accessToken, bizContent, cancelToken, includeAppSecret, method, path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!_shouldFallbackToLegacyLocalSign(failure))
+        std::rethrow_exception(failure);
+    if (!self)
+        throw StateError(QStringLiteral("NetEase service was released"));
+    log(QStringLiteral("[NetEaseMusicHomeService] device sign unavailable, fallback to legacy local sign: ") + errorText(failure));
+    co_return _buildLegacyLocalOpenApiQuery(accessToken, bizContent, includeAppSecret);
+}
+
+QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
+{
+    if (_packageKeyPair)
+        co_return copyOf(_packageKeyPair);
+    // Generation runs on a worker; a second first signing of this object waits for the same pair.
+    std::shared_ptr<PendingKeyPair> pending = m_pendingKeyPair;
+    if (!pending) {
+        pending = std::make_shared<PendingKeyPair>();
+        m_pendingKeyPair = pending;
+        QPointer<NetEaseMusicHomeService> self(this);
+        try {
+            pending->key = co_await Crypto::generatePackageKeyPairOffThread();
+        } catch (...) {
+            pending->error = std::current_exception();
+        }
+        if (self) {
+            if (pending->key)
+                _packageKeyPair = pending->key;
+            if (m_pendingKeyPair == pending)
+                m_pendingKeyPair.reset();
+        }
+        pending->completion.complete();
+    } else if (!pending->completion.isCompleted()) {
+        co_await qCoro(&pending->completion, &PendingCompletion::completed);
+    }
+    if (pending->error)
+        std::rethrow_exception(pending->error);
+    co_return copyOf(pending->key);
+}
+
+QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
+                                                                           std::optional<CancelToken> cancelToken, bool includeAppSecret,
+                                                                           QString method, QString path)
+{
+    ApiService &device = ApiService::instance();
+    if (device.baseUrl().trimmed().isEmpty())
+        throw StateError(QStringLiteral("Device is not connected, cannot sign NetEase OpenAPI request"));
+    const Crypto::RsaKey key = co_await _ensurePackageKeyPair();
+
+    Json body = Json::object();
+    body["requestId"] = std8(QStringLiteral("netease-openapi-") + QString::number(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000));
+    body["method"] = std8(method);
+    body["path"] = std8(path);
+    body["bizContent"] = std8(bizContent);
+    body["includeAppSecret"] = includeAppSecret;
+    body["clientPublicKey"] = std8(Crypto::_encodeClientPublicKey(key.get()));
+    const QString token = accessToken.value_or(QString()).trimmed();
+    if (!token.isEmpty())
+        body["accessToken"] = std8(token);
+
+    ApiRequest request;
+    request.method = "POST";
+    request.path = kSignPath;
+    request.jsonBody = std::move(body);
+    request.cancelToken = cancelToken;
+    if (m_timeouts.deviceSign) {
+        request.connectTimeout = m_timeouts.deviceSign;
+        request.sendTimeout = std::chrono::milliseconds(0);
+        request.receiveTimeout = m_timeouts.deviceSign;
+    }
+    const ApiResponse response = co_await device.send(std::move(request));
+    const Json reply = _toMap(&response.data);
+    const qint64 code = _asInt(_at(reply, "code"));
+    if (code != 200) {
+        const QString message = _firstNonEmptyString({_at(reply, "message"), _at(reply, "msg")});
+        throw NetEaseApiError(message.isEmpty() ? QStringLiteral("NetEase sign package failed: ") + path + QStringLiteral(" (code=")
+                                                      + QString::number(code) + u')'
+                                                : message);
+    }
+    const Json data = _toMap(_at(reply, "data"));
+    const Json package = Crypto::_decryptOpenApiSignPackage(data, key.get());
+    if (_asString(_at(package, "method")).toUpper() != method.toUpper() || _asString(_at(package, "path")) != path)
+        throw NetEaseFormatError(QStringLiteral("NetEase sign package does not match request"));
+    const qint64 expiresAt = _asInt(_at(package, "expiresAt"));
+    if (expiresAt > 0 && expiresAt < nowMs())
+        throw NetEaseFormatError(QStringLiteral("NetEase sign package expired"));
+    const Json query = _toMap(_at(package, "query"));
+    if (query.empty())
+        throw NetEaseFormatError(QStringLiteral("NetEase sign package missing query"));
+    co_return query;
+}
+
+bool NetEaseMusicHomeService::_shouldFallbackToLegacyLocalSign(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    const auto mentionsMissingRoute = [](const QString &lower, bool noHandlerAlone) {
+        return lower.contains(QLatin1String("unknown request path"))
+            || lower.contains(noHandlerAlone ? QLatin1String("no handler") : QLatin1String("no handler for"));
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (const StateError &e) {
+        const QString text = e.message();
+        if (text.contains(QLatin1String("Device is not connected")))
+            return true;
+        const QString lower = text.toLower();
+        return mentionsMissingRoute(lower, false) || lower.contains(kSignPath);
+    } catch (const ApiClientError &e) {
+        // An error with no reply (time-out, refused connection) has status 0 and no body.
+        const QString body = QString::fromUtf8(e.body()).trimmed();
+        const QString lower = firstText({errorMessageOfBody(e.body()), body, e.message()}).toLower();
+        const int status = e.statusCode().value_or(0);
+        return mentionsMissingRoute(lower, true) || lower.contains(QLatin1String("not found")) || status == 400 || status == 404
+            || status == 405;
+    } catch (const std::exception &e) {
+        const QString lower = errorText(e).toLower();
+        return mentionsMissingRoute(lower, false) || lower.contains(kSignPath);
+    } catch (...) {
+        return false;
+    }
+}
+
+QString NetEaseMusicHomeService::_buildDevicePayload()
+{
+    Json payload = Json::object();
+    payload["flowFlag"] = "init";
+    payload["channel"] = "velmora";
+    payload["deviceId"] = std8(QStringLiteral("vlmtunedeck_") + AppConfig::value(ConfigKeys::neteaseOpenApiClientTag));
+    payload["deviceType"] = "soundbox";
+    payload["appVer"] = "1.0.0";
+    payload["os"] = "soundbox";
+    payload["osVer"] = "android";
+    payload["brand"] = "velmora";
+    payload["model"] = "vlmtunedeck";
+    payload["clientIp"] = "127.0.0.1";
+    return QString::fromStdString(payload.dump());
+}
+
+Crypto::RsaKey NetEaseMusicHomeService::_loadPrivateKey()
+{
+    if (_signingPrivateKey)
+        return _signingPrivateKey;
+    _signingPrivateKey = Crypto::_parseRsaPrivateKeyFromPem(AppConfig::value(ConfigKeys::neteaseOpenApiSigningKey));
+    return _signingPrivateKey;
+}
+
+Json NetEaseMusicHomeService::_buildLegacyLocalOpenApiQuery(const std::optional<QString> &accessToken, const QString &bizContent,
+                                                            bool includeAppSecret)
+{
+    const QString appId = AppConfig::value(ConfigKeys::neteaseOpenApiAppId).trimmed();
+    const QString appSecret = AppConfig::value(ConfigKeys::neteaseOpenApiAppSecret).trimmed();
+    if (appId.isEmpty() || appSecret.isEmpty() || AppConfig::value(ConfigKeys::neteaseOpenApiSigningKey).trimmed().isEmpty())
+        throw NetEaseConfigError(QStringLiteral("NetEase local signing is not configured"));
+    const Crypto::RsaKey key = _loadPrivateKey();
+    const qint64 now = nowMs();
+    const QString device = _buildDevicePayload();
+    const QString token = accessToken.value_or(QString()).trimmed();
+    Crypto::Fields fields{{QStringLiteral("appId"), appId},
+                          {QStringLiteral("bizContent"), bizContent},
+                          {QStringLiteral("device"), device},
+                          {QStringLiteral("signType"), QStringLiteral("RSA_SHA256")},
+                          {QStringLiteral("timestamp"), QString::number(now)}};
+    if (includeAppSecret)
+        fields.append({QStringLiteral("appSecret"), appSecret});
+    if (!token.isEmpty())
+        fields.append({QStringLiteral("accessToken"), token});
+    const QString sign = Crypto::_buildSign(fields, key.get());
+    Json query = Json::object();
+    query["bizContent"] = std8(bizContent);
+    query["appId"] = std8(appId);
+    query["signType"] = "RSA_SHA256";
+    query["device"] = std8(device);
+    query["timestamp"] = now;
+    query["sign"] = std8(sign);
+    if (includeAppSecret)
+        query["appSecret"] = std8(appSecret);
+    if (!token.isEmpty())
+        query["accessToken"] = std8(token);
+    return query;
+}
+
+// ---- tokens ----
+
+QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
+{
+    if (_hasValidDeviceToken())
+        co_return signIn().accessToken.trimmed();
+    if (!signIn().accessToken.trimmed().isEmpty()) {
+        clearDeviceLoginAccessToken();
+        deviceAuthExpiredNotifier().setValue(true);
+    }
+    if (_anonymousAccessToken && !_anonymousAccessToken->trimmed().isEmpty())
+        co_return _anonymousAccessToken->trimmed();
+    if (std::shared_ptr<AnonymousLogin> running = _anonymousLoginFuture) {
+        if (!running->completion.isCompleted())
+            co_await qCoro(&running->completion, &PendingCompletion::completed);
+        if (running->error)
+            std::rethrow_exception(running->error);
+        co_return running->token.value_or(QString());
+    }
+    auto login = std::make_shared<AnonymousLogin>();
+    _anonymousLoginFuture = login;
+    QPointer<NetEaseMusicHomeService> self(this);
+    try {
+        login->token = co_await _loginAnonymous();
+    } catch (...) {
+        login->error = std::current_exception();
+    }
+    if (self) {
+        if (login->token)
+            _anonymousAccessToken = login->token;
+        if (_anonymousLoginFuture == login)
+            _anonymousLoginFuture.reset();
+    }
+    login->completion.complete();
+    if (login->error)
+        std::rethrow_exception(login->error);
+    co_return copyOf(*login->token);
+}
+
+QString NetEaseMusicHomeService::_resolveAuthorizedAccessToken()
+{
+    if (_hasValidDeviceToken())
+        return signIn().accessToken.trimmed();
+    clearDeviceLoginAccessToken();
+    deviceAuthExpiredNotifier().setValue(true);
+    throw StateError(_s().neteaseDeviceLoginRequired());
+}
+
+QCoro::Task<QString> NetEaseMusicHomeService::_loginAnonymous()
+{
+    Json biz = Json::object();
+    biz["clientId"] = std8(AppConfig::value(ConfigKeys::neteaseOpenApiAppId).trimmed());
+    const Json answer =
+        co_await _openApiGet(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), std::nullopt, QString::fromStdString(biz.dump()), false);
+    const Json data = _toMap(_at(answer, "data"));
+    const QString token = _asString(_at(data, "accessToken"));
+    if (token.isEmpty())
+        throw NetEaseFormatError(QStringLiteral("Missing access token"));
+    co_return token;
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "data/services/api_errors.h"
+#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/services/netease_open_api_crypto.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLocale>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+class S;
+class QNetworkAccessManager;
+
+// True while the cloud-music sign-in on the device is needed again. Process-wide; the music page
+// follows it.
+class NetEaseDeviceAuthExpiredNotifier : public QObject {
+    Q_OBJECT
+public:
+    bool value() const { return m_value; }
+    void setValue(bool value)
+    {
+        if (m_value == value)
+            return;
+        m_value = value;
+        Q_EMIT changed();
+    }
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool m_value = false;
+};
+
+// The app's client of the cloud-music OpenAPI: search, catalogue and the signed-in user's library.
+// Every request carries a signed query. The connected player signs it; only when no player can
+// sign does the app sign locally, with credentials someone configured. Each owner makes its own
+// object; objects share only the process-wide sign-in state, which lives in memory only.
+class NetEaseMusicHomeService : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit NetEaseMusicHomeService(QObject *parent = nullptr);
+    ~NetEaseMusicHomeService() override;
+
+    // The client's own deadlines (20 s each); tests shorten them.
+    struct Timeouts {
+        std::chrono::milliseconds connect{20000};
+        std::chrono::milliseconds receive{20000};
+        std::chrono::milliseconds send{20000};
+        // The sign request to the player keeps the device client's own limits unless set.
+        std::optional<std::chrono::milliseconds> deviceSign;
+    };
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    // The monotonic milliseconds the collected-state scan measures its budget with.
+    void setMonotonicClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    // ---- Process-wide sign-in state ----
+    static QString deviceLoginAccessToken();
+    static qint64 deviceLoginExpiresAtMs();
+    static QString deviceLoginIdentity();
+    static NetEaseDeviceAuthExpiredNotifier &deviceAuthExpiredNotifier();
+    // Empties the token and its identity; the flag and the bound device stay.
+    static void clearDeviceLoginAccessToken();
+    static void bindControlDeviceIdentity(const QString &identity);
+    static void clearDeviceAuthExpiredFlag();
+    // Takes the device's sign-in answer; true when it held a token.
+    static bool updateDeviceLoginAccessTokenFromResponse(const std::optional<Json> &answer);
+    static bool _hasValidDeviceToken();
+
+    // ---- Service locale ----
+    static void setAppLocale(const QLocale &locale);
+    // One of ar, de, en, es, fr, ja, ko, pl, pt, pt_BR, ru, zh, zh_HK, zh_TW.
+    static QString _resolveSupportedLocale(const QLocale &locale);
+    // The same for a locale tag ("pt", "pt_BR", "zh-Hant-TW"); a tag without a country matches
+    // only an entry without one.
+    static QString _resolveSupportedLocale(const QString &tag);
+    static QString _appLocale();
+    static const S &_s();
+
+    // ---- Transport and signing ----
+    QCoro::Task<Json> _openApiGet(QString path, std::optional<QString> accessToken, QString bizContent, bool includeAppSecret,
+                                  std::optional<CancelToken> cancelToken = std::nullopt);
+    QCoro::Task<Json> _openApiPost(QString path, std::optional<QString> accessToken, QString bizContent);
+    QCoro::Task<Json> _requestSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent, bool includeAppSecret,
+                                                 QString method, QString path, std::optional<CancelToken> cancelToken);
+    QCoro::Task<Json> _requestDeviceSignedOpenApiQuery(std::optional<QString> accessToken, QString bizContent,
+                                                       std::optional<CancelToken> cancelToken, bool includeAppSecret, QString method,
+                                                       QString path);
+    Json _buildLegacyLocalOpenApiQuery(const std::optional<QString> &accessToken, const QString &bizContent, bool includeAppSecret);
+    void _ensureOpenApiSuccess(const Json &answer, const QString &path);
+    static bool _isTokenExpiredMessage(const QString &text);
+    static bool _shouldFallbackToLegacyLocalSign(const std::exception_ptr &error);
+    static QString _buildDevicePayload();
+
+    // ---- Readers ----
+    static QString _asString(const Json *value);
+    static QString _asString(const Json &value) { return _asString(&value); }
+    static qint64 _asInt(const Json *value);
+    static qint64 _asInt(const Json &value) { return _asInt(&value); }
+    static bool _asBool(const Json *value);
+    static bool _asBool(const Json &value) { return _asBool(&value); }
+    static Json _toMap(const Json *value);
+    static Json _toMap(const Json &value) { return _toMap(&value); }
+    // The same without a copy: the value itself, or one shared empty object.
+    static const Json &_mapRef(const Json *value);
+    static Json _toList(const Json *value);
+    static Json _toList(const Json &value) { return _toList(&value); }
+    static QString _firstNonEmptyString(std::initializer_list<const Json *> values);
+    // The member or nullptr; for any JSON value.
+    static const Json *_at(const Json &map, const char *key);
+
+    // ---- Tokens ----
+    QCoro::Task<QString> _resolveMusicAccessToken();
+    QString _resolveAuthorizedAccessToken();
+    QCoro::Task<QString> _loginAnonymous();
+    const std::optional<QString> &anonymousAccessToken() const { return _anonymousAccessToken; }
+
+    // ---- Search and cards ----
+    QCoro::Task<QList<NetEaseOpenApiCard>> searchSongs(QString keyword, int limit);
+    QCoro::Task<QList<NetEaseOpenApiCard>> searchArtists(QString keyword, int limit);
+    QCoro::Task<QList<NetEaseOpenApiCard>> searchAlbums(QString keyword, int limit, int offset = 0);
+    static std::optional<NetEaseOpenApiCard> _mapSongRecordToCard(const Json &record, const QString &resourceType);
+    static std::optional<NetEaseOpenApiCard> _mapSearchArtistToCard(const Json &record);
+    static std::optional<NetEaseOpenApiCard> _mapSearchAlbumToCard(const Json &record);
+    static QString _resolveOpenApiSongId(const Json &record, const Json &extData);
+    static QString _resolveImageUrl(const Json &record, const QList<const Json *> &extraCandidates = {});
+    static QString _extractUrlText(const Json *value);
+    static QString _normalizeImageUrl(const QString &text);
+    static QString _resolveAlbumArtistName(const Json &record);
+    static QList<NetEaseOpenApiCard> _deduplicateCards(const QList<NetEaseOpenApiCard> &cards, int limit);
+    static QString _normalizeForMatch(const QString &text);
+    QCoro::Task<QString> _resolveAlbumIdBySearch(QString albumName, QString artistName);
+
+    // ---- The user's library ----
+    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist = false);
+    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCollectedPlaylists(int limit, int offset);
+    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCollectedAlbums(int limit, int offset);
+    QCoro::Task<> collectSongToPlaylist(QString playlistId, QString songId);
+    QCoro::Task<> addSongToLikedMusic(QString songId);
+    QCoro::Task<bool> getDetailCollectedState(QString id, QString type, QString name);
+    QCoro::Task<bool> toggleDetailCollectedState(QString id, QString type, QString name);
+    QCoro::Task<> _collectPlaylistByOpenApi(QString id);
+    QCoro::Task<> _uncollectPlaylistByOpenApi(QString id);
+    QCoro::Task<> _collectAlbumByOpenApi(QString id);
+    QCoro::Task<> _uncollectAlbumByOpenApi(QString id);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchMinePlaylists(int limit, int offset, QString path, QString accessToken);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchMineAlbums(int limit, int offset, QString accessToken);
+    QCoro::Task<QString> _fetchStarPlaylistId(QString accessToken);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _stripHeartPlaylistFromCreatedList(QList<NetEaseOpenApiCard> cards, QString accessToken);
+    static bool _looksLikeHeartPlaylistTitle(const QString &title);
+    static std::optional<NetEaseOpenApiCard> _mapMinePlaylistRecordToCard(const Json &record);
+    static std::optional<NetEaseOpenApiCard> _mapMineAlbumRecordToCard(const Json &record);
+    static qint64 _firstNonNegativeInt(std::initializer_list<const Json *> values);
+    static bool _isCollectedCardMatched(const NetEaseOpenApiCard &card, const QString &id, const QString &name);
+    using PageSource = std::function<QCoro::Task<QList<NetEaseOpenApiCard>>(int limit, int offset)>;
+    QCoro::Task<bool> _queryRemoteCollectedCards(PageSource fetchPage, QString id, QString label, QString name);
+
+private:
+    QCoro::Task<Json> _sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _search(QString what, QString path, QString keyword, int limit, int offset);
+    NetEaseOpenApiCrypto::RsaKey _loadPrivateKey();
+    QCoro::Task<NetEaseOpenApiCrypto::RsaKey> _ensurePackageKeyPair();
+
+    Timeouts m_timeouts;
+    std::function<qint64()> m_clock;
+    std::optional<QString> _anonymousAccessToken;
+    // The anonymous login in progress; callers that arrive meanwhile wait for it.
+    struct AnonymousLogin;
+    std::shared_ptr<AnonymousLogin> _anonymousLoginFuture;
+    NetEaseOpenApiCrypto::RsaKey _signingPrivateKey;
+    NetEaseOpenApiCrypto::RsaKey _packageKeyPair;
+    // The key pair being made on the worker; a second first signing waits for the same one.
+    struct PendingKeyPair;
+    std::shared_ptr<PendingKeyPair> m_pendingKeyPair;
+};

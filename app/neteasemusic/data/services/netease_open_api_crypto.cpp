@@ -1,0 +1,324 @@
+#include "neteasemusic/data/services/netease_open_api_crypto.h"
+
+#include "neteasemusic/data/services/netease_open_api_errors.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+
+#include <QCoro/QCoroFuture>
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/rsa.h>
+
+#include <algorithm>
+
+namespace NetEaseOpenApiCrypto {
+
+namespace {
+
+struct BnFree {
+    void operator()(BIGNUM *bn) const { BN_clear_free(bn); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+struct CtxFree {
+    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(BN_CTX *ctx) const { BN_CTX_free(ctx); }
+    void operator()(OSSL_PARAM_BLD *bld) const { OSSL_PARAM_BLD_free(bld); }
+    void operator()(OSSL_PARAM *params) const { OSSL_PARAM_free(params); }
+};
+
+RsaKey wrap(EVP_PKEY *key)
+{
+    return RsaKey(key, [](EVP_PKEY *k) { EVP_PKEY_free(k); });
+}
+
+Bn toBn(const QByteArray &bigEndian)
+{
+    return Bn(BN_bin2bn(reinterpret_cast<const unsigned char *>(bigEndian.constData()), int(bigEndian.size()), nullptr));
+}
+
+[[noreturn]] void invalidKey()
+{
+    throw NetEaseFormatError(QStringLiteral("Invalid RSA private key"));
+}
+
+// The key from modulus, private exponent and primes; the public exponent and the CRT values
+// are derived, so a key whose stored ones are wrong still signs correctly.
+RsaKey buildKey(const QByteArray &modulus, const QByteArray &privateExponent, const QByteArray &prime1, const QByteArray &prime2)
+{
+    const Bn n = toBn(modulus), d = toBn(privateExponent), p = toBn(prime1), q = toBn(prime2);
+    const std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    if (!n || !d || !p || !q || !ctx || BN_is_zero(n.get()) || BN_is_zero(d.get()) || BN_cmp(p.get(), BN_value_one()) <= 0
+        || BN_cmp(q.get(), BN_value_one()) <= 0)
+        invalidKey();
+    const Bn p1(BN_dup(p.get())), q1(BN_dup(q.get())), gcd(BN_new()), lcm(BN_new()), product(BN_new());
+    const Bn e(BN_new()), dp(BN_new()), dq(BN_new()), qinv(BN_new());
+    if (!p1 || !q1 || !gcd || !lcm || !product || !e || !dp || !dq || !qinv || !BN_sub_word(p1.get(), 1) || !BN_sub_word(q1.get(), 1)
+        || !BN_gcd(gcd.get(), p1.get(), q1.get(), ctx.get()) || !BN_mul(product.get(), p1.get(), q1.get(), ctx.get())
+        || !BN_div(lcm.get(), nullptr, product.get(), gcd.get(), ctx.get()) || !BN_mod_inverse(e.get(), d.get(), lcm.get(), ctx.get())
+        || !BN_mod(dp.get(), d.get(), p1.get(), ctx.get()) || !BN_mod(dq.get(), d.get(), q1.get(), ctx.get())
+        || !BN_mod_inverse(qinv.get(), q.get(), p.get(), ctx.get()))
+        invalidKey();
+    const std::unique_ptr<OSSL_PARAM_BLD, CtxFree> bld(OSSL_PARAM_BLD_new());
+    if (!bld || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_N, n.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, e.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_D, d.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, p.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, q.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get())
+        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()))
+        invalidKey();
+    const std::unique_ptr<OSSL_PARAM, CtxFree> params(OSSL_PARAM_BLD_to_param(bld.get()));
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> keyCtx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY *key = nullptr;
+    if (!params || !keyCtx || EVP_PKEY_fromdata_init(keyCtx.get()) <= 0
+        || EVP_PKEY_fromdata(keyCtx.get(), &key, EVP_PKEY_KEYPAIR, params.get()) <= 0 || !key)
+        invalidKey();
+    return wrap(key);
+}
+
+QByteArray bnBytes(EVP_PKEY *key, const char *name)
+{
+    BIGNUM *raw = nullptr;
+    if (EVP_PKEY_get_bn_param(key, name, &raw) <= 0 || !raw)
+        throw NetEaseFormatError(QStringLiteral("Invalid RSA public key"));
+    const Bn bn(raw);
+    QByteArray out(BN_num_bytes(bn.get()), '\0');
+    BN_bn2bin(bn.get(), reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+QString textOf(const Json &map, const char *key)
+{
+    if (!map.is_object() || !map.contains(key))
+        return QString();
+    const Json &value = map.at(key);
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>()).trimmed();
+    if (value.is_null())
+        return QString();
+    return QString::fromStdString(value.dump()).trimmed();
+}
+
+QByteArray strictBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        throw NetEaseFormatError(QString::fromLatin1(kPackageUnreadable));
+    return decoded.decoded;
+}
+
+} // namespace
+
+quint8 _DerReader::readByte()
+{
+    if (m_position >= m_bytes.size())
+        throw NetEaseFormatError(QStringLiteral("Unexpected DER EOF"));
+    return quint8(m_bytes.at(m_position++));
+}
+
+QByteArray _DerReader::readElement(quint8 tag)
+{
+    const quint8 found = readByte();
+    if (found != tag)
+        throw NetEaseFormatError(QStringLiteral("Unexpected DER tag: expected 0x") + QString::number(tag, 16) + QStringLiteral(", got 0x")
+                                 + QString::number(found, 16));
+    quint64 length = readByte();
+    if (length >= 0x80) {
+        const int count = int(length & 0x7f);
+        if (count < 1 || count > 4)
+            throw NetEaseFormatError(QStringLiteral("Unsupported DER length"));
+        length = 0;
+        for (int i = 0; i < count; ++i)
+            length = (length << 8) | readByte();
+    }
+    if (quint64(m_bytes.size() - m_position) < length)
+        throw NetEaseFormatError(QStringLiteral("Invalid DER length"));
+    const QByteArray content = m_bytes.mid(m_position, qsizetype(length));
+    m_position += qsizetype(length);
+    return content;
+}
+
+QByteArray _decodeDerInteger(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return QByteArray(1, '\0');
+    if (content.size() > 1 && content.at(0) == '\0')
+        return content.mid(1);
+    return content;
+}
+
+RsaKey _parsePkcs1PrivateKey(const QByteArray &der)
+{
+    _DerReader outer(der);
+    _DerReader fields(outer.readElement(0x30));
+    fields.readElement(0x02); // version
+    const QByteArray modulus = _decodeDerInteger(fields.readElement(0x02));
+    fields.readElement(0x02); // public exponent: derived from the rest
+    const QByteArray privateExponent = _decodeDerInteger(fields.readElement(0x02));
+    const QByteArray prime1 = _decodeDerInteger(fields.readElement(0x02));
+    const QByteArray prime2 = _decodeDerInteger(fields.readElement(0x02));
+    return buildKey(modulus, privateExponent, prime1, prime2);
+}
+
+RsaKey _parsePkcs8PrivateKey(const QByteArray &der)
+{
+    _DerReader outer(der);
+    _DerReader fields(outer.readElement(0x30));
+    fields.readElement(0x02);
+    fields.readElement(0x30);
+    return _parsePkcs1PrivateKey(fields.readElement(0x04));
+}
+
+RsaKey _parseRsaPrivateKeyFromPem(const QString &pem)
+{
+    QString body;
+    for (const QString &raw : pem.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("-----BEGIN")) || line.startsWith(QLatin1String("-----END")))
+            continue;
+        body += line;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || decoded.decoded.isEmpty())
+        throw NetEaseFormatError(QStringLiteral("Invalid PEM private key"));
+    if (pem.contains(QLatin1String("BEGIN RSA PRIVATE KEY")))
+        return _parsePkcs1PrivateKey(decoded.decoded);
+    return _parsePkcs8PrivateKey(decoded.decoded);
+}
+
+RsaKey generatePackageKeyPair()
+{
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY *key = nullptr;
+    // OpenSSL draws from its own seeded generator and uses exponent 65537 unless told otherwise.
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0
+        || EVP_PKEY_generate(ctx.get(), &key) <= 0 || !key)
+        throw NetEaseFormatError(QStringLiteral("RSA key generation failed"));
+    return wrap(key);
+}
+
+QCoro::Task<RsaKey> generatePackageKeyPairOffThread()
+{
+    auto promise = std::make_shared<QPromise<RsaKey>>();
+    QFuture<RsaKey> future = promise->future();
+    promise->start();
+    QThread *worker = QThread::create([promise] {
+        try {
+            promise->addResult(generatePackageKeyPair());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    co_return co_await future;
+}
+
+QString _base64UrlOfUnsigned(QByteArray bigEndian)
+{
+    if (bigEndian.isEmpty())
+        bigEndian = QByteArray(1, '\0');
+    return QString::fromLatin1(bigEndian.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString _encodeClientPublicKey(EVP_PKEY *key)
+{
+    Json object = Json::object();
+    object["modulus"] = _base64UrlOfUnsigned(bnBytes(key, OSSL_PKEY_PARAM_RSA_N)).toStdString();
+    object["exponent"] = _base64UrlOfUnsigned(bnBytes(key, OSSL_PKEY_PARAM_RSA_E)).toStdString();
+    return QString::fromStdString(object.dump());
+}
+
+Json _decryptOpenApiSignPackage(const Json &data, EVP_PKEY *privateKey)
+{
+    const QString algorithm = textOf(data, "algorithm");
+    if (algorithm != QLatin1String("RSA-PKCS1+A256GCM"))
+        throw NetEaseFormatError(QStringLiteral("Unsupported NetEase sign package algorithm: ") + algorithm);
+    const QByteArray wrappedKey = strictBase64(textOf(data, "encryptedKey"));
+    const QByteArray nonce = strictBase64(textOf(data, "iv"));
+    const QByteArray sealed = strictBase64(textOf(data, "ciphertext"));
+    const auto unreadable = [] { return NetEaseFormatError(QString::fromLatin1(kPackageUnreadable)); };
+    if (wrappedKey.isEmpty() || nonce.isEmpty() || sealed.size() < 16)
+        throw unreadable();
+
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> rsa(EVP_PKEY_CTX_new_from_pkey(nullptr, privateKey, nullptr));
+    size_t keyLength = 0;
+    const auto *wrapped = reinterpret_cast<const unsigned char *>(wrappedKey.constData());
+    if (!rsa || EVP_PKEY_decrypt_init(rsa.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(rsa.get(), RSA_PKCS1_PADDING) <= 0
+        || EVP_PKEY_decrypt(rsa.get(), nullptr, &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
+        throw unreadable();
+    QByteArray aesKey(qsizetype(keyLength), '\0');
+    if (EVP_PKEY_decrypt(rsa.get(), reinterpret_cast<unsigned char *>(aesKey.data()), &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
+        throw unreadable();
+    aesKey.truncate(qsizetype(keyLength));
+    if (aesKey.size() != 32)
+        throw unreadable();
+
+    const QByteArray cipherText = sealed.left(sealed.size() - 16);
+    QByteArray tag = sealed.right(16);
+    const std::unique_ptr<EVP_CIPHER_CTX, CtxFree> gcm(EVP_CIPHER_CTX_new());
+    QByteArray plain(cipherText.size() + 16, '\0');
+    int written = 0;
+    int finalWritten = 0;
+    if (!gcm || EVP_DecryptInit_ex(gcm.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1
+        || EVP_DecryptInit_ex(gcm.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(aesKey.constData()),
+                              reinterpret_cast<const unsigned char *>(nonce.constData()))
+            != 1
+        || EVP_DecryptUpdate(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
+                             reinterpret_cast<const unsigned char *>(cipherText.constData()), int(cipherText.size()))
+            != 1
+        || EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1
+        || EVP_DecryptFinal_ex(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finalWritten) != 1)
+        throw unreadable();
+    plain.truncate(written + finalWritten);
+    aesKey.fill('\0');
+    const Json decoded = Json::parse(plain.constBegin(), plain.constEnd(), nullptr, false);
+    return decoded.is_object() ? decoded : Json::object();
+}
+
+QString _buildCanonicalString(const Fields &fields)
+{
+    Fields kept;
+    for (const auto &field : fields) {
+        if (!field.second.trimmed().isEmpty())
+            kept.append(field);
+    }
+    // QString's operator< compares UTF-16 code units.
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList parts;
+    for (const auto &[key, value] : kept)
+        parts.append(key + u'=' + value);
+    return parts.join(u'&');
+}
+
+QString _buildSign(const Fields &fields, EVP_PKEY *privateKey)
+{
+    const QByteArray message = _buildCanonicalString(fields).toUtf8();
+    const std::unique_ptr<EVP_MD_CTX, CtxFree> md(EVP_MD_CTX_new());
+    size_t length = 0;
+    if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, privateKey) != 1
+        || EVP_DigestSign(md.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+            != 1)
+        throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
+    QByteArray signature(qsizetype(length), '\0');
+    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+        != 1)
+        throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
+    signature.truncate(qsizetype(length));
+    return QString::fromLatin1(signature.toBase64());
+}
+
+} // namespace NetEaseOpenApiCrypto

@@ -1,0 +1,132 @@
+#include "neteasemusic/data/services/netease_track_quality_policy.h"
+
+#include "data/models/json_value_readers.h"
+
+#include <array>
+#include <span>
+
+using Json = nlohmann::ordered_json;
+using Level = NetEaseTrackQualityLevel;
+
+namespace {
+
+// Each table is searched from its first row down: a higher row wins whatever the order of the values.
+constexpr std::array<NetEaseTrackQualityPolicy::Row, 7> kOrdinary{{{"jymaster", Level::master},
+                                                                   {"jyeffect", Level::hifi},
+                                                                   {"hires", Level::hires},
+                                                                   {"hi-res", Level::hires},
+                                                                   {"lossless", Level::lossless},
+                                                                   {"exhigh", Level::high},
+                                                                   {"standard", Level::standard}}};
+constexpr std::array<NetEaseTrackQualityPolicy::Row, 3> kSpatial{{{"vivid", Level::vivid}, {"dolby", Level::dolby}, {"sky", Level::sky}}};
+
+std::optional<Level> firstMatched(const QStringList &values, std::span<const NetEaseTrackQualityPolicy::Row> table)
+{
+    for (const auto &row : table) {
+        const QString token = QString::fromLatin1(row.token);
+        for (const QString &value : values) {
+            if (NetEaseTrackQualityPolicy::_matches(value, token))
+                return row.level;
+        }
+    }
+    return std::nullopt;
+}
+
+const Json *member(const Json &record, const char *key)
+{
+    if (!record.is_object())
+        return nullptr;
+    const auto it = record.find(key);
+    return it == record.end() ? nullptr : &*it;
+}
+
+bool present(const Json &record, const char *key)
+{
+    const Json *value = member(record, key);
+    return value && !value->is_null();
+}
+
+} // namespace
+
+QString NetEaseTrackQualityPolicy::_text(const Json *value)
+{
+    if (!value || value->is_null())
+        return QString();
+    return JsonValueReaders::textForm(*value).trimmed();
+}
+
+QStringList NetEaseTrackQualityPolicy::_values(const Json *value)
+{
+    QStringList out;
+    if (value && value->is_array()) {
+        for (const Json &element : *value) {
+            const QString text = _text(&element);
+            if (!text.isEmpty())
+                out.append(text);
+        }
+        return out;
+    }
+    const QString text = _text(value);
+    if (!text.isEmpty())
+        out.append(text);
+    return out;
+}
+
+bool NetEaseTrackQualityPolicy::_matches(const QString &value, const QString &token)
+{
+    return value.contains(token);
+}
+
+std::optional<Level> NetEaseTrackQualityPolicy::_ordinaryLevel(const QStringList &values) { return firstMatched(values, kOrdinary); }
+
+std::optional<Level> NetEaseTrackQualityPolicy::_spatialLevel(const QStringList &values) { return firstMatched(values, kSpatial); }
+
+qint64 NetEaseTrackQualityPolicy::_normalizedBitrate(const Json *value)
+{
+    qint64 rate = 0;
+    if (value && value->is_number_integer())
+        rate = value->is_number_unsigned() ? qint64(qMin<quint64>(value->get<quint64>(), quint64(INT64_MAX))) : value->get<qint64>();
+    else if (value && value->is_number())
+        rate = JsonValueReaders::truncateReal(value->get<double>());
+    else
+        rate = JsonValueReaders::parseInteger(_text(value)).value_or(0);
+    if (rate <= 0)
+        return 0;
+    return rate < 10000 ? rate : rate / 1000;
+}
+
+NetEaseTrackQualityInfo NetEaseTrackQualityPolicy::resolve(const Json &record)
+{
+    QStringList raw{_text(member(record, "maxBrLevel")), _text(member(record, "plLevel")), _text(member(record, "dlLevel"))};
+    if (present(record, "hr"))
+        raw.append(QStringLiteral("hires"));
+    if (present(record, "sq"))
+        raw.append(QStringLiteral("lossless"));
+    if (present(record, "h"))
+        raw.append(QStringLiteral("exhigh"));
+    raw += _values(member(record, "songTag"));
+    raw += _values(member(record, "qualities"));
+    QStringList tokens;
+    for (const QString &token : std::as_const(raw)) {
+        const QString normal = token.trimmed().toLower();
+        if (!normal.isEmpty())
+            tokens.append(normal);
+    }
+    NetEaseTrackQualityInfo info;
+    info.isSpatialAudio = std::any_of(tokens.cbegin(), tokens.cend(), [](const QString &t) { return _matches(t, QStringLiteral("dolby")); });
+    info.qualityLevel = _ordinaryLevel(tokens);
+    if (!info.qualityLevel) {
+        const qint64 rate = _normalizedBitrate(member(record, "songMaxBr"));
+        if (rate >= 1999)
+            info.qualityLevel = Level::hires;
+        else if (rate >= 999)
+            info.qualityLevel = Level::lossless;
+        else if (rate >= 320)
+            info.qualityLevel = Level::high;
+        else if (rate >= 128)
+            info.qualityLevel = Level::standard;
+    }
+    if (!info.qualityLevel)
+        info.qualityLevel = _spatialLevel(tokens);
+    return info;
+}
