@@ -116,6 +116,12 @@ public:
         m_appleSingles = std::move(songs);
         _notify();
     }
+    // The same for the NetEase song rows, until their lane fills them.
+    void setNeteaseSingles(QList<MusicModel> songs)
+    {
+        m_neteaseSingles = std::move(songs);
+        _notify();
+    }
 
     static constexpr int kLibrarySinglesShown = 10;
     static inline const QString kLibrarySearchFailed = QStringLiteral("本地歌曲搜索失败，请重试");

@@ -677,8 +677,13 @@ void MainTabView::prepareBottomTab(int position)
 
 void MainTabView::handleSystemBack()
 {
-    if (m_backInProgress)
-        return;
+    if (m_backInProgress) {
+        // Ignored while the last page still slides out. Once it is gone, a request goes through
+        // even before the settle timer has had its turn (a busy machine may give it late).
+        Navigator *navigator = tabNavigator(m_currentIndex);
+        if (!navigator || navigator->isTransitionRunning())
+            return;
+    }
     m_backInProgress = true;
     struct Clear {
         bool &flag;
