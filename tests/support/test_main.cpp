@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
+#include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -118,5 +119,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no test class named %s\n", only ? only : "(any)");
         return 1;
     }
+    // Worker threads still alive when the process ends can crash the leak checker's stop of the
+    // world; the pool's threads are joined first.
+    QThreadPool::globalInstance()->waitForDone(5000);
     return failures == 0 ? 0 : 1;
 }
