@@ -266,6 +266,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!screen->_isVolumeSliderInteracting, ::vhtest::waitBudget(1000));
         // A real press on the bar's track reports it.
         HorizontalVolumeControl *track = screen->volumeRow()->control();
+        // The bar takes input once the player has reported its volume.
+        QTRY_VERIFY_WITH_TIMEOUT(track->isEnabled(), ::vhtest::waitBudget(3000));
         QTest::mousePress(track, Qt::LeftButton, {}, QPoint(track->width() / 4, track->height() / 2));
         QVERIFY(screen->_isVolumeSliderInteracting);
         QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(track->width() / 4, track->height() / 2));
