@@ -11,6 +11,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/privacy/privacy_consent_dialog.h"
 #include "presentation/screens/shell/bottom_chrome.h"
+#include "presentation/screens/shell/mini_player.h"
 #include "presentation/screens/dac_home/dac_home_screen.h"
 #include "presentation/screens/dac_player_screen/dac_player_screen.h"
 #include "presentation/screens/device/dac_settings_screen.h"
@@ -78,6 +79,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 
+    // The streaming services' pages float the app's own mini player bar.
+    MiniPlayer::registerFloatingFactory();
     createStateObjects();
     // Subscribed before anything can send a request.
     m_subscriptions.append(

@@ -6,10 +6,16 @@
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/mini_player_binding.h"
 #include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/now_playing_visual_provider.h"
+
+void MiniPlayer::registerFloatingFactory()
+{
+    FloatingMiniPlayer::setFactory([](QWidget *parent) -> QWidget * { return new MiniPlayer(Options(), parent); });
+}
 
 MiniPlayer::MiniPlayer(Options options, QWidget *parent)
     : QWidget(parent)

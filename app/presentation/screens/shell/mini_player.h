@@ -34,6 +34,9 @@ public:
 
     explicit MiniPlayer(Options options = Options(), QWidget *parent = nullptr);
 
+    // Makes this bar the one that pages below the shell float (FloatingMiniPlayer).
+    static void registerFloatingFactory();
+
     void setOptions(Options options);
     MiniPlayerCard *card() const { return m_card; }
     MiniPlayerBinding *binding() const { return m_binding; }
