@@ -4,6 +4,7 @@
 #include "data/models/music_model.h"
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/services/api_errors.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QObject>
@@ -24,18 +25,6 @@ class SearchRepository;
 // Which result kinds one search covers.
 enum class SearchScope { all, singles, albums, artists };
 
-// Album and artist results of the outside services.
-struct KugouSearchAlbumDto {
-    QString albumId;
-    QString albumName;
-    QString singerName;
-    QString imageUrl;
-};
-struct KugouSearchSingerDto {
-    QString singerId;
-    QString singerName;
-    QString imageUrl;
-};
 
 // The nine outside-service lanes, in the order the engine launches them within a kind.
 enum class StreamingSearchLane {

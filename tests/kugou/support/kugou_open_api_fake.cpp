@@ -6,6 +6,8 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QSslSocket>
 
+#include <iterator>
+
 namespace kugoufake {
 
 namespace {
@@ -18,6 +20,7 @@ QByteArray reasonOf(int status)
     case 200: return "OK";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
+    case 502: return "Bad Gateway";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
@@ -40,6 +43,14 @@ const KeyRule kCommonKeys[] = {
     {"apk_ver", Json::value_t::string},     {"feature_ver", Json::value_t::string}, {"client_ver", Json::value_t::string},
     {"sp", Json::value_t::string},          {"ssl", Json::value_t::number_integer}, {"device_info", Json::value_t::object},
     {"userid", Json::value_t::string},      {"token", Json::value_t::string},
+};
+
+// The membership cashier's own envelope: 11 keys, no profile, the entry point last.
+const KeyRule kCashierKeys[] = {
+    {"pid", Json::value_t::string},         {"device_id", Json::value_t::string}, {"client_ip", Json::value_t::string},
+    {"timestamp", Json::value_t::number_integer}, {"nonce", Json::value_t::string}, {"sdk_ver", Json::value_t::string},
+    {"apk_ver", Json::value_t::string},     {"feature_ver", Json::value_t::string}, {"userid", Json::value_t::string},
+    {"token", Json::value_t::string},       {"joinno", Json::value_t::string},
 };
 
 bool sameType(const Json &value, Json::value_t type)
@@ -106,6 +117,16 @@ QString KugouOpenApiFake::baseUrl() const
         + QString::number(serverPort());
 }
 
+QList<KugouOpenApiFake::Json> KugouOpenApiFake::payloadsFor(const QString &path) const
+{
+    QList<Json> out;
+    for (const Record &record : m_records) {
+        if (record.path == path)
+            out.append(record.payload);
+    }
+    return out;
+}
+
 QByteArray KugouOpenApiFake::signatureOf(const QByteArray &body, const QString &pkey)
 {
     const QByteArray text = body + pkey.toUtf8();
@@ -142,6 +163,19 @@ QString KugouOpenApiFake::payloadProblem(const Json &payload)
     }
     if (payload.at("token").get<std::string>().empty())
         return QStringLiteral("empty token");
+    return QString();
+}
+
+QString KugouOpenApiFake::cashierPayloadProblem(const Json &payload)
+{
+    if (!payload.is_object() || payload.size() != std::size(kCashierKeys))
+        return QStringLiteral("cashier payload has other keys");
+    auto it = payload.begin();
+    for (const KeyRule &rule : kCashierKeys) {
+        if (it.key() != rule.key || !sameType(*it, rule.type))
+            return QStringLiteral("cashier payload wrong at ") + QLatin1String(rule.key);
+        ++it;
+    }
     return QString();
 }
 
@@ -215,7 +249,12 @@ void KugouOpenApiFake::respond(QTcpSocket *socket, const QString &path, const QB
     record.signature = signature;
     record.signatureOk = !signature.isEmpty() && signature == signatureOf(body, m_pkey);
     record.payload = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    record.payloadProblem = record.payload.is_discarded() ? QStringLiteral("body is not JSON") : payloadProblem(record.payload);
+    if (record.payload.is_discarded())
+        record.payloadProblem = QStringLiteral("body is not JSON");
+    else if (path == QLatin1String("/vip/buypage/query"))
+        record.payloadProblem = cashierPayloadProblem(record.payload);
+    else
+        record.payloadProblem = payloadProblem(record.payload);
     if (record.payloadProblem.isEmpty() && !m_pid.isEmpty() && record.payload.at("pid") != m_pid.toStdString())
         record.payloadProblem = QStringLiteral("unknown pid");
     m_records.append(record);
@@ -225,7 +264,14 @@ void KugouOpenApiFake::respond(QTcpSocket *socket, const QString &path, const QB
         answer = failure(20004, QStringLiteral("signature mismatch"));
     else if (!record.payloadProblem.isEmpty())
         answer = failure(20001, QStringLiteral("invalid payload: ") + record.payloadProblem);
-    else
+    else if (m_handlers.contains(path))
+        answer = m_handlers.value(path)(record.payload);
+    else if (m_sequences.contains(path) && !m_sequences.value(path).isEmpty()) {
+        const QList<Answer> &sequence = m_sequences[path];
+        int &next = m_sequenceIndex[path];
+        answer = sequence.at(qMin(next, int(sequence.size()) - 1));
+        ++next;
+    } else
         answer = m_answers.value(path, success(Json::object()));
 
     QPointer<QTcpSocket> guard(socket);

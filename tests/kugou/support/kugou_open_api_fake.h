@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace kugoufake {
@@ -64,14 +65,33 @@ public:
     // The pid every payload must carry, when set.
     void setExpectedPid(const QString &pid) { m_pid = pid; }
     void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
-    void clearAnswers() { m_answers.clear(); }
+    // One answer per request to the path, in order; the last one then repeats. Failing the first
+    // n bodies of a candidate set is n failures followed by the answer.
+    void answerSequence(const QString &path, const QList<Answer> &answers)
+    {
+        m_sequences.insert(path, answers);
+        m_sequenceIndex.remove(path);
+    }
+    // The answer computed from the request itself (a cursor page by its "bp", say).
+    using Handler = std::function<Answer(const Json &payload)>;
+    void handle(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
+    void clearAnswers()
+    {
+        m_answers.clear();
+        m_sequences.clear();
+        m_sequenceIndex.clear();
+        m_handlers.clear();
+    }
 
     QList<Record> records() const { return m_records; }
+    // The payloads posted to one path, in order.
+    QList<Json> payloadsFor(const QString &path) const;
     void clearRecords() { m_records.clear(); }
 
     // Signature and payload checks, as the fake applies them.
     static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
     static QString payloadProblem(const Json &payload);
+    static QString cashierPayloadProblem(const Json &payload);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -86,6 +106,9 @@ private:
     QString m_pkey;
     QString m_pid;
     QHash<QString, Answer> m_answers;
+    QHash<QString, QList<Answer>> m_sequences;
+    QHash<QString, int> m_sequenceIndex;
+    QHash<QString, Handler> m_handlers;
     QList<Record> m_records;
 };
 

@@ -122,9 +122,15 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
     };
 
     command("/kugou/music/login", [](SimBridges::Kugou &k, const Json &) { return envelope(200, "success", kugouLoginData(k)); }, state);
-    command("/kugou/music/auth/status", [](SimBridges::Kugou &k, const Json &) { return envelope(200, "success", kugouLoginData(k)); },
-            state);
+    command("/kugou/music/auth/status", [](SimBridges::Kugou &k, const Json &) {
+        if (k.authStatusReply)
+            return HttpAnswer::json(dump(*k.authStatusReply), 200);
+        return envelope(200, "success", kugouLoginData(k));
+    }, state);
     command("/kugou/music/auth/apply", [](SimBridges::Kugou &k, const Json &body) {
+        k.authApplies.append(body);
+        if (!k.applyRefusal.isEmpty())
+            return envelope(500, k.applyRefusal.toUtf8().constData(), false);
         const Json auth = body.value("auth", Json::object());
         if (text(body, "token").isEmpty() || text(body, "userId").isEmpty() || text(auth, "token") != text(body, "token"))
             return envelope(400, "auth incomplete", false, 400);
@@ -134,13 +140,17 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         k.expireTime = body.value("expireTime", qint64(0));
         k.updatedAt = body.value("updatedAt", k.updatedAt + 1);
         k.signedIn = true;
-        return envelope(200, "success", {{"applied", true}, {"updatedAt", k.updatedAt}});
+        Json data{{"applied", true}, {"updatedAt", k.updatedAt}};
+        if (!k.vipType.isEmpty())
+            data["user"] = {{"vipType", s(k.vipType)}};
+        return envelope(200, "success", data);
     }, state);
     command("/kugou/music/logout", [](SimBridges::Kugou &k, const Json &body) {
         k.signedIn = false;
         k.token.clear();
         k.lastLogoutReason = text(body, "reason");
-        return envelope(200, "success", true);
+        ++k.logoutCalls;
+        return envelope(200, "success", {{"loggedOut", true}});
     }, state);
     command("/kugou/music/credentials", [](SimBridges::Kugou &k, const Json &body) {
         const Json key = body.value("publicKey", Json::object());
@@ -156,6 +166,8 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         if (mode != QLatin1String("auto") && mode != QLatin1String("manual"))
             return envelope(400, "selectionMode invalid", false, 400);
         k.selectionMode = mode;
+        if (mode == QLatin1String("auto"))
+            ++k.automaticQualitySets;
         if (body.contains("qualityKey"))
             k.qualityKey = text(body, "qualityKey");
         return envelope(200, "success", kugouQuality(k));
@@ -175,6 +187,10 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         if (action != QLatin1String("add_song_to_current_playlist") && action != QLatin1String("add_list_to_current_playlist"))
             return envelope(400, "unknown action", false, 400);
         k.queueAdds.append(body);
+        if (k.listAddFault == SimBridges::Kugou::ListAddFault::addTimeout)
+            return envelope(408, "添加超时，请稍后", {{"requestId", s(text(body, "requestId"))}});
+        if (k.listAddFault == SimBridges::Kugou::ListAddFault::otherTimeout)
+            return envelope(408, "设备响应超时", {{"requestId", s(text(body, "requestId"))}});
         return envelope(200, "success", {{"added", body.value("tracks", Json::array()).size()}});
     }, state);
     command("/kugou/music/bi", [](SimBridges::Kugou &k, const Json &body) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace devicesim {
@@ -37,8 +38,21 @@ struct SimBridges {
         QMap<QString, int> playPolls;
         QList<nlohmann::ordered_json> plays;
         QList<nlohmann::ordered_json> queueAdds;
+        // How the player's Kugou app answers a list add: it appends, it times out ("添加超时，请稍后",
+        // code 408), or it answers 408 with another message. Every body is recorded either way.
+        enum class ListAddFault { none, addTimeout, otherTimeout };
+        ListAddFault listAddFault = ListAddFault::none;
         QList<nlohmann::ordered_json> events;
         QString lastLogoutReason;
+        // Scripted sign-in answers: auth/status answers this reply as it is when set; auth/apply
+        // names this membership under data.user (none when empty) or refuses with the message.
+        std::optional<nlohmann::ordered_json> authStatusReply;
+        QString vipType;
+        QString applyRefusal;
+        QList<nlohmann::ordered_json> authApplies;
+        int logoutCalls = 0;
+        // quality/set calls in the automatic mode.
+        int automaticQualitySets = 0;
         // The open-API credentials handed over by key exchange, and the exchange's faults.
         SimKugouCredentials credentials;
     } kugou;

@@ -27,6 +27,54 @@ KugouDeviceCard card(const QString &id, const QString &title, const QString &kin
 
 } // namespace
 
+namespace {
+
+template <class Song>
+KugouDeviceTrack songTrack(const Song &song, const QString &album, const QString &coverUrl, qint64 duration)
+{
+    KugouDeviceTrack t;
+    t.id = song.songId;
+    t.title = song.songName;
+    t.artist = song.singerName;
+    t.album = album;
+    t.coverUrl = coverUrl;
+    t.resourceType = QStringLiteral("song");
+    t.qualityLabel = song.qualityLabel;
+    t.duration = duration;
+    return t;
+}
+
+template <class Song>
+KugouDeviceTrack listedSongTrack(const Song &song)
+{
+    return songTrack(song, song.albumName, song.coverUrl, song.duration);
+}
+
+} // namespace
+
+KugouDeviceTrack KugouDeviceTrack::fromAlbumSong(const KugouAlbumSongDto &song, const QString &albumName, const QString &albumCoverUrl)
+{
+    return songTrack(song, albumName, albumCoverUrl, 0);
+}
+
+KugouDeviceTrack KugouDeviceTrack::fromCategorySong(const KugouCategorySongDto &song) { return listedSongTrack(song); }
+
+KugouDeviceTrack KugouDeviceTrack::fromRecentSong(const KugouMineRecentSongDto &song) { return listedSongTrack(song); }
+
+KugouDeviceTrack KugouDeviceTrack::fromPlaylistSong(const KugouPlaylistSongDto &song) { return listedSongTrack(song); }
+
+KugouDeviceTrack KugouDeviceTrack::fromSingerSong(const KugouSingerSongDto &song)
+{
+    return songTrack(song, song.albumName, song.coverUrl, 0);
+}
+
+KugouDeviceTrack KugouDeviceTrack::fromFavoriteSong(const KugouPlaylistSongDto &song)
+{
+    KugouDeviceTrack t = listedSongTrack(song);
+    t.isFavorite = true;
+    return t;
+}
+
 Json KugouDeviceTrack::toJson() const
 {
     Json out = Json::object();

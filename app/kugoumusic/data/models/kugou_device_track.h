@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+
 #include <QtCore/QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -23,6 +25,16 @@ struct KugouDeviceTrack {
     QString highestQuality;
     qint64 duration = 0;  // in the catalogue's own unit; 0 when it gives none
     std::optional<bool> isFavorite;
+
+    // The tracks of the catalogue's and the account's song records: songs, no favourite flag.
+    // Album and singer songs carry no duration; the others pass theirs on in the record's unit.
+    static KugouDeviceTrack fromAlbumSong(const KugouAlbumSongDto &song, const QString &albumName, const QString &albumCoverUrl);
+    static KugouDeviceTrack fromCategorySong(const KugouCategorySongDto &song);
+    static KugouDeviceTrack fromRecentSong(const KugouMineRecentSongDto &song);
+    static KugouDeviceTrack fromPlaylistSong(const KugouPlaylistSongDto &song);
+    static KugouDeviceTrack fromSingerSong(const KugouSingerSongDto &song);
+    // A favourite song: the playlist mapping with the favourite flag set.
+    static KugouDeviceTrack fromFavoriteSong(const KugouPlaylistSongDto &song);
 
     // Only valid tracks are ever sent.
     bool isValid() const { return !id.trimmed().isEmpty(); }

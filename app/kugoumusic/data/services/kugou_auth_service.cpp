@@ -5,9 +5,14 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "data/services/api_errors.h"
+#include "data/services/api_service.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
+#include "kugoumusic/data/services/kugou_vip_quality_policy.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 
 struct KugouAuthService::State {
@@ -61,14 +66,14 @@ KugouAuthService::KugouAuthService(PreferencesUtils &prefs, SecretStore &secrets
     m_state->secrets = &secrets;
 }
 
+KugouAuthService::KugouAuthService(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
 KugouAuthService::~KugouAuthService() = default;
 
 bool KugouAuthService::isRestored() const { return m_state->restored; }
-
-QCoro::Task<bool> KugouAuthService::isLoggedIn()
-{
-    co_return false;
-}
 
 QCoro::Task<> KugouAuthService::restoreRuntimeAuthIfPossible()
 {
@@ -171,4 +176,288 @@ QCoro::Task<> KugouAuthService::clearAuth()
 QString KugouAuthService::_buildSignature(const QByteArray &body, const QString &key)
 {
     return KugouSignedRequest::buildSignature(body, key);
+}
+
+// The player's side of the shared login.
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace KugouOpenApiValues;
+
+// The auth service's reading of a flag also takes "ok".
+bool authFlag(const Json *value) { return _asBool(value, true); }
+
+const Json *firstIn(std::initializer_list<const Json *> maps, std::initializer_list<const char *> keys)
+{
+    for (const Json *map : maps) {
+        if (const Json *value = _firstValue(*map, keys))
+            return value;
+    }
+    return nullptr;
+}
+
+QString firstNonEmpty(std::initializer_list<std::pair<const Json *, const char *>> places)
+{
+    for (const auto &[map, name] : places) {
+        const QString text = _readString(*map, {name});
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+bool usable(const KugouDeviceAuthSnapshot &snapshot)
+{
+    return snapshot.loggedIn && snapshot.auth && !snapshot.auth->isExpired();
+}
+
+} // namespace
+
+bool KugouAuthService::_isSuccessCode(const Json *value)
+{
+    if (!value || value->is_null())
+        return false;
+    if (value->is_number()) {
+        const qint64 code = _asInt(value);
+        return code == 1 || code == 200;
+    }
+    if (value->is_string()) {
+        const QString text = _asString(value);
+        return text == QLatin1String("1") || text == QLatin1String("200");
+    }
+    return false;
+}
+
+bool KugouAuthService::_isSuccessResponse(const std::optional<Json> &reply)
+{
+    if (!reply || !reply->is_object())
+        return false;
+    const Json *code = _firstValue(*reply, {"code"});
+    return _isSuccessCode(code ? code : _firstValue(*reply, {"status"}));
+}
+
+QString KugouAuthService::_messageOf(const std::optional<Json> &reply, const QString &fallback)
+{
+    if (!reply || !reply->is_object())
+        return fallback;
+    for (const char *key : {"message", "msg", "error_msg"}) {
+        const QString text = _readString(*reply, {key});
+        if (!text.isEmpty())
+            return text;
+    }
+    const Json *data = _firstValue(*reply, {"data"});
+    if (data && data->is_string() && !_asString(data).isEmpty())
+        return _asString(data);
+    return fallback;
+}
+
+std::optional<QString> KugouAuthService::_extractVipType(const Json &reply)
+{
+    const Json data = _asMap(_firstValue(reply, {"data"}));
+    const Json user = _asMap(_firstValue(data, {"user"}));
+    for (const Json *map : {&user, &data}) {
+        const Json *type = _firstValue(*map, {"vipType", "vip_type"});
+        if (type) {
+            const QString text = _asString(type);
+            if (!text.isEmpty())
+                return text;
+            break;
+        }
+    }
+    const bool hasFlags = user.contains("isProVip") || user.contains("isUltraVip") || data.contains("isProVip") || data.contains("isUltraVip");
+    if (!hasFlags)
+        return std::nullopt;
+    const Json *ultraValue = _firstValue(user, {"isUltraVip"});
+    const Json *proValue = _firstValue(user, {"isProVip"});
+    const bool ultra = authFlag(ultraValue ? ultraValue : _firstValue(data, {"isUltraVip"}));
+    const bool pro = authFlag(proValue ? proValue : _firstValue(data, {"isProVip"}));
+    return ultra ? QStringLiteral("ultra") : pro ? QStringLiteral("pro") : QStringLiteral("free");
+}
+
+KugouDeviceAuthSnapshot KugouAuthService::_parseDeviceAuthSnapshot(const Json &reply)
+{
+    const Json top = _asMap(reply);
+    const Json data = _asMap(_firstValue(top, {"data"}));
+    const Json auth = _asMap(_firstValue(data, {"auth"}));
+    KugouDeviceAuthSnapshot out;
+    out.deviceId = firstNonEmpty({{&auth, "deviceId"}, {&auth, "device_id"}, {&data, "deviceId"}, {&data, "device_id"}, {&top, "deviceId"},
+                                  {&top, "device_id"}});
+    const QString userId =
+        firstNonEmpty({{&auth, "userId"}, {&auth, "userid"}, {&data, "userId"}, {&data, "userid"}, {&top, "userId"}, {&top, "userid"}});
+    const QString token = firstNonEmpty({{&auth, "token"}, {&data, "token"}, {&top, "token"}});
+    const qint64 expiry = _asInt(firstIn({&auth, &data, &top}, {"expireTime", "expire_time"}));
+    const qint64 updatedAt = _asInt(firstIn({&auth, &data}, {"updatedAt", "updated_at", "authVersion", "auth_version"}));
+    out.loggedIn = authFlag(firstIn({&data, &top}, {"isLogin", "is_login", "login"}));
+    const bool hasLogin = !userId.isEmpty() && !token.isEmpty();
+    if (!out.loggedIn && hasLogin && _isSuccessCode(_firstValue(top, {"code"})))
+        out.loggedIn = true;
+    if (hasLogin)
+        out.auth = KugouAuthState{userId, token, expiry, out.deviceId, updatedAt};
+    out.message = _messageOf(top, QString());
+    return out;
+}
+
+QString KugouAuthService::_buildRequestId(const QString &purpose)
+{
+    const QString word = AppConfig::value(ConfigKeys::kugouPlaceholderPlatform).trimmed().toLower();
+    const QString trimmed = purpose.trimmed();
+    return QStringLiteral("kg_") + word + QLatin1Char('_') + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_')
+           + (trimmed.isEmpty() ? QStringLiteral("auth") : trimmed);
+}
+
+QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> KugouAuthService::syncAuthFromDevice(bool forceRefresh)
+{
+    const std::shared_ptr<State> state = m_state;
+    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicAuthStatus(forceRefresh, _buildRequestId(QStringLiteral("status")));
+    if (!reply) {
+        restoreDeviceIdentity(state->prefs);
+        co_return std::nullopt;
+    }
+    KugouDeviceAuthSnapshot snapshot = _parseDeviceAuthSnapshot(*reply);
+    KugouAuthService worker(state);
+    if (!snapshot.deviceId.isEmpty()) {
+        co_await worker._saveDeviceIdentity(snapshot.deviceId);
+        KugouVipLocalConfig::setRuntimeDeviceIdentity(snapshot.deviceId);
+    }
+    if (usable(snapshot)) {
+        co_await worker._saveAuth(*snapshot.auth);
+        KugouVipLocalConfig::setRuntimeUserAuth(snapshot.auth->userId, snapshot.auth->token);
+        co_return snapshot;
+    }
+    if (!snapshot.deviceId.isEmpty())
+        co_await worker.clearAuth();
+    co_return snapshot;
+}
+
+QCoro::Task<bool> KugouAuthService::isLoggedIn()
+{
+    const std::shared_ptr<State> state = m_state;
+    const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice();
+    KugouAuthService worker(state);
+    if (snapshot && usable(*snapshot))
+        co_return true;
+    if (snapshot && !snapshot->deviceId.isEmpty()) {
+        co_await worker.clearAuth();
+        co_return false;
+    }
+    co_await worker._restoreAuthFromStorageIfNeeded();
+    const std::optional<KugouAuthState> stored = co_await readStoredAuth(state->prefs, state->secrets);
+    if (stored && !stored->isExpired()) {
+        if (!stored->deviceId.isEmpty())
+            KugouVipLocalConfig::setRuntimeDeviceIdentity(stored->deviceId);
+        KugouVipLocalConfig::setRuntimeUserAuth(stored->userId, stored->token);
+        co_return true;
+    }
+    co_await worker.clearAuth();
+    co_return false;
+}
+
+QCoro::Task<KugouRuntimeAuthRestoreResult> KugouAuthService::restoreRuntimeAuthIfPossible(bool syncDevice)
+{
+    co_await _restoreAuthFromStorageIfNeeded();
+    if (!syncDevice)
+        co_return KugouRuntimeAuthRestoreResult{KugouVipLocalConfig::hasUserAuth(), false, false};
+    bool succeeded = false;
+    try {
+        const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
+        succeeded = snapshot && (usable(*snapshot) || !snapshot->deviceId.isEmpty());
+    } catch (...) {
+        succeeded = false;
+    }
+    co_return KugouRuntimeAuthRestoreResult{KugouVipLocalConfig::hasUserAuth(), true, succeeded};
+}
+
+QCoro::Task<QString> KugouAuthService::ensureSharedDeviceIdentity()
+{
+    const std::shared_ptr<State> state = m_state;
+    if (ApiService::instance().hasActiveDeviceEndpoint()) {
+        const std::optional<KugouDeviceAuthSnapshot> snapshot = co_await syncAuthFromDevice(true);
+        const QString id = snapshot ? snapshot->deviceId.trimmed() : QString();
+        if (!id.isEmpty() && id != KugouVipLocalConfig::placeholderDeviceId())
+            co_return id;
+    }
+    restoreDeviceIdentity(state->prefs);
+    if (KugouVipLocalConfig::hasSharedDeviceIdentity())
+        co_return KugouVipLocalConfig::deviceId();
+    throw HttpException(QStringLiteral("请先连接横屏设备后再登录酷狗"));
+}
+
+QCoro::Task<> KugouAuthService::logoutSharedAuth()
+{
+    const std::shared_ptr<State> state = m_state;
+    restoreDeviceIdentity(state->prefs);
+    const std::optional<KugouAuthState> stored = co_await readStoredAuth(state->prefs, state->secrets);
+    KugouAuthService worker(state);
+    QString deviceId = stored ? stored->deviceId.trimmed() : QString();
+    if (deviceId.isEmpty())
+        deviceId = KugouVipLocalConfig::deviceId().trimmed();
+    const QString userId = stored ? stored->userId : KugouVipLocalConfig::userId();
+    if (deviceId.isEmpty() || deviceId == KugouVipLocalConfig::placeholderDeviceId()) {
+        co_await worker.clearAuth();
+        co_return;
+    }
+    const std::optional<Json> reply =
+        co_await ApiService::instance().kugouMusicLogout(deviceId, _buildRequestId(QStringLiteral("logout")), userId, QString());
+    if (_isSuccessResponse(reply)) {
+        const Json data = _asMap(_firstValue(*reply, {"data"}));
+        const Json *flag = _firstValue(data, {"loggedOut"});
+        if (authFlag(flag ? flag : _firstValue(data, {"logged_out"}))) {
+            co_await worker.clearAuth();
+            co_return;
+        }
+    }
+    throw HttpException(_messageOf(reply, QStringLiteral("横屏设备退出登录失败")));
+}
+
+QCoro::Task<> KugouAuthService::applyRemoteAuth(RemoteAuth remote)
+{
+    const std::shared_ptr<State> state = m_state;
+    KugouAuthService worker(state);
+    const QString deviceId = remote.deviceId.trimmed();
+    if (!deviceId.isEmpty()) {
+        co_await worker._saveDeviceIdentity(deviceId);
+        KugouVipLocalConfig::setRuntimeDeviceIdentity(deviceId);
+    }
+    const QString userId = remote.userId.trimmed();
+    const QString token = remote.token.trimmed();
+    if (remote.loggedIn && !userId.isEmpty() && !token.isEmpty()) {
+        co_await worker._saveAuth(KugouAuthState{userId, token, remote.expireTime, deviceId, remote.updatedAt});
+        KugouVipLocalConfig::setRuntimeUserAuth(userId, token);
+        co_return;
+    }
+    co_await worker.clearAuth();
+}
+
+QCoro::Task<> KugouAuthService::syncAutomaticQualityForVipType(QString vipType, QString userId)
+{
+    const std::shared_ptr<State> state = m_state;
+    const QString account = userId.trimmed().isEmpty() ? KugouVipLocalConfig::userId() : userId;
+    const std::optional<QString> manual = co_await KugouVipQualityPolicy(*state->prefs).loadManualQuality(account);
+    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicQuality(_buildRequestId(QStringLiteral("quality_status")));
+    if (!_isSuccessResponse(reply))
+        co_return;
+    const Json data = _asMap(_firstValue(*reply, {"data"}));
+    Json quality = _asMap(_firstValue(data, {"quality"}));
+    if (quality.empty())
+        quality = data;
+    const Json *mode = _firstValue(quality, {"selectionMode"});
+    if (_asString(mode ? mode : _firstValue(quality, {"selection_mode"})).toLower() == QLatin1String("manual") || manual)
+        co_return;
+    const QString automatic = KugouVipQualityPolicy::automaticQualityForVipType(vipType);
+    const Json *current = _firstValue(quality, {"defaultQualityKey"});
+    if (_asString(current ? current : _firstValue(quality, {"default_quality_key"})).toLower() == automatic)
+        co_return;
+    (void)co_await ApiService::instance().kugouMusicSetQuality(automatic, _buildRequestId(QStringLiteral("quality_auto")), QStringLiteral("auto"));
+}
+
+QCoro::Task<> KugouAuthService::_applyAuthToDevice(KugouAuthState auth)
+{
+    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicAuthApply(
+        auth.deviceId, auth.expireEpochSeconds, _buildRequestId(QStringLiteral("apply")), auth.token, auth.updatedAt, auth.userId);
+    if (!_isSuccessResponse(reply))
+        throw HttpException(_messageOf(reply, QStringLiteral("登录态同步到横屏设备失败")));
+    const std::optional<QString> vipType = _extractVipType(*reply);
+    if (vipType)
+        co_await syncAutomaticQualityForVipType(*vipType, auth.userId);
 }

@@ -7,12 +7,28 @@
 
 #include <QCoro/QCoroTask>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
 
 class KugouSharedFlight;
 class PreferencesUtils;
 class SecretStore;
+
+// What the player says about its Kugou login.
+struct KugouDeviceAuthSnapshot {
+    bool loggedIn = false;
+    QString deviceId;  // empty when the player gave none
+    QString message;
+    std::optional<KugouAuthState> auth;
+};
+
+struct KugouRuntimeAuthRestoreResult {
+    bool hasUserAuth = false;
+    bool deviceSyncAttempted = false;
+    bool deviceSyncSucceeded = false;
+};
 
 // The Kugou login the app keeps between runs, shared by every instance: the user id, expiry,
 // version stamp and shared device identity are preferences, the token lives in SecretStore
@@ -27,10 +43,48 @@ public:
     KugouAuthService(const KugouAuthService &) = delete;
     KugouAuthService &operator=(const KugouAuthService &) = delete;
 
-    // True when the device's Kugou sign-in, else the stored one, is present and unexpired.
+    using Json = nlohmann::ordered_json;
+
+    // True when the device's Kugou sign-in, else the stored one, is present and unexpired. A
+    // player that answers with its identity and no usable login clears the app's login.
     virtual QCoro::Task<bool> isLoggedIn();
     // Puts the stored sign-in into the running configuration (once per instance).
     virtual QCoro::Task<> restoreRuntimeAuthIfPossible();
+    // The same, then, with syncDevice, the player's login read with authority.
+    QCoro::Task<KugouRuntimeAuthRestoreResult> restoreRuntimeAuthIfPossible(bool syncDevice);
+
+    // The player's login: an identity it names is taken over, a usable login stored and used,
+    // an answer without one clears the app's login. None when the player did not answer.
+    QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> syncAuthFromDevice(bool forceRefresh = false);
+    // The identity the player and the app share toward Kugou: the player's, else the stored one;
+    // a request error "请先连接横屏设备后再登录酷狗" without either.
+    QCoro::Task<QString> ensureSharedDeviceIdentity();
+    // Logs the shared account out on the player, then here; without a shared identity only here.
+    QCoro::Task<> logoutSharedAuth();
+    // The player's login as its login check read it.
+    struct RemoteAuth {
+        QString deviceId;
+        qint64 expireTime = 0;
+        bool loggedIn = false;
+        QString token;
+        qint64 updatedAt = 0;
+        QString userId;
+    };
+    QCoro::Task<> applyRemoteAuth(RemoteAuth remote);
+    // Sets the player's default quality from the membership unless a quality was chosen by hand
+    // (on the player, or stored for the account).
+    QCoro::Task<> syncAutomaticQualityForVipType(QString vipType, QString userId = QString());
+
+    // Device replies: code, else status, 1 or 200 (200.0 counts too; "200.0" does not).
+    static bool _isSuccessCode(const Json *value);
+    static bool _isSuccessResponse(const std::optional<Json> &reply);
+    static QString _messageOf(const std::optional<Json> &reply, const QString &fallback);
+    static std::optional<QString> _extractVipType(const Json &reply);
+    static KugouDeviceAuthSnapshot _parseDeviceAuthSnapshot(const Json &reply);
+    // "kg_", the platform word, "_", epoch milliseconds, "_" and the purpose ("auth" when blank).
+    static QString _buildRequestId(const QString &purpose);
+    // Hands a login to the player; a request error with the player's message when it refuses.
+    QCoro::Task<> _applyAuthToDevice(KugouAuthState auth);
 
     // The stored login, or none unless both user id and token are stored.
     QCoro::Task<std::optional<KugouAuthState>> getStoredAuthState();
@@ -50,5 +104,7 @@ public:
 private:
     // Everything a call in flight touches after an await, so it may outlive the service.
     struct State;
+    // Another handle on the same state, for the steps after an await.
+    explicit KugouAuthService(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };

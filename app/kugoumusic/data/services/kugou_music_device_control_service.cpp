@@ -4,6 +4,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
+#include "data/models/json_value_readers.h"
 
 #include <QtCore/QDateTime>
 
@@ -288,4 +289,70 @@ QCoro::Task<> KugouMusicDeviceControlService::_pollPlaybackResultInBackground(Re
         log(QStringLiteral("background poll play result failed: ") + errorText(std::current_exception()) + u'\n');
         clearPendingIfCurrent(*request);
     }
+}
+
+QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::addSingleToCurrentPlaylist(KugouDeviceTrack track)
+{
+    if (!track.isValid())
+        co_return std::nullopt;
+    ApiService::KugouMusicTracksCommand command;
+    command.card = KugouDeviceCard::forSong(track).toJson();
+    command.requestId = _buildRequestId(track.id);
+    command.tracks.push_back(track.toJson());
+    const QString requestId = command.requestId;
+    const std::optional<Json> reply =
+        co_await ApiService::instance().kugouMusicListAdd(QStringLiteral("add_song_to_current_playlist"), std::move(command));
+    log(QStringLiteral("kugouMusicListAdd(single) result: ") + dumpOf(reply));
+    co_return _normalizeListAddResponse(reply, requestId);
+}
+
+QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::addCollectionToCurrentPlaylist(KugouDeviceCard card,
+                                                                                               std::optional<QString> defaultAlbum,
+                                                                                               std::optional<QString> defaultCoverUrl,
+                                                                                               KugouDeviceSource source)
+{
+    const KugouDeviceTrack resource = card.toResourceTrack();
+    if (!resource.isValid())
+        co_return std::nullopt;
+    ApiService::KugouMusicTracksCommand command;
+    command.requestId = _buildRequestId(resource.id);
+    // An all-blank source serialises to an empty object, which the client leaves out.
+    command.source = source.toJson();
+    command.card = card.toJson();
+    command.tracks.push_back(resource.toJson());
+    command.defaultAlbum = trimmedOrNone(defaultAlbum).value_or(QString());
+    command.defaultCoverUrl = trimmedOrNone(defaultCoverUrl).value_or(QString());
+    const QString requestId = command.requestId;
+    const std::optional<Json> reply =
+        co_await ApiService::instance().kugouMusicListAdd(QStringLiteral("add_list_to_current_playlist"), std::move(command));
+    log(QStringLiteral("kugouMusicListAdd(collection) result: ") + dumpOf(reply));
+    co_return _normalizeListAddResponse(reply, requestId);
+}
+
+bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const std::optional<Json> &reply)
+{
+    if (!reply || !reply->is_object())
+        return false;
+    const auto code = reply->find("code");
+    if (code == reply->end() || JsonValueReaders::textForm(*code).trimmed() != QLatin1String("408"))
+        return false;
+    for (const char *key : {"message", "msg", "error_msg"}) {
+        const auto it = reply->find(key);
+        if (it == reply->end() || it->is_null())
+            continue;
+        const QString message = JsonValueReaders::textForm(*it).trimmed();
+        if (!message.isEmpty())
+            return message.contains(QStringLiteral("添加超时"));
+    }
+    return false;
+}
+
+std::optional<Json> KugouMusicDeviceControlService::_normalizeListAddResponse(const std::optional<Json> &reply, const QString &requestId)
+{
+    if (!_isListAddTimeoutResponse(reply))
+        return reply;
+    log(QStringLiteral("kugouMusicListAdd timeout treated as pending success requestId=") + requestId + QStringLiteral(" response=")
+        + dumpOf(reply));
+    return withData(*reply, 100, "添加指令已发送，请稍候", requestId,
+                    {{"listAddState", "pending"}, {"isPending", true}, {"timeoutTreatedAsPending", true}});
 }

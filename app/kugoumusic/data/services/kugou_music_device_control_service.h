@@ -57,6 +57,15 @@ public:
     QCoro::Task<std::optional<Json>> playCollection(KugouDeviceCard card, std::optional<QString> defaultAlbum,
                                                     std::optional<QString> defaultCoverUrl, std::optional<KugouDeviceSource> source);
 
+    // Appends to the player's queue without interrupting what plays: one song, or a whole album,
+    // playlist or singer through the card's resource track. None when nothing could be sent or
+    // nothing usable came back; the device's time-out ("添加超时") reads as a pending success.
+    QCoro::Task<std::optional<Json>> addSingleToCurrentPlaylist(KugouDeviceTrack track);
+    QCoro::Task<std::optional<Json>> addCollectionToCurrentPlaylist(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+                                                                    std::optional<QString> defaultCoverUrl, KugouDeviceSource source);
+    static bool _isListAddTimeoutResponse(const std::optional<Json> &reply);
+    static std::optional<Json> _normalizeListAddResponse(const std::optional<Json> &reply, const QString &requestId);
+
     // Supersedes whatever play is pending: its request is cancelled or its poll ends at the next check.
     void invalidatePendingPlayback();
 

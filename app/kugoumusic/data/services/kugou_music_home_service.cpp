@@ -12,6 +12,7 @@
 
 KugouMusicHomeService::KugouMusicHomeService()
     : m_client(std::make_shared<QNetworkAccessManager>())
+    , m_recentPlayed(std::make_shared<RecentPlayedState>())
 {
 }
 
@@ -59,8 +60,12 @@ QCoro::Task<> KugouMusicHomeService::_throwIfAuthInvalid(qint64 code, QString me
 QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_postWithSignature(QString path, Json payload, QString fallbackMessage)
 {
     // The client and the limits are copied first: the request may outlive this service.
-    const std::shared_ptr<QNetworkAccessManager> client = m_client;
-    const HttpsLimits limits = m_limits;
+    return _post(m_client, m_limits, std::move(path), std::move(payload), std::move(fallbackMessage));
+}
+
+QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits,
+                                                                      QString path, Json payload, QString fallbackMessage)
+{
     co_await KugouCredentialsService::ensureLoaded();
     if (!KugouVipLocalConfig::canUseVipApi())
         throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));

@@ -4,9 +4,12 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/error_text.h"
 #include "data/services/https_exchange.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -19,8 +22,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
+class KugouSharedFlight;
+
+// The curated-album filter: group id → the selected tag ids, sent in this order.
+using KugouFeaturedAlbumFilters = QList<std::pair<QString, QStringList>>;
 
 // Tells the waiter of a guarded request that the request has ended.
 class KugouRequestFinished : public QObject {
@@ -49,8 +58,70 @@ public:
     std::chrono::milliseconds primaryRequestTimeout() const { return m_primaryTimeout; }
     std::chrono::milliseconds secondaryRequestTimeout() const { return m_secondaryTimeout; }
 
+    // The home recommendation and the category library.
+    virtual QCoro::Task<KugouHomeRecommendPayload> fetchHomeRecommend();
+    virtual QCoro::Task<QList<KugouCategoryDto>> fetchCategoryList();
+    virtual QCoro::Task<QList<KugouCategorySongDto>> fetchCategorySongs(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouCategoryAlbumDto>> fetchCategoryAlbums(QString categoryId, int page, int size);
+
+    // Curated albums, 20 a page, and their filter groups (groups without tags left out).
+    virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> fetchFeaturedAlbumTagGroups();
+    virtual QCoro::Task<KugouFeaturedAlbumPayload> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
+    // "type_ids" and "type_ids_children" for the selection, or an empty object when either is empty.
+    static Json _buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters);
+
+    // An album with one page (20) of its songs; a blank id is a request error. Pages below 1 are 1.
+    virtual QCoro::Task<KugouAlbumDetailPayload> fetchAlbumDetail(QString albumId, int page);
+    virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
+                                                                               int sort = 0);
+    // 40 songs from the begin index.
+    QCoro::Task<QList<KugouPlaylistSongDto>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
+
+    // A singer's profile (a blank id is a request error), a page of songs with the total, a page of albums.
+    virtual QCoro::Task<KugouSingerInfoDto> fetchSingerInfo(QString singerId);
+    virtual QCoro::Task<KugouSingerSongsPayload> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
+    virtual QCoro::Task<QList<KugouSingerAlbumDto>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+
+    // Search. One request id is made per submitted search and given to all its pages and tabs.
+    static QString createSearchRequestId();
+    struct SearchPayloadOptions {
+        bool includeHighlightTag = true;
+        bool includeShortcuts = false;
+        std::optional<int> page;
+        std::optional<int> size;
+    };
+    static Json _buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId, SearchPayloadOptions options);
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> fetchSearchSongs(QString keyword, int size, int page = 1,
+                                                                                     std::optional<QString> requestId = std::nullopt);
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> fetchSearchSingers(QString keyword, int size, int page = 1,
+                                                                                         std::optional<QString> requestId = std::nullopt);
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> fetchSearchAlbums(QString keyword, int size, int page = 1,
+                                                                                       std::optional<QString> requestId = std::nullopt);
+    // 20 a page.
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> fetchSearchPlaylists(QString keyword, int page,
+                                                                                             std::optional<QString> requestId = std::nullopt);
+    // Songs, albums and playlists of one reply; singers come from their own search.
+    virtual QCoro::Task<KugouSearchCompositePayload> fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);
+    // At most 20 distinct hints for the text being typed.
+    virtual QCoro::Task<QStringList> fetchSearchTips(QString keyword);
+
+    // The signed-in user's recent plays: at most 500, newest first, kept five minutes per
+    // instance and key, one read in flight per key. Signed out: empty, nothing sent. A failed
+    // read gives the key's earlier payload when there is one, except for an expired login.
+    virtual QCoro::Task<KugouMineRecentSongsPayload> fetchMineRecentPlayedSongs(
+        bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
+    // The account overview's counter: the same read, limited to 8 s.
+    virtual QCoro::Task<KugouMineCounterPayload> fetchMineRecentPlayed(bool forceRefresh);
+    // user | device | 500 | the limit in ms (0 without one).
+    static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
+    // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.
+    void setClock(std::function<qint64()> monotonicMs);
+
     // One signed request: the reply's data as a map ({"list": ...} for a list).
     QCoro::Task<Json> _postWithSignature(QString path, Json payload, QString fallbackMessage);
+    // The same with the client and limits given, for reads that may outlive their service.
+    static QCoro::Task<Json> _post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path, Json payload,
+                                   QString fallbackMessage);
     static Json _buildCommonPayload();
     static QString _buildNonce(int length = 16);
     // Completes when the answer does not say the login is invalid; otherwise clears the stored
@@ -68,6 +139,41 @@ public:
     static QCoro::Task<T> _requiredRequest(QString label, std::function<QCoro::Task<T>()> request, std::chrono::milliseconds timeout);
 
 private:
+    // What one successful reply of a candidate body gave, and whether it ends the operation.
+    template <class T>
+    struct CandidateStep {
+        T result;
+        bool accept = true;
+    };
+    // The candidate-body rule: the bodies go one after another; the first accepted reply ends the
+    // call, a declined one is kept as the result when no later body is accepted, a failure moves
+    // on. After the last body the last expected failure is raised, any other as the fallback text.
+    template <class T>
+    static QCoro::Task<T> _postCandidates(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                          std::vector<Json> bodies, QString fallbackMessage,
+                                          std::function<CandidateStep<T>(const Json &data, std::size_t index)> read);
+    template <class T>
+    QCoro::Task<KugouSearchPagePayload<T>> _fetchSearchPageData(QString path, QString fallbackMessage, QString keyword, int page, int size,
+                                                               std::optional<QString> requestId,
+                                                               Json (*findList)(const Json &), T (*parse)(const Json &),
+                                                               QString T::*name);
+
+    struct RecentPlayedCacheEntry {
+        KugouMineRecentSongsPayload payload;
+        qint64 fetchedAt = 0;
+        bool isFreshAt(qint64 now) const { return now - fetchedAt >= 0 && now - fetchedAt < 300000; }
+    };
+    struct RecentPlayedRead;
+    struct RecentPlayedState {
+        QHash<QString, RecentPlayedCacheEntry> cache;
+        QHash<QString, std::shared_ptr<RecentPlayedRead>> inFlight;
+        std::function<qint64()> clock;
+        qint64 now() const;
+    };
+    static QCoro::Task<KugouMineRecentSongsPayload> _fetchMineRecentPlayedSongsByCursor(std::shared_ptr<QNetworkAccessManager> client,
+                                                                                       HttpsLimits limits, int limit,
+                                                                                       std::optional<std::chrono::milliseconds> timeLimit);
+
     template <class T>
     static QCoro::Task<T> _bounded(QString label, std::function<QCoro::Task<T>()> request, std::chrono::milliseconds timeout);
     static QString _seconds(std::chrono::milliseconds timeout) { return QString::number(timeout.count() / 1000); }
@@ -76,6 +182,7 @@ private:
     HttpsLimits m_limits{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(20)};
     std::chrono::milliseconds m_primaryTimeout{std::chrono::seconds(12)};
     std::chrono::milliseconds m_secondaryTimeout{std::chrono::seconds(8)};
+    std::shared_ptr<RecentPlayedState> m_recentPlayed;
 };
 
 template <class T>

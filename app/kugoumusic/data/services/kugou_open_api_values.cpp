@@ -80,6 +80,18 @@ const Json *_firstValue(const Json &map, std::initializer_list<const char *> key
     return JsonValueReaders::_readFirst(map, keys);
 }
 
+const Json *_firstValue(const Json &map, const KeyList &keys)
+{
+    if (!map.is_object())
+        return nullptr;
+    for (const char *key : keys) {
+        const auto it = map.find(key);
+        if (it != map.end() && !it->is_null())
+            return &*it;
+    }
+    return nullptr;
+}
+
 QString _readString(const Json &map, std::initializer_list<const char *> keys) { return _asString(_firstValue(map, keys)); }
 
 qint64 _readInt(const Json &map, std::initializer_list<const char *> keys) { return _asInt(_firstValue(map, keys)); }

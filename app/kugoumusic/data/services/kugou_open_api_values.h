@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
+#include <vector>
 
 // The small readers every parser of a Kugou open-API reply goes through. They differ from the
 // player's reply readers where the open API's rules do: "12.5" is no integer (0), a text flag
@@ -35,6 +36,9 @@ Json _asListOfMaps(const Json &value);
 Json _mergeMaps(const Json &a, const Json &b);
 // The value of the first key present with a non-null value (an empty text counts); nullptr when none.
 const Json *_firstValue(const Json &map, std::initializer_list<const char *> keys);
+// The same over a key list kept as data (the alias tables of the catalogue records).
+using KeyList = std::vector<const char *>;
+const Json *_firstValue(const Json &map, const KeyList &keys);
 QString _readString(const Json &map, std::initializer_list<const char *> keys);
 qint64 _readInt(const Json &map, std::initializer_list<const char *> keys);
 bool _readBool(const Json &map, std::initializer_list<const char *> keys, bool acceptOk = false);

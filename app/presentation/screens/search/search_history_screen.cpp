@@ -526,7 +526,7 @@ void SearchHistoryScreen::_rebuildAlbums()
         for (int i = 0; i < e->kugouAlbums().size(); ++i) {
             const KugouSearchAlbumDto &album = e->kugouAlbums().at(i);
             rows.append(entry(SearchResultRow::Kind::album, SearchResultSource::kugou, i, QStringLiteral("kugou_album_") + album.albumId,
-                              album.albumName, album.singerName, album.imageUrl));
+                              album.albumName, album.singerName, album.coverUrl));
         }
     }
     m_models.at(1)->setRows(rows);
@@ -624,7 +624,7 @@ void SearchHistoryScreen::_rebuildArtists()
         for (int i = 0; i < e->kugouArtists().size(); ++i) {
             const KugouSearchSingerDto &singer = e->kugouArtists().at(i);
             rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::kugou, i, QStringLiteral("kugou_artist_") + singer.singerId,
-                              singer.singerName, s.artistLabel(), singer.imageUrl));
+                              singer.singerName, s.artistLabel(), singer.avatarUrl));
         }
     }
     m_models.at(2)->setRows(rows);

@@ -1,0 +1,620 @@
+#include "kugoumusic/data/services/kugou_catalogue_parsers.h"
+
+#include "kugoumusic/data/services/kugou_open_api_values.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
+
+#include <QtCore/QSet>
+
+#include <vector>
+
+using namespace KugouOpenApiValues;
+using namespace KugouValueRules;
+
+namespace KugouCatalogueParsers {
+
+namespace {
+
+// One field of a record's alias table: the member, the reply keys in the order they are tried,
+// and how the value is read.
+template <class R>
+struct Field {
+    enum Kind { text, image, integer };
+    Kind kind;
+    QString R::*textMember = nullptr;
+    qint64 R::*intMember = nullptr;
+    KeyList keys;
+};
+
+template <class R>
+Field<R> text(QString R::*member, KeyList keys)
+{
+    return Field<R>{Field<R>::text, member, nullptr, std::move(keys)};
+}
+
+// A picture address: read as text, then https.
+template <class R>
+Field<R> image(QString R::*member, KeyList keys)
+{
+    return Field<R>{Field<R>::image, member, nullptr, std::move(keys)};
+}
+
+template <class R>
+Field<R> integer(qint64 R::*member, KeyList keys)
+{
+    return Field<R>{Field<R>::integer, nullptr, member, std::move(keys)};
+}
+
+// A record's table: the nested object merged under the element (none when empty), then the fields.
+template <class R>
+struct Table {
+    KeyList nested;
+    std::vector<Field<R>> fields;
+};
+
+Json mergedOf(const Json &element, const KeyList &nested)
+{
+    const Json own = _asMap(element);
+    if (nested.empty())
+        return own;
+    return _mergeMaps(_asMap(_firstValue(own, nested)), own);
+}
+
+template <class R>
+R readTable(const Json &object, const Table<R> &table)
+{
+    R out;
+    for (const Field<R> &field : table.fields) {
+        const Json *value = _firstValue(object, field.keys);
+        switch (field.kind) {
+        case Field<R>::text:
+            out.*field.textMember = _asString(value);
+            break;
+        case Field<R>::image:
+            out.*field.textMember = _normalizeImage(_asString(value));
+            break;
+        case Field<R>::integer:
+            out.*field.intMember = _asInt(value);
+            break;
+        }
+    }
+    return out;
+}
+
+// Singers, the display name over them with the table's name as the fallback, and (where the
+// record has one) the first singer id before the table's id.
+template <class R>
+void applySongSingers(R &record, const Json &object)
+{
+    record.singers = _parseSongSingers(object);
+    record.singerName = _songSingerDisplayName(record.singers, record.singerName);
+}
+
+template <class R>
+void applySongSingersWithId(R &record, const Json &object)
+{
+    applySongSingers(record, object);
+    const QString firstId = _songSingerFirstId(record.singers);
+    if (!firstId.isEmpty())
+        record.singerId = firstId;
+}
+
+const KeyList kDurationKeys{"duration", "duration_ms", "durationMs", "time_length", "timeLength", "timelen"};
+const KeyList kSongIdKeys{"song_id", "songId", "id"};
+const KeyList kSongNameKeys{"song_name", "songName", "name"};
+const KeyList kAlbumCoverKeys{"album_img", "albumImg", "pic"};
+const KeyList kPictureKeys{"pic", "image", "img"};
+const KeyList kResourceIdKeys{"resource_id", "resourceId", "target_id", "targetId"};
+const KeyList kResourceTypeKeys{"resource_type", "resourceType", "type"};
+const KeyList kAvatarKeys{"singer_img", "singerImg", "avatar", "avatarUrl", "img"};
+const KeyList kPublishYearKeys{"publish_year", "publishYear"};
+
+const Table<KugouHomeBannerDto> kBanner{{},
+                                        {text(&KugouHomeBannerDto::title, {"name", "title"}),
+                                         image(&KugouHomeBannerDto::imageUrl, kPictureKeys),
+                                         text(&KugouHomeBannerDto::resourceId, kResourceIdKeys),
+                                         integer(&KugouHomeBannerDto::resourceType, kResourceTypeKeys),
+                                         text(&KugouHomeBannerDto::intro, {"intro", "subtitle", "sub_title", "desc", "description"})}};
+
+const Table<KugouHomeAlbumDto> kHomeAlbum{{},
+                                          {text(&KugouHomeAlbumDto::albumId, {"album_id", "albumId"}),
+                                           text(&KugouHomeAlbumDto::albumName, {"album_name", "albumName", "name"}),
+                                           text(&KugouHomeAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+                                           image(&KugouHomeAlbumDto::coverUrl, kAlbumCoverKeys),
+                                           text(&KugouHomeAlbumDto::publishTime, {"publish_time", "publishTime"}),
+                                           text(&KugouHomeAlbumDto::intro, {"intro", "description", "desc"})}};
+const KeyList kSupportQualityKeys{"support_quality", "supportQuality", "qualities"};
+
+const Table<KugouHomeEditorPickDto> kEditorsPick{{},
+                                                 {text(&KugouHomeEditorPickDto::title, {"name", "title"}),
+                                                  image(&KugouHomeEditorPickDto::imageUrl, kPictureKeys),
+                                                  text(&KugouHomeEditorPickDto::intro, {"intro", "description", "desc", "subtitle"}),
+                                                  text(&KugouHomeEditorPickDto::resourceId, kResourceIdKeys),
+                                                  integer(&KugouHomeEditorPickDto::resourceType, kResourceTypeKeys)}};
+
+const Table<KugouHomePerfectionAlbumDto> kPerfectionAlbum{
+    {},
+    {text(&KugouHomePerfectionAlbumDto::albumId, {"album_id", "albumId"}),
+     text(&KugouHomePerfectionAlbumDto::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouHomePerfectionAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouHomePerfectionAlbumDto::coverUrl, kAlbumCoverKeys),
+     text(&KugouHomePerfectionAlbumDto::publishTime, {"publish_time", "publishTime"}),
+     text(&KugouHomePerfectionAlbumDto::publishYear, kPublishYearKeys),
+     text(&KugouHomePerfectionAlbumDto::intro, {"intro", "description", "desc"})}};
+
+const Table<KugouHomePlaylistDto> kHomePlaylist{
+    {},
+    {text(&KugouHomePlaylistDto::playlistId, {"playlist_id", "playlistId", "playlistid", "playlistID", "list_id", "listId", "songlist_id",
+                                              "songListId", "global_collection_id", "globalCollectionId", "id"}),
+     text(&KugouHomePlaylistDto::playlistName, {"playlist_name", "playlistName", "name", "title"}),
+     text(&KugouHomePlaylistDto::intro, {"intro", "description", "desc", "subtitle"}),
+     image(&KugouHomePlaylistDto::coverUrl, kPictureKeys)}};
+
+const Table<KugouCategoryDto> kCategory{{},
+                                        {text(&KugouCategoryDto::categoryId, {"category_id", "categoryId", "id"}),
+                                         text(&KugouCategoryDto::name, {"name", "title"}),
+                                         image(&KugouCategoryDto::coverUrl, kPictureKeys)}};
+
+const Table<KugouCategorySongDto> kCategorySong{
+    {"base", "song", "info"},
+    {text(&KugouCategorySongDto::songId, kSongIdKeys), text(&KugouCategorySongDto::songName, kSongNameKeys),
+     text(&KugouCategorySongDto::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
+     text(&KugouCategorySongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     text(&KugouCategorySongDto::albumId, {"album_id", "albumId"}), text(&KugouCategorySongDto::albumName, {"album_name", "albumName"}),
+     image(&KugouCategorySongDto::coverUrl, kAlbumCoverKeys), integer(&KugouCategorySongDto::duration, kDurationKeys)}};
+
+const Table<KugouCategoryAlbumDto> kCategoryAlbum{
+    {"base", "album", "info"},
+    {text(&KugouCategoryAlbumDto::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouCategoryAlbumDto::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouCategoryAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouCategoryAlbumDto::coverUrl, kAlbumCoverKeys),
+     text(&KugouCategoryAlbumDto::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate"}),
+     text(&KugouCategoryAlbumDto::publishYear, kPublishYearKeys), text(&KugouCategoryAlbumDto::intro, {"intro", "description", "desc"})}};
+
+const Table<KugouFeaturedAlbumTagGroupDto> kTagGroup{{},
+                                                     {text(&KugouFeaturedAlbumTagGroupDto::groupId, {"type_id", "typeId", "id"}),
+                                                      text(&KugouFeaturedAlbumTagGroupDto::groupName, {"tag_type", "tagType", "name"})}};
+const KeyList kMultipleChoiceKeys{"is_multiple_choice", "isMultipleChoice", "multiple_choice", "multipleChoice", "multiple"};
+const KeyList kTagListKeys{"children", "list", "items", "tags"};
+
+const Table<KugouFeaturedAlbumTagDto> kTag{{},
+                                           {text(&KugouFeaturedAlbumTagDto::tagId, {"id", "tag_id", "tagId"}),
+                                            text(&KugouFeaturedAlbumTagDto::tagName, {"tag_name", "tagName", "name"})}};
+
+const Table<KugouFeaturedAlbumDto> kFeaturedAlbum{
+    {"base", "album", "info"},
+    {text(&KugouFeaturedAlbumDto::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouFeaturedAlbumDto::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouFeaturedAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     image(&KugouFeaturedAlbumDto::coverUrl, kAlbumCoverKeys),
+     text(&KugouFeaturedAlbumDto::publishTime, {"publish_date", "publishDate", "publish_time", "publishTime"}),
+     text(&KugouFeaturedAlbumDto::publishYear, kPublishYearKeys), text(&KugouFeaturedAlbumDto::intro, {"intro", "description", "desc"})}};
+// Read from the list element itself, never from the merged object.
+const Table<KugouFeaturedAlbumDto> kFeaturedAlbumOwn{{},
+                                                     {text(&KugouFeaturedAlbumDto::styleTag, {"style_tag", "styleTag"}),
+                                                      text(&KugouFeaturedAlbumDto::rankName, {"rank_name", "rankName"})}};
+
+// The album detail: its header from the album object, its singer from the first singer.
+const Table<KugouAlbumDetailPayload> kAlbumHeader{
+    {},
+    {text(&KugouAlbumDetailPayload::albumName, {"album_name", "albumName", "name"}),
+     image(&KugouAlbumDetailPayload::coverUrl, kAlbumCoverKeys),
+     text(&KugouAlbumDetailPayload::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouAlbumDetailPayload::singerId, {"singer_id", "singerId"}),
+     text(&KugouAlbumDetailPayload::intro, {"intro", "description", "desc"}),
+     text(&KugouAlbumDetailPayload::publishTime, {"publish_time", "publishTime"}),
+     text(&KugouAlbumDetailPayload::albumExtraId, {"album_extra_id", "albumExtraId"})}};
+const Table<KugouAlbumDetailPayload> kAlbumSinger{{},
+                                                  {text(&KugouAlbumDetailPayload::singerName, {"singer_name", "singerName", "name"}),
+                                                   text(&KugouAlbumDetailPayload::singerId, {"singer_id", "singerId", "id"}),
+                                                   image(&KugouAlbumDetailPayload::singerAvatarUrl, kAvatarKeys)}};
+const KeyList kAlbumNestedKeys{"album", "base", "info"};
+const KeyList kAlbumSingerListKeys{"singers", "artists", "artist_list"};
+
+const Table<KugouAlbumSongDto> kAlbumSong{{},
+                                          {text(&KugouAlbumSongDto::songId, kSongIdKeys), text(&KugouAlbumSongDto::songName, kSongNameKeys),
+                                           text(&KugouAlbumSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"})}};
+
+const Table<KugouPlaylistSongDto> kPlaylistSong{
+    {},
+    {text(&KugouPlaylistSongDto::songId, kSongIdKeys), text(&KugouPlaylistSongDto::songName, kSongNameKeys),
+     text(&KugouPlaylistSongDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     text(&KugouPlaylistSongDto::albumId, {"album_id", "albumId"}), text(&KugouPlaylistSongDto::albumName, {"album_name", "albumName"}),
+     image(&KugouPlaylistSongDto::coverUrl, kAlbumCoverKeys), text(&KugouPlaylistSongDto::singerId, {"singer_id", "singerId"}),
+     integer(&KugouPlaylistSongDto::duration, kDurationKeys),
+     text(&KugouPlaylistSongDto::songExtraId,
+          {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"})}};
+
+const Table<KugouSingerInfoDto> kSingerInfo{
+    {},
+    {text(&KugouSingerInfoDto::singerName, {"singer_name", "singerName", "name"}), image(&KugouSingerInfoDto::avatarUrl, kAvatarKeys),
+     text(&KugouSingerInfoDto::intro, {"intro", "introduction", "desc", "description"}),
+     integer(&KugouSingerInfoDto::songCount,
+             {"song_count", "songCount", "songs_count", "songsCount", "music_count", "musicCount", "song_total", "songTotal", "total_song",
+              "totalSong", "total_songs", "totalSongs", "song_num", "songNum", "songs_num", "songsNum"})}};
+
+const Table<KugouSingerSongDto> kSingerSong{
+    {},
+    {text(&KugouSingerSongDto::songId, kSongIdKeys), text(&KugouSingerSongDto::songName, kSongNameKeys),
+     text(&KugouSingerSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     text(&KugouSingerSongDto::albumId, {"album_id", "albumId"}), text(&KugouSingerSongDto::albumName, {"album_name", "albumName"}),
+     image(&KugouSingerSongDto::coverUrl, kAlbumCoverKeys)}};
+
+const Table<KugouSearchSongDto> kSearchSong{
+    {"base", "song", "info"},
+    {text(&KugouSearchSongDto::songId, kSongIdKeys), text(&KugouSearchSongDto::songName, kSongNameKeys),
+     text(&KugouSearchSongDto::singerId, {"singer_id", "singerId"}),
+     text(&KugouSearchSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouSearchSongDto::albumId, {"album_id", "albumId"}), text(&KugouSearchSongDto::albumName, {"album_name", "albumName"}),
+     image(&KugouSearchSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouSearchSongDto::duration, kDurationKeys)}};
+
+const Table<KugouSearchSingerDto> kSearchSinger{
+    {"base", "singer", "info"},
+    {text(&KugouSearchSingerDto::singerId, {"singer_id", "singerId", "id"}),
+     text(&KugouSearchSingerDto::singerName, {"singer_name", "singerName", "name"}), image(&KugouSearchSingerDto::avatarUrl, kAvatarKeys),
+     text(&KugouSearchSingerDto::intro, {"intro", "introduction", "desc", "description"}),
+     text(&KugouSearchSingerDto::shortIntro, {"short_intro", "shortIntro", "identity", "type"})}};
+
+const Table<KugouSearchAlbumDto> kSearchAlbum{
+    {"base", "album", "info"},
+    {text(&KugouSearchAlbumDto::albumId, {"album_id", "albumId", "id"}),
+     text(&KugouSearchAlbumDto::albumName, {"album_name", "albumName", "name"}),
+     text(&KugouSearchAlbumDto::singerName, {"singer_name", "singerName", "singer_name_bak", "singerNameBak"}),
+     image(&KugouSearchAlbumDto::coverUrl, kAlbumCoverKeys), text(&KugouSearchAlbumDto::intro, {"intro", "description", "desc"}),
+     text(&KugouSearchAlbumDto::publishTime, {"publish_time", "publishTime", "publish_date", "publishDate", "pbulish_time"}),
+     integer(&KugouSearchAlbumDto::songCount, {"song_cnt", "songCnt", "song_count", "songCount"})}};
+const KeyList kSearchAlbumSingerKeys{"singers", "artists", "artist_list"};
+const KeyList kSearchAlbumSingerNameKeys{"singer_name", "singerName", "name"};
+
+const Table<KugouSearchPlaylistDto> kSearchPlaylist{
+    {"base", "playlist", "info"},
+    {text(&KugouSearchPlaylistDto::playlistId, {"playlist_id", "playlistId", "id"}),
+     text(&KugouSearchPlaylistDto::playlistName, {"playlist_name", "playlistName", "name", "title"}),
+     image(&KugouSearchPlaylistDto::coverUrl, {"playlist_img", "playlistImg", "pic_img", "picImg", "pic", "image", "img"}),
+     text(&KugouSearchPlaylistDto::intro, {"intro", "description", "desc", "subtitle"}),
+     integer(&KugouSearchPlaylistDto::songCount, {"song_cnt", "songCnt", "song_count", "songCount"}),
+     text(&KugouSearchPlaylistDto::authorName, {"author_name", "authorName", "creator_name", "creatorName", "user_name", "userName"})}};
+
+const Table<KugouMineRecentSongDto> kRecentSong{
+    {"base", "song", "info"},
+    {text(&KugouMineRecentSongDto::songId, kSongIdKeys), text(&KugouMineRecentSongDto::songName, kSongNameKeys),
+     text(&KugouMineRecentSongDto::singerId, {"singer_id", "singerId"}),
+     text(&KugouMineRecentSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     text(&KugouMineRecentSongDto::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSongDto::albumName, {"album_name", "albumName"}),
+     image(&KugouMineRecentSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouMineRecentSongDto::duration, kDurationKeys)}};
+
+const KeyList kQualityLabelKeys{"quality_label", "qualityLabel", "quality_lable"};
+const KeyList kHighestQualityKeys{"highest_quality", "highestQuality", "highest_quality_label", "highestQualityLabel"};
+const KeyList kSupportQualityLogKeys{"support_quality", "supportQuality", "qualities", "quality_list", "qualityList"};
+
+template <class R>
+R readRecord(const Json &element, const Table<R> &table, Json *merged = nullptr)
+{
+    const Json object = mergedOf(element, table.nested);
+    R out = readTable(object, table);
+    if (merged)
+        *merged = object;
+    return out;
+}
+
+QString textOf(const Json &object, const KeyList &keys) { return _asString(_firstValue(object, keys)); }
+
+void collectTips(const Json &value, QStringList &out)
+{
+    static const KeyList ownText{"hint_info", "hintInfo", "keyword", "word", "name", "title", "text"};
+    static const KeyList nested{"song_tips", "songTips", "album_tips", "albumTips", "playlist_tips", "playlistTips", "singer_tips",
+                                "singerTips", "correct_tips", "correctTips", "all_tips", "allTips", "tips", "list", "items"};
+    if (value.is_null())
+        return;
+    if (value.is_array()) {
+        for (const Json &element : value)
+            collectTips(element, out);
+        return;
+    }
+    if (value.is_object()) {
+        const QString own = textOf(value, ownText);
+        if (!own.isEmpty())
+            out.append(own);
+        for (const char *key : nested) {
+            const auto it = value.find(key);
+            if (it != value.end())
+                collectTips(*it, out);
+        }
+        return;
+    }
+    const QString scalar = _asString(value);
+    if (!scalar.isEmpty())
+        out.append(scalar);
+}
+
+} // namespace
+
+Json _mergedItem(const Json &element, std::initializer_list<const char *> nestedKeys) { return mergedOf(element, KeyList(nestedKeys)); }
+
+Json _readList(const Json &data, std::initializer_list<const char *> keys)
+{
+    return _asListOfMaps(_firstValue(data, keys));
+}
+
+QString _buildPublishYear(const QString &year, const QString &publishTime)
+{
+    const QString trimmedYear = year.trimmed();
+    if (!trimmedYear.isEmpty())
+        return trimmedYear;
+    const QString time = publishTime.trimmed();
+    return time.size() < 4 ? QString() : time.left(4);
+}
+
+KugouHomeBannerDto _parseBanner(const Json &element) { return readRecord(element, kBanner); }
+
+KugouHomeAlbumDto _parseAlbum(const Json &element)
+{
+    Json object;
+    KugouHomeAlbumDto out = readRecord(element, kHomeAlbum, &object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    // Only a JSON array counts here, unlike the quality lists the label rule reads.
+    const Json *qualities = _firstValue(object, kSupportQualityKeys);
+    if (qualities && qualities->is_array())
+        out.supportQualities = _asStringList(*qualities);
+    return out;
+}
+
+KugouHomeEditorPickDto _parseEditorsPick(const Json &element) { return readRecord(element, kEditorsPick); }
+
+KugouHomePerfectionAlbumDto _parsePerfectionAlbum(const Json &element)
+{
+    Json object;
+    KugouHomePerfectionAlbumDto out = readRecord(element, kPerfectionAlbum, &object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
+    return out;
+}
+
+KugouHomePlaylistDto _parsePlaylist(const Json &element) { return readRecord(element, kHomePlaylist); }
+
+KugouHomeRecommendPayload _parseHomeRecommend(const Json &data)
+{
+    KugouHomeRecommendPayload out;
+    for (const Json &e : _readList(data, {"banners", "banner_list", "bannerList"}))
+        out.banners.append(_parseBanner(e));
+    for (const Json &e : _readList(data, {"hot_albums", "hotAlbums", "albums"}))
+        out.hotAlbums.append(_parseAlbum(e));
+    for (const Json &e : _readList(data, {"editors_picks", "editorsPicks", "editor_picks"}))
+        out.editorsPicks.append(_parseEditorsPick(e));
+    for (const Json &e : _readList(data, {"perfection_albums", "perfectionAlbums", "selected_albums", "selectedAlbums"}))
+        out.perfectionAlbums.append(_parsePerfectionAlbum(e));
+    for (const Json &e : _readList(data, {"playlists", "playlist_list", "playlistList"}))
+        out.playlists.append(_parsePlaylist(e));
+    return out;
+}
+
+KugouCategoryDto _parseCategory(const Json &element) { return readRecord(element, kCategory); }
+
+KugouCategorySongDto _parseCategorySong(const Json &element)
+{
+    Json object;
+    KugouCategorySongDto out = readRecord(element, kCategorySong, &object);
+    applySongSingersWithId(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+KugouCategoryAlbumDto _parseCategoryAlbum(const Json &element)
+{
+    Json object;
+    KugouCategoryAlbumDto out = readRecord(element, kCategoryAlbum, &object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
+    return out;
+}
+
+Json _extractCategoryMaps(const Json &data)
+{
+    static const KeyList listKeys{"list", "categorys", "category_list", "categoryList", "categories"};
+    static const KeyList holderKeys{"data", "result", "category_data", "categoryData"};
+    const Json *top = _firstValue(data, listKeys);
+    if (top && top->is_array() && !top->empty())
+        return _asListOfMaps(top);
+    const Json holder = _asMap(_firstValue(data, holderKeys));
+    const Json *nested = _firstValue(holder, listKeys);
+    if (nested && nested->is_array() && !nested->empty())
+        return _asListOfMaps(nested);
+    return Json::array();
+}
+
+KugouFeaturedAlbumTagGroupDto _parseFeaturedAlbumTagGroup(const Json &element)
+{
+    Json object;
+    KugouFeaturedAlbumTagGroupDto out = readRecord(element, kTagGroup, &object);
+    out.multipleChoice = _asBool(_firstValue(object, kMultipleChoiceKeys));
+    for (const Json &tag : _asListOfMaps(_firstValue(object, kTagListKeys)))
+        out.tags.append(_parseFeaturedAlbumTag(tag));
+    return out;
+}
+
+KugouFeaturedAlbumTagDto _parseFeaturedAlbumTag(const Json &element) { return readRecord(element, kTag); }
+
+KugouFeaturedAlbumDto _parseFeaturedAlbum(const Json &element)
+{
+    Json object;
+    KugouFeaturedAlbumDto out = readRecord(element, kFeaturedAlbum, &object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
+    const KugouFeaturedAlbumDto own = readRecord(element, kFeaturedAlbumOwn);
+    out.styleTag = own.styleTag;
+    out.rankName = own.rankName;
+    return out;
+}
+
+Json _albumObject(const Json &data) { return mergedOf(data, kAlbumNestedKeys); }
+
+Json _firstAlbumSinger(const Json &album)
+{
+    const Json *singers = _firstValue(album, kAlbumSingerListKeys);
+    if (singers && singers->is_array() && !singers->empty())
+        return _asMap(singers->front());
+    return Json::object();
+}
+
+QString _albumQualityLabel(const Json &album) { return _resolvePreferredQualityLabel(album); }
+
+Json _albumSongMaps(const Json &album)
+{
+    return _extractFirstNonEmptyListOfMaps(album, {"songs", "list", "song_list", "songList", "items", "tracks"});
+}
+
+KugouAlbumSongDto _parseAlbumSong(const Json &element, const QString &albumQualityLabel)
+{
+    Json object;
+    KugouAlbumSongDto out = readRecord(element, kAlbumSong, &object);
+    applySongSingers(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object, albumQualityLabel.isEmpty() ? QStringList() : QStringList{albumQualityLabel});
+    return out;
+}
+
+KugouAlbumDetailPayload _parseAlbumDetail(const Json &album, const Json &songMaps)
+{
+    KugouAlbumDetailPayload out = readTable(album, kAlbumHeader);
+    const KugouAlbumDetailPayload singer = readTable(_firstAlbumSinger(album), kAlbumSinger);
+    if (!singer.singerName.isEmpty())
+        out.singerName = singer.singerName;
+    if (!singer.singerId.isEmpty())
+        out.singerId = singer.singerId;
+    out.singerAvatarUrl = singer.singerAvatarUrl;
+    out.qualityLabel = _albumQualityLabel(album);
+    for (const Json &song : songMaps)
+        out.songs.append(_parseAlbumSong(song, out.qualityLabel));
+    return out;
+}
+
+Json _albumQualityData(const QString &albumId, qint64 page, const Json &album, const Json &songMaps)
+{
+    auto rawText = [](const Json &object, const KeyList &keys) { return _asString(_firstValue(object, keys)).toStdString(); };
+    const QString albumLabel = _albumQualityLabel(album);
+    Json out;
+    out["album_id"] = albumId.toStdString();
+    out["page"] = page;
+    out["album_name"] = readTable(album, kAlbumHeader).albumName.toStdString();
+    out["raw_album_quality_label"] = rawText(album, kQualityLabelKeys);
+    out["raw_album_highest_quality"] = rawText(album, kHighestQualityKeys);
+    out["raw_album_support_quality"] = rawText(album, kSupportQualityLogKeys);
+    out["resolved_album_quality_label"] = albumLabel.toStdString();
+    out["song_count"] = songMaps.size();
+    Json songs = Json::array();
+    for (std::size_t i = 0; i < songMaps.size() && i < 30; ++i) {
+        const Json &song = songMaps.at(i);
+        Json entry;
+        entry["song_id"] = rawText(song, kSongIdKeys);
+        entry["song_name"] = rawText(song, kSongNameKeys);
+        entry["raw_quality_label"] = rawText(song, kQualityLabelKeys);
+        entry["raw_highest_quality"] = rawText(song, kHighestQualityKeys);
+        entry["raw_support_quality"] = rawText(song, kSupportQualityLogKeys);
+        entry["resolved_quality_label"] = _parseAlbumSong(song, albumLabel).qualityLabel.toStdString();
+        songs.push_back(std::move(entry));
+    }
+    out["songs"] = std::move(songs);
+    return out;
+}
+
+KugouPlaylistSongDto _parsePlaylistSong(const Json &element)
+{
+    Json object;
+    KugouPlaylistSongDto out = readRecord(element, kPlaylistSong, &object);
+    applySongSingersWithId(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+Json _resolveSingerInfoMap(const Json &data, const QString &singerId)
+{
+    const Json *infos = _firstValue(data, {"singer_infos", "singerInfos", "infos"});
+    if (infos && infos->is_object() && !infos->empty()) {
+        const auto byId = infos->find(singerId.toStdString());
+        if (byId != infos->end() && !byId->is_null())
+            return _asMap(*byId);
+        return _asMap(infos->begin().value());
+    }
+    if (infos && infos->is_array() && !infos->empty())
+        return _asMap(infos->front());
+    return _asMap(data);
+}
+
+KugouSingerInfoDto _parseSingerInfo(const Json &singer) { return readRecord(singer, kSingerInfo); }
+
+KugouSingerSongDto _parseSingerSong(const Json &element)
+{
+    Json object;
+    KugouSingerSongDto out = readRecord(element, kSingerSong, &object);
+    applySongSingers(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+KugouSingerAlbumDto _parseSingerAlbum(const Json &element) { return _parseCategoryAlbum(element); }
+
+qint64 _extractSearchTotal(const Json &data, qint64 fallback)
+{
+    static const KeyList totalKeys{"total", "count", "total_count", "totalCount"};
+    const qint64 top = _asInt(_firstValue(data, totalKeys));
+    if (top > 0)
+        return top;
+    const qint64 paged = _asInt(_firstValue(_asMap(_firstValue(data, {"page_info", "pageInfo", "pagination"})), totalKeys));
+    return paged > 0 ? paged : fallback;
+}
+
+KugouSearchSongDto _parseSearchSong(const Json &element)
+{
+    Json object;
+    KugouSearchSongDto out = readRecord(element, kSearchSong, &object);
+    applySongSingersWithId(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+KugouSearchSingerDto _parseSearchSinger(const Json &element) { return readRecord(element, kSearchSinger); }
+
+KugouSearchAlbumDto _parseSearchAlbum(const Json &element)
+{
+    Json object;
+    KugouSearchAlbumDto out = readRecord(element, kSearchAlbum, &object);
+    QStringList names;
+    for (const Json &singer : _asListOfMaps(_firstValue(object, kSearchAlbumSingerKeys))) {
+        const QString name = textOf(singer, kSearchAlbumSingerNameKeys);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    if (!names.isEmpty())
+        out.singerName = names.join(QStringLiteral(" / "));
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+KugouSearchPlaylistDto _parseSearchPlaylist(const Json &element) { return readRecord(element, kSearchPlaylist); }
+
+QStringList _extractSearchTipTexts(const Json &data)
+{
+    QStringList all;
+    collectTips(data, all);
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &tip : std::as_const(all)) {
+        if (seen.contains(tip))
+            continue;
+        seen.insert(tip);
+        out.append(tip);
+        if (out.size() == 20)
+            break;
+    }
+    return out;
+}
+
+KugouMineRecentSongDto _parseMineRecentSong(const Json &element)
+{
+    Json object;
+    KugouMineRecentSongDto out = readRecord(element, kRecentSong, &object);
+    applySongSingersWithId(out, object);
+    out.qualityLabel = _resolvePreferredQualityLabel(object);
+    return out;
+}
+
+} // namespace KugouCatalogueParsers

@@ -1,0 +1,499 @@
+// The catalogue reads of KugouMusicHomeService: home, categories, curated albums, albums,
+// playlists, singers and search.
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_catalogue_parsers.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
+#include "kugoumusic/data/services/kugou_signed_request.h"
+
+#include <QtCore/QDateTime>
+
+using namespace KugouCatalogueParsers;
+using namespace KugouOpenApiValues;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString path(const char *p) { return QString::fromLatin1(p); }
+
+QString keysOf(const Json &data)
+{
+    QStringList keys;
+    if (data.is_object()) {
+        for (auto it = data.begin(); it != data.end(); ++it)
+            keys << QString::fromStdString(it.key());
+    }
+    return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The bodies of a category read: the id as a number where it is one, then as text, under each key.
+std::vector<Json> categoryBodies(const QString &id, int page, int size)
+{
+    const std::optional<qint64> number = integerOf(id);
+    std::vector<Json> bodies;
+    for (const char *key : {"category_id", "categoryId"}) {
+        if (number) {
+            Json body = KugouSignedRequest::buildCommonPayload();
+            body[key] = *number;
+            body["page"] = page;
+            body["size"] = size;
+            bodies.push_back(std::move(body));
+        }
+        Json body = KugouSignedRequest::buildCommonPayload();
+        body[key] = id.toStdString();
+        body["page"] = page;
+        body["size"] = size;
+        bodies.push_back(std::move(body));
+    }
+    return bodies;
+}
+
+template <class T>
+QList<T> parseNamed(const Json &list, T (*parse)(const Json &), QString T::*name)
+{
+    QList<T> out;
+    for (const Json &element : list) {
+        T record = parse(element);
+        if (!(record.*name).isEmpty())
+            out.append(std::move(record));
+    }
+    return out;
+}
+
+} // namespace
+
+template <class T>
+QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                                      std::vector<Json> bodies, QString fallbackMessage,
+                                                      std::function<CandidateStep<T>(const Json &, std::size_t)> read)
+{
+    std::optional<T> declined;
+    std::exception_ptr lastFailure;
+    bool lastExpected = false;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        try {
+            const Json data = co_await _post(client, limits, path, std::move(bodies[i]), fallbackMessage);
+            CandidateStep<T> step = read(data, i);
+            if (step.accept)
+                co_return std::move(step.result);
+            if (!declined)
+                declined.emplace(std::move(step.result));
+            continue;
+        } catch (const KugouAuthExpiredException &) {
+            lastExpected = true;
+        } catch (const HttpException &) {
+            lastExpected = true;
+        } catch (const TimeoutException &) {
+            lastExpected = true;
+        } catch (...) {
+            lastExpected = false;
+        }
+        lastFailure = std::current_exception();
+    }
+    if (declined)
+        co_return std::move(*declined);
+    if (lastFailure && lastExpected)
+        std::rethrow_exception(lastFailure);
+    throw HttpException(fallbackMessage);
+}
+
+QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::fetchHomeRecommend()
+{
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::recommendHome), _buildCommonPayload(),
+                                     QStringLiteral("推荐页数据加载失败"));
+    co_return _parseHomeRecommend(data);
+}
+
+QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::fetchCategoryList()
+{
+    Json body = _buildCommonPayload();
+    body["page"] = 1;
+    body["size"] = 200;
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::categoryList), std::move(body),
+                                     QStringLiteral("分类曲库加载失败"));
+    const Json entries = _extractCategoryMaps(data);
+    bool hasDsd = false;
+    QStringList names;
+    for (const Json &entry : entries) {
+        const QString name = _readString(entry, {"name", "title"});
+        if (name.compare(QLatin1String("dsd"), Qt::CaseInsensitive) == 0)
+            hasDsd = true;
+        if (!name.isEmpty())
+            names << name;
+    }
+    LogUtils::i(QStringLiteral("[KugouCategory] page=1 size=200 parsed=") + QString::number(entries.size()) + QStringLiteral(" keys=")
+                + keysOf(data) + QStringLiteral(" hasDsd=") + flag(hasDsd) + QStringLiteral(" names=[") + names.join(QStringLiteral(", "))
+                + QLatin1Char(']'));
+    if (entries.empty())
+        LogUtils::w(QStringLiteral("[KugouCategory] empty response payload: ") + dump(data));
+    QList<KugouCategoryDto> out;
+    for (const Json &entry : entries)
+        out.append(_parseCategory(entry));
+    co_return out;
+}
+
+QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySongs(QString categoryId, int page, int size)
+{
+    const QString id = categoryId.trimmed();
+    if (id.isEmpty())
+        co_return QList<KugouCategorySongDto>();
+    co_return co_await _postCandidates<QList<KugouCategorySongDto>>(
+        m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"),
+        [](const Json &data, std::size_t) {
+            const Json list = _readList(data, {"songs", "list", "song_list", "songList", "items"});
+            return CandidateStep<QList<KugouCategorySongDto>>{parseNamed(list, &_parseCategorySong, &KugouCategorySongDto::songName)};
+        });
+}
+
+QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAlbums(QString categoryId, int page, int size)
+{
+    const QString id = categoryId.trimmed();
+    if (id.isEmpty())
+        co_return QList<KugouCategoryAlbumDto>();
+    co_return co_await _postCandidates<QList<KugouCategoryAlbumDto>>(
+        m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"),
+        [](const Json &data, std::size_t) {
+            const Json list = _readList(data, {"albums", "list", "album_list", "albumList", "items"});
+            return CandidateStep<QList<KugouCategoryAlbumDto>>{parseNamed(list, &_parseCategoryAlbum, &KugouCategoryAlbumDto::albumName)};
+        });
+}
+
+QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::fetchFeaturedAlbumTagGroups()
+{
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumTags), _buildCommonPayload(),
+                                     QStringLiteral("甄选专辑标签加载失败"));
+    const Json list = _readList(data, {"list", "tag_groups", "tagGroups", "groups", "tags"});
+    LogUtils::i(QStringLiteral("[KugouFeaturedTags] groups=") + QString::number(list.size()) + QStringLiteral(" keys=") + keysOf(data));
+    if (list.empty())
+        LogUtils::w(QStringLiteral("[KugouFeaturedTags] empty response payload: ") + dump(data));
+    QList<KugouFeaturedAlbumTagGroupDto> out;
+    for (const Json &entry : list) {
+        KugouFeaturedAlbumTagGroupDto group = _parseFeaturedAlbumTagGroup(entry);
+        if (!group.tags.isEmpty())
+            out.append(std::move(group));
+    }
+    co_return out;
+}
+
+Json KugouMusicHomeService::_buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters)
+{
+    Json groupIds = Json::array();
+    Json tagIds = Json::array();
+    for (const auto &[group, tags] : filters) {
+        QStringList kept;
+        for (const QString &tag : tags) {
+            const QString trimmed = tag.trimmed();
+            if (!trimmed.isEmpty())
+                kept << trimmed;
+        }
+        const std::optional<qint64> id = integerOf(group.trimmed());
+        if (!id || kept.isEmpty())
+            continue;
+        groupIds.push_back(*id);
+        tagIds.push_back(kept.join(QLatin1Char(',')).toStdString());
+    }
+    Json out = Json::object();
+    if (!groupIds.empty() && !tagIds.empty()) {
+        out["type_ids"] = std::move(groupIds);
+        out["type_ids_children"] = std::move(tagIds);
+    }
+    return out;
+}
+
+QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
+{
+    const Json filter = _buildFeaturedTagFilterPayload(filters);
+    Json body = _buildCommonPayload();
+    body["page"] = page;
+    body["size"] = 20;
+    for (auto it = filter.begin(); it != filter.end(); ++it)
+        body[it.key()] = it.value();
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumSearch), std::move(body),
+                                     QStringLiteral("甄选专辑加载失败"));
+    const Json list = _readList(data, {"list", "album_list", "albumList", "albums"});
+    KugouFeaturedAlbumPayload out;
+    out.total = _readInt(data, {"total", "count"});
+    QStringList names;
+    for (std::size_t i = 0; i < list.size() && i < 4; ++i) {
+        const QString name = _readString(_mergedItem(list.at(i), {"base", "album", "info"}), {"album_name", "albumName", "name"});
+        if (!name.isEmpty())
+            names << name;
+    }
+    LogUtils::i(QStringLiteral("[KugouFeatured] page=") + QString::number(page) + QStringLiteral(" size=20 filters=") + dump(filter)
+                + QStringLiteral(" parsed=") + QString::number(list.size()) + QStringLiteral(" total=") + QString::number(out.total)
+                + QStringLiteral(" keys=") + keysOf(data) + QStringLiteral(" names=[") + names.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    if (list.empty())
+        LogUtils::w(QStringLiteral("[KugouFeatured] empty response payload: ") + dump(data));
+    for (const Json &entry : list)
+        out.albums.append(_parseFeaturedAlbum(entry));
+    co_return out;
+}
+
+QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QString albumId, int page)
+{
+    const QString id = albumId.trimmed();
+    if (id.isEmpty())
+        throw HttpException(QStringLiteral("专辑信息错误"));
+    const int first = page < 1 ? 1 : page;
+    std::vector<int> pages{first};
+    if (first == 1)
+        pages.push_back(0);
+    std::vector<Json> bodies;
+    std::vector<int> bodyPages;
+    for (int candidate : pages) {
+        for (const char *key : {"album_id", "albumId"}) {
+            Json body = _buildCommonPayload();
+            body[key] = id.toStdString();
+            body["page"] = candidate;
+            body["size"] = 20;
+            bodies.push_back(std::move(body));
+            bodyPages.push_back(candidate);
+        }
+    }
+    co_return co_await _postCandidates<KugouAlbumDetailPayload>(
+        m_client, m_limits, path(KugouOpenApiPaths::albumSongs), std::move(bodies), QStringLiteral("专辑加载失败"),
+        [id, bodyPages](const Json &data, std::size_t index) {
+            const int bodyPage = bodyPages.at(index);
+            LogUtils::i(QStringLiteral("[KugouAlbumDetail][Raw] albumId=") + id + QStringLiteral(" page=") + QString::number(bodyPage)
+                        + QStringLiteral(" raw=") + dump(data));
+            const Json album = _albumObject(data);
+            const Json songs = _albumSongMaps(album);
+            LogUtils::i(QStringLiteral("[KugouAlbumDetail][QualityData] ") + dump(_albumQualityData(id, bodyPage, album, songs)));
+            KugouAlbumDetailPayload payload = _parseAlbumDetail(album, songs);
+            const bool hasSongs = !payload.songs.isEmpty();
+            return CandidateStep<KugouAlbumDetailPayload>{std::move(payload), hasSongs};
+        });
+}
+
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
+                                                                                         int sort)
+{
+    const QString id = playlistId.trimmed();
+    if (id.isEmpty())
+        co_return QList<KugouPlaylistSongDto>();
+    std::vector<Json> bodies;
+    const std::pair<const char *, const char *> shapes[] = {{"begin_idx", "sort"}, {"begin_idx", "algo_sort"}, {"beginIdx", "sort"}};
+    for (const auto &[beginKey, sortKey] : shapes) {
+        Json body = _buildCommonPayload();
+        body["playlist_id"] = id.toStdString();
+        body[beginKey] = beginIdx;
+        body["size"] = size;
+        body[sortKey] = sort;
+        bodies.push_back(std::move(body));
+    }
+    co_return co_await _postCandidates<QList<KugouPlaylistSongDto>>(
+        m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"),
+        [](const Json &data, std::size_t) {
+            const Json list = _readList(data, {"songs", "list", "song_list", "songList"});
+            return CandidateStep<QList<KugouPlaylistSongDto>>{parseNamed(list, &_parsePlaylistSong, &KugouPlaylistSongDto::songName)};
+        });
+}
+
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
+{
+    return fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
+}
+
+QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::fetchSingerInfo(QString singerId)
+{
+    const QString id = singerId.trimmed();
+    if (id.isEmpty())
+        throw HttpException(QStringLiteral("歌手信息错误"));
+    std::vector<Json> bodies;
+    for (const char *key : {"singer_ids", "singerIds"}) {
+        Json body = _buildCommonPayload();
+        body[key] = Json::array({id.toStdString()});
+        bodies.push_back(std::move(body));
+    }
+    for (const char *key : {"singer_id", "singerId"}) {
+        Json body = _buildCommonPayload();
+        body[key] = id.toStdString();
+        bodies.push_back(std::move(body));
+    }
+    co_return co_await _postCandidates<KugouSingerInfoDto>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
+                                                           QStringLiteral("歌手信息加载失败"), [id](const Json &data, std::size_t) {
+                                                               return CandidateStep<KugouSingerInfoDto>{
+                                                                   _parseSingerInfo(_resolveSingerInfoMap(data, id))};
+                                                           });
+}
+
+namespace {
+
+std::vector<Json> singerPageBodies(const QString &id, int page, int size, int sort)
+{
+    std::vector<Json> bodies;
+    for (const char *key : {"singer_id", "singerId"}) {
+        Json body = KugouSignedRequest::buildCommonPayload();
+        body[key] = id.toStdString();
+        body["page"] = page;
+        body["size"] = size;
+        body["sort"] = sort;
+        bodies.push_back(std::move(body));
+    }
+    return bodies;
+}
+
+} // namespace
+
+QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
+{
+    const QString id = singerId.trimmed();
+    if (id.isEmpty())
+        co_return KugouSingerSongsPayload();
+    co_return co_await _postCandidates<KugouSingerSongsPayload>(
+        m_client, m_limits, path(KugouOpenApiPaths::singerSongs), singerPageBodies(id, page, size, sort), QStringLiteral("热门歌曲加载失败"),
+        [id, page, size, sort](const Json &data, std::size_t) {
+            KugouSingerSongsPayload out;
+            out.songs = parseNamed(_readList(data, {"songs", "list", "song_list", "songList"}), &_parseSingerSong, &KugouSingerSongDto::songName);
+            out.total = _extractSearchTotal(data, 0);
+            const qint64 rawTotal = _readInt(data, {"total", "count", "total_count", "totalCount"});
+            const qint64 pageInfoTotal =
+                _readInt(_asMap(_firstValue(data, {"page_info", "pageInfo", "pagination"})), {"total", "count", "total_count", "totalCount"});
+            LogUtils::i(QStringLiteral("[KugouSingerSongs][Total] singerId=") + id + QStringLiteral(" page=") + QString::number(page)
+                        + QStringLiteral(" size=") + QString::number(size) + QStringLiteral(" sort=") + QString::number(sort)
+                        + QStringLiteral(" rawTotal=") + QString::number(rawTotal) + QStringLiteral(" pageInfoTotal=")
+                        + QString::number(pageInfoTotal) + QStringLiteral(" parsedTotal=") + QString::number(out.total)
+                        + QStringLiteral(" itemCount=") + QString::number(out.songs.size()) + QStringLiteral(" keys=") + keysOf(data));
+            return CandidateStep<KugouSingerSongsPayload>{std::move(out)};
+        });
+}
+
+QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::fetchSingerAlbums(int page, QString singerId, int size, int sort)
+{
+    const QString id = singerId.trimmed();
+    if (id.isEmpty())
+        co_return QList<KugouSingerAlbumDto>();
+    co_return co_await _postCandidates<QList<KugouSingerAlbumDto>>(
+        m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"),
+        [](const Json &data, std::size_t) {
+            const Json list = _readList(data, {"albums", "list", "album_list", "albumList"});
+            return CandidateStep<QList<KugouSingerAlbumDto>>{parseNamed(list, &_parseSingerAlbum, &KugouSingerAlbumDto::albumName)};
+        });
+}
+
+QString KugouMusicHomeService::createSearchRequestId()
+{
+    return QStringLiteral("kugouhifi_android3_") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_')
+           + KugouSignedRequest::buildNonce(8);
+}
+
+Json KugouMusicHomeService::_buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId,
+                                                SearchPayloadOptions options)
+{
+    Json body = _buildCommonPayload();
+    if (options.page)
+        body["page"] = *options.page;
+    if (options.size)
+        body["size"] = *options.size;
+    body["keyword"] = keyword.trimmed().toStdString();
+    if (options.includeHighlightTag)
+        body["hl_tag"] = "";
+    body["requestid"] = (requestId ? requestId->trimmed() : createSearchRequestId()).toStdString();
+    if (options.includeShortcuts)
+        body["shortcuts"] = nullptr;
+    return body;
+}
+
+namespace {
+
+// The result lists of a search reply, each found by the nested search over its own keys.
+Json songList(const Json &data) { return _extractFirstNonEmptyListOfMaps(data, {"songs", "list", "song_list", "songList"}); }
+Json singerList(const Json &data) { return _extractFirstNonEmptyListOfMaps(data, {"singers", "list", "singer_list", "singerList"}); }
+Json albumList(const Json &data) { return _extractFirstNonEmptyListOfMaps(data, {"albums", "list", "album_list", "albumList"}); }
+Json playlistList(const Json &data)
+{
+    return _extractFirstNonEmptyListOfMaps(data, {"playlists", "list", "playlist_list", "playlistList"});
+}
+
+} // namespace
+
+template <class T>
+QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageData(QString path, QString fallbackMessage, QString keyword,
+                                                                                  int page, int size, std::optional<QString> requestId,
+                                                                                  Json (*findList)(const Json &), T (*parse)(const Json &),
+                                                                                  QString T::*name)
+{
+    KugouSearchPagePayload<T> out;
+    if (keyword.trimmed().isEmpty())
+        co_return out;
+    SearchPayloadOptions options;
+    options.page = page;
+    options.size = size;
+    const Json data = co_await _post(m_client, m_limits, path, _buildSearchPayload(keyword, requestId, options), fallbackMessage);
+    const Json list = findList(data);
+    out.rawCount = static_cast<qint64>(list.size());
+    out.items = parseNamed(list, parse, name);
+    out.total = _extractSearchTotal(data, 0);
+    co_return out;
+}
+
+QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::fetchSearchSongs(QString keyword, int size, int page,
+                                                                                               std::optional<QString> requestId)
+{
+    return _fetchSearchPageData<KugouSearchSongDto>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
+                                                    page, size, std::move(requestId), &songList, &_parseSearchSong,
+                                                    &KugouSearchSongDto::songName);
+}
+
+QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService::fetchSearchSingers(QString keyword, int size, int page,
+                                                                                                   std::optional<QString> requestId)
+{
+    return _fetchSearchPageData<KugouSearchSingerDto>(path(KugouOpenApiPaths::searchSinger), QStringLiteral("歌手搜索失败"),
+                                                      std::move(keyword), page, size, std::move(requestId), &singerList,
+                                                      &_parseSearchSinger, &KugouSearchSingerDto::singerName);
+}
+
+QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::fetchSearchAlbums(QString keyword, int size, int page,
+                                                                                                 std::optional<QString> requestId)
+{
+    return _fetchSearchPageData<KugouSearchAlbumDto>(path(KugouOpenApiPaths::searchAlbum), QStringLiteral("专辑搜索失败"),
+                                                     std::move(keyword), page, size, std::move(requestId), &albumList, &_parseSearchAlbum,
+                                                     &KugouSearchAlbumDto::albumName);
+}
+
+QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeService::fetchSearchPlaylists(QString keyword, int page,
+                                                                                                       std::optional<QString> requestId)
+{
+    return _fetchSearchPageData<KugouSearchPlaylistDto>(path(KugouOpenApiPaths::searchPlaylist), QStringLiteral("歌单搜索失败"),
+                                                        std::move(keyword), page, 20, std::move(requestId), &playlistList,
+                                                        &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
+}
+
+QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchComposite(QString keyword, std::optional<QString> requestId)
+{
+    KugouSearchCompositePayload out;
+    if (keyword.trimmed().isEmpty())
+        co_return out;
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::searchComposite),
+                                     _buildSearchPayload(keyword, requestId, SearchPayloadOptions{}), QStringLiteral("综合搜索失败"));
+    out.songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSongDto::songName);
+    out.albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbumDto::albumName);
+    out.playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
+    co_return out;
+}
+
+QCoro::Task<QStringList> KugouMusicHomeService::fetchSearchTips(QString keyword)
+{
+    if (keyword.trimmed().isEmpty())
+        co_return QStringList();
+    SearchPayloadOptions options;
+    options.includeHighlightTag = false;
+    options.includeShortcuts = true;
+    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::searchTips),
+                                     _buildSearchPayload(keyword, QStringLiteral("kugouhifi_android3"), options),
+                                     QStringLiteral("搜索提示加载失败"));
+    co_return _extractSearchTipTexts(data);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+
+// The play history merged page by page as it is read: the newest record of each song wins
+// (on equal times the one met first), a newest record that removes the song hides it.
+class KugouRecentPlayedMerge {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // The entries of one history reply, in reply order.
+    void addPage(const Json &data);
+    // The songs not removed so far.
+    qint64 listedCount() const { return m_listed; }
+    // Newest first, at most limit.
+    QList<KugouMineRecentSongDto> newestFirst(int limit) const;
+
+    // The key of a song: its id, else name | singer | album id.
+    static QString keyOf(const KugouMineRecentSongDto &song);
+
+private:
+    struct Record {
+        KugouMineRecentSongDto song;
+        qint64 operateTime = 0;
+        qint64 sequence = 0;
+        bool isRemoved = false;
+    };
+    QHash<QString, Record> m_records;
+    QStringList m_order;
+    qint64 m_sequence = 0;
+    qint64 m_listed = 0;
+};
