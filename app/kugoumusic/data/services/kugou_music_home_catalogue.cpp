@@ -93,15 +93,18 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
                 declined.emplace(std::move(step.result));
             continue;
         } catch (const KugouAuthExpiredException &) {
+            lastFailure = std::current_exception();
             lastExpected = true;
         } catch (const HttpException &) {
+            lastFailure = std::current_exception();
             lastExpected = true;
         } catch (const TimeoutException &) {
+            lastFailure = std::current_exception();
             lastExpected = true;
         } catch (...) {
+            lastFailure = std::current_exception();
             lastExpected = false;
         }
-        lastFailure = std::current_exception();
     }
     if (declined)
         co_return std::move(*declined);
@@ -150,12 +153,13 @@ QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySon
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouCategorySongDto>();
-    co_return co_await _postCandidates<QList<KugouCategorySongDto>>(
-        m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"),
+    const std::function<CandidateStep<QList<KugouCategorySongDto>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"songs", "list", "song_list", "songList", "items"});
             return CandidateStep<QList<KugouCategorySongDto>>{parseNamed(list, &_parseCategorySong, &KugouCategorySongDto::songName)};
-        });
+        };
+    QCoro::Task<QList<KugouCategorySongDto>> task = _postCandidates<QList<KugouCategorySongDto>>(m_client, m_limits, path(KugouOpenApiPaths::categorySongs), categoryBodies(id, page, size), QStringLiteral("分类歌曲加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAlbums(QString categoryId, int page, int size)
@@ -163,12 +167,13 @@ QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAl
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouCategoryAlbumDto>();
-    co_return co_await _postCandidates<QList<KugouCategoryAlbumDto>>(
-        m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"),
+    const std::function<CandidateStep<QList<KugouCategoryAlbumDto>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList", "items"});
             return CandidateStep<QList<KugouCategoryAlbumDto>>{parseNamed(list, &_parseCategoryAlbum, &KugouCategoryAlbumDto::albumName)};
-        });
+        };
+    QCoro::Task<QList<KugouCategoryAlbumDto>> task = _postCandidates<QList<KugouCategoryAlbumDto>>(m_client, m_limits, path(KugouOpenApiPaths::categoryAlbums), categoryBodies(id, page, size), QStringLiteral("分类专辑加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::fetchFeaturedAlbumTagGroups()
@@ -263,8 +268,7 @@ QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QSt
             bodyPages.push_back(candidate);
         }
     }
-    co_return co_await _postCandidates<KugouAlbumDetailPayload>(
-        m_client, m_limits, path(KugouOpenApiPaths::albumSongs), std::move(bodies), QStringLiteral("专辑加载失败"),
+    const std::function<CandidateStep<KugouAlbumDetailPayload>(const Json &, std::size_t)> read =
         [id, bodyPages](const Json &data, std::size_t index) {
             const int bodyPage = bodyPages.at(index);
             LogUtils::i(QStringLiteral("[KugouAlbumDetail][Raw] albumId=") + id + QStringLiteral(" page=") + QString::number(bodyPage)
@@ -275,7 +279,9 @@ QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QSt
             KugouAlbumDetailPayload payload = _parseAlbumDetail(album, songs);
             const bool hasSongs = !payload.songs.isEmpty();
             return CandidateStep<KugouAlbumDetailPayload>{std::move(payload), hasSongs};
-        });
+        };
+    QCoro::Task<KugouAlbumDetailPayload> task = _postCandidates<KugouAlbumDetailPayload>(m_client, m_limits, path(KugouOpenApiPaths::albumSongs), std::move(bodies), QStringLiteral("专辑加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
@@ -294,12 +300,13 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSon
         body[sortKey] = sort;
         bodies.push_back(std::move(body));
     }
-    co_return co_await _postCandidates<QList<KugouPlaylistSongDto>>(
-        m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"),
+    const std::function<CandidateStep<QList<KugouPlaylistSongDto>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"songs", "list", "song_list", "songList"});
             return CandidateStep<QList<KugouPlaylistSongDto>>{parseNamed(list, &_parsePlaylistSong, &KugouPlaylistSongDto::songName)};
-        });
+        };
+    QCoro::Task<QList<KugouPlaylistSongDto>> task = _postCandidates<QList<KugouPlaylistSongDto>>(m_client, m_limits, path(KugouOpenApiPaths::playlistSongs), std::move(bodies), QStringLiteral("歌单歌曲加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
@@ -323,11 +330,14 @@ QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::fetchSingerInfo(QString s
         body[key] = id.toStdString();
         bodies.push_back(std::move(body));
     }
-    co_return co_await _postCandidates<KugouSingerInfoDto>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
-                                                           QStringLiteral("歌手信息加载失败"), [id](const Json &data, std::size_t) {
+    const std::function<CandidateStep<KugouSingerInfoDto>(const Json &, std::size_t)> read =
+        [id](const Json &data, std::size_t) {
                                                                return CandidateStep<KugouSingerInfoDto>{
                                                                    _parseSingerInfo(_resolveSingerInfoMap(data, id))};
-                                                           });
+                                                           };
+    QCoro::Task<KugouSingerInfoDto> task = _postCandidates<KugouSingerInfoDto>(m_client, m_limits, path(KugouOpenApiPaths::singerInfos), std::move(bodies),
+                                                           QStringLiteral("歌手信息加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 namespace {
@@ -353,8 +363,7 @@ QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsP
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         co_return KugouSingerSongsPayload();
-    co_return co_await _postCandidates<KugouSingerSongsPayload>(
-        m_client, m_limits, path(KugouOpenApiPaths::singerSongs), singerPageBodies(id, page, size, sort), QStringLiteral("热门歌曲加载失败"),
+    const std::function<CandidateStep<KugouSingerSongsPayload>(const Json &, std::size_t)> read =
         [id, page, size, sort](const Json &data, std::size_t) {
             KugouSingerSongsPayload out;
             out.songs = parseNamed(_readList(data, {"songs", "list", "song_list", "songList"}), &_parseSingerSong, &KugouSingerSongDto::songName);
@@ -368,7 +377,9 @@ QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsP
                         + QString::number(pageInfoTotal) + QStringLiteral(" parsedTotal=") + QString::number(out.total)
                         + QStringLiteral(" itemCount=") + QString::number(out.songs.size()) + QStringLiteral(" keys=") + keysOf(data));
             return CandidateStep<KugouSingerSongsPayload>{std::move(out)};
-        });
+        };
+    QCoro::Task<KugouSingerSongsPayload> task = _postCandidates<KugouSingerSongsPayload>(m_client, m_limits, path(KugouOpenApiPaths::singerSongs), singerPageBodies(id, page, size, sort), QStringLiteral("热门歌曲加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::fetchSingerAlbums(int page, QString singerId, int size, int sort)
@@ -376,12 +387,13 @@ QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::fetchSingerAlbums
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouSingerAlbumDto>();
-    co_return co_await _postCandidates<QList<KugouSingerAlbumDto>>(
-        m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"),
+    const std::function<CandidateStep<QList<KugouSingerAlbumDto>>(const Json &, std::size_t)> read =
         [](const Json &data, std::size_t) {
             const Json list = _readList(data, {"albums", "list", "album_list", "albumList"});
             return CandidateStep<QList<KugouSingerAlbumDto>>{parseNamed(list, &_parseSingerAlbum, &KugouSingerAlbumDto::albumName)};
-        });
+        };
+    QCoro::Task<QList<KugouSingerAlbumDto>> task = _postCandidates<QList<KugouSingerAlbumDto>>(m_client, m_limits, path(KugouOpenApiPaths::singerAlbums), singerPageBodies(id, page, size, sort), QStringLiteral("歌手专辑加载失败"), read);
+    co_return co_await std::move(task);
 }
 
 QString KugouMusicHomeService::createSearchRequestId()

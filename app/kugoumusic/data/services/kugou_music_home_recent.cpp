@@ -123,11 +123,14 @@ QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::_fetchMineRecent
             const auto remaining = *timeLimit - std::chrono::milliseconds(watch.elapsed());
             if (remaining < std::chrono::milliseconds(1))
                 throw TimeoutException(QStringLiteral("最近播放请求超时"), *timeLimit);
+            // Named first: a closure that lives only inside the awaited expression is not safe here.
+            const std::function<QCoro::Task<Json>()> request = [client, limits, body, fallback]() {
+                return _post(client, limits, QLatin1String(KugouOpenApiPaths::playHistoryGet), body, fallback);
+            };
+            const QString label = QStringLiteral("recent played");
             try {
-                data = co_await _bounded<Json>(
-                    QStringLiteral("recent played"),
-                    [client, limits, body, fallback]() { return _post(client, limits, QLatin1String(KugouOpenApiPaths::playHistoryGet), body, fallback); },
-                    remaining);
+                QCoro::Task<Json> bounded = _bounded<Json>(label, request, remaining);
+                data = co_await std::move(bounded);
             } catch (const TimeoutException &) {
                 throw TimeoutException(QStringLiteral("最近播放请求超时"), *timeLimit);
             }
