@@ -592,6 +592,32 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 酷狗匿名访问未配置	Kugou anonymous access is not configured
 酷狗接口地址无效，仅支持 HTTPS	The Kugou service address is invalid: only HTTPS is supported
 酷狗运行时凭据无法解密	The Kugou credentials from the player could not be read
+推荐页数据加载失败	Failed to load the recommendations
+分类曲库加载失败	Failed to load the categories
+分类歌曲加载失败	Failed to load the category's songs
+分类专辑加载失败	Failed to load the category's albums
+甄选专辑标签加载失败	Failed to load the curated album filters
+甄选专辑加载失败	Failed to load the curated albums
+歌单歌曲加载失败	Failed to load the playlist's songs
+歌手信息加载失败	Failed to load the artist
+热门歌曲加载失败	Failed to load the popular songs
+歌手专辑加载失败	Failed to load the artist's albums
+歌曲搜索失败	Song search failed
+歌手搜索失败	Artist search failed
+专辑搜索失败	Album search failed
+歌单搜索失败	Playlist search failed
+综合搜索失败	Kugou search failed
+搜索提示加载失败	Failed to load search suggestions
+最近播放请求超时	Loading recently played timed out
+添加指令已发送，请稍候	The add command was sent, please wait
+酷狗配置不完整，请先配置 pid/pkey	Kugou settings are incomplete. Please set pid/pkey first
+酷狗会员配置不完整，请先配置 pid/pkey	Kugou membership settings are incomplete. Please set pid/pkey first
+获取收银台地址失败	Failed to get the checkout address
+收银台地址为空	The checkout address is empty
+收银台接口请求失败，请检查网络	The checkout request failed. Please check the network
+请先连接横屏设备后再登录酷狗	Connect a player before signing in to Kugou
+横屏设备退出登录失败	The player could not sign out
+登录态同步到横屏设备失败	Failed to pass the sign-in to the player
 Apple Music 正在处理播放，请稍候	Apple Music is starting playback, please wait
 无法播放：缺少 Apple Music 歌曲ID	Can't play: the Apple Music song ID is missing
 无法播放：当前歌曲不在 Apple Music 搜索结果中	Can't play: this song is not in the Apple Music search results

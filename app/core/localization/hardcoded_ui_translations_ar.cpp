@@ -568,6 +568,32 @@ Playing all songs in the folder	جارٍ تشغيل كل أغاني المجلد
 Kugou anonymous access is not configured	لم يُضبط الوصول المجهول إلى Kugou
 The Kugou service address is invalid: only HTTPS is supported	عنوان خدمة Kugou غير صالح: يُدعم HTTPS فقط
 The Kugou credentials from the player could not be read	تعذّرت قراءة بيانات اعتماد Kugou من المشغّل
+Failed to load the recommendations	تعذّر تحميل التوصيات
+Failed to load the categories	تعذّر تحميل الفئات
+Failed to load the category's songs	تعذّر تحميل أغاني الفئة
+Failed to load the category's albums	تعذّر تحميل ألبومات الفئة
+Failed to load the curated album filters	تعذّر تحميل عوامل تصفية الألبومات المختارة
+Failed to load the curated albums	تعذّر تحميل الألبومات المختارة
+Failed to load the playlist's songs	تعذّر تحميل أغاني قائمة التشغيل
+Failed to load the artist	تعذّر تحميل الفنان
+Failed to load the popular songs	تعذّر تحميل الأغاني الرائجة
+Failed to load the artist's albums	تعذّر تحميل ألبومات الفنان
+Song search failed	فشل البحث عن الأغاني
+Artist search failed	فشل البحث عن الفنانين
+Album search failed	فشل البحث عن الألبومات
+Playlist search failed	فشل البحث عن قوائم التشغيل
+Kugou search failed	فشل البحث في Kugou
+Failed to load search suggestions	تعذّر تحميل اقتراحات البحث
+Loading recently played timed out	انتهت مهلة تحميل ما تم تشغيله مؤخرًا
+The add command was sent, please wait	تم إرسال أمر الإضافة، يرجى الانتظار
+Kugou settings are incomplete. Please set pid/pkey first	إعدادات Kugou غير مكتملة. يرجى ضبط pid/pkey أولًا
+Kugou membership settings are incomplete. Please set pid/pkey first	إعدادات عضوية Kugou غير مكتملة. يرجى ضبط pid/pkey أولًا
+Failed to get the checkout address	تعذّر الحصول على عنوان صفحة الدفع
+The checkout address is empty	عنوان صفحة الدفع فارغ
+The checkout request failed. Please check the network	فشل طلب صفحة الدفع. يرجى التحقق من الشبكة
+Connect a player before signing in to Kugou	يرجى توصيل مشغّل قبل تسجيل الدخول إلى Kugou
+The player could not sign out	تعذّر على المشغّل تسجيل الخروج
+Failed to pass the sign-in to the player	تعذّر نقل تسجيل الدخول إلى المشغّل
 Apple Music is starting playback, please wait	يبدأ Apple Music التشغيل، يُرجى الانتظار
 Can't play: the Apple Music song ID is missing	تعذّر التشغيل: معرّف أغنية Apple Music مفقود
 Can't play: this song is not in the Apple Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث Apple Music

@@ -568,6 +568,32 @@ Playing all songs in the folder	Alle Songs des Ordners werden abgespielt
 Kugou anonymous access is not configured	Anonymer Kugou-Zugang ist nicht eingerichtet
 The Kugou service address is invalid: only HTTPS is supported	Die Kugou-Dienstadresse ist ungültig: nur HTTPS wird unterstützt
 The Kugou credentials from the player could not be read	Die Kugou-Zugangsdaten vom Player konnten nicht gelesen werden
+Failed to load the recommendations	Empfehlungen konnten nicht geladen werden
+Failed to load the categories	Kategorien konnten nicht geladen werden
+Failed to load the category's songs	Songs der Kategorie konnten nicht geladen werden
+Failed to load the category's albums	Alben der Kategorie konnten nicht geladen werden
+Failed to load the curated album filters	Filter der ausgewählten Alben konnten nicht geladen werden
+Failed to load the curated albums	Ausgewählte Alben konnten nicht geladen werden
+Failed to load the playlist's songs	Songs der Playlist konnten nicht geladen werden
+Failed to load the artist	Künstler konnte nicht geladen werden
+Failed to load the popular songs	Beliebte Songs konnten nicht geladen werden
+Failed to load the artist's albums	Alben des Künstlers konnten nicht geladen werden
+Song search failed	Songsuche fehlgeschlagen
+Artist search failed	Künstlersuche fehlgeschlagen
+Album search failed	Albumsuche fehlgeschlagen
+Playlist search failed	Playlistsuche fehlgeschlagen
+Kugou search failed	Kugou-Suche fehlgeschlagen
+Failed to load search suggestions	Suchvorschläge konnten nicht geladen werden
+Loading recently played timed out	Zeitüberschreitung beim Laden der zuletzt gespielten Titel
+The add command was sent, please wait	Der Befehl zum Hinzufügen wurde gesendet, bitte warten
+Kugou settings are incomplete. Please set pid/pkey first	Kugou-Einstellungen sind unvollständig. Bitte zuerst pid/pkey festlegen
+Kugou membership settings are incomplete. Please set pid/pkey first	Kugou-Mitgliedschaftseinstellungen sind unvollständig. Bitte zuerst pid/pkey festlegen
+Failed to get the checkout address	Adresse der Kassenseite konnte nicht abgerufen werden
+The checkout address is empty	Die Adresse der Kassenseite ist leer
+The checkout request failed. Please check the network	Anfrage der Kassenseite fehlgeschlagen. Bitte Netzwerk prüfen
+Connect a player before signing in to Kugou	Bitte vor der Kugou-Anmeldung einen Player verbinden
+The player could not sign out	Der Player konnte sich nicht abmelden
+Failed to pass the sign-in to the player	Anmeldung konnte nicht an den Player übergeben werden
 Apple Music is starting playback, please wait	Apple Music startet die Wiedergabe, bitte warten
 Can't play: the Apple Music song ID is missing	Wiedergabe nicht möglich: Die Apple Music-Titel-ID fehlt
 Can't play: this song is not in the Apple Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den Apple Music-Suchergebnissen

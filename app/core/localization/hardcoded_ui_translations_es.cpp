@@ -568,6 +568,32 @@ Playing all songs in the folder	Reproduciendo todas las canciones de la carpeta
 Kugou anonymous access is not configured	El acceso anónimo a Kugou no está configurado
 The Kugou service address is invalid: only HTTPS is supported	La dirección del servicio Kugou no es válida: solo se admite HTTPS
 The Kugou credentials from the player could not be read	No se pudieron leer las credenciales de Kugou del reproductor
+Failed to load the recommendations	No se pudieron cargar las recomendaciones
+Failed to load the categories	No se pudieron cargar las categorías
+Failed to load the category's songs	No se pudieron cargar las canciones de la categoría
+Failed to load the category's albums	No se pudieron cargar los álbumes de la categoría
+Failed to load the curated album filters	No se pudieron cargar los filtros de álbumes seleccionados
+Failed to load the curated albums	No se pudieron cargar los álbumes seleccionados
+Failed to load the playlist's songs	No se pudieron cargar las canciones de la lista
+Failed to load the artist	No se pudo cargar el artista
+Failed to load the popular songs	No se pudieron cargar las canciones populares
+Failed to load the artist's albums	No se pudieron cargar los álbumes del artista
+Song search failed	Error al buscar canciones
+Artist search failed	Error al buscar artistas
+Album search failed	Error al buscar álbumes
+Playlist search failed	Error al buscar listas de reproducción
+Kugou search failed	Error en la búsqueda de Kugou
+Failed to load search suggestions	No se pudieron cargar las sugerencias de búsqueda
+Loading recently played timed out	Se agotó el tiempo al cargar lo reproducido recientemente
+The add command was sent, please wait	Se envió la orden de añadir, espera un momento
+Kugou settings are incomplete. Please set pid/pkey first	La configuración de Kugou está incompleta. Configura primero pid/pkey
+Kugou membership settings are incomplete. Please set pid/pkey first	La configuración de la membresía de Kugou está incompleta. Configura primero pid/pkey
+Failed to get the checkout address	No se pudo obtener la dirección de pago
+The checkout address is empty	La dirección de pago está vacía
+The checkout request failed. Please check the network	Error en la solicitud de pago. Comprueba la red
+Connect a player before signing in to Kugou	Conecta un reproductor antes de iniciar sesión en Kugou
+The player could not sign out	El reproductor no pudo cerrar la sesión
+Failed to pass the sign-in to the player	No se pudo pasar el inicio de sesión al reproductor
 Apple Music is starting playback, please wait	Apple Music está iniciando la reproducción, espera
 Can't play: the Apple Music song ID is missing	No se puede reproducir: falta el ID de la canción de Apple Music
 Can't play: this song is not in the Apple Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de Apple Music

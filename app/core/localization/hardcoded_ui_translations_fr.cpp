@@ -568,6 +568,32 @@ Playing all songs in the folder	Lecture de tous les titres du dossier
 Kugou anonymous access is not configured	L'accès anonyme à Kugou n'est pas configuré
 The Kugou service address is invalid: only HTTPS is supported	L'adresse du service Kugou n'est pas valide : seul HTTPS est pris en charge
 The Kugou credentials from the player could not be read	Impossible de lire les identifiants Kugou fournis par le lecteur
+Failed to load the recommendations	Impossible de charger les recommandations
+Failed to load the categories	Impossible de charger les catégories
+Failed to load the category's songs	Impossible de charger les titres de la catégorie
+Failed to load the category's albums	Impossible de charger les albums de la catégorie
+Failed to load the curated album filters	Impossible de charger les filtres des albums sélectionnés
+Failed to load the curated albums	Impossible de charger les albums sélectionnés
+Failed to load the playlist's songs	Impossible de charger les titres de la playlist
+Failed to load the artist	Impossible de charger l'artiste
+Failed to load the popular songs	Impossible de charger les titres populaires
+Failed to load the artist's albums	Impossible de charger les albums de l'artiste
+Song search failed	La recherche de titres a échoué
+Artist search failed	La recherche d'artistes a échoué
+Album search failed	La recherche d'albums a échoué
+Playlist search failed	La recherche de playlists a échoué
+Kugou search failed	La recherche Kugou a échoué
+Failed to load search suggestions	Impossible de charger les suggestions de recherche
+Loading recently played timed out	Délai dépassé lors du chargement des écoutes récentes
+The add command was sent, please wait	La commande d'ajout a été envoyée, veuillez patienter
+Kugou settings are incomplete. Please set pid/pkey first	Les réglages Kugou sont incomplets. Définissez d'abord pid/pkey
+Kugou membership settings are incomplete. Please set pid/pkey first	Les réglages de l'abonnement Kugou sont incomplets. Définissez d'abord pid/pkey
+Failed to get the checkout address	Impossible d'obtenir l'adresse de paiement
+The checkout address is empty	L'adresse de paiement est vide
+The checkout request failed. Please check the network	La demande de paiement a échoué. Vérifiez le réseau
+Connect a player before signing in to Kugou	Connectez un lecteur avant de vous connecter à Kugou
+The player could not sign out	Le lecteur n'a pas pu se déconnecter
+Failed to pass the sign-in to the player	Impossible de transmettre la connexion au lecteur
 Apple Music is starting playback, please wait	Apple Music lance la lecture, veuillez patienter
 Can't play: the Apple Music song ID is missing	Lecture impossible : l'identifiant du morceau Apple Music manque
 Can't play: this song is not in the Apple Music search results	Lecture impossible : ce morceau n'est pas dans les résultats de recherche Apple Music

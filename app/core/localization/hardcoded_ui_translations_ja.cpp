@@ -568,6 +568,32 @@ Playing all songs in the folder	フォルダ内のすべての曲を再生して
 Kugou anonymous access is not configured	Kugou の匿名アクセスが設定されていません
 The Kugou service address is invalid: only HTTPS is supported	Kugou のサービスアドレスが無効です：HTTPS のみ対応しています
 The Kugou credentials from the player could not be read	プレーヤーから受け取った Kugou の認証情報を読み取れませんでした
+Failed to load the recommendations	おすすめを読み込めませんでした
+Failed to load the categories	カテゴリを読み込めませんでした
+Failed to load the category's songs	カテゴリの曲を読み込めませんでした
+Failed to load the category's albums	カテゴリのアルバムを読み込めませんでした
+Failed to load the curated album filters	厳選アルバムのフィルターを読み込めませんでした
+Failed to load the curated albums	厳選アルバムを読み込めませんでした
+Failed to load the playlist's songs	プレイリストの曲を読み込めませんでした
+Failed to load the artist	アーティストを読み込めませんでした
+Failed to load the popular songs	人気曲を読み込めませんでした
+Failed to load the artist's albums	アーティストのアルバムを読み込めませんでした
+Song search failed	曲の検索に失敗しました
+Artist search failed	アーティストの検索に失敗しました
+Album search failed	アルバムの検索に失敗しました
+Playlist search failed	プレイリストの検索に失敗しました
+Kugou search failed	Kugou の検索に失敗しました
+Failed to load search suggestions	検索候補を読み込めませんでした
+Loading recently played timed out	最近再生した曲の読み込みがタイムアウトしました
+The add command was sent, please wait	追加コマンドを送信しました。しばらくお待ちください
+Kugou settings are incomplete. Please set pid/pkey first	Kugou の設定が不完全です。先に pid/pkey を設定してください
+Kugou membership settings are incomplete. Please set pid/pkey first	Kugou 会員の設定が不完全です。先に pid/pkey を設定してください
+Failed to get the checkout address	決済ページのアドレスを取得できませんでした
+The checkout address is empty	決済ページのアドレスが空です
+The checkout request failed. Please check the network	決済ページのリクエストに失敗しました。ネットワークを確認してください
+Connect a player before signing in to Kugou	Kugou にログインする前にプレーヤーを接続してください
+The player could not sign out	プレーヤーをログアウトできませんでした
+Failed to pass the sign-in to the player	ログイン情報をプレーヤーに渡せませんでした
 Apple Music is starting playback, please wait	Apple Music が再生を開始しています。お待ちください
 Can't play: the Apple Music song ID is missing	再生できません：Apple Music の曲 ID がありません
 Can't play: this song is not in the Apple Music search results	再生できません：この曲は Apple Music の検索結果にありません

@@ -568,6 +568,32 @@ Playing all songs in the folder	폴더의 모든 곡을 재생합니다
 Kugou anonymous access is not configured	Kugou 익명 접근이 설정되지 않았습니다
 The Kugou service address is invalid: only HTTPS is supported	Kugou 서비스 주소가 올바르지 않습니다: HTTPS만 지원합니다
 The Kugou credentials from the player could not be read	플레이어에서 받은 Kugou 자격 증명을 읽을 수 없습니다
+Failed to load the recommendations	추천을 불러오지 못했습니다
+Failed to load the categories	카테고리를 불러오지 못했습니다
+Failed to load the category's songs	카테고리의 곡을 불러오지 못했습니다
+Failed to load the category's albums	카테고리의 앨범을 불러오지 못했습니다
+Failed to load the curated album filters	엄선 앨범 필터를 불러오지 못했습니다
+Failed to load the curated albums	엄선 앨범을 불러오지 못했습니다
+Failed to load the playlist's songs	플레이리스트의 곡을 불러오지 못했습니다
+Failed to load the artist	아티스트를 불러오지 못했습니다
+Failed to load the popular songs	인기곡을 불러오지 못했습니다
+Failed to load the artist's albums	아티스트의 앨범을 불러오지 못했습니다
+Song search failed	곡 검색에 실패했습니다
+Artist search failed	아티스트 검색에 실패했습니다
+Album search failed	앨범 검색에 실패했습니다
+Playlist search failed	플레이리스트 검색에 실패했습니다
+Kugou search failed	Kugou 검색에 실패했습니다
+Failed to load search suggestions	검색 제안을 불러오지 못했습니다
+Loading recently played timed out	최근 재생 목록을 불러오는 시간이 초과되었습니다
+The add command was sent, please wait	추가 명령을 보냈습니다. 잠시 기다려 주세요
+Kugou settings are incomplete. Please set pid/pkey first	Kugou 설정이 완전하지 않습니다. 먼저 pid/pkey를 설정하세요
+Kugou membership settings are incomplete. Please set pid/pkey first	Kugou 멤버십 설정이 완전하지 않습니다. 먼저 pid/pkey를 설정하세요
+Failed to get the checkout address	결제 페이지 주소를 가져오지 못했습니다
+The checkout address is empty	결제 페이지 주소가 비어 있습니다
+The checkout request failed. Please check the network	결제 페이지 요청에 실패했습니다. 네트워크를 확인하세요
+Connect a player before signing in to Kugou	Kugou에 로그인하기 전에 플레이어를 연결하세요
+The player could not sign out	플레이어에서 로그아웃하지 못했습니다
+Failed to pass the sign-in to the player	로그인 정보를 플레이어에 전달하지 못했습니다
 Apple Music is starting playback, please wait	Apple Music에서 재생을 시작하는 중입니다. 잠시 기다려 주세요
 Can't play: the Apple Music song ID is missing	재생할 수 없음: Apple Music 노래 ID가 없습니다
 Can't play: this song is not in the Apple Music search results	재생할 수 없음: 이 노래는 Apple Music 검색 결과에 없습니다

@@ -568,6 +568,32 @@ Playing all songs in the folder	Odtwarzanie wszystkich utworów z folderu
 Kugou anonymous access is not configured	Anonimowy dostęp do Kugou nie jest skonfigurowany
 The Kugou service address is invalid: only HTTPS is supported	Adres usługi Kugou jest nieprawidłowy: obsługiwany jest tylko HTTPS
 The Kugou credentials from the player could not be read	Nie udało się odczytać danych logowania Kugou z odtwarzacza
+Failed to load the recommendations	Nie udało się wczytać rekomendacji
+Failed to load the categories	Nie udało się wczytać kategorii
+Failed to load the category's songs	Nie udało się wczytać utworów kategorii
+Failed to load the category's albums	Nie udało się wczytać albumów kategorii
+Failed to load the curated album filters	Nie udało się wczytać filtrów wybranych albumów
+Failed to load the curated albums	Nie udało się wczytać wybranych albumów
+Failed to load the playlist's songs	Nie udało się wczytać utworów playlisty
+Failed to load the artist	Nie udało się wczytać wykonawcy
+Failed to load the popular songs	Nie udało się wczytać popularnych utworów
+Failed to load the artist's albums	Nie udało się wczytać albumów wykonawcy
+Song search failed	Wyszukiwanie utworów nie powiodło się
+Artist search failed	Wyszukiwanie wykonawców nie powiodło się
+Album search failed	Wyszukiwanie albumów nie powiodło się
+Playlist search failed	Wyszukiwanie playlist nie powiodło się
+Kugou search failed	Wyszukiwanie w Kugou nie powiodło się
+Failed to load search suggestions	Nie udało się wczytać podpowiedzi wyszukiwania
+Loading recently played timed out	Przekroczono czas wczytywania ostatnio odtwarzanych
+The add command was sent, please wait	Polecenie dodania zostało wysłane, poczekaj
+Kugou settings are incomplete. Please set pid/pkey first	Ustawienia Kugou są niekompletne. Najpierw ustaw pid/pkey
+Kugou membership settings are incomplete. Please set pid/pkey first	Ustawienia członkostwa Kugou są niekompletne. Najpierw ustaw pid/pkey
+Failed to get the checkout address	Nie udało się pobrać adresu strony płatności
+The checkout address is empty	Adres strony płatności jest pusty
+The checkout request failed. Please check the network	Żądanie strony płatności nie powiodło się. Sprawdź sieć
+Connect a player before signing in to Kugou	Połącz odtwarzacz przed zalogowaniem do Kugou
+The player could not sign out	Odtwarzacz nie mógł się wylogować
+Failed to pass the sign-in to the player	Nie udało się przekazać logowania do odtwarzacza
 Apple Music is starting playback, please wait	Apple Music uruchamia odtwarzanie, proszę czekać
 Can't play: the Apple Music song ID is missing	Nie można odtworzyć: brak identyfikatora utworu Apple Music
 Can't play: this song is not in the Apple Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania Apple Music

@@ -568,6 +568,32 @@ Playing all songs in the folder	Reproduzindo todas as músicas da pasta
 Kugou anonymous access is not configured	O acesso anónimo ao Kugou não está configurado
 The Kugou service address is invalid: only HTTPS is supported	O endereço do serviço Kugou é inválido: só é suportado HTTPS
 The Kugou credentials from the player could not be read	Não foi possível ler as credenciais do Kugou enviadas pelo leitor
+Failed to load the recommendations	Não foi possível carregar as recomendações
+Failed to load the categories	Não foi possível carregar as categorias
+Failed to load the category's songs	Não foi possível carregar as músicas da categoria
+Failed to load the category's albums	Não foi possível carregar os álbuns da categoria
+Failed to load the curated album filters	Não foi possível carregar os filtros dos álbuns selecionados
+Failed to load the curated albums	Não foi possível carregar os álbuns selecionados
+Failed to load the playlist's songs	Não foi possível carregar as músicas da playlist
+Failed to load the artist	Não foi possível carregar o artista
+Failed to load the popular songs	Não foi possível carregar as músicas populares
+Failed to load the artist's albums	Não foi possível carregar os álbuns do artista
+Song search failed	Falha na pesquisa de músicas
+Artist search failed	Falha na pesquisa de artistas
+Album search failed	Falha na pesquisa de álbuns
+Playlist search failed	Falha na pesquisa de playlists
+Kugou search failed	Falha na pesquisa do Kugou
+Failed to load search suggestions	Não foi possível carregar as sugestões de pesquisa
+Loading recently played timed out	Tempo esgotado ao carregar as reproduções recentes
+The add command was sent, please wait	O comando de adicionar foi enviado, aguarde
+Kugou settings are incomplete. Please set pid/pkey first	As configurações do Kugou estão incompletas. Defina pid/pkey primeiro
+Kugou membership settings are incomplete. Please set pid/pkey first	As configurações da assinatura Kugou estão incompletas. Defina pid/pkey primeiro
+Failed to get the checkout address	Não foi possível obter o endereço de pagamento
+The checkout address is empty	O endereço de pagamento está vazio
+The checkout request failed. Please check the network	A solicitação de pagamento falhou. Verifique a rede
+Connect a player before signing in to Kugou	Conecte um player antes de entrar no Kugou
+The player could not sign out	O player não conseguiu sair
+Failed to pass the sign-in to the player	Não foi possível passar o login para o player
 Apple Music is starting playback, please wait	O Apple Music está a iniciar a reprodução, aguarde
 Can't play: the Apple Music song ID is missing	Não é possível reproduzir: falta o ID da música do Apple Music
 Can't play: this song is not in the Apple Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do Apple Music

@@ -568,6 +568,32 @@ Playing all songs in the folder	Воспроизводятся все песни
 Kugou anonymous access is not configured	Анонимный доступ к Kugou не настроен
 The Kugou service address is invalid: only HTTPS is supported	Адрес сервиса Kugou недействителен: поддерживается только HTTPS
 The Kugou credentials from the player could not be read	Не удалось прочитать учётные данные Kugou, полученные от плеера
+Failed to load the recommendations	Не удалось загрузить рекомендации
+Failed to load the categories	Не удалось загрузить категории
+Failed to load the category's songs	Не удалось загрузить песни категории
+Failed to load the category's albums	Не удалось загрузить альбомы категории
+Failed to load the curated album filters	Не удалось загрузить фильтры избранных альбомов
+Failed to load the curated albums	Не удалось загрузить избранные альбомы
+Failed to load the playlist's songs	Не удалось загрузить песни плейлиста
+Failed to load the artist	Не удалось загрузить исполнителя
+Failed to load the popular songs	Не удалось загрузить популярные песни
+Failed to load the artist's albums	Не удалось загрузить альбомы исполнителя
+Song search failed	Не удалось найти песни
+Artist search failed	Не удалось найти исполнителей
+Album search failed	Не удалось найти альбомы
+Playlist search failed	Не удалось найти плейлисты
+Kugou search failed	Поиск в Kugou не удался
+Failed to load search suggestions	Не удалось загрузить подсказки поиска
+Loading recently played timed out	Истекло время загрузки недавно прослушанного
+The add command was sent, please wait	Команда добавления отправлена, подождите
+Kugou settings are incomplete. Please set pid/pkey first	Настройки Kugou неполные. Сначала задайте pid/pkey
+Kugou membership settings are incomplete. Please set pid/pkey first	Настройки подписки Kugou неполные. Сначала задайте pid/pkey
+Failed to get the checkout address	Не удалось получить адрес страницы оплаты
+The checkout address is empty	Адрес страницы оплаты пуст
+The checkout request failed. Please check the network	Запрос страницы оплаты не выполнен. Проверьте сеть
+Connect a player before signing in to Kugou	Подключите плеер перед входом в Kugou
+The player could not sign out	Плееру не удалось выйти из аккаунта
+Failed to pass the sign-in to the player	Не удалось передать вход на плеер
 Apple Music is starting playback, please wait	Apple Music запускает воспроизведение, подождите
 Can't play: the Apple Music song ID is missing	Невозможно воспроизвести: отсутствует ID трека Apple Music
 Can't play: this song is not in the Apple Music search results	Невозможно воспроизвести: этого трека нет в результатах поиска Apple Music
