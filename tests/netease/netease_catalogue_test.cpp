@@ -185,9 +185,9 @@ private Q_SLOTS:
         QCOMPARE(cards.at(0).coverUrl, QStringLiteral("https://x/daily.jpg"));
         QCOMPARE(cards.at(0).title, QStringLiteral("Daily"));
         QCOMPARE(cards.at(0).subtitle, std::optional<QString>(QStringLiteral("Fresh")));
-        QCOMPARE(cards.at(1).coverUrl, QStringLiteral("https://x/fm.jpg"));
-        QCOMPARE(cards.at(2).title, QStringLiteral("user_like title"));
-        QCOMPARE(cards.at(2).coverUrl, QStringLiteral("assets/images/icon_home_album.png"));
+        QCOMPARE(cards.at(1).title, QStringLiteral("user_like title"));
+        QCOMPARE(cards.at(1).coverUrl, QStringLiteral("assets/images/icon_home_album.png"));
+        QCOMPARE(cards.at(2).coverUrl, QStringLiteral("https://x/fm.jpg"));
     }
 
     // The not-yet-played ids: the last answer's ids but the first, sent as a JSON text.
@@ -251,7 +251,11 @@ private Q_SLOTS:
                              QStringLiteral("tl_3"), QStringLiteral("tl_4"), QStringLiteral("tl_5"), QStringLiteral("tl_6")};
         expected.sort();
         VH_CO_COMPARE(asked, expected);
-        VH_CO_COMPARE(rig.fake->calls(kSongsV3).first().biz(), json::parse(R"({"playlistId":"tl_a","limit":3,"offset":0,"qualityFlag":true})"));
+        for (const Call &call : rig.fake->calls(kSongsV3)) {
+            json shape = call.biz();
+            shape.erase("playlistId");
+            VH_CO_COMPARE(shape, json::parse(R"({"limit":3,"offset":0,"qualityFlag":true})"));
+        }
         VH_CO_COMPARE(cards.at(3).previewSongs, (QList<NetEaseToplistPreviewSong>{{QStringLiteral("T1"), QStringLiteral("A1"), QString()}}));
         VH_CO_COMPARE(cards.at(4).previewSongs.size(), 1);
         VH_CO_COMPARE(cards.at(4).previewSongs.first().artist, QStringLiteral("Mira"));

@@ -195,6 +195,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(trackIds(field(play, "tracks")).join(u','), QStringLiteral("s0"));
 
         const qsizetype before = netease().plays.size();
+        NetEasePlaybackFeedbackController::instance().clear();
         NetEaseOpenApiCard blank = song(7);
         blank.id = QStringLiteral("  ");
         VH_CO_VERIFY(!(co_await control.playHifiSongFromSnapshot(blank, section, QStringLiteral("hires"), QString())));

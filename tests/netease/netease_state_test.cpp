@@ -113,6 +113,7 @@ private Q_SLOTS:
         for (const char *path : {"recommend/playlist/get", "song/play/intelligence/get", "recommend/songlist/get/v2", "artist/zone/get/by/tab",
                                  "toplist/get/v2", "recommend/style/songlist/get", "playlist/radar/get"})
             rig.fake->setAnswer(kBase + QString::fromLatin1(path), empty);
+        rig.fake->setAnswer(kDailyMix, json::parse(R"({"code":200,"data":{"blocks":[]}})"));
         NetEaseMusicHomeProvider home;
         co_await home.loadHomeData();
         VH_CO_VERIFY(home.recommendPlaylists().isEmpty());
@@ -139,7 +140,9 @@ private Q_SLOTS:
         NetEaseMusicHomeProvider home;
         QSignalSpy changes(&home, &NetEaseMusicHomeProvider::changed);
         auto older = home.loadHomeData();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        // The newer load starts once the older one's first request is held at the service.
+        while (rig.fake->calls(kDailyMix).isEmpty())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         auto newer = home.loadHomeData();
         co_await std::move(newer);
         VH_CO_COMPARE(ids(home.radarCards()), QStringLiteral("rd_call1"));
@@ -219,15 +222,16 @@ private Q_SLOTS:
     void overlappingMineLoads() { VH_RUN_CORO(overlappingMineLoadsBody()); }
     QCoro::Task<> overlappingMineLoadsBody()
     {
-        int calls = 0;
-        rig.fake->setHandler(kProfile, [&](const Call &) {
-            ++calls;
-            return json{{"code", 200}, {"data", {{"nickname", calls == 1 ? "Older" : "Newer"}}}};
+        // Answered after the delay, so the request is told apart by its own signature.
+        rig.fake->setHandler(kProfile, [this](const Call &call) {
+            const bool first = call.value(QStringLiteral("sign")) == rig.fake->calls(kProfile).first().value(QStringLiteral("sign"));
+            return json{{"code", 200}, {"data", {{"nickname", first ? "Older" : "Newer"}}}};
         });
         rig.fake->setDelays(kProfile, {900, 0});
         NetEaseMineProvider mine;
         auto older = mine.loadMineData();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        while (rig.fake->calls(kProfile).isEmpty())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_await mine.loadMineData();
         VH_CO_COMPARE(mine.profile().nickname, QStringLiteral("Newer"));
         co_await std::move(older);

@@ -123,7 +123,10 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHeartSong
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
     const int token = feedback.begin(artistOf(card), songId, card.title.trimmed());
     const QList<Card> queue = snapshotQueue(songs, false);
-    if (indexOfSong(queue, songId) >= 0 && co_await supportsSnapshotQueueMode()) {
+    bool snapshot = false;
+    if (indexOfSong(queue, songId) >= 0)
+        snapshot = co_await supportsSnapshotQueueMode();
+    if (snapshot) {
         const QString playlist = sourceId.trimmed().isEmpty() ? QStringLiteral("love_song") : sourceId.trimmed();
         SnapshotPlay play{card, songId, queue, QStringLiteral("love_song"), playlist, defaultAlbum,
                           QStringLiteral("发送红心歌曲快照队列"), QStringLiteral(", sourceId=") + playlist};
@@ -156,7 +159,10 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHifiSongF
     if (category && kHifiSnapshotCategories.contains(*category)) {
         const QList<Card> queue = snapshotQueue(songs, true);
         const qsizetype index = indexOfSong(queue, songId);
-        if (index >= 0 && co_await supportsHifiSnapshotQueueMode()) {
+        bool snapshot = false;
+        if (index >= 0)
+            snapshot = co_await supportsHifiSnapshotQueueMode();
+        if (snapshot) {
             SnapshotPlay play{card, songId, queue, *category, std::nullopt, sourceTitle,
                               QStringLiteral("发送 HiFi 歌曲快照队列"), QStringLiteral(", sourceCategory=") + *category};
             std::optional<Json> answer;

@@ -206,8 +206,8 @@ public:
 
     QCoro::Task<_NetEaseHomeBundle> _loadHomeBundle();
     QCoro::Task<_NetEaseHomeBundle> _fetchRemoteBundle();
-    using SectionLoader = std::function<QCoro::Task<Cards>()>;
-    QCoro::Task<Cards> _safeSection(SectionLoader loader, QString name);
+    // The section's cards, or none when it fails (logged with the section's name).
+    QCoro::Task<Cards> _safeSection(QCoro::Task<Cards> section, QString name);
     QCoro::Task<QList<Json>> _fetchDailyMixBlocks(QString accessToken);
     QCoro::Task<Cards> _fetchPrivateFmSongs(int limit, QString accessToken, bool updateUnplayHistory = true);
     // The song ids of the last roaming answer but its first, sent as not yet played next time.

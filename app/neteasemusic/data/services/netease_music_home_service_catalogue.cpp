@@ -152,19 +152,27 @@ QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService
     // error states rather than invented content.
     _NetEaseHomeBundle bundle;
     bundle.quickCards = _buildQuickCards(blocks, dailyImage, roamingCover);
-    bundle.recommendPlaylists = co_await _safeSection([this, token] { return _fetchRecommendPlaylists(token); }, QStringLiteral("recommend playlists"));
-    bundle.heartSongs = co_await _safeSection([this, blocks, token] { return _fetchHeartSongs(blocks, kSectionLimit, token); }, QStringLiteral("heart songs"));
-    bundle.artists = co_await _safeSection([this, blocks, token] { return _fetchArtists(blocks, token); }, QStringLiteral("artists"));
-    bundle.toplists = co_await _safeSection([this, token] { return _fetchToplists(token); }, QStringLiteral("toplists"));
-    bundle.albumCards = co_await _safeSection([this, token] { return _fetchAlbumCards(token); }, QStringLiteral("albums"));
-    bundle.radarCards = co_await _safeSection([this, token] { return _fetchRadarCards(token); }, QStringLiteral("radar"));
+    // Each section task is named before it is handed on: a task made inside the awaited call
+    // itself would be destroyed twice by this compiler.
+    QCoro::Task<Cards> playlists = _fetchRecommendPlaylists(token);
+    bundle.recommendPlaylists = co_await _safeSection(std::move(playlists), QStringLiteral("recommend playlists"));
+    QCoro::Task<Cards> heart = _fetchHeartSongs(blocks, kSectionLimit, token);
+    bundle.heartSongs = co_await _safeSection(std::move(heart), QStringLiteral("heart songs"));
+    QCoro::Task<Cards> artists = _fetchArtists(blocks, token);
+    bundle.artists = co_await _safeSection(std::move(artists), QStringLiteral("artists"));
+    QCoro::Task<Cards> toplists = _fetchToplists(token);
+    bundle.toplists = co_await _safeSection(std::move(toplists), QStringLiteral("toplists"));
+    QCoro::Task<Cards> albums = _fetchAlbumCards(token);
+    bundle.albumCards = co_await _safeSection(std::move(albums), QStringLiteral("albums"));
+    QCoro::Task<Cards> radar = _fetchRadarCards(token);
+    bundle.radarCards = co_await _safeSection(std::move(radar), QStringLiteral("radar"));
     co_return bundle;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::_safeSection(SectionLoader loader, QString name)
+QCoro::Task<Cards> NetEaseMusicHomeService::_safeSection(QCoro::Task<Cards> section, QString name)
 {
     try {
-        co_return co_await loader();
+        co_return co_await std::move(section);
     } catch (...) {
         log(QStringLiteral("section failed: ") + name + QStringLiteral(", ") + errorText(std::current_exception()));
     }
@@ -660,7 +668,8 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtists(QList<Json> blocks, QS
 {
     QString areaTab = QStringLiteral("all");
     QString bandTab = QStringLiteral("all");
-    if (const std::optional<Json> tabs = co_await _tryOpenApiGet(accessToken, QStringLiteral("{}"), kArtistTabsPath)) {
+    const std::optional<Json> tabs = co_await _tryOpenApiGet(accessToken, QStringLiteral("{}"), kArtistTabsPath);
+    if (tabs) {
         const Json &data = _mapRef(_at(*tabs, "data"));
         areaTab = _pickTab(_toList(_at(data, "areaTabList")));
         bandTab = _pickTab(_toList(_at(data, "bandTabList")));
@@ -670,7 +679,8 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchArtists(QList<Json> blocks, QS
     biz["bandTab"] = bandTab.toStdString();
     biz["limit"] = kSectionLimit;
     biz["offset"] = 0;
-    if (const std::optional<Json> answer = co_await _tryOpenApiGet(accessToken, dumped(biz), kArtistsByTabPath)) {
+    const std::optional<Json> answer = co_await _tryOpenApiGet(accessToken, dumped(biz), kArtistsByTabPath);
+    if (answer) {
         Cards cards;
         for (const Json &item : _toList(_at(_mapRef(_at(*answer, "data")), "artists"))) {
             if (cards.size() >= kSectionLimit)
