@@ -104,8 +104,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!home.isLoading());
     }
 
-    // Every section empty: the retry text. The quick cards are never empty (their built-in
-    // entries open real lists), so only the content sections are judged here through the fake.
+    // Every section empty and only the built-in quick entries: the retry text.
     void emptyCatalogue() { VH_RUN_CORO(emptyCatalogueBody()); }
     QCoro::Task<> emptyCatalogueBody()
     {
@@ -122,8 +121,12 @@ private Q_SLOTS:
         VH_CO_VERIFY(home.toplists().isEmpty());
         VH_CO_VERIFY(home.albumCards().isEmpty());
         VH_CO_VERIFY(home.radarCards().isEmpty());
-        // The quick cards still hold their three entries, so the page has something to show.
         VH_CO_COMPARE(home.quickCards().size(), 3);
+        VH_CO_COMPARE(home.errorMessage(), std::optional<QString>(QStringLiteral("No content to display, please try again later")));
+        VH_CO_VERIFY(!home.isLoading());
+        // One quick card of the service's own is content.
+        rig.fake->setAnswer(kDailyMix, json::parse(R"({"code":200,"data":{"blocks":[{"resourceType":"fm","resourceId":"r1"}]}})"));
+        co_await home.loadHomeData();
         VH_CO_COMPARE(home.errorMessage(), std::nullopt);
     }
 

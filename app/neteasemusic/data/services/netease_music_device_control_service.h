@@ -128,6 +128,6 @@ private:
         QString logLine;
         QString logTail;
     };
-    QCoro::Task<std::optional<Json>> _sendSnapshot(SnapshotPlay play, int currentIndex);
+    QCoro::Task<std::optional<Json>> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
     QCoro::Task<std::optional<Json>> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
 };

@@ -64,7 +64,7 @@ qsizetype indexOfSong(const QList<Card> &queue, const QString &songId)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex)
+QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken)
 {
     const QString requestId = _buildRequestId(play.songId);
     Json card = Json::object();
@@ -94,8 +94,19 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot
     }
     log(play.logLine + QStringLiteral("，requestId=") + requestId + QStringLiteral(", selectedSongId=") + play.songId + QStringLiteral(", trackCount=")
         + QString::number(play.queue.size()) + play.logTail);
-    co_return co_await ApiService::instance().neteaseMusicPlay(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex,
-                                                               play.defaultAlbum.trimmed());
+    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
+    std::optional<Json> answer;
+    try {
+        answer = co_await ApiService::instance().neteaseMusicPlay(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex,
+                                                                  play.defaultAlbum.trimmed());
+    } catch (...) {
+        feedback.clear(feedbackToken);
+        throw;
+    }
+    // The song's preparing mark stays only while the player has accepted the queue.
+    if (!isSuccess(answer))
+        feedback.clear(feedbackToken);
+    co_return answer;
 }
 
 QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_playSingleLegacy(Card card, int firstToken)
@@ -130,17 +141,8 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHeartSong
         const QString playlist = sourceId.trimmed().isEmpty() ? QStringLiteral("love_song") : sourceId.trimmed();
         SnapshotPlay play{card, songId, queue, QStringLiteral("love_song"), playlist, defaultAlbum,
                           QStringLiteral("发送红心歌曲快照队列"), QStringLiteral(", sourceId=") + playlist};
-        std::optional<Json> answer;
-        try {
-            // The heart queue starts at its first track; the tapped one is marked selected.
-            answer = co_await _sendSnapshot(play, 0);
-        } catch (...) {
-            feedback.clear(token);
-            throw;
-        }
-        if (!isSuccess(answer))
-            feedback.clear(token);
-        co_return answer;
+        // The heart queue starts at its first track; the tapped one is marked selected.
+        co_return co_await _sendSnapshot(play, 0, token);
     }
     log(QStringLiteral("快照队列不可用，使用兼容单曲播放，selectedSongId=") + songId + QStringLiteral(", sign=")
         + _deviceServiceVersion.value_or(QStringLiteral("null")));
@@ -165,16 +167,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHifiSongF
         if (snapshot) {
             SnapshotPlay play{card, songId, queue, *category, std::nullopt, sourceTitle,
                               QStringLiteral("发送 HiFi 歌曲快照队列"), QStringLiteral(", sourceCategory=") + *category};
-            std::optional<Json> answer;
-            try {
-                answer = co_await _sendSnapshot(play, int(index));
-            } catch (...) {
-                feedback.clear(token);
-                throw;
-            }
-            if (!isSuccess(answer))
-                feedback.clear(token);
-            co_return answer;
+            co_return co_await _sendSnapshot(play, int(index), token);
         }
         log(QStringLiteral("HiFi 快照队列不可用，使用兼容单曲播放，selectedSongId=") + songId + QStringLiteral(", sourceCategory=") + *category
             + QStringLiteral(", sign=") + _deviceServiceVersion.value_or(QStringLiteral("null")));

@@ -1,4 +1,5 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -23,15 +24,7 @@ const QString kCreatedPath = QStringLiteral("/openapi/music/basic/playlist/creat
 const QString kCollectedPath = QStringLiteral("/openapi/music/basic/playlist/subed/get/v2");
 
 using Service = NetEaseMusicHomeService;
-
-void log(const QString &line) { LogUtils::d(QStringLiteral("[NetEaseMusicHomeService] ") + line); }
-
-void logFailure(const QString &what)
-{
-    log(what + QStringLiteral(" failed: ") + errorText(std::current_exception()));
-}
-
-QString dumped(const Json &biz) { return QString::fromStdString(biz.dump()); }
+using namespace NetEaseHomeSupport;
 
 QString raw(const Json *value) { return value ? QString::fromStdString(value->dump()) : QStringLiteral("null"); }
 

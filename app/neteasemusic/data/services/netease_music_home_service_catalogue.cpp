@@ -1,4 +1,5 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/config/app_config.h"
 #include "core/utils/error_text.h"
@@ -41,17 +42,7 @@ const QStringList kToplistKeywords{QStringLiteral("soaring"), QStringLiteral("ne
                                    QStringLiteral("original"), QStringLiteral("selling")};
 
 using Service = NetEaseMusicHomeService;
-
-void log(const QString &line) { LogUtils::d(QStringLiteral("[NetEaseMusicHomeService] ") + line); }
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-QString dumped(const Json &biz) { return QString::fromStdString(biz.dump()); }
+using namespace NetEaseHomeSupport;
 
 const QString &placeholderCover()
 {
@@ -516,18 +507,12 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRadarCards(QString accessToken
     for (const Json &item : _toList(_at(answer, "data"))) {
         if (cards.size() >= kSectionLimit)
             break;
-        const Json &record = _mapRef(&item);
-        const QString id = _asString(_at(record, "id"));
-        const QString name = _asString(_at(record, "name"));
-        if (id.isEmpty() || name.isEmpty())
+        // A radar playlist reads like any recommended playlist.
+        std::optional<Card> card = _mapPlaylistRecordToCard(_mapRef(&item));
+        if (!card)
             continue;
-        Card card;
-        card.id = id;
-        card.title = name;
-        card.subtitle = optionalText(_firstNonEmptyString({_at(record, "describe"), _at(record, "creatorNickName")}));
-        card.coverUrl = _resolveImageUrl(record);
-        card.resourceType = QStringLiteral("radar");
-        cards.append(card);
+        card->resourceType = QStringLiteral("radar");
+        cards.append(*card);
     }
     co_return cards;
 }

@@ -1,4 +1,5 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -31,22 +32,7 @@ const QStringList kCategoryDisplayOrder{QStringLiteral("推荐"), QStringLiteral
                                         QStringLiteral("摇滚"), QStringLiteral("民谣"), QStringLiteral("电子"), QStringLiteral("轻音乐")};
 
 using Service = NetEaseMusicHomeService;
-
-void log(const QString &line) { LogUtils::d(QStringLiteral("[NetEaseMusicHomeService] ") + line); }
-
-void logFailure(const char *what)
-{
-    log(QString::fromLatin1(what) + QStringLiteral(" failed: ") + errorText(std::current_exception()));
-}
-
-std::optional<QString> optionalText(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-QString dumped(const Json &biz) { return QString::fromStdString(biz.dump()); }
+using namespace NetEaseHomeSupport;
 
 QString firstText(std::initializer_list<QString> values)
 {
@@ -266,7 +252,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistDetail(QS
         detail.total = extraction.total;
         co_return detail;
     } catch (...) {
-        logFailure("playlist detail");
+        logFailure(QStringLiteral("playlist detail"));
         throw;
     }
 }
@@ -377,7 +363,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getAlbumDetail(QStri
         detail.dateText = _formatDateFromMillis(_asInt(_at(album, "publishTime")));
         co_return detail;
     } catch (...) {
-        logFailure("album detail");
+        logFailure(QStringLiteral("album detail"));
         throw;
     }
 }
@@ -426,7 +412,7 @@ QCoro::Task<QStringList> NetEaseMusicHomeService::getPlaylistSquareCategories()
         log(QStringLiteral("playlist tag ordered names: ") + ordered.join(QStringLiteral(", ")));
         co_return ordered.mid(0, 8);
     } catch (...) {
-        logFailure("playlist categories");
+        logFailure(QStringLiteral("playlist categories"));
         throw;
     }
 }
@@ -455,7 +441,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getPlaylistsByTag(int offset, QStrin
         }
         co_return cards;
     } catch (...) {
-        logFailure("playlists by tag");
+        logFailure(QStringLiteral("playlists by tag"));
         throw;
     }
 }
@@ -505,7 +491,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::searchPlaylists(QString keyword, int
         }
         co_return _deduplicateCards(cards, limit);
     } catch (...) {
-        logFailure("search playlists");
+        logFailure(QStringLiteral("search playlists"));
         throw;
     }
 }
@@ -547,7 +533,7 @@ QCoro::Task<QStringList> NetEaseMusicHomeService::getHotSearchKeywords()
             }
         }
     } catch (...) {
-        logFailure("hot search keywords");
+        logFailure(QStringLiteral("hot search keywords"));
         co_return QStringList();
     }
     co_return keywords.mid(0, 10);
@@ -575,7 +561,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getRecommendPlaylistGridCards()
         const QString token = co_await _resolveMusicAccessToken();
         co_return co_await _fetchRecommendPlaylistGridCards(token);
     } catch (...) {
-        logFailure("recommend playlist grid");
+        logFailure(QStringLiteral("recommend playlist grid"));
         throw;
     }
 }
@@ -586,7 +572,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getPrivateRoamSongs()
         const QString token = co_await _resolveMusicAccessToken();
         co_return co_await _fetchPrivateFmSongs(3, token, true);
     } catch (...) {
-        logFailure("private roam songs");
+        logFailure(QStringLiteral("private roam songs"));
         throw;
     }
 }
@@ -598,7 +584,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getQuickHeartModeSongs()
         const QList<Json> blocks = co_await _fetchDailyMixBlocks(token);
         co_return co_await _fetchHeartSongs(blocks, 30, token);
     } catch (...) {
-        logFailure("quick heart mode songs");
+        logFailure(QStringLiteral("quick heart mode songs"));
         throw;
     }
 }

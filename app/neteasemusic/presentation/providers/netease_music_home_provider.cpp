@@ -7,6 +7,7 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <array>
 
 NetEaseMusicHomeProvider::NetEaseMusicHomeProvider(QObject *parent)
@@ -25,6 +26,17 @@ QString NetEaseMusicHomeProvider::radarTitleFor(const QString &nickname)
     if (name.isEmpty() || name == QLatin1String("NetEase Cloud Music User"))
         return title;
     return name + u' ' + title;
+}
+
+bool NetEaseMusicHomeProvider::hasServiceContent(const Cards &quickCards, std::initializer_list<const Cards *> sections)
+{
+    for (const Cards *section : sections) {
+        if (!section->isEmpty())
+            return true;
+    }
+    // The built-in quick entries open real lists but say nothing about the catalogue.
+    const Cards builtIn = NetEaseMusicHomeService::_sampleQuickCards();
+    return std::any_of(quickCards.begin(), quickCards.end(), [&](const NetEaseOpenApiCard &card) { return !builtIn.contains(card); });
 }
 
 QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
@@ -55,11 +67,9 @@ QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
                 std::rethrow_exception(result.second);
         }
         Cards *fields[] = {&m_quickCards, &m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards};
-        bool anyShown = false;
-        for (size_t i = 0; i < results.size(); ++i) {
+        for (size_t i = 0; i < results.size(); ++i)
             *fields[i] = *results[i].first;
-            anyShown = anyShown || !fields[i]->isEmpty();
-        }
+        const bool anyShown = hasServiceContent(m_quickCards, {&m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards});
         const NetEaseMineProfile profile = co_await m_service->getMineProfile();
         if (!current())
             co_return;

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <initializer_list>
 #include <optional>
 
 class NetEaseMusicHomeService;
@@ -42,6 +43,9 @@ public:
     // The radar section's title for a nickname: "<nickname> <My Playlist>", or the title alone
     // for a blank nickname or the service's default one.
     static QString radarTitleFor(const QString &nickname);
+    // Whether a load found anything of the catalogue: a section with cards, or a quick card the
+    // service gave (the three built-in entries alone do not count).
+    static bool hasServiceContent(const Cards &quickCards, std::initializer_list<const Cards *> sections);
 
 Q_SIGNALS:
     void changed();
