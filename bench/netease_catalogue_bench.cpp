@@ -50,7 +50,7 @@ const Answers &answers()
     static const Answers a = [] {
         Answers out;
         for (const char *type : {"fm", "daily_song_rec", "user_like", "artist_fm", "radar"})
-            out.blocks.append({{"resourceType", type}, {"title", std::string(type) + " Mira Solen & Tove Aalto"}, {"subTitle", "Kasper Lind"},
+            out.blocks.append(Json{{"resourceType", type}, {"title", std::string(type) + " Mira Solen & Tove Aalto"}, {"subTitle", "Kasper Lind"},
                                {"extData", {{"playlist", "pl_1"}, {"songId", "s1"}}}, {"imageInfo", {{"url", "//p1.music.example/b.jpg"}}}});
         Json records = Json::array(), songs = Json::array(), artists = Json::array(), charts = Json::array(), radar = Json::array(),
              style = Json::array(), many = Json::array();
