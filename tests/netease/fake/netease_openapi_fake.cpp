@@ -74,11 +74,32 @@ void NetEaseOpenApiFake::setFixture(const QString &path, const QString &name)
     setAnswer(path, Json::parse(file.readAll().toStdString(), nullptr, false));
 }
 
+void NetEaseOpenApiFake::setCatalogueFixtures()
+{
+    const QString folder = sourceDir() + QStringLiteral("/tests/netease/fixtures/catalogue/");
+    QFile indexFile(folder + QStringLiteral("index.json"));
+    indexFile.open(QIODevice::ReadOnly);
+    const Json index = Json::parse(indexFile.readAll().toStdString(), nullptr, false);
+    if (!index.is_object())
+        return;
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        QFile file(folder + QString::fromStdString(it.value().get<std::string>()));
+        file.open(QIODevice::ReadOnly);
+        setAnswer(QString::fromStdString(it.key()), Json::parse(file.readAll().toStdString(), nullptr, false));
+    }
+}
+
+void NetEaseOpenApiFake::setFailure(const QString &path, int code, const QString &message)
+{
+    setAnswer(path, Json{{"code", code}, {"message", message.toStdString()}});
+}
+
 void NetEaseOpenApiFake::clear()
 {
     m_answers.clear();
     m_handlers.clear();
     m_delays.clear();
+    m_delaySequences.clear();
     m_calls.clear();
 }
 
@@ -164,7 +185,8 @@ void NetEaseOpenApiFake::onReadyRead(QTcpSocket *socket)
     else if (verify(m_localKey, message, sign))
         call.signedBy = QStringLiteral("local");
     m_calls.append(call);
-    const int delay = m_delays.value(call.path, 0);
+    QList<int> &sequence = m_delaySequences[call.path];
+    const int delay = sequence.isEmpty() ? m_delays.value(call.path, 0) : sequence.takeFirst();
     if (delay > 0) {
         QPointer<QTcpSocket> alive(socket);
         QTimer::singleShot(delay, this, [this, alive, call] {

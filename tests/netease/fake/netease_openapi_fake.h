@@ -53,8 +53,15 @@ public:
     void setAnswer(const QString &path, Json body) { m_answers.insert(path, std::move(body)); }
     // Answers a path with tests/netease/fixtures/<name>.
     void setFixture(const QString &path, const QString &name);
+    // Answers every catalogue, detail and account path with the fixtures of
+    // tests/netease/fixtures/catalogue (index.json names one per path).
+    void setCatalogueFixtures();
+    // Fails a path with the service's refusal shape.
+    void setFailure(const QString &path, int code = 500, const QString &message = QStringLiteral("service unavailable"));
     void setHandler(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
     void setDelay(const QString &path, int ms) { m_delays.insert(path, ms); }
+    // The n-th call of a path waits the n-th delay; later calls the plain delay above.
+    void setDelays(const QString &path, QList<int> ms) { m_delaySequences.insert(path, std::move(ms)); }
     void clear();
 
     QList<Call> calls() const { return m_calls; }
@@ -75,6 +82,7 @@ private:
     QHash<QString, Json> m_answers;
     QHash<QString, Handler> m_handlers;
     QHash<QString, int> m_delays;
+    QHash<QString, QList<int>> m_delaySequences;
     QList<Call> m_calls;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

@@ -263,15 +263,35 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
     sim.route("POST", QStringLiteral("/netease/music/quality"), [state](const RecordedRequest &r) {
         if (text(parseBody(r), "requestId").isEmpty())
             return envelope(400, "missing requestId", false, 400);
-        return envelope(200, "success", {{"qualityKey", s(state->netease.qualityKey)}, {"preference", s(state->netease.preference)}});
+        const SimBridges::NetEase &n = state->netease;
+        Json quality{{"qualityKey", s(n.qualityKey)}, {"preference", s(n.preference)}};
+        Json j;
+        j["code"] = 200;
+        j["message"] = "success";
+        if (n.qualityAtTopLevel) {
+            j.update(quality);
+            j["data"] = Json::object();
+        } else {
+            j["data"] = quality;
+        }
+        if (!n.supportedQualities.is_null())
+            (n.qualityAtTopLevel ? j : j["data"])["supportedQualities"] = n.supportedQualities;
+        return HttpAnswer::json(dump(j));
     });
     sim.route("POST", QStringLiteral("/netease/music/quality/set"), [state](const RecordedRequest &r) {
         const Json body = parseBody(r);
         if (text(body, "requestId").isEmpty() || text(body, "qualityKey").isEmpty())
             return envelope(400, "missing qualityKey", false, 400);
-        state->netease.qualityKey = text(body, "qualityKey");
-        state->netease.preference = text(body, "preference");
-        return envelope(200, "success", {{"qualityKey", s(state->netease.qualityKey)}, {"preference", s(state->netease.preference)}});
+        SimBridges::NetEase &n = state->netease;
+        n.qualitySets.append(body);
+        using Mode = SimBridges::NetEase::QualitySet;
+        if (n.qualitySet == Mode::refuse)
+            return envelope(500, "quality refused", false);
+        n.qualityKey = text(body, "qualityKey");
+        n.preference = text(body, "preference");
+        if (n.qualitySet == Mode::noEcho)
+            return envelope(200, "success", Json::object());
+        return envelope(n.qualitySet == Mode::codeOne ? 1 : 200, "success", {{"qualityKey", s(n.qualityKey)}, {"preference", s(n.preference)}});
     });
 }
 

@@ -63,6 +63,15 @@ struct SimBridges {
         QString deviceId = QStringLiteral("ne-dev-77aa");
         QString qualityKey = QStringLiteral("lossless");
         QString preference = QStringLiteral("master_first");
+        // The quality answer carries qualityKey and preference in data, or beside code.
+        bool qualityAtTopLevel = false;
+        // The supportedQualities list of the quality answer, as sent; null leaves it out.
+        nlohmann::ordered_json supportedQualities = nlohmann::ordered_json::array({"standard", "exhigh", "lossless", "hires", "dolby", "jymaster"});
+        // How a quality change is answered: echoing the new preference, a 200 without it, a
+        // refusal with code 500, or code 1 with the echo.
+        enum class QualitySet { echo, noEcho, refuse, codeOne };
+        QualitySet qualitySet = QualitySet::echo;
+        QList<nlohmann::ordered_json> qualitySets; // every change request body
         // The version of the cloud-music service, reported as the sign-in answer's sign; a null
         // text leaves sign out.
         QString serviceVersion = QStringLiteral("3.2.0");

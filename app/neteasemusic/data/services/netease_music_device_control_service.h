@@ -68,6 +68,14 @@ public:
                                                                               std::optional<QString> defaultCoverUrl, QString sourceId,
                                                                               QString sourceResourceType);
 
+    // A heart-mode song with up to 11 neighbours of its section as one snapshot queue (service
+    // 1.0.7 and later), else the song alone. sourceId is the heart-mode playlist, may be empty.
+    QCoro::Task<std::optional<Json>> playHeartSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceId,
+                                                               QString defaultAlbum);
+    // A song of a HiFi section the same way (service 1.0.8 and later), for the HiFi categories only.
+    QCoro::Task<std::optional<Json>> playHifiSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceCategory,
+                                                              QString sourceTitle);
+
     // The reply's message, msg or error_msg; the fallback when it has none.
     static QString messageOf(const std::optional<Json> &answer, const QString &fallback);
 
@@ -110,4 +118,16 @@ private:
     std::optional<bool> _snapshotQueueModeSupported;
     std::optional<bool> _hifiSnapshotQueueModeSupported;
     QCoro::Task<bool> _supportsVersionAtLeast(QString minimum);
+    struct SnapshotPlay {
+        NetEaseOpenApiCard card;
+        QString songId;
+        QList<NetEaseOpenApiCard> queue;
+        QString category;
+        std::optional<QString> extPlaylistId;
+        QString defaultAlbum;
+        QString logLine;
+        QString logTail;
+    };
+    QCoro::Task<std::optional<Json>> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
+    QCoro::Task<std::optional<Json>> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
 };

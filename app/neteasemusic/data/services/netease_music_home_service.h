@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/services/api_errors.h"
+#include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_playlist_detail.h"
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 
 #include <QtCore/QElapsedTimer>
@@ -24,6 +26,13 @@
 
 class S;
 class QNetworkAccessManager;
+
+// The local OpenAPI configuration: usable once the service's address is set (the shipped
+// settings set it). Local signing also needs the credentials of the signing settings.
+class NetEaseOpenApiLocalConfig {
+public:
+    static bool canUseOpenApi();
+};
 
 // True while the cloud-music sign-in on the device is needed again. Process-wide; the music page
 // follows it.
@@ -170,6 +179,119 @@ public:
     using PageSource = std::function<QCoro::Task<QList<NetEaseOpenApiCard>>(int limit, int offset)>;
     QCoro::Task<bool> _queryRemoteCollectedCards(PageSource fetchPage, QString id, QString label, QString name);
 
+    // ---- Home catalogue (one bundle per object, shared by the seven getters) ----
+    using Card = NetEaseOpenApiCard;
+    using Cards = QList<NetEaseOpenApiCard>;
+    struct _NetEaseHomeBundle {
+        Cards quickCards;
+        Cards recommendPlaylists;
+        Cards heartSongs;
+        Cards artists;
+        Cards toplists;
+        Cards albumCards;
+        Cards radarCards;
+    };
+    QCoro::Task<Cards> getQuickCards();
+    QCoro::Task<Cards> getRecommendPlaylists();
+    QCoro::Task<Cards> getHeartSongs();
+    QCoro::Task<Cards> getArtists();
+    QCoro::Task<Cards> getToplists();
+    QCoro::Task<Cards> getAlbumCards();
+    QCoro::Task<Cards> getRadarCards();
+    // Forgets the bundle, loaded or failed; the next getter reads the catalogue again.
+    void clearHomeCache();
+    QCoro::Task<Cards> getDailyRecommendSongs();
+    static QString buildRecommendSongsBizContent(int limit);
+    static Cards mapRecommendSongsResponse(const Json &response, int limit);
+
+    QCoro::Task<_NetEaseHomeBundle> _loadHomeBundle();
+    QCoro::Task<_NetEaseHomeBundle> _fetchRemoteBundle();
+    // The section's cards, or none when it fails (logged with the section's name).
+    QCoro::Task<Cards> _safeSection(QCoro::Task<Cards> section, QString name);
+    QCoro::Task<QList<Json>> _fetchDailyMixBlocks(QString accessToken);
+    QCoro::Task<Cards> _fetchPrivateFmSongs(int limit, QString accessToken, bool updateUnplayHistory = true);
+    // The song ids of the last roaming answer but its first, sent as not yet played next time.
+    const QStringList &unplaySongIds() const { return _unplaySongIds; }
+    static Cards _buildQuickCards(const QList<Json> &blocks, const QString &dailyImageUrl, const QString &roamingCoverUrl);
+    static Cards _sampleQuickCards();
+    QCoro::Task<Cards> _fetchToplists(QString accessToken);
+    QCoro::Task<Cards> _attachToplistPreviewSongs(Cards cards, QString accessToken);
+    QCoro::Task<QList<NetEaseToplistPreviewSong>> _fetchToplistPreviewSongsByPlaylistId(QString playlistId, QString accessToken);
+    QCoro::Task<Cards> _fetchAlbumCards(QString accessToken);
+    QCoro::Task<Cards> _fetchRadarCards(QString accessToken);
+    QCoro::Task<Cards> _fetchRecommendPlaylists(QString accessToken);
+    QCoro::Task<Cards> _fetchHeartSongs(QList<Json> blocks, int count, QString accessToken);
+    QCoro::Task<Cards> _fetchRecommendSongs(int count, QString accessToken);
+    QCoro::Task<Cards> _fetchArtists(QList<Json> blocks, QString accessToken);
+    QCoro::Task<Cards> _fetchArtistFallbackCards(QList<Json> blocks, QString accessToken);
+    QCoro::Task<Cards> _fetchStyleSongArtistFallbackCards(QString accessToken);
+    static Cards _fetchDailyMixArtistFallbackCards(const QList<Json> &blocks);
+    QCoro::Task<Cards> _fetchRadarArtistFallbackCards(QString accessToken);
+    // Merges artist cards by name, ignoring case; a later card with a cover replaces an earlier
+    // one without. At most 12 are kept.
+    static void _mergeArtistFallbackCards(Cards &merged, const Cards &more);
+    // Names in a text such as "A, B & C": pieces of 1 to 24 characters that are not catalogue words.
+    static QStringList _splitArtistNames(const QString &text);
+    static QString _pickTab(const Json &tabs);
+    // The answer, or none on any failure (logged).
+    QCoro::Task<std::optional<Json>> _tryOpenApiGet(QString accessToken, QString bizContent, QString path);
+    static std::optional<Card> _mapPlaylistRecordToCard(const Json &record);
+    static std::optional<Card> _mapToplistRecordToCard(const Json &record);
+    static bool _shouldFetchToplistPreview(const Card &card);
+    static QList<NetEaseToplistPreviewSong> _parseToplistPreviewSongs(const Json &record);
+    static QString _joinArtistNames(const Json *artists);
+
+    // ---- Playlists, albums and charts ----
+    QCoro::Task<NetEasePlaylistDetail> getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
+                                                            QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
+                                                            QString title);
+    QCoro::Task<NetEasePlaylistDetail> getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
+                                                           QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
+                                                           QString fallbackTitle);
+    QCoro::Task<NetEasePlaylistDetail> getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset);
+    // The whole playlist or chart, up to 500 songs. A blank id fails before any request.
+    QCoro::Task<NetEasePlaylistDetail> getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl);
+    static std::optional<NetEasePlaylistSong> _mapPlaylistSongRecord(const Json &record, const QString &fallbackCoverUrl);
+    static QList<NetEasePlaylistSong> _deduplicatePlaylistSongs(const QList<NetEasePlaylistSong> &songs);
+    static QString _resolveSongArtistName(const Json &record);
+    static QString _resolveAlbumArtistNameFromDetail(const Json &album);
+    static std::optional<QString> _formatDateFromMillis(qint64 milliseconds);
+    // The row key of a song without an id: "song_" and a fixed 32-bit FNV-1a hash of the name.
+    static QString _syntheticSongId(const QString &name);
+    QCoro::Task<std::optional<NetEasePlaylistDetail>> _buildAlbumDetailFromStyleSongs(QString title, QString artist, QString coverUrl);
+    static NetEasePlaylistDetail _buildFallbackAlbumDetail(const QString &id, const QString &title, const QString &artist,
+                                                           const QString &coverUrl);
+    static NetEasePlaylistDetail _buildFallbackPlaylistDetail(const QString &coverUrl, const QString &subtitle, const QString &id,
+                                                              const QString &title);
+
+    // ---- Categories, search and keywords ----
+    QCoro::Task<QStringList> getPlaylistSquareCategories();
+    static QStringList _orderPlaylistSquareCategoriesForDisplay(const QStringList &names);
+    QCoro::Task<Cards> getPlaylistsByTag(int offset, QString tag);
+    QCoro::Task<Cards> searchPlaylists(QString keyword, int limit);
+    static std::optional<Card> _mapSearchPlaylistToCard(const Json &record);
+    // Never fails: an empty list instead.
+    QCoro::Task<QStringList> getHotSearchKeywords();
+    QCoro::Task<Cards> getRecommendPlaylistGridCards();
+    QCoro::Task<Cards> _fetchRecommendPlaylistGridCards(QString accessToken);
+    QCoro::Task<Cards> getPrivateRoamSongs();
+    QCoro::Task<Cards> getQuickHeartModeSongs();
+
+    // ---- The signed-in user's account ----
+    QCoro::Task<NetEaseMineProfile> getMineProfile();
+    QCoro::Task<NetEaseMineSummary> getMineSummary();
+    QCoro::Task<Cards> getMineLikedSongs(int limit, int offset);
+    QCoro::Task<Cards> getMineRecentPlaySongs();
+    QCoro::Task<Cards> getMineCollectedArtists(int limit, int offset);
+    struct VipPresentation {
+        bool show = false;
+        QString badge;
+        int level = 0;
+        QString expireText;
+    };
+    static VipPresentation _resolveVipPresentation(const Json &data, const QString &serviceExpireText);
+    static QList<Json> _extractRecentPlaySongRows(const Json &answer);
+
 private:
     QCoro::Task<Json> _sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken);
     QCoro::Task<QList<NetEaseOpenApiCard>> _search(QString what, QString path, QString keyword, int limit, int offset);
@@ -187,4 +309,9 @@ private:
     // The key pair being made on the worker; a second first signing waits for the same one.
     struct PendingKeyPair;
     std::shared_ptr<PendingKeyPair> m_pendingKeyPair;
+    // The one home bundle load of this object, pending, done or failed.
+    struct HomeBundleLoad;
+    std::shared_ptr<HomeBundleLoad> _homeBundleFuture;
+    QStringList _unplaySongIds;
+    QCoro::Task<Cards> _homeSection(Cards _NetEaseHomeBundle::*section, int limit);
 };

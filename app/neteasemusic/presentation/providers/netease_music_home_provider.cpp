@@ -1,0 +1,90 @@
+#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+
+#include "core/utils/error_text.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/data/services/netease_settled_task.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
+#include <array>
+
+NetEaseMusicHomeProvider::NetEaseMusicHomeProvider(QObject *parent)
+    : QObject(parent)
+    , m_service(new NetEaseMusicHomeService(this))
+    , m_radarTitle(QStringLiteral("Radar Playlist"))
+{
+}
+
+NetEaseMusicHomeProvider::~NetEaseMusicHomeProvider() = default;
+
+QString NetEaseMusicHomeProvider::radarTitleFor(const QString &nickname)
+{
+    const QString title = S::of().myPlaylistTitle();
+    const QString name = nickname.trimmed();
+    if (name.isEmpty() || name == QLatin1String("NetEase Cloud Music User"))
+        return title;
+    return name + u' ' + title;
+}
+
+bool NetEaseMusicHomeProvider::hasServiceContent(const Cards &quickCards, std::initializer_list<const Cards *> sections)
+{
+    for (const Cards *section : sections) {
+        if (!section->isEmpty())
+            return true;
+    }
+    // The built-in quick entries open real lists but say nothing about the catalogue.
+    const Cards builtIn = NetEaseMusicHomeService::_sampleQuickCards();
+    return std::any_of(quickCards.begin(), quickCards.end(), [&](const NetEaseOpenApiCard &card) { return !builtIn.contains(card); });
+}
+
+QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
+{
+    const int generation = ++m_generation;
+    QPointer<NetEaseMusicHomeProvider> self(this);
+    const auto current = [&] { return self && m_generation == generation; };
+    m_radarTitle = S::of().myPlaylistTitle();
+    m_isLoading = true;
+    m_errorMessage.reset();
+    m_service->clearHomeCache();
+    Q_EMIT changed();
+    try {
+        // The seven getters share one read of the catalogue.
+        using Section = NetEaseSettled<Cards>;
+        std::array<QCoro::Task<Section>, 7> reads{
+            neteaseSettled(m_service->getQuickCards()),  neteaseSettled(m_service->getRecommendPlaylists()),
+            neteaseSettled(m_service->getHeartSongs()),  neteaseSettled(m_service->getArtists()),
+            neteaseSettled(m_service->getToplists()),    neteaseSettled(m_service->getAlbumCards()),
+            neteaseSettled(m_service->getRadarCards())};
+        std::array<Section, 7> results;
+        for (size_t i = 0; i < reads.size(); ++i)
+            results[i] = co_await std::move(reads[i]);
+        if (!current())
+            co_return;
+        for (const Section &result : results) {
+            if (result.second)
+                std::rethrow_exception(result.second);
+        }
+        Cards *fields[] = {&m_quickCards, &m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards};
+        for (size_t i = 0; i < results.size(); ++i)
+            *fields[i] = *results[i].first;
+        const bool anyShown = hasServiceContent(m_quickCards, {&m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards});
+        const NetEaseMineProfile profile = co_await m_service->getMineProfile();
+        if (!current())
+            co_return;
+        m_radarTitle = radarTitleFor(profile.nickname);
+        if (anyShown)
+            m_errorMessage.reset();
+        else
+            m_errorMessage = S::of().neteaseNoDisplayContentRetry();
+    } catch (...) {
+        if (!current())
+            co_return;
+        m_errorMessage = S::of().neteasePlaylistLoadFailed(errorText(std::current_exception()));
+    }
+    if (!current())
+        co_return;
+    m_isLoading = false;
+    Q_EMIT changed();
+}
