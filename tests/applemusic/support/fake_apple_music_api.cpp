@@ -2,6 +2,7 @@
 
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 
@@ -33,6 +34,8 @@ bool FakeAppleMusicApi::Request::hasQueryKey(const QString &key) const
     }
     return false;
 }
+
+FakeAppleMusicApi::~FakeAppleMusicApi() { qDeleteAll(m_held); }
 
 bool FakeAppleMusicApi::start(const QHostAddress &address, quint16 port)
 {
@@ -102,11 +105,18 @@ bool FakeAppleMusicApi::handleRequest(const QHttpServerRequest &request, QTcpSoc
         responder.write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
         return true;
     }
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    // A held answer is written only while its connection is still open: a client that went away
+    // (a page closed mid-load) leaves nothing to answer.
+    auto *held = new QHttpServerResponder(std::move(responder));
+    m_held.insert(held);
+    QPointer<QTcpSocket> connection(socket);
     maxInFlight = qMax(maxInFlight, ++inFlight);
-    QTimer::singleShot(reply.delayMs, this, [this, held, reply] {
+    QTimer::singleShot(reply.delayMs, this, [this, held, connection, reply] {
         --inFlight;
-        held->write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
+        if (connection && connection->state() == QAbstractSocket::ConnectedState)
+            held->write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
+        m_held.remove(held);
+        delete held;
     });
     return true;
 }

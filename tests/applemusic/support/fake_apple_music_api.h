@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUrlQuery>
 #include <QtHttpServer/QAbstractHttpServer>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QHttpServerResponder;
 class QTcpSocket;
 
 namespace vhtest {
@@ -42,6 +44,8 @@ public:
         QByteArray contentType = "application/json";
     };
     using Handler = std::function<Reply(const Request &)>;
+
+    ~FakeAppleMusicApi() override;
 
     // Starts listening on the address (port chosen by the system unless given).
     bool start(const QHostAddress &address, quint16 port = 0);
@@ -83,6 +87,8 @@ private:
     QHash<QString, QList<Reply>> m_replies;
     QHash<QString, Handler> m_handlers;
     QList<std::pair<QString, Handler>> m_prefixHandlers;
+    // Held-back answers whose time has not come (released with the fake).
+    QSet<QHttpServerResponder *> m_held;
 };
 
 // Accepts connections and never answers: the time-out cases.

@@ -16,6 +16,13 @@ namespace {
 
 const QString kTag = QStringLiteral("[AppleMusicService] ");
 
+// An operation whose client went away while it waited ends there, as its requests would.
+void throwIfReleased(const QPointer<AppleMusicService> &self)
+{
+    if (!self)
+        throw AppleMusicHttpError(QStringLiteral("Apple Music 请求失败: 请求已取消"));
+}
+
 const Json &member(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
 QStringList catalogPath(const QString &storefront, const QString &resource)
@@ -173,7 +180,9 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeTopicRecommendation
     Query query{{QStringLiteral("filter[storefront-chart]"), storefront}};
     query.append(pageQuery(limit, offset));
     auto pending4 = _get(catalogPath(storefront, QStringLiteral("playlists")), query);
+    QPointer<AppleMusicService> self(this);
     const Json answer = co_await std::move(pending4);
+    throwIfReleased(self);
     QList<AppleMusicItem> items = AppleMusicItem::fromApiList(_extractData(answer));
     if (!items.isEmpty())
         co_return items;
@@ -295,10 +304,12 @@ QCoro::Task<AppleMusicItem> AppleMusicService::_enrichGenreArtwork(AppleMusicIte
 QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenresWithArtwork()
 {
     auto pending10 = getHomeGenres();
+    QPointer<AppleMusicService> self(this);
     const QList<AppleMusicItem> genres = co_await std::move(pending10);
     QList<AppleMusicItem> result;
     constexpr qsizetype kBatch = 6;
     for (qsizetype start = 0; start < genres.size(); start += kBatch) {
+        throwIfReleased(self);
         std::vector<QCoro::Task<AppleMusicItem>> running;
         for (qsizetype i = start; i < qMin(start + kBatch, genres.size()); ++i)
             running.push_back(_enrichGenreArtwork(genres[i]));
@@ -317,7 +328,9 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeGenrePreview(QStrin
     if (id.isEmpty())
         co_return QList<AppleMusicItem>();
     const QString storefront = QString::fromLatin1(kStorefront);
+    QPointer<AppleMusicService> self(this);
     for (const char *typeName : {"playlists", "albums", "songs"}) {
+        throwIfReleased(self);
         const QString type = QString::fromLatin1(typeName);
         try {
             auto pending11 = _get(catalogPath(storefront, QStringLiteral("charts")),
@@ -335,6 +348,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeGenrePreview(QStrin
     const QString name = genreName.trimmed();
     if (name.isEmpty())
         co_return QList<AppleMusicItem>();
+    throwIfReleased(self);
     auto pending12 = _get(catalogPath(storefront, QStringLiteral("search")),
                                       {{QStringLiteral("term"), name},
                                        {QStringLiteral("types"), QStringLiteral("playlists,albums,songs,artists")},
@@ -353,7 +367,10 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenreSectionContent(QSt
     const int from = qMax(0, offset);
     const QString storefront = QString::fromLatin1(kStorefront);
     QList<QList<AppleMusicItem>> lists;
+    QPointer<AppleMusicService> self(this);
     for (const char *typeName : {"playlists", "albums", "songs", "artists"}) {
+        if (!self)
+            co_return QList<AppleMusicItem>();
         const QString type = QString::fromLatin1(typeName);
         Query query{{QStringLiteral("types"), type}, {QStringLiteral("genre"), id}};
         query.append(pageQuery(wanted, from));
@@ -371,7 +388,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getGenreSectionContent(QSt
     if (!interleaved.isEmpty())
         co_return interleaved;
     const QString name = genreName.trimmed();
-    if (from != 0 || name.isEmpty())
+    if (from != 0 || name.isEmpty() || !self)
         co_return QList<AppleMusicItem>();
     try {
         auto pending14 = _get(catalogPath(storefront, QStringLiteral("search")),

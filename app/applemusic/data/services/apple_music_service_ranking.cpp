@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
@@ -17,6 +18,13 @@ namespace {
 
 const QString kRankingTag = QStringLiteral("[AppleMusicService] ");
 constexpr qsizetype kEquivalentsBatch = 300;
+
+// An operation whose client went away while it waited ends there, as its requests would.
+void throwIfReleased(const QPointer<AppleMusicService> &self)
+{
+    if (!self)
+        throw AppleMusicHttpError(QStringLiteral("Apple Music 请求失败: 请求已取消"));
+}
 
 const Json &rankingMember(const Json &object, const char *key) { return AppleMusicItem::_member(object, key); }
 
@@ -186,7 +194,9 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingWeekly(int limit
         co_return QList<AppleMusicItem>();
     QHash<QString, AppleMusicItem> found;
     const QStringList storefronts = Catalog::storefrontCandidates(QString::fromLatin1(kStorefront));
+    QPointer<AppleMusicService> self(this);
     for (const QString &storefront : storefronts) {
+        throwIfReleased(self);
         QList<AppleMusicTop100PlaylistSpec> missing;
         QStringList missingIds;
         for (const AppleMusicTop100PlaylistSpec &row : rows) {
@@ -260,7 +270,10 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_fetchCityRankingFallbackP
     QList<AppleMusicItem> best;
     QString bestStorefront;
     const QStringList candidates = _buildCityFallbackStorefrontCandidates(storefront);
+    QPointer<AppleMusicService> self(this);
     for (const QString &candidate : candidates) {
+        if (!self)
+            co_return QList<AppleMusicItem>();
         auto request = fetchPlaylistsByIds(ids, candidate);
         const QList<AppleMusicItem> fetched = co_await std::move(request);
         if (fetched.size() > best.size()) {
@@ -296,7 +309,9 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingCityCharts(int l
     const int wanted = qMax(1, limit);
     const QString service = QString::fromLatin1(kStorefront);
     const QStringList probes = _buildCityChartProbeStorefronts(service);
+    QPointer<AppleMusicService> self(this);
     for (const QString &probe : probes) {
+        throwIfReleased(self);
         auto request = _fetchCityChartPlaylists(wanted, probe);
         const QList<AppleMusicItem> found = co_await std::move(request);
         if (!found.isEmpty()) {
@@ -305,6 +320,7 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getRankingCityCharts(int l
             co_return found;
         }
     }
+    throwIfReleased(self);
     auto fallbackRequest = _fetchCityRankingFallbackPlaylists(wanted, service);
     const QList<AppleMusicItem> fallback = co_await std::move(fallbackRequest);
     if (!fallback.isEmpty())
@@ -354,7 +370,12 @@ QCoro::Task<AppleMusicService::EquivalentTrackLookup> AppleMusicService::_fetchE
                                                                                                      QString source, QString target)
 {
     EquivalentTrackLookup lookup;
+    QPointer<AppleMusicService> self(this);
     for (qsizetype start = 0; start < ids.size(); start += kEquivalentsBatch) {
+        if (!self) {
+            lookup.complete = false;
+            break;
+        }
         const QStringList batch = ids.mid(start, kEquivalentsBatch);
         try {
             auto request = _get(songsPath(target), equivalentsQuery(batch));
@@ -390,13 +411,16 @@ QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::_localizeWeeklyTop100
     ids = trimmedDistinct(ids);
     if (ids.isEmpty())
         co_return tracks;
+    QPointer<AppleMusicService> self(this);
     std::optional<EquivalentTrackLookup> metadataLookup;
     if (metadata != source) {
         auto request = _fetchEquivalentTrackLookup(playlistId, ids, source, metadata);
         metadataLookup = co_await std::move(request);
     }
     std::optional<EquivalentTrackLookup> playbackLookup;
-    if (playback != source) {
+    if (playback != source && !self) {
+        co_return tracks;
+    } else if (playback != source) {
         if (playback == metadata && metadataLookup) {
             playbackLookup = metadataLookup;
         } else {

@@ -178,6 +178,9 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     m_column->addSpacing(kBottomClearance);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The list is drawn on the page's black: neither the area nor its content paints a background.
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);
 
     m_pull = new PullToRefresh(m_scroll);

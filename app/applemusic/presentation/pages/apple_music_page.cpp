@@ -47,7 +47,7 @@ QToolButton *iconButton(QWidget *parent, const QString &asset, int iconSize, con
     button->setIconSize(QSize(iconSize, iconSize));
     button->setIcon(AppAssets::pixmap(asset, QSize(iconSize, iconSize), parent->devicePixelRatioF(), pageStyle().primaryText));
     button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %1; }")
+                                         "QToolButton:hover { background: %1; }")
                               .arg(pageStyle().cardHover.name(QColor::HexArgb)));
     return button;
 }

@@ -270,6 +270,9 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                                 AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(28, 28), dpr, s.veilMark));
         }
     }
+    painter->restore();
+
+    // The badge sits over the artwork's corner, outside the clip so a round artwork keeps it whole.
     const QString badge = resolveBadgeText(item);
     if (!badge.isEmpty()) {
         const QString text = localizedUiText(nullptr, badge);
@@ -285,7 +288,6 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->setPen(s.badgeText);
         painter->drawText(label, Qt::AlignCenter, text);
     }
-    painter->restore();
 
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(s.focusRing, 2));
@@ -523,7 +525,8 @@ protected:
         const bool rtl = isRightToLeft();
         const QFontMetrics metrics(m_font);
         const int chevron = 22;
-        const int textWidth = qMin(metrics.horizontalAdvance(m_text), width() - chevron - 2);
+        // A few pixels of slack: shaped scripts measure slightly narrower than they paint.
+        const int textWidth = qMin(metrics.horizontalAdvance(m_text) + 4, width() - chevron - 2);
         const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
         painter.setFont(m_font);
         painter.setPen(s.primaryText);
