@@ -72,6 +72,7 @@ AppleMusicConfigErrorView::AppleMusicConfigErrorView(std::function<void()> onRet
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
+    m_text->setMinimumWidth(360);
     m_text->setMaximumWidth(420);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, s.stateText);

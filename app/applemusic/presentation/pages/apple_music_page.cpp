@@ -389,7 +389,9 @@ QWidget *AppleMusicPage::buildNeedLogin()
     m_needLoginText->setObjectName(QStringLiteral("apple-need-login-text"));
     m_needLoginText->setAlignment(Qt::AlignCenter);
     m_needLoginText->setWordWrap(true);
-    column->addWidget(m_needLoginText, 0, Qt::AlignHCenter);
+    m_needLoginText->setContentsMargins(24, 0, 24, 0);
+    m_needLoginText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    column->addWidget(m_needLoginText);
     column->addStretch(1);
     return page;
 }
