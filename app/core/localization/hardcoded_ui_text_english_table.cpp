@@ -675,16 +675,16 @@ Apple Music 请求失败: 基础地址必须使用 https	Apple Music request fai
 ^操作失败: (.+)$	Operation failed: {en1}
 ^加载失败: (.+)$	Load failed: {en1}
 ^搜索失败: (.+)$	Search failed: {en1}
-^音乐类型加载失败: (.+)$	Failed to load music genres: {g1}
-^排行榜加载失败: (.+)$	Failed to load rankings: {g1}
-^专题推荐加载失败: (.+)$	Failed to load featured topics: {g1}
-^热门艺人加载失败: (.+)$	Failed to load hot artists: {g1}
-^热门歌曲加载失败: (.+)$	Failed to load hot songs: {g1}
-^最新发布加载失败: (.+)$	Failed to load new releases: {g1}
-^类别加载失败: (.+)$	Failed to load categories: {g1}
+^音乐类型加载失败: (.+)$	Failed to load music genres: {en1}
+^排行榜加载失败: (.+)$	Failed to load rankings: {en1}
+^专题推荐加载失败: (.+)$	Failed to load featured topics: {en1}
+^热门艺人加载失败: (.+)$	Failed to load hot artists: {en1}
+^热门歌曲加载失败: (.+)$	Failed to load hot songs: {en1}
+^最新发布加载失败: (.+)$	Failed to load new releases: {en1}
+^类别加载失败: (.+)$	Failed to load categories: {en1}
 ^加载我的歌单失败: (.+)$	Failed to load my playlists: {g1}
 ^加载更多失败: (.+)$	Failed to load more: {g1}
-^内容加载失败: (.+)$	Failed to load content: {g1}
+^内容加载失败: (.+)$	Failed to load content: {en1}
 ^艺人详情加载失败: (.+)$	Failed to load artist details: {g1}
 ^专辑曲目加载失败: (.+)$	Failed to load album tracks: {g1}
 ^歌单曲目加载失败: (.+)$	Failed to load playlist tracks: {g1}

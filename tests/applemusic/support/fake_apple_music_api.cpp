@@ -2,6 +2,8 @@
 
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
 
 namespace vhtest {
@@ -15,11 +17,31 @@ QByteArray FakeAppleMusicApi::Request::header(const QByteArray &name) const
     return QByteArray();
 }
 
-bool FakeAppleMusicApi::start(const QHostAddress &address)
+QString FakeAppleMusicApi::Request::queryValue(const QString &key) const
+{
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == key)
+            return value;
+    }
+    return QString();
+}
+
+bool FakeAppleMusicApi::Request::hasQueryKey(const QString &key) const
+{
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == key)
+            return true;
+    }
+    return false;
+}
+
+FakeAppleMusicApi::~FakeAppleMusicApi() { qDeleteAll(m_held); }
+
+bool FakeAppleMusicApi::start(const QHostAddress &address, quint16 port)
 {
     m_address = address;
-    m_port = listen(address, 0);
-    return m_port != 0;
+    m_port = listen(address, port);
+    return m_port != 0 && (port == 0 || m_port == port);
 }
 
 QString FakeAppleMusicApi::baseUrl() const { return QStringLiteral("http://%1:%2").arg(m_address.toString()).arg(m_port); }
@@ -54,18 +76,48 @@ bool FakeAppleMusicApi::handleRequest(const QHttpServerRequest &request, QTcpSoc
     requests.append(recorded);
 
     QHttpServerResponder responder = makeResponder(request, socket);
-    const bool bearerOk = recorded.header("Authorization") == "Bearer " + developerToken.toUtf8();
-    const bool userOk = !recorded.path.startsWith(QLatin1String("/v1/me")) || recorded.header("Music-User-Token") == userToken.toUtf8();
+    Handler prefixed;
+    for (const auto &[prefix, handler] : m_prefixHandlers) {
+        if (recorded.path.startsWith(prefix))
+            prefixed = handler;
+    }
+    const QByteArray bearer = recorded.header("Authorization");
+    const bool bearerOk = acceptAnyToken ? bearer.startsWith("Bearer ") && bearer.size() > 7 : bearer == "Bearer " + developerToken.toUtf8();
+    const bool needsUser = recorded.path.startsWith(QLatin1String("/v1/me"));
+    const bool userOk = !needsUser || (acceptAnyToken ? !recorded.header("Music-User-Token").isEmpty() : recorded.header("Music-User-Token") == userToken.toUtf8());
+    if (prefixed) {
+        // Pictures are fetched without tokens, as from any image host.
+        const Reply picture = prefixed(recorded);
+        responder.write(picture.body, picture.contentType.constData(), QHttpServerResponder::StatusCode(picture.status));
+        return true;
+    }
     if (!bearerOk || !userOk) {
         responder.write(R"({"errors":[{"status":"401","title":"Unauthorized"}]})", "application/json", QHttpServerResponder::StatusCode::Unauthorized);
         return true;
     }
     Reply reply{200, R"({"data":[]})"};
-    auto it = m_replies.find(recorded.path);
-    if (it != m_replies.end() && !it->isEmpty()) {
+    if (const auto handler = m_handlers.constFind(recorded.path); handler != m_handlers.constEnd()) {
+        reply = (*handler)(recorded);
+    } else if (auto it = m_replies.find(recorded.path); it != m_replies.end() && !it->isEmpty()) {
         reply = it->size() > 1 ? it->takeFirst() : it->first();
     }
-    responder.write(reply.body, "application/json", QHttpServerResponder::StatusCode(reply.status));
+    if (reply.delayMs <= 0) {
+        responder.write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
+        return true;
+    }
+    // A held answer is written only while its connection is still open: a client that went away
+    // (a page closed mid-load) leaves nothing to answer.
+    auto *held = new QHttpServerResponder(std::move(responder));
+    m_held.insert(held);
+    QPointer<QTcpSocket> connection(socket);
+    maxInFlight = qMax(maxInFlight, ++inFlight);
+    QTimer::singleShot(reply.delayMs, this, [this, held, connection, reply] {
+        --inFlight;
+        if (connection && connection->state() == QAbstractSocket::ConnectedState)
+            held->write(reply.body, reply.contentType.constData(), QHttpServerResponder::StatusCode(reply.status));
+        m_held.remove(held);
+        delete held;
+    });
     return true;
 }
 

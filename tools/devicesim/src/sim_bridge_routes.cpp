@@ -321,6 +321,8 @@ Json appleLoginAnswer(SimBridges::Apple &a)
         return Json{{"code", 200}, {"message", "success"}, {"data", {{"developerToken", s(a.developerToken)}}}};
     case Login::codeZero:
         return Json{{"code", 0}};
+    case Login::loginTimedOut:
+        return Json{{"code", 408}, {"message", "登录超时"}, {"data", false}};
     }
     return Json::object();
 }
@@ -394,18 +396,19 @@ QString appleListProblem(const ListOf &listOf, const Pairs &pairs, bool withStar
 
 void pushApplePlayback(DeviceSimulator &sim, const SimBridges::Apple &a, const QString &requestId, const QStringList &songIds)
 {
-    int delay = 30;
+    int delay = a.pushIntervalMs;
     for (const QString &state : a.pushStates) {
         Json push;
         push["type"] = "appleMusicPlaybackState";
         push["state"] = s(state);
-        push["requestId"] = s(requestId);
-        push["songId"] = s(songIds.value(0));
+        const QString id = a.pushRequestId.isEmpty() ? requestId : a.pushRequestId;
+        push[a.pushSnakeCase ? "request_id" : "requestId"] = s(id);
+        push[a.pushSnakeCase ? "song_id" : "songId"] = s(songIds.value(0));
         if (state == QLatin1String("unplayable") || state == QLatin1String("skipped"))
-            push["nextSongId"] = s(songIds.value(1));
+            push[a.pushSnakeCase ? "next_song_id" : "nextSongId"] = s(songIds.value(1));
         const QString text = QString::fromStdString(push.dump());
         QTimer::singleShot(delay, &sim, [&sim, text] { sim.broadcast(text); });
-        delay += 30;
+        delay += a.pushIntervalMs;
     }
 }
 

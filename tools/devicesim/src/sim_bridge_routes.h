@@ -102,6 +102,7 @@ struct SimBridges {
             expiredPhrase,    // code 401, message "Token Expired"
             noUserToken,      // code 200, only the developer token
             codeZero,         // code 0, nothing else
+            loginTimedOut,    // code 408, "登录超时": the player's own sign-in timed out
         };
         Login login = Login::tokensInData;
         // Every sign-in's forceRefresh flag, in order. A forced one issues a new developer token.
@@ -110,6 +111,12 @@ struct SimBridges {
         // The playback reports pushed on the WebSocket after each accepted command, in order
         // ("preparing", "playing", "unplayable", "failed", "stopped", ...), with its request id.
         QStringList pushStates;
+        // The reports carry this request id in place of the command's when it is set, and
+        // "request_id", "song_id", "next_song_id" in place of the camel-case keys when asked.
+        QString pushRequestId;
+        bool pushSnakeCase = false;
+        // The gap before the first report and between reports.
+        int pushIntervalMs = 30;
         // With checking on, a command is refused unless it keeps the player app's rules (at most
         // ten songs, lists that describe the songs, true/false flags, a start inside the list)
         // and carries a request id of the app's form. Off, only a command without songs is refused.

@@ -3,6 +3,7 @@
 #include "sim_scan_routes.h"
 
 #include "device_simulator.h"
+#include "sim_bridge_routes.h"
 #include "sim_library_routes.h"
 #include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
@@ -129,6 +130,10 @@ void apply(DeviceSimulator &sim)
                         {"app_name": "OneDrive", "install": "true"}],
         "video_app": {"芒果TV": true, "哔哩哔哩": true}
     })");
+
+    // The demo player's Apple Music app reports each song it is sent: preparing, then playing.
+    sim.bridges().apple.pushStates = {QStringLiteral("preparing"), QStringLiteral("playing")};
+    sim.bridges().apple.pushIntervalMs = 900;
 
     // The demo player has an ambient light to set up from its settings page.
     nlohmann::ordered_json &display = sim.settings().groups["display"];

@@ -114,6 +114,62 @@ public:
     // The encoded path, or the refusal (logged) when a segment could change what it names.
     static QString _encodePath(const QStringList &segments);
 
+    // The storefront of every catalogue request that names none.
+    static constexpr char kStorefront[] = "cn";
+
+    // Home charts, recommendations and genres. A limit below 1 counts as 1; the offset is sent
+    // only above 0. Failures are AppleMusicHttpError and pass on unless a line says otherwise.
+    QCoro::Task<QList<AppleMusicItem>> getHomeNewReleases(int limit, int offset = 0);
+    // The storefront trimmed (not lower-cased); blank gives "cn".
+    QCoro::Task<QList<AppleMusicItem>> getHomeHotSongs(int limit, int offset = 0, QString storefront = QStringLiteral("cn"));
+    // One synthetic artist per distinct artist name of the hot songs (at most 50 songs asked).
+    QCoro::Task<QList<AppleMusicItem>> getHomeHotArtists(int limit, int offset = 0);
+    // The storefront chart's playlists; the charts' playlists only after an empty answer.
+    QCoro::Task<QList<AppleMusicItem>> getHomeTopicRecommendations(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getHomePersonalizedRecommendations(int limit = 12);
+    QCoro::Task<QList<AppleMusicItem>> getHomeGenres();
+    // The genres, each with artwork found by search when Apple gives none; six searches at once.
+    QCoro::Task<QList<AppleMusicItem>> getGenresWithArtwork();
+    // At most 15 items of the first chart type that has any, else of a search by the name.
+    QCoro::Task<QList<AppleMusicItem>> getHomeGenrePreview(QString genreId, QString genreName);
+    // Never fails after the token check: failed parts give nothing.
+    QCoro::Task<QList<AppleMusicItem>> getGenreSectionContent(QString genreId, QString genreName, int limit, int offset = 0);
+
+    static Json _extractChartDataByType(const Json &answer, const QString &type);
+    static bool _isPrimaryDisplayType(const AppleMusicItem &item);
+    static QList<AppleMusicItem> _interleaveDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit);
+    static QString _buildGenreArtworkCacheKey(const AppleMusicItem &item);
+    static AppleMusicItem _copyItemWithArtwork(const AppleMusicItem &item, const QString &artworkUrl);
+    QCoro::Task<AppleMusicItem> _enrichGenreArtwork(AppleMusicItem item);
+    // The empty text when nothing is found or the search fails.
+    QCoro::Task<QString> _fetchGenreArtworkBySearch(QString title);
+
+    // Weekly Top-100 and city charts.
+    QCoro::Task<QList<AppleMusicItem>> getRankingWeekly(int limit);
+    // Logged and empty on a failed request; the token check's error passes on.
+    QCoro::Task<QList<AppleMusicItem>> fetchPlaylistsByIds(QStringList ids, QString storefront);
+    QCoro::Task<QList<AppleMusicItem>> getRankingCityCharts(int limit);
+    QCoro::Task<QList<AppleMusicItem>> _fetchCityChartPlaylists(int limit, QString storefront);
+    QCoro::Task<QList<AppleMusicItem>> _fetchCityRankingFallbackPlaylists(int limit, QString storefront);
+    static QStringList _buildCityChartProbeStorefronts(const QString &storefront);
+    static QStringList _buildCityFallbackStorefrontCandidates(const QString &storefront);
+    static QList<Json> _extractChartGroupsByType(const Json &reply);
+    static bool _isCityChartGroup(const Json &group);
+    static QString _normalizeCityToken(const QString &text);
+    static bool _looksLikeCityTop25Title(const QString &title);
+
+    // Songs of one storefront as another knows them, by requested id.
+    struct EquivalentTrackLookup {
+        QHash<QString, AppleMusicTrackItem> songs;
+        bool complete = true;
+    };
+    // A weekly Top-100 playlist's tracks with the texts of its own region and the song ids of the
+    // service storefront; any other playlist's tracks unchanged.
+    QCoro::Task<QList<AppleMusicTrackItem>> _localizeWeeklyTop100Tracks(QString playlistId, QString sourceStorefront,
+                                                                        QList<AppleMusicTrackItem> tracks);
+    QCoro::Task<EquivalentTrackLookup> _fetchEquivalentTrackLookup(QString playlistId, QStringList ids, QString source, QString target);
+    static EquivalentTrackLookup _parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds);
+
 private:
     struct Outcome;
     QCoro::Task<Outcome> _send(QByteArray method, QString path, Query query, QList<std::pair<QByteArray, QByteArray>> headers,

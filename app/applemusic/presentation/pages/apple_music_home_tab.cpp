@@ -1,0 +1,325 @@
+#include "applemusic/presentation/pages/apple_music_home_tab.h"
+
+#include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/placeholder_page.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+constexpr int kSectionGap = 12;
+constexpr int kBottomClearance = 92;
+
+const AppleMusicStyle &homeStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QString objectNameFor(AppleMusicHomeTab::TapRoute route)
+{
+    switch (route) {
+    case AppleMusicHomeTab::TapRoute::album:
+        return QStringLiteral("appleMusicAlbumDetailPage");
+    case AppleMusicHomeTab::TapRoute::playlist:
+        return QStringLiteral("appleMusicPlaylistDetailPage");
+    case AppleMusicHomeTab::TapRoute::artist:
+        return QStringLiteral("appleMusicArtistDetailPage");
+    default:
+        return QString();
+    }
+}
+
+// Until the detail and collection pages exist, their entries open the shared placeholder page.
+void openPlaceholder(QWidget *context, const QString &objectName, const QString &title)
+{
+    AppNavigator::push(context, [objectName, title] { return new PlaceholderPage(objectName, title); });
+}
+
+} // namespace
+
+// Configuration view
+
+AppleMusicConfigErrorView::AppleMusicConfigErrorView(std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent)
+    , m_onRetry(std::move(onRetry))
+{
+    setObjectName(QStringLiteral("apple-config-error"));
+    const AppleMusicStyle &s = homeStyle();
+    auto *column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(12);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/settings.svg"), QSize(34, 34), devicePixelRatioF(), s.secondaryText));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setMinimumWidth(360);
+    m_text->setMaximumWidth(420);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, s.stateText);
+    m_text->setPalette(palette);
+    QFont font;
+    font.setPixelSize(15);
+    m_text->setFont(font);
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(localizedUiText(this, QStringLiteral("已配置后点此重试")), this);
+    m_retry->setObjectName(QStringLiteral("apple-config-retry"));
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 6px 12px; }")
+                               .arg(s.accent.name()));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_onRetry)
+            m_onRetry();
+    });
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+}
+
+void AppleMusicConfigErrorView::setMessage(const QString &message)
+{
+    m_message = message;
+    m_text->setText(localizedUiText(this, message));
+}
+
+QString AppleMusicConfigErrorView::message() const { return m_text->text(); }
+
+// Home tab
+
+AppleMusicHomeTab::TapRoute AppleMusicHomeTab::routeFor(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower.contains(QLatin1String("song")))
+        return TapRoute::play;
+    if (lower.contains(QLatin1String("album")))
+        return TapRoute::album;
+    if (lower.contains(QLatin1String("playlist")))
+        return TapRoute::playlist;
+    if (lower.contains(QLatin1String("artist")))
+        return TapRoute::artist;
+    return TapRoute::none;
+}
+
+AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(provider)
+{
+    setObjectName(QStringLiteral("apple-home-tab"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_configError = new AppleMusicConfigErrorView(
+        [this] {
+            if (m_provider)
+                runDetached(m_provider->loadAll(), QStringLiteral("[AppleMusicPage] home reload"));
+        },
+        this);
+    m_stack->addWidget(m_configError);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("apple-home-list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 0, 16, 0);
+    m_column->setSpacing(0);
+    m_personalized = addSection(QStringLiteral("专属推荐"), QStringLiteral("home_personalized"), false, m_column);
+    m_topic = addSection(QStringLiteral("专题推荐"), QStringLiteral("home_recommend_topic"), false, m_column);
+    m_hotArtists = addSection(QStringLiteral("热门艺人"), QStringLiteral("home_hot_artist"), true, m_column);
+    m_hotSongs = addSection(QStringLiteral("热门歌曲"), QStringLiteral("home_hot_song"), false, m_column);
+    m_newReleases = addSection(QStringLiteral("最新发布"), QStringLiteral("home_new_publish"), false, m_column);
+    m_personalized->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadPersonalized(), QStringLiteral("[AppleMusicPage] personalized retry"));
+    });
+    m_topic->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadTopic(), QStringLiteral("[AppleMusicPage] topic retry"));
+    });
+    m_hotArtists->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadHotArtists(), QStringLiteral("[AppleMusicPage] hot artists retry"));
+    });
+    m_hotSongs->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadHotSongs(), QStringLiteral("[AppleMusicPage] hot songs retry"));
+    });
+    m_newReleases->setOnRetry([this] {
+        if (m_provider)
+            runDetached(m_provider->loadNewReleases(), QStringLiteral("[AppleMusicPage] new releases retry"));
+    });
+    m_styleColumn = new QVBoxLayout;
+    m_styleColumn->setContentsMargins(0, 0, 0, 0);
+    m_styleColumn->setSpacing(0);
+    m_column->addLayout(m_styleColumn);
+    m_genresLoading = addSection(QStringLiteral("类别"), QString(), false, m_column);
+    m_genresLoading->setObjectName(QStringLiteral("apple-home-genres-loading"));
+    m_column->addSpacing(kBottomClearance);
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+    // The list is drawn on the page's black: neither the area nor its content paints a background.
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicHomeTab::refresh);
+
+    if (m_provider)
+        connect(m_provider, &AppleMusicHomeProvider::changed, this, &AppleMusicHomeTab::rebuild);
+    rebuild();
+}
+
+AppleMusicModuleSection *AppleMusicHomeTab::addSection(const QString &title, const QString &key, bool circular, QVBoxLayout *into)
+{
+    AppleMusicModuleSection::Options options;
+    options.circularArtwork = circular;
+    auto *section = new AppleMusicModuleSection(title, options, this);
+    section->setObjectName(key.isEmpty() ? QStringLiteral("apple-home-section") : key);
+    section->setOnItemTap([this](const AppleMusicItem &item) { _handleItemTap(item); });
+    if (!key.isEmpty())
+        section->setOnMoreTap([this, key, section] { _openHomeSectionDetail(key, section->title()); });
+    into->addWidget(section);
+    into->addSpacing(kSectionGap);
+    return section;
+}
+
+bool AppleMusicHomeTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
+
+QList<AppleMusicModuleSection *> AppleMusicHomeTab::visibleSections() const
+{
+    QList<AppleMusicModuleSection *> shown;
+    for (AppleMusicModuleSection *section : {m_personalized, m_topic, m_hotArtists, m_hotSongs, m_newReleases}) {
+        if (!section->isHidden())
+            shown.append(section);
+    }
+    shown.append(m_styleSections);
+    if (!m_genresLoading->isHidden())
+        shown.append(m_genresLoading);
+    return shown;
+}
+
+AppleMusicModuleSection *AppleMusicHomeTab::sectionByKey(const QString &key) const
+{
+    for (AppleMusicModuleSection *section : visibleSections()) {
+        if (section->objectName() == key)
+            return section;
+    }
+    return nullptr;
+}
+
+void AppleMusicHomeTab::rebuild()
+{
+    if (!m_provider)
+        return;
+    const AppleMusicHomeProvider &p = *m_provider;
+    if (p.configErrorMessage()) {
+        m_configError->setMessage(*p.configErrorMessage());
+        m_stack->setCurrentWidget(m_configError);
+        return;
+    }
+    m_stack->setCurrentWidget(m_scroll);
+    m_personalized->setVisible(p.hasPersonalizedContent());
+    m_personalized->setState(p.personalizedItems(), p.isPersonalizedLoading(), std::nullopt);
+    const auto apply = [](AppleMusicModuleSection *section, const AppleMusicHomeProvider::Section &state) {
+        section->setState(state.items, state.isLoading, state.error);
+    };
+    apply(m_topic, p.topic());
+    apply(m_hotArtists, p.hotArtists());
+    apply(m_hotSongs, p.hotSongs());
+    apply(m_newReleases, p.newReleases());
+    rebuildStyleSections();
+    m_genresLoading->setVisible(p.isGenresLoading() && p.styleSections().isEmpty());
+    m_genresLoading->setState({}, true, std::nullopt);
+}
+
+void AppleMusicHomeTab::rebuildStyleSections()
+{
+    const QList<AppleMusicStyleSection> &sections = m_provider->styleSections();
+    QStringList keys;
+    for (const AppleMusicStyleSection &section : sections)
+        keys.append(section.key + u'\n' + section.title);
+    if (keys != m_styleKeys) {
+        // Rows are rebuilt only when the genres themselves change; new items refill a row in place.
+        while (QLayoutItem *child = m_styleColumn->takeAt(0)) {
+            if (QWidget *widget = child->widget())
+                widget->deleteLater();
+            delete child;
+        }
+        m_styleSections.clear();
+        for (const AppleMusicStyleSection &section : sections)
+            m_styleSections.append(addSection(section.title, section.key, false, m_styleColumn));
+        m_styleKeys = keys;
+    }
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        m_styleSections[i]->setState(sections[i].items, false, std::nullopt);
+}
+
+void AppleMusicHomeTab::refresh()
+{
+    if (!m_provider || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_pull->setRefreshing(true);
+    QPointer<AppleMusicHomeTab> self(this);
+    QCoro::connect(m_provider->loadAll(), this, [self] {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_pull->setRefreshing(false);
+    });
+}
+
+void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
+{
+    const TapRoute route = routeFor(item.type);
+    switch (route) {
+    case TapRoute::play:
+        Q_EMIT songPlayRequested(item);
+        runDetached(_playSingleSong(item), QStringLiteral("[AppleMusicPage] play"));
+        return;
+    case TapRoute::album:
+    case TapRoute::playlist:
+    case TapRoute::artist:
+        Q_EMIT detailRequested(route, item);
+        openPlaceholder(this, objectNameFor(route), item.title);
+        return;
+    case TapRoute::none:
+        return;
+    }
+}
+
+QCoro::Task<> AppleMusicHomeTab::_playSingleSong(AppleMusicItem item)
+{
+    // The cards' veil and the mini player show what the player makes of it.
+    auto play = AppleMusicDeviceControlService::instance().playSingleFromItem(item);
+    co_await std::move(play);
+}
+
+void AppleMusicHomeTab::_openHomeSectionDetail(const QString &key, const QString &title)
+{
+    Q_EMIT sectionDetailRequested(key, title);
+    openPlaceholder(this, QStringLiteral("appleMusicHomeCollectionPage"), localizedUiText(this, title));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+class AppleMusicHomeProvider;
+class AppleMusicModuleSection;
+class PullToRefresh;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The tab's view when the player handed over no developer token: the message and a retry.
+class AppleMusicConfigErrorView : public QWidget {
+    Q_OBJECT
+public:
+    AppleMusicConfigErrorView(std::function<void()> onRetry, QWidget *parent = nullptr);
+    void setMessage(const QString &message);
+    QString message() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+private:
+    QString m_message;
+    QLabel *m_text;
+    QPushButton *m_retry;
+    std::function<void()> m_onRetry;
+};
+
+// The Home tab: titled rows of cards from the home state, pulled down to refresh.
+class AppleMusicHomeTab : public QWidget {
+    Q_OBJECT
+public:
+    // What a tapped card leads to, by its type (lower case), tested in this order.
+    enum class TapRoute { play, album, playlist, artist, none };
+    static TapRoute routeFor(const QString &type);
+
+    explicit AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *parent = nullptr);
+
+    // The rows shown, top to bottom, by their titles (the genres' spinner row included).
+    QList<AppleMusicModuleSection *> visibleSections() const;
+    AppleMusicModuleSection *sectionByKey(const QString &key) const;
+    AppleMusicModuleSection *genresLoadingSection() const { return m_genresLoading; }
+    AppleMusicConfigErrorView *configErrorView() const { return m_configError; }
+    bool showsConfigError() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
+
+    // The pull-to-refresh action: the whole home again; the indicator stays until it is done.
+    void refresh();
+
+    void _handleItemTap(const AppleMusicItem &item);
+    QCoro::Task<> _playSingleSong(AppleMusicItem item);
+    void _openHomeSectionDetail(const QString &key, const QString &title);
+
+Q_SIGNALS:
+    void songPlayRequested(const AppleMusicItem &item);
+    void detailRequested(AppleMusicHomeTab::TapRoute route, const AppleMusicItem &item);
+    void sectionDetailRequested(const QString &key, const QString &title);
+
+private:
+    void rebuild();
+    void rebuildStyleSections();
+    AppleMusicModuleSection *addSection(const QString &title, const QString &key, bool circular, QVBoxLayout *into);
+
+    QPointer<AppleMusicHomeProvider> m_provider;
+    QStackedLayout *m_stack;
+    AppleMusicConfigErrorView *m_configError;
+    QScrollArea *m_scroll;
+    PullToRefresh *m_pull;
+    QVBoxLayout *m_column;
+    QVBoxLayout *m_styleColumn;
+    AppleMusicModuleSection *m_personalized;
+    AppleMusicModuleSection *m_topic;
+    AppleMusicModuleSection *m_hotArtists;
+    AppleMusicModuleSection *m_hotSongs;
+    AppleMusicModuleSection *m_newReleases;
+    AppleMusicModuleSection *m_genresLoading;
+    QList<AppleMusicModuleSection *> m_styleSections;
+    QStringList m_styleKeys;
+    bool m_refreshing = false;
+};

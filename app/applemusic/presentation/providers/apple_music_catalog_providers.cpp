@@ -1,0 +1,418 @@
+#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+
+#include <QtCore/QPointer>
+
+#include <vector>
+
+namespace {
+
+constexpr int kRowLimit = 15;
+// The error prefixes of the four catalogue rows, in the order of AppleMusicHomeProvider::Row.
+const char *const kPrefixes[] = {"专题推荐加载失败: ", "热门艺人加载失败: ", "热门歌曲加载失败: ", "最新发布加载失败: "};
+
+// A list request that has run to its end: its items, or the text of its failure.
+struct Settled {
+    QList<AppleMusicItem> items;
+    std::optional<QString> error;
+};
+
+QCoro::Task<Settled> settle(QCoro::Task<QList<AppleMusicItem>> task)
+{
+    Settled settled;
+    try {
+        QList<AppleMusicItem> items = co_await std::move(task);
+        settled.items = items;
+    } catch (const std::exception &error) {
+        settled.error = errorText(error);
+    } catch (...) {
+        settled.error = QStringLiteral("unknown error");
+    }
+    co_return settled;
+}
+
+QString prefixed(const char *prefix, const QString &text) { return QString::fromUtf8(prefix) + text; }
+
+void logPreviewFailure(const QString &id, const QString &error)
+{
+    LogUtils::d(QStringLiteral("[AppleMusicHomeProvider] style preview failed genre=") + id + QStringLiteral(" error=") + error);
+}
+
+void logPersonalizedFailure(const QString &error)
+{
+    LogUtils::d(QStringLiteral("[AppleMusicHomeProvider] personalized load failed error=") + error);
+    LogUtils::d(QStringLiteral("[AppleMusicHomeProvider] personalized load failed stack=") + QStringLiteral("(not recorded)"));
+}
+
+QCoro::Task<QList<AppleMusicItem>> previewOrEmpty(AppleMusicService *service, QString id, QString title)
+{
+    auto request = settle(service->getHomeGenrePreview(id, title));
+    const Settled settled = co_await std::move(request);
+    if (settled.error)
+        logPreviewFailure(id, *settled.error);
+    co_return settled.items;
+}
+
+QList<AppleMusicItem> firstPrimaryItems(const QList<AppleMusicItem> &items)
+{
+    QList<AppleMusicItem> kept;
+    for (const AppleMusicItem &item : items) {
+        if (AppleMusicHomeProvider::_isPrimaryDisplayType(item))
+            kept.append(item);
+        if (kept.size() >= kRowLimit)
+            break;
+    }
+    return kept;
+}
+
+} // namespace
+
+// Home
+
+AppleMusicHomeProvider::AppleMusicHomeProvider(QObject *parent)
+    : QObject(parent)
+    , m_service(new AppleMusicService(this))
+{
+}
+
+AppleMusicHomeProvider::~AppleMusicHomeProvider() = default;
+
+bool AppleMusicHomeProvider::_isPrimaryDisplayType(const AppleMusicItem &item) { return AppleMusicService::_isPrimaryDisplayType(item); }
+
+AppleMusicHomeProvider::Section &AppleMusicHomeProvider::_section(Row row)
+{
+    switch (row) {
+    case Row::topic:
+        return m_topic;
+    case Row::hotArtists:
+        return m_hotArtists;
+    case Row::hotSongs:
+        return m_hotSongs;
+    case Row::newReleases:
+        break;
+    }
+    return m_newReleases;
+}
+
+QCoro::Task<> AppleMusicHomeProvider::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    auto load = loadAll();
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppleMusicHomeProvider::loadAll()
+{
+    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
+        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        Q_EMIT changed();
+        co_return;
+    }
+    m_configErrorMessage.reset();
+    Q_EMIT changed();
+    QPointer<AppleMusicHomeProvider> self(this);
+    std::vector<QCoro::Task<>> loaders;
+    loaders.push_back(loadPersonalized());
+    loaders.push_back(loadTopic());
+    loaders.push_back(loadHotArtists());
+    loaders.push_back(loadHotSongs());
+    loaders.push_back(loadNewReleases());
+    loaders.push_back(loadGenres());
+    for (auto &loader : loaders)
+        co_await std::move(loader);
+    if (self)
+        self->_rebuildStyleSections(true);
+}
+
+QCoro::Task<> AppleMusicHomeProvider::loadTopic() { return _loadSection(Row::topic); }
+QCoro::Task<> AppleMusicHomeProvider::loadHotArtists() { return _loadSection(Row::hotArtists); }
+QCoro::Task<> AppleMusicHomeProvider::loadHotSongs() { return _loadSection(Row::hotSongs); }
+QCoro::Task<> AppleMusicHomeProvider::loadNewReleases() { return _loadSection(Row::newReleases); }
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeProvider::_requestFor(Row row)
+{
+    switch (row) {
+    case Row::topic:
+        return m_service->getHomeTopicRecommendations(kRowLimit);
+    case Row::hotArtists:
+        return m_service->getHomeHotArtists(kRowLimit);
+    case Row::hotSongs:
+        return m_service->getHomeHotSongs(kRowLimit);
+    case Row::newReleases:
+        break;
+    }
+    return m_service->getHomeNewReleases(kRowLimit);
+}
+
+QCoro::Task<> AppleMusicHomeProvider::_loadSection(Row row)
+{
+    QPointer<AppleMusicHomeProvider> self(this);
+    const quint64 generation = ++_section(row).generation;
+    _section(row).isLoading = true;
+    _section(row).error.reset();
+    Q_EMIT changed();
+    auto settling = settle(_requestFor(row));
+    const Settled settled = co_await std::move(settling);
+    if (!self || self->_section(row).generation != generation)
+        co_return;
+    Section &section = self->_section(row);
+    if (settled.error) {
+        section.error = prefixed(kPrefixes[int(row)], *settled.error);
+        section.items.clear();
+    } else {
+        section.items = firstPrimaryItems(settled.items);
+    }
+    section.isLoading = false;
+    Q_EMIT self->changed();
+}
+
+QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()
+{
+    QPointer<AppleMusicHomeProvider> self(this);
+    const quint64 generation = ++m_personalizedGeneration;
+    m_isPersonalizedLoading = true;
+    m_hasPersonalizedContent = false;
+    Q_EMIT changed();
+    if (!AppleMusicLocalConfig::hasMusicUserToken()) {
+        m_personalizedItems.clear();
+        m_isPersonalizedLoading = false;
+        m_hasPersonalizedContent = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    auto request = settle(m_service->getHomePersonalizedRecommendations());
+    const Settled settled = co_await std::move(request);
+    if (!self || self->m_personalizedGeneration != generation)
+        co_return;
+    if (settled.error) {
+        logPersonalizedFailure(*settled.error);
+        self->m_personalizedItems.clear();
+        self->m_hasPersonalizedContent = false;
+    } else {
+        self->m_personalizedItems = settled.items;
+        self->m_hasPersonalizedContent = !settled.items.isEmpty();
+    }
+    self->m_isPersonalizedLoading = false;
+    Q_EMIT self->changed();
+}
+
+QCoro::Task<> AppleMusicHomeProvider::loadGenres()
+{
+    QPointer<AppleMusicHomeProvider> self(this);
+    const quint64 generation = ++m_genresGeneration;
+    m_isGenresLoading = true;
+    m_genreStylePreviews.clear();
+    m_styleSections.clear();
+    Q_EMIT changed();
+    auto request = settle(m_service->getHomeGenres());
+    const Settled settled = co_await std::move(request);
+    if (!self || self->m_genresGeneration != generation)
+        co_return;
+    if (settled.error) {
+        self->m_genres.clear();
+        self->m_genreStylePreviews.clear();
+        self->m_styleSections.clear();
+    } else {
+        self->m_genres = settled.items;
+        auto previews = self->_loadGenreStylePreviews(generation);
+        co_await std::move(previews);
+        if (!self || self->m_genresGeneration != generation)
+            co_return;
+    }
+    self->m_isGenresLoading = false;
+    self->_rebuildStyleSections(false);
+    Q_EMIT self->changed();
+}
+
+QCoro::Task<> AppleMusicHomeProvider::_loadGenreStylePreviews(quint64 generation)
+{
+    QList<AppleMusicItem> withIds;
+    for (const AppleMusicItem &genre : m_genres) {
+        if (!genre.id.trimmed().isEmpty())
+            withIds.append(genre);
+    }
+    if (withIds.isEmpty()) {
+        m_genreStylePreviews.clear();
+        _rebuildStyleSections(false);
+        co_return;
+    }
+    QPointer<AppleMusicHomeProvider> self(this);
+    QHash<QString, QList<AppleMusicItem>> accumulated;
+    constexpr qsizetype kBatch = 3;
+    for (qsizetype start = 0; start < withIds.size(); start += kBatch) {
+        QStringList ids;
+        std::vector<QCoro::Task<QList<AppleMusicItem>>> running;
+        for (qsizetype i = start; i < qMin(start + kBatch, withIds.size()); ++i) {
+            ids.append(withIds[i].id.trimmed());
+            running.push_back(previewOrEmpty(m_service, ids.last(), withIds[i].title));
+        }
+        QList<QList<AppleMusicItem>> answers;
+        for (auto &task : running) {
+            QList<AppleMusicItem> items = co_await std::move(task);
+            answers.append(items);
+        }
+        if (!self || self->m_genresGeneration != generation)
+            co_return;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            accumulated.insert(ids[i], answers[i]);
+        self->m_genreStylePreviews = accumulated;
+        self->_rebuildStyleSections(false);
+        Q_EMIT self->changed();
+    }
+}
+
+bool AppleMusicHomeProvider::_sameStyleSections(const QList<AppleMusicStyleSection> &a, const QList<AppleMusicStyleSection> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].key != b[i].key || a[i].title != b[i].title || a[i].items.size() != b[i].items.size())
+            return false;
+        for (qsizetype j = 0; j < a[i].items.size(); ++j) {
+            if (a[i].items[j].id != b[i].items[j].id)
+                return false;
+        }
+    }
+    return true;
+}
+
+void AppleMusicHomeProvider::_rebuildStyleSections(bool notify)
+{
+    QList<AppleMusicStyleSection> rebuilt;
+    for (const AppleMusicItem &genre : m_genres) {
+        const QString id = genre.id.trimmed();
+        if (id.isEmpty())
+            continue;
+        const auto preview = m_genreStylePreviews.constFind(id);
+        if (preview == m_genreStylePreviews.constEnd() || preview->isEmpty())
+            continue;
+        rebuilt.append({QStringLiteral("home_style_") + id, genre.title.isEmpty() ? QStringLiteral("未命名类别") : genre.title, *preview});
+    }
+    const bool changedContent = !_sameStyleSections(m_styleSections, rebuilt);
+    m_styleSections = rebuilt;
+    if (notify && changedContent)
+        Q_EMIT changed();
+}
+
+// Ranking
+
+AppleMusicRankingProvider::AppleMusicRankingProvider(QObject *parent)
+    : QObject(parent)
+    , m_service(new AppleMusicService(this))
+{
+}
+
+AppleMusicRankingProvider::~AppleMusicRankingProvider() = default;
+
+QCoro::Task<> AppleMusicRankingProvider::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    auto load = loadAll();
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppleMusicRankingProvider::loadAll()
+{
+    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
+        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<AppleMusicRankingProvider> self(this);
+    const quint64 generation = ++m_generation;
+    m_configErrorMessage.reset();
+    m_errorMessage.reset();
+    m_isLoading = true;
+    Q_EMIT changed();
+    std::vector<QCoro::Task<Settled>> running;
+    running.push_back(settle(m_service->getHomeHotSongs(kRowLimit)));
+    running.push_back(settle(m_service->getHomeNewReleases(kRowLimit)));
+    running.push_back(settle(m_service->getHomeHotArtists(kRowLimit)));
+    running.push_back(settle(m_service->getHomeTopicRecommendations(kRowLimit)));
+    running.push_back(settle(m_service->getRankingCityCharts(kRowLimit)));
+    running.push_back(settle(m_service->getRankingWeekly(kRowLimit)));
+    QList<Settled> answers;
+    for (auto &task : running) {
+        Settled settled = co_await std::move(task);
+        answers.append(settled);
+    }
+    if (!self || self->m_generation != generation)
+        co_return;
+    std::optional<QString> failure;
+    for (const Settled &answer : answers) {
+        if (answer.error && !failure)
+            failure = answer.error;
+    }
+    if (failure) {
+        self->m_errorMessage = prefixed("排行榜加载失败: ", *failure);
+        self->m_hotSongs.clear();
+        self->m_newReleases.clear();
+        self->m_hotArtists.clear();
+        self->m_topicPlaylists.clear();
+        self->m_cityCharts.clear();
+        self->m_weeklyTop100.clear();
+    } else {
+        self->m_hotSongs = answers[0].items.mid(0, 10);
+        self->m_newReleases = answers[1].items;
+        self->m_hotArtists = answers[2].items;
+        self->m_topicPlaylists = answers[3].items;
+        self->m_cityCharts = answers[4].items;
+        self->m_weeklyTop100 = answers[5].items;
+    }
+    self->m_isLoading = false;
+    Q_EMIT self->changed();
+}
+
+// Genres
+
+AppleMusicGenresProvider::AppleMusicGenresProvider(QObject *parent)
+    : QObject(parent)
+    , m_service(new AppleMusicService(this))
+{
+}
+
+AppleMusicGenresProvider::~AppleMusicGenresProvider() = default;
+
+QCoro::Task<> AppleMusicGenresProvider::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    auto load = loadAll();
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppleMusicGenresProvider::loadAll()
+{
+    if (!AppleMusicLocalConfig::hasDeveloperToken()) {
+        m_configErrorMessage = QString::fromUtf8(kAppleMusicConfigMessage);
+        Q_EMIT changed();
+        co_return;
+    }
+    QPointer<AppleMusicGenresProvider> self(this);
+    const quint64 generation = ++m_generation;
+    m_configErrorMessage.reset();
+    m_errorMessage.reset();
+    m_isLoading = true;
+    Q_EMIT changed();
+    auto request = settle(m_service->getGenresWithArtwork());
+    const Settled settled = co_await std::move(request);
+    if (!self || self->m_generation != generation)
+        co_return;
+    if (settled.error) {
+        self->m_errorMessage = prefixed("音乐类型加载失败: ", *settled.error);
+        self->m_genres.clear();
+    } else {
+        self->m_genres = settled.items;
+    }
+    self->m_isLoading = false;
+    Q_EMIT self->changed();
+}

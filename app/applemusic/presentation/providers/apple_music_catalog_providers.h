@@ -1,0 +1,169 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppleMusicService;
+
+// One genre's row on the Home tab.
+struct AppleMusicStyleSection {
+    QString key;   // "home_style_" + the trimmed genre id
+    QString title; // the genre's title, or "未命名类别"
+    QList<AppleMusicItem> items;
+    bool operator==(const AppleMusicStyleSection &) const = default;
+};
+
+// What the three tabs show when the player handed over no developer token.
+inline constexpr char kAppleMusicConfigMessage[] = "请先在 lib/applemusic/data/config/apple_music_local_config 配置 Developer Token";
+
+// The Home tab's catalogue content. Every load runs under a generation of its own: when a newer
+// load of the same part has started, an older answer arriving later changes nothing.
+class AppleMusicHomeProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit AppleMusicHomeProvider(QObject *parent = nullptr);
+    ~AppleMusicHomeProvider() override;
+
+    // Loads the first time only; the flag is set before loading starts.
+    QCoro::Task<> initialize();
+    QCoro::Task<> loadAll();
+    QCoro::Task<> loadPersonalized();
+    QCoro::Task<> loadTopic();
+    QCoro::Task<> loadHotArtists();
+    QCoro::Task<> loadHotSongs();
+    QCoro::Task<> loadNewReleases();
+    QCoro::Task<> loadGenres();
+
+    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    const QList<AppleMusicItem> &personalizedItems() const { return m_personalizedItems; }
+    bool isPersonalizedLoading() const { return m_isPersonalizedLoading; }
+    bool hasPersonalizedContent() const { return m_hasPersonalizedContent; }
+
+    // One catalogue row: its items, whether a load runs, the error of the last load.
+    struct Section {
+        QList<AppleMusicItem> items;
+        bool isLoading = false;
+        std::optional<QString> error;
+        quint64 generation = 0;
+    };
+    const Section &topic() const { return m_topic; }
+    const Section &hotArtists() const { return m_hotArtists; }
+    const Section &hotSongs() const { return m_hotSongs; }
+    const Section &newReleases() const { return m_newReleases; }
+
+    const QList<AppleMusicItem> &genres() const { return m_genres; }
+    bool isGenresLoading() const { return m_isGenresLoading; }
+    const QHash<QString, QList<AppleMusicItem>> &genreStylePreviews() const { return m_genreStylePreviews; }
+    const QList<AppleMusicStyleSection> &styleSections() const { return m_styleSections; }
+
+    AppleMusicService &service() { return *m_service; }
+
+    static bool _isPrimaryDisplayType(const AppleMusicItem &item);
+    static bool _sameStyleSections(const QList<AppleMusicStyleSection> &a, const QList<AppleMusicStyleSection> &b);
+    void _rebuildStyleSections(bool notify);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    enum class Row { topic, hotArtists, hotSongs, newReleases };
+    QCoro::Task<> _loadSection(Row row);
+    QCoro::Task<QList<AppleMusicItem>> _requestFor(Row row);
+    QCoro::Task<> _loadGenreStylePreviews(quint64 generation);
+    Section &_section(Row row);
+
+    AppleMusicService *m_service;
+    bool m_initialized = false;
+    std::optional<QString> m_configErrorMessage;
+    QList<AppleMusicItem> m_personalizedItems;
+    bool m_isPersonalizedLoading = false;
+    bool m_hasPersonalizedContent = false;
+    quint64 m_personalizedGeneration = 0;
+    Section m_topic;
+    Section m_hotArtists;
+    Section m_hotSongs;
+    Section m_newReleases;
+    QList<AppleMusicItem> m_genres;
+    bool m_isGenresLoading = false;
+    quint64 m_genresGeneration = 0;
+    QHash<QString, QList<AppleMusicItem>> m_genreStylePreviews;
+    QList<AppleMusicStyleSection> m_styleSections;
+};
+
+// The ranking tab's six rows, loaded together: one failure fails them all.
+class AppleMusicRankingProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit AppleMusicRankingProvider(QObject *parent = nullptr);
+    ~AppleMusicRankingProvider() override;
+
+    QCoro::Task<> initialize();
+    QCoro::Task<> loadAll();
+
+    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QList<AppleMusicItem> &hotSongs() const { return m_hotSongs; }
+    const QList<AppleMusicItem> &newReleases() const { return m_newReleases; }
+    const QList<AppleMusicItem> &hotArtists() const { return m_hotArtists; }
+    const QList<AppleMusicItem> &topicPlaylists() const { return m_topicPlaylists; }
+    const QList<AppleMusicItem> &cityCharts() const { return m_cityCharts; }
+    const QList<AppleMusicItem> &weeklyTop100() const { return m_weeklyTop100; }
+
+    AppleMusicService &service() { return *m_service; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AppleMusicService *m_service;
+    bool m_initialized = false;
+    quint64 m_generation = 0;
+    std::optional<QString> m_configErrorMessage;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QList<AppleMusicItem> m_hotSongs;
+    QList<AppleMusicItem> m_newReleases;
+    QList<AppleMusicItem> m_hotArtists;
+    QList<AppleMusicItem> m_topicPlaylists;
+    QList<AppleMusicItem> m_cityCharts;
+    QList<AppleMusicItem> m_weeklyTop100;
+};
+
+// The genres tab's genres, with artwork.
+class AppleMusicGenresProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit AppleMusicGenresProvider(QObject *parent = nullptr);
+    ~AppleMusicGenresProvider() override;
+
+    QCoro::Task<> initialize();
+    QCoro::Task<> loadAll();
+
+    const std::optional<QString> &configErrorMessage() const { return m_configErrorMessage; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QList<AppleMusicItem> &genres() const { return m_genres; }
+
+    AppleMusicService &service() { return *m_service; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AppleMusicService *m_service;
+    bool m_initialized = false;
+    quint64 m_generation = 0;
+    std::optional<QString> m_configErrorMessage;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QList<AppleMusicItem> m_genres;
+};

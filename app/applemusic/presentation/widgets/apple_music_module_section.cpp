@@ -1,0 +1,743 @@
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+
+#include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const AppleMusicStyle &appleStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont pixelFont(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QString artworkKey(const QString &url, const QSize &size) { return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height()); }
+
+} // namespace
+
+// Scope
+
+AppleMusicPlaybackScope::AppleMusicPlaybackScope(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppleMusicPlaybackStateProvider *AppleMusicPlaybackScope::provider()
+{
+    if (!m_provider)
+        m_provider = new AppleMusicPlaybackStateProvider(this);
+    return m_provider;
+}
+
+AppleMusicPlaybackScope *AppleMusicPlaybackScope::of(const QWidget *context) { return AppScope::find<AppleMusicPlaybackScope>(context); }
+
+// Model
+
+AppleMusicCardModel::AppleMusicCardModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    m_spinnerTimer.setInterval(33);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        for (int row = 0; row < m_items.size(); ++row) {
+            if (visualState(row) == AppleMusicVisualPlaybackState::preparing)
+                Q_EMIT dataChanged(index(row), index(row));
+        }
+    });
+}
+
+void AppleMusicCardModel::setItems(const QList<AppleMusicItem> &items)
+{
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+    updateSpinnerTimer();
+}
+
+void AppleMusicCardModel::setPlaybackProvider(AppleMusicPlaybackStateProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    disconnect(m_providerConnection);
+    m_provider = provider;
+    if (provider)
+        m_providerConnection = connect(provider, &AppleMusicPlaybackStateProvider::changed, this, &AppleMusicCardModel::onPlaybackChanged);
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_items.size()) - 1));
+    updateSpinnerTimer();
+}
+
+void AppleMusicCardModel::onPlaybackChanged(const QSet<QString> &songIds)
+{
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (songIds.contains(m_items[row].resolvedSongId()))
+            Q_EMIT dataChanged(index(row), index(row));
+    }
+    updateSpinnerTimer();
+}
+
+void AppleMusicCardModel::updateSpinnerTimer()
+{
+    bool preparing = false;
+    for (int row = 0; row < m_items.size() && !preparing; ++row)
+        preparing = visualState(row) == AppleMusicVisualPlaybackState::preparing;
+    if (preparing && !m_spinnerTimer.isActive())
+        m_spinnerTimer.start();
+    else if (!preparing)
+        m_spinnerTimer.stop();
+}
+
+bool AppleMusicCardModel::isKnownUnplayable(const AppleMusicItem &item)
+{
+    return item.playabilityKnown && (!item.isPlayable || !item.hasPlayParameters);
+}
+
+AppleMusicVisualPlaybackState AppleMusicCardModel::stateFor(const AppleMusicItem &item, const AppleMusicPlaybackStateProvider *provider)
+{
+    const bool known = isKnownUnplayable(item);
+    if (provider)
+        return provider->resolveVisualState(item.resolvedSongId(), known);
+    return known ? AppleMusicVisualPlaybackState::unplayable : AppleMusicVisualPlaybackState::idle;
+}
+
+AppleMusicVisualPlaybackState AppleMusicCardModel::visualState(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return AppleMusicVisualPlaybackState::idle;
+    return stateFor(m_items[row], m_provider.data());
+}
+
+QImage AppleMusicCardModel::artwork(int row, const QSize &devicePixels) const
+{
+    const QString url = m_items.value(row).artworkUrl;
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = artworkKey(url, devicePixels);
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicCardModel *>(this);
+    QPointer<AppleMusicCardModel> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        for (int r = 0; r < guard->m_items.size(); ++r) {
+            if (guard->m_items[r].artworkUrl == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+int AppleMusicCardModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+QVariant AppleMusicCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return QVariant();
+    const AppleMusicItem &item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.title;
+    case Qt::ToolTipRole:
+        return item.subtitle.isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle;
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags AppleMusicCardModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // An unplayable card keeps its focus stop but is not enabled: it ignores taps.
+    if (visualState(index.row()) == AppleMusicVisualPlaybackState::unplayable)
+        return Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+// Delegate
+
+AppleMusicCardDelegate::AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_width(cardWidth)
+    , m_height(cardHeight)
+    , m_circular(circular)
+{
+    m_clock.start();
+}
+
+QSize AppleMusicCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(m_width + kGap, m_height + kTextBlock);
+}
+
+QString AppleMusicCardDelegate::resolveBadgeText(const AppleMusicItem &item)
+{
+    const QString label = item.typeLabel.trimmed();
+    if (!label.isEmpty())
+        return label;
+    return AppleMusicItem::typeLabelOf(item.type.toLower());
+}
+
+QString AppleMusicCardDelegate::seedOf(const AppleMusicItem &item) { return item.id.isEmpty() ? item.title : item.id; }
+
+std::pair<QColor, QColor> AppleMusicCardDelegate::gradientColorsBySeed(const QString &seed, const AppleMusicStyle &s)
+{
+    // A fixed seed keeps the hash the same for the same text in every run.
+    const size_t hash = qHash(seed, size_t(0));
+    return s.fallbackGradients[hash % s.fallbackGradients.size()];
+}
+
+void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const AppleMusicCardModel *>(index.model());
+    if (!model)
+        return;
+    const AppleMusicItem &item = model->itemAt(index.row());
+    const AppleMusicVisualPlaybackState state = model->visualState(index.row());
+    const AppleMusicStyle &s = appleStyle();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect cell = option.rect;
+    const int x = rtl ? cell.right() + 1 - m_width : cell.left();
+    const QRectF box(x, cell.top(), m_width, m_height);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (state == AppleMusicVisualPlaybackState::unplayable)
+        painter->setOpacity(0.42);
+
+    QPainterPath clip;
+    if (m_circular)
+        clip.addEllipse(box);
+    else
+        clip.addRoundedRect(box, 14, 14);
+    painter->save();
+    painter->setClipPath(clip);
+    const QImage image = model->artwork(index.row(), (QSizeF(m_width, m_height) * dpr).toSize());
+    if (!image.isNull()) {
+        painter->drawImage(box, image);
+    } else {
+        const auto [first, second] = gradientColorsBySeed(seedOf(item), s);
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, first);
+        gradient.setColorAt(1, second);
+        painter->fillRect(box, gradient);
+        const QRectF note(box.center() - QPointF(17, 17), QSizeF(34, 34));
+        painter->drawPixmap(note.toRect(),
+                            AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(34, 34), dpr, s.fallbackNote));
+    }
+    const bool active = state != AppleMusicVisualPlaybackState::unplayable;
+    if (active && (option.state & QStyle::State_MouseOver))
+        painter->fillRect(box, s.cardHover);
+    if (state == AppleMusicVisualPlaybackState::preparing || state == AppleMusicVisualPlaybackState::playing) {
+        painter->fillRect(box, s.veil);
+        if (state == AppleMusicVisualPlaybackState::preparing) {
+            const double angle = std::fmod(double(m_clock.elapsed()) * 0.36, 360.0);
+            AppleMusicSpinner::paintArc(*painter, QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24)), angle, s.veilMark, 2.5);
+        } else {
+            const QRectF mark(box.center() - QPointF(14, 14), QSizeF(28, 28));
+            painter->drawPixmap(mark.toRect(),
+                                AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(28, 28), dpr, s.veilMark));
+        }
+    }
+    painter->restore();
+
+    // The badge sits over the artwork's corner, outside the clip so a round artwork keeps it whole.
+    const QString badge = resolveBadgeText(item);
+    if (!badge.isEmpty()) {
+        const QString text = localizedUiText(nullptr, badge);
+        const QFont font = pixelFont(10, QFont::Medium);
+        const QFontMetrics metrics(font);
+        const QSizeF size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+        const qreal bx = rtl ? box.left() + 6 : box.right() - 6 - size.width();
+        const QRectF label(QPointF(bx, box.top() + 6), size);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(s.badgeBackground);
+        painter->drawRoundedRect(label, 6, 6);
+        painter->setFont(font);
+        painter->setPen(s.badgeText);
+        painter->drawText(label, Qt::AlignCenter, text);
+    }
+
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(s.focusRing, 2));
+        painter->setBrush(Qt::NoBrush);
+        if (m_circular)
+            painter->drawEllipse(box.adjusted(1, 1, -1, -1));
+        else
+            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
+    }
+
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const QFont titleFont = pixelFont(16, QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const QRectF titleRect(x, box.bottom() + 8, m_width, titleMetrics.height());
+    painter->setFont(titleFont);
+    painter->setPen(s.primaryText);
+    painter->drawText(titleRect, align, titleMetrics.elidedText(localizedUiText(nullptr, item.title), Qt::ElideRight, m_width));
+    if (!item.subtitle.isEmpty()) {
+        const QFont subFont = pixelFont(14, QFont::Normal);
+        const QFontMetrics subMetrics(subFont);
+        const QRectF subRect(x, titleRect.bottom() + 2, m_width, subMetrics.height());
+        painter->setFont(subFont);
+        painter->setPen(s.secondaryText);
+        painter->drawText(subRect, align, subMetrics.elidedText(localizedUiText(nullptr, item.subtitle), Qt::ElideRight, m_width));
+    }
+    painter->restore();
+}
+
+// Row
+
+AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
+    : QListView(parent)
+    , m_back(new QToolButton(this))
+    , m_forward(new QToolButton(this))
+{
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    const AppleMusicStyle &s = appleStyle();
+    const qreal dpr = devicePixelRatioF();
+    for (QToolButton *button : {m_back, m_forward}) {
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(18, 18));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(s.arrowButton.name(QColor::HexArgb)));
+        button->hide();
+    }
+    m_back->setObjectName(QStringLiteral("apple-row-back"));
+    m_forward->setObjectName(QStringLiteral("apple-row-forward"));
+    m_back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
+    m_forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
+    connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCardRow::updateArrows);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
+}
+
+bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
+
+void AppleMusicCardRow::step(int direction)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int visual = isRightToLeft() ? -direction : direction;
+    bar->setValue(bar->value() + visual * qMax(120, viewport()->width() * 3 / 4));
+}
+
+void AppleMusicCardRow::updateArrows()
+{
+    const QScrollBar *bar = horizontalScrollBar();
+    const bool scrollable = bar->maximum() > 0;
+    const bool atStart = bar->value() <= bar->minimum();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const bool rtl = isRightToLeft();
+    // In a right-to-left row the start lies on the right.
+    QToolButton *leading = rtl ? m_forward : m_back;
+    QToolButton *trailing = rtl ? m_back : m_forward;
+    const int y = (height() - 64 - m_back->height()) / 2;
+    m_back->move(4, qMax(0, y));
+    m_forward->move(width() - m_forward->width() - 4, qMax(0, y));
+    leading->setVisible(m_hovered && scrollable && !atStart);
+    trailing->setVisible(m_hovered && scrollable && !atEnd);
+    m_back->raise();
+    m_forward->raise();
+}
+
+void AppleMusicCardRow::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
+        // The page scrolls; the row keeps its place.
+        event->ignore();
+        return;
+    }
+    const int amount = sideways ? delta.x() : delta.y();
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() - amount);
+    event->accept();
+}
+
+void AppleMusicCardRow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && currentIndex().isValid()) {
+        Q_EMIT cardActivated(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void AppleMusicCardRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    updateArrows();
+    QListView::enterEvent(event);
+}
+
+void AppleMusicCardRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    updateArrows();
+    unsetCursor();
+    QListView::leaveEvent(event);
+}
+
+void AppleMusicCardRow::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && (model()->flags(index) & Qt::ItemIsEnabled))
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QListView::mouseMoveEvent(event);
+}
+
+void AppleMusicCardRow::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    updateArrows();
+}
+
+// Spinner
+
+AppleMusicSpinner::AppleMusicSpinner(int size, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+{
+    setMinimumSize(size, size);
+    m_timer.setInterval(33);
+    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_clock.start();
+}
+
+void AppleMusicSpinner::paintArc(QPainter &painter, const QRectF &rect, double angle, const QColor &color, double width)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF arc = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    painter.drawArc(arc, int(-angle * 16), 270 * 16);
+    painter.restore();
+}
+
+void AppleMusicSpinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF square(QPointF((width() - m_size) / 2.0, (height() - m_size) / 2.0), QSizeF(m_size, m_size));
+    paintArc(painter, square, std::fmod(double(m_clock.elapsed()) * 0.36, 360.0), appleStyle().primaryText, 3);
+}
+
+void AppleMusicSpinner::showEvent(QShowEvent *event)
+{
+    m_timer.start();
+    QWidget::showEvent(event);
+}
+
+void AppleMusicSpinner::hideEvent(QHideEvent *event)
+{
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+// Section
+
+class AppleMusicModuleSection::TitleRow : public QWidget {
+public:
+    TitleRow(AppleMusicModuleSection *section, int pixelSize)
+        : QWidget(section)
+        , m_section(section)
+        , m_font(pixelFont(pixelSize, QFont::Bold))
+    {
+        setObjectName(QStringLiteral("apple-section-title"));
+        setFixedHeight(QFontMetrics(m_font).height() + 4);
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        update();
+    }
+    QString text() const { return m_text; }
+    void setTappable(bool tappable)
+    {
+        m_tappable = tappable;
+        setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppleMusicStyle &s = appleStyle();
+        const bool rtl = isRightToLeft();
+        const QFontMetrics metrics(m_font);
+        const int chevron = 22;
+        // A few pixels of slack: shaped scripts measure slightly narrower than they paint.
+        const int textWidth = qMin(metrics.horizontalAdvance(m_text) + 4, width() - chevron - 2);
+        const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
+        painter.setFont(m_font);
+        painter.setPen(s.primaryText);
+        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
+        const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 1 + 2;
+        const QRect mark(cx, (height() - chevron) / 2, chevron, chevron);
+        painter.drawPixmap(mark, AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
+                                                       : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
+                                                   QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
+        if (hasFocus()) {
+            painter.setPen(QPen(s.focusRing, 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_section->_tapTitle();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_tappable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+            m_section->_tapTitle();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    AppleMusicModuleSection *m_section;
+    QFont m_font;
+    QString m_text;
+    bool m_tappable = false;
+};
+
+AppleMusicModuleSection::AppleMusicModuleSection(const QString &title, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_options(options)
+{
+    const AppleMusicStyle &s = appleStyle();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    m_titleRow = new TitleRow(this, options.titlePixelSize);
+    column->addWidget(m_titleRow);
+
+    auto *content = new QWidget(this);
+    content->setFixedHeight(contentHeight());
+    m_stack = new QStackedLayout(content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_spinner = new AppleMusicSpinner(28, content);
+    m_spinner->setObjectName(QStringLiteral("apple-section-spinner"));
+    m_stack->addWidget(m_spinner);
+
+    m_errorView = new QWidget(content);
+    auto *errorColumn = new QVBoxLayout(m_errorView);
+    errorColumn->setAlignment(Qt::AlignCenter);
+    errorColumn->setSpacing(8);
+    m_errorLabel = new QLabel(m_errorView);
+    m_errorLabel->setObjectName(QStringLiteral("apple-section-error"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setFont(pixelFont(18, QFont::Normal));
+    QPalette errorPalette = m_errorLabel->palette();
+    errorPalette.setColor(QPalette::WindowText, s.errorText);
+    m_errorLabel->setPalette(errorPalette);
+    m_retry = new QPushButton(m_errorView);
+    m_retry->setObjectName(QStringLiteral("apple-section-retry"));
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                          "QPushButton:disabled { color: %2; }"
+                                          "QPushButton:hover { text-decoration: underline; }")
+                               .arg(s.accent.name(), s.disabledText.name(QColor::HexArgb)));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_onRetry)
+            m_onRetry();
+    });
+    errorColumn->addWidget(m_errorLabel);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    m_stack->addWidget(m_errorView);
+
+    m_emptyLabel = new QLabel(content);
+    m_emptyLabel->setObjectName(QStringLiteral("apple-section-empty"));
+    m_emptyLabel->setTextFormat(Qt::PlainText);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setFont(pixelFont(18, QFont::Normal));
+    QPalette emptyPalette = m_emptyLabel->palette();
+    emptyPalette.setColor(QPalette::WindowText, s.stateText);
+    m_emptyLabel->setPalette(emptyPalette);
+    m_stack->addWidget(m_emptyLabel);
+
+    m_row = new AppleMusicCardRow(content);
+    m_model = new AppleMusicCardModel(this);
+    m_row->setModel(m_model);
+    m_row->setItemDelegate(new AppleMusicCardDelegate(options.cardWidth, options.cardHeight, options.circularArtwork, m_row));
+    m_row->setFixedHeight(contentHeight());
+    connect(m_row, &AppleMusicCardRow::cardActivated, this, &AppleMusicModuleSection::_tapCard);
+    m_stack->addWidget(m_row);
+    column->addWidget(content);
+
+    m_retry->setEnabled(false);
+    retranslate();
+    setState({}, false, std::nullopt);
+}
+
+QWidget *AppleMusicModuleSection::titleRow() const { return m_titleRow; }
+
+QString AppleMusicModuleSection::errorText() const { return m_errorLabel->text(); }
+
+AppleMusicModuleSection::Content AppleMusicModuleSection::contentFor(bool hasItems, bool isLoading, bool hasError)
+{
+    if (hasItems)
+        return Content::cards;
+    if (isLoading)
+        return Content::spinner;
+    if (hasError)
+        return Content::error;
+    return Content::empty;
+}
+
+void AppleMusicModuleSection::setTitle(const QString &title)
+{
+    m_title = title;
+    retranslate();
+}
+
+void AppleMusicModuleSection::setState(const QList<AppleMusicItem> &items, bool isLoading, const std::optional<QString> &errorMessage)
+{
+    m_error = errorMessage;
+    m_content = contentFor(!items.isEmpty(), isLoading, errorMessage.has_value());
+    if (m_model->items() != items)
+        m_model->setItems(items);
+    m_errorLabel->setText(errorMessage ? localizedUiText(this, *errorMessage) : QString());
+    switch (m_content) {
+    case Content::spinner:
+        m_stack->setCurrentWidget(m_spinner);
+        break;
+    case Content::error:
+        m_stack->setCurrentWidget(m_errorView);
+        break;
+    case Content::empty:
+        m_stack->setCurrentWidget(m_emptyLabel);
+        break;
+    case Content::cards:
+        attachProvider();
+        m_stack->setCurrentWidget(m_row);
+        break;
+    }
+}
+
+void AppleMusicModuleSection::setOnRetry(std::function<void()> onRetry)
+{
+    m_onRetry = std::move(onRetry);
+    m_retry->setEnabled(bool(m_onRetry));
+}
+
+void AppleMusicModuleSection::setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap) { m_onItemTap = std::move(onItemTap); }
+
+void AppleMusicModuleSection::setOnMoreTap(std::function<void()> onMoreTap)
+{
+    m_onMoreTap = std::move(onMoreTap);
+    m_titleRow->setTappable(bool(m_onMoreTap));
+}
+
+void AppleMusicModuleSection::_tapTitle()
+{
+    if (m_onMoreTap)
+        m_onMoreTap();
+}
+
+void AppleMusicModuleSection::_tapCard(int row)
+{
+    if (row < 0 || row >= m_model->items().size())
+        return;
+    if (m_model->visualState(row) == AppleMusicVisualPlaybackState::unplayable || !m_onItemTap)
+        return;
+    const AppleMusicItem item = m_model->itemAt(row);
+    m_onItemTap(item);
+}
+
+void AppleMusicModuleSection::attachProvider()
+{
+    if (m_model->playbackProvider())
+        return;
+    if (AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this))
+        m_model->setPlaybackProvider(scope->provider());
+}
+
+void AppleMusicModuleSection::retranslate()
+{
+    m_titleRow->setText(localizedUiText(this, m_title));
+    m_retry->setText(localizedUiText(this, QStringLiteral("重试")));
+    m_emptyLabel->setText(localizedUiText(this, QStringLiteral("暂无内容")));
+    if (m_error)
+        m_errorLabel->setText(localizedUiText(this, *m_error));
+}
+
+void AppleMusicModuleSection::showEvent(QShowEvent *event)
+{
+    if (m_content == Content::cards)
+        attachProvider();
+    QWidget::showEvent(event);
+}
+
+void AppleMusicModuleSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}

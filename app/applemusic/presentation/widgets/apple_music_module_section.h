@@ -1,0 +1,212 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
+#include "presentation/theme/apple_music_style.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+
+// Where the cards below the signed-in Apple Music view find the player's playback reports: the
+// provider is made the first time a card asks and lives as long as this holder.
+class AppleMusicPlaybackScope : public QObject {
+    Q_OBJECT
+public:
+    explicit AppleMusicPlaybackScope(QObject *parent = nullptr);
+    AppleMusicPlaybackStateProvider *provider();
+    bool hasProvider() const { return m_provider != nullptr; }
+
+    // The nearest scope above the widget, or none.
+    static AppleMusicPlaybackScope *of(const QWidget *context);
+
+private:
+    AppleMusicPlaybackStateProvider *m_provider = nullptr;
+};
+
+// Cards of one row. Each card's look follows the item and, with a provider, the player's reports:
+// a report repaints only the cards of the songs it names.
+class AppleMusicCardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit AppleMusicCardModel(QObject *parent = nullptr);
+
+    void setItems(const QList<AppleMusicItem> &items);
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
+    void setPlaybackProvider(AppleMusicPlaybackStateProvider *provider);
+    AppleMusicPlaybackStateProvider *playbackProvider() const { return m_provider; }
+
+    AppleMusicVisualPlaybackState visualState(int row) const;
+    // The artwork decoded at the size, or a null image while it loads or when it cannot be shown.
+    QImage artwork(int row, const QSize &devicePixels) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // A record the player cannot play by its own fields.
+    static bool isKnownUnplayable(const AppleMusicItem &item);
+    // The card's visual state from the provider, or from the record alone without one.
+    static AppleMusicVisualPlaybackState stateFor(const AppleMusicItem &item, const AppleMusicPlaybackStateProvider *provider);
+
+private:
+    void onPlaybackChanged(const QSet<QString> &songIds);
+    void updateSpinnerTimer();
+
+    QList<AppleMusicItem> m_items;
+    QPointer<AppleMusicPlaybackStateProvider> m_provider;
+    QMetaObject::Connection m_providerConnection;
+    QTimer m_spinnerTimer;
+    mutable QHash<QString, bool> m_requested;
+};
+
+// Paints one card: artwork (or the seed gradient), badge, veil, title and subtitle.
+class AppleMusicCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    AppleMusicCardDelegate(int cardWidth, int cardHeight, bool circular, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // "单曲", "专辑", "歌单", "艺人" by type when the item has no label of its own.
+    static QString resolveBadgeText(const AppleMusicItem &item);
+    // The fallback gradient of a card without artwork: the same seed always gives the same pair.
+    static std::pair<QColor, QColor> gradientColorsBySeed(const QString &seed, const AppleMusicStyle &style);
+    static QString seedOf(const AppleMusicItem &item);
+
+    static constexpr int kGap = 12;
+    static constexpr int kTextBlock = 64;
+
+private:
+    int m_width;
+    int m_height;
+    bool m_circular;
+    QElapsedTimer m_clock;
+};
+
+// The row of cards: the wheel scrolls the page, Shift+wheel or a sideways scroll moves the row,
+// arrows show on the ends while the pointer is over a row that can scroll; Enter plays or opens.
+class AppleMusicCardRow : public QListView {
+    Q_OBJECT
+public:
+    explicit AppleMusicCardRow(QWidget *parent = nullptr);
+    bool arrowsShown() const;
+
+Q_SIGNALS:
+    void cardActivated(int row);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void updateArrows();
+    void step(int direction);
+    QToolButton *m_back;
+    QToolButton *m_forward;
+    bool m_hovered = false;
+};
+
+// A small turning arc: the loading mark of rows and pages.
+class AppleMusicSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppleMusicSpinner(int size = 28, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+    bool isSpinning() const { return m_timer.isActive(); }
+    // Paints the arc at an angle (degrees) into a square.
+    static void paintArc(QPainter &painter, const QRectF &rect, double angle, const QColor &color, double width);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_size;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+// A titled row of cards with its loading, error and empty states; every state is as high as the
+// cards (cardHeight + 64 px), so a row keeps its size while it loads or fails.
+class AppleMusicModuleSection : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        int cardWidth = 120;
+        int cardHeight = 120;
+        bool circularArtwork = false;
+        int titlePixelSize = 20;
+    };
+    enum class Content { spinner, error, empty, cards };
+
+    AppleMusicModuleSection(const QString &title, Options options, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const { return m_title; }
+    void setState(const QList<AppleMusicItem> &items, bool isLoading, const std::optional<QString> &errorMessage);
+    void setOnRetry(std::function<void()> onRetry);
+    void setOnItemTap(std::function<void(const AppleMusicItem &)> onItemTap);
+    void setOnMoreTap(std::function<void()> onMoreTap);
+
+    Content content() const { return m_content; }
+    AppleMusicCardModel *model() const { return m_model; }
+    AppleMusicCardRow *row() const { return m_row; }
+    QWidget *titleRow() const;
+    QString errorText() const;
+    QPushButton *retryButton() const { return m_retry; }
+    int contentHeight() const { return m_options.cardHeight + AppleMusicCardDelegate::kTextBlock; }
+
+    // Which state a section shows for its inputs.
+    static Content contentFor(bool hasItems, bool isLoading, bool hasError);
+
+    void _tapTitle();
+    void _tapCard(int row);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    class TitleRow;
+    void retranslate();
+    void attachProvider();
+
+    QString m_title;
+    Options m_options;
+    Content m_content = Content::empty;
+    std::optional<QString> m_error;
+    std::function<void()> m_onRetry;
+    std::function<void(const AppleMusicItem &)> m_onItemTap;
+    std::function<void()> m_onMoreTap;
+    TitleRow *m_titleRow;
+    QStackedLayout *m_stack;
+    AppleMusicSpinner *m_spinner;
+    QWidget *m_errorView;
+    QLabel *m_errorLabel;
+    QPushButton *m_retry;
+    QLabel *m_emptyLabel;
+    AppleMusicCardRow *m_row;
+    AppleMusicCardModel *m_model;
+};

@@ -1,0 +1,28 @@
+#include "presentation/theme/apple_music_style.h"
+
+AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
+{
+    AppleMusicStyle s;
+    s.background = QColor(0, 0, 0);
+    s.accent = QColor(250, 45, 72);
+    s.accentPill = QColor(250, 45, 72, 46);
+    s.primaryText = QColor(255, 255, 255);
+    s.secondaryText = QColor(142, 142, 147);
+    s.errorText = QColor(255, 255, 255, 194);
+    s.stateText = QColor(255, 255, 255, 179);
+    s.disabledText = QColor(255, 255, 255, 90);
+    s.badgeBackground = QColor(0, 0, 0, 140);
+    s.badgeText = QColor(255, 255, 255);
+    s.veil = QColor(0, 0, 0, 102);
+    s.veilMark = QColor(255, 255, 255);
+    s.fallbackNote = QColor(255, 255, 255, 217);
+    s.cardHover = QColor(255, 255, 255, 26);
+    s.focusRing = QColor(250, 45, 72, 200);
+    s.arrowButton = QColor(40, 40, 44, 230);
+    s.arrowButtonText = QColor(255, 255, 255);
+    s.fallbackGradients = {{{QColor(255, 106, 136), QColor(255, 153, 172)},
+                            {QColor(255, 160, 0), QColor(255, 45, 85)},
+                            {QColor(0, 89, 255), QColor(34, 211, 238)},
+                            {QColor(35, 166, 213), QColor(35, 213, 171)}}};
+    return s;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "providers/theme_provider.h"
+
+#include <QtGui/QColor>
+
+#include <array>
+#include <utility>
+
+// The fixed look of the Apple Music pages: they are black in every theme, so these tokens are
+// the same for the three themes; the shell's chrome around them follows the theme.
+struct AppleMusicStyle {
+    QColor background;      // the page, full-bleed
+    QColor accent;          // the selected tab, the retry text
+    QColor accentPill;      // the translucent pill under the selected tab
+    QColor primaryText;     // titles
+    QColor secondaryText;   // subtitles, unselected tabs, the chevron
+    QColor errorText;       // a row's error (white at 76 %)
+    QColor stateText;       // a row's empty note (white at 70 %)
+    QColor disabledText;    // a retry button without an action
+    QColor badgeBackground; // the type badge's label
+    QColor badgeText;
+    QColor veil;            // over the artwork while the player prepares or plays the song
+    QColor veilMark;        // the spinner and equaliser on the veil
+    QColor fallbackNote;    // the note over a fallback gradient (white at 85 %)
+    QColor cardHover;       // behind a card under the pointer or with the focus
+    QColor focusRing;
+    QColor arrowButton;     // the row's scroll arrows
+    QColor arrowButtonText;
+    // The four colour pairs of a card without artwork, picked by a hash of its id.
+    std::array<std::pair<QColor, QColor>, 4> fallbackGradients;
+
+    static AppleMusicStyle forTheme(AppTheme theme);
+};

@@ -1,0 +1,49 @@
+// The streaming services' web APIs as the demo sees them, on a loopback address only:
+//   velmora-streaming-fakes --address 127.0.0.50 --apple-port 8801
+// Apple Music: a whole Home of charts, topics, recommendations and 40 genres, with generated
+// cover pictures under /art/ on the same server. It takes any token the simulator hands out.
+#include "support/apple_home_fixtures.h"
+#include "support/fake_apple_music_api.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtGui/QGuiApplication>
+#include <QtNetwork/QHostAddress>
+
+#include <cstdio>
+
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Loopback address to listen on."), QStringLiteral("address"),
+                                           QStringLiteral("127.0.0.50"));
+    const QCommandLineOption appleOption(QStringLiteral("apple-port"), QStringLiteral("Port of the Apple Music fake."), QStringLiteral("port"),
+                                         QStringLiteral("8801"));
+    parser.addOption(addressOption);
+    parser.addOption(appleOption);
+    parser.process(app);
+
+    const QHostAddress address(parser.value(addressOption));
+    if (!address.isLoopback()) {
+        std::fprintf(stderr, "streaming fakes listen on loopback addresses only\n");
+        return 2;
+    }
+    vhtest::FakeAppleMusicApi apple;
+    apple.acceptAnyToken = true;
+    const quint16 port = quint16(parser.value(appleOption).toUInt());
+    if (!apple.start(address, port)) {
+        std::fprintf(stderr, "Apple Music fake: cannot listen on %s:%u\n", qPrintable(address.toString()), unsigned(port));
+        return 1;
+    }
+    vhtest::applefix::HomeFixtureOptions options;
+    options.genreCount = 40;
+    options.imageBase = QStringLiteral("http://%1:%2").arg(address.toString()).arg(port);
+    vhtest::applefix::installHomeFixtures(apple, options);
+    vhtest::applefix::installCoverPictures(apple);
+    std::printf("Apple Music fake on http://%s:%u\n", qPrintable(address.toString()), unsigned(port));
+    std::fflush(stdout);
+    return app.exec();
+}
