@@ -206,8 +206,10 @@ class SongListActionsTest : public QObject {
         QCoro::Task<> two = p.actions->playFromRow(rows.at(1));
         co_await one;
         co_await two;
-        const QList<std::pair<QString, bool>> order{{rows.at(0).path(), false}, {rows.at(1).path(), true}};
-        VH_CO_COMPARE(ended, order);
+        // The replies may come back in either order.
+        VH_CO_COMPARE(ended.size(), qsizetype(2));
+        VH_CO_VERIFY(ended.contains(std::pair<QString, bool>(rows.at(0).path(), false)));
+        VH_CO_VERIFY(ended.contains(std::pair<QString, bool>(rows.at(1).path(), true)));
         VH_CO_COMPARE(rig.music.currentMusic()->path(), rows.at(1).path());
     }
 
