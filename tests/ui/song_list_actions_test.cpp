@@ -139,6 +139,80 @@ class SongListActionsTest : public QObject {
         VH_CO_COMPARE(p.model->songAt(0)->isFavorite().value_or(0), qint64(0));
     }
 
+    // The plays whose queue does the starting: a row queued from its own start (no second play
+    // follows, and a row without a start is refused), a play all of a place the player reads
+    // itself (no rows needed), and a newer row play that quietly overtakes an older one.
+    QCoro::Task<> queueStartedPlaysBody()
+    {
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        const QList<MusicModel> rows = rowsOf(m_sim->library(), 5);
+        ToastLog log(rig.window.get());
+        QList<std::pair<QString, bool>> ended;
+        SongListActions::Config config;
+        config.texts = [](SongListActions::Texts &texts, const S &) {
+            texts.rowWithoutStart = QStringLiteral("no start");
+            texts.rowStarted = QStringLiteral("row started");
+            texts.playAllStarted = QStringLiteral("place started");
+        };
+        config.rowPlayType.clear();
+        config.rowSource = [](const MusicModel &) { return QStringLiteral("PL-1"); };
+        config.rowSourceType = [](const MusicModel &) { return QStringLiteral("scanLibrary"); };
+        config.rowQueueStart = [&rows](const MusicModel &song) { return song.path() == rows.at(4).path() ? QString() : song.path(); };
+        config.rowQueueStartsSong = true;
+        config.started = [] { return SongListActions::Started::songOnly; };
+        config.playAllType = QStringLiteral("scanLibrary");
+        config.savesPlayAllType = false;
+        config.playAllSource = [] { return QStringLiteral("Folder"); };
+        config.playAllQueueStart = [] { return QStringLiteral("/storage/Folder"); };
+        config.playAllStarts = SongListActions::Started::nothing;
+        config.latestRowPlayWins = true;
+        config.rowPlayEnded = [&ended](const MusicModel &song, bool latest) { ended.append({song.path(), latest}); };
+        Page p = page(rig, rows, config);
+        VH_CO_VERIFY(p.actions);
+        const auto commands = [this] {
+            QList<std::pair<QString, QString>> out;
+            for (const devicesim::RecordedRequest &r : m_sim->requests(QStringLiteral("/music/command")))
+                out.append({r.queryValue(QStringLiteral("action")), r.queryValue(QStringLiteral("music_path"))});
+            return out;
+        };
+
+        m_sim->http().clearRequests();
+        co_await p.actions->playFromRow(rows.at(2));
+        const QList<std::pair<QString, QString>> queuedOnly{{QStringLiteral("play_music_all"), rows.at(2).path()}};
+        VH_CO_COMPARE(commands(), queuedOnly);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/command")).first().queryValue(QStringLiteral("music_all")), QStringLiteral("PL-1"));
+        VH_CO_VERIFY(rig.music.currentMusic().has_value());
+        VH_CO_COMPARE(rig.music.currentMusic()->path(), rows.at(2).path());
+        VH_CO_VERIFY(co_await waitFor([&log] { return log.seen.contains(QStringLiteral("row started")); }));
+
+        m_sim->http().clearRequests();
+        co_await p.actions->playFromRow(rows.at(4));
+        VH_CO_VERIFY(commands().isEmpty());
+        VH_CO_VERIFY(co_await waitFor([&log] { return log.seen.contains(QStringLiteral("no start")); }));
+
+        m_sim->http().clearRequests();
+        p.model->setSongs({});
+        co_await p.actions->playAll();
+        const QList<std::pair<QString, QString>> place{{QStringLiteral("play_music_all"), QStringLiteral("/storage/Folder")}};
+        VH_CO_COMPARE(commands(), place);
+        VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/command")).first().queryValue(QStringLiteral("music_all_type")),
+                      QStringLiteral("scanLibrary"));
+        VH_CO_VERIFY(co_await waitFor([&log] { return log.seen.contains(QStringLiteral("place started")); }));
+
+        // Two quick taps: the first stops once the second began, and only the second is marked.
+        ended.clear();
+        QCoro::Task<> one = p.actions->playFromRow(rows.at(0));
+        QCoro::Task<> two = p.actions->playFromRow(rows.at(1));
+        co_await one;
+        co_await two;
+        // The replies may come back in either order.
+        VH_CO_COMPARE(ended.size(), qsizetype(2));
+        VH_CO_VERIFY(ended.contains(std::pair<QString, bool>(rows.at(0).path(), false)));
+        VH_CO_VERIFY(ended.contains(std::pair<QString, bool>(rows.at(1).path(), true)));
+        VH_CO_COMPARE(rig.music.currentMusic()->path(), rows.at(1).path());
+    }
+
     QCoro::Task<> guardWhenNotConnectedBody()
     {
         LibraryRig rig;
@@ -182,6 +256,7 @@ private Q_SLOTS:
 
     void playFromRow() { vhtest::runCoro([&]() -> QCoro::Task<> { return playFromRowBody(); }, 30000); }
     void favoriteRolledBack() { vhtest::runCoro([&]() -> QCoro::Task<> { return favoriteRolledBackBody(); }, 30000); }
+    void queueStartedPlays() { vhtest::runCoro([&]() -> QCoro::Task<> { return queueStartedPlaysBody(); }, 30000); }
     void guardWhenNotConnected() { vhtest::runCoro([&]() -> QCoro::Task<> { return guardWhenNotConnectedBody(); }, 30000); }
 };
 

@@ -33,12 +33,6 @@ namespace {
 constexpr int kHeaderHeight = 172;
 constexpr int kCover = 132;
 
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
-
 } // namespace
 
 QString albumDataSourceName(AlbumDataSource source)
@@ -55,14 +49,12 @@ QString albumDataSourceName(AlbumDataSource source)
 }
 
 // The album header: the large cover, the name and favourite button, the artist and the count.
-class AlbumSongsScreen::Header : public QWidget {
+class AlbumSongsScreen::Header : public LibraryPageHeader {
 public:
     explicit Header(AlbumSongsScreen *screen)
-        : QWidget(nullptr)
+        : LibraryPageHeader(QStringLiteral("albumHeader"), kHeaderHeight)
         , m_screen(screen)
     {
-        setObjectName(QStringLiteral("albumHeader"));
-        setFixedHeight(kHeaderHeight);
         setCursor(Qt::ArrowCursor);
         setMouseTracking(true);
         connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, this, qOverload<>(&QWidget::update));
@@ -80,13 +72,9 @@ protected:
         if (favoriteRect().contains(event->position().toPoint()) && !m_screen->isTogglingAlbumFavorite())
             QCoro::connect(m_screen->_toggleAlbumFavorite(), m_screen, [] {});
     }
-    void paintEvent(QPaintEvent *) override
+    void paintHeader(QPainter &painter, const ThemePalette &p) override
     {
-        const ThemePalette p = ThemePalette::of(this);
         const Params &params = m_screen->params();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF cover(rtl ? width() - 16 - kCover : 16, 16, kCover, kCover);
         QPainterPath clip;
@@ -148,9 +136,7 @@ AlbumSongsScreen::AlbumSongsScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
-    setActions(_actionsConfig());
-    setObjectName(QStringLiteral("albumSongsScreen"));
-    setHeader(m_header, kHeaderHeight);
+    setUp(_actionsConfig(), QStringLiteral("albumSongsScreen"), m_header, kHeaderHeight);
     setEmptyView(S::of(this).noSong(), S::of(this).noSongsInAlbum(), QString(), {});
     QCoro::connect(_initializeAndLoadData(), this, [] {});
     reloadOnLibraryChange([this] { QCoro::connect(_reloadAlbumDataAndCheckStatus(), this, [] {}); });
@@ -361,7 +347,7 @@ SongListActions::Config AlbumSongsScreen::_actionsConfig()
         if (!self)
             co_return;
         LogUtils::w(QStringLiteral("AlbumSongsScreen: play_music_all failed for album=") + self->m_params.album + QStringLiteral(", fallback to single queue"));
-        const bool added = co_await self->mdns()->addSingleMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
+        const bool added = co_await self->mdns()->addSingleMusicToPlaylistViaWebSocket(songTitleOrName(song), song.path(), song.trackId());
         if (!self)
             co_return;
         if (!added)

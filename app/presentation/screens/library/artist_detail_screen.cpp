@@ -31,12 +31,6 @@ namespace {
 constexpr int kHeaderHeight = 210;
 constexpr int kAvatar = 132;
 
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
-
 QString normalizePlaybackPath(const QString &path)
 {
     return LocalTrackPathUtils::stripTrackSuffix(path).trimmed().toLower();
@@ -49,24 +43,18 @@ QString orUnknown(const QString &artist)
 
 } // namespace
 
-class ArtistDetailScreen::Header : public QWidget {
+class ArtistDetailScreen::Header : public LibraryPageHeader {
 public:
     explicit Header(ArtistDetailScreen *screen)
-        : QWidget(nullptr)
+        : LibraryPageHeader(QStringLiteral("artistHeader"), kHeaderHeight)
         , m_screen(screen)
     {
-        setObjectName(QStringLiteral("artistHeader"));
-        setFixedHeight(kHeaderHeight);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintHeader(QPainter &painter, const ThemePalette &p) override
     {
-        const ThemePalette p = ThemePalette::of(this);
         const Params &params = m_screen->params();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF avatar((width() - kAvatar) / 2.0, 12, kAvatar, kAvatar);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 60));
@@ -106,9 +94,7 @@ ArtistDetailScreen::ArtistDetailScreen(const Params &params, QWidget *parent)
     , m_params(params)
     , m_header(new Header(this))
 {
-    setActions(_actionsConfig());
-    setObjectName(QStringLiteral("artistDetailScreen"));
-    setHeader(m_header, kHeaderHeight);
+    setUp(_actionsConfig(), QStringLiteral("artistDetailScreen"), m_header, kHeaderHeight);
     QPointer<ArtistDetailScreen> self(this);
     setEmptyView(S::of(this).noSong(), S::of(this).noSongsForArtist(), S::of(this).reload(), [self] {
         if (self)
@@ -348,7 +334,7 @@ QCoro::Task<> ArtistDetailScreen::_playMusic(MusicModel song)
             co_return;
         MdnsDeviceProvider::ContextPlayOptions target;
         target.targetPath = song.path();
-        target.targetTitle = nameOf(song);
+        target.targetTitle = songTitleOrName(song);
         target.targetMusicId = song.musicId() ? song.musicId() : (song.id() ? std::optional<QString>(QString::number(*song.id())) : std::nullopt);
         target.trackId = song.trackId();
         const bool sent = co_await mdns()->playMusicContextViaHttp(m_params.artistName, QStringLiteral("artist"), id, target);

@@ -245,6 +245,22 @@ bool DetailSongDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
 
 // ---- The page.
 
+LibraryPageHeader::LibraryPageHeader(const QString &objectName, int height)
+    : QWidget(nullptr)
+{
+    setObjectName(objectName);
+    setFixedHeight(height);
+}
+
+void LibraryPageHeader::paintEvent(QPaintEvent *)
+{
+    const ThemePalette p = ThemePalette::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintHeader(painter, p);
+}
+
 LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_songs(new SongListModel(this))
@@ -357,6 +373,13 @@ LibrarySongPage::LibrarySongPage(const QString &title, QWidget *parent)
             QCoro::connect(_loadMore(), this, [] {});
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutPinned(); });
+}
+
+void LibrarySongPage::setUp(SongListActions::Config actions, const QString &objectName, QWidget *header, int headerHeight)
+{
+    setActions(std::move(actions));
+    setObjectName(objectName);
+    setHeader(header, headerHeight);
 }
 
 void LibrarySongPage::setHeader(QWidget *header, int height)
@@ -669,19 +692,10 @@ SongListActions::Config LibrarySongPage::libraryActions(MusicDetailBottomSheet::
 {
     QPointer<LibrarySongPage> self(this);
     SongListActions::Config config;
-    config.sheetFlags = [self, offersLibraryActions] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && offersLibraryActions() && self->mdns() && self->mdns()->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self, variant](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, variant);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
+    config.offerLibrarySheet(this, variant, [self]() -> QCoro::Task<> {
         if (self)
             co_await self->pullRefresh();
-    };
+    }, std::move(offersLibraryActions));
     return config;
 }
 

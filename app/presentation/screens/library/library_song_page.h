@@ -18,10 +18,12 @@ class PullToRefresh;
 class QAbstractButton;
 class QConcatenateTablesProxyModel;
 class QLabel;
+class QPainter;
 class QStackedLayout;
 class QStandardItemModel;
 class SmoothListView;
 class SongListModel;
+struct ThemePalette;
 
 // The row of an album's or artist's song: position, title (accent while it plays), the format
 // badge and the artist, and the "more" button.
@@ -48,6 +50,17 @@ private:
     int m_leadingRows;
     QList<int> m_leading;
     std::function<bool(const MusicModel &)> m_isPlaying;
+};
+
+// The header above a library page's songs: its name and fixed height, painted from the theme
+// with smooth edges and pictures.
+class LibraryPageHeader : public QWidget {
+public:
+    LibraryPageHeader(const QString &objectName, int height);
+
+protected:
+    void paintEvent(QPaintEvent *event) final;
+    virtual void paintHeader(QPainter &painter, const ThemePalette &p) = 0;
 };
 
 // The frame of the album and artist pages: a back arrow and a centred title over the theme's
@@ -87,6 +100,8 @@ protected:
     LibrarySongPage(const QString &title, QWidget *parent);
     // The header widget scrolls with the list above the play-all bar.
     void setHeader(QWidget *header, int height);
+    // A page's set-up: its song actions, its name and its header.
+    void setUp(SongListActions::Config actions, const QString &objectName, QWidget *header, int headerHeight);
     void setView(View view);
     void setErrorView(const QString &message, const QString &buttonLabel, std::function<void()> retry);
     void setEmptyView(const QString &title, const QString &subtitle, const QString &buttonLabel, std::function<void()> action);

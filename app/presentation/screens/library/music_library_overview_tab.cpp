@@ -27,6 +27,7 @@
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
+#include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -49,12 +50,6 @@ constexpr int kSongColumnRows = 3;
 constexpr int kAlbumCard = 120;
 constexpr int kArtistCard = 96;
 constexpr int kSide = 16;
-
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
 
 QString artistOrUnknown(const std::optional<QString> &artist)
 {
@@ -743,7 +738,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
         MdnsDeviceProvider::PlayAllOptions start;
         start.musicPath = song.path();
         start.trackId = song.trackId();
-        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), start);
+        const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(songTitleOrName(song), QStringLiteral("single"), start);
         if (!self)
             co_return;
         if (!queued) {
@@ -757,7 +752,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
             if (!self)
                 co_return;
             const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - budget.elapsed()));
-            const bool ready = co_await provider->waitForLocalPlaybackReady(song.path(), nameOf(song), song.trackId(), left);
+            const bool ready = co_await provider->waitForLocalPlaybackReady(song.path(), songTitleOrName(song), song.trackId(), left);
             if (!self)
                 co_return;
             if (!ready) {
@@ -768,7 +763,7 @@ QCoro::Task<> MusicLibraryOverviewTab::_playLibrary(bool shuffle)
                     m->setPlayingState(true);
                 }
                 if (shuffle) {
-                    const bool modeSet = co_await provider->setPlayModeWhenPlaybackReady(song.path(), nameOf(song), song.trackId());
+                    const bool modeSet = co_await provider->setPlayModeWhenPlaybackReady(song.path(), songTitleOrName(song), song.trackId());
                     if (!self)
                         co_return;
                     if (modeSet) {

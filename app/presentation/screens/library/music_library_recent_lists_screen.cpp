@@ -20,6 +20,7 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
@@ -54,37 +55,6 @@ bool libraryActionsOffered(const QWidget *w)
         return false;
     return provider->supportsLocalLibraryActions();
 }
-
-class BackButton : public QAbstractButton {
-public:
-    explicit BackButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setObjectName(QStringLiteral("secondaryListBack"));
-        setAccessibleName(QStringLiteral("back"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemePalette p = ThemePalette::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-        if (layoutDirection() == Qt::RightToLeft) {
-            painter.translate(width(), 0);
-            painter.scale(-1, 1);
-        }
-        MusicIcons::paint(painter, MusicIcons::Icon::back, QRectF(8, 8, 24, 24), p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
-    }
-};
 
 LibraryEntry albumEntry(const AlbumItem &a)
 {
@@ -151,22 +121,9 @@ _SecondaryListScaffold::_SecondaryListScaffold(const QString &title, QWidget *em
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QWidget(m_column);
-    bar->setFixedHeight(48);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
-    auto *back = new BackButton(bar);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
-    row->addWidget(back);
-    auto *label = new ThemedLabel(title, ThemedLabel::Role::title, bar);
-    label->setObjectName(QStringLiteral("secondaryListTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    row->addWidget(label, 1);
-    row->addSpacing(40);
-    column->addWidget(bar);
+    const ListPageBar bar = ListPageBar::build(m_column, new ListBackButton(QStringLiteral("secondaryListBack"), nullptr, ListBackButton::Ink::blackOrWhite, true), title);
+    bar.title->setObjectName(QStringLiteral("secondaryListTitle"));
+    column->addWidget(bar.bar);
     auto *body = new QWidget(m_column);
     m_stack = new QStackedLayout(body);
     m_list->setParent(body);

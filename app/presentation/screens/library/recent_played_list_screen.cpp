@@ -20,12 +20,12 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/device_settings_provider.h"
@@ -37,10 +37,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
@@ -180,37 +178,6 @@ private:
     RecentPlayedModel *m_model;
 };
 
-class BackArrow : public QAbstractButton {
-public:
-    explicit BackArrow(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setObjectName(QStringLiteral("recentPlayedBack"));
-        setAccessibleName(QStringLiteral("back"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemePalette p = ThemePalette::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-        if (layoutDirection() == Qt::RightToLeft) {
-            painter.translate(width(), 0);
-            painter.scale(-1, 1);
-        }
-        MusicIcons::paint(painter, MusicIcons::Icon::back, QRectF(8, 8, 24, 24), p.isWhite ? QColor(Qt::black) : QColor(Qt::white));
-    }
-};
-
 } // namespace
 
 // ---- The model.
@@ -261,39 +228,12 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QWidget(m_column);
-    bar->setFixedHeight(48);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
-    auto *back = new BackArrow(bar);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->maybePop();
-    });
-    row->addWidget(back);
-    auto *title = new ThemedLabel(s.homeSectionRecent(), ThemedLabel::Role::title, bar);
-    title->setAlignment(Qt::AlignCenter);
-    row->addWidget(title, 1);
-    row->addSpacing(40);
-    column->addWidget(bar);
+    column->addWidget(ListPageBar::build(m_column, new ListBackButton(QStringLiteral("recentPlayedBack"), nullptr), s.homeSectionRecent()).bar);
 
-    auto *body = new QWidget(m_column);
-    m_stack = new QStackedLayout(body);
-    m_loadingView = new QWidget(body);
-    auto *loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
-    auto *loadingText = new ThemedLabel(s.statusLoading(), ThemedLabel::Role::secondary, m_loadingView);
-    loadingText->setAlignment(Qt::AlignCenter);
-    loading->addWidget(loadingText);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(body);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
+    auto *body = new ListStateStack(m_column, s.statusLoading());
+    m_states = body;
     m_emptyView = CommonStateWidgets::buildEmptyState(body, s.noPlayHistory(), QString());
-    m_stack->addWidget(m_emptyView);
+    body->addView(m_emptyView);
     m_list = new SmoothListView(body);
     m_list->setObjectName(QStringLiteral("recentPlayedList"));
     m_list->setModel(m_model);
@@ -302,7 +242,8 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     m_list->viewport()->setAttribute(Qt::WA_Hover);
     // The shared song row keeps 16 free at each side itself: the list adds only its top margin.
     m_list->setListMargins(0, 16, 0, 0);
-    m_stack->addWidget(m_list);
+    body->addView(m_list);
+    body->setViews(m_list, m_emptyView);
     column->addWidget(body, 1);
     m_pull = new PullToRefresh(m_list);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
@@ -348,31 +289,13 @@ RecentPlayedListScreen::View RecentPlayedListScreen::shownView() const
 
 void RecentPlayedListScreen::_updateView()
 {
-    switch (shownView()) {
-    case View::loading:
-        m_stack->setCurrentWidget(m_loadingView);
-        break;
-    case View::error: {
-        QLayout *layout = m_errorHost->layout();
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        QPointer<RecentPlayedListScreen> self(this);
-        layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).loadFailed(), *_errorText, [self] {
-            if (self)
-                QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
-        }));
-        m_stack->setCurrentWidget(m_errorHost);
-        break;
-    }
-    case View::empty:
-        m_stack->setCurrentWidget(m_emptyView);
-        break;
-    case View::list:
-        m_stack->setCurrentWidget(m_list);
-        break;
-    }
+    QPointer<RecentPlayedListScreen> self(this);
+    m_states->showState(shownView(), [&] {
+        return ListStateStack::Error{S::of(this).loadFailed(), *_errorText, [self] {
+                                         if (self)
+                                             QCoro::connect(self->_loadRecentPlayed(true), self.data(), [] {});
+                                     }};
+    });
     m_model->setFooter(_hasMore && !_records.isEmpty(), _loadMoreError.has_value());
 }
 

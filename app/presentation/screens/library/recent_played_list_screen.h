@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/recent_played_page.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QPointer>
@@ -18,7 +19,6 @@ class DeviceSettingsProvider;
 class MdnsDeviceProvider;
 class MusicProvider;
 class PullToRefresh;
-class QStackedLayout;
 class RecentPlayedVisibilityFilter;
 class SmoothListView;
 
@@ -48,7 +48,7 @@ private:
 class RecentPlayedListScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class View { loading, error, empty, list };
+    using View = ListStateStack::View;
     static constexpr int kPageLimit = 100;
 
     explicit RecentPlayedListScreen(QWidget *parent = nullptr);
@@ -117,9 +117,7 @@ private:
     bool _closing = false;
 
     QWidget *m_column;
-    QStackedLayout *m_stack;
-    QWidget *m_loadingView;
-    QWidget *m_errorHost;
+    ListStateStack *m_states;
     QWidget *m_emptyView;
     SmoothListView *m_list;
     RecentPlayedModel *m_model;

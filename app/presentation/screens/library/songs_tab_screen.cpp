@@ -37,12 +37,6 @@ namespace {
 
 constexpr int kFooterHeight = 40;
 
-QString nameOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
-
 QString boolText(bool v)
 {
     return v ? QStringLiteral("true") : QStringLiteral("false");
@@ -140,8 +134,10 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     , m_model(new SongListModel(this))
     , m_listDelegate(new MusicItemDelegate(m_model, this))
     , m_gridDelegate(new MusicGridDelegate(m_model, this))
+    , m_actions(new SongListActions(this, _actionsConfig()))
 {
     setObjectName(QStringLiteral("songsTab"));
+    _bindActions();
     _sortType = params.sortType;
 
     m_stack = new QStackedLayout(this);
@@ -248,7 +244,6 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
 SongsTab::~SongsTab()
 {
     ++_listRequestGeneration;
-    ++_playRequestId;
     _cancelActiveMusicListRequest(QStringLiteral("SongsTab disposed"));
     _clearHandlers();
 }
@@ -747,69 +742,9 @@ void SongsTab::_updateBusyTicker()
         m_busyTicker->stop();
 }
 
-bool SongsTab::_isCurrentPlayRequest(int id) const
-{
-    return id == _playRequestId;
-}
-
 QCoro::Task<> SongsTab::_playMusic(MusicModel song)
 {
-    QPointer<SongsTab> self(this);
-    if (!_mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    const int id = ++_playRequestId;
-    const QString identity = song.playbackIdentity();
-    _pendingPlayIdentity = identity;
-    m_model->setBusyIdentity(identity);
-    _updateBusyTicker();
-    auto finish = [self, id, identity] {
-        if (self && self->_isCurrentPlayRequest(id) && self->_pendingPlayIdentity == identity) {
-            self->_pendingPlayIdentity.reset();
-            self->m_model->setBusyIdentity(std::nullopt);
-            self->_updateBusyTicker();
-        }
-    };
-    try {
-        PreferencesUtils::instance().savePlayType(QStringLiteral("single"));
-        if (!_isCurrentPlayRequest(id)) {
-            finish();
-            co_return;
-        }
-        MdnsDeviceProvider::PlayAllOptions all;
-        all.musicPath = song.path();
-        all.trackId = song.trackId();
-        const bool queued = co_await m_mdns->sendPlayMusicAllViaWebSocket(nameOf(song), QStringLiteral("single"), all);
-        if (!self || !_isCurrentPlayRequest(id)) {
-            finish();
-            co_return;
-        }
-        if (!queued) {
-            ToastUtils::show(this, S::of(this).addFailedCheckConnection());
-            finish();
-            co_return;
-        }
-        MdnsDeviceProvider::PlayOptions direct;
-        direct.forceDirectPlay = true;
-        const bool played = co_await m_mdns->playMusicViaWebSocket(nameOf(song), song.path(), song.trackId(), direct);
-        if (!self || !_isCurrentPlayRequest(id)) {
-            finish();
-            co_return;
-        }
-        if (played) {
-            if (m_music) {
-                m_music->setCurrentPlayingMusic(song);
-                m_music->setPlayingState(true);
-            }
-        } else {
-            ToastUtils::show(this, S::of(this).playFailed());
-        }
-    } catch (const std::exception &error) {
-        if (self && _isCurrentPlayRequest(id))
-            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
-    }
-    finish();
+    co_await m_actions->playFromRow(song);
 }
 
 void SongsTab::_replaceFirst(const MusicModel &song, const MusicModel &with)
@@ -821,32 +756,77 @@ void SongsTab::_replaceFirst(const MusicModel &song, const MusicModel &with)
 
 QCoro::Task<> SongsTab::_toggleFavorite(MusicModel song)
 {
+    co_await m_actions->toggleFavorite(song);
+}
+
+SongListActions::Config SongsTab::_actionsConfig()
+{
     QPointer<SongsTab> self(this);
-    if (!_mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    const bool favourite = song.isFavorite().value_or(0) != 1;
-    MusicModel::Overrides o;
-    o.isFavorite = favourite ? 1 : 0;
-    _replaceFirst(song, song.copyWith(o));
-    try {
-        const bool ok = co_await m_mdns->collectSongViaWebSocket(favourite ? 1 : 0, nameOf(song), song.path(), song.startOffset(), song.trackId());
+    SongListActions::Config config;
+    config.songName = &songTitleOrName;
+    config.texts = [self](SongListActions::Texts &texts, const S &s) {
+        texts.notConnected = s.deviceNotConnectedPleaseConnect();
+        texts.rowQueueRefused = s.addFailedCheckConnection();
+        texts.playRefused = s.playFailed();
+        texts.playError = [self](const QString &error) { return S::of(self.data()).webSocketError(error); };
+        texts.addedToQueue = s.addSuccess();
+        texts.addToQueueRefused = s.addFailedCheckConnection();
+        texts.addToQueueError = texts.playError;
+        texts.addedToPlaylist = s.addSuccess();
+        texts.addToPlaylistRefused = s.addFailedCheckConnection();
+        texts.addToPlaylistError = texts.playError;
+        // A confirmed favourite shows on its row and says nothing.
+        texts.favoriteDone = [](const MusicModel &, bool) { return QString(); };
+        texts.favoriteRefused = s.operationFailedCheckConnection();
+        texts.favoriteError = texts.playError;
+    };
+    // The row being started turns busy until its play ended; a later tap takes over.
+    config.rowPlaysDirect = true;
+    config.latestRowPlayWins = true;
+    config.rowPlayStarting = [self](const MusicModel &song) {
         if (!self)
-            co_return;
-        if (ok) {
-            if (m_music && m_music->currentMusic() && m_music->currentMusic()->hasSamePlaybackIdentity(song))
-                m_music->updateCurrentMusicFavoriteStatus(favourite);
-            co_return;
+            return;
+        self->_pendingPlayIdentity = song.playbackIdentity();
+        self->m_model->setBusyIdentity(song.playbackIdentity());
+        self->_updateBusyTicker();
+    };
+    config.rowPlayEnded = [self](const MusicModel &song, bool latest) {
+        if (self && latest && self->_pendingPlayIdentity == song.playbackIdentity()) {
+            self->_pendingPlayIdentity.reset();
+            self->m_model->setBusyIdentity(std::nullopt);
+            self->_updateBusyTicker();
         }
-        _replaceFirst(song, song);
-        ToastUtils::show(this, S::of(this).operationFailedCheckConnection());
-    } catch (const std::exception &error) {
+    };
+    config.started = [] { return SongListActions::Started::songThenPlaying; };
+    config.favoriteUpdatesNowPlaying = true;
+    config.favoriteMarksOnlyCurrentSong = true;
+    config.currentCopy = [self](const MusicModel &song) {
+        const int row = self ? self->m_model->indexOfIdentity(song.playbackIdentity()) : -1;
+        return row >= 0 ? self->m_model->songs().at(row) : song;
+    };
+    config.offerLibrarySheet(this, MusicDetailBottomSheet::Variant::library, [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refreshMusicList();
+    });
+    return config;
+}
+
+void SongsTab::_bindActions()
+{
+    QPointer<SongsTab> self(this);
+    m_actions->rows = [self] { return self ? self->m_model->songs() : QList<MusicModel>(); };
+    // The first row of the song shows the change; a refusal puts back the song as it was.
+    m_actions->setRowFavorite = [self](const MusicModel &song, bool favorite) {
         if (!self)
-            co_return;
-        _replaceFirst(song, song);
-        ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
-    }
+            return;
+        if (favorite == (song.isFavorite().value_or(0) == 1)) {
+            self->_replaceFirst(song, song);
+            return;
+        }
+        MusicModel::Overrides o;
+        o.isFavorite = favorite ? 1 : 0;
+        self->_replaceFirst(song, song.copyWith(o));
+    };
 }
 
 void SongsTab::_rollbackFavoriteStatus(const QString &songName, bool favourite)
@@ -928,77 +908,21 @@ QCoro::Task<> SongsTab::_reloadMusicListQuietly()
 
 void SongsTab::_showMusicOptions(int row)
 {
-    const MusicModel *song = m_model->songAt(row);
-    if (!song)
-        return;
-    MusicOptionsBottomSheet::Flags flags;
-    flags.showLibraryActions = m_mdns && m_mdns->supportsLocalLibraryActions();
-    QPointer<SongsTab> self(this);
-    MusicOptionsBottomSheet::show(this, *song, [self](const QString &key, const MusicModel &music) {
-        if (self)
-            self->_handleMusicOption(key, music);
-    }, flags);
+    if (const MusicModel *song = m_model->songAt(row))
+        m_actions->showOptions(*song);
 }
 
 void SongsTab::_handleMusicOption(const QString &key, const MusicModel &song)
 {
-    QPointer<SongsTab> self(this);
-    if (key == QLatin1String("add_to_playlist")) {
-        QCoro::connect(_addToPlaylist(song), this, [] {});
-    } else if (key == QLatin1String("add_to_custom_playlist")) {
-        PlaylistSelectionBottomSheet::show(this, song, [self, song](qint64 id) {
-            if (self)
-                QCoro::connect(self->_addToSpecificPlaylist(song, id), self.data(), [] {});
-        });
-    } else if (key == QLatin1String("toggle_favorite")) {
-        // The sheet's copy may be older than the row: act on what the list shows.
-        const int row = m_model->indexOfIdentity(song.playbackIdentity());
-        QCoro::connect(_toggleFavorite(row >= 0 ? m_model->songs().at(row) : song), this, [] {});
-    } else if (key == QLatin1String("show_details")) {
-        MusicDetailBottomSheet::show(this, song, MusicDetailBottomSheet::Variant::library);
-    } else if (key == QLatin1String("play_next")) {
-        QCoro::connect(LocalLibraryActionHandler::playNext(this, song), this, [] {});
-    } else if (key == QLatin1String("remove_from_library")) {
-        QCoro::connect(LocalLibraryActionHandler::remove(this, song, [self]() -> QCoro::Task<> {
-                           if (self)
-                               co_await self->_refreshMusicList();
-                       }),
-                       this, [] {});
-    }
+    m_actions->handleOption(key, song);
 }
 
 QCoro::Task<> SongsTab::_addToPlaylist(MusicModel song)
 {
-    QPointer<SongsTab> self(this);
-    if (!_mainPathUsable()) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    try {
-        const bool ok = co_await m_mdns->addMusicToPlaylistViaWebSocket(nameOf(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        ToastUtils::show(this, ok ? S::of(this).addSuccess() : S::of(this).addFailedCheckConnection());
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
-    }
+    co_await m_actions->addToQueue(song);
 }
 
 QCoro::Task<> SongsTab::_addToSpecificPlaylist(MusicModel song, qint64 playlistId)
 {
-    QPointer<SongsTab> self(this);
-    if (!_mainPathUsable() && !(m_mdns && m_mdns->isWebSocketConnected())) {
-        ToastUtils::show(this, S::of(this).deviceNotConnectedPleaseConnect());
-        co_return;
-    }
-    try {
-        const bool ok = co_await m_mdns->addMusicToCustomPlaylist(playlistId, song.path(), song.trackId());
-        if (!self)
-            co_return;
-        ToastUtils::show(this, ok ? S::of(this).addSuccess() : S::of(this).addFailedCheckConnection());
-    } catch (const std::exception &error) {
-        if (self)
-            ToastUtils::show(this, S::of(this).webSocketError(errorText(error)));
-    }
+    co_await m_actions->addToPlaylist(song, playlistId);
 }

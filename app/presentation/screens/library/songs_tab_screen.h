@@ -2,6 +2,7 @@
 
 #include "data/models/music_model.h"
 #include "data/services/api_errors.h"
+#include "presentation/widgets/music/song_list_actions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -107,7 +108,6 @@ private:
     void _cancelActiveMusicListRequest(const QString &reason);
     void _releaseToken(const CancelToken &token);
     bool _isStale(int generation, const CancelToken &token) const;
-    bool _isCurrentPlayRequest(int id) const;
     void _syncSortTypeFromResponse(const std::optional<QString> &sortType);
     void _cacheSongsIfNeeded(const std::optional<QString> &sort);
     void _setList(const QList<MusicModel> &songs);
@@ -118,6 +118,8 @@ private:
     void _setGridMode(bool grid);
     bool _mainPathUsable() const;
     void _updateBusyTicker();
+    SongListActions::Config _actionsConfig();
+    void _bindActions();
 
     Params m_params;
     QPointer<MdnsDeviceProvider> m_mdns;
@@ -126,6 +128,7 @@ private:
     SongListModel *m_model;
     MusicItemDelegate *m_listDelegate;
     MusicGridDelegate *m_gridDelegate;
+    SongListActions *m_actions;
     SmoothListView *m_list = nullptr;
     ListPositionStrip *m_strip = nullptr;
     PullToRefresh *m_pull = nullptr;
@@ -147,7 +150,6 @@ private:
     bool _isLoadingMore = false;
     int _listRequestGeneration = 0;
     std::optional<CancelToken> _activeListCancelToken;
-    int _playRequestId = 0;
     std::optional<QString> _pendingPlayIdentity;
     bool _isInitialized = false;
     bool _pendingRefresh = false;

@@ -240,21 +240,16 @@ bool MyPlaylistScreen::deviceUsable() const
 QCoro::Task<> MyPlaylistScreen::_start()
 {
     QPointer<MyPlaylistScreen> self(this);
-    QString failure;
-    try {
-        co_await MusicRepository::instance().initialize();
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const std::optional<QString> failure = co_await openPlaylistStore(false);
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        m_error = S::of(this).initializationFailed(failure);
-        m_loading = false;
-        rebuild();
+    if (!failure) {
+        co_await _loadPlaylists();
         co_return;
     }
-    co_await _loadPlaylists();
+    m_error = S::of(this).initializationFailed(*failure);
+    m_loading = false;
+    rebuild();
 }
 
 QCoro::Task<> MyPlaylistScreen::_loadPlaylists()
@@ -356,16 +351,7 @@ void MyPlaylistScreen::rebuild()
         next = m_scroll;
         break;
     }
-    if (m_stateView && m_stateView != next) {
-        m_stack->removeWidget(m_stateView);
-        m_stateView->deleteLater();
-        m_stateView = nullptr;
-    }
-    if (next != m_scroll && next != m_loadingView) {
-        m_stack->addWidget(next);
-        m_stateView = next;
-    }
-    m_stack->setCurrentWidget(next);
+    PlaylistStateView::show(m_stack, m_stateView, next, {m_scroll, m_loadingView});
 }
 
 void MyPlaylistScreen::rebuildRows()

@@ -4,7 +4,6 @@
 #include "core/utils/error_text.h"
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/preferences_utils.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
@@ -22,6 +21,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -49,12 +49,6 @@ QString songKey(const MusicModel &song)
 }
 
 bool accepted(qint64 code) { return code == 1 || code == 200; }
-
-QString songName(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
 
 // The play-all button: the play icon and "Play All" across the column.
 class PlayAllButton : public QAbstractButton {
@@ -500,37 +494,22 @@ void PlaylistSongsScreen::rebuild()
         next = m_scroll;
         break;
     }
-    if (m_stateView && m_stateView != next) {
-        m_stack->removeWidget(m_stateView);
-        m_stateView->deleteLater();
-        m_stateView = nullptr;
-    }
-    if (next != m_scroll && next != m_loadingView) {
-        m_stack->addWidget(next);
-        m_stateView = next;
-    }
-    m_stack->setCurrentWidget(next);
+    PlaylistStateView::show(m_stack, m_stateView, next, {m_scroll, m_loadingView});
 }
 
 QCoro::Task<> PlaylistSongsScreen::_start()
 {
     QPointer<PlaylistSongsScreen> self(this);
-    QString failure;
-    try {
-        PreferencesUtils::instance().init();
-        co_await MusicRepository::instance().initialize();
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
+    const std::optional<QString> failure = co_await openPlaylistStore(true);
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        m_error = S::of(this).initializationFailed(failure);
-        m_loading = false;
-        rebuild();
+    if (!failure) {
+        co_await _loadPlaylistSongs();
         co_return;
     }
-    co_await _loadPlaylistSongs();
+    m_error = S::of(this).initializationFailed(*failure);
+    m_loading = false;
+    rebuild();
 }
 
 // The first page shows at once; further pages follow while fewer songs than the player's total
@@ -613,36 +592,7 @@ QCoro::Task<> PlaylistSongsScreen::_loadPlaylistSongs()
 
 QCoro::Task<> PlaylistSongsScreen::_playSong(MusicModel song)
 {
-    QPointer<PlaylistSongsScreen> self(this);
-    const QString playPath = LocalTrackPathUtils::buildPlayMusicAllPath(song.path(), song.trackId());
-    QPointer<MdnsDeviceProvider> provider = m_actions->mdns();
-    if (!m_actions->ensureConnected())
-        co_return;
-    if (playPath.trimmed().isEmpty()) {
-        fail(QStringLiteral("歌曲路径无效"));
-        co_return;
-    }
-    try {
-        MdnsDeviceProvider::PlayAllOptions options;
-        options.musicPath = playPath;
-        const bool ok = co_await provider->sendPlayMusicAllViaWebSocket(m_params.playlistId, QStringLiteral("playlist"), options);
-        if (!self)
-            co_return;
-        if (!ok) {
-            fail(QStringLiteral("播放失败，请检查设备连接"));
-            co_return;
-        }
-        if (PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
-            fail(QStringLiteral("设备未正确连接，请检查设备"));
-            co_return;
-        }
-        if (m_music)
-            m_music->setCurrentPlayingMusic(song);
-        ToastUtils::show(this, QStringLiteral("开始播放"));
-    } catch (const std::exception &error) {
-        if (self)
-            fail(QStringLiteral("播放失败: ") + errorText(error));
-    }
+    co_await m_actions->playFromRow(song);
 }
 
 QCoro::Task<> PlaylistSongsScreen::_playAll()
@@ -654,12 +604,16 @@ SongListActions::Config PlaylistSongsScreen::_actionsConfig()
 {
     QPointer<PlaylistSongsScreen> self(this);
     SongListActions::Config config;
-    config.songName = &songName;
+    config.songName = &songTitleOrName;
     config.texts = [self](SongListActions::Texts &texts, const S &) {
         texts.emptyList = QStringLiteral("歌单中没有歌曲");
         texts.noDeviceSn = QStringLiteral("设备未正确连接，请检查设备");
         if (self)
             texts.playAllStarted = QStringLiteral("开始播放歌单: ") + self->m_params.playlistName;
+        texts.rowWithoutStart = QStringLiteral("歌曲路径无效");
+        texts.rowQueueRefused = QStringLiteral("播放失败，请检查设备连接");
+        texts.rowStarted = QStringLiteral("开始播放");
+        texts.rowPlayError = SongListActions::prefixed(QStringLiteral("播放失败: "));
         texts.addToQueueError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
         texts.favoriteError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
     };
@@ -672,6 +626,13 @@ SongListActions::Config PlaylistSongsScreen::_actionsConfig()
     config.savesPlayAllType = false;
     config.playAllSource = [self] { return self ? self->m_params.playlistId : QString(); };
     config.playAllStarts = SongListActions::Started::songThenPlaying;
+    // A row plays the playlist from its song: the player starts the song itself, and no play type is kept.
+    config.rowPlayType.clear();
+    config.rowSource = [self](const MusicModel &) { return self ? self->m_params.playlistId : QString(); };
+    config.rowSourceType = [](const MusicModel &) { return QStringLiteral("playlist"); };
+    config.rowQueueStart = [](const MusicModel &song) { return LocalTrackPathUtils::buildPlayMusicAllPath(song.path(), song.trackId()); };
+    config.rowQueueStartsSong = true;
+    config.started = [] { return SongListActions::Started::songOnly; };
     config.favoriteRows = SongListActions::FavoriteRows::untouched;
     return config;
 }

@@ -1,6 +1,9 @@
 #include "presentation/screens/playlist/playlist_widgets.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/error_text.h"
+#include "core/utils/preferences_utils.h"
+#include "data/repositories/music_repository.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
@@ -14,7 +17,10 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 PlaylistModel PlaylistModel::fromItem(const PlaylistItem &item)
 {
@@ -125,6 +131,33 @@ QWidget *PlaylistStateView::message(QWidget *parent, PlaylistIconPainter icon, c
     }
     column->addStretch(2);
     return view;
+}
+
+void PlaylistStateView::show(QStackedLayout *stack, QWidget *&passing, QWidget *next, std::initializer_list<const QWidget *> kept)
+{
+    if (passing && passing != next) {
+        stack->removeWidget(passing);
+        passing->deleteLater();
+        passing = nullptr;
+    }
+    if (std::find(kept.begin(), kept.end(), next) == kept.end()) {
+        stack->addWidget(next);
+        passing = next;
+    }
+    stack->setCurrentWidget(next);
+}
+
+QCoro::Task<std::optional<QString>> openPlaylistStore(bool readPreferences)
+{
+    QString failure;
+    try {
+        if (readPreferences)
+            PreferencesUtils::instance().init();
+        co_await MusicRepository::instance().initialize();
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    co_return failure.isEmpty() ? std::nullopt : std::optional<QString>(failure);
 }
 
 // ---- Sheet rows.

@@ -6,9 +6,14 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
 class QLineEdit;
+class QStackedLayout;
 class QPainter;
 class QRectF;
 
@@ -35,10 +40,17 @@ public:
     static QWidget *loading(QWidget *parent, const QString &text = QString());
     static QWidget *message(QWidget *parent, PlaylistIconPainter icon, const QString &text, const QString &note = QString(),
                             const QString &buttonLabel = QString(), std::function<void()> onButton = {});
+    // Shows next in a page's stack. A message view is the page's one passing view: the one shown
+    // before goes, and next takes its place unless it is one of the views the page keeps.
+    static void show(QStackedLayout *stack, QWidget *&passing, QWidget *next, std::initializer_list<const QWidget *> kept);
 
 private:
     explicit PlaylistStateView(QWidget *parent);
 };
+
+// Opens the song store the playlist pages read (and first the preferences, when asked); the
+// failure's text when it cannot open.
+QCoro::Task<std::optional<QString>> openPlaylistStore(bool readPreferences);
 
 // A row of an options sheet: an icon and a label; a tap emits clicked().
 class PlaylistSheetRow : public QAbstractButton {

@@ -430,22 +430,8 @@ QCoro::Task<> FolderMusicListScreen::_playAllMusic()
 {
     if (!m_actions->ensureConnected())
         co_return;
-    QPointer<FolderMusicListScreen> self(this);
     LogUtils::i(QStringLiteral("FolderMusicListScreen: 播放文件夹全部歌曲 - ") + m_folderPath);
-    try {
-        MdnsDeviceProvider::PlayAllOptions options;
-        options.musicPath = m_folderPath;
-        const bool played = co_await provider()->sendPlayMusicAllViaWebSocket(m_folderName, QStringLiteral("scanLibrary"), options);
-        if (!self)
-            co_return;
-        if (played)
-            ToastUtils::show(this, QStringLiteral("开始播放文件夹全部歌曲"));
-        else
-            showError(QStringLiteral("播放失败，请检查设备连接"));
-    } catch (const std::exception &error) {
-        if (self)
-            showError(QStringLiteral("操作失败: ") + errorText(error));
-    }
+    co_await m_actions->playAll();
 }
 
 void FolderMusicListScreen::_showMusicOptionsBottomSheet(int row)
@@ -482,11 +468,21 @@ SongListActions::Config FolderMusicListScreen::_actionsConfig()
             return QStringLiteral("操作失败: ") + error;
         };
         texts.favoriteError = SongListActions::prefixed(QStringLiteral("WebSocket操作失败: "));
+        texts.queueRefused = QStringLiteral("播放失败，请检查设备连接");
+        texts.playAllStarted = QStringLiteral("开始播放文件夹全部歌曲");
+        texts.playAllError = SongListActions::prefixed(QStringLiteral("操作失败: "));
     };
     config.showFailure = [self](const QString &text) {
         if (self)
             self->showError(text);
     };
+    // Play all hands the player the folder: it reads and starts the folder itself.
+    config.playAllType = QStringLiteral("scanLibrary");
+    config.savesPlayAllType = false;
+    config.playAllSource = [self] { return self ? self->m_folderName : QString(); };
+    config.playAllQueueStart = [self] { return self ? self->m_folderPath : QString(); };
+    config.playAllChecksDeviceSn = false;
+    config.playAllStarts = SongListActions::Started::nothing;
     // The player takes the song's title as the name of the one-song queue; no play type is kept.
     config.rowPlayType.clear();
     config.rowSourceType = [](const MusicModel &) { return QStringLiteral("scanLibrary"); };
@@ -495,18 +491,9 @@ SongListActions::Config FolderMusicListScreen::_actionsConfig()
         co_return;
     };
     config.started = [] { return SongListActions::Started::songOnly; };
-    config.sheetFlags = [self] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && self->provider() && self->provider()->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::album);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
+    config.offerLibrarySheet(this, MusicDetailBottomSheet::Variant::album, [self]() -> QCoro::Task<> {
         if (self)
             co_await self->_loadFolderMusic();
-    };
+    });
     return config;
 }

@@ -23,6 +23,7 @@
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/song_list_actions.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QTimer>
@@ -505,15 +506,8 @@ QCoro::Task<> NetworkServerBrowserScreen::_runFileOption(QString key, QString pa
     try {
         if (key == QLatin1String("play")) {
             const qsizetype slash = path.lastIndexOf(u'/');
-            if (slash >= 0) {
-                MdnsDeviceProvider::PlayAllOptions start;
-                start.musicPath = path;
-                co_await device->sendPlayMusicAllViaWebSocket(path.left(slash), QStringLiteral("fileStorage"), start);
-            }
-            MdnsDeviceProvider::PlayOptions options;
-            options.typePlay = QStringLiteral("default");
-            if (device)
-                ok = co_await device->playMusicViaWebSocket(name, path, std::nullopt, options);
+            const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(path.left(slash)) : std::nullopt;
+            ok = co_await SongListActions::playStoredFile(device, name, path, folder, QStringLiteral("default"));
         } else if (key == QLatin1String("queue")) {
             ok = co_await device->addMusicToPlaylistViaWebSocket(name, path);
         } else {

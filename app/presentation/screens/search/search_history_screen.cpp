@@ -30,6 +30,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 #include "providers/search_provider.h"
@@ -111,12 +112,6 @@ template <typename T>
 const void *identity(const QList<T> &list)
 {
     return list.isEmpty() ? nullptr : static_cast<const void *>(list.constData());
-}
-
-QString displayName(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
 }
 
 } // namespace
@@ -1012,11 +1007,11 @@ SongListActions::Config SearchHistoryScreen::_actionsConfig()
 {
     QPointer<SearchHistoryScreen> self(this);
     SongListActions::Config config;
-    config.songName = &displayName;
+    config.songName = &songTitleOrName;
     config.texts = [](SongListActions::Texts &texts, const S &s) {
         texts.notConnected = s.deviceNotConnectedPleaseConnect();
         const auto failed = [](const QString &error) { return S::of().operationFailedWithError(error); };
-        const auto added = [](const MusicModel &song) { return S::of().addedToPlaylistSuccess(displayName(song)); };
+        const auto added = [](const MusicModel &song) { return S::of().addedToPlaylistSuccess(songTitleOrName(song)); };
         texts.addedToQueueFor = added;
         texts.addToQueueRefused = s.addFailedCheckConnection();
         texts.addToQueueError = failed;
@@ -1030,19 +1025,10 @@ SongListActions::Config SearchHistoryScreen::_actionsConfig()
     // A result's favourite shows with the next search.
     config.favoriteRows = SongListActions::FavoriteRows::untouched;
     config.favoriteUpdatesNowPlaying = true;
-    config.sheetFlags = [self] {
-        MusicOptionsBottomSheet::Flags flags;
-        flags.showLibraryActions = self && self->m_mdns && self->m_mdns->supportsLocalLibraryActions();
-        return flags;
-    };
-    config.showDetails = [self](const MusicModel &song) {
-        if (self)
-            MusicDetailBottomSheet::show(self.data(), song, MusicDetailBottomSheet::Variant::searchResult);
-    };
-    config.afterRemoved = [self]() -> QCoro::Task<> {
+    config.offerLibrarySheet(this, MusicDetailBottomSheet::Variant::searchResult, [self]() -> QCoro::Task<> {
         if (self)
             co_await self->_refreshAfterRemoval();
-    };
+    });
     return config;
 }
 

@@ -1,4 +1,5 @@
 #include "presentation/screens/search/search_result_playback.h"
+#include "presentation/widgets/music/song_list_model.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
@@ -14,12 +15,6 @@ QString trackIdText(const MusicModel &song)
 {
     const std::optional<qint64> id = song.trackId();
     return id ? QString::number(*id) : QString();
-}
-
-QString titleOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
 }
 
 QString orUnknown(const std::optional<QString> &value, const QString &unknown)
@@ -124,7 +119,7 @@ QList<KugouDeviceTrack> _buildKugouHifiSearchQueue(const QList<MusicModel> &song
         taken.insert(id);
         KugouDeviceTrack track;
         track.id = id;
-        track.title = titleOf(song);
+        track.title = songTitleOrName(song);
         track.artist = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
         track.album = orUnknown(song.album(), QStringLiteral("未知专辑"));
         track.coverUrl = trimmedText(song.coverArt());
@@ -148,7 +143,7 @@ QList<NetEaseOpenApiCard> _buildNeteaseSearchQueue(const QList<MusicModel> &song
         NetEaseOpenApiCard card;
         card.id = id;
         card.extSongId = id;
-        card.title = titleOf(song);
+        card.title = songTitleOrName(song);
         const QString artist = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
         card.subtitle = artist;
         card.artist = artist;
@@ -174,7 +169,7 @@ QList<AppleMusicTrackItem> _buildAppleMusicSearchQueue(const QList<MusicModel> &
         track.id = id;
         track.playableSongId = id;
         track.type = QStringLiteral("songs");
-        track.title = titleOf(song);
+        track.title = songTitleOrName(song);
         track.artistName = orUnknown(song.artist(), QStringLiteral("未知艺术家"));
         track.subtitle = track.artistName;
         track.albumName = orUnknown(song.album(), QStringLiteral("未知专辑"));

@@ -11,15 +11,14 @@
 #include "presentation/screens/storage/storage_file_rules.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -44,22 +43,13 @@ CloudStorageBrowseScreen::CloudStorageBrowseScreen(const QString &name, Source s
     setFocusPolicy(Qt::StrongFocus);
     const S &s = S::of(this);
     bodyLayout()->addWidget(m_crumbs);
-    auto *body = new QWidget(column());
-    m_stack = new QStackedLayout(body);
-    m_loadingView = new QWidget(body);
-    auto *loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(body);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
+    auto *body = new ListStateStack(column());
+    m_states = body;
     m_emptyView = CommonStateWidgets::buildEmptyState(body, s.noFiles(), QString());
-    m_stack->addWidget(m_emptyView);
+    body->addView(m_emptyView);
     m_list->setParent(body);
-    m_stack->addWidget(m_list);
+    body->addView(m_list);
+    body->setViews(m_list, m_emptyView);
     bodyLayout()->addWidget(body, 1);
 
     connect(m_crumbs, &StorageBreadcrumbBar::crumbTapped, this,
@@ -109,31 +99,13 @@ CloudStorageBrowseScreen::View CloudStorageBrowseScreen::shownView() const
 
 void CloudStorageBrowseScreen::_updateView()
 {
-    switch (shownView()) {
-    case View::loading:
-        m_stack->setCurrentWidget(m_loadingView);
-        break;
-    case View::error: {
-        QLayout *layout = m_errorHost->layout();
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        QPointer<CloudStorageBrowseScreen> self(this);
-        layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).loadFailed(), *m_error, [self] {
-            if (self)
-                QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [](bool) {});
-        }));
-        m_stack->setCurrentWidget(m_errorHost);
-        break;
-    }
-    case View::empty:
-        m_stack->setCurrentWidget(m_emptyView);
-        break;
-    case View::list:
-        m_stack->setCurrentWidget(m_list);
-        break;
-    }
+    QPointer<CloudStorageBrowseScreen> self(this);
+    m_states->showState(shownView(), [&] {
+        return ListStateStack::Error{S::of(this).loadFailed(), *m_error, [self] {
+                                         if (self)
+                                             QCoro::connect(self->_loadFolderList(self->m_breadcrumb.last().path), self.data(), [](bool) {});
+                                     }};
+    });
 }
 
 void CloudStorageBrowseScreen::_applyFolderListResponse(const FolderListResponse &listing, const QString &folder)

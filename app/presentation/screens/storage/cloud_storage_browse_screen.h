@@ -2,6 +2,7 @@
 
 #include "data/models/folder_list_response.h"
 #include "presentation/screens/storage/storage_page_frame.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtCore/QString>
 
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class QStackedLayout;
 class StorageBreadcrumbBar;
 class StorageFileListView;
 
@@ -33,7 +33,7 @@ public:
         QString name;
         QString path;
     };
-    enum class View { loading, error, empty, list };
+    using View = ListStateStack::View;
 
     CloudStorageBrowseScreen(const QString &name, Source source, const std::optional<FolderListResponse> &initialListing,
                              QWidget *parent = nullptr);
@@ -79,9 +79,7 @@ private:
     bool m_hasShown = false;
 
     StorageBreadcrumbBar *m_crumbs;
-    QStackedLayout *m_stack;
-    QWidget *m_loadingView;
-    QWidget *m_errorHost;
+    ListStateStack *m_states;
     QWidget *m_emptyView;
     StorageFileListView *m_list;
 };

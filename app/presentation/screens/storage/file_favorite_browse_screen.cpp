@@ -12,6 +12,7 @@
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
 #include <QtCore/QPointer>
@@ -19,7 +20,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -54,18 +54,8 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
     titleLabel()->setText(titleLabel()->fontMetrics().elidedText(m_favorite.displayName, Qt::ElideRight, 280));
     const S &s = S::of(this);
     bodyLayout()->addWidget(m_crumbs);
-    auto *body = new QWidget(column());
-    m_stack = new QStackedLayout(body);
-    m_loadingView = new QWidget(body);
-    auto *loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(body);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
+    auto *body = new ListStateStack(column());
+    m_states = body;
 
     m_listPage = new QWidget(body);
     auto *listColumn = new QVBoxLayout(m_listPage);
@@ -91,7 +81,8 @@ FileFavoriteBrowseScreen::FileFavoriteBrowseScreen(FileFavorite favorite, bool p
     auto *overlay = new QVBoxLayout(m_list->view()->viewport());
     overlay->addWidget(m_emptyMessage, 52);
     overlay->addStretch(48);
-    m_stack->addWidget(m_listPage);
+    body->addView(m_listPage);
+    body->setViews(m_listPage);
     bodyLayout()->addWidget(body, 1);
 
     connect(m_list, &StorageFileListView::rowTapped, this, &FileFavoriteBrowseScreen::_runRowTap);
@@ -158,17 +149,8 @@ void FileFavoriteBrowseScreen::_updateView()
     for (const _BrowseLocation &location : std::as_const(_history))
         labels.append(location.label);
     m_crumbs->setCrumbs(labels);
-    switch (shownView()) {
-    case View::loading:
-        m_stack->setCurrentWidget(m_loadingView);
-        break;
-    case View::error: {
-        QLayout *layout = m_errorHost->layout();
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        QPointer<FileFavoriteBrowseScreen> self(this);
+    QPointer<FileFavoriteBrowseScreen> self(this);
+    m_states->showState(shownView(), [&] {
         std::function<void()> retry;
         if (m_failedNavigation) {
             retry = [self] {
@@ -176,19 +158,8 @@ void FileFavoriteBrowseScreen::_updateView()
                     QCoro::connect(self->_navigate(*self->m_failedNavigation), self.data(), [](bool) {});
             };
         }
-        QWidget *view = CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).favoriteFolderLoadFailed(), *m_error, retry);
-        if (!retry) {
-            if (QWidget *button = view->findChild<QWidget *>(QStringLiteral("stateRetry")))
-                button->hide();
-        }
-        layout->addWidget(view);
-        m_stack->setCurrentWidget(m_errorHost);
-        break;
-    }
-    case View::list:
-        m_stack->setCurrentWidget(m_listPage);
-        break;
-    }
+        return ListStateStack::Error{S::of(this).favoriteFolderLoadFailed(), *m_error, retry};
+    });
     m_emptyMessage->setVisible(showsEmptyMessage());
     _updateFooter();
 }

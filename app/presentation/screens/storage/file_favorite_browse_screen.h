@@ -2,6 +2,7 @@
 
 #include "data/models/folder_list_response.h"
 #include "presentation/screens/storage/storage_page_frame.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtCore/QSet>
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class AppButton;
-class QStackedLayout;
 class StorageBreadcrumbBar;
 class StorageFileListView;
 
@@ -34,7 +34,7 @@ class FileFavoriteBrowseScreen : public StoragePageFrame {
 public:
     static constexpr int kPageLimit = 100;
     static constexpr int kLoadMoreDistancePx = 200;
-    enum class View { loading, error, list };
+    using View = ListStateStack::View;
 
     FileFavoriteBrowseScreen(FileFavorite favorite, bool playSupported, QWidget *parent = nullptr);
     ~FileFavoriteBrowseScreen() override;
@@ -104,9 +104,7 @@ private:
     bool m_loadMoreScheduled = false;
 
     StorageBreadcrumbBar *m_crumbs;
-    QStackedLayout *m_stack;
-    QWidget *m_loadingView;
-    QWidget *m_errorHost;
+    ListStateStack *m_states;
     QWidget *m_listPage;
     StorageFileListView *m_list;
     QWidget *m_emptyMessage;

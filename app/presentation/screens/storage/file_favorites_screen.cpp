@@ -9,17 +9,16 @@
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
-#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 #include "providers/mdns_device_provider.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
@@ -142,18 +141,8 @@ FileFavoritesScreen::FileFavoritesScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("fileFavoritesScreen"));
     const S &s = S::of(this);
-    auto *body = new QWidget(column());
-    m_stack = new QStackedLayout(body);
-    m_loadingView = new QWidget(body);
-    auto *loading = new QVBoxLayout(m_loadingView);
-    loading->addStretch(1);
-    loading->addWidget(new GifLoadingWidget(45, ThemePalette::of(this).loadingIndicator, 800, m_loadingView), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
-    m_stack->addWidget(m_loadingView);
-    m_errorHost = new QWidget(body);
-    new QVBoxLayout(m_errorHost);
-    m_errorHost->layout()->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_errorHost);
+    auto *body = new ListStateStack(column());
+    m_states = body;
     m_list = new SmoothListView(body);
     m_list->setObjectName(QStringLiteral("fileFavoritesList"));
     m_list->setModel(m_model);
@@ -168,7 +157,8 @@ FileFavoritesScreen::FileFavoritesScreen(QWidget *parent)
     };
     connect(m_list, &SmoothListView::activatedRow, this, open);
     connect(m_list, &QAbstractItemView::clicked, this, [open](const QModelIndex &index) { open(index.row()); });
-    m_stack->addWidget(m_list);
+    body->addView(m_list);
+    body->setViews(m_list);
     // The empty message lies over the list, so an empty page can still be pulled to refresh.
     m_emptyMessage = CommonStateWidgets::buildEmptyState(m_list->viewport(), s.fileFavoritesEmpty(), QString());
     m_emptyMessage->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -226,28 +216,13 @@ bool FileFavoritesScreen::showsEmptyMessage() const
 
 void FileFavoritesScreen::_updateView()
 {
-    switch (shownView()) {
-    case View::loading:
-        m_stack->setCurrentWidget(m_loadingView);
-        break;
-    case View::error: {
-        QLayout *layout = m_errorHost->layout();
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        QPointer<FileFavoritesScreen> self(this);
-        layout->addWidget(CommonStateWidgets::buildErrorState(m_errorHost, S::of(this).fileFavoritesLoadFailed(), *m_error, [self] {
-            if (self)
-                QCoro::connect(self->_load(), self.data(), [] {});
-        }));
-        m_stack->setCurrentWidget(m_errorHost);
-        break;
-    }
-    case View::list:
-        m_stack->setCurrentWidget(m_list);
-        break;
-    }
+    QPointer<FileFavoritesScreen> self(this);
+    m_states->showState(shownView(), [&] {
+        return ListStateStack::Error{S::of(this).fileFavoritesLoadFailed(), *m_error, [self] {
+                                         if (self)
+                                             QCoro::connect(self->_load(), self.data(), [] {});
+                                     }};
+    });
     m_emptyMessage->setVisible(showsEmptyMessage());
 }
 

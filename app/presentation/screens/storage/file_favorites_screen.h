@@ -2,6 +2,7 @@
 
 #include "data/models/folder_list_response.h"
 #include "presentation/screens/storage/storage_page_frame.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtCore/QAbstractListModel>
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class PullToRefresh;
-class QStackedLayout;
 class SmoothListView;
 class S;
 
@@ -33,7 +33,7 @@ private:
 class FileFavoritesScreen : public StoragePageFrame {
     Q_OBJECT
 public:
-    enum class View { loading, error, list };
+    using View = ListStateStack::View;
 
     explicit FileFavoritesScreen(QWidget *parent = nullptr);
     static void open(QWidget *context);
@@ -64,9 +64,7 @@ private:
     std::optional<QString> m_error;
     bool m_started = false;
 
-    QStackedLayout *m_stack;
-    QWidget *m_loadingView;
-    QWidget *m_errorHost;
+    ListStateStack *m_states;
     SmoothListView *m_list;
     QWidget *m_emptyMessage;
     FileFavoritesModel *m_model;

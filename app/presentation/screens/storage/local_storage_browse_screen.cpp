@@ -11,6 +11,7 @@
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_actions.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -193,10 +194,7 @@ QCoro::Task<> LocalStorageBrowseScreen::_playMusicFile(StorageFileRow row)
     QString failure;
     bool played = false;
     try {
-        MdnsDeviceProvider::PlayAllOptions start;
-        start.musicPath = fullPath;
-        co_await device->sendPlayMusicAllViaWebSocket(folder, QStringLiteral("fileStorage"), start);
-        played = co_await device->playMusicViaWebSocket(name, fullPath, std::nullopt);
+        played = co_await SongListActions::playStoredFile(device, name, fullPath, folder);
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

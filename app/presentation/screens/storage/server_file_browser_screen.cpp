@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/music/song_list_actions.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
@@ -414,14 +415,8 @@ QCoro::Task<> ServerFileBrowserScreen::_playMusicFile(FileItem file)
     bool played = false;
     try {
         // A path without a folder part plays the file alone: there is no folder to queue.
-        if (slash >= 0) {
-            MdnsDeviceProvider::PlayAllOptions start;
-            start.musicPath = file.filesPath;
-            co_await device->sendPlayMusicAllViaWebSocket(file.filesPath.left(slash), QStringLiteral("fileStorage"), start);
-        }
-        MdnsDeviceProvider::PlayOptions options;
-        options.typePlay = QStringLiteral("default");
-        played = co_await device->playMusicViaWebSocket(file.name, file.filesPath, std::nullopt, options);
+        const std::optional<QString> folder = slash >= 0 ? std::optional<QString>(file.filesPath.left(slash)) : std::nullopt;
+        played = co_await SongListActions::playStoredFile(device, file.name, file.filesPath, folder, QStringLiteral("default"));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -6,47 +6,10 @@
 #include "presentation/screens/shell/mini_player.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/themed_label.h"
-#include "presentation/widgets/music/music_icons.h"
+#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
-
-namespace {
-
-class PageBackArrow : public QAbstractButton {
-public:
-    explicit PageBackArrow(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setObjectName(QStringLiteral("storagePageBack"));
-        setAccessibleName(QStringLiteral("back"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ThemePalette p = ThemePalette::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(p.rowHover);
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-        if (layoutDirection() == Qt::RightToLeft) {
-            painter.translate(width(), 0);
-            painter.scale(-1, 1);
-        }
-        MusicIcons::paint(painter, MusicIcons::Icon::back, QRectF(8, 8, 24, 24), p.primaryText);
-    }
-};
-
-} // namespace
 
 StoragePageFrame::StoragePageFrame(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -55,23 +18,14 @@ StoragePageFrame::StoragePageFrame(const QString &title, QWidget *parent)
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QWidget(m_column);
-    bar->setFixedHeight(kBarHeight);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
-    auto *back = new PageBackArrow(bar);
-    m_back = back;
-    connect(back, &QAbstractButton::clicked, this, [this] { backTapped(); });
-    row->addWidget(back);
-    auto *heading = new ThemedLabel(title, ThemedLabel::Role::title, bar);
-    heading->setObjectName(QStringLiteral("storagePageTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setMinimumWidth(1);
-    m_title = heading;
-    row->addWidget(heading, 1);
-    row->addSpacing(40);
-    column->addWidget(bar);
+    const ListPageBar bar = ListPageBar::build(m_column, new ListBackButton(QStringLiteral("storagePageBack"), nullptr, ListBackButton::Ink::primaryText),
+                                               title, [this] { backTapped(); });
+    m_back = bar.back;
+    bar.title->setObjectName(QStringLiteral("storagePageTitle"));
+    bar.title->setTextFormat(Qt::PlainText);
+    bar.title->setMinimumWidth(1);
+    m_title = bar.title;
+    column->addWidget(bar.bar);
     auto *body = new QWidget(m_column);
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);

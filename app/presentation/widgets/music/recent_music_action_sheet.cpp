@@ -6,18 +6,9 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
-
-namespace {
-
-QString commandTitle(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
-
-} // namespace
 
 void RecentMusicActionSheet::show(QWidget *context, const MusicModel &song, LocalAction onLocalAction, std::function<void()> onRemoveRecent,
                                   bool showFavoriteAction)
@@ -80,7 +71,7 @@ SongListActions *RecentMusicLocalActionHandler::_actions() const
         return actions;
     QPointer<QWidget> context = m_context;
     SongListActions::Config config;
-    config.songName = &commandTitle;
+    config.songName = &songTitleOrName;
     config.texts = &recentSongTexts;
     // The list shows a favourite once the player has confirmed it.
     config.favoriteRows = SongListActions::FavoriteRows::onConfirmation;

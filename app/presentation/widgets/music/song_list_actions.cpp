@@ -25,6 +25,26 @@ SongListActions::ErrorText SongListActions::prefixed(const QString &prefix)
     return [prefix](const QString &error) { return prefix + error; };
 }
 
+void SongListActions::Config::offerLibrarySheet(QWidget *screen, MusicDetailBottomSheet::Variant variant,
+                                                std::function<QCoro::Task<>()> removed, std::function<bool()> offered)
+{
+    QPointer<QWidget> page(screen);
+    sheetFlags = [page, offered] {
+        MusicOptionsBottomSheet::Flags flags;
+        MdnsDeviceProvider *provider = page ? AppScope::find<MdnsDeviceProvider>(page.data()) : nullptr;
+        flags.showLibraryActions = page && (!offered || offered()) && provider && provider->supportsLocalLibraryActions();
+        return flags;
+    };
+    showDetails = [page, variant](const MusicModel &song) {
+        if (page)
+            MusicDetailBottomSheet::show(page.data(), song, variant);
+    };
+    afterRemoved = [page, removed]() -> QCoro::Task<> {
+        if (page && removed)
+            co_await removed();
+    };
+}
+
 SongListActions::SongListActions(QWidget *screen, Config config)
     : QObject(screen)
     , m_screen(screen)
@@ -142,6 +162,8 @@ void SongListActions::_markStarted(const MusicModel &song, Started started)
     case Started::songOnly:
         provider->setCurrentPlayingMusic(song);
         break;
+    case Started::nothing:
+        break;
     }
 }
 
@@ -149,7 +171,8 @@ QCoro::Task<> SongListActions::playAll()
 {
     const Texts texts = _texts();
     const QList<MusicModel> songs = rows ? rows() : QList<MusicModel>();
-    if (songs.isEmpty()) {
+    const bool fromPlace = bool(m_config.playAllQueueStart);
+    if (songs.isEmpty() && !fromPlace) {
         _fail(texts.emptyList);
         co_return;
     }
@@ -159,10 +182,17 @@ QCoro::Task<> SongListActions::playAll()
     start.savedType = m_config.savesPlayAllType ? m_config.playAllType : QString();
     start.source = m_config.playAllSource ? m_config.playAllSource() : QString();
     start.type = m_config.playAllType;
-    start.song = songs.first();
+    if (fromPlace) {
+        start.fromPath = m_config.playAllQueueStart();
+        start.queueStartsSong = true;
+    }
+    start.checksDeviceSn = m_config.playAllChecksDeviceSn;
+    if (!songs.isEmpty())
+        start.song = songs.first();
     start.queueRefused = texts.queueRefused;
     start.started = m_config.playAllStarts;
     start.startedText = texts.playAllStarted;
+    start.playError = texts.playAllError ? texts.playAllError : texts.playError;
     co_await _queueThenPlay(std::move(start), texts);
 }
 
@@ -171,18 +201,38 @@ QCoro::Task<> SongListActions::playFromRow(MusicModel song)
     const Texts texts = _texts();
     if (!ensureConnected())
         co_return;
-    PreferencesUtils::instance().init();
     _Start start;
+    if (m_config.rowQueueStart) {
+        start.fromPath = m_config.rowQueueStart(song);
+        if (start.fromPath->trimmed().isEmpty()) {
+            _fail(texts.rowWithoutStart);
+            co_return;
+        }
+    } else {
+        start.fromPath = song.path();
+        start.fromTrackId = song.trackId();
+    }
+    PreferencesUtils::instance().init();
     start.savedType = m_config.rowPlayType;
     start.source = m_config.rowSource ? m_config.rowSource(song) : _nameOf(song);
     start.type = m_config.rowSourceType ? m_config.rowSourceType(song) : m_config.rowPlayType;
-    start.fromPath = song.path();
-    start.fromTrackId = song.trackId();
+    start.queueStartsSong = m_config.rowQueueStartsSong;
+    start.playsDirect = m_config.rowPlaysDirect;
     start.song = song;
     start.queueRefused = texts.rowQueueRefused;
     start.onQueueRefused = m_config.onRowQueueRefused;
     start.started = m_config.started ? m_config.started() : Started::playingOnly;
+    start.startedText = texts.rowStarted;
+    start.playError = texts.rowPlayError ? texts.rowPlayError : texts.playError;
+    const int play = ++m_rowPlays;
+    if (m_config.latestRowPlayWins)
+        start.rowPlay = play;
+    if (m_config.rowPlayStarting)
+        m_config.rowPlayStarting(song);
+    QPointer<SongListActions> self(this);
     co_await _queueThenPlay(std::move(start), texts);
+    if (self && m_config.rowPlayEnded)
+        m_config.rowPlayEnded(song, play == m_rowPlays);
 }
 
 QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
@@ -196,7 +246,7 @@ QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
         from.musicPath = start.fromPath;
         from.trackId = start.fromTrackId;
         const bool queued = co_await provider->sendPlayMusicAllViaWebSocket(start.source, start.type, from);
-        if (!self)
+        if (!self || _stale(start))
             co_return;
         if (!queued) {
             if (!start.onQueueRefused) {
@@ -207,28 +257,47 @@ QCoro::Task<> SongListActions::_queueThenPlay(_Start start, Texts texts)
             if (!self)
                 co_return;
         }
-        if (!provider) {
-            _fail(texts.playRefused);
-            co_return;
-        }
         const MusicModel &song = start.song;
-        const bool played = co_await provider->playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId());
-        if (!self)
-            co_return;
-        if (!played) {
-            _fail(texts.playRefused);
-            co_return;
+        if (!start.queueStartsSong) {
+            if (!provider) {
+                _fail(texts.playRefused);
+                co_return;
+            }
+            MdnsDeviceProvider::PlayOptions options;
+            options.forceDirectPlay = start.playsDirect;
+            const bool played = co_await provider->playMusicViaWebSocket(_nameOf(song), song.path(), song.trackId(), options);
+            if (!self || _stale(start))
+                co_return;
+            if (!played) {
+                _fail(texts.playRefused);
+                co_return;
+            }
         }
-        if (!texts.noDeviceSn.isEmpty() && PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
+        if (start.checksDeviceSn && !texts.noDeviceSn.isEmpty() && PreferencesUtils::instance().getDeviceSn().value_or(QString()).isEmpty()) {
             _fail(texts.noDeviceSn);
             co_return;
         }
         _markStarted(song, start.started);
         _toast(start.startedText);
     } catch (const std::exception &error) {
-        if (self)
-            _fail(failureText(texts.playError, texts.playRefused, error));
+        if (self && !_stale(start))
+            _fail(failureText(start.playError, texts.playRefused, error));
     }
+}
+
+QCoro::Task<bool> SongListActions::playStoredFile(QPointer<MdnsDeviceProvider> device, QString name, QString path,
+                                                  std::optional<QString> folder, std::optional<QString> typePlay)
+{
+    if (folder) {
+        MdnsDeviceProvider::PlayAllOptions start;
+        start.musicPath = path;
+        co_await device->sendPlayMusicAllViaWebSocket(*folder, QStringLiteral("fileStorage"), start);
+    }
+    if (!device)
+        co_return false;
+    MdnsDeviceProvider::PlayOptions options;
+    options.typePlay = typePlay;
+    co_return co_await device->playMusicViaWebSocket(name, path, std::nullopt, options);
 }
 
 QCoro::Task<> SongListActions::addToQueue(MusicModel song)
@@ -299,9 +368,13 @@ QCoro::Task<> SongListActions::toggleFavorite(MusicModel song)
         co_return;
     }
     if (m_config.favoriteUpdatesNowPlaying)
-        if (MusicProvider *provider = music())
-            if (provider->isMusicPlaying(song))
+        if (MusicProvider *provider = music()) {
+            const bool playing = m_config.favoriteMarksOnlyCurrentSong
+                                     ? provider->currentMusic() && provider->currentMusic()->hasSamePlaybackIdentity(song)
+                                     : provider->isMusicPlaying(song);
+            if (playing)
                 provider->updateCurrentMusicFavoriteStatus(!was);
+        }
     if (m_config.favoriteRows == FavoriteRows::onConfirmation && setRowFavorite)
         setRowFavorite(song, !was);
     _toast(texts.favoriteDone(song, !was));
@@ -356,6 +429,6 @@ void SongListActions::handleOption(const QString &key, const MusicModel &song)
                 self->run(self->addToPlaylist(song, id));
         });
     } else if (key == QLatin1String("toggle_favorite")) {
-        run(toggleFavorite(song));
+        run(toggleFavorite(m_config.currentCopy ? m_config.currentCopy(song) : song));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 
 #include <QtCore/QObject>
@@ -36,12 +37,18 @@ public:
         QString queueRefused = QStringLiteral("发送播放全部指令失败");
         // Play from a row: the player refused the list (used only when the list gives no onRowQueueRefused).
         QString rowQueueRefused;
+        // Play from a row whose queue has no start (see Config::rowQueueStart).
+        QString rowWithoutStart;
         QString playRefused = QStringLiteral("播放失败，请检查设备连接");
-        // A play all that started (empty: nothing is said).
+        // A play all, and a row's song, that started (empty: nothing is said).
         QString playAllStarted;
+        QString rowStarted;
         // After a song started: shown when no player's serial number is stored (empty: not checked).
         QString noDeviceSn;
         ErrorText playError = prefixed(QStringLiteral("WebSocket操作失败: "));
+        // A play all's and a row's own failures with an error (none: playError).
+        ErrorText playAllError;
+        ErrorText rowPlayError;
         QString addedToQueue = QStringLiteral("已添加到播放列表");
         // When given, the confirmations name the song (in place of addedToQueue and addedToPlaylist).
         std::function<QString(const MusicModel &song)> addedToQueueFor;
@@ -62,7 +69,7 @@ public:
     };
 
     // Which of the playback state's records a started song updates, in that order.
-    enum class Started { playingOnly, playingThenSong, songThenPlaying, songOnly };
+    enum class Started { playingOnly, playingThenSong, songThenPlaying, songOnly, nothing };
     enum class FavoriteRows { atOnce, onConfirmation, untouched };
 
     struct Config {
@@ -74,12 +81,28 @@ public:
         QString playAllType;
         bool savesPlayAllType = true;
         std::function<QString()> playAllSource;
+        // A play all of a place the player reads itself (a folder): the queue starts at this path
+        // and plays by itself, so the list needs no rows and no song is played after it.
+        std::function<QString()> playAllQueueStart;
+        // A play all checks the player's serial number after it started (when Texts::noDeviceSn is given).
+        bool playAllChecksDeviceSn = true;
         // Where a failure is said; the toast when none is given (a confirmation is always a toast).
         std::function<void(const QString &text)> showFailure;
         // Play from a row: the saved play type (empty: none is saved), and the name and type the list is queued with.
         QString rowPlayType = QStringLiteral("single");
         std::function<QString(const MusicModel &)> rowSource;
         std::function<QString(const MusicModel &)> rowSourceType;
+        // Where a row's queue starts (none: at the row's song and track); an empty start is refused.
+        std::function<QString(const MusicModel &)> rowQueueStart;
+        // The queue's start plays a row's song itself: no separate play follows.
+        bool rowQueueStartsSong = false;
+        // A row's song plays straight away, past the player's own queue handling.
+        bool rowPlaysDirect = false;
+        // A newer row play makes an older one still under way stop without a word.
+        bool latestRowPlayWins = false;
+        // Around a row's play: as it starts, and once it ended (latest: no newer row play began since).
+        std::function<void(const MusicModel &)> rowPlayStarting;
+        std::function<void(const MusicModel &, bool latest)> rowPlayEnded;
         // A refused queue before a row's play: runs in place of the toast, and the row plays anyway.
         std::function<QCoro::Task<>(MusicModel song)> onRowQueueRefused;
         // What a song started from a row updates; a play all's first song.
@@ -90,10 +113,20 @@ public:
         FavoriteRows favoriteRows = FavoriteRows::atOnce;
         // A confirmed favourite also marks the song on the player's screen when it is the one playing.
         bool favoriteUpdatesNowPlaying = false;
+        // ... and only when it is the player's current song of the device's own library.
+        bool favoriteMarksOnlyCurrentSong = false;
+        // The list's own copy of a song, where the sheet's copy may be older (the favourite acts on it).
+        std::function<MusicModel(const MusicModel &)> currentCopy;
         // The option sheet: its entries, and what the entries that differ per list do.
         std::function<MusicOptionsBottomSheet::Flags()> sheetFlags;
         std::function<void(const MusicModel &)> showDetails;
         std::function<QCoro::Task<>()> afterRemoved;
+
+        // The option sheet of a list of the device's library on screen: the library entries where
+        // the player offers them (and offered, when given, allows them), the details sheet in
+        // variant, and what follows a removal.
+        void offerLibrarySheet(QWidget *screen, MusicDetailBottomSheet::Variant variant, std::function<QCoro::Task<>()> removed,
+                               std::function<bool()> offered = {});
     };
 
     SongListActions(QWidget *screen, Config config);
@@ -123,6 +156,12 @@ public:
     QCoro::Task<> playNext(MusicModel song);
     QCoro::Task<> removeFromLibrary(MusicModel song);
 
+    // Plays a file of a storage on the player: the folder (when given) is queued as the file
+    // storage's from that file first, whatever its answer, then the file plays (typePlay, when
+    // given, names the kind of play). True once the player took the play; a failure raises.
+    static QCoro::Task<bool> playStoredFile(QPointer<MdnsDeviceProvider> device, QString name, QString path, std::optional<QString> folder,
+                                            std::optional<QString> typePlay = std::nullopt);
+
     // Opens the option sheet for a song; its choice runs through handleOption.
     void showOptions(const MusicModel &song);
     void handleOption(const QString &key, const MusicModel &song);
@@ -143,15 +182,26 @@ private:
         // The queue starts at this song (none: at the list's start).
         std::optional<QString> fromPath;
         std::optional<qint64> fromTrackId;
+        // The queue's start plays by itself: no song is played after it.
+        bool queueStartsSong = false;
+        bool playsDirect = false;
+        bool checksDeviceSn = true;
+        // A row play that a newer one makes stale (0: none can).
+        int rowPlay = 0;
         MusicModel song;
         QString queueRefused;
         std::function<QCoro::Task<>(MusicModel song)> onQueueRefused;
         Started started = Started::playingOnly;
         QString startedText;
+        ErrorText playError;
     };
     QCoro::Task<> _queueThenPlay(_Start start, Texts texts);
     QString _nameOf(const MusicModel &song) const;
 
+    // Whether a row play has been overtaken by a newer one.
+    bool _stale(const _Start &start) const { return start.rowPlay != 0 && start.rowPlay != m_rowPlays; }
+
     QPointer<QWidget> m_screen;
     Config m_config;
+    int m_rowPlays = 0;
 };

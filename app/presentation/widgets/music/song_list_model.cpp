@@ -2,12 +2,6 @@
 
 namespace {
 
-QString titleOf(const MusicModel &song)
-{
-    const QString title = song.title().value_or(QString());
-    return title.isEmpty() ? song.name() : title;
-}
-
 QString artistOf(const MusicModel &song)
 {
     const QString artist = song.artist().value_or(QString());
@@ -15,6 +9,12 @@ QString artistOf(const MusicModel &song)
 }
 
 } // namespace
+
+QString songTitleOrName(const MusicModel &song)
+{
+    const QString title = song.title().value_or(QString());
+    return title.isEmpty() ? song.name() : title;
+}
 
 SongListModel::SongListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -81,7 +81,7 @@ void SongListModel::replaceAll(const QList<MusicModel> &songs)
 bool SongListModel::sameInList(const MusicModel &a, const MusicModel &b)
 {
     return a.hasSamePlaybackIdentity(b) && (a.isFavorite().value_or(0) == 1) == (b.isFavorite().value_or(0) == 1)
-        && a.isCue() == b.isCue() && titleOf(a) == titleOf(b) && artistOf(a) == artistOf(b);
+        && a.isCue() == b.isCue() && songTitleOrName(a) == songTitleOrName(b) && artistOf(a) == artistOf(b);
 }
 
 bool SongListModel::hasMusicListChanges(const QList<MusicModel> &before, const QList<MusicModel> &after)

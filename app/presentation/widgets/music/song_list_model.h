@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// The name a song goes by in the device lists and on the wire: its title, else its file name.
+QString songTitleOrName(const MusicModel &song);
+
 // The songs of a device list, in the device's order. Pages of 200 are applied in place: a page
 // replaces the rows at its offset, appends what lies beyond them and, when it is the last page,
 // drops the rows behind it, with the same result as merging it into a copy of the list, at the
