@@ -145,9 +145,11 @@ std::optional<QString> DacNetRemoteSettingsService::_decodeHexText(const QString
     if (decoder.hasError() || decoded.isEmpty())
         return std::nullopt;
     for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const char32_t cp = decoded.at(i).isHighSurrogate() && i + 1 < decoded.size()
-                                ? QChar::surrogateToUcs4(decoded.at(i), decoded.at(++i))
-                                : decoded.at(i).unicode();
+        char32_t cp = decoded.at(i).unicode();
+        if (decoded.at(i).isHighSurrogate() && i + 1 < decoded.size()) {
+            cp = QChar::surrogateToUcs4(decoded.at(i), decoded.at(i + 1));
+            ++i;
+        }
         if (cp != 32 && (cp < 33 || cp == 127))
             return std::nullopt;
     }

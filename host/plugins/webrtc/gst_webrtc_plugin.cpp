@@ -212,11 +212,6 @@ private:
     void synthesiseFrameStats(QList<RtcStatsReport> &reports, GstPad *pad) const;
     void onPadAdded(GstPad *pad);
     void teardown();
-    template <typename Fn>
-    void post(Fn &&fn)
-    {
-        poster()(std::forward<Fn>(fn));
-    }
     // A handle that outlives the connection: posts only while it lives. Made on its thread.
     auto poster()
     {
@@ -226,6 +221,11 @@ private:
                     fn(self.data());
             });
         };
+    }
+    template <typename Fn>
+    void post(Fn &&fn)
+    {
+        poster()(std::forward<Fn>(fn));
     }
 
     std::shared_ptr<Marshal> m_marshal;

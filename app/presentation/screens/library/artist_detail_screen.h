@@ -8,7 +8,7 @@
 
 #include <optional>
 
-struct CurrentPlaylistItem;
+class CurrentPlaylistItem;
 
 // Where an artist's songs come from.
 enum class ArtistDataSource { artistApi, collectApi };

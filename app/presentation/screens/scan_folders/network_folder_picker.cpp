@@ -66,7 +66,7 @@ public:
         for (const auto &[key, label, icon] : entries) {
             auto *row = new SheetActionRow(label, icon, this);
             row->setObjectName(QStringLiteral("musicFileOption_") + key);
-            connect(row, &QAbstractButton::clicked, this, [this, key] {
+            connect(row, &QAbstractButton::clicked, this, [this, key = key] {
                 if (Navigator *owner = Navigator::of(this))
                     owner->pop(key);
             });

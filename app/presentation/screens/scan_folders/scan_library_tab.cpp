@@ -336,7 +336,7 @@ ScanFolderOptionsBottomSheet::ScanFolderOptionsBottomSheet(const ScanFolderModel
     for (const auto &[key, label, icon] : entries) {
         auto *row = new SheetActionRow(label, icon, this);
         row->setObjectName(QStringLiteral("scanFolderOption_") + key);
-        connect(row, &QAbstractButton::clicked, this, [this, key] { Q_EMIT chosen(key); });
+        connect(row, &QAbstractButton::clicked, this, [this, key = key] { Q_EMIT chosen(key); });
         column->addWidget(row);
     }
 }

@@ -881,7 +881,7 @@ QCoro::Task<> SearchHistoryScreen::_playAppleMusic(MusicModel tapped)
     std::optional<AppleMusicDeviceLoginStatus> status;
     QString failure;
     try {
-        _appleMusicPlay.emplace();
+        _appleMusicPlay = ApplePlay{};
         _appleMusicPlay->song = tapped;
         _appleMusicPlay->songId = id;
         _appleMusicPlay->queue = queue;

@@ -542,7 +542,7 @@ QCoro::Task<> RoomCorrectionScreen::_manageProfile(RoomCorrectionProfileSummary 
             row->setObjectName(QStringLiteral("room-profile-action-") + QString::fromLatin1(value));
             row->setText(text);
             row->setMinimumHeight(52);
-            row->painter = [icon, destructive](QPainter &painter, RowButton *b) {
+            row->painter = [icon = icon, destructive = destructive](QPainter &painter, RowButton *b) {
                 const ThemePalette palette = ThemePalette::of(b);
                 const QColor color = destructive ? palette.destructive : palette.primaryText;
                 if (b->underMouse()) {
