@@ -101,8 +101,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, expected);
-        Fixture f;
+        // The answer outlives the window, whose closing may still complete the dialog.
         Answer answer;
+        Fixture f;
         answer.start(f.root, f.window.get());
         f.settle();
         QCOMPARE(f.topName(), QStringLiteral("privacy_consent"));
@@ -125,8 +126,9 @@ private Q_SLOTS:
 
     void viewingThePolicyKeepsTheDialogWaiting()
     {
-        Fixture f;
+        // The answer outlives the window, whose closing may still complete the dialog.
         Answer answer;
+        Fixture f;
         answer.start(f.root, f.window.get());
         f.settle();
         f.button(QStringLiteral("privacyConsentViewPolicy"))->click();
@@ -262,9 +264,9 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(int, theme);
         S::activate(locale);
+        Answer answer;
         Fixture f;
         f.theme.setTheme(AppTheme(theme));
-        Answer answer;
         answer.start(f.root, f.window.get());
         f.settle();
         auto *title = f.root->findChild<QLabel *>(QStringLiteral("privacyConsentTitle"));
