@@ -325,7 +325,7 @@ private Q_SLOTS:
         const MobileSupportResult r = MobileSupportService::_parseResult(R"({"success":true,"feedback_id":42,"ticket_no":"T-9"})");
         QCOMPARE(r.feedbackId, QStringLiteral("42"));
         QCOMPARE(r.ticketNo, QStringLiteral("T-9"));
-        for (const QByteArray body : {QByteArray(R"({"success":"true","feedback_id":"1","ticket_no":"T"})"),
+        for (const QByteArray &body : {QByteArray(R"({"success":"true","feedback_id":"1","ticket_no":"T"})"),
                                       QByteArray(R"({"success":true,"feedback_id":"","ticket_no":"T"})"),
                                       QByteArray(R"({"success":true,"feedback_id":"1"})"), QByteArray("[]"), QByteArray("nope")}) {
             try {

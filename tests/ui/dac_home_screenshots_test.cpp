@@ -113,11 +113,15 @@ private Q_SLOTS:
         rig.dac->setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), QStringLiteral("<u8>1</u8>"));
         // The report may be taken for the source's first format only; a refresh reads it then.
         const auto isDsd = [&] { return rig.provider->playback().audioInfo && rig.provider->playback().audioInfo->format == QLatin1String("DSD"); };
-        if (!DacHomeRig::waitFor(isDsd, 6000)) {
+        // A refresh asked for while the provider's own one runs is turned away, so on a busy machine
+        // it is asked for again until one of them reads the new format.
+        bool dsd = DacHomeRig::waitFor(isDsd, 6000);
+        for (int attempt = 0; !dsd && attempt < 4; ++attempt) {
             QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
             runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
+            dsd = DacHomeRig::waitFor(isDsd, 5000);
         }
-        QVERIFY(DacHomeRig::waitFor(isDsd, 10000));
+        QVERIFY(dsd);
         QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
         runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
         QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().muted && !rig.provider->isRefreshingPlayback(); }));

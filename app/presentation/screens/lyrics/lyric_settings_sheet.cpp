@@ -26,7 +26,6 @@ using namespace LyricSheetKit;
 
 namespace {
 
-constexpr int kHandleArea = 28;
 constexpr QRgb kSwitchOn = 0xFF52C8FF;
 constexpr QRgb kSwitchOff = 0xFF5A5A60;
 constexpr QRgb kCardFill = 0x14FFFFFF;

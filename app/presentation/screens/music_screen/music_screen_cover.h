@@ -10,7 +10,7 @@
 class MusicModel;
 class MusicProvider;
 class NowPlayingVisualProvider;
-struct ThirdPartyMusicInfo;
+class ThirdPartyMusicInfo;
 
 // The large cover of the now-playing page. It works down the chain: the visual provider's
 // artwork, the song's local cover file, the app track's artwork (cached for the page, so a

@@ -6,7 +6,7 @@
 #include <optional>
 
 class MusicModel;
-struct ThirdPartyMusicInfo;
+class ThirdPartyMusicInfo;
 
 // Where the current track comes from.
 enum class MusicSourceType { local, cd, dlna, airplay, baiduNetdisk, webdav, qdock, thirdParty };

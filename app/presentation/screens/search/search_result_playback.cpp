@@ -57,7 +57,7 @@ QString _resolveAppleMusicSongId(const MusicModel &song)
         if (text.isEmpty() || !url.isValid())
             continue;
         const QUrlQuery query(url);
-        for (const QString key : {QStringLiteral("i"), QStringLiteral("songId"), QStringLiteral("song_id"), QStringLiteral("id")}) {
+        for (const QString &key : {QStringLiteral("i"), QStringLiteral("songId"), QStringLiteral("song_id"), QStringLiteral("id")}) {
             if (!query.hasQueryItem(key))
                 continue;
             const QString value = query.queryItemValue(key, QUrl::FullyDecoded).trimmed();

@@ -14,7 +14,7 @@ class MdnsDeviceProvider;
 class MusicModel;
 class MusicProvider;
 class NowPlayingVisualProvider;
-struct ThirdPartyMusicInfo;
+class ThirdPartyMusicInfo;
 
 // Feeds the shell's mini player from the connected device (the network player's current track
 // or the DAC's) and carries out its buttons: play/pause and next go to the device, the state is

@@ -79,8 +79,6 @@ DraftSlot &draftSlot()
 
 double positionProgress(int index) { return double(index) / kPositions * 0.76 + 0.06; }
 
-QString lowerText(const std::exception_ptr &error) { return errorText(error).toLower(); }
-
 } // namespace
 
 std::shared_ptr<RoomMeasurementClock> RoomMeasurementClock::system() { return std::make_shared<SystemWizardClock>(); }
