@@ -2,6 +2,7 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/widgets/common/playing_eq_bars.h"
 

@@ -92,6 +92,7 @@ public:
     static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
     static QString payloadProblem(const Json &payload);
     static QString cashierPayloadProblem(const Json &payload);
+    static QString entryContentPayloadProblem(const Json &payload);
 
 protected:
     void incomingConnection(qintptr descriptor) override;

@@ -106,7 +106,7 @@ QCoro::Task<QString> KugouEntryContentService::fetch()
     LogUtils::i(QStringLiteral("[KugouEntryContent] 参数已准备: pid=") + pid + QStringLiteral(", client_ip=") + clientIp + QStringLiteral(", device_id=")
                 + _maskDeviceId(deviceId));
     const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
-    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, m_limits);
+    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, HttpsLimits{m_timeLimit, m_timeLimit, m_timeLimit});
     if (!exchange.ok()) {
         const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
         const QString message = !exchange.clientMessage.isEmpty() ? exchange.clientMessage : failure.message;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "data/services/https_exchange.h"
-
 #include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,9 +26,9 @@ public:
     // The entry text, trimmed; may be empty. Raises a request error (HttpException) otherwise.
     virtual QCoro::Task<QString> fetchEntryContent();
 
-    // Connect, send and receive limits (10 s each).
-    HttpsLimits limits() const { return m_limits; }
-    void setLimits(HttpsLimits limits) { m_limits = limits; }
+    // The connect, send and receive limit (10 s each).
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
 
     static QString _maskDeviceId(const QString &deviceId);
     static QCoro::Task<QString> _resolveCurrentClientIp();
@@ -41,5 +40,5 @@ private:
     TextSource m_deviceIdentity;
     TextSource m_clientIp;
     std::shared_ptr<QNetworkAccessManager> m_client;
-    HttpsLimits m_limits{std::chrono::seconds(10), std::chrono::seconds(10), std::chrono::seconds(10)};
+    std::chrono::milliseconds m_timeLimit{std::chrono::seconds(10)};
 };

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 
 #include "core/platform/lifecycle_source.h"
 #include "core/utils/error_text.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
 #include "presentation/widgets/common/playing_eq_bars.h"
 
 #include <QtCore/QList>
@@ -60,24 +61,6 @@ protected:
 private:
     std::optional<QString> m_text;
     int m_height;
-};
-
-// The promotional text on the Discover tile's Kugou entry: at most 120 wide, elided.
-class KugouEntryBadge : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kMaxWidth = 120;
-    explicit KugouEntryBadge(QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    QString shownText() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
 };
 
 // A generated cover: the item's picture when it has one, else drawn artwork with its label.

@@ -1,6 +1,6 @@
 #include "presentation/screens/discover/discover_app_tile.h"
 
-#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_icon_tile.h"
