@@ -96,11 +96,11 @@ KugouOpenApiFake::KugouOpenApiFake(QObject *parent)
 
 KugouOpenApiFake::~KugouOpenApiFake() = default;
 
-bool KugouOpenApiFake::start(const QHostAddress &address)
+bool KugouOpenApiFake::start(const QHostAddress &address, quint16 port)
 {
     if (!address.isLoopback())
         return false;
-    return listen(address, 0);
+    return listen(address, port);
 }
 
 bool KugouOpenApiFake::startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key)

@@ -12,6 +12,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/app_scroll_behavior.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
@@ -247,6 +248,9 @@ KugouRecommendTab::KugouRecommendTab(KugouMusicHomeProvider *home, QWidget *pare
     m_column->setSpacing(0);
     m_column->addWidget(m_carousel);
     setWidget(m_body);
+    // A scroll area paints its widget's background; the page's backdrop shows through here.
+    m_body->setAutoFillBackground(false);
+    AppScrollBehavior::apply(this);
     connect(m_carousel, &KugouMusicBannerCarousel::bannerTapped, this, &KugouRecommendTab::_openBanner);
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &KugouRecommendTab::refresh);
@@ -300,6 +304,7 @@ QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
         line->addWidget(card);
     line->addStretch(1);
     area->setWidget(strip);
+    strip->setAutoFillBackground(false);
     area->setWidgetResizable(true);
     area->setFixedHeight(height);
     // The wheel scrolls the page; Shift+wheel scrolls the row.

@@ -75,18 +75,57 @@ const QHash<QString, QString> &bundledImages()
     return map;
 }
 
+// The progressive bottom blur: the lower part from 48 % down is the background blurred (scaled
+// down and up again) under a black tint of 20 %, faded in over its first 42 %, then a shade.
+QImage blurredBottom(const QImage &background)
+{
+    const int top = int(background.height() * 0.48);
+    const QImage lower = background.copy(0, top, background.width(), background.height() - top);
+    if (lower.isNull())
+        return QImage();
+    const QSize small(qMax(1, lower.width() / 20), qMax(1, lower.height() / 20));
+    QImage blurred = lower.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .scaled(lower.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&blurred);
+    p.fillRect(blurred.rect(), QColor(0, 0, 0, 51));
+    QLinearGradient mask(0, 0, 0, blurred.height());
+    mask.setColorAt(0, QColor(0, 0, 0, 0));
+    mask.setColorAt(0.42, QColor(0, 0, 0, 255));
+    mask.setColorAt(1, QColor(0, 0, 0, 255));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(blurred.rect(), mask);
+    return blurred;
+}
+
 void paintBottomShade(QPainter &painter, const QRectF &rect)
 {
-    QLinearGradient blur(rect.topLeft() + QPointF(0, rect.height() * 0.48), rect.bottomLeft());
-    blur.setColorAt(0, QColor(0, 0, 0, 0));
-    blur.setColorAt(0.42, QColor(0, 0, 0, 51));
-    blur.setColorAt(1, QColor(0, 0, 0, 51));
-    painter.fillRect(rect, blur);
     QLinearGradient shade(rect.topLeft(), rect.bottomLeft());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(0.56, QColor(0, 0, 0, 10));
     shade.setColorAt(1, QColor(0, 0, 0, 87));
     painter.fillRect(rect, shade);
+}
+
+// The card's background once per size and picture: the artwork with its bottom blur.
+QImage blurredCardBackground(const QSize &size, qreal dpr, const std::function<void(QPainter &, const QRectF &)> &paintBase)
+{
+    QImage base(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    base.setDevicePixelRatio(dpr);
+    base.fill(Qt::transparent);
+    {
+        QPainter p(&base);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBase(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    const QImage bottom = blurredBottom(base);
+    QPainter p(&base);
+    if (!bottom.isNull()) {
+        QImage b = bottom;
+        b.setDevicePixelRatio(dpr);
+        p.drawImage(QPointF(0, int(base.height() * 0.48) / dpr), b);
+    }
+    return base;
 }
 
 void paintLogoMark(QPainter &painter, const QRectF &rect)
@@ -629,7 +668,8 @@ KugouMusicVerticalFeatureCard::KugouMusicVerticalFeatureCard(const KugouCollecti
 QRectF KugouMusicVerticalFeatureCard::playRect() const
 {
     const double w = 40, h = 40 * 66.0 / 76.0;
-    return QRectF(width() - 14 - 1 - w, height() - 14 - 1 - h, w, h);
+    const double x = layoutDirection() == Qt::RightToLeft ? 14 + 1 : width() - 14 - 1 - w;
+    return QRectF(x, height() - 14 - 1 - h, w, h);
 }
 
 void KugouMusicVerticalFeatureCard::paintEvent(QPaintEvent *)
@@ -638,18 +678,27 @@ void KugouMusicVerticalFeatureCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     KugouCoverSpec spec{m_item.title, m_item.imageUrl, m_item.artLabel, m_item.startColor, m_item.endColor, m_item.textColor, 16, 16, true, true};
-    // The label sits under the title block here; the drawn artwork keeps its label at the top.
-    KugouMusicGeneratedCover::paint(painter, r, spec, pictureOf(m_covers, m_item.imageUrl, r.size().toSize(), devicePixelRatioF()), devicePixelRatioF());
+    const QImage picture = pictureOf(m_covers, m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
+    const QString key = QStringLiteral("%1x%2|%3").arg(width()).arg(height()).arg(picture.cacheKey());
+    if (key != m_backgroundKey) {
+        m_backgroundKey = key;
+        m_background = blurredCardBackground(size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
+            KugouMusicGeneratedCover::paint(p, area, spec, picture, devicePixelRatioF());
+        });
+    }
     QPainterPath clip;
     clip.addRoundedRect(r, 16, 16);
     painter.setClipPath(clip);
+    painter.drawImage(QPointF(0, 0), m_background);
     paintBottomShade(painter, r);
-    paintLogoMark(painter, QRectF(r.right() - 12 - 18, 10, 18, 18));
+    paintLogoMark(painter, QRectF(layoutDirection() == Qt::RightToLeft ? 12 : r.right() - 12 - 18, 10, 18, 18));
     const QRectF content = r.adjusted(14, 14, -14, -14);
     const QRectF play = playRect();
     const QFont sub = kfont(11, QFont::Medium);
     const double subHeight = QFontMetricsF(sub).height() * 3;
-    const QRectF subtitle(content.left(), content.bottom() - subHeight, play.left() - 10 - content.left(), subHeight);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF subtitle = rtl ? QRectF(play.right() + 10, content.bottom() - subHeight, content.right() - play.right() - 10, subHeight)
+                                : QRectF(content.left(), content.bottom() - subHeight, play.left() - 10 - content.left(), subHeight);
     drawLines(painter, subtitle, localizedUiText(this, m_item.subtitle), sub, QColor(255, 255, 255, 128), 3, true);
     const QFont title = kfont(16, QFont::Bold);
     const double titleHeight = QFontMetricsF(title).height();
@@ -679,7 +728,8 @@ QString KugouMusicSelectedAlbumCard::_resolveIntroText(const KugouCollectionItem
 QRectF KugouMusicSelectedAlbumCard::playRect() const
 {
     const double w = 42, h = 42 * 66.0 / 76.0;
-    return QRectF(width() - 16 - w, height() - 16 - h, w, h);
+    const double x = layoutDirection() == Qt::RightToLeft ? 16 : width() - 16 - w;
+    return QRectF(x, height() - 16 - h, w, h);
 }
 
 void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
@@ -690,12 +740,19 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(r, 8, 8);
     painter.setClipPath(clip);
-    painter.fillRect(r, argb(KugouColors::selectedCard));
     const QImage picture = pictureOf(m_covers, m_item.imageUrl, r.size().toSize(), devicePixelRatioF());
-    if (picture.isNull())
-        painter.fillRect(r, argb(KugouColors::selectedFallback));
-    else
-        drawCovering(painter, r, picture);
+    const QString key = QStringLiteral("%1x%2|%3").arg(width()).arg(height()).arg(picture.cacheKey());
+    if (key != m_backgroundKey) {
+        m_backgroundKey = key;
+        m_background = blurredCardBackground(size(), devicePixelRatioF(), [&](QPainter &p, const QRectF &area) {
+            p.fillRect(area, argb(KugouColors::selectedCard));
+            if (picture.isNull())
+                p.fillRect(area, argb(KugouColors::selectedFallback));
+            else
+                drawCovering(p, area, picture);
+        });
+    }
+    painter.drawImage(QPointF(0, 0), m_background);
     paintBottomShade(painter, r);
     const QString quality = m_item.qualityBadge.value_or(m_item.qualityLabel.value_or(QString())).trimmed();
     const double badge = KugouMusicQualityIcon::badgeWidth(quality, 16);
@@ -704,10 +761,10 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
     const QFont title = kfont(15, QFont::Bold);
     const QFont intro = kfont(11, QFont::Normal);
     const double introHeight = QFontMetricsF(intro).height() * 3;
-    const QRectF block(16, r.bottom() - 16 - introHeight, r.width() - 16 - 72, introHeight);
+    const QRectF block(layoutDirection() == Qt::RightToLeft ? 72 : 16, r.bottom() - 16 - introHeight, r.width() - 16 - 72, introHeight);
     drawLines(painter, block, localizedUiText(this, _resolveIntroText(m_item)), intro, QColor(255, 255, 255, 128), 3, true);
     const double titleHeight = QFontMetricsF(title).height();
-    drawElided(painter, QRectF(16, block.top() - 8 - titleHeight, block.width(), titleHeight), localizedUiText(this, m_item.title), title,
+    drawElided(painter, QRectF(block.left(), block.top() - 8 - titleHeight, block.width(), titleHeight), localizedUiText(this, m_item.title), title,
                argb(0xFFF2F2F2));
     const QRectF play = playRect();
     paintPlayButton(painter, QRectF(play.center().x() - play.height() / 2, play.top(), play.height(), play.height()));

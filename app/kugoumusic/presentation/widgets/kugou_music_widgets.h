@@ -152,6 +152,9 @@ protected:
     void paintPlayButton(QPainter &painter, const QRectF &rect) const;
     void paintHover(QPainter &painter, double radius);
     bool m_hovered = false;
+    // The background with its bottom blur, made once per size and picture.
+    QImage m_background;
+    QString m_backgroundKey;
     KugouCoverLoader m_covers{this};
 };
 
