@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	يبدأ Apple Music التشغي�
 Can't play: the Apple Music song ID is missing	تعذّر التشغيل: معرّف أغنية Apple Music مفقود
 Can't play: this song is not in the Apple Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث Apple Music
 Apple Music request failed: the base address must use https	فشل طلب Apple Music: يجب أن يستخدم العنوان الأساسي https
-Recommended	موصى به
 Recommended Song	أغنية موصى بها
 Recommended Album	ألبوم موصى به
 Recommended Artist	فنان موصى به

@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music startet die Wiedergabe
 Can't play: the Apple Music song ID is missing	Wiedergabe nicht möglich: Die Apple Music-Titel-ID fehlt
 Can't play: this song is not in the Apple Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den Apple Music-Suchergebnissen
 Apple Music request failed: the base address must use https	Apple Music-Anfrage fehlgeschlagen: Die Basisadresse muss https verwenden
-Recommended	Empfohlen
 Recommended Song	Empfohlener Song
 Recommended Album	Empfohlenes Album
 Recommended Artist	Empfohlener Künstler

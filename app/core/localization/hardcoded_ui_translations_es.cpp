@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music está iniciando la rep
 Can't play: the Apple Music song ID is missing	No se puede reproducir: falta el ID de la canción de Apple Music
 Can't play: this song is not in the Apple Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de Apple Music
 Apple Music request failed: the base address must use https	Error en la solicitud de Apple Music: la dirección base debe usar https
-Recommended	Recomendado
 Recommended Song	Canción recomendada
 Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado

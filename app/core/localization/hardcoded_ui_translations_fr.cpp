@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music lance la lecture, veui
 Can't play: the Apple Music song ID is missing	Lecture impossible : l'identifiant du morceau Apple Music manque
 Can't play: this song is not in the Apple Music search results	Lecture impossible : ce morceau n'est pas dans les résultats de recherche Apple Music
 Apple Music request failed: the base address must use https	Échec de la requête Apple Music : l'adresse de base doit utiliser https
-Recommended	Recommandé
 Recommended Song	Titre recommandé
 Recommended Album	Album recommandé
 Recommended Artist	Artiste recommandé

@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music が再生を開始し�
 Can't play: the Apple Music song ID is missing	再生できません：Apple Music の曲 ID がありません
 Can't play: this song is not in the Apple Music search results	再生できません：この曲は Apple Music の検索結果にありません
 Apple Music request failed: the base address must use https	Apple Music のリクエストに失敗しました：ベースアドレスは https を使用する必要があります
-Recommended	おすすめ
 Recommended Song	おすすめの曲
 Recommended Album	おすすめのアルバム
 Recommended Artist	おすすめのアーティスト

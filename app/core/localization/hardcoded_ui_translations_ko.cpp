@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music에서 재생을 시작
 Can't play: the Apple Music song ID is missing	재생할 수 없음: Apple Music 노래 ID가 없습니다
 Can't play: this song is not in the Apple Music search results	재생할 수 없음: 이 노래는 Apple Music 검색 결과에 없습니다
 Apple Music request failed: the base address must use https	Apple Music 요청 실패: 기본 주소는 https를 사용해야 합니다
-Recommended	추천
 Recommended Song	추천 곡
 Recommended Album	추천 앨범
 Recommended Artist	추천 아티스트

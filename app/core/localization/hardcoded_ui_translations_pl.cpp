@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music uruchamia odtwarzanie,
 Can't play: the Apple Music song ID is missing	Nie można odtworzyć: brak identyfikatora utworu Apple Music
 Can't play: this song is not in the Apple Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania Apple Music
 Apple Music request failed: the base address must use https	Żądanie Apple Music nie powiodło się: adres bazowy musi używać https
-Recommended	Polecane
 Recommended Song	Polecany utwór
 Recommended Album	Polecany album
 Recommended Artist	Polecany wykonawca

@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	O Apple Music está a iniciar a re
 Can't play: the Apple Music song ID is missing	Não é possível reproduzir: falta o ID da música do Apple Music
 Can't play: this song is not in the Apple Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do Apple Music
 Apple Music request failed: the base address must use https	O pedido ao Apple Music falhou: o endereço base tem de usar https
-Recommended	Recomendado
 Recommended Song	Música recomendada
 Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado

@@ -598,7 +598,6 @@ Apple Music is starting playback, please wait	Apple Music запускает в�
 Can't play: the Apple Music song ID is missing	Невозможно воспроизвести: отсутствует ID трека Apple Music
 Can't play: this song is not in the Apple Music search results	Невозможно воспроизвести: этого трека нет в результатах поиска Apple Music
 Apple Music request failed: the base address must use https	Ошибка запроса Apple Music: базовый адрес должен использовать https
-Recommended	Рекомендуем
 Recommended Song	Рекомендуемая песня
 Recommended Album	Рекомендуемый альбом
 Recommended Artist	Рекомендуемый исполнитель

@@ -154,10 +154,16 @@ QRect KugouTabStrip::labelRect(int index) const
     bold.setPixelSize(16);
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
+    // Labels share the room: 24 of padding each, less on a narrow strip (at least 8).
+    int text = 0;
+    for (const QString &label : m_labels)
+        text += metrics.horizontalAdvance(label);
+    const int count = qMax<int>(1, int(m_labels.size()));
+    const int padding = qBound(8, (width() - text) / count, 24);
     QList<int> widths;
     int total = 0;
     for (const QString &label : m_labels) {
-        widths.append(metrics.horizontalAdvance(label) + 24);
+        widths.append(metrics.horizontalAdvance(label) + padding);
         total += widths.last();
     }
     int x = qMax(0, (width() - total) / 2);
@@ -356,13 +362,7 @@ void KugouRecommendTab::rebuild()
     const bool content = m_home->hasRecommendContent();
     m_notice = m_home->homeError.value_or(QString());
     if (m_home->homeLoading && !content) {
-        auto *ring = new QLabel(m_sections);
-        ring->setObjectName(QStringLiteral("kugou-loading"));
-        ring->setFixedHeight(160);
-        ring->setAlignment(Qt::AlignCenter);
-        ring->setText(QStringLiteral("◌"));
-        ring->setStyleSheet(QStringLiteral("color: #FFD2A6; font-size: 34px;"));
-        column->addWidget(ring);
+        column->addWidget(new KugouProgressRing(m_sections));
     }
     if (!m_notice.isEmpty()) {
         auto *notice = new QLabel(QStringLiteral("ⓘ  ") + localizedUiText(this, m_notice), m_sections);
@@ -720,10 +720,6 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     // Resolving the tab index records it without a report.
     m_lastTabIndex = m_tabs->currentIndex();
 
-    m_miniPlayer = FloatingMiniPlayer::create(this);
-    if (m_miniPlayer)
-        FloatingMiniPlayer::place(m_miniPlayer, this);
-
     auto shortcut = [this](const QKeySequence &keys, std::function<void()> action) {
         auto *s = new QShortcut(keys, this);
         s->setContext(Qt::WidgetWithChildrenShortcut);
@@ -839,6 +835,14 @@ void KugouMusicPage::setLifecycleSource(LifecycleSource *source)
 void KugouMusicPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The app's mini player, made once the page sits in the window and finds the playback state.
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer) {
+            FloatingMiniPlayer::place(m_miniPlayer, this);
+            m_miniPlayer->show();
+        }
+    }
     if (!m_lifecycle)
         if (LifecycleSource *source = AppScope::find<LifecycleSource>(this))
             setLifecycleSource(source);

@@ -494,6 +494,36 @@ void KugouPlayingCoverOverlay::resizeEvent(QResizeEvent *)
     m_bars->move((width() - m_bars->width()) / 2, (height() - m_bars->height()) / 2);
 }
 
+// Progress ring
+
+KugouProgressRing::KugouProgressRing(QWidget *parent)
+    : QWidget(parent)
+    , m_spin(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("kugou-loading"));
+    setFixedHeight(160);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(900);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_angle = value.toDouble();
+        update();
+    });
+    m_spin->start();
+}
+
+void KugouProgressRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
+    painter.setPen(QPen(QColor(255, 210, 166, 50), 3));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(argb(KugouColors::gold), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, int(-m_angle * 16), 100 * 16);
+}
+
 // Section header
 
 KugouMusicSectionHeader::KugouMusicSectionHeader(const QString &title, const QString &actionLabel, QWidget *parent)

@@ -126,6 +126,20 @@ public:
     explicit KugouPlayingEqIndicator(int size, QWidget *parent = nullptr);
 };
 
+// The gold progress ring of a first load.
+class KugouProgressRing : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouProgressRing(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVariantAnimation *m_spin;
+    double m_angle = 0;
+};
+
 // A section title, with an optional action label and chevron; it reacts to no taps.
 class KugouMusicSectionHeader : public QWidget {
     Q_OBJECT
