@@ -148,10 +148,28 @@ KugouTabStrip::KugouTabStrip(const QStringList &labels, QWidget *parent)
 
 QSize KugouTabStrip::sizeHint() const { return QSize(360, 38); }
 
+int KugouTabStrip::fontPixels() const
+{
+    // 16 px labels with at least 8 px of padding each; smaller type on a narrow strip.
+    int pixels = 16;
+    for (; pixels > 11; --pixels) {
+        QFont bold;
+        bold.setPixelSize(pixels);
+        bold.setWeight(QFont::Bold);
+        const QFontMetrics metrics(bold);
+        int text = 0;
+        for (const QString &label : m_labels)
+            text += metrics.horizontalAdvance(label) + 8;
+        if (text <= width())
+            break;
+    }
+    return pixels;
+}
+
 QRect KugouTabStrip::labelRect(int index) const
 {
     QFont bold;
-    bold.setPixelSize(16);
+    bold.setPixelSize(fontPixels());
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
     // Labels share the room: 24 of padding each, less on a narrow strip (at least 8).
@@ -196,7 +214,7 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
         const QRect r = labelRect(i);
         const bool selected = i == m_current;
         QFont f;
-        f.setPixelSize(selected ? 16 : 15);
+        f.setPixelSize(selected ? fontPixels() : fontPixels() - 1);
         f.setWeight(selected ? QFont::Bold : QFont::Medium);
         painter.setFont(f);
         painter.setPen(selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
@@ -635,7 +653,7 @@ const QStringList &KugouMusicPage::tabIds()
 
 void KugouMusicPage::open(QWidget *context)
 {
-    AppNavigator::push(context, [] { return new KugouMusicPage; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hidden));
+    AppNavigator::push(context, [] { return new KugouMusicPage; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::miniPlayerOnly));
 }
 
 KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)

@@ -27,6 +27,7 @@ public:
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
     QRect labelRect(int index) const;
+    int fontPixels() const;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
