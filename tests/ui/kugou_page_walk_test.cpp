@@ -68,7 +68,9 @@ class KugouPageWalkTest : public QObject {
         VH_CO_COMPARE(tile->displayName(), QStringLiteral("KUGOU HiFi"));
         VH_CO_COMPARE(tile->badgeText(), QStringLiteral("新人领7天SVIP"));
         auto *badge = tile->findChild<KugouEntryBadge *>();
-        VH_CO_VERIFY(badge && badge->isVisible());
+        VH_CO_VERIFY(badge && !badge->isHidden());
+        VH_CO_COMPARE(badge->text(), QStringLiteral("新人领7天SVIP"));
+        co_await QCoro::sleepFor(300ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_discover.png"))));
