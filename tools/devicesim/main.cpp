@@ -1,6 +1,7 @@
 // velmora-devicesim: one simulated player for demos and manual testing.
 #include "dac/sim_dac_main.h"
 #include "device_simulator.h"
+#include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_library_routes.h"
 #include "sim_mdns_responder.h"
@@ -113,6 +114,11 @@ int main(int argc, char **argv)
                                             QStringLiteral("Comma-separated library reply variants:") + devicesim::libraryVariantsHelp(),
                                             QStringLiteral("list"));
     parser.addOption(libraryVariant);
+    // The Kugou open-API signing key the first player hands over (the demo makes one at start
+    // and gives it to the open-API fake as well).
+    const QCommandLineOption kugouPkey(QStringLiteral("kugou-pkey"), QStringLiteral("Kugou open-API signing key of the first player."),
+                                       QStringLiteral("key"));
+    parser.addOption(kugouPkey);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -225,6 +231,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (parser.isSet(kugouPkey) && !parser.value(kugouPkey).trimmed().isEmpty())
+        simulator.bridges().kugou.credentials.pkey = parser.value(kugouPkey).trimmed();
     // Pongs and product-info answers on the WebSocket, as a player gives them.
     devicesim::SimWebSocketBehaviour webSocketBehaviour(&simulator);
     std::unique_ptr<devicesim::SimScreenMirror> screenMirrorRelay;

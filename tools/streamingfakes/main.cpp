@@ -1,7 +1,11 @@
 // The streaming services' web APIs as the demo sees them, on a loopback address only:
-//   velmora-streaming-fakes --address 127.0.0.50 --apple-port 8801
+//   velmora-streaming-fakes --address 127.0.0.50 --apple-port 8801 --kugou-port 8802 --kugou-pkey KEY
 // Apple Music: a whole Home of charts, topics, recommendations and 40 genres, with generated
 // cover pictures under /art/ on the same server. It takes any token the simulator hands out.
+// Kugou: the open API with the demo's recommendation, entry text, category library and curated
+// albums; requests must be signed with the key the simulated player hands the app.
+#include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_home_fixtures.h"
 #include "support/fake_apple_music_api.h"
 
@@ -24,6 +28,12 @@ int main(int argc, char **argv)
                                          QStringLiteral("8801"));
     parser.addOption(addressOption);
     parser.addOption(appleOption);
+    const QCommandLineOption kugouOption(QStringLiteral("kugou-port"), QStringLiteral("Port of the Kugou open-API fake."), QStringLiteral("port"),
+                                         QStringLiteral("8802"));
+    const QCommandLineOption kugouPkeyOption(QStringLiteral("kugou-pkey"), QStringLiteral("Signing key the simulated player hands over."),
+                                             QStringLiteral("key"));
+    parser.addOption(kugouOption);
+    parser.addOption(kugouPkeyOption);
     parser.process(app);
 
     const QHostAddress address(parser.value(addressOption));
@@ -44,6 +54,16 @@ int main(int argc, char **argv)
     vhtest::applefix::installHomeFixtures(apple, options);
     vhtest::applefix::installCoverPictures(apple);
     std::printf("Apple Music fake on http://%s:%u\n", qPrintable(address.toString()), unsigned(port));
+
+    kugoufake::KugouOpenApiFake kugou;
+    const quint16 kugouPort = quint16(parser.value(kugouOption).toUInt());
+    if (!kugou.start(address, kugouPort)) {
+        std::fprintf(stderr, "Kugou fake: cannot listen on %s:%u\n", qPrintable(address.toString()), unsigned(kugouPort));
+        return 1;
+    }
+    kugou.setPkey(parser.value(kugouPkeyOption));
+    kugoufake::installDemoCatalogue(kugou, QString());
+    std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -622,6 +622,12 @@ Apple Music 正在处理播放，请稍候	Apple Music is starting playback, ple
 无法播放：缺少 Apple Music 歌曲ID	Can't play: the Apple Music song ID is missing
 无法播放：当前歌曲不在 Apple Music 搜索结果中	Can't play: this song is not in the Apple Music search results
 Apple Music 请求失败: 基础地址必须使用 https	Apple Music request failed: the base address must use https
+推荐内容	Recommended
+推荐单曲	Recommended Song
+推荐专辑	Recommended Album
+推荐歌手	Recommended Artist
+KUGOU HiFi 推荐	KUGOU HiFi Picks
+推荐页接口加载失败	Failed to load recommendations
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -711,5 +717,8 @@ Apple Music 请求失败: 基础地址必须使用 https	Apple Music request fai
 ^卡顿 \\+(\\d+)$	Stutters +{g1}
 ^开始播放歌单: (.+)$	Playing playlist: {g1}
 ^Apple Music 请求路径无效: (.+)$	Invalid Apple Music request path: {g1}
+^推荐页接口加载失败：(.+)$	Failed to load recommendations: {g1}
+^分类曲库加载失败：(.+)$	Failed to load the categories: {g1}
+^甄选专辑加载失败：(.+)$	Failed to load the curated albums: {g1}
 )~~";
 }

@@ -91,5 +91,8 @@ std::string_view hardcodedTranslationPatternData()
 ^Stutters\\ \\+(.+?)$	Stutters +{arg1}
 ^Playing\\ playlist:\\ (.+?)$	Playing playlist: {arg1}
 ^Invalid\\ Apple\\ Music\\ request\\ path:\\ (.+?)$	Invalid Apple Music request path: {arg1}
+^Failed\\ to\\ load\\ recommendations:\\ (.+?)$	Failed to load recommendations: {arg1}
+^Failed\\ to\\ load\\ the\\ categories:\\ (.+?)$	Failed to load the categories: {arg1}
+^Failed\\ to\\ load\\ the\\ curated\\ albums:\\ (.+?)$	Failed to load the curated albums: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	يبدأ Apple Music التشغي�
 Can't play: the Apple Music song ID is missing	تعذّر التشغيل: معرّف أغنية Apple Music مفقود
 Can't play: this song is not in the Apple Music search results	تعذّر التشغيل: هذه الأغنية ليست ضمن نتائج بحث Apple Music
 Apple Music request failed: the base address must use https	فشل طلب Apple Music: يجب أن يستخدم العنوان الأساسي https
+Recommended Song	أغنية موصى بها
+Recommended Album	ألبوم موصى به
+Recommended Artist	فنان موصى به
+KUGOU HiFi Picks	مختارات KUGOU HiFi
+Failed to load recommendations	تعذّر تحميل التوصيات
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	إطارات مفقودة +{arg1}
 Stutters +{arg1}	تقطّعات +{arg1}
 Playing playlist: {arg1}	جارٍ تشغيل قائمة التشغيل: {arg1}
 Invalid Apple Music request path: {arg1}	مسار طلب Apple Music غير صالح: {arg1}
+Failed to load recommendations: {arg1}	تعذّر تحميل التوصيات: {arg1}
+Failed to load the categories: {arg1}	تعذّر تحميل الفئات: {arg1}
+Failed to load the curated albums: {arg1}	تعذّر تحميل الألبومات المختارة: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music startet die Wiedergabe
 Can't play: the Apple Music song ID is missing	Wiedergabe nicht möglich: Die Apple Music-Titel-ID fehlt
 Can't play: this song is not in the Apple Music search results	Wiedergabe nicht möglich: Dieser Titel ist nicht in den Apple Music-Suchergebnissen
 Apple Music request failed: the base address must use https	Apple Music-Anfrage fehlgeschlagen: Die Basisadresse muss https verwenden
+Recommended Song	Empfohlener Song
+Recommended Album	Empfohlenes Album
+Recommended Artist	Empfohlener Künstler
+KUGOU HiFi Picks	KUGOU HiFi Empfehlungen
+Failed to load recommendations	Empfehlungen konnten nicht geladen werden
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Verlorene Bilder +{arg1}
 Stutters +{arg1}	Ruckler +{arg1}
 Playing playlist: {arg1}	Playlist wird abgespielt: {arg1}
 Invalid Apple Music request path: {arg1}	Ungültiger Apple Music-Anfragepfad: {arg1}
+Failed to load recommendations: {arg1}	Empfehlungen konnten nicht geladen werden: {arg1}
+Failed to load the categories: {arg1}	Kategorien konnten nicht geladen werden: {arg1}
+Failed to load the curated albums: {arg1}	Ausgewählte Alben konnten nicht geladen werden: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music está iniciando la rep
 Can't play: the Apple Music song ID is missing	No se puede reproducir: falta el ID de la canción de Apple Music
 Can't play: this song is not in the Apple Music search results	No se puede reproducir: esta canción no está en los resultados de búsqueda de Apple Music
 Apple Music request failed: the base address must use https	Error en la solicitud de Apple Music: la dirección base debe usar https
+Recommended Song	Canción recomendada
+Recommended Album	Álbum recomendado
+Recommended Artist	Artista recomendado
+KUGOU HiFi Picks	Selección de KUGOU HiFi
+Failed to load recommendations	No se pudieron cargar las recomendaciones
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Fotogramas perdidos +{arg1}
 Stutters +{arg1}	Tirones +{arg1}
 Playing playlist: {arg1}	Reproduciendo la lista: {arg1}
 Invalid Apple Music request path: {arg1}	Ruta de solicitud de Apple Music no válida: {arg1}
+Failed to load recommendations: {arg1}	No se pudieron cargar las recomendaciones: {arg1}
+Failed to load the categories: {arg1}	No se pudieron cargar las categorías: {arg1}
+Failed to load the curated albums: {arg1}	No se pudieron cargar los álbumes seleccionados: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music lance la lecture, veui
 Can't play: the Apple Music song ID is missing	Lecture impossible : l'identifiant du morceau Apple Music manque
 Can't play: this song is not in the Apple Music search results	Lecture impossible : ce morceau n'est pas dans les résultats de recherche Apple Music
 Apple Music request failed: the base address must use https	Échec de la requête Apple Music : l'adresse de base doit utiliser https
+Recommended Song	Titre recommandé
+Recommended Album	Album recommandé
+Recommended Artist	Artiste recommandé
+KUGOU HiFi Picks	Sélection KUGOU HiFi
+Failed to load recommendations	Impossible de charger les recommandations
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Images perdues +{arg1}
 Stutters +{arg1}	Saccades +{arg1}
 Playing playlist: {arg1}	Lecture de la playlist : {arg1}
 Invalid Apple Music request path: {arg1}	Chemin de requête Apple Music non valide : {arg1}
+Failed to load recommendations: {arg1}	Impossible de charger les recommandations: {arg1}
+Failed to load the categories: {arg1}	Impossible de charger les catégories: {arg1}
+Failed to load the curated albums: {arg1}	Impossible de charger les albums sélectionnés: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music が再生を開始し�
 Can't play: the Apple Music song ID is missing	再生できません：Apple Music の曲 ID がありません
 Can't play: this song is not in the Apple Music search results	再生できません：この曲は Apple Music の検索結果にありません
 Apple Music request failed: the base address must use https	Apple Music のリクエストに失敗しました：ベースアドレスは https を使用する必要があります
+Recommended Song	おすすめの曲
+Recommended Album	おすすめのアルバム
+Recommended Artist	おすすめのアーティスト
+KUGOU HiFi Picks	KUGOU HiFi のおすすめ
+Failed to load recommendations	おすすめを読み込めませんでした
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	フレーム落ち +{arg1}
 Stutters +{arg1}	カクつき +{arg1}
 Playing playlist: {arg1}	プレイリストを再生中: {arg1}
 Invalid Apple Music request path: {arg1}	Apple Music のリクエストパスが無効です：{arg1}
+Failed to load recommendations: {arg1}	おすすめを読み込めませんでした: {arg1}
+Failed to load the categories: {arg1}	カテゴリを読み込めませんでした: {arg1}
+Failed to load the curated albums: {arg1}	厳選アルバムを読み込めませんでした: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music에서 재생을 시작
 Can't play: the Apple Music song ID is missing	재생할 수 없음: Apple Music 노래 ID가 없습니다
 Can't play: this song is not in the Apple Music search results	재생할 수 없음: 이 노래는 Apple Music 검색 결과에 없습니다
 Apple Music request failed: the base address must use https	Apple Music 요청 실패: 기본 주소는 https를 사용해야 합니다
+Recommended Song	추천 곡
+Recommended Album	추천 앨범
+Recommended Artist	추천 아티스트
+KUGOU HiFi Picks	KUGOU HiFi 추천
+Failed to load recommendations	추천을 불러오지 못했습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	프레임 손실 +{arg1}
 Stutters +{arg1}	끊김 +{arg1}
 Playing playlist: {arg1}	플레이리스트 재생 중: {arg1}
 Invalid Apple Music request path: {arg1}	잘못된 Apple Music 요청 경로: {arg1}
+Failed to load recommendations: {arg1}	추천을 불러오지 못했습니다: {arg1}
+Failed to load the categories: {arg1}	카테고리를 불러오지 못했습니다: {arg1}
+Failed to load the curated albums: {arg1}	엄선 앨범을 불러오지 못했습니다: {arg1}
 )~~";
 }

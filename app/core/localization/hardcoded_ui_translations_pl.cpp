@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music uruchamia odtwarzanie,
 Can't play: the Apple Music song ID is missing	Nie można odtworzyć: brak identyfikatora utworu Apple Music
 Can't play: this song is not in the Apple Music search results	Nie można odtworzyć: tego utworu nie ma w wynikach wyszukiwania Apple Music
 Apple Music request failed: the base address must use https	Żądanie Apple Music nie powiodło się: adres bazowy musi używać https
+Recommended Song	Polecany utwór
+Recommended Album	Polecany album
+Recommended Artist	Polecany wykonawca
+KUGOU HiFi Picks	Polecane w KUGOU HiFi
+Failed to load recommendations	Nie udało się wczytać polecanych
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Utracone klatki +{arg1}
 Stutters +{arg1}	Przycięcia +{arg1}
 Playing playlist: {arg1}	Odtwarzanie playlisty: {arg1}
 Invalid Apple Music request path: {arg1}	Nieprawidłowa ścieżka żądania Apple Music: {arg1}
+Failed to load recommendations: {arg1}	Nie udało się wczytać polecanych: {arg1}
+Failed to load the categories: {arg1}	Nie udało się wczytać kategorii: {arg1}
+Failed to load the curated albums: {arg1}	Nie udało się wczytać wybranych albumów: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	O Apple Music está a iniciar a re
 Can't play: the Apple Music song ID is missing	Não é possível reproduzir: falta o ID da música do Apple Music
 Can't play: this song is not in the Apple Music search results	Não é possível reproduzir: esta música não está nos resultados de pesquisa do Apple Music
 Apple Music request failed: the base address must use https	O pedido ao Apple Music falhou: o endereço base tem de usar https
+Recommended Song	Música recomendada
+Recommended Album	Álbum recomendado
+Recommended Artist	Artista recomendado
+KUGOU HiFi Picks	Seleção KUGOU HiFi
+Failed to load recommendations	Falha ao carregar as recomendações
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Quadros perdidos +{arg1}
 Stutters +{arg1}	Travamentos +{arg1}
 Playing playlist: {arg1}	A reproduzir a playlist: {arg1}
 Invalid Apple Music request path: {arg1}	Caminho de pedido do Apple Music inválido: {arg1}
+Failed to load recommendations: {arg1}	Falha ao carregar as recomendações: {arg1}
+Failed to load the categories: {arg1}	Não foi possível carregar as categorias: {arg1}
+Failed to load the curated albums: {arg1}	Não foi possível carregar os álbuns selecionados: {arg1}
 )~~";
 }

@@ -598,6 +598,11 @@ Apple Music is starting playback, please wait	Apple Music запускает в�
 Can't play: the Apple Music song ID is missing	Невозможно воспроизвести: отсутствует ID трека Apple Music
 Can't play: this song is not in the Apple Music search results	Невозможно воспроизвести: этого трека нет в результатах поиска Apple Music
 Apple Music request failed: the base address must use https	Ошибка запроса Apple Music: базовый адрес должен использовать https
+Recommended Song	Рекомендуемая песня
+Recommended Album	Рекомендуемый альбом
+Recommended Artist	Рекомендуемый исполнитель
+KUGOU HiFi Picks	Подборка KUGOU HiFi
+Failed to load recommendations	Не удалось загрузить рекомендации
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -684,5 +689,8 @@ Dropped frames +{arg1}	Потеряно кадров +{arg1}
 Stutters +{arg1}	Рывки +{arg1}
 Playing playlist: {arg1}	Воспроизводится плейлист: {arg1}
 Invalid Apple Music request path: {arg1}	Недопустимый путь запроса Apple Music: {arg1}
+Failed to load recommendations: {arg1}	Не удалось загрузить рекомендации: {arg1}
+Failed to load the categories: {arg1}	Не удалось загрузить категории: {arg1}
+Failed to load the curated albums: {arg1}	Не удалось загрузить избранные альбомы: {arg1}
 )~~";
 }

@@ -96,11 +96,11 @@ KugouOpenApiFake::KugouOpenApiFake(QObject *parent)
 
 KugouOpenApiFake::~KugouOpenApiFake() = default;
 
-bool KugouOpenApiFake::start(const QHostAddress &address)
+bool KugouOpenApiFake::start(const QHostAddress &address, quint16 port)
 {
     if (!address.isLoopback())
         return false;
-    return listen(address, 0);
+    return listen(address, port);
 }
 
 bool KugouOpenApiFake::startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key)
@@ -163,6 +163,19 @@ QString KugouOpenApiFake::payloadProblem(const Json &payload)
     }
     if (payload.at("token").get<std::string>().empty())
         return QStringLiteral("empty token");
+    return QString();
+}
+
+// The entry text's own envelope: the first seven common keys and nothing else (no user, no token).
+QString KugouOpenApiFake::entryContentPayloadProblem(const Json &payload)
+{
+    if (!payload.is_object() || payload.size() != 7)
+        return QStringLiteral("entry payload has other keys");
+    auto it = payload.begin();
+    for (int i = 0; i < 7; ++i, ++it) {
+        if (it.key() != kCommonKeys[i].key || !sameType(it.value(), kCommonKeys[i].type))
+            return QStringLiteral("entry payload wrong at ") + QLatin1String(kCommonKeys[i].key);
+    }
     return QString();
 }
 
@@ -253,6 +266,8 @@ void KugouOpenApiFake::respond(QTcpSocket *socket, const QString &path, const QB
         record.payloadProblem = QStringLiteral("body is not JSON");
     else if (path == QLatin1String("/vip/buypage/query"))
         record.payloadProblem = cashierPayloadProblem(record.payload);
+    else if (path == QLatin1String("/config/entry_content"))
+        record.payloadProblem = entryContentPayloadProblem(record.payload);
     else
         record.payloadProblem = payloadProblem(record.payload);
     if (record.payloadProblem.isEmpty() && !m_pid.isEmpty() && record.payload.at("pid") != m_pid.toStdString())

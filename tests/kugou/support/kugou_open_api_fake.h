@@ -54,8 +54,8 @@ public:
     explicit KugouOpenApiFake(QObject *parent = nullptr);
     ~KugouOpenApiFake() override;
 
-    // Listens on the address (loopback only) and a free port.
-    bool start(const QHostAddress &address);
+    // Listens on the address (loopback only) and the port, or a free one.
+    bool start(const QHostAddress &address, quint16 port = 0);
     // The same over TLS with the given certificate and key.
     bool startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key);
     QString baseUrl() const;
@@ -92,6 +92,7 @@ public:
     static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
     static QString payloadProblem(const Json &payload);
     static QString cashierPayloadProblem(const Json &payload);
+    static QString entryContentPayloadProblem(const Json &payload);
 
 protected:
     void incomingConnection(qintptr descriptor) override;

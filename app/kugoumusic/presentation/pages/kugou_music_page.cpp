@@ -1,9 +1,909 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 
+#include "core/platform/lifecycle_source.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/app_scroll_behavior.h"
 #include "presentation/widgets/common/placeholder_page.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidth = 720;
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
+QString tabLabel(const QWidget *context, const QString &id)
+{
+    const S &s = S::of(context);
+    if (id == QLatin1String("category"))
+        return s.kugouTabCategory();
+    if (id == QLatin1String("curated"))
+        return s.kugouTabCurated();
+    if (id == QLatin1String("mine"))
+        return s.kugouTabMine();
+    return s.kugouTabRecommend();
+}
+
+QWidget *placeholderTab(const QString &id, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("kugou-tab-placeholder-") + id);
+    auto *column = new QVBoxLayout(page);
+    column->setAlignment(Qt::AlignCenter);
+    auto *note = new QLabel(S::of(parent).kugouTabPending(tabLabel(parent, id)), page);
+    note->setObjectName(QStringLiteral("kugou-tab-pending"));
+    note->setTextFormat(Qt::PlainText);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #8C8D92; font-size: 15px;"));
+    column->addWidget(note);
+    return page;
+}
+
+QToolButton *barButton(QWidget *parent, const QString &objectName, const QString &accessible)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(44, 44);
+    button->setAccessibleName(accessible);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 22px; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,28); }"));
+    return button;
+}
+
+QIcon drawnIcon(const std::function<void(QPainter &, const QRectF &)> &draw, qreal dpr)
+{
+    QPixmap pixmap(QSize(24, 24) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(painter, QRectF(0, 0, 24, 24));
+    return QIcon(pixmap);
+}
+
+// Our word mark: a gold K tile and the service's name.
+class KugouWordMark : public QWidget {
+public:
+    explicit KugouWordMark(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("kugou-word-mark"));
+        setFixedSize(132, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(0, 2, 24, 24);
+        QLinearGradient gold(tile.topLeft(), tile.bottomRight());
+        gold.setColorAt(0, argb(0xFFFFE3C2));
+        gold.setColorAt(1, argb(0xFFD9A877));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gold);
+        painter.drawRoundedRect(tile, 6, 6);
+        QFont f;
+        f.setPixelSize(15);
+        f.setWeight(QFont::Black);
+        painter.setFont(f);
+        painter.setPen(argb(0xFF1A120C));
+        painter.drawText(tile, Qt::AlignCenter, QStringLiteral("K"));
+        f.setPixelSize(14);
+        f.setWeight(QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        painter.setFont(f);
+        painter.setPen(argb(KugouColors::gold));
+        painter.drawText(QRectF(30, 0, width() - 30, height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KUGOU HiFi"));
+    }
+};
+
+void logPlayFailure(const QString &error) { LogUtils::w(QStringLiteral("[KugouRecommend] play failed: ") + error); }
+
+} // namespace
+
+// Tab strip
+
+KugouTabStrip::KugouTabStrip(const QStringList &labels, QWidget *parent)
+    : QWidget(parent)
+    , m_labels(labels)
+{
+    setObjectName(QStringLiteral("kugou-tabs"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(38);
+}
+
+QSize KugouTabStrip::sizeHint() const { return QSize(360, 38); }
+
+int KugouTabStrip::fontPixels() const
+{
+    // 16 px labels with at least 8 px of padding each; smaller type on a narrow strip.
+    int pixels = 16;
+    for (; pixels > 11; --pixels) {
+        QFont bold;
+        bold.setPixelSize(pixels);
+        bold.setWeight(QFont::Bold);
+        const QFontMetrics metrics(bold);
+        int text = 0;
+        for (const QString &label : m_labels)
+            text += metrics.horizontalAdvance(label) + 8;
+        if (text <= width())
+            break;
+    }
+    return pixels;
+}
+
+QRect KugouTabStrip::labelRect(int index) const
+{
+    QFont bold;
+    bold.setPixelSize(fontPixels());
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    // Labels share the room: 24 of padding each, less on a narrow strip (at least 8).
+    int text = 0;
+    for (const QString &label : m_labels)
+        text += metrics.horizontalAdvance(label);
+    const int count = qMax<int>(1, int(m_labels.size()));
+    const int padding = qBound(8, (width() - text) / count, 24);
+    QList<int> widths;
+    int total = 0;
+    for (const QString &label : m_labels) {
+        widths.append(metrics.horizontalAdvance(label) + padding);
+        total += widths.last();
+    }
+    int x = qMax(0, (width() - total) / 2);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (i == index) {
+            QRect r(x, 0, widths[i], height());
+            if (isRightToLeft())
+                r.moveLeft(width() - x - widths[i]);
+            return r;
+        }
+        x += widths[i];
+    }
+    return QRect();
+}
+
+void KugouTabStrip::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_labels.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    Q_EMIT currentChanged(index);
+}
+
+void KugouTabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        const QRect r = labelRect(i);
+        const bool selected = i == m_current;
+        QFont f;
+        f.setPixelSize(selected ? fontPixels() : fontPixels() - 1);
+        f.setWeight(selected ? QFont::Bold : QFont::Medium);
+        painter.setFont(f);
+        painter.setPen(selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
+        painter.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignCenter, m_labels[i]);
+        if (selected) {
+            const QFontMetrics metrics(f);
+            const int w = qMin(20, metrics.horizontalAdvance(m_labels[i]));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(argb(KugouColors::gold));
+            painter.drawRoundedRect(QRectF(r.center().x() - w / 2.0, r.bottom() - 6, w, 3), 1.5, 1.5);
+            if (hasFocus()) {
+                painter.setPen(QPen(QColor(255, 210, 166, 140), 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
+            }
+        }
+    }
+}
+
+void KugouTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int i = 0; i < m_labels.size(); ++i)
+        if (labelRect(i).contains(event->position().toPoint()))
+            setCurrentIndex(i);
+}
+
+void KugouTabStrip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
+        setCurrentIndex(qBound(0, m_current + (forward ? 1 : -1), int(m_labels.size()) - 1));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Recommend tab
+
+KugouRecommendTab::KugouRecommendTab(KugouMusicHomeProvider *home, QWidget *parent)
+    : QScrollArea(parent)
+    , m_home(home)
+    , m_body(new QWidget)
+    , m_column(new QVBoxLayout(m_body))
+    , m_carousel(new KugouMusicBannerCarousel(m_body))
+{
+    setObjectName(QStringLiteral("kugou-recommend-tab"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);
+    m_body->setObjectName(QStringLiteral("kugou-recommend-body"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_carousel);
+    setWidget(m_body);
+    // A scroll area paints its widget's background; the page's backdrop shows through here.
+    m_body->setAutoFillBackground(false);
+    AppScrollBehavior::apply(this);
+    connect(m_carousel, &KugouMusicBannerCarousel::bannerTapped, this, &KugouRecommendTab::_openBanner);
+    m_pull = new PullToRefresh(this);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &KugouRecommendTab::refresh);
+    if (m_home)
+        connect(m_home, &KugouMusicHomeProvider::changed, this, &KugouRecommendTab::rebuild);
+    rebuild();
+}
+
+int KugouRecommendTab::hotAlbumCardWidth(int columnWidth) { return qBound(136, (columnWidth - 52) / 2, 188); }
+
+KugouRecommendTab::State KugouRecommendTab::state() const
+{
+    if (!m_home)
+        return State::empty;
+    if (m_home->hasRecommendContent())
+        return State::content;
+    return m_home->homeLoading ? State::loading : State::empty;
+}
+
+void KugouRecommendTab::refresh()
+{
+    if (!m_home)
+        return;
+    QPointer<KugouRecommendTab> self(this);
+    m_pull->setRefreshing(true);
+    runDetached([](QPointer<KugouRecommendTab> tab, QPointer<KugouMusicHomeProvider> home) -> QCoro::Task<> {
+        if (home)
+            co_await home->loadHomeRecommend(true);
+        if (tab)
+            tab->m_pull->setRefreshing(false);
+    }(self, m_home), QStringLiteral("[KugouRecommend] refresh"));
+}
+
+MusicProvider *KugouRecommendTab::music() const { return AppScope::find<MusicProvider>(this); }
+
+QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
+{
+    auto *area = new QScrollArea(m_sections);
+    area->setObjectName(QStringLiteral("kugou-card-row"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    auto *strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(14, 0, 14, 0);
+    line->setSpacing(12);
+    for (QWidget *card : cards)
+        line->addWidget(card);
+    line->addStretch(1);
+    area->setWidget(strip);
+    strip->setAutoFillBackground(false);
+    area->setWidgetResizable(true);
+    area->setFixedHeight(height);
+    // The wheel scrolls the page; Shift+wheel scrolls the row.
+    area->viewport()->installEventFilter(this);
+    return area;
+}
+
+void KugouRecommendTab::wheelEvent(QWheelEvent *event) { QScrollArea::wheelEvent(event); }
+
+bool KugouRecommendTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        auto *rowViewport = qobject_cast<QWidget *>(watched);
+        auto *rowArea = rowViewport ? qobject_cast<QScrollArea *>(rowViewport->parentWidget()) : nullptr;
+        if (rowArea && (wheel->modifiers() & Qt::ShiftModifier)) {
+            QScrollBar *bar = rowArea->horizontalScrollBar();
+            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            bar->setValue(bar->value() - delta);
+            return true;
+        }
+        // Without Shift the wheel scrolls the page.
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - wheel->angleDelta().y());
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void KugouRecommendTab::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (hotAlbumCardWidth(viewport()->width()) != hotAlbumCardWidth(m_builtForWidth))
+        rebuild();
+}
+
+void KugouRecommendTab::rebuild()
+{
+    m_builtForWidth = viewport()->width();
+    delete m_sections;
+    m_sections = new QWidget(m_body);
+    m_sections->setObjectName(QStringLiteral("kugou-recommend-sections"));
+    auto *column = new QVBoxLayout(m_sections);
+    column->setContentsMargins(0, 12, 0, 104);
+    column->setSpacing(12);
+    m_column->addWidget(m_sections);
+    if (!m_home)
+        return;
+    m_carousel->setBanners(m_home->banners);
+    const bool content = m_home->hasRecommendContent();
+    m_notice = m_home->homeError.value_or(QString());
+    if (m_home->homeLoading && !content) {
+        column->addWidget(new KugouProgressRing(m_sections));
+    }
+    if (!m_notice.isEmpty()) {
+        auto *notice = new QLabel(QStringLiteral("ⓘ  ") + localizedUiText(this, m_notice), m_sections);
+        notice->setObjectName(QStringLiteral("kugou-notice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        notice->setStyleSheet(QStringLiteral("QLabel { color: #FFB4A8; background: rgba(255,107,90,51); border-radius: 10px; padding: 10px 12px; font-size: 13px; }"));
+        auto *wrap = new QWidget(m_sections);
+        auto *line = new QHBoxLayout(wrap);
+        line->setContentsMargins(14, 0, 14, 0);
+        line->addWidget(notice);
+        column->addWidget(wrap);
+    }
+    if (!m_home->homeLoading && !content) {
+        auto *empty = new QLabel(localizedUiText(this, QStringLiteral("暂无推荐数据")), m_sections);
+        empty->setObjectName(QStringLiteral("kugou-empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setFixedHeight(160);
+        empty->setStyleSheet(QStringLiteral("color: #8C8D92; font-size: 14px;"));
+        column->addWidget(empty);
+    }
+    QPointer<KugouRecommendTab> self(this);
+    if (!m_home->hotAlbums.isEmpty()) {
+        column->addWidget(new KugouMusicSectionHeader(QStringLiteral("热门新专"), QString(), m_sections));
+        const int width = hotAlbumCardWidth(qMin(kColumnWidth, viewport()->width()));
+        QList<QWidget *> cards;
+        for (const KugouCollectionItem &item : m_home->hotAlbums) {
+            auto *card = new KugouMusicHorizontalCard(item, width);
+            connect(card, &KugouCardBase::tapped, this, [this, item] { _openAlbumDetail(item); });
+            cards.append(card);
+        }
+        column->addWidget(row(cards, KugouMusicHorizontalCard::heightForCardWidth(width)));
+    }
+    if (!m_home->editorsPicks.isEmpty()) {
+        column->addWidget(new KugouMusicSectionHeader(QStringLiteral("编辑精选"), QString(), m_sections));
+        for (const KugouCollectionItem &item : m_home->editorsPicks) {
+            auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
+            connect(card, &KugouCardBase::tapped, this, [this, item] { _openEditorsPick(item); });
+            connect(card, &KugouCardBase::playTapped, this, [this, item] { _playFeatureCard(item); });
+            auto *wrap = new QWidget(m_sections);
+            auto *line = new QHBoxLayout(wrap);
+            line->setContentsMargins(14, 0, 14, 0);
+            line->addWidget(card);
+            column->addWidget(wrap);
+        }
+    }
+    if (!m_home->perfectionAlbums.isEmpty()) {
+        column->addWidget(new KugouMusicSectionHeader(QStringLiteral("甄选专辑"), QStringLiteral("更多"), m_sections));
+        QList<QWidget *> cards;
+        for (const KugouCollectionItem &item : m_home->perfectionAlbums) {
+            auto *card = new KugouMusicSelectedAlbumCard(item);
+            connect(card, &KugouCardBase::tapped, this, [this, item] { _openAlbumDetail(item); });
+            connect(card, &KugouCardBase::playTapped, this, [this, item] { _playFeatureCard(item); });
+            cards.append(card);
+        }
+        column->addWidget(row(cards, 268));
+    }
+    if (!m_home->recommendPlaylists.isEmpty() || !m_home->playlistShowcases.isEmpty()) {
+        column->addWidget(new KugouMusicSectionHeader(QStringLiteral("推荐歌单"), QString(), m_sections));
+        auto addWrapped = [this, column](QWidget *card) {
+            auto *wrap = new QWidget(m_sections);
+            auto *line = new QHBoxLayout(wrap);
+            line->setContentsMargins(14, 0, 14, 0);
+            line->addWidget(card);
+            column->addWidget(wrap);
+        };
+        for (const KugouCollectionItem &item : m_home->recommendPlaylists) {
+            auto *card = new KugouMusicVerticalFeatureCard(item, m_sections);
+            connect(card, &KugouCardBase::tapped, this, [this, item] { _openPlaylistHighlight(item); });
+            connect(card, &KugouCardBase::playTapped, this, [this, item] { _playFeatureCard(item); });
+            addWrapped(card);
+        }
+        MusicProvider *provider = music();
+        QPointer<MusicProvider> guard(provider);
+        for (const KugouPlaylistShowcase &showcase : m_home->playlistShowcases) {
+            auto *card = new KugouMusicPlaylistShowcase(showcase, [guard](const KugouTrackPreview &track) {
+                return guard && guard->isCurrentSongMatch(track.subtitle, track.title);
+            }, m_sections);
+            connect(card, &KugouCardBase::tapped, this, [this, showcase] { _openPlaylistShowcase(showcase); });
+            if (provider)
+                connect(provider, &MusicProvider::changed, card, &KugouMusicPlaylistShowcase::refreshPlaying);
+            addWrapped(card);
+        }
+    }
+    column->addStretch(1);
+    m_sections->show();
+}
+
+void KugouRecommendTab::hint(const QString &text)
+{
+    m_lastHint = text;
+    ToastUtils::show(this, text);
+}
+
+void KugouRecommendTab::openPage(const QString &kind, const QString &id, const QString &title)
+{
+    if (m_opener) {
+        m_opener(kind, id, title);
+        return;
+    }
+    AppNavigator::push(this, [kind, title] { return new PlaceholderPage(QStringLiteral("kugou-") + kind + QStringLiteral("-page"), title); });
+}
+
+void KugouRecommendTab::_openBanner(const KugouBannerItem &banner)
+{
+    const QString id = banner.resourceId.trimmed();
+    if (id.isEmpty()) {
+        hint(QStringLiteral("轮播内容信息缺失，暂时无法打开"));
+        return;
+    }
+    switch (banner.resourceType) {
+    case 2:
+        _playBannerSong(banner, id);
+        break;
+    case 3:
+        openPage(QStringLiteral("playlist"), id, banner.title);
+        break;
+    case 4:
+        openPage(QStringLiteral("album"), id, banner.title);
+        break;
+    case 5:
+        openPage(QStringLiteral("singer"), id, banner.title);
+        break;
+    default:
+        hint(QStringLiteral("轮播内容信息缺失，暂时无法打开"));
+    }
+}
+
+void KugouRecommendTab::_playBannerSong(const KugouBannerItem &banner, const QString &songId)
+{
+    KugouDeviceTrack track;
+    track.id = songId;
+    track.title = banner.title;
+    track.artist = banner.subtitle;
+    track.coverUrl = banner.imageUrl;
+    track.resourceType = QStringLiteral("song");
+    sendTrack(track, KugouDeviceSource{QStringLiteral("recommend"), QString(), QStringLiteral("推荐轮播"), QString()});
+}
+
+void KugouRecommendTab::_openAlbumDetail(const KugouCollectionItem &item)
+{
+    const QString id = item.albumId.value_or(QString()).trimmed();
+    if (id.isEmpty()) {
+        hint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    openPage(QStringLiteral("album"), id, item.title);
+}
+
+void KugouRecommendTab::_openEditorsPick(const KugouCollectionItem &item)
+{
+    QString id;
+    if (item.resourceId)
+        id = item.resourceId->trimmed();
+    else if (item.albumId)
+        id = item.albumId->trimmed();
+    else if (item.playlistId)
+        id = item.playlistId->trimmed();
+    const qint64 type = item.resourceType.value_or(0);
+    if (type == 2) {
+        _playEditorsPickSong(item, id);
+        return;
+    }
+    if (id.isEmpty() || type < 3 || type > 5) {
+        hint(QStringLiteral("内容信息缺失，暂时无法打开"));
+        return;
+    }
+    openPage(type == 5 ? QStringLiteral("singer") : type == 4 ? QStringLiteral("album") : QStringLiteral("playlist"), id, item.title);
+}
+
+void KugouRecommendTab::_playEditorsPickSong(const KugouCollectionItem &item, const QString &songId)
+{
+    if (songId.trimmed().isEmpty()) {
+        hint(QStringLiteral("内容信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDeviceTrack track;
+    track.id = songId.trimmed();
+    track.title = item.title;
+    track.artist = item.artistName.value_or(item.subtitle);
+    track.album = item.intro.value_or(QString());
+    track.coverUrl = item.imageUrl;
+    track.resourceType = QStringLiteral("song");
+    track.qualityLabel = item.qualityLabel.value_or(item.qualityBadge.value_or(QString()));
+    sendTrack(track, KugouDeviceSource{QStringLiteral("recommend"), QString(), QStringLiteral("推荐"), QString()});
+}
+
+void KugouRecommendTab::_playFeatureCard(const KugouCollectionItem &item)
+{
+    const qint64 type = item.resourceType.value_or(0);
+    const QString resourceId = item.resourceId.value_or(QString()).trimmed();
+    if (type == 2) {
+        _playEditorsPickSong(item, resourceId);
+        return;
+    }
+    const QString playlistId = item.playlistId ? item.playlistId->trimmed() : (type == 3 ? resourceId : QString());
+    const QString albumId = item.albumId ? item.albumId->trimmed() : (type == 4 ? resourceId : QString());
+    const QString singerId = type == 5 ? resourceId : QString();
+    if (!playlistId.isEmpty()) {
+        sendCollection(KugouDeviceCard::forPlaylist(item.imageUrl, playlistId, item.title), item.title, item.imageUrl,
+                       KugouDeviceSource{QStringLiteral("playlist"), playlistId, item.title, QString()});
+    } else if (!albumId.isEmpty()) {
+        sendCollection(KugouDeviceCard::forAlbum(albumId, item.artistName.value_or(item.subtitle), item.imageUrl, item.title), item.title,
+                       item.imageUrl, KugouDeviceSource{QStringLiteral("album"), albumId, item.title, QString()});
+    } else if (!singerId.isEmpty()) {
+        sendCollection(KugouDeviceCard::forSinger(singerId, item.title, item.title, QString(), item.imageUrl), item.title, item.imageUrl,
+                       KugouDeviceSource{QStringLiteral("singer"), singerId, item.title, QString()});
+    } else {
+        hint(QStringLiteral("内容信息缺失，暂时无法打开"));
+    }
+}
+
+void KugouRecommendTab::_openPlaylistHighlight(const KugouCollectionItem &item)
+{
+    const QString id = item.playlistId.value_or(QString()).trimmed();
+    if (id.isEmpty()) {
+        hint(QStringLiteral("歌单信息缺失，暂时无法打开"));
+        return;
+    }
+    openPage(QStringLiteral("playlist"), id, item.title);
+}
+
+void KugouRecommendTab::_openPlaylistShowcase(const KugouPlaylistShowcase &showcase)
+{
+    const QString id = showcase.playlistId.trimmed();
+    if (id.isEmpty()) {
+        hint(QStringLiteral("歌单信息缺失，暂时无法打开"));
+        return;
+    }
+    openPage(QStringLiteral("playlist"), id, showcase.title);
+}
+
+void KugouRecommendTab::sendTrack(const KugouDeviceTrack &track, const KugouDeviceSource &source)
+{
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(track.album, track.artist, track.coverUrl, track.qualityLabel, track.id, track.title);
+    auto command = KugouMusicDeviceControlService::instance().playSingleTrack(track, source);
+    runDetached(awaitReply(std::move(command)), QStringLiteral("[KugouRecommend] play"));
+}
+
+void KugouRecommendTab::sendCollection(const KugouDeviceCard &card, const QString &title, const QString &cover, const KugouDeviceSource &source)
+{
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(QString(), card.artist, cover, std::nullopt, card.id, title);
+    auto command = KugouMusicDeviceControlService::instance().playCollection(card, title, cover, source);
+    runDetached(awaitReply(std::move(command)), QStringLiteral("[KugouRecommend] play"));
+}
+
+QCoro::Task<> KugouRecommendTab::awaitReply(QCoro::Task<std::optional<nlohmann::ordered_json>> command)
+{
+    QPointer<KugouRecommendTab> self(this);
+    std::optional<nlohmann::ordered_json> reply;
+    try {
+        reply = co_await std::move(command);
+    } catch (const std::exception &error) {
+        logPlayFailure(errorText(error));
+    }
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    self->hint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+// Page
+
+const QStringList &KugouMusicPage::tabIds()
+{
+    static const QStringList ids{QStringLiteral("recommend"), QStringLiteral("category"), QStringLiteral("curated"), QStringLiteral("mine")};
+    return ids;
+}
 
 void KugouMusicPage::open(QWidget *context)
 {
-    PlaceholderPage::open(context, QStringLiteral("kugouMusicPage"), QStringLiteral("KUGOU HiFi"), BottomBarBehavior::hideOnScroll);
+    AppNavigator::push(context, [] { return new KugouMusicPage; }, AppPushOptions().withBottomBarBehavior(BottomBarBehavior::miniPlayerOnly));
+}
+
+KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
+    : QWidget(parent)
+    , m_home(home ? home : new KugouMusicHomeProvider(this))
+{
+    setObjectName(QStringLiteral("kugouMusicPage"));
+    if (home && !home->parent())
+        home->setParent(this);
+    AppScope::publish(this, m_home);
+    m_reporter = [](KugouBiPage page, std::optional<KugouBiElement> element) {
+        if (element)
+            runDetached(KugouBiReportService::instance().reportPageClick(page, *element), QStringLiteral("[KugouMusicPage] click"));
+        else
+            runDetached(KugouBiReportService::instance().reportPageExposure(page), QStringLiteral("[KugouMusicPage] exposure"));
+    };
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(1);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("kugou-column"));
+    m_column->setMaximumWidth(kColumnWidth);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addWidget(m_column, 100);
+    outer->addStretch(1);
+
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget(m_column);
+    bar->setObjectName(QStringLiteral("kugou-top-bar"));
+    bar->setFixedHeight(48);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(6, 0, 6, 0);
+    QToolButton *back = barButton(bar, QStringLiteral("kugou-back"), localizedUiText(this, QStringLiteral("返回")));
+    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
+    back->setIcon(drawnIcon([rtl](QPainter &p, const QRectF &r) {
+        const double dx = rtl ? -4 : 4;
+        p.drawPolyline(QPolygonF({r.center() + QPointF(dx, -7), r.center() + QPointF(-dx, 0), r.center() + QPointF(dx, 7)}));
+    }, devicePixelRatioF()));
+    back->setIconSize(QSize(24, 24));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    barRow->addWidget(back);
+    barRow->addStretch(1);
+    barRow->addWidget(new KugouWordMark(bar));
+    barRow->addStretch(1);
+    QToolButton *search = barButton(bar, QStringLiteral("kugou-search"), localizedUiText(this, QStringLiteral("搜索")));
+    search->setIcon(drawnIcon([](QPainter &p, const QRectF &) {
+        p.drawEllipse(QRectF(4, 4, 12, 12));
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+    }, devicePixelRatioF()));
+    search->setIconSize(QSize(24, 24));
+    connect(search, &QToolButton::clicked, this, &KugouMusicPage::_openSearch);
+    barRow->addWidget(search);
+    column->addWidget(bar);
+    column->addSpacing(4);
+
+    QStringList labels;
+    for (const QString &id : tabIds())
+        labels.append(tabLabel(this, id));
+    m_tabs = new KugouTabStrip(labels, m_column);
+    column->addWidget(m_tabs);
+    column->addSpacing(12);
+    m_pages = new SwipePageView(m_column);
+    m_recommend = new KugouRecommendTab(m_home, m_pages);
+    m_pages->addPage(m_recommend);
+    for (int i = 1; i < tabIds().size(); ++i)
+        m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
+    column->addWidget(m_pages, 1);
+    connect(m_tabs, &KugouTabStrip::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        _handleTabSelectionChanged();
+    });
+    connect(m_pages, &SwipePageView::currentChanged, this, [this](int index) {
+        m_tabs->setCurrentIndex(index);
+        _handleTabSelectionChanged();
+    });
+    // Resolving the tab index records it without a report.
+    m_lastTabIndex = m_tabs->currentIndex();
+
+    auto shortcut = [this](const QKeySequence &keys, std::function<void()> action) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, std::move(action));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { selectTab((currentTab() + 1) % int(tabIds().size())); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { selectTab((currentTab() + int(tabIds().size()) - 1) % int(tabIds().size())); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { m_recommend->refresh(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_recommend->refresh(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+
+    if (!home) {
+        runDetached(m_home->loadHomeRecommend(), QStringLiteral("[KugouMusicPage] recommend"));
+        runDetached(m_home->loadCategoryList(), QStringLiteral("[KugouMusicPage] categories"));
+        runDetached(m_home->loadFeaturedAlbums(), QStringLiteral("[KugouMusicPage] curated"));
+        runDetached(m_home->loadMineData(), QStringLiteral("[KugouMusicPage] mine"));
+    }
+    // The first exposure after the first frame.
+    QPointer<KugouMusicPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->m_exposed) {
+            self->m_exposed = true;
+            self->report(self->_biPageForTabIndex(self->currentTab()));
+        }
+    });
+}
+
+KugouMusicPage::~KugouMusicPage() { AppScope::unpublish(this, m_home); }
+
+int KugouMusicPage::currentTab() const { return m_tabs->currentIndex(); }
+
+void KugouMusicPage::selectTab(int index) { m_tabs->setCurrentIndex(index); }
+
+void KugouMusicPage::report(KugouBiPage page, std::optional<KugouBiElement> element)
+{
+    if (m_reporter)
+        m_reporter(page, element);
+}
+
+KugouBiPage KugouMusicPage::_biPageForTabIndex(int index) const
+{
+    const QString id = index >= 0 && index < tabIds().size() ? tabIds()[index] : QString();
+    if (id == QLatin1String("category"))
+        return KugouBiPages::categoryTab;
+    if (id == QLatin1String("curated"))
+        return KugouBiPages::curatedTab;
+    if (id == QLatin1String("mine"))
+        return KugouBiPages::userCenter;
+    return KugouBiPages::recomTab;
+}
+
+KugouBiElement KugouMusicPage::_biElementForTabIndex(int index) const
+{
+    const QString id = index >= 0 && index < tabIds().size() ? tabIds()[index] : QString();
+    if (id == QLatin1String("category"))
+        return KugouBiElements::categoryTab;
+    if (id == QLatin1String("curated"))
+        return KugouBiElements::curatedTab;
+    if (id == QLatin1String("mine"))
+        return KugouBiElements::userCenter;
+    return KugouBiElements::recomTab;
+}
+
+int KugouMusicPage::_mineTabIndex() const { return int(tabIds().indexOf(QStringLiteral("mine"))); }
+
+void KugouMusicPage::_handleTabSelectionChanged()
+{
+    const int current = currentTab();
+    if (m_lastTabIndex == current)
+        return;
+    const std::optional<int> previous = m_lastTabIndex;
+    m_lastTabIndex = current;
+    if (previous)
+        report(_biPageForTabIndex(*previous), _biElementForTabIndex(current));
+    report(_biPageForTabIndex(current));
+    update();
+    if (current == _mineTabIndex()) {
+        QPointer<KugouMusicPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_home)
+                runDetached(self->m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+        });
+    }
+}
+
+void KugouMusicPage::_openSearch()
+{
+    report(_biPageForTabIndex(currentTab()), KugouBiElements::search);
+    AppNavigator::push(this, [] { return new PlaceholderPage(QStringLiteral("kugouSearchPage"), QStringLiteral("KUGOU HiFi")); });
+}
+
+void KugouMusicPage::_handleResumed()
+{
+    if (isVisible() && currentTab() == _mineTabIndex() && m_home)
+        runDetached(m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+}
+
+void KugouMusicPage::setLifecycleSource(LifecycleSource *source)
+{
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    m_lifecycle = source;
+    if (m_lifecycle)
+        connect(m_lifecycle, &LifecycleSource::stateChanged, this, [this](AppLifecycleState state) {
+            if (state == AppLifecycleState::resumed)
+                _handleResumed();
+        });
+}
+
+void KugouMusicPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The app's mini player, made once the page sits in the window and finds the playback state.
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer) {
+            FloatingMiniPlayer::place(m_miniPlayer, this);
+            m_miniPlayer->show();
+        }
+    }
+    if (!m_lifecycle)
+        if (LifecycleSource *source = AppScope::find<LifecycleSource>(this))
+            setLifecycleSource(source);
+}
+
+void KugouMusicPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void KugouMusicPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+void KugouMusicPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), argb(KugouColors::background));
+    if (currentTab() == _mineTabIndex()) {
+        // The Mine backdrop: a warm wash over the whole page.
+        QLinearGradient wash(0, 0, 0, height());
+        wash.setColorAt(0, argb(0xFF3A2A20));
+        wash.setColorAt(0.45, argb(0xFF16110E));
+        wash.setColorAt(1, argb(KugouColors::background));
+        painter.fillRect(rect(), wash);
+        return;
+    }
+    // The common backdrop: a faint warm texture over the top, blended into the background.
+    QRadialGradient glow(QPointF(width() / 2.0, 0), qMax(360, width() / 2));
+    glow.setColorAt(0, QColor(255, 210, 166, 46));
+    glow.setColorAt(1, QColor(255, 210, 166, 0));
+    painter.fillRect(QRect(0, 0, width(), 360), glow);
+    QLinearGradient tint(0, 0, 0, 420);
+    tint.setColorAt(0, QColor(0x5A, 0x3A, 0x26, 89));
+    tint.setColorAt(0.6, QColor(0, 0, 0, 0));
+    tint.setColorAt(1, argb(KugouColors::background));
+    painter.fillRect(QRect(0, 0, width(), 420), tint);
 }

@@ -1,5 +1,6 @@
 #include "presentation/screens/discover/discover_app_tile.h"
 
+#include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_icon_tile.h"
@@ -108,9 +109,30 @@ void DiscoverAppTile::setBadgeText(const QString &text)
     if (trimmed == m_badge)
         return;
     m_badge = trimmed;
+    if (!m_badgeView)
+        m_badgeView = new KugouEntryBadge(this);
+    m_badgeView->setText(m_badge);
+    placeBadge();
     setFixedHeight(sizeHint().height());
     updateGeometry();
     update();
+}
+
+void DiscoverAppTile::placeBadge()
+{
+    if (!m_badgeView)
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double iconX = rtl ? width() - kPaddingH - m_iconSize : kPaddingH;
+    const int x = rtl ? int(iconX + m_iconSize + 6 - m_badgeView->width()) : int(iconX - 6);
+    m_badgeView->move(qMax(0, x), 1);
+    m_badgeView->raise();
+}
+
+void DiscoverAppTile::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeBadge();
 }
 
 void DiscoverAppTile::mouseReleaseEvent(QMouseEvent *event)
@@ -210,19 +232,4 @@ void DiscoverAppTile::paintEvent(QPaintEvent *)
     painter.drawText(label, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                      QFontMetrics(font).elidedText(m_displayName, Qt::ElideRight, int(label.width())));
 
-    if (!m_badge.isEmpty()) {
-        QFont badgeFont = p.captionFont();
-        badgeFont.setPixelSize(10);
-        badgeFont.setBold(true);
-        const QFontMetrics m(badgeFont);
-        const double w = std::min<double>(m.horizontalAdvance(m_badge) + 12, width() / 2.0);
-        const double x = rtl ? icon.right() + 6 - w : icon.left() - 6;
-        const QRectF pill(x, 1, w, 16);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(p.originKugou);
-        painter.drawRoundedRect(pill, 8, 8);
-        painter.setFont(badgeFont);
-        painter.setPen(QColor(255, 255, 255));
-        painter.drawText(pill, Qt::AlignCenter, m.elidedText(m_badge, Qt::ElideRight, int(w - 8)));
-    }
 }

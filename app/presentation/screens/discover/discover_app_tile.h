@@ -3,6 +3,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QAbstractButton>
 
+class KugouEntryBadge;
 class QTimer;
 
 // One app of the Discover lists: its 48 px icon, its name and an arrow. A launching app shows a
@@ -44,12 +45,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeBadge();
     QString m_appName;
     QString m_displayName;
     QString m_icon;
     QString m_badge;
+    KugouEntryBadge *m_badgeView = nullptr;
     bool m_launching = false;
     bool m_installed = true;
     bool m_dark = false;

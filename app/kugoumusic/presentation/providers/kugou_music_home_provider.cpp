@@ -1,0 +1,683 @@
+#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_shared_flight.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct KugouPalette {
+    quint32 start;
+    quint32 end;
+    quint32 text;
+};
+
+constexpr std::array<KugouPalette, 10> kCollectionPalettes{{
+    {0xFFDB6FA5, 0xFF8F3A63, 0xFFFFFFFF},
+    {0xFF7F5C55, 0xFF2B1E1A, 0xFFF8E5DD},
+    {0xFFE5E0D2, 0xFF8D846E, 0xFF111214},
+    {0xFF8DD3A6, 0xFF2E7A56, 0xFF092412},
+    {0xFF6C86EA, 0xFF2B3373, 0xFFF2F5FF},
+    {0xFF7C654B, 0xFF201812, 0xFFF7E3C6},
+    {0xFF23405A, 0xFF0A131B, 0xFFD4E8F3},
+    {0xFFB7C7D9, 0xFF2E3B49, 0xFF08131E},
+    {0xFF95C700, 0xFF6C8B07, 0xFF101410},
+    {0xFFDFE0D9, 0xFF898A85, 0xFF151515},
+}};
+
+struct KugouGradient {
+    quint32 start;
+    quint32 end;
+};
+
+constexpr std::array<KugouGradient, 5> kTrackPalettes{{
+    {0xFF74B8E5, 0xFF1C557B},
+    {0xFFBAB6AE, 0xFF5D5850},
+    {0xFF8B4EEC, 0xFF311165},
+    {0xFF5A55CC, 0xFF17143E},
+    {0xFF7AB0F9, 0xFF214F88},
+}};
+
+constexpr std::array<KugouGradient, 12> kCategoryGradients{{
+    {0xFF4A2A5B, 0xFF1E1B29},
+    {0xFF5B3A12, 0xFF1F1A15},
+    {0xFF123C57, 0xFF172026},
+    {0xFF2E2E2E, 0xFF1A1A1A},
+    {0xFF7A3E15, 0xFF251B17},
+    {0xFF6D4318, 0xFF231A15},
+    {0xFF444C53, 0xFF1E2227},
+    {0xFF0F4A4A, 0xFF162325},
+    {0xFF2B2D32, 0xFF16181B},
+    {0xFF01415D, 0xFF102028},
+    {0xFF542659, 0xFF1D1A27},
+    {0xFF61201B, 0xFF211617},
+}};
+
+// Where each section starts in the card palettes.
+constexpr int kHotAlbumOffset = 0;
+constexpr int kCuratedOffset = 1;
+constexpr int kPlaylistOffset = 3;
+constexpr int kEditorsPickOffset = 5;
+constexpr int kPerfectionOffset = 8;
+
+constexpr int kFeaturedPageSize = 20;
+
+void paint(KugouCollectionItem &item, int index)
+{
+    const KugouPalette &p = kCollectionPalettes[std::size_t(((index % 10) + 10) % 10)];
+    item.startColor = p.start;
+    item.endColor = p.end;
+    item.textColor = p.text;
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString hex(quint32 colour) { return QStringLiteral("0x") + QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')); }
+
+} // namespace
+
+KugouMusicHomeProvider::KugouMusicHomeProvider(QObject *parent)
+    : KugouMusicHomeProvider(std::make_unique<KugouMusicHomeService>(), std::make_unique<KugouAuthService>(), parent)
+{
+}
+
+KugouMusicHomeProvider::KugouMusicHomeProvider(std::unique_ptr<KugouMusicHomeService> service, std::unique_ptr<KugouAuthService> auth,
+                                               QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_auth(std::move(auth))
+{
+}
+
+KugouMusicHomeProvider::~KugouMusicHomeProvider() = default;
+
+bool KugouMusicHomeProvider::hasRecommendContent() const
+{
+    return !banners.isEmpty() || !hotAlbums.isEmpty() || !editorsPicks.isEmpty() || !perfectionAlbums.isEmpty()
+        || !recommendPlaylists.isEmpty() || !playlistShowcases.isEmpty();
+}
+
+// Auth readiness
+
+QCoro::Task<> KugouMusicHomeProvider::_runAuthRestore(bool syncDevice)
+{
+    if (m_authRestore) {
+        co_await m_authRestore(syncDevice);
+        co_return;
+    }
+    if (!m_auth)
+        co_return;
+    if (syncDevice) {
+        const KugouRuntimeAuthRestoreResult result = co_await m_auth->restoreRuntimeAuthIfPossible(true);
+        LogUtils::i(QStringLiteral("[KugouMineAuth] device sync finished hasAuth=") + (result.hasUserAuth ? QStringLiteral("true") : QStringLiteral("false"))
+                    + QStringLiteral(" succeeded=") + (result.deviceSyncSucceeded ? QStringLiteral("true") : QStringLiteral("false")));
+    } else {
+        const bool loggedIn = co_await m_auth->isLoggedIn();
+        LogUtils::i(QStringLiteral("[KugouMineAuth] initial restore finished loggedIn=") + (loggedIn ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+}
+
+QCoro::Task<> KugouMusicHomeProvider::_ensureRuntimeAuthReady(bool syncDevice)
+{
+    QPointer<KugouMusicHomeProvider> self(this);
+    if (runtimeAuthReady && !syncDevice)
+        co_return;
+    if (std::shared_ptr<KugouSharedFlight> pending = m_pendingRestore) {
+        const bool pendingSyncs = pendingAuthRestoreSyncsDevice;
+        co_await pending->wait();
+        if (!self)
+            co_return;
+        if (syncDevice && !pendingSyncs) {
+            if (m_pendingRestore == pending) {
+                m_pendingRestore.reset();
+                pendingAuthRestoreSyncsDevice = false;
+            }
+            co_await _ensureRuntimeAuthReady(true);
+        }
+        co_return;
+    }
+    auto flight = KugouSharedFlight::start([self, syncDevice]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_runAuthRestore(syncDevice);
+    });
+    m_pendingRestore = flight;
+    pendingAuthRestoreSyncsDevice = syncDevice;
+    std::exception_ptr failure;
+    try {
+        co_await flight->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure)
+        runtimeAuthReady = true;
+    if (m_pendingRestore == flight) {
+        m_pendingRestore.reset();
+        pendingAuthRestoreSyncsDevice = false;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Recommend
+
+QCoro::Task<> KugouMusicHomeProvider::loadHomeRecommend(bool force)
+{
+    QPointer<KugouMusicHomeProvider> self(this);
+    if (homeLoading || (homeLoaded && !force))
+        co_return;
+    homeLoading = true;
+    homeError.reset();
+    notify();
+    std::optional<QString> failure;
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (!self)
+            co_return;
+        const KugouHomeRecommendPayload payload = co_await m_service->fetchHomeRecommend();
+        if (!self)
+            co_return;
+        // The previews of every playlist from the fourth on run at once; a failed one is empty.
+        std::vector<QCoro::Task<QList<KugouPlaylistSongDto>>> running;
+        for (qsizetype i = 3; i < payload.playlists.size(); ++i) {
+            running.push_back([](KugouMusicHomeService *service, QString id) -> QCoro::Task<QList<KugouPlaylistSongDto>> {
+                try {
+                    co_return co_await service->fetchPlaylistSongsPreview(id, 8);
+                } catch (...) {
+                    co_return QList<KugouPlaylistSongDto>();
+                }
+            }(m_service.get(), payload.playlists[i].playlistId));
+        }
+        QList<QList<KugouPlaylistSongDto>> previews;
+        for (auto &task : running)
+            previews.append(co_await std::move(task));
+        if (!self)
+            co_return;
+        _applyRemoteHome(payload, previews);
+        homeLoaded = true;
+    } catch (const std::exception &error) {
+        failure = _normalizeErrorMessage(error, QStringLiteral("推荐页接口加载失败"));
+    } catch (...) {
+        failure = QStringLiteral("推荐页接口加载失败");
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        homeError = failure;
+    homeLoading = false;
+    notify();
+}
+
+void KugouMusicHomeProvider::_applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSongDto>> &previews)
+{
+    banners.clear();
+    for (const KugouHomeBannerDto &banner : payload.banners)
+        banners.append(_mapBanner(banner));
+    hotAlbums.clear();
+    for (int i = 0; i < payload.hotAlbums.size(); ++i)
+        hotAlbums.append(_mapHotAlbum(payload.hotAlbums[i], i));
+    editorsPicks.clear();
+    for (int i = 0; i < payload.editorsPicks.size(); ++i)
+        editorsPicks.append(_mapEditorsPick(payload.editorsPicks[i], i));
+    perfectionAlbums.clear();
+    for (int i = 0; i < payload.perfectionAlbums.size(); ++i)
+        perfectionAlbums.append(_mapPerfectionAlbum(payload.perfectionAlbums[i], i));
+    QList<KugouCollectionItem> playlists;
+    for (int i = 0; i < payload.playlists.size(); ++i)
+        playlists.append(_mapPlaylist(payload.playlists[i], i));
+    recommendPlaylists = playlists.mid(0, 3);
+    playlistShowcases.clear();
+    for (int i = 3; i < payload.playlists.size(); ++i)
+        playlistShowcases.append(_mapPlaylistShowcase(payload.playlists[i], i - 3 < previews.size() ? previews[i - 3] : QList<KugouPlaylistSongDto>()));
+}
+
+// Categories
+
+QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
+{
+    QPointer<KugouMusicHomeProvider> self(this);
+    if (categoryLoading || (categoryLoaded && !force))
+        co_return;
+    categoryLoading = true;
+    categoryError.reset();
+    notify();
+    std::optional<QString> failure;
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (!self)
+            co_return;
+        const QList<KugouCategoryDto> list = co_await m_service->fetchCategoryList();
+        if (!self)
+            co_return;
+        QList<KugouCategoryItem> items;
+        QStringList logged;
+        for (int i = 0; i < list.size(); ++i) {
+            const KugouGradient &g = kCategoryGradients[std::size_t(i % 12)];
+            KugouCategoryItem item{list[i].categoryId, ifEmpty(list[i].name, QStringLiteral("未命名分类")), list[i].coverUrl, g.start, g.end};
+            logged.append(QStringLiteral("{id: %1, title: %2, imagePath: %3, startColor: %4, endColor: %5}")
+                              .arg(item.id, item.title, item.imagePath, hex(item.startColor), hex(item.endColor)));
+            items.append(item);
+        }
+        categories = items;
+        LogUtils::i(QStringLiteral("[KugouCategory][UI] count=") + QString::number(items.size()) + QStringLiteral(" items=[")
+                    + logged.join(QStringLiteral(", ")) + QStringLiteral("]"));
+        categoryLoaded = true;
+    } catch (const std::exception &error) {
+        failure = _normalizeErrorMessage(error, QStringLiteral("分类曲库加载失败"));
+    } catch (...) {
+        failure = QStringLiteral("分类曲库加载失败");
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        categoryError = failure;
+    categoryLoading = false;
+    notify();
+}
+
+// Curated albums
+
+QCoro::Task<> KugouMusicHomeProvider::loadFeaturedAlbums(bool force)
+{
+    if (featuredLoading || featuredLoadingMore || (featuredLoaded && !force))
+        co_return;
+    co_await _loadFeaturedAlbums(true);
+}
+
+QCoro::Task<> KugouMusicHomeProvider::loadMoreFeaturedAlbums()
+{
+    if (featuredLoading || featuredLoadingMore || !featuredLoaded || !featuredHasMore)
+        co_return;
+    co_await _loadFeaturedAlbums(false);
+}
+
+QCoro::Task<> KugouMusicHomeProvider::_loadFeaturedAlbums(bool reset)
+{
+    QPointer<KugouMusicHomeProvider> self(this);
+    const quint64 generation = ++m_featuredGeneration;
+    if (reset) {
+        featuredLoading = true;
+        featuredError.reset();
+    } else {
+        featuredLoadingMore = true;
+    }
+    notify();
+    std::optional<QString> failure;
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (!self)
+            co_return;
+        const int page = reset ? 1 : featuredNextPage;
+        const KugouFeaturedAlbumPayload payload = co_await m_service->fetchFeaturedAlbums(page, featuredFilterSelections);
+        if (!self)
+            co_return;
+        // A newer load (a filter applied meanwhile) owns the list now.
+        if (generation != m_featuredGeneration)
+            co_return;
+        const int base = reset ? 0 : int(featuredAlbums.size());
+        QList<KugouCollectionItem> mapped;
+        for (int i = 0; i < payload.albums.size(); ++i)
+            mapped.append(_mapFeaturedAlbum(payload.albums[i], base + i));
+        if (reset) {
+            featuredAlbums = mapped;
+            featuredNextPage = 2;
+        } else {
+            featuredAlbums += mapped;
+            featuredNextPage = page + 1;
+        }
+        featuredLoaded = true;
+        featuredHasMore = payload.total > 0 ? qint64(page) * kFeaturedPageSize < payload.total : payload.albums.size() >= kFeaturedPageSize;
+        if (!featuredTagsLoaded && !featuredTagsLoading)
+            runDetached(loadFeaturedAlbumTags(), QStringLiteral("[KugouMusicHome] tags"));
+    } catch (const std::exception &error) {
+        failure = _normalizeErrorMessage(error, QStringLiteral("甄选专辑加载失败"));
+    } catch (...) {
+        failure = QStringLiteral("甄选专辑加载失败");
+    }
+    if (!self || generation != m_featuredGeneration)
+        co_return;
+    if (failure)
+        featuredError = failure;
+    featuredLoading = false;
+    featuredLoadingMore = false;
+    notify();
+}
+
+QCoro::Task<> KugouMusicHomeProvider::loadFeaturedAlbumTags()
+{
+    QPointer<KugouMusicHomeProvider> self(this);
+    if (featuredTagsLoading || featuredTagsLoaded)
+        co_return;
+    featuredTagsLoading = true;
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (!self)
+            co_return;
+        QList<KugouFeaturedAlbumTagGroupDto> groups = co_await m_service->fetchFeaturedAlbumTagGroups();
+        if (!self)
+            co_return;
+        featuredTagGroups = groups;
+        featuredTagsLoaded = true;
+    } catch (...) {
+        // Silent: the next call tries again.
+    }
+    if (!self)
+        co_return;
+    featuredTagsLoading = false;
+    notify();
+}
+
+KugouFeaturedAlbumFilters KugouMusicHomeProvider::_normalizeFilters(const KugouFeaturedAlbumFilters &selections)
+{
+    KugouFeaturedAlbumFilters out;
+    for (const auto &[group, ids] : selections) {
+        const QString key = group.trimmed();
+        QStringList kept;
+        for (const QString &id : ids) {
+            const QString t = id.trimmed();
+            if (!t.isEmpty() && !kept.contains(t))
+                kept.append(t);
+        }
+        if (key.isEmpty() || kept.isEmpty())
+            continue;
+        bool merged = false;
+        for (auto &entry : out) {
+            if (entry.first == key) {
+                for (const QString &t : kept)
+                    if (!entry.second.contains(t))
+                        entry.second.append(t);
+                merged = true;
+            }
+        }
+        if (!merged)
+            out.append({key, kept});
+    }
+    return out;
+}
+
+bool KugouMusicHomeProvider::_featuredAlbumFiltersEqual(const KugouFeaturedAlbumFilters &a, const KugouFeaturedAlbumFilters &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto &entry : a) {
+        bool found = false;
+        for (const auto &other : b) {
+            if (other.first == entry.first) {
+                found = other.second == entry.second;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<> KugouMusicHomeProvider::applyFeaturedAlbumFilters(KugouFeaturedAlbumFilters selections)
+{
+    const KugouFeaturedAlbumFilters normalized = _normalizeFilters(selections);
+    if (_featuredAlbumFiltersEqual(featuredFilterSelections, normalized))
+        co_return;
+    featuredFilterSelections = normalized;
+    co_await _loadFeaturedAlbums(true);
+}
+
+bool KugouMusicHomeProvider::hasFeaturedAlbumFilters() const
+{
+    for (const auto &entry : featuredFilterSelections)
+        if (!entry.second.isEmpty())
+            return true;
+    return false;
+}
+
+QString KugouMusicHomeProvider::_buildFeaturedAlbumFilterLabel() const
+{
+    const QString none = QStringLiteral("专辑筛选");
+    if (!hasFeaturedAlbumFilters())
+        return none;
+    auto selectedIn = [this](const QString &group) -> QStringList {
+        for (const auto &entry : featuredFilterSelections)
+            if (entry.first == group)
+                return entry.second;
+        return {};
+    };
+    QStringList names;
+    for (const KugouFeaturedAlbumTagGroupDto &group : featuredTagGroups) {
+        const QStringList selected = selectedIn(group.groupId);
+        if (selected.isEmpty())
+            continue;
+        for (const KugouFeaturedAlbumTagDto &tag : group.tags)
+            if (selected.contains(tag.tagId) && !tag.tagName.trimmed().isEmpty())
+                names.append(tag.tagName.trimmed());
+    }
+    if (names.isEmpty())
+        for (const auto &entry : featuredFilterSelections)
+            names += entry.second;
+    const QString joined = names.join(QStringLiteral("、"));
+    return joined.trimmed().isEmpty() ? none : joined;
+}
+
+// Mine (the account data arrives with the Mine tab; until then the request is only recorded)
+
+QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool syncDeviceAuth)
+{
+    m_mineLoadCalls.append({force, syncDeviceAuth});
+    co_return;
+}
+
+// Shared rules
+
+QString KugouMusicHomeProvider::ifEmpty(const QString &text, const QString &fallback)
+{
+    return text.trimmed().isEmpty() ? fallback : text;
+}
+
+QString KugouMusicHomeProvider::_joinNonEmpty(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            kept.append(part);
+    return kept.join(QStringLiteral(" · "));
+}
+
+QString KugouMusicHomeProvider::_normalizeErrorMessage(const std::exception &error, const QString &prefix)
+{
+    QString text = errorText(error);
+    const QString typePrefix = QStringLiteral("HttpException: ");
+    const qsizetype at = text.indexOf(typePrefix);
+    if (at >= 0)
+        text.remove(at, typePrefix.size());
+    text = text.trimmed();
+    return text.isEmpty() ? prefix : prefix + QStringLiteral("：") + text;
+}
+
+QString KugouMusicHomeProvider::_buildArtLabel(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("HiFi");
+    static const QRegularExpression separators(QStringLiteral("[\\s\\-_/]+"));
+    QStringList parts;
+    for (const QString &part : trimmed.split(separators))
+        if (!part.trimmed().isEmpty())
+            parts.append(part);
+    QString result;
+    if (parts.size() >= 2)
+        result = parts[0].left(1) + parts[1].left(1);
+    else if (parts.size() == 1)
+        result = parts[0].left(6);
+    else
+        result = trimmed.left(6);
+    return result.toUpper();
+}
+
+QString KugouMusicHomeProvider::_normalizeQualityLabel(const QString &label)
+{
+    return KugouValueRules::_normalizeQualityLabel(label, KugouValueRules::QualityLabelMode::list);
+}
+
+QStringList KugouMusicHomeProvider::_buildAlbumChips(const QString &qualityLabel, const QStringList &further)
+{
+    QStringList chips;
+    QStringList all{qualityLabel};
+    all += further;
+    for (const QString &raw : all) {
+        const QString label = _normalizeQualityLabel(raw);
+        if (label.isEmpty() || chips.contains(label))
+            continue;
+        chips.append(label);
+        if (chips.size() == 2)
+            break;
+    }
+    return chips;
+}
+
+QString KugouMusicHomeProvider::_typeLabel(qint64 resourceType)
+{
+    switch (resourceType) {
+    case 2:
+        return QStringLiteral("推荐单曲");
+    case 3:
+        return QStringLiteral("推荐歌单");
+    case 4:
+        return QStringLiteral("推荐专辑");
+    case 5:
+        return QStringLiteral("推荐歌手");
+    default:
+        return QStringLiteral("KUGOU HiFi 推荐");
+    }
+}
+
+KugouBannerItem KugouMusicHomeProvider::_mapBanner(const KugouHomeBannerDto &banner)
+{
+    return KugouBannerItem{ifEmpty(banner.title, QStringLiteral("推荐内容")), ifEmpty(banner.intro, _typeLabel(banner.resourceType)),
+                           banner.imageUrl, banner.resourceId, banner.resourceType};
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapHotAlbum(const KugouHomeAlbumDto &album, int position)
+{
+    KugouCollectionItem item;
+    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    item.title = ifEmpty(album.albumName, QStringLiteral("未知专辑"));
+    item.subtitle = ifEmpty(album.singerName, QStringLiteral("未知歌手"));
+    item.imageUrl = album.coverUrl;
+    item.albumId = album.albumId;
+    item.artistName = album.singerName;
+    item.qualityLabel = quality;
+    item.intro = album.intro;
+    item.description = album.intro;
+    item.publishTime = album.publishTime;
+    item.artLabel = _buildArtLabel(album.albumName);
+    item.chips = _buildAlbumChips(album.qualityLabel, album.supportQualities);
+    paint(item, position + kHotAlbumOffset);
+    return item;
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapEditorsPick(const KugouHomeEditorPickDto &pick, int position)
+{
+    KugouCollectionItem item;
+    item.title = ifEmpty(pick.title, QStringLiteral("编辑精选"));
+    item.subtitle = ifEmpty(pick.intro, _typeLabel(pick.resourceType));
+    item.imageUrl = pick.imageUrl;
+    if (pick.resourceType == 4)
+        item.albumId = pick.resourceId;
+    if (pick.resourceType == 3)
+        item.playlistId = pick.resourceId;
+    item.resourceId = pick.resourceId;
+    item.resourceType = pick.resourceType;
+    item.description = item.subtitle;
+    item.artLabel = _buildArtLabel(pick.title);
+    paint(item, position + kEditorsPickOffset);
+    return item;
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapPerfectionAlbum(const KugouHomePerfectionAlbumDto &album, int position)
+{
+    KugouCollectionItem item;
+    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    const QString joined = _joinNonEmpty({album.singerName, album.publishYear});
+    item.title = ifEmpty(album.albumName, QStringLiteral("甄选专辑"));
+    item.subtitle = ifEmpty(joined, QStringLiteral("甄选专辑"));
+    item.imageUrl = album.coverUrl;
+    item.albumId = album.albumId;
+    item.artistName = album.singerName;
+    item.qualityLabel = quality;
+    item.intro = album.intro;
+    item.qualityBadge = nonEmpty(quality);
+    item.description = ifEmpty(album.intro, joined);
+    item.publishTime = album.publishTime;
+    item.artLabel = _buildArtLabel(album.albumName);
+    item.chips = _buildAlbumChips(album.qualityLabel);
+    paint(item, position + kPerfectionOffset);
+    return item;
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapPlaylist(const KugouHomePlaylistDto &playlist, int position)
+{
+    KugouCollectionItem item;
+    item.title = ifEmpty(playlist.playlistName, QStringLiteral("推荐歌单"));
+    item.subtitle = ifEmpty(playlist.intro, QStringLiteral("推荐歌单"));
+    item.imageUrl = playlist.coverUrl;
+    item.playlistId = playlist.playlistId;
+    item.description = item.subtitle;
+    item.artLabel = _buildArtLabel(item.title);
+    paint(item, position + kPlaylistOffset);
+    return item;
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapFeaturedAlbum(const KugouFeaturedAlbumDto &album, int position)
+{
+    KugouCollectionItem item;
+    const QString quality = _normalizeQualityLabel(album.qualityLabel);
+    const QString joined = _joinNonEmpty({album.singerName, album.publishYear});
+    item.title = ifEmpty(album.albumName, QStringLiteral("甄选专辑"));
+    item.subtitle = ifEmpty(joined, ifEmpty(album.styleTag, QStringLiteral("甄选专辑")));
+    item.imageUrl = album.coverUrl;
+    item.albumId = album.albumId;
+    item.artistName = album.singerName;
+    item.qualityLabel = quality;
+    item.intro = album.intro;
+    item.qualityBadge = nonEmpty(quality);
+    item.description = ifEmpty(album.intro, ifEmpty(album.rankName, ifEmpty(album.styleTag, item.subtitle)));
+    item.publishTime = album.publishTime;
+    item.artLabel = _buildArtLabel(album.albumName);
+    item.chips = _buildAlbumChips(album.qualityLabel);
+    paint(item, position + kCuratedOffset);
+    return item;
+}
+
+KugouPlaylistShowcase KugouMusicHomeProvider::_mapPlaylistShowcase(const KugouHomePlaylistDto &playlist, const QList<KugouPlaylistSongDto> &songs)
+{
+    KugouPlaylistShowcase showcase;
+    for (const KugouPlaylistSongDto &song : songs) {
+        if (song.songName.trimmed().isEmpty())
+            continue;
+        const KugouGradient &g = kTrackPalettes[std::size_t(showcase.tracks.size() % 5)];
+        showcase.tracks.append(KugouTrackPreview{ifEmpty(song.songName, QStringLiteral("未知歌曲")),
+                                                 ifEmpty(song.singerName, ifEmpty(song.albumName, QStringLiteral("未知歌手"))), song.coverUrl,
+                                                 _buildArtLabel(song.songName), g.start, g.end});
+        if (showcase.tracks.size() == 5)
+            break;
+    }
+    showcase.title = ifEmpty(playlist.playlistName, QStringLiteral("推荐歌单"));
+    showcase.playlistId = playlist.playlistId;
+    showcase.imageUrl = playlist.coverUrl;
+    showcase.subtitle = ifEmpty(playlist.intro, QStringLiteral("沉浸式推荐歌单"));
+    return showcase;
+}

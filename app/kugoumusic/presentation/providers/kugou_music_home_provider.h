@@ -1,0 +1,181 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KugouAuthService;
+class KugouSharedFlight;
+
+// The view items of the Kugou music page: plain values made by the home state, read by the tabs.
+struct KugouBannerItem {
+    QString title;
+    QString subtitle;
+    QString imageUrl;
+    QString resourceId;
+    qint64 resourceType = 0;
+};
+
+struct KugouCollectionItem {
+    QString title;
+    QString subtitle;
+    QString imageUrl;
+    std::optional<QString> albumId;
+    std::optional<QString> playlistId;
+    std::optional<QString> playlistExtraId;
+    std::optional<QString> resourceId;
+    std::optional<qint64> resourceType;
+    std::optional<QString> artistName;
+    std::optional<QString> qualityLabel;
+    std::optional<QString> intro;
+    std::optional<QString> qualityBadge;
+    std::optional<QString> description;
+    std::optional<QString> publishTime;
+    QString artLabel;
+    qint64 songCount = 0;
+    QStringList chips;
+    quint32 startColor = 0;
+    quint32 endColor = 0;
+    quint32 textColor = 0;
+};
+
+struct KugouTrackPreview {
+    QString title;
+    QString subtitle;
+    QString imageUrl;
+    QString artLabel;
+    quint32 startColor = 0;
+    quint32 endColor = 0;
+};
+
+struct KugouPlaylistShowcase {
+    QString title;
+    QList<KugouTrackPreview> tracks;
+    QString playlistId;
+    QString imageUrl;
+    QString subtitle;
+};
+
+struct KugouCategoryItem {
+    QString id;
+    QString title;
+    QString imagePath;
+    quint32 startColor = 0;
+    quint32 endColor = 0;
+};
+
+// The state behind one Kugou music page: the recommendation, the category library and the
+// paged, filterable curated albums, loaded through the page's own catalogue service after the
+// stored Kugou sign-in has been restored once. It notifies after every change.
+class KugouMusicHomeProvider : public QObject {
+    Q_OBJECT
+public:
+    // With no service given the provider makes its own catalogue and auth services.
+    explicit KugouMusicHomeProvider(QObject *parent = nullptr);
+    KugouMusicHomeProvider(std::unique_ptr<KugouMusicHomeService> service, std::unique_ptr<KugouAuthService> auth,
+                           QObject *parent = nullptr);
+    ~KugouMusicHomeProvider() override;
+
+    // The restore step itself (plain, or with the device's login read); tests put their own here.
+    using AuthRestore = std::function<QCoro::Task<>(bool syncDevice)>;
+    void setAuthRestore(AuthRestore restore) { m_authRestore = std::move(restore); }
+
+    // Recommend tab.
+    QList<KugouBannerItem> banners;
+    QList<KugouCollectionItem> hotAlbums;
+    QList<KugouCollectionItem> editorsPicks;
+    QList<KugouCollectionItem> perfectionAlbums;
+    QList<KugouCollectionItem> recommendPlaylists;
+    QList<KugouPlaylistShowcase> playlistShowcases;
+    bool homeLoading = false;
+    bool homeLoaded = false;
+    std::optional<QString> homeError;
+    // Category library.
+    QList<KugouCategoryItem> categories;
+    bool categoryLoading = false;
+    bool categoryLoaded = false;
+    std::optional<QString> categoryError;
+    // Curated albums.
+    QList<KugouCollectionItem> featuredAlbums;
+    bool featuredLoading = false;
+    bool featuredLoadingMore = false;
+    bool featuredLoaded = false;
+    bool featuredHasMore = true;
+    int featuredNextPage = 1;
+    std::optional<QString> featuredError;
+    QList<KugouFeaturedAlbumTagGroupDto> featuredTagGroups;
+    bool featuredTagsLoading = false;
+    bool featuredTagsLoaded = false;
+    KugouFeaturedAlbumFilters featuredFilterSelections;
+    bool runtimeAuthReady = false;
+    bool pendingAuthRestoreSyncsDevice = false;
+
+    bool hasRecommendContent() const;
+
+    QCoro::Task<> loadHomeRecommend(bool force = false);
+    QCoro::Task<> loadCategoryList(bool force = false);
+    QCoro::Task<> loadFeaturedAlbums(bool force = false);
+    QCoro::Task<> loadMoreFeaturedAlbums();
+    QCoro::Task<> loadFeaturedAlbumTags();
+    QCoro::Task<> applyFeaturedAlbumFilters(KugouFeaturedAlbumFilters selections);
+    KugouFeaturedAlbumFilters featuredAlbumFilters() const { return featuredFilterSelections; }
+    bool hasFeaturedAlbumFilters() const;
+    QString _buildFeaturedAlbumFilterLabel() const;
+
+    // The account data of the Mine tab. Until that tab is built this only records the request.
+    QCoro::Task<> loadMineData(bool force = false, bool syncDeviceAuth = false);
+    struct MineLoadCall {
+        bool force;
+        bool syncDeviceAuth;
+    };
+    QList<MineLoadCall> mineLoadCalls() const { return m_mineLoadCalls; }
+
+    QCoro::Task<> _ensureRuntimeAuthReady(bool syncDevice = false);
+
+    // Shared rules of the view items.
+    static QString ifEmpty(const QString &text, const QString &fallback);
+    static QString _joinNonEmpty(const QStringList &parts);
+    static QString _normalizeErrorMessage(const std::exception &error, const QString &prefix);
+    static QString _buildArtLabel(const QString &text);
+    static QStringList _buildAlbumChips(const QString &qualityLabel, const QStringList &further = {});
+    static QString _normalizeQualityLabel(const QString &label);
+    static KugouFeaturedAlbumFilters _normalizeFilters(const KugouFeaturedAlbumFilters &selections);
+    static bool _featuredAlbumFiltersEqual(const KugouFeaturedAlbumFilters &a, const KugouFeaturedAlbumFilters &b);
+
+    static KugouBannerItem _mapBanner(const KugouHomeBannerDto &banner);
+    static KugouCollectionItem _mapHotAlbum(const KugouHomeAlbumDto &album, int position);
+    static KugouCollectionItem _mapEditorsPick(const KugouHomeEditorPickDto &pick, int position);
+    static KugouCollectionItem _mapPerfectionAlbum(const KugouHomePerfectionAlbumDto &album, int position);
+    static KugouCollectionItem _mapPlaylist(const KugouHomePlaylistDto &playlist, int position);
+    static KugouCollectionItem _mapFeaturedAlbum(const KugouFeaturedAlbumDto &album, int position);
+    static KugouPlaylistShowcase _mapPlaylistShowcase(const KugouHomePlaylistDto &playlist, const QList<KugouPlaylistSongDto> &songs);
+    static QString _typeLabel(qint64 resourceType);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify() { Q_EMIT changed(); }
+    void _applyRemoteHome(const KugouHomeRecommendPayload &payload, const QList<QList<KugouPlaylistSongDto>> &previews);
+    QCoro::Task<> _loadFeaturedAlbums(bool reset);
+    QCoro::Task<> _runAuthRestore(bool syncDevice);
+
+    std::unique_ptr<KugouMusicHomeService> m_service;
+    std::unique_ptr<KugouAuthService> m_auth;
+    AuthRestore m_authRestore;
+    // The restore in flight, shared by the loads that wait for it.
+    std::shared_ptr<KugouSharedFlight> m_pendingRestore;
+    // Each curated first-page or next-page load; only the newest one writes.
+    quint64 m_featuredGeneration = 0;
+    QList<MineLoadCall> m_mineLoadCalls;
+};

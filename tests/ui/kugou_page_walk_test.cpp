@@ -1,0 +1,135 @@
+#include "root_test_support.h"
+
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_open_api_fake.h"
+#include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
+#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/discover/discover_app_tile.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "sim_bridge_routes.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+
+#include "support/coro_test.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kDemoHost = QStringLiteral("127.0.230.14");
+const QHostAddress kApiHost(QStringLiteral("127.0.230.15"));
+
+} // namespace
+
+// The Kugou page as the demo reaches it: the whole app against the demo's player and the fake
+// open API. Discover's KUGOU HiFi tile shows the service's entry text, a tap opens the page, the
+// recommendation loads with the player's credentials, and a playlist's play button plays it on
+// the player.
+class KugouPageWalkTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    kugoufake::KugouOpenApiFake m_fake;
+
+    QCoro::Task<> walkBody()
+    {
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
+        AppConfig::setOverride(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl(), prefs, SecretStore::instance());
+        AppConfig::setOverride(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"), prefs, SecretStore::instance());
+        RootRig rig(fastTimings(), true);
+        MyApp *app = rig.app;
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
+
+        shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
+        DiscoverScreen *screen = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (screen = qobject_cast<DiscoverScreen *>(shell->tabRootPage(MainTabView::discover))); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->library().has_value() && !screen->isLoading(); }, 10s));
+        DiscoverAppTile *tile = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            tile = static_cast<DiscoverAppTile *>(screen->tiles(DiscoverScreen::SubTab::streaming).value(0));
+            return tile && !tile->badgeText().isEmpty();
+        }, 15s));
+        VH_CO_COMPARE(tile->displayName(), QStringLiteral("KUGOU HiFi"));
+        VH_CO_COMPARE(tile->badgeText(), QStringLiteral("新人领7天SVIP"));
+        auto *badge = tile->findChild<KugouEntryBadge *>();
+        VH_CO_VERIFY(badge && !badge->isHidden());
+        VH_CO_COMPARE(badge->text(), QStringLiteral("新人领7天SVIP"));
+        co_await QCoro::sleepFor(300ms);
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
+        QDir().mkpath(dir);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_discover.png"))));
+
+        tile->click();
+        KugouMusicPage *page = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (page = rig.window->findChild<KugouMusicPage *>()) != nullptr; }, 15s));
+        VH_CO_VERIFY(co_await waitFor([&] { return page->homeProvider()->homeLoaded || page->homeProvider()->homeError; }, 20s));
+        VH_CO_VERIFY2(!page->homeProvider()->homeError, qPrintable(page->homeProvider()->homeError.value_or(QString())));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_page.png"))));
+        // One mini player: the page's own over its bottom.
+        VH_CO_VERIFY(page->miniPlayer() != nullptr);
+
+        QList<KugouMusicVerticalFeatureCard *> cards = page->recommendTab()->findChildren<KugouMusicVerticalFeatureCard *>();
+        VH_CO_VERIFY(cards.size() > 8);
+        m_sim->bridges().kugou.plays.clear();
+        Q_EMIT cards.at(8)->playTapped();
+        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().kugou.plays.size() == 1; }, 10s));
+        const std::string sent = m_sim->bridges().kugou.plays.first().dump();
+        VH_CO_VERIFY2(sent.find("pl401") != std::string::npos, sent.c_str());
+        // The player confirms before the app goes.
+        const QString requestId = QString::fromStdString(m_sim->bridges().kugou.plays.first().at("requestId").get<std::string>());
+        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().kugou.playPolls.value(requestId, -1) == 0; }, 15s));
+        co_await QCoro::sleepFor(1200ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_played.png"))));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kDemoHost);
+        config.name = QStringLiteral("Velmora Player");
+        config.model = QStringLiteral("VX-100");
+        config.sn = QStringLiteral("VLM0000231");
+        config.songs = 60;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        QVERIFY(m_fake.start(kApiHost));
+        m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
+        kugoufake::installDemoCatalogue(m_fake, QString());
+        DeviceScreenState::Services services;
+        services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+        DeviceScreenState::setDefaultServices(services);
+    }
+    void cleanupTestCase()
+    {
+        DeviceScreenState::setDefaultServices({});
+        m_sim.reset();
+    }
+
+    void walkToThePage() { vhtest::runCoro([this]() -> QCoro::Task<> { return walkBody(); }, 90000); }
+};
+
+VH_TEST_CLASS(KugouPageWalkTest)
+
+#include "kugou_page_walk_test.moc"
