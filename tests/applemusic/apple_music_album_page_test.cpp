@@ -7,7 +7,10 @@
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_model.h"
 #include "generated/l10n/app_localizations.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/music_provider.h"
@@ -23,6 +26,8 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -95,6 +100,7 @@ class AppleMusicAlbumPageTest : public QObject {
     std::unique_ptr<FakeAppleMusicApi> m_api;
     std::unique_ptr<QWidget> m_window;
     MusicProvider *m_music = nullptr;
+    Navigator *m_root = nullptr;
 
     devicesim::SimBridges::Apple &apple() { return m_sim->bridges().apple; }
     void holdPlayerTokens(const QString &version)
@@ -109,11 +115,16 @@ class AppleMusicAlbumPageTest : public QObject {
         AppScope::publish(m_window.get(), m_music);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new AppleMusicAlbumDetailPage(item, m_window.get());
-        layout->addWidget(page);
+        m_root = new Navigator(m_window.get());
+        layout->addWidget(m_root);
         m_window->show();
-        co_await waitUntil([page] { return !page->isLoading(); });
-        co_return page;
+        QPointer<AppleMusicAlbumDetailPage> page;
+        m_root->push(new AppPageRoute([&page, item]() -> QWidget * {
+            page = new AppleMusicAlbumDetailPage(item);
+            return page;
+        }));
+        co_await waitUntil([&] { return page && !page->isLoading() && !m_root->isTransitionRunning(); });
+        co_return page.data();
     }
     QStringList toasts() const
     {
@@ -126,6 +137,13 @@ class AppleMusicAlbumPageTest : public QObject {
     {
         const QList<SnackBar *> bars = m_window->findChildren<SnackBar *>();
         return bars.isEmpty() ? QString() : bars.last()->message();
+    }
+    // The sheet of the top route (popped sheets may linger until they are deleted).
+    template<typename T>
+    T *topOf() const
+    {
+        Route *top = m_root ? m_root->currentRoute() : nullptr;
+        return top && top->page() ? top->page()->findChild<T *>() : nullptr;
     }
     static QListView *list(AppleMusicAlbumDetailPage *page) { return page->findChild<QListView *>(QStringLiteral("apple-album-tracks")); }
     static void tapRow(AppleMusicAlbumDetailPage *page, int row)
@@ -228,7 +246,9 @@ private Q_SLOTS:
         slow.remaining = 1;
         m_sim->setFault(QStringLiteral("/apple/music/login"), slow);
         tapRow(page, 0);
-        delete page;
+        QPointer<AppleMusicAlbumDetailPage> watched(page);
+        m_root->pop();
+        co_await waitUntil([&] { return watched.isNull(); });
         co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(toasts().isEmpty());
     }
@@ -306,6 +326,81 @@ private Q_SLOTS:
         VH_CO_COMPARE(link->text(), QStringLiteral("未知艺人"));
         link->click();
         VH_CO_COMPARE(lastSnack(), QStringLiteral("暂无艺人信息"));
+    }
+
+    // A row's more button opens the three-row sheet; "添加到我的歌单" opens the picker of the
+    // user's playlists (blank ids left out) and adds the song to the one chosen; the snack bar
+    // lands on the page once the sheet has gone. Closing the picker adds nothing.
+    void songSheetAndPicker() { VH_RUN_CORO(songSheetAndPickerBody()); }
+    QCoro::Task<> songSheetAndPickerBody()
+    {
+        const QString playlists = QStringLiteral("/v1/me/library/playlists");
+        m_api->answer(playlists, {Reply{200, fx::dataList({fx::resource(QStringLiteral("p.1"), QStringLiteral("library-playlists"), QStringLiteral("Road")),
+                                                           fx::resource(QStringLiteral(" "), QStringLiteral("library-playlists"), QStringLiteral("Blank")),
+                                                           fx::resource(QStringLiteral("p.2"), QStringLiteral("library-playlists"), QString())})}});
+        AppleMusicAlbumDetailPage *page = co_await openPage(album());
+        auto sheetDone = page->_showTrackActionSheet(1);
+        _AppleMusicSongActionSheet *sheet = nullptr;
+        VH_CO_VERIFY(co_await waitUntil([&] { return (sheet = topOf<_AppleMusicSongActionSheet>()) && !m_root->isTransitionRunning(); }));
+        VH_CO_COMPARE(sheet->rowCount(), 3);
+        QPointer<_AppleMusicSongActionSheet> sheetGuard(sheet);
+        static_cast<QPushButton *>(sheet->row(1))->click();
+        co_await std::move(sheetDone);
+
+        _AppleMusicPlaylistPickerSheet *picker = nullptr;
+        VH_CO_VERIFY(co_await waitUntil([&] { return (picker = topOf<_AppleMusicPlaylistPickerSheet>()) && !picker->isLoading(); }));
+        VH_CO_COMPARE(m_api->requestsTo(playlists).first().queryValue(QStringLiteral("limit")), QStringLiteral("25"));
+        VH_CO_COMPARE(picker->playlists().size(), qsizetype(2));
+        VH_CO_COMPARE(picker->playlists()[1].id, QStringLiteral("p.2"));
+        VH_CO_COMPARE(picker->list()->count(), 2);
+        // The sheet's route is gone: the picker is the top route now.
+        VH_CO_VERIFY(m_root->currentRoute()->page()->isAncestorOf(picker));
+        VH_CO_VERIFY(!m_root->currentRoute()->page()->isAncestorOf(sheetGuard.data()));
+        picker->list()->itemClicked(picker->list()->item(0));
+        const QString tracksPath = QStringLiteral("/v1/me/library/playlists/p.1/tracks");
+        VH_CO_VERIFY(co_await waitUntil([&] { return lastSnack() == QStringLiteral("已添加到我的歌单"); }));
+        VH_CO_COMPARE(m_api->requestsTo(tracksPath).size(), qsizetype(1));
+        VH_CO_VERIFY(m_api->requestsTo(tracksPath).first().body.contains("\"s1\""));
+
+        // The cross closes the picker with nothing added and nothing said.
+        m_api->requests.clear();
+        const int snacks = int(m_window->findChildren<SnackBar *>().size());
+        auto again = page->_addSongIdsToMyPlaylist(QString(), {QStringLiteral("s2")}, QString(), QStringLiteral("Wave 2"));
+        VH_CO_VERIFY(co_await waitUntil([&] { return (picker = topOf<_AppleMusicPlaylistPickerSheet>()) && !picker->isLoading(); }));
+        picker->findChild<QToolButton *>(QStringLiteral("apple-picker-close"))->click();
+        co_await std::move(again);
+        VH_CO_VERIFY(m_api->requestsTo(tracksPath).isEmpty());
+        VH_CO_COMPARE(int(m_window->findChildren<SnackBar *>().size()), snacks);
+    }
+
+    // The picker's empty and error states; the queue action reports the player's answer.
+    void pickerStatesAndQueue() { VH_RUN_CORO(pickerStatesAndQueueBody()); }
+    QCoro::Task<> pickerStatesAndQueueBody()
+    {
+        m_api->answer(QStringLiteral("/v1/me/library/playlists"), {Reply{200, fx::dataList({})}});
+        AppleMusicAlbumDetailPage *page = co_await openPage(album());
+        auto empty = page->_addSongIdsToMyPlaylist(QString(), {QStringLiteral("s1")}, QString(), QStringLiteral("Wave 1"));
+        _AppleMusicPlaylistPickerSheet *picker = nullptr;
+        VH_CO_VERIFY(co_await waitUntil([&] { return (picker = topOf<_AppleMusicPlaylistPickerSheet>()) && !picker->isLoading(); }));
+        VH_CO_VERIFY(picker->playlists().isEmpty());
+        VH_CO_VERIFY(picker->errorText().isEmpty());
+        m_root->maybePop();
+        co_await std::move(empty);
+
+        // No user token: the picker shows the read's error with "重试".
+        auto *service = page->service();
+        auto failing = std::make_unique<_AppleMusicPlaylistPickerSheet>(service, QStringLiteral("T"), QString(), QString(), 400);
+        AppleMusicLocalConfig::setRuntimeTokens(apple().developerToken, QStringLiteral("1.0.4"), QString());
+        co_await failing->_loadPlaylists();
+        VH_CO_VERIFY(failing->errorText().startsWith(QStringLiteral("加载我的歌单失败: ")));
+        holdPlayerTokens(QStringLiteral("1.0.4"));
+
+        co_await page->_addTrackToCurrentPlaylist(page->tracks().first());
+        VH_CO_COMPARE(apple().queueAdds.size(), qsizetype(1));
+        VH_CO_VERIFY(!lastSnack().isEmpty());
+        VH_CO_VERIFY(lastSnack() != QStringLiteral("添加到当前播放列表失败"));
+        co_await page->_addAllTracksToCurrentPlaylist();
+        VH_CO_COMPARE(apple().queueAdds.size(), qsizetype(2));
     }
 
     // The row the player plays is marked, and follows the provider.

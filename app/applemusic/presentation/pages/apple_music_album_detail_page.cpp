@@ -2,6 +2,7 @@
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/widgets/apple_music_detail_rules.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
@@ -46,6 +47,8 @@ constexpr int kBottomClearance = 96;
 const QColor kAccent(0xFF, 0x21, 0x3E);
 const QColor kSecondary(0x8D, 0x8E, 0x91);
 const QColor kSpinner(0xFF, 0x2D, 0x55);
+const QColor kSuccessSnack(0x1F, 0x7A, 0x45);
+const QColor kFailureSnack(0xB3, 0x26, 0x1E);
 
 const QString kBackAsset = QStringLiteral("assets/images/applemusic/back.svg");
 const QString kPlayAsset = QStringLiteral("assets/images/applemusic/play.svg");
@@ -378,6 +381,10 @@ QWidget *AppleMusicAlbumDetailPage::_buildTopBar()
     });
     row->addWidget(back);
     row->addStretch(1);
+    QToolButton *more = iconButton(QStringLiteral("assets/images/applemusic/more.svg"), 20, QStringLiteral("apple-album-more"), bar);
+    more->setAccessibleName(localizedUiText(this, QStringLiteral("更多")));
+    connect(more, &QToolButton::clicked, this, [this] { runDetached(_showAlbumActionSheet(), kTag + QStringLiteral("album sheet")); });
+    row->addWidget(more);
     return bar;
 }
 
@@ -544,9 +551,14 @@ bool AppleMusicAlbumDetailPage::eventFilter(QObject *watched, QEvent *event)
                 const QRect row = m_list->visualRect(index);
                 more.moveLeft(row.left() + row.right() - more.right());
             }
-            // The song sheet behind the more button comes with the song actions.
-            if (!more.contains(mouse->position().toPoint()))
+            if (more.contains(mouse->position().toPoint()))
+                runDetached(_showTrackActionSheet(index.row()), kTag + QStringLiteral("track sheet"));
+            else
                 runDetached(_playTrackAtIndex(index.row()), kTag + QStringLiteral("play row"));
+            return true;
+        }
+        if (index.isValid() && mouse->button() == Qt::RightButton) {
+            runDetached(_showTrackActionSheet(index.row()), kTag + QStringLiteral("track sheet"));
             return true;
         }
     }
@@ -768,10 +780,12 @@ void AppleMusicAlbumDetailPage::_openArtistDetailFromAlbum()
 
 void AppleMusicAlbumDetailPage::_showPlaybackSnackBar(bool success, const QString &text)
 {
-    Q_UNUSED(success);
     if (m_snackBar)
         static_cast<SnackBar *>(m_snackBar.data())->dismiss();
-    m_snackBar = SnackBar::show(this, localizedUiText(this, text));
+    SnackBar *bar = SnackBar::show(this, localizedUiText(this, text));
+    if (bar)
+        bar->setProperty("background", success ? kSuccessSnack : kFailureSnack);
+    m_snackBar = bar;
 }
 
 void AppleMusicAlbumDetailPage::_showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status)
@@ -783,4 +797,165 @@ void AppleMusicAlbumDetailPage::_showAppleMusicLoginStatus(AppleMusicDeviceLogin
     case AppleMusicDeviceLoginStatus::timeout: ToastUtils::show(this, s.appleMusicLoginCheckTimeout()); return;
     case AppleMusicDeviceLoginStatus::unknown: ToastUtils::show(this, s.appleMusicLoginCheckFailed()); return;
     }
+}
+
+// Song actions
+
+namespace {
+
+QString trackSubtitle(const AppleMusicTrackItem &track)
+{
+    const QString artist = track.artistName.trimmed();
+    return artist.isEmpty() ? track.subtitle.trimmed() : artist;
+}
+
+} // namespace
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_showAlbumActionSheet()
+{
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    const QString subtitle = m_album.subtitle.trimmed().isEmpty() ? QStringLiteral("专辑") : m_album.subtitle.trimmed();
+    using Option = AppleMusicSongActionSheetOption;
+    auto later = [self](auto make) {
+        return [self, make] {
+            if (self)
+                runDetached(make(self.data()), kTag + QStringLiteral("album action"));
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([](AppleMusicAlbumDetailPage *page) { return page->_addAlbumToLibrary(); })),
+        Option::addToMyPlaylist(later([subtitle](AppleMusicAlbumDetailPage *page) {
+            QStringList ids;
+            for (const AppleMusicTrackItem &track : page->tracks())
+                ids.append(track.resolvedSongId());
+            return page->_addSongIdsToMyPlaylist(page->m_album.artworkUrl, ids, subtitle, page->m_album.title);
+        })),
+        Option::addToCurrentPlaylist(later([](AppleMusicAlbumDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(this, m_album.title, subtitle, m_album.artworkUrl, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_showTrackActionSheet(int index)
+{
+    if (index < 0 || index >= m_model->tracks().size())
+        co_return;
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    const AppleMusicTrackItem track = m_model->tracks()[index];
+    const QString subtitle = trackSubtitle(track);
+    using Option = AppleMusicSongActionSheetOption;
+    auto later = [self](auto make) {
+        return [self, make] {
+            if (self)
+                runDetached(make(self.data()), kTag + QStringLiteral("track action"));
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToLibrary(track); })),
+        Option::addToMyPlaylist(later([track, subtitle](AppleMusicAlbumDetailPage *page) {
+            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
+        })),
+        Option::addToCurrentPlaylist(later([track](AppleMusicAlbumDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToLibrary(AppleMusicTrackItem track)
+{
+    const QString id = track.resolvedSongId().trimmed();
+    if (id.isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前内容暂无可添加曲目"));
+        co_return;
+    }
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    bool added = false;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        if (!self)
+            co_return;
+        auto write = m_service->addSongToLibrary(id);
+        added = co_await std::move(write);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kTag + QStringLiteral("add song to library"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+}
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_addSongIdsToMyPlaylist(QString artworkUrl, QStringList songIds, QString subtitle, QString title)
+{
+    QStringList ids;
+    for (const QString &id : songIds) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !ids.contains(trimmed))
+            ids.append(trimmed);
+    }
+    if (ids.isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前内容暂无可添加曲目"));
+        co_return;
+    }
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    bool added = false;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        if (!self)
+            co_return;
+        auto pick = showAppleMusicPlaylistPickerSheet(this, m_service.get(), title, subtitle, artworkUrl);
+        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
+        if (!self || !playlist)
+            co_return;
+        auto write = m_service->addSongsToLibraryPlaylist(playlist->id, ids);
+        added = co_await std::move(write);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kTag + QStringLiteral("add to my playlist"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+}
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrackItem track)
+{
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    Service::Answer answer;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        auto send = Service::instance().addToCurrentPlaylistFromTrack(track, m_album.url);
+        answer = co_await std::move(send);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kTag + QStringLiteral("add to current playlist"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const bool ok = Service::isSuccess(answer);
+    _showPlaybackSnackBar(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
+}
+
+QCoro::Task<> AppleMusicAlbumDetailPage::_addAllTracksToCurrentPlaylist()
+{
+    if (m_model->tracks().isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前专辑暂无可添加曲目"));
+        co_return;
+    }
+    QPointer<AppleMusicAlbumDetailPage> self(this);
+    const QList<AppleMusicTrackItem> tracks = m_model->tracks();
+    const AppleMusicItem album = m_album;
+    Service::Answer answer;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        auto send = Service::instance().addToCurrentPlaylistFromTracks(tracks, album.id, album.url, QStringLiteral("album"));
+        answer = co_await std::move(send);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kTag + QStringLiteral("add album to current playlist"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const bool ok = Service::isSuccess(answer);
+    _showPlaybackSnackBar(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
 }

@@ -93,6 +93,13 @@ public:
     QCoro::Task<> _playAllTracks();
     QCoro::Task<> _shufflePlayTracks();
     QCoro::Task<> _addAlbumToLibrary();
+    // The song actions: the album's own sheet (top bar) and a track's sheet (a row's more button).
+    QCoro::Task<> _showAlbumActionSheet();
+    QCoro::Task<> _showTrackActionSheet(int index);
+    QCoro::Task<> _addTrackToLibrary(AppleMusicTrackItem track);
+    QCoro::Task<> _addSongIdsToMyPlaylist(QString artworkUrl, QStringList songIds, QString subtitle, QString title);
+    QCoro::Task<> _addTrackToCurrentPlaylist(AppleMusicTrackItem track);
+    QCoro::Task<> _addAllTracksToCurrentPlaylist();
     // The artist link: the album's artist, found by its name.
     void _openArtistDetailFromAlbum();
     // The artist item the link opens: none when the album names no artist.
