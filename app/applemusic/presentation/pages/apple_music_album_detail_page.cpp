@@ -60,6 +60,7 @@ QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QFont font = label->font();
     font.setPixelSize(px);
     font.setWeight(QFont::Weight(weight));
@@ -308,7 +309,10 @@ void AppleMusicAlbumDetailPage::buildUi()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                                           "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 
@@ -402,6 +406,7 @@ QWidget *AppleMusicAlbumDetailPage::_buildHeader()
 
     auto *title = textLabel(m_album.title, 24, QFont::Bold, Qt::white, header);
     title->setObjectName(QStringLiteral("apple-album-title"));
+    m_titleLabel = title;
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
@@ -508,6 +513,10 @@ void AppleMusicAlbumDetailPage::layoutColumn()
     const qreal dpr = devicePixelRatioF();
     m_coverLabel->setFixedSize(side, side);
     m_coverLabel->setPixmap(m_cover.isNull() ? fallbackCover(side, dpr) : roundedCover(m_cover, side, dpr));
+    // One line, cut with an ellipsis; the full title stays available as the tooltip.
+    const int titleWidth = qMax(0, m_column->width());
+    m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_album.title, Qt::ElideRight, titleWidth));
+    m_titleLabel->setToolTip(m_album.title);
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
 }

@@ -146,6 +146,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_column = nullptr;
     QLabel *m_coverLabel = nullptr;
+    QLabel *m_titleLabel = nullptr;
     QStackedLayout *m_states = nullptr;
     QLabel *m_errorLabel = nullptr;
     QListView *m_list = nullptr;

@@ -9,6 +9,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/ui_text.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -33,6 +34,7 @@ QLabel *plainLabel(const QString &text, int px, int weight, const QColor &color,
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     QFont font = label->font();
     font.setPixelSize(px);
     font.setWeight(QFont::Weight(weight));
@@ -134,6 +136,17 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// Header texts start at the reading side (Arabic: the right).
+void alignToReadingSide(QWidget *sheet)
+{
+    const bool rtl = sheet->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    for (QLabel *label : sheet->findChildren<QLabel *>()) {
+        if (label->objectName().startsWith(QLatin1String("apple-sheet")) || label->property("fullText").isValid())
+            if (!(label->alignment() & Qt::AlignHCenter))
+                label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    }
+}
+
 void paintPanel(QWidget *widget)
 {
     QPainter painter(widget);
@@ -212,8 +225,6 @@ _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, con
         row->setFont(font);
         row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: left; padding: 0 20px; }"
                                           "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }"));
-        if (layoutDirection() == Qt::RightToLeft)
-            row->setStyleSheet(row->styleSheet().replace(QStringLiteral("text-align: left"), QStringLiteral("text-align: right")));
         connect(row, &QPushButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
         column->addWidget(row);
         m_rows.append(row);
@@ -226,6 +237,21 @@ QSize _AppleMusicSongActionSheet::sizeHint() const
 }
 
 void _AppleMusicSongActionSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+
+void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The texts start at the reading side: the direction is known once the sheet is placed.
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        alignToReadingSide(this);
+        const QString side = rtl ? QStringLiteral("right") : QStringLiteral("left");
+        for (QWidget *row : m_rows)
+            row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: %1; padding: 0 20px; }"
+                                              "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }")
+                                   .arg(side));
+    }
+}
 
 void _AppleMusicSongActionSheet::keyPressEvent(QKeyEvent *event)
 {
@@ -327,8 +353,8 @@ _AppleMusicPlaylistPickerSheet::_AppleMusicPlaylistPickerSheet(AppleMusicService
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(44, 44));
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; color: white; font-size: 15px; }"
-                                         "QListWidget::item { height: 60px; padding-left: 16px; }"
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; color: white; font-size: 15px; padding: 0 12px; }"
+                                         "QListWidget::item { height: 60px; padding: 0 8px; }"
                                          "QListWidget::item:hover, QListWidget::item:selected { background: #14FFFFFF; }"));
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
@@ -351,6 +377,12 @@ QSize _AppleMusicPlaylistPickerSheet::sizeHint() const
 }
 
 void _AppleMusicPlaylistPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+
+void _AppleMusicPlaylistPickerSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    alignToReadingSide(this);
+}
 
 void _AppleMusicPlaylistPickerSheet::render()
 {
