@@ -1,6 +1,7 @@
 #include "../ui/root_test_support.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
@@ -15,6 +16,7 @@
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 
+#include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
@@ -95,6 +97,22 @@ class AppleMusicShellWalkTest : public QObject {
         QDir().mkpath(dir);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playing.png"))));
 
+        // A new release opens its album page; a track plays on the player from its row.
+        AppleMusicModuleSection *releases = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_new_publish"));
+        VH_CO_VERIFY(releases);
+        releases->_tapCard(0);
+        AppleMusicAlbumDetailPage *albumPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            albumPage = rig.window->findChild<AppleMusicAlbumDetailPage *>();
+            return albumPage && albumPage->tracks().size() == 10;
+        }, 8s));
+        const qsizetype listsBefore = apple.playlists.size();
+        co_await albumPage->_playTrackAtIndex(2);
+        VH_CO_COMPARE(apple.playlists.size(), listsBefore + 1);
+        if (Navigator *navigator = Navigator::of(albumPage))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() == nullptr; }, 5s));
+
         // Leaving the page gives the live connection back.
         if (Navigator *navigator = Navigator::of(page))
             navigator->maybePop();
@@ -125,6 +143,7 @@ private Q_SLOTS:
         vhtest::applefix::HomeFixtureOptions options;
         options.genreCount = 8;
         vhtest::applefix::installHomeFixtures(*m_api, options);
+        vhtest::applefix::installDetailFixtures(*m_api, options);
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
 
         DeviceScreenState::Services services;

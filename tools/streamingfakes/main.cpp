@@ -2,6 +2,7 @@
 //   velmora-streaming-fakes --address 127.0.0.50 --apple-port 8801
 // Apple Music: a whole Home of charts, topics, recommendations and 40 genres, with generated
 // cover pictures under /art/ on the same server. It takes any token the simulator hands out.
+#include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
 #include "support/fake_apple_music_api.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     options.imageBase = QStringLiteral("http://%1:%2").arg(address.toString()).arg(port);
     vhtest::applefix::installHomeFixtures(apple, options);
     vhtest::applefix::installCoverPictures(apple);
+    vhtest::applefix::installDetailFixtures(apple, options);
     std::printf("Apple Music fake on http://%s:%u\n", qPrintable(address.toString()), unsigned(port));
     std::fflush(stdout);
     return app.exec();
