@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <cstdio>
+
 namespace {
 
 const QString kPlayer = QStringLiteral("127.0.175.20");
@@ -130,8 +132,10 @@ void BM_AppleHomeFullLoadRequests(benchmark::State &state)
         int previews = 0;
         for (const vhtest::FakeAppleMusicApi::Request &request : r.api.requests) {
             const QString key = request.path + u'?' + request.query.toString();
-            if (++seen[key] > 1)
+            if (++seen[key] > 1) {
                 ++duplicates;
+                std::fprintf(stderr, "sent twice: %s\n", qPrintable(key));
+            }
             if (request.hasQueryKey(QStringLiteral("genre")) || request.path.endsWith(QLatin1String("/search")))
                 ++previews;
         }

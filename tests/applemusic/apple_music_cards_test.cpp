@@ -2,10 +2,12 @@
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include "support/test_registry.h"
 
 #include <QtGui/QPainter>
+
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -133,6 +135,29 @@ private Q_SLOTS:
         QCOMPARE(int(section.content()), expected);
         // Every state is as high as the cards.
         QCOMPARE(section.row()->parentWidget()->height(), 120 + 64);
+    }
+
+    void userErrorText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("status with path and answer")
+            << QStringLiteral("热门歌曲加载失败: HttpException: Apple Music HTTP错误: 500 (/v1/catalog/cn/charts) 响应={\"errors\":[{\"code\":\"50000\"}]}")
+            << QStringLiteral("热门歌曲加载失败: Apple Music HTTP错误: 500");
+        QTest::newRow("answer over lines") << QStringLiteral("排行榜加载失败: HttpException: Apple Music HTTP错误: 404 (/v1/x) 响应=a\nb")
+                                           << QStringLiteral("排行榜加载失败: Apple Music HTTP错误: 404");
+        QTest::newRow("time-out") << QStringLiteral("最新发布加载失败: HttpException: Apple Music 请求超时")
+                                  << QStringLiteral("最新发布加载失败: Apple Music 请求超时");
+        QTest::newRow("plain") << QStringLiteral("热门歌曲加载失败: boom") << QStringLiteral("热门歌曲加载失败: boom");
+    }
+    void userErrorText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(AppleMusicModuleSection::userErrorText(message), shown);
+        AppleMusicModuleSection section(QStringLiteral("热门歌曲"), {});
+        section.setState({}, false, message);
+        QCOMPARE(section.errorText(), localizedUiText(&section, shown));
     }
 
     void errorRetryAndTitle()

@@ -6,6 +6,7 @@
 // albums; requests must be signed with the key the simulated player hands the app.
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
 #include "support/fake_apple_music_api.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     options.imageBase = QStringLiteral("http://%1:%2").arg(address.toString()).arg(port);
     vhtest::applefix::installHomeFixtures(apple, options);
     vhtest::applefix::installCoverPictures(apple);
+    vhtest::applefix::installDetailFixtures(apple, options);
     std::printf("Apple Music fake on http://%s:%u\n", qPrintable(address.toString()), unsigned(port));
 
     kugoufake::KugouOpenApiFake kugou;

@@ -170,6 +170,52 @@ public:
     QCoro::Task<EquivalentTrackLookup> _fetchEquivalentTrackLookup(QString playlistId, QStringList ids, QString source, QString target);
     static EquivalentTrackLookup _parseEquivalentTrackMetadata(const Json &reply, const QStringList &requestedIds);
 
+    // Catalogue search on the storefront "cn". A blank term sends nothing and gives the empty
+    // result; failures pass on, except one retry with the core types after an HTTP error status
+    // on the first page.
+    QCoro::Task<AppleMusicSearchResult> searchCatalog(QString term, int limit);
+    // At most ten distinct songs (by resolved song id).
+    QCoro::Task<QList<AppleMusicTrackItem>> searchCatalogSongs(QString term);
+    // At most ten completion texts, in the order the answer holds them.
+    QCoro::Task<QStringList> getSearchHints(QString term);
+    static QStringList searchPrimaryTypes();
+    static QStringList searchCoreTypes();
+
+    // Album, playlist and artist details. After the developer-token check these never fail:
+    // each failed request is logged and gives its fallback, an empty list or nothing.
+    QCoro::Task<QList<AppleMusicTrackItem>> getAlbumTracks(QString albumId);
+    // The storefront goes into the path as passed.
+    QCoro::Task<QList<AppleMusicTrackItem>> getPlaylistTracks(QString playlistId, QString storefront);
+    QCoro::Task<std::optional<AppleMusicItem>> getPlaylistDetail(QString playlistId, QString storefront);
+    QCoro::Task<AppleMusicArtistDetailData> getArtistDetail(QString artistId, QString artistName, QString artworkUrl);
+    // Pages of tracks (1..300 in all) until a page comes back short; failures pass on. The path
+    // is given as its segments.
+    QCoro::Task<QList<AppleMusicTrackItem>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);
+    QCoro::Task<QList<AppleMusicItem>> _getArtistRelationItems(QString artistId, int limit, QString relation);
+    static bool _isSyntheticArtistId(const QString &id);
+    static QList<AppleMusicItem> _mergeDistinctItems(const QList<QList<AppleMusicItem>> &lists, int limit);
+    static AppleMusicItem _buildArtistFallbackItem(const QString &id, const QString &name, const QString &artwork);
+
+    // The user's library. Every operation needs both tokens (the missing one's error passes on
+    // before anything is sent); a failed request is logged and gives the empty result or false.
+    QCoro::Task<QList<AppleMusicTrackItem>> getLibrarySongs(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryAlbums(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryArtists(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryPlaylists(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryRecentlyAdded(int offset = 0);
+    QCoro::Task<QString> getUserDisplayName();
+    QCoro::Task<bool> addCatalogResourceToLibrary(QString id, QString type);
+    QCoro::Task<bool> addSongToLibrary(QString id);
+    QCoro::Task<bool> addAlbumToLibrary(QString id);
+    QCoro::Task<bool> addArtistToLibrary(QString id);
+    QCoro::Task<bool> addPlaylistToLibrary(QString id);
+    QCoro::Task<bool> addSongsToLibraryPlaylist(QString playlistId, QStringList songIds);
+    QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollection(int limit, int offset, QStringList path, QString label);
+    QCoro::Task<bool> _postSongsToLibraryPlaylist(QString type, QString playlistId, QStringList songIds);
+    static Json _extractRecentlyAddedData(const Json &reply);
+    static std::optional<QString> _normalizeLibraryResourceType(const QString &type);
+    static void _ensureLibraryTokens();
+
 private:
     struct Outcome;
     QCoro::Task<Outcome> _send(QByteArray method, QString path, Query query, QList<std::pair<QByteArray, QByteArray>> headers,

@@ -1,6 +1,7 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/task_utils.h"
@@ -304,7 +305,10 @@ void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
     case TapRoute::playlist:
     case TapRoute::artist:
         Q_EMIT detailRequested(route, item);
-        openPlaceholder(this, objectNameFor(route), item.title);
+        if (route == TapRoute::album)
+            AppleMusicAlbumDetailPage::open(this, item);
+        else
+            openPlaceholder(this, objectNameFor(route), item.title);
         return;
     case TapRoute::none:
         return;

@@ -16,6 +16,7 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/mdns_device_provider.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -282,6 +283,34 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, QWi
     m_miniPlayer = FloatingMiniPlayer::create(this);
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
+
+    // The player reports what it prepares and plays over its live connection, which the app
+    // opens only on request: the cards' veils need it for as long as this view is shown.
+    m_devices = AppScope::find<MdnsDeviceProvider>(this);
+    if (m_devices && !m_devices->isRealtimeSessionRequested())
+        runDetached(_openRealtimeSession(), QStringLiteral("[AppleMusicPage] realtime session"));
+}
+
+AppleMusicSignedInView::~AppleMusicSignedInView()
+{
+    if (m_holdsRealtimeSession && m_devices && m_devices->isRealtimeSessionRequested())
+        runDetached(m_devices->releaseRealtimeSession(QStringLiteral("apple_music_page_closed")), QStringLiteral("[AppleMusicPage] realtime session release"));
+}
+
+QCoro::Task<> AppleMusicSignedInView::_openRealtimeSession()
+{
+    QPointer<AppleMusicSignedInView> self(this);
+    QPointer<MdnsDeviceProvider> devices = m_devices;
+    const bool opened = co_await devices->ensureRealtimeSession(QStringLiteral("apple_music_playback_state"));
+    if (!opened)
+        co_return;
+    if (!self) {
+        // The view went while the connection was being opened: give it back at once.
+        if (devices)
+            co_await devices->releaseRealtimeSession(QStringLiteral("apple_music_page_closed"));
+        co_return;
+    }
+    m_holdsRealtimeSession = true;
 }
 
 void AppleMusicSignedInView::resizeEvent(QResizeEvent *event)

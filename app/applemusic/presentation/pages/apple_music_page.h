@@ -60,7 +60,10 @@ class AppleMusicSignedInView : public QWidget {
     Q_OBJECT
 public:
     AppleMusicSignedInView(AppleMusicHomeProvider *home, QWidget *parent = nullptr);
+    ~AppleMusicSignedInView() override;
     AppleMusicTabStrip *tabs() const { return m_tabs; }
+    // Whether this view asked for the player's live connection (and gives it back when it goes).
+    bool holdsRealtimeSession() const { return m_holdsRealtimeSession; }
     SwipePageView *pages() const { return m_pages; }
     AppleMusicHomeTab *homeTab() const { return m_home; }
     AppleMusicPlaybackScope *playbackScope() const { return m_scope; }
@@ -73,7 +76,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> _openRealtimeSession();
+
     AppleMusicPlaybackScope *m_scope;
+    QPointer<class MdnsDeviceProvider> m_devices;
+    bool m_holdsRealtimeSession = false;
     AppleMusicTabStrip *m_tabs;
     SwipePageView *m_pages;
     AppleMusicHomeTab *m_home;

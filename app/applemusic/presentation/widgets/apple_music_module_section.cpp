@@ -5,6 +5,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/ui_text.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -640,6 +641,20 @@ QWidget *AppleMusicModuleSection::titleRow() const { return m_titleRow; }
 
 QString AppleMusicModuleSection::errorText() const { return m_errorLabel->text(); }
 
+QString AppleMusicModuleSection::userErrorText(const QString &message)
+{
+    // The client's error carries the error's class name, the request path and the raw answer for
+    // the log; a row shows only the section's words and the kind of failure.
+    static const QRegularExpression kClassName(QStringLiteral("HttpException: "));
+    static const QRegularExpression kPathAndAnswer(QStringLiteral("\\s*\\(/[^)]*\\)\\s*响应=.*$"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression kAnswer(QStringLiteral("\\s*响应=.*$"), QRegularExpression::DotMatchesEverythingOption);
+    QString text = message;
+    text.remove(kClassName);
+    text.remove(kPathAndAnswer);
+    text.remove(kAnswer);
+    return text.trimmed();
+}
+
 AppleMusicModuleSection::Content AppleMusicModuleSection::contentFor(bool hasItems, bool isLoading, bool hasError)
 {
     if (hasItems)
@@ -663,7 +678,7 @@ void AppleMusicModuleSection::setState(const QList<AppleMusicItem> &items, bool 
     m_content = contentFor(!items.isEmpty(), isLoading, errorMessage.has_value());
     if (m_model->items() != items)
         m_model->setItems(items);
-    m_errorLabel->setText(errorMessage ? localizedUiText(this, *errorMessage) : QString());
+    m_errorLabel->setText(errorMessage ? localizedUiText(this, userErrorText(*errorMessage)) : QString());
     switch (m_content) {
     case Content::spinner:
         m_stack->setCurrentWidget(m_spinner);
@@ -725,7 +740,7 @@ void AppleMusicModuleSection::retranslate()
     m_retry->setText(localizedUiText(this, QStringLiteral("重试")));
     m_emptyLabel->setText(localizedUiText(this, QStringLiteral("暂无内容")));
     if (m_error)
-        m_errorLabel->setText(localizedUiText(this, *m_error));
+        m_errorLabel->setText(localizedUiText(this, userErrorText(*m_error)));
 }
 
 void AppleMusicModuleSection::showEvent(QShowEvent *event)

@@ -175,6 +175,8 @@ public:
     AppleMusicCardRow *row() const { return m_row; }
     QWidget *titleRow() const;
     QString errorText() const;
+    // The failure as a row shows it: without the error's class name, request path and raw answer.
+    static QString userErrorText(const QString &message);
     QPushButton *retryButton() const { return m_retry; }
     int contentHeight() const { return m_options.cardHeight + AppleMusicCardDelegate::kTextBlock; }
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppleMusicService;
+class QLabel;
+class QListWidget;
+class QStackedLayout;
+
+// One row of a song's action sheet.
+struct AppleMusicSongActionSheetOption {
+    QString label;     // Chinese in code, shown in the active language
+    QString iconAsset; // drawn white; a built-in mark stands in when the asset is missing
+    std::function<void()> action;
+
+    // The five standard rows, in their order.
+    static AppleMusicSongActionSheetOption addToLibrary(std::function<void()> action);
+    static AppleMusicSongActionSheetOption addToMyPlaylist(std::function<void()> action);
+    static AppleMusicSongActionSheetOption addToCurrentPlaylist(std::function<void()> action);
+    static AppleMusicSongActionSheetOption openArtist(std::function<void()> action);
+    static AppleMusicSongActionSheetOption openAlbum(std::function<void()> action);
+};
+
+// The sheet's content: the song's header and one row per option. A row closes the sheet first;
+// its action runs once the sheet has gone, so whatever it reports lands on the page below.
+class _AppleMusicSongActionSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 560;
+    static constexpr int kRowHeight = 52;
+
+    _AppleMusicSongActionSheet(const QString &title, const QString &subtitle, const QString &artworkUrl, QStringList labels,
+                               QStringList icons, QWidget *parent = nullptr);
+    int rowCount() const { return int(m_rows.size()); }
+    QWidget *row(int index) const { return m_rows.value(index); }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QList<QWidget *> m_rows;
+};
+
+// Opens the sheet over context and runs the chosen option's action after the sheet has closed.
+// Completes when the sheet has closed.
+QCoro::Task<> showAppleMusicSongActionSheet(QWidget *context, QString title, QString subtitle, QString artworkUrl,
+                                            QList<AppleMusicSongActionSheetOption> options);
+
+// The user's library playlists to add a song to: loading, an error with "重试", empty, or the list.
+class _AppleMusicPlaylistPickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 25;
+    static constexpr double kMaxHeightFraction = 0.68;
+
+    _AppleMusicPlaylistPickerSheet(AppleMusicService *service, const QString &title, const QString &subtitle, const QString &artworkUrl,
+                                   int maxHeight, QWidget *parent = nullptr);
+    ~_AppleMusicPlaylistPickerSheet() override;
+
+    const QList<AppleMusicItem> &playlists() const { return m_playlists; }
+    bool isLoading() const { return m_loading; }
+    QString errorText() const { return m_errorText; }
+    QListWidget *list() const { return m_list; }
+    QSize sizeHint() const override;
+
+    QCoro::Task<> _loadPlaylists();
+
+Q_SIGNALS:
+    void picked(const AppleMusicItem &playlist);
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void render();
+
+    AppleMusicService *m_service;
+    QList<AppleMusicItem> m_playlists;
+    bool m_loading = true;
+    QString m_errorText;
+    int m_maxHeight;
+    QStackedLayout *m_states = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QListWidget *m_list = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The playlist chosen, or none when the picker was closed (cross, scrim, drag, Escape).
+QCoro::Task<std::optional<AppleMusicItem>> showAppleMusicPlaylistPickerSheet(QWidget *context, AppleMusicService *service, QString title,
+                                                                            QString subtitle, QString artworkUrl);

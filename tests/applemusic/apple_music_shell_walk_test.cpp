@@ -1,0 +1,166 @@
+#include "../ui/root_test_support.h"
+
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_page.h"
+#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "sim_bridge_routes.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+
+#include "support/apple_detail_fixtures.h"
+#include "support/apple_home_fixtures.h"
+#include "support/coro_test.h"
+#include "support/fake_apple_music_api.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kDemoHost = QStringLiteral("127.0.175.30");
+const QString kApiHost = QStringLiteral("127.0.175.31");
+
+} // namespace
+
+// The Apple Music page as the demo shows it: the whole app against the demo's player and the
+// web-API fake; the user opens Discover → Apple Music, the page signs in on the player and shows
+// Home, and a hot song sent to the player moves its card through preparing to playing from the
+// player's own reports over the live connection the page asks for.
+class AppleMusicShellWalkTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    std::unique_ptr<vhtest::FakeAppleMusicApi> m_api;
+
+    QCoro::Task<> walkBody()
+    {
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000175"));
+        RootRig rig(fastTimings(), true);
+        MyApp *app = rig.app;
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
+
+        shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
+        DiscoverScreen *discover = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (discover = qobject_cast<DiscoverScreen *>(shell->tabRootPage(MainTabView::discover))); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return discover->library().has_value() && !discover->isLoading(); }, 10s));
+        auto *tile = qobject_cast<QAbstractButton *>(discover->tileFor(DiscoverScreen::SubTab::streaming, QStringLiteral("Apple Music")));
+        VH_CO_VERIFY(tile);
+        tile->click();
+
+        AppleMusicPage *page = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            page = rig.window->findChild<AppleMusicPage *>();
+            return page && page->view() == AppleMusicPage::View::signedIn && page->homeProvider()->hotSongs().items.size() == 15;
+        }, 15s));
+        // The page asked for the player's live connection, which carries the playback reports.
+        VH_CO_VERIFY(co_await waitFor([&] { return page->signedInView()->holdsRealtimeSession(); }, 5s));
+        VH_CO_VERIFY(app->mdnsDeviceProvider()->isWebSocketConnected());
+
+        AppleMusicModuleSection *songs = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_hot_song"));
+        VH_CO_VERIFY(songs);
+        AppleMusicCardModel *model = songs->model();
+        QList<AppleMusicVisualPlaybackState> seen;
+        connect(model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from) {
+            if (from.row() == 1 && (seen.isEmpty() || seen.last() != model->visualState(1)))
+                seen.append(model->visualState(1));
+        });
+        songs->_tapCard(1);
+        VH_CO_VERIFY(co_await waitFor([&] { return model->visualState(1) == AppleMusicVisualPlaybackState::playing; }, 8s));
+        VH_CO_COMPARE(seen, (QList<AppleMusicVisualPlaybackState>{AppleMusicVisualPlaybackState::preparing, AppleMusicVisualPlaybackState::playing}));
+        const devicesim::SimBridges::Apple &apple = m_sim->bridges().apple;
+        VH_CO_COMPARE(apple.plays.size(), 1);
+        QString requestId;
+        for (const auto &[key, value] : apple.plays.first()) {
+            if (key == QLatin1String("extra_request_id"))
+                requestId = value;
+        }
+        VH_CO_VERIFY2(requestId.startsWith(QLatin1String("am-")), qPrintable(requestId));
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/applemusic"));
+        QDir().mkpath(dir);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playing.png"))));
+
+        // A new release opens its album page; a track plays on the player from its row.
+        AppleMusicModuleSection *releases = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_new_publish"));
+        VH_CO_VERIFY(releases);
+        releases->_tapCard(0);
+        AppleMusicAlbumDetailPage *albumPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            albumPage = rig.window->findChild<AppleMusicAlbumDetailPage *>();
+            return albumPage && albumPage->tracks().size() == 10;
+        }, 8s));
+        const qsizetype listsBefore = apple.playlists.size();
+        co_await albumPage->_playTrackAtIndex(2);
+        VH_CO_COMPARE(apple.playlists.size(), listsBefore + 1);
+        if (Navigator *navigator = Navigator::of(albumPage))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() == nullptr; }, 5s));
+
+        // Leaving the page gives the live connection back.
+        if (Navigator *navigator = Navigator::of(page))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->mdnsDeviceProvider()->isRealtimeSessionRequested(); }, 5s));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kDemoHost);
+        config.name = QStringLiteral("Velmora Player");
+        config.model = QStringLiteral("VX-100");
+        config.sn = QStringLiteral("VLM0000175");
+        config.songs = 30;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        // The demo's pace of reports, quicker.
+        m_sim->bridges().apple.pushIntervalMs = 150;
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+
+        m_api = std::make_unique<vhtest::FakeAppleMusicApi>();
+        m_api->acceptAnyToken = true;
+        QVERIFY(m_api->start(QHostAddress(kApiHost)));
+        vhtest::applefix::HomeFixtureOptions options;
+        options.genreCount = 8;
+        vhtest::applefix::installHomeFixtures(*m_api, options);
+        vhtest::applefix::installDetailFixtures(*m_api, options);
+        QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
+
+        DeviceScreenState::Services services;
+        services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+        DeviceScreenState::setDefaultServices(services);
+    }
+    void cleanupTestCase()
+    {
+        DeviceScreenState::setDefaultServices({});
+        AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, QString(), PreferencesUtils::instance(), SecretStore::instance());
+        m_api.reset();
+        m_sim.reset();
+    }
+
+    void discoverOpensAppleMusicAndAHotSongPlays() { vhtest::runCoro([this]() -> QCoro::Task<> { return walkBody(); }, 90000); }
+};
+
+VH_TEST_CLASS(AppleMusicShellWalkTest)
+
+#include "apple_music_shell_walk_test.moc"
