@@ -85,6 +85,7 @@ private Q_SLOTS:
     {
         rig.reset();
         rig.fake->setCatalogueFixtures();
+        rig.fake->setServeCovers(true);
         NetEasePlaybackFeedbackController::instance().clear();
         window = std::make_unique<QWidget>();
         window->resize(420, 760);
@@ -478,7 +479,10 @@ private Q_SLOTS:
             co_await NetEaseSongActions::handleCollectToCloudPlaylist(context, QString());
         });
         QCOMPARE(rig.sim->bridges().netease.queueAdds.size(), before);
-        QCOMPARE(rig.fake->calls().size(), 0);
+        int service = 0;
+        for (const auto &call : rig.fake->calls())
+            service += call.path.startsWith(QLatin1String("/openapi/"));
+        QCOMPARE(service, 0);
     }
 };
 

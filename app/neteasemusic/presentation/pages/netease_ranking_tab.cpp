@@ -58,6 +58,7 @@ public:
         texts->setContentsMargins(0, 8, 0, 8);
         texts->setSpacing(0);
         auto *head = new QHBoxLayout;
+        head->setSpacing(8);
         QLabel *title = label(card.title, 16, QFont::Medium, style.primaryText, this);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(title, 1);
@@ -200,7 +201,7 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseRankingTab::refresh);
     if (m_home)
@@ -319,6 +320,7 @@ void NetEaseRankingTab::rebuild()
     column->addStretch(1);
     m_content = content;
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
     stack->setCurrentWidget(m_scroll);
 }

@@ -77,7 +77,8 @@ public:
         m_cover->setLogicalSize(std::nullopt, 150);
         m_cover->setUrl(card.coverUrl);
         m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_cover->lower();
+        m_face = new Face(this);
+        m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
         const S &s = S::of(parent);
         const QString type = card.resourceType;
         if (type == QLatin1String("daily_song_rec")) {
@@ -102,11 +103,23 @@ protected:
     {
         QWidget::resizeEvent(event);
         m_cover->setGeometry(rect());
+        m_face->setGeometry(rect());
+        m_face->raise();
     }
-    void paintEvent(QPaintEvent *) override
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave || event->type() == QEvent::FocusIn
+            || event->type() == QEvent::FocusOut)
+            m_face->update();
+        return QWidget::event(event);
+    }
+
+public:
+    // The gradient, the icon and the texts, drawn over the cover.
+    void paintFace(QWidget *face)
     {
         const NetEaseStyle &style = NetEaseStyle::current();
-        QPainter p(this);
+        QPainter p(face);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 12, 12);
@@ -151,6 +164,8 @@ protected:
         const QRect subBox(8, height() - 9 - 2 * p.fontMetrics().height(), width() - 16, 2 * p.fontMetrics().height());
         p.drawText(subBox, Qt::AlignBottom | Qt::TextWordWrap | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_subtitle);
     }
+
+protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
@@ -166,9 +181,17 @@ protected:
     }
 
 private:
+    struct Face : QWidget {
+        explicit Face(QWidget *parent)
+            : QWidget(parent)
+        {
+        }
+        void paintEvent(QPaintEvent *) override { static_cast<QuickCard *>(parentWidget())->paintFace(this); }
+    };
     NetEaseOpenApiCard m_card;
     std::function<void()> m_onTap;
     NetEaseNativeImage *m_cover;
+    Face *m_face = nullptr;
     QString m_title;
     QString m_subtitle;
 };
@@ -303,8 +326,8 @@ public:
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
         m_inner = new QWidget(this);
-        m_inner->setAutoFillBackground(false);
         setWidget(m_inner);
+        m_inner->setAutoFillBackground(false);
     }
     void addPage(QWidget *page)
     {
@@ -449,7 +472,7 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
     stack->addWidget(m_loading);
     stack->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
@@ -600,6 +623,7 @@ void NetEaseRecommendTab::rebuild()
     column->addStretch(1);
     m_content = content;
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
     stack->setCurrentWidget(m_scroll);
 }

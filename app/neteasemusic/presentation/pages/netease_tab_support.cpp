@@ -25,9 +25,19 @@ QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column
     layout->setContentsMargins(sideMargin, top, sideMargin, bottom);
     layout->setSpacing(0);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     *content = inner;
     *column = layout;
     return scroll;
+}
+
+QString scrollStyle()
+{
+    return QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                          "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
 }
 
 QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)

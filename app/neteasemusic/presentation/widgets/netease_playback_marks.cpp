@@ -7,6 +7,7 @@
 #include "providers/music_provider.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -26,8 +27,20 @@ QString toString(NetEasePlaybackVisualState state)
     return QString();
 }
 
+namespace {
+std::function<NetEasePlaybackVisualStateBuilder::Device()> &deviceOverride()
+{
+    static std::function<NetEasePlaybackVisualStateBuilder::Device()> fn;
+    return fn;
+}
+} // namespace
+
+void NetEasePlaybackVisualStateBuilder::setDeviceForTesting(std::function<Device()> device) { deviceOverride() = std::move(device); }
+
 NetEasePlaybackVisualStateBuilder::Device NetEasePlaybackVisualStateBuilder::deviceOf(const MusicProvider *music)
 {
+    if (deviceOverride())
+        return deviceOverride()();
     Device device;
     if (!music)
         return device;
@@ -191,7 +204,7 @@ void NetEaseBackButton::paintEvent(QPaintEvent *)
     const double tip = rtl ? icon.right() - 6 : icon.left() + 6;
     const double tail = rtl ? icon.left() + 8 : icon.right() - 8;
     painter.drawPolyline(QPolygonF{QPointF(tail, icon.top() + 3), QPointF(tip, icon.center().y()), QPointF(tail, icon.bottom() - 3)});
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         painter.setPen(QPen(NetEaseStyle::current().accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
@@ -211,6 +224,12 @@ void NetEaseBackButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void NetEaseBackButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
 }
 
 // More icon

@@ -37,6 +37,8 @@ public:
         std::function<bool(const std::optional<QString> &artist, const QString &title)> currentSongMatch;
     };
     static Device deviceOf(const MusicProvider *music);
+    // Tests report the device's playback themselves; none reads the playback state again.
+    static void setDeviceForTesting(std::function<Device()> device);
 
     struct Decision {
         NetEasePlaybackVisualState state = NetEasePlaybackVisualState::idle;
@@ -95,6 +97,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    bool m_keyboardFocus = false;
 };
 
 // An asset picture of size x size, a vector one when the path ends in ".svg" (any case); with a
