@@ -60,9 +60,9 @@ NetEaseOpenApiFake::NetEaseOpenApiFake(QObject *parent)
 
 NetEaseOpenApiFake::~NetEaseOpenApiFake() = default;
 
-bool NetEaseOpenApiFake::listen(const QHostAddress &address)
+bool NetEaseOpenApiFake::listen(const QHostAddress &address, quint16 port)
 {
-    return address.isLoopback() && m_server->listen(address, 0);
+    return address.isLoopback() && m_server->listen(address, port);
 }
 
 QString NetEaseOpenApiFake::baseUrl() const

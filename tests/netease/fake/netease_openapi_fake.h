@@ -43,7 +43,7 @@ public:
     ~NetEaseOpenApiFake() override;
 
     // Listens on the address with a port of the system's choice.
-    bool listen(const QHostAddress &address);
+    bool listen(const QHostAddress &address, quint16 port = 0);
     QString baseUrl() const;
 
     // Public keys (PEM) the fake accepts signatures from.
