@@ -172,7 +172,6 @@ private Q_SLOTS:
         // The song sheet and the playlist picker.
         {
             Window w(AppTheme(theme), rtl, QSize(480, 420));
-            w.host.setStyleSheet(QStringLiteral("background: #000;"));
             NetEaseSongActionSheetArgs args;
             args.title = QStringLiteral("晴天 Sunny Day");
             args.subtitle = QStringLiteral("Aria Lane");

@@ -197,9 +197,15 @@ QRect NetEaseTabStrip::labelRect(int index) const
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
     QList<int> widths;
+    int text = 0;
+    for (const QString &label : m_labels)
+        text += metrics.horizontalAdvance(label);
+    // 12 on each side of a label; less on a narrow window, so that all six fit.
+    const int count = std::max<int>(1, int(m_labels.size()));
+    const int pad = std::clamp((width() - text) / count, 12, 24);
     int total = 0;
     for (const QString &label : m_labels) {
-        widths.append(metrics.horizontalAdvance(label) + 24);
+        widths.append(metrics.horizontalAdvance(label) + pad);
         total += widths.last();
     }
     const bool rtl = isRightToLeft();

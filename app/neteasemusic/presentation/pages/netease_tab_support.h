@@ -6,7 +6,7 @@
 
 class QVBoxLayout;
 
-// Pieces the cloud-music tabs share: the vertical list inside the content column, section
+// What the cloud-music tabs share: the vertical list inside the content column, section
 // headers and plain labels.
 namespace NetEaseTabSupport {
 
