@@ -62,6 +62,7 @@ public:
         palette.setColor(QPalette::WindowText, colour);
         setPalette(palette);
         setTextFormat(Qt::PlainText);
+        setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumHeight(QFontMetrics(font).height());
     }
@@ -569,6 +570,11 @@ NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenAp
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                         "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                         "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
     column->addWidget(scroll, 1);
 }
 
