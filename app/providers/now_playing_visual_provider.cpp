@@ -9,7 +9,10 @@
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPromise>
+#include <QCoro/QCoroFuture>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -222,13 +225,40 @@ std::optional<CoverImageSource> NowPlayingVisualProvider::networkCover(const QSt
     return CoverImageSource::fromNetwork(image->location, image->headers);
 }
 
+namespace {
+
+// A cloud-music cover through the byte cache and its fetcher: the bytes of the first candidate
+// that gives some, else the network address of the first with the image host's headers.
+QCoro::Task<std::optional<CoverImageSource>> cachedNetworkCover(QString url)
+{
+    auto promise = std::make_shared<QPromise<std::optional<NetEaseDisplayImage>>>();
+    QFuture<std::optional<NetEaseDisplayImage>> future = promise->future();
+    promise->start();
+    NetEaseImageResolver::loadDisplayImage(url, QCoreApplication::instance(), [promise](const std::optional<NetEaseDisplayImage> &image) {
+        promise->addResult(image);
+        promise->finish();
+    });
+    const std::optional<NetEaseDisplayImage> image = co_await future;
+    if (!image)
+        co_return std::nullopt;
+    if (image->kind == NetEaseDisplayImage::Kind::memory)
+        co_return CoverImageSource::fromBytes(image->bytes);
+    if (image->kind == NetEaseDisplayImage::Kind::network)
+        co_return CoverImageSource::fromNetwork(image->location, image->headers);
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<CoverImageSource>> NowPlayingVisualProvider::_resolveArtworkProvider(QString text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || TrackMetadataMerge::isUnreachableExternalCoverArtwork(t))
         co_return std::nullopt;
-    if (NetEaseImageResolver::looksLikeNetworkUrl(t))
-        co_return networkCover(t);
+    if (NetEaseImageResolver::looksLikeNetworkUrl(t)) {
+        auto cover = cachedNetworkCover(t);
+        co_return co_await std::move(cover);
+    }
     co_return inlineImage(t);
 }
 

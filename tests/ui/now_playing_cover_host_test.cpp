@@ -189,7 +189,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("https://p3.music.126.net/e.jpg?imageView=1&thumbnail=640y640"),
                            QStringLiteral("http://p3.music.126.net/e.jpg?imageView=1&thumbnail=640y640")};
         QTest::newRow("other host over https") << QStringLiteral("https://art.example.com/c.jpg")
-            << QStringList{QStringLiteral("https://art.example.com/c.jpg"), QStringLiteral("http://art.example.com/c.jpg")};
+            << QStringList{QStringLiteral("https://art.example.com/c.jpg")};
         QTest::newRow("other host over http") << QStringLiteral("http://art.example.com/d.jpg")
             << QStringList{QStringLiteral("http://art.example.com/d.jpg")};
         QTest::newRow("look-alike host") << QStringLiteral("http://evilmusic.126.net.example/f.jpg")

@@ -1,5 +1,6 @@
 // The streaming services' web APIs as the demo sees them, on a loopback address only:
 //   velmora-streaming-fakes --address 127.0.0.50 --apple-port 8801 --kugou-port 8802 --kugou-pkey KEY
+//                           --netease-port 8803 --netease-sign-public-key FILE
 // Apple Music: a whole Home of charts, topics, recommendations and 40 genres, with generated
 // cover pictures under /art/ on the same server. It takes any token the simulator hands out.
 // Kugou: the open API with the demo's recommendation, entry text, category library and curated
@@ -10,12 +11,31 @@
 #include "support/apple_home_fixtures.h"
 #include "support/fake_apple_music_api.h"
 
+// NetEase: the fake OpenAPI of the tests with its catalogue fixtures; the fixtures' covers are
+// pictures on the same server. It checks what the player signs against the public key of the
+// throwaway key scripts/run --demo makes and gives the simulator.
+#include "fake/netease_openapi_fake.h"
+
+#include "support/test_support.h"
+
+#include <QtCore/QFile>
+
 #include <QtCore/QCommandLineParser>
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QHostAddress>
 
 #include <cstdio>
 
+
+namespace vhtest {
+// Where the fake's fixtures are read from: the checkout this program was built from.
+QString sourceDir()
+{
+    const QString given = qEnvironmentVariable("VELMORA_SOURCE_DIR");
+    return given.isEmpty() ? QStringLiteral(VELMORA_SOURCE_DIR) : given;
+}
+QString systemPython() { return QStringLiteral("/usr/bin/python3"); }
+} // namespace vhtest
 
 int main(int argc, char **argv)
 {
@@ -35,6 +55,12 @@ int main(int argc, char **argv)
                                              QStringLiteral("key"));
     parser.addOption(kugouOption);
     parser.addOption(kugouPkeyOption);
+    const QCommandLineOption neteaseOption(QStringLiteral("netease-port"), QStringLiteral("Port of the NetEase OpenAPI fake."), QStringLiteral("port"),
+                                           QStringLiteral("8803"));
+    const QCommandLineOption neteaseKeyOption(QStringLiteral("netease-sign-public-key"),
+                                              QStringLiteral("PEM public key of the player's signing key."), QStringLiteral("file"));
+    parser.addOption(neteaseOption);
+    parser.addOption(neteaseKeyOption);
     parser.process(app);
 
     const QHostAddress address(parser.value(addressOption));
@@ -66,6 +92,20 @@ int main(int argc, char **argv)
     kugou.setPkey(parser.value(kugouPkeyOption));
     kugoufake::installDemoCatalogue(kugou, QString());
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
+
+    vhtest::NetEaseOpenApiFake netease;
+    const quint16 neteasePort = quint16(parser.value(neteaseOption).toUInt());
+    if (!netease.listen(address, neteasePort)) {
+        std::fprintf(stderr, "NetEase fake: cannot listen on %s:%u\n", qPrintable(address.toString()), unsigned(neteasePort));
+        return 1;
+    }
+    QFile publicKey(parser.value(neteaseKeyOption));
+    if (publicKey.open(QIODevice::ReadOnly))
+        netease.setPlayerPublicKey(publicKey.readAll());
+    netease.setCatalogueFixtures();
+    netease.setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+    netease.setServeCovers(true);
+    std::printf("NetEase fake on %s\n", qPrintable(netease.baseUrl()));
     std::fflush(stdout);
     return app.exec();
 }

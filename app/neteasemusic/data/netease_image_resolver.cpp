@@ -1,5 +1,11 @@
 #include "neteasemusic/data/netease_image_resolver.h"
 
+#include "neteasemusic/data/images/netease_native_image_cache.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
 #include <QtCore/QUrlQuery>
 
 QString NetEaseImageResolver::normalizeRawUrl(const QString &raw)
@@ -79,10 +85,11 @@ QStringList NetEaseImageResolver::buildNetworkCandidates(const QString &raw)
     if (uri.scheme() == QLatin1String("http") && _prefersHttpsFirst(uri)) {
         add(https + display.mid(display.startsWith(http) ? http.size() : 0));
         add(display);
-    } else if (display.startsWith(https)) {
+    } else if (display.startsWith(https) && _prefersHttpsFirst(uri)) {
         add(display);
         add(http + display.mid(https.size()));
     } else {
+        // Another host's https address is never retried in the clear.
         add(display);
     }
     return out;
@@ -127,4 +134,60 @@ std::optional<QString> NetEaseImageResolver::buildCacheKey(const QString &raw)
     if (candidates.isEmpty())
         return std::nullopt;
     return candidates.first();
+}
+
+namespace {
+
+void walkCandidates(std::shared_ptr<QStringList> candidates, int index, QPointer<QObject> context, QSize decodeSize,
+                    NetEaseImageResolver::DisplayDone done)
+{
+    if (!context)
+        return;
+    if (index >= candidates->size()) {
+        done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::network, candidates->first(), NetEaseImageResolver::requestHeaders(), {},
+                                 decodeSize});
+        return;
+    }
+    const QString url = candidates->at(index);
+    NetEaseNativeImageCache::load(url, context, [candidates, index, context, decodeSize, done](const std::optional<QByteArray> &bytes) {
+        if (bytes && !bytes->isEmpty()) {
+            done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::memory, candidates->at(index), {}, *bytes, decodeSize});
+            return;
+        }
+        walkCandidates(candidates, index + 1, context, decodeSize, done);
+    });
+}
+
+void loadImage(const QString &raw, QObject *context, QSize decodeSize, NetEaseImageResolver::DisplayDone done)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    if (!NetEaseImageResolver::looksLikeNetworkUrl(text)) {
+        if (text.startsWith(QLatin1String("assets/")))
+            done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::asset, text, {}, {}, {}});
+        else
+            done(std::nullopt);
+        return;
+    }
+    auto candidates = std::make_shared<QStringList>(NetEaseImageResolver::buildNetworkCandidates(text));
+    if (candidates->isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    walkCandidates(candidates, 0, context, decodeSize, std::move(done));
+}
+
+} // namespace
+
+void NetEaseImageResolver::loadDisplayImage(const QString &raw, QObject *context, DisplayDone done)
+{
+    loadImage(raw, context, QSize(), std::move(done));
+}
+
+void NetEaseImageResolver::loadPaletteImage(const QString &raw, QObject *context, DisplayDone done)
+{
+    loadImage(raw, context, QSize(paletteDecodeSide, paletteDecodeSide), std::move(done));
 }

@@ -1,14 +1,42 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 
+#include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QScreen>
 
 #include <cmath>
+
+namespace {
+
+std::optional<double> usable(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value) || *value <= 0)
+        return std::nullopt;
+    return std::clamp(*value, 48.0, 240.0);
+}
+
+int toPixels(double logical, double ratio)
+{
+    if (!std::isfinite(logical) || logical <= 0)
+        logical = 160;
+    return std::clamp(int(std::lround(logical * ratio)), 96, 640);
+}
+
+} // namespace
+
+QSize NetEaseNativeImage::decodeSize(std::optional<double> width, std::optional<double> height, double pixelRatio)
+{
+    const std::optional<double> w = usable(width);
+    const std::optional<double> h = usable(height);
+    const double hint = w ? *w : (h ? *h : 160.0);
+    const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 2.0;
+    return QSize(toPixels(w.value_or(hint), ratio), toPixels(h.value_or(hint), ratio));
+}
 
 NetEaseNativeImage::NetEaseNativeImage(QWidget *parent)
     : QWidget(parent)
@@ -22,9 +50,15 @@ void NetEaseNativeImage::setStyle(const Style &style)
     update();
 }
 
+void NetEaseNativeImage::setLogicalSize(std::optional<double> width, std::optional<double> height)
+{
+    m_logicalWidth = width;
+    m_logicalHeight = height;
+}
+
 void NetEaseNativeImage::setUrl(const QString &url)
 {
-    if (url == m_url && m_state != State::failed)
+    if (url == m_url && m_started && m_state != State::failed)
         return;
     m_url = url;
     load();
@@ -37,41 +71,120 @@ void NetEaseNativeImage::setState(State state)
     Q_EMIT stateChanged();
 }
 
+QSize NetEaseNativeImage::currentDecodeSize() const
+{
+    std::optional<double> w = m_logicalWidth;
+    std::optional<double> h = m_logicalHeight;
+    if (!w && !h && width() > 0 && height() > 0) {
+        w = width();
+        h = height();
+    }
+    double ratio = 0;
+    if (const QScreen *s = screen())
+        ratio = s->devicePixelRatio();
+    if (!(ratio > 0))
+        ratio = devicePixelRatioF();
+    return decodeSize(w, h, ratio);
+}
+
 void NetEaseNativeImage::load()
 {
+    m_started = true;
     const int generation = ++m_generation;
     m_image = QImage();
-    const std::optional<NetEaseDisplayImage> source = NetEaseImageResolver::buildDisplayImageProvider(m_url);
-    if (!source) {
-        setState(m_url.trimmed().isEmpty() ? State::empty : State::failed);
+    m_usedFallback = false;
+    const QString text = m_url.trimmed();
+    m_decodeSize = currentDecodeSize();
+    if (text.isEmpty()) {
+        m_candidates.clear();
+        setState(State::empty);
         return;
     }
-    if (source->kind == NetEaseDisplayImage::Kind::asset) {
-        const QPixmap asset = AppAssets::pixmap(source->location, size().expandedTo(QSize(1, 1)), devicePixelRatioF());
+    if (!NetEaseImageResolver::looksLikeNetworkUrl(text)) {
+        m_candidates.clear();
+        if (!text.startsWith(QLatin1String("assets/"))) {
+            setState(State::failed);
+            return;
+        }
+        const QSize logical = m_decodeSize / std::max(1.0, devicePixelRatioF());
+        const QPixmap asset = AppAssets::pixmap(text, size().isEmpty() ? logical : size(), devicePixelRatioF());
         m_image = asset.toImage();
         setState(m_image.isNull() ? State::failed : State::loaded);
         return;
     }
-    const QSize decode(std::max(1, int(std::lround(width() * devicePixelRatioF()))),
-                       std::max(1, int(std::lround(height() * devicePixelRatioF()))));
-    QPointer<NetEaseNativeImage> self(this);
+    m_candidates = NetEaseImageResolver::buildNetworkCandidates(text);
+    if (m_candidates.isEmpty()) {
+        setState(State::failed);
+        return;
+    }
     setState(State::loading);
+    tryCandidate(generation, 0);
+}
+
+void NetEaseNativeImage::tryCandidate(int generation, int index)
+{
+    if (generation != m_generation)
+        return;
+    if (index >= m_candidates.size()) {
+        networkFallback(generation);
+        return;
+    }
+    QPointer<NetEaseNativeImage> self(this);
+    NetEaseNativeImageCache::load(m_candidates.at(index), this, [self, generation, index](const std::optional<QByteArray> &bytes) {
+        if (!self || self->m_generation != generation)
+            return;
+        if (bytes && !bytes->isEmpty())
+            self->decodeBytes(generation, *bytes);
+        else
+            self->tryCandidate(generation, index + 1);
+    });
+}
+
+void NetEaseNativeImage::decodeBytes(int generation, const QByteArray &bytes)
+{
+    QPointer<NetEaseNativeImage> self(this);
+    // Decoded at the computed size by the image reader, off the UI thread; the previous frame
+    // stays until then.
     CoverImageCache::instance().request(
-        CoverImageCache::Source::network, source->location, decode, this,
+        CoverImageCache::Source::bytes, m_candidates.value(0) + QStringLiteral("#bytes"), m_decodeSize, this,
         [self, generation](const QImage &image) {
             if (!self || self->m_generation != generation)
                 return;
             self->m_image = image;
             self->setState(image.isNull() ? State::failed : State::loaded);
         },
-        {}, source->headers);
+        bytes);
+}
+
+void NetEaseNativeImage::networkFallback(int generation)
+{
+    QPointer<NetEaseNativeImage> self(this);
+    CoverImageCache::instance().request(
+        CoverImageCache::Source::network, m_candidates.first(), m_decodeSize, this,
+        [self, generation](const QImage &image) {
+            if (!self || self->m_generation != generation)
+                return;
+            self->m_usedFallback = true;
+            self->m_image = image;
+            self->setState(image.isNull() ? State::failed : State::loaded);
+        },
+        {}, NetEaseImageResolver::requestHeaders());
+}
+
+void NetEaseNativeImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started && !m_url.isEmpty())
+        load();
 }
 
 void NetEaseNativeImage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Decoded at the box's size: a new size asks again (a cached size answers at once).
-    if (m_state == State::loaded || m_state == State::loading)
+    // Decoded for the box's size when no logical size was given: a new size decodes again.
+    if (m_logicalWidth || m_logicalHeight)
+        return;
+    if ((m_state == State::loaded || m_state == State::loading) && currentDecodeSize() != m_decodeSize)
         load();
 }
 
@@ -96,12 +209,24 @@ void NetEaseNativeImage::paintEvent(QPaintEvent *)
         drawFilled(m_image);
         return;
     }
-    const QImage &given = m_state == State::failed && !m_style.error.isNull() ? m_style.error : m_style.placeholder;
-    if (!given.isNull()) {
-        drawFilled(given);
+    const QImage *given = &m_style.placeholder;
+    if (m_state == State::failed && !m_style.error.isNull())
+        given = &m_style.error;
+    else if (m_state == State::loading && !m_style.loading.isNull())
+        given = &m_style.loading;
+    if (!given->isNull()) {
+        drawFilled(*given);
         return;
     }
     p.fillRect(box, m_style.background);
     const double icon = m_style.iconSize;
-    AppAssets::paintMusicNote(p, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), m_style.iconColor);
+    const QRectF iconBox(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon);
+    if (m_style.icon == Icon::album) {
+        p.setPen(QPen(m_style.iconColor, std::max(1.0, icon / 12)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(iconBox.adjusted(1, 1, -1, -1));
+        p.setBrush(m_style.iconColor);
+        p.drawEllipse(QRectF(iconBox.center().x() - icon / 8, iconBox.center().y() - icon / 8, icon / 4, icon / 4));
+    }
+    // The music note leaves the box plain.
 }

@@ -1,25 +1,34 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
-// A cover from the cloud-music service (or any network address, or an app asset) filling its box:
-// while it loads, and for an empty address, the placeholder picture when one is given, else the
-// background with the music-note icon; when it fails, the error picture, else the same placeholder.
-// Network covers go out with the image host's request headers and are decoded off the UI thread
-// at the box's size.
+#include <optional>
+
+// A cover from the cloud-music service (or any network address, or an app asset) filling its box.
+// A network cover walks its candidate addresses through the shared byte cache, then falls back
+// to one plain request of the first candidate with the image host's headers; bytes are decoded
+// off the UI thread at a size derived from the box (48 to 240 logical, times the screen's pixel
+// ratio, 96 to 640 pixels). While it loads it shows the loading picture, else the placeholder;
+// when nothing can be shown, the error picture, else the placeholder: the given picture, or the
+// background with its icon (none for the music note, which leaves the box plain).
 class NetEaseNativeImage : public QWidget {
     Q_OBJECT
 public:
+    enum class Icon { musicNote, album, none };
     struct Style {
         Qt::AspectRatioMode fit = Qt::KeepAspectRatioByExpanding;
         QColor background = QColor::fromRgba(0xFF1C1C1E);
         QColor iconColor = QColor::fromRgba(0xFFE5484D);
         int iconSize = 22;
+        Icon icon = Icon::musicNote;
         double radius = 0;
         QImage placeholder;
+        QImage loading;
         QImage error;
     };
     enum class State { empty, loading, loaded, failed };
@@ -27,10 +36,20 @@ public:
     explicit NetEaseNativeImage(QWidget *parent = nullptr);
 
     void setStyle(const Style &style);
+    const Style &style() const { return m_style; }
     void setUrl(const QString &url);
     QString url() const { return m_url; }
+    // The logical size the picture is decoded for; without one the box's own size counts.
+    void setLogicalSize(std::optional<double> width, std::optional<double> height);
     State state() const { return m_state; }
     QImage image() const { return m_image; }
+    // Whether the bytes came from the plain request after every candidate failed.
+    bool usedNetworkFallback() const { return m_usedFallback; }
+    QSize lastDecodeSize() const { return m_decodeSize; }
+
+    // The decode size in device pixels for a logical size and a pixel ratio (none or a
+    // non-positive ratio counts as 2).
+    static QSize decodeSize(std::optional<double> width, std::optional<double> height, double pixelRatio);
 
 Q_SIGNALS:
     void stateChanged();
@@ -38,14 +57,25 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void load();
+    void tryCandidate(int generation, int index);
+    void decodeBytes(int generation, const QByteArray &bytes);
+    void networkFallback(int generation);
     void setState(State state);
+    QSize currentDecodeSize() const;
 
     Style m_style;
     QString m_url;
+    QStringList m_candidates;
     QImage m_image;
     State m_state = State::empty;
     int m_generation = 0;
+    bool m_usedFallback = false;
+    bool m_started = false;
+    std::optional<double> m_logicalWidth;
+    std::optional<double> m_logicalHeight;
+    QSize m_decodeSize;
 };

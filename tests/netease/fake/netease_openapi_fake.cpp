@@ -1,4 +1,7 @@
 #include "fake/netease_openapi_fake.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QImage>
 
 #include "support/test_support.h"
 
@@ -57,9 +60,9 @@ NetEaseOpenApiFake::NetEaseOpenApiFake(QObject *parent)
 
 NetEaseOpenApiFake::~NetEaseOpenApiFake() = default;
 
-bool NetEaseOpenApiFake::listen(const QHostAddress &address)
+bool NetEaseOpenApiFake::listen(const QHostAddress &address, quint16 port)
 {
-    return address.isLoopback() && m_server->listen(address, 0);
+    return address.isLoopback() && m_server->listen(address, port);
 }
 
 QString NetEaseOpenApiFake::baseUrl() const
@@ -200,6 +203,25 @@ void NetEaseOpenApiFake::onReadyRead(QTcpSocket *socket)
 
 void NetEaseOpenApiFake::answer(QTcpSocket *socket, const Call &call)
 {
+    if (call.method == "GET" && !call.path.startsWith(QLatin1String("/openapi/"))
+        && (call.path.endsWith(QLatin1String(".jpg")) || call.path.endsWith(QLatin1String(".png")))) {
+        // A cover: a small picture whose colour follows its name.
+        ++m_coverRequests;
+        const QByteArray digest = QCryptographicHash::hash(call.path.toUtf8(), QCryptographicHash::Md5);
+        QImage picture(96, 96, QImage::Format_RGB32);
+        const QColor base = QColor::fromHsv(quint8(digest.at(0)) * 360 / 256, 120 + quint8(digest.at(1)) % 100, 120 + quint8(digest.at(2)) % 100);
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x)
+                picture.setPixelColor(x, y, base.darker(100 + (x + y) / 2));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " + QByteArray::number(png.size())
+                      + "\r\n\r\n" + png);
+        socket->disconnectFromHost();
+        return;
+    }
     Json body;
     if (call.signedBy.isEmpty())
         body = Json{{"code", 400}, {"message", "invalid sign"}};
@@ -209,7 +231,9 @@ void NetEaseOpenApiFake::answer(QTcpSocket *socket, const Call &call)
         body = m_answers.value(call.path);
     else
         body = Json{{"code", 404}, {"message", "unknown api"}};
-    const QByteArray text = QByteArray::fromStdString(body.dump());
+    QByteArray text = QByteArray::fromStdString(body.dump());
+    if (m_serveCovers)
+        text.replace(QByteArray(kFixtureCoverHost), baseUrl().toUtf8());
     QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
         + QByteArray::number(text.size()) + "\r\n\r\n" + text;
     socket->write(out);

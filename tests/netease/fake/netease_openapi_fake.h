@@ -43,7 +43,7 @@ public:
     ~NetEaseOpenApiFake() override;
 
     // Listens on the address with a port of the system's choice.
-    bool listen(const QHostAddress &address);
+    bool listen(const QHostAddress &address, quint16 port = 0);
     QString baseUrl() const;
 
     // Public keys (PEM) the fake accepts signatures from.
@@ -64,6 +64,12 @@ public:
     void setDelays(const QString &path, QList<int> ms) { m_delaySequences.insert(path, std::move(ms)); }
     void clear();
 
+    // The fixtures' covers (on the placeholder host) are answered here as pictures; with
+    // serveCovers on, every cover address an answer carries points at this fake instead.
+    static constexpr char kFixtureCoverHost[] = "https://p1.music.example";
+    void setServeCovers(bool on) { m_serveCovers = on; }
+    int coverRequests() const { return m_coverRequests; }
+
     QList<Call> calls() const { return m_calls; }
     QList<Call> calls(const QString &path) const;
 
@@ -77,6 +83,8 @@ private:
     void answer(QTcpSocket *socket, const Call &call);
 
     QTcpServer *m_server = nullptr;
+    bool m_serveCovers = false;
+    int m_coverRequests = 0;
     QByteArray m_playerKey;
     QByteArray m_localKey;
     QHash<QString, Json> m_answers;

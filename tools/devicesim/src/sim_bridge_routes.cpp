@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 #include "sim_netease_sign_routes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
@@ -223,10 +224,15 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         const SimBridges::NetEase &n = state->netease;
         if (r.queryValue(QStringLiteral("ip")).isEmpty())
             return envelope(400, "missing ip", false, 400);
+        if (n.loginSilent)
+            return HttpAnswer::json(QByteArray("not json"));
+        if (!n.loginAnswer.is_null())
+            return HttpAnswer::json(dump(n.loginAnswer));
         Json data;
         data["is_login"] = n.signedIn;
         data["access_token"] = n.signedIn ? s(n.accessToken) : std::string();
-        data["issued_at"] = 1765700000;
+        // Issued now: a fixed time would have run out long before the token is used.
+        data["issued_at"] = QDateTime::currentSecsSinceEpoch();
         data["expires_in"] = 7200;
         data["device_id"] = s(n.deviceId);
         data["user_id"] = s(n.userId);

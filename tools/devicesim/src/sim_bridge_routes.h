@@ -75,6 +75,10 @@ struct SimBridges {
         // The version of the cloud-music service, reported as the sign-in answer's sign; a null
         // text leaves sign out.
         QString serviceVersion = QStringLiteral("3.2.0");
+        // A scripted sign-in answer sent as it is instead of the built one; null sends the built
+        // one. loginSilent answers the sign-in with a body that is no JSON at all.
+        nlohmann::ordered_json loginAnswer;
+        bool loginSilent = false;
         QList<QList<std::pair<QString, QString>>> plays;     // the form fields of every play
         QList<QList<std::pair<QString, QString>>> queueAdds; // the query of every list add
         // The n-th play or list add (1-based, counted over the lists above) is refused; 0: none.

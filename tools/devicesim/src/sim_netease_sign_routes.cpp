@@ -4,6 +4,7 @@
 #include "sim_bridge_routes.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 
 #include <openssl/bio.h>
@@ -28,6 +29,20 @@ EVP_PKEY *playerKey()
 {
     static EVP_PKEY *key = [] {
         EVP_PKEY *made = nullptr;
+        // The demo hands in a throwaway key it made at start, so that its fake catalogue can
+        // check what this player signs; otherwise a key of this process.
+        const QByteArray keyFile = qgetenv("VELMORA_SIM_NETEASE_SIGN_KEY");
+        if (!keyFile.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(keyFile));
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray pem = file.readAll();
+                BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+                made = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+                BIO_free(bio);
+            }
+            if (made)
+                return made;
+        }
         EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
         if (ctx && EVP_PKEY_keygen_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, 2048) > 0)
             EVP_PKEY_generate(ctx, &made);

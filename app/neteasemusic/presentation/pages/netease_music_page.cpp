@@ -1,9 +1,723 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_ranking_tab.h"
+#include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "neteasemusic/presentation/providers/netease_mine_provider.h"
+#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
 
-void NetEaseMusicPage::open(QWidget *context)
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kColumnWidth = 720;
+
+QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, const QString &objectName)
 {
-    PlaceholderPage::open(context, QStringLiteral("netEaseMusicPage"), QStringLiteral("NetEase Cloud Music"), BottomBarBehavior::hideOnScroll);
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(48, 48);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setIcon(AppAssets::pixmap(asset, QSize(iconSize, iconSize), parent->devicePixelRatioF(), NetEaseStyle::current().primaryText));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %1; }")
+                              .arg(NetEaseStyle::current().cardHover.name(QColor::HexArgb)));
+    return button;
+}
+
+QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, NetEaseStyle::current().primaryText);
+    label->setPalette(palette);
+    return label;
+}
+
+// A tab that is not built yet: the shared empty state.
+QWidget *pendingTab(const QString &title, QWidget *parent)
+{
+    QWidget *state = CommonStateWidgets::buildEmptyState(parent, title, S::of(parent).kugouTabPending(title));
+    state->setObjectName(QStringLiteral("netease-tab-pending"));
+    return state;
+}
+
+const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &*found;
+}
+
+QString textOf(const NetEaseMusicPage::Json *value)
+{
+    if (!value || value->is_null())
+        return QString();
+    if (value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    if (value->is_boolean())
+        return value->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value->is_number_integer())
+        return QString::number(value->get<long long>());
+    if (value->is_number())
+        return QString::number(value->get<double>());
+    return QString::fromStdString(value->dump());
+}
+
+} // namespace
+
+// Top bar
+
+NetEaseTopBar::NetEaseTopBar(Action action, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("netease-top-bar"));
+    setFixedHeight(54);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    auto *backSlot = new QWidget(this);
+    backSlot->setFixedWidth(48);
+    auto *backRow = new QHBoxLayout(backSlot);
+    backRow->setContentsMargins(0, 0, 0, 0);
+    auto *back = new NetEaseBackButton(backSlot);
+    back->setObjectName(QStringLiteral("netease-back"));
+    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
+    backRow->addWidget(back, 0, Qt::AlignCenter);
+    connect(back, &NetEaseBackButton::tapped, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(backSlot);
+    row->addStretch(1);
+    // Our wordmark: the brand keyword in the app font.
+    auto *mark = whiteLabel(S::of(this).neteaseBrandKeyword(), 18, QFont::Bold, this);
+    mark->setObjectName(QStringLiteral("netease-wordmark"));
+    QPalette palette = mark->palette();
+    palette.setColor(QPalette::WindowText, NetEaseStyle::current().accent);
+    mark->setPalette(palette);
+    mark->setFixedHeight(24);
+    row->addWidget(mark);
+    row->addStretch(1);
+    if (action == Action::search) {
+        QToolButton *search = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_search.svg"), 20, QStringLiteral("netease-search"));
+        search->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
+        connect(search, &QToolButton::clicked, this, &NetEaseTopBar::searchRequested);
+        row->addWidget(search);
+    } else if (action == Action::reload) {
+        QToolButton *reload = barButton(this, QStringLiteral("assets/images/svg/icon_neatese_load.svg"), 24, QStringLiteral("netease-reload"));
+        reload->setAccessibleName(localizedUiText(this, QStringLiteral("刷新")));
+        connect(reload, &QToolButton::clicked, this, &NetEaseTopBar::reloadRequested);
+        row->addWidget(reload);
+    } else {
+        row->addSpacing(48);
+    }
+}
+
+// Tab strip
+
+NetEaseTabStrip::NetEaseTabStrip(const QStringList &labels, QWidget *parent)
+    : QWidget(parent)
+    , m_labels(labels)
+    , m_motion(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("netease-tabs"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setFixedHeight(34);
+    m_motion->setDuration(220);
+    m_motion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_position = value.toDouble();
+        update();
+    });
+}
+
+QColor NetEaseTabStrip::labelColor(int index, double value)
+{
+    const NetEaseStyle &style = NetEaseStyle::current();
+    const double t = std::clamp(1.0 - std::abs(value - index), 0.0, 1.0);
+    const QColor accent = index == 3 || index == 4 ? style.gold : style.accent;
+    const QColor grey = style.grey;
+    return QColor::fromRgbF(float(grey.redF() + (accent.redF() - grey.redF()) * t), float(grey.greenF() + (accent.greenF() - grey.greenF()) * t),
+                            float(grey.blueF() + (accent.blueF() - grey.blueF()) * t), 1.0f);
+}
+
+QSize NetEaseTabStrip::sizeHint() const
+{
+    int width = 0;
+    for (int i = 0; i < m_labels.size(); ++i)
+        width += labelRect(i).width();
+    return QSize(width, 34);
+}
+
+QRect NetEaseTabStrip::labelRect(int index) const
+{
+    QFont bold;
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    QList<int> widths;
+    int text = 0;
+    for (const QString &label : m_labels)
+        text += metrics.horizontalAdvance(label);
+    // 12 on each side of a label; less on a narrow window, so that all six fit.
+    const int count = std::max<int>(1, int(m_labels.size()));
+    const int pad = std::clamp((width() - text) / count, 12, 24);
+    int total = 0;
+    for (const QString &label : m_labels) {
+        widths.append(metrics.horizontalAdvance(label) + pad);
+        total += widths.last();
+    }
+    const bool rtl = isRightToLeft();
+    int x = std::max(0, (width() - total) / 2);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (i == index) {
+            QRect r(x, (height() - 30) / 2, widths[i], 30);
+            if (rtl)
+                r.moveLeft(width() - x - widths[i]);
+            return r;
+        }
+        x += widths[i];
+    }
+    return QRect();
+}
+
+void NetEaseTabStrip::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_labels.size() || index == m_current)
+        return;
+    m_current = index;
+    m_motion->stop();
+    m_motion->setStartValue(m_position);
+    m_motion->setEndValue(double(index));
+    m_motion->start();
+    update();
+    Q_EMIT currentChanged(index);
+}
+
+void NetEaseTabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    // The pill follows the selection between two labels.
+    const int from = std::clamp(int(std::floor(m_position)), 0, int(m_labels.size()) - 1);
+    const int to = std::clamp(from + 1, 0, int(m_labels.size()) - 1);
+    const double f = m_position - from;
+    const QRect a = labelRect(from);
+    const QRect b = labelRect(to);
+    const QRectF pill(a.x() + (b.x() - a.x()) * f, a.y(), a.width() + (b.width() - a.width()) * f, a.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.tabPill);
+    painter.drawRoundedRect(pill, 46, 46);
+    if (hasFocus()) {
+        painter.setPen(QPen(style.accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), pill.height() / 2, pill.height() / 2);
+    }
+    for (int i = 0; i < m_labels.size(); ++i) {
+        QFont font;
+        font.setPixelSize(16);
+        font.setWeight(i == m_current ? QFont::Bold : QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(labelColor(i, m_position));
+        painter.drawText(labelRect(i), Qt::AlignCenter, m_labels[i]);
+    }
+}
+
+void NetEaseTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (labelRect(i).contains(event->position().toPoint())) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void NetEaseTabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    bool over = false;
+    for (int i = 0; i < m_labels.size() && !over; ++i)
+        over = labelRect(i).contains(event->position().toPoint());
+    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void NetEaseTabStrip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
+        setCurrentIndex(std::clamp(m_current + (forward ? 1 : -1), 0, int(m_labels.size()) - 1));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Music view
+
+// The view's two state objects and their running loads: a load still holds its state object,
+// so the objects go only once the view has gone and the last load has ended.
+struct NetEaseMusicView::Keeper {
+    NetEaseMusicHomeProvider *home = new NetEaseMusicHomeProvider;
+    NetEaseMineProvider *mine = new NetEaseMineProvider;
+    int running = 0;
+    bool orphaned = false;
+    void release()
+    {
+        if (!orphaned || running > 0)
+            return;
+        delete home;
+        delete mine;
+        home = nullptr;
+        mine = nullptr;
+    }
+    static QCoro::Task<> run(std::shared_ptr<Keeper> keeper, bool mineData)
+    {
+        ++keeper->running;
+        try {
+            if (mineData) {
+                auto load = keeper->mine->loadMineData();
+                co_await std::move(load);
+            } else {
+                auto load = keeper->home->loadHomeData();
+                co_await std::move(load);
+            }
+        } catch (...) {
+            --keeper->running;
+            keeper->release();
+            throw;
+        }
+        --keeper->running;
+        keeper->release();
+    }
+};
+
+NetEaseMusicView::~NetEaseMusicView()
+{
+    AppScope::unpublish(this, m_home);
+    AppScope::unpublish(this, m_mine);
+    disconnect(m_home, nullptr, this, nullptr);
+    disconnect(m_mine, nullptr, this, nullptr);
+    m_keeper->orphaned = true;
+    m_keeper->release();
+}
+
+QCoro::Task<> NetEaseMusicView::reloadHome() { return Keeper::run(m_keeper, false); }
+
+NetEaseMusicView::NetEaseMusicView(QWidget *parent)
+    : QWidget(parent)
+    , m_keeper(std::make_shared<Keeper>())
+    , m_home(m_keeper->home)
+    , m_mine(m_keeper->mine)
+{
+    setObjectName(QStringLiteral("netease-music-view"));
+    AppScope::publish(this, m_home);
+    AppScope::publish(this, m_mine);
+    NetEaseMusicHomeService::setAppLocale(locale());
+    const S &s = S::of(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::search, this);
+    connect(bar, &NetEaseTopBar::searchRequested, this, &NetEaseMusicView::searchRequested);
+    column->addWidget(bar);
+    column->addSpacing(10);
+    const QStringList labels{s.neteaseTabRecommend(), s.neteaseTabPlaylist(), s.neteaseTabRanking(),
+                             s.neteaseTabHiFi(),      s.neteaseTabDolby(),    s.neteaseTabMine()};
+    m_tabs = new NetEaseTabStrip(labels, this);
+    column->addWidget(m_tabs);
+    column->addSpacing(12);
+    m_pages = new SwipePageView(this);
+    m_recommend = new NetEaseRecommendTab(m_home, m_pages);
+    m_ranking = new NetEaseRankingTab(m_home, m_pages);
+    m_pages->addPage(m_recommend);
+    m_pages->addPage(pendingTab(labels[1], m_pages));
+    m_pages->addPage(m_ranking);
+    m_pages->addPage(pendingTab(labels[3], m_pages));
+    m_pages->addPage(pendingTab(labels[4], m_pages));
+    m_pages->addPage(pendingTab(labels[5], m_pages));
+    column->addWidget(m_pages, 1);
+    connect(m_tabs, &NetEaseTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
+    connect(m_pages, &SwipePageView::currentChanged, m_tabs, &NetEaseTabStrip::setCurrentIndex);
+
+    connect(m_home, &NetEaseMusicHomeProvider::changed, this, &NetEaseMusicView::scanErrors);
+    connect(m_mine, &NetEaseMineProvider::changed, this, &NetEaseMusicView::scanErrors);
+
+    m_miniPlayer = FloatingMiniPlayer::create(this);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+
+    m_recommend->setReloader([this] { return reloadHome(); });
+    m_ranking->setReloader([this] { return reloadHome(); });
+    runDetached(Keeper::run(m_keeper, false), QStringLiteral("[NetEaseMusicPage] home data"));
+    runDetached(Keeper::run(m_keeper, true), QStringLiteral("[NetEaseMusicPage] mine data"));
+}
+
+void NetEaseMusicView::scanErrors()
+{
+    if (m_expirySent)
+        return;
+    if (!NetEaseMusicPage::_isNeteaseTokenExpiredError(m_home->errorMessage())
+        && !NetEaseMusicPage::_isNeteaseTokenExpiredError(m_mine->errorMessage()))
+        return;
+    m_expirySent = true;
+    // After the current frame: the page never changes screen while this view is built.
+    QTimer::singleShot(0, this, [this] { Q_EMIT tokenExpired(); });
+}
+
+void NetEaseMusicView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+// Page
+
+void NetEaseMusicPage::open(QWidget *context, BottomBarBehavior behavior)
+{
+    AppNavigator::push(context, [] { return new NetEaseMusicPage; }, AppPushOptions().withBottomBarBehavior(behavior));
+}
+
+NetEaseMusicPage::NetEaseMusicPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("netEaseMusicPage"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(1);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("netease-column"));
+    m_column->setMaximumWidth(kColumnWidth);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addWidget(m_column, 100);
+    outer->addStretch(1);
+    m_stack = new QStackedLayout(m_column);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_loading = buildLoading();
+    m_needLogin = buildNeedLogin();
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_needLogin);
+
+    auto *search = new QShortcut(QKeySequence::Find, this);
+    search->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(search, &QShortcut::activated, this, [this] {
+        if (m_view)
+            openSearch();
+    });
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
+        auto *refresh = new QShortcut(keys, this);
+        refresh->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(refresh, &QShortcut::activated, this, [this] {
+            if (view() == View::music && m_view) {
+                if (m_view->pages()->currentIndex() == 0)
+                    m_view->recommendTab()->refresh();
+                else if (m_view->pages()->currentIndex() == 2)
+                    m_view->rankingTab()->refresh();
+            } else {
+                _refreshLoginState();
+            }
+        });
+    }
+
+    // The listener on the process-wide expiry flag, removed with the page.
+    NetEaseDeviceAuthExpiredNotifier &notifier = NetEaseMusicHomeService::deviceAuthExpiredNotifier();
+    m_authExpiredListener = connect(&notifier, &NetEaseDeviceAuthExpiredNotifier::changed, this, [this] {
+        if (NetEaseMusicHomeService::deviceAuthExpiredNotifier().value())
+            _showNeedLoginWhenTokenExpired();
+    });
+    showView();
+    ++m_checksStarted;
+    runDetached(_checkAccess(), QStringLiteral("[NetEaseMusicPage] sign-in check"));
+}
+
+NetEaseMusicPage::~NetEaseMusicPage() { disconnect(m_authExpiredListener); }
+
+QWidget *NetEaseMusicPage::buildLoading()
+{
+    auto *page = new QWidget(m_column);
+    page->setObjectName(QStringLiteral("netease-loading"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new NetEaseTopBar(NetEaseTopBar::Action::none, page));
+    column->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, page), 1, Qt::AlignCenter);
+    return page;
+}
+
+QWidget *NetEaseMusicPage::buildNeedLogin()
+{
+    auto *page = new QWidget(m_column);
+    page->setObjectName(QStringLiteral("netease-need-login"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new NetEaseTopBar(NetEaseTopBar::Action::reload, page);
+    connect(bar, &NetEaseTopBar::reloadRequested, this, &NetEaseMusicPage::_refreshLoginState);
+    column->addWidget(bar);
+    column->addSpacing(190);
+    auto *picture = new QLabel(page);
+    picture->setObjectName(QStringLiteral("netease-authorization-picture"));
+    picture->setPixmap(AppAssets::pixmap(QStringLiteral("assets/images/icon_authorization_logo.png"), QSize(210, 150), devicePixelRatioF(),
+                                         NetEaseStyle::current().accent));
+    picture->setAlignment(Qt::AlignCenter);
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    m_needLoginText = whiteLabel(QString(), 20, QFont::Medium, page);
+    m_needLoginText->setObjectName(QStringLiteral("netease-need-login-text"));
+    m_needLoginText->setAlignment(Qt::AlignCenter);
+    m_needLoginText->setWordWrap(true);
+    m_needLoginText->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(m_needLoginText);
+    column->addStretch(1);
+    return page;
+}
+
+NetEaseMusicPage::View NetEaseMusicPage::view() const
+{
+    if (m_checking)
+        return View::loading;
+    return m_accessGranted ? View::music : View::needLogin;
+}
+
+QString NetEaseMusicPage::needLoginText() const { return m_needLoginText ? m_needLoginText->text() : QString(); }
+
+void NetEaseMusicPage::showView()
+{
+    switch (view()) {
+    case View::loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case View::needLogin:
+        m_needLoginText->setText(m_loginTimedOut ? S::of(this).pleaseCheckDeviceSide() : S::of(this).neteaseAuthorizeOnDevice());
+        m_stack->setCurrentWidget(m_needLogin);
+        if (m_view) {
+            // A new entry into the music view makes fresh state objects.
+            m_stack->removeWidget(m_view);
+            m_view->deleteLater();
+            m_view = nullptr;
+        }
+        break;
+    case View::music:
+        if (!m_view) {
+            m_view = new NetEaseMusicView(m_column);
+            connect(m_view, &NetEaseMusicView::searchRequested, this, &NetEaseMusicPage::openSearch);
+            connect(m_view, &NetEaseMusicView::tokenExpired, this, &NetEaseMusicPage::_showNeedLoginWhenTokenExpired);
+            m_stack->addWidget(m_view);
+        }
+        m_stack->setCurrentWidget(m_view);
+        break;
+    }
+}
+
+bool NetEaseMusicPage::_isDeviceLoginSuccess(const std::optional<Json> &answer)
+{
+    if (!answer || !answer->is_object())
+        return false;
+    const Json *code = field(*answer, "code");
+    if (code && code->is_number_integer()) {
+        const long long value = code->get<long long>();
+        if (value == 0)
+            return false;
+        if (value == 1 || value == 200)
+            return true;
+    }
+    if (code && !code->is_null()) {
+        const QString text = textOf(code).trimmed();
+        if (text == QLatin1String("1") || text == QLatin1String("200"))
+            return true;
+        if (text == QLatin1String("0"))
+            return false;
+    }
+    const Json *top = field(*answer, "is_login");
+    if (!top)
+        top = field(*answer, "isLogin");
+    if (top && top->is_boolean())
+        return top->get<bool>();
+    if (top && top->is_number())
+        return top->get<double>() != 0;
+    if (top && top->is_string()) {
+        const QString text = textOf(top).trimmed().toLower();
+        return text == QLatin1String("1") || text == QLatin1String("true");
+    }
+    const Json *data = field(*answer, "data");
+    if (!data || !data->is_object())
+        return false;
+    const Json *inner = field(*data, "is_login");
+    if (!inner)
+        inner = field(*data, "isLogin");
+    if (inner && inner->is_boolean())
+        return inner->get<bool>();
+    if (inner && inner->is_number())
+        return inner->get<double>() != 0;
+    if (inner && inner->is_string()) {
+        const QString text = textOf(inner).trimmed().toLower();
+        if (text == QLatin1String("1") || text == QLatin1String("true"))
+            return true;
+    }
+    const Json *token = field(*data, "access_token");
+    if (!token || token->is_null())
+        token = field(*data, "accessToken");
+    return !textOf(token).trimmed().isEmpty();
+}
+
+bool NetEaseMusicPage::_isLoginTimeoutResponse(const std::optional<Json> &answer)
+{
+    if (!answer || !answer->is_object())
+        return false;
+    return textOf(field(*answer, "message")).trimmed() == QStringLiteral("登录超时");
+}
+
+bool NetEaseMusicPage::_isNeteaseTokenExpiredError(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return false;
+    const QString lower = text->toLower();
+    for (const char *language : {"zh", "en"}) {
+        const std::unique_ptr<S> s = lookupS(QString::fromLatin1(language));
+        for (const QString &keyword : {s->neteaseAccessTokenExpiredKeyword(), s->neteaseTokenExpiredKeyword(), s->neteaseReauthorizeLoginKeyword()})
+            if (!keyword.isEmpty() && lower.contains(keyword.toLower()))
+                return true;
+    }
+    return false;
+}
+
+QCoro::Task<> NetEaseMusicPage::_checkAccess()
+{
+    QPointer<NetEaseMusicPage> self(this);
+    // The loading screen is drawn before anything else.
+    {
+        QTimer yield;
+        yield.setSingleShot(true);
+        yield.start(0);
+        co_await yield;
+    }
+    if (!self)
+        co_return;
+    if (NetEaseMusicHomeService::deviceAuthExpiredNotifier().value()) {
+        self->m_checking = false;
+        self->m_accessGranted = false;
+        self->m_loginTimedOut = false;
+        self->showView();
+        co_return;
+    }
+    try {
+        auto login = ApiService::instance().neteaseMusicLogin();
+        const std::optional<Json> answer = co_await std::move(login);
+        const bool tokenStored = NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);
+        const bool loginOk = _isDeviceLoginSuccess(answer);
+        const bool timedOut = _isLoginTimeoutResponse(answer);
+        if (!self)
+            co_return;
+        const bool granted = loginOk && tokenStored;
+        // A token beside an answer that says nobody is signed in is not kept: the library
+        // stays closed.
+        if (!granted && tokenStored)
+            NetEaseMusicHomeService::clearDeviceLoginAccessToken();
+        self->m_accessGranted = granted;
+        self->m_checking = false;
+        self->m_loginTimedOut = granted ? false : timedOut;
+        self->showView();
+        NetEaseMusicDeviceControlService::instance().clearDeviceCapabilityCache();
+        co_return;
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[NetEaseMusicPage] 检查设备端网易云登录失败: ") + errorText(error));
+    } catch (...) {
+        LogUtils::e(QStringLiteral("[NetEaseMusicPage] 检查设备端网易云登录失败: unknown error"));
+    }
+    if (!self)
+        co_return;
+    self->m_checking = false;
+    self->m_accessGranted = false;
+    self->m_loginTimedOut = false;
+    self->showView();
+}
+
+void NetEaseMusicPage::_refreshLoginState()
+{
+    if (m_checking)
+        return;
+    NetEaseMusicHomeService::clearDeviceAuthExpiredFlag();
+    m_checking = true;
+    m_loginTimedOut = false;
+    showView();
+    ++m_checksStarted;
+    runDetached(_checkAccess(), QStringLiteral("[NetEaseMusicPage] sign-in check"));
+}
+
+void NetEaseMusicPage::_showNeedLoginWhenTokenExpired()
+{
+    NetEaseMusicHomeService::clearDeviceLoginAccessToken();
+    NetEaseMusicDeviceControlService::instance().clearDeviceCapabilityCache();
+    m_checking = false;
+    m_accessGranted = false;
+    m_loginTimedOut = false;
+    showView();
+}
+
+void NetEaseMusicPage::openSearch()
+{
+    AppNavigator::push(this, [] { return new NetEaseSearchPage; });
+}
+
+void NetEaseMusicPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), NetEaseStyle::current().background);
+}
+
+void NetEaseMusicPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NetEaseMusicPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && view() == View::needLogin)
+        showView();
+    QWidget::changeEvent(event);
 }

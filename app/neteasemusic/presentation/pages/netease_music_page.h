@@ -1,9 +1,160 @@
 #pragma once
 
-class QWidget;
+#include "presentation/navigation/app_navigator.h"
 
-// The NetEase Cloud Music page; a placeholder page until the NetEase pages are built.
-class NetEaseMusicPage {
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class NetEaseMineProvider;
+class NetEaseMusicHomeProvider;
+class NetEaseRankingTab;
+class NetEaseRecommendTab;
+class QLabel;
+class QStackedLayout;
+class SwipePageView;
+
+// The bar over every state of the page: back, the wordmark, and search or reload (or a blank
+// that keeps the wordmark centred).
+class NetEaseTopBar : public QWidget {
+    Q_OBJECT
 public:
-    static void open(QWidget *context);
+    enum class Action { none, search, reload };
+    explicit NetEaseTopBar(Action action, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void searchRequested();
+    void reloadRequested();
+};
+
+// The six tab labels; a label's colour blends from grey to its accent (gold for HiFi and
+// Dolby, red for the others) as the selection moves. Left and Right switch while it has focus.
+class NetEaseTabStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseTabStrip(const QStringList &labels, QWidget *parent = nullptr);
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+    QStringList labels() const { return m_labels; }
+    QRect labelRect(int index) const;
+    QSize sizeHint() const override;
+    // The colour of label index at tab position value (v of the tab animation).
+    static QColor labelColor(int index, double value);
+
+Q_SIGNALS:
+    void currentChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QStringList m_labels;
+    int m_current = 0;
+    double m_position = 0;
+    class QVariantAnimation *m_motion;
+};
+
+// The signed-in view: top bar with search, the tab strip, six tab pages and the mini player.
+// It owns one home and one account state per visit, both loading at once.
+class NetEaseMusicView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseMusicView(QWidget *parent = nullptr);
+    ~NetEaseMusicView() override;
+    // Reloads the home data; the state objects outlive the view until their loads end.
+    QCoro::Task<> reloadHome();
+    NetEaseMusicHomeProvider *homeProvider() const { return m_home; }
+    NetEaseMineProvider *mineProvider() const { return m_mine; }
+    NetEaseTabStrip *tabs() const { return m_tabs; }
+    SwipePageView *pages() const { return m_pages; }
+    NetEaseRecommendTab *recommendTab() const { return m_recommend; }
+    NetEaseRankingTab *rankingTab() const { return m_ranking; }
+    QWidget *miniPlayer() const { return m_miniPlayer; }
+
+Q_SIGNALS:
+    void searchRequested();
+    // A tab's state reported an expired token (after the frame).
+    void tokenExpired();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scanErrors();
+    struct Keeper;
+    std::shared_ptr<Keeper> m_keeper;
+    NetEaseMusicHomeProvider *m_home;
+    NetEaseMineProvider *m_mine;
+    NetEaseTabStrip *m_tabs;
+    SwipePageView *m_pages;
+    NetEaseRecommendTab *m_recommend;
+    NetEaseRankingTab *m_ranking;
+    QWidget *m_miniPlayer = nullptr;
+    bool m_expirySent = false;
+};
+
+// The entry page of the cloud-music corner. It asks the player whether its cloud-music app is
+// signed in and hands the token to the service, then shows the music view; otherwise a page
+// that asks the user to authorise on the player, with a reload.
+class NetEaseMusicPage : public QWidget {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Pushed by Home's quick app and Discover's entry (the bottom bar hides on scroll), and by
+    // the favourites hub (the bottom bar hidden).
+    static void open(QWidget *context, BottomBarBehavior behavior = BottomBarBehavior::hideOnScroll);
+
+    enum class View { loading, needLogin, music };
+
+    explicit NetEaseMusicPage(QWidget *parent = nullptr);
+    ~NetEaseMusicPage() override;
+
+    View view() const;
+    bool isChecking() const { return m_checking; }
+    bool accessGranted() const { return m_accessGranted; }
+    bool loginTimedOut() const { return m_loginTimedOut; }
+    QString needLoginText() const;
+    NetEaseMusicView *musicView() const { return m_view; }
+    int checksStarted() const { return m_checksStarted; }
+
+    static bool _isDeviceLoginSuccess(const std::optional<Json> &answer);
+    static bool _isLoginTimeoutResponse(const std::optional<Json> &answer);
+    static bool _isNeteaseTokenExpiredError(const std::optional<QString> &text);
+
+    QCoro::Task<> _checkAccess();
+    void _refreshLoginState();
+    void _showNeedLoginWhenTokenExpired();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showView();
+    QWidget *buildLoading();
+    QWidget *buildNeedLogin();
+    void openSearch();
+
+    bool m_checking = true;
+    bool m_accessGranted = false;
+    bool m_loginTimedOut = false;
+    int m_checksStarted = 0;
+    QMetaObject::Connection m_authExpiredListener;
+    QWidget *m_column;
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    QWidget *m_needLogin;
+    QLabel *m_needLoginText = nullptr;
+    NetEaseMusicView *m_view = nullptr;
 };

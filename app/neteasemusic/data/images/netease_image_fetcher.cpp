@@ -1,0 +1,178 @@
+#include "neteasemusic/data/images/netease_image_fetcher.h"
+
+#include "neteasemusic/data/netease_image_resolver.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslConfiguration>
+
+#include <memory>
+
+namespace {
+
+NetEaseImageFetcher::Limits &currentLimits()
+{
+    static NetEaseImageFetcher::Limits limits;
+    return limits;
+}
+
+QList<QSslCertificate> &testAuthorities()
+{
+    static QList<QSslCertificate> certificates;
+    return certificates;
+}
+
+// One running fetch: the reply, the phase timer and the collected body. It answers once.
+struct Fetch {
+    QPointer<QObject> context;
+    NetEaseImageFetcher::Done done;
+    QPointer<QNetworkReply> reply;
+    QTimer *timer = nullptr;
+    QByteArray body;
+    bool answered = false;
+    QString url;
+
+    void answer(const NetEaseImageFetcher::Result &result)
+    {
+        if (answered)
+            return;
+        answered = true;
+        if (timer)
+            timer->stop();
+        if (reply) {
+            // Reading stops on every failure; the connection is not reused for the rest.
+            QObject::disconnect(reply, nullptr, nullptr, nullptr);
+            if (!result.ok() && reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+        }
+        if (timer)
+            timer->deleteLater();
+        if (context && done)
+            done(result);
+    }
+    void fail(const QString &error) { answer({std::nullopt, error}); }
+};
+
+} // namespace
+
+NetEaseImageFetcher::Limits NetEaseImageFetcher::limits() { return currentLimits(); }
+
+void NetEaseImageFetcher::setLimitsForTesting(const Limits &limits) { currentLimits() = limits; }
+
+void NetEaseImageFetcher::setTrustedCertificatesForTesting(const QList<QSslCertificate> &certificates)
+{
+    testAuthorities() = certificates;
+    // Connections made under the old trust are not reused.
+    _client().clearConnectionCache();
+}
+
+QNetworkAccessManager &NetEaseImageFetcher::_client()
+{
+    static QNetworkAccessManager *client = [] {
+        auto *manager = new QNetworkAccessManager;
+        manager->setAutoDeleteReplies(false);
+        return manager;
+    }();
+    return *client;
+}
+
+void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
+{
+    auto fetch = std::make_shared<Fetch>();
+    fetch->context = context;
+    fetch->done = std::move(done);
+    fetch->url = url;
+    const QUrl uri(url, QUrl::StrictMode);
+    const QString scheme = uri.scheme().toLower();
+    if (!uri.isValid() || uri.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        QTimer::singleShot(0, context, [fetch] { fetch->fail(QStringLiteral("Invalid NetEase image URL: ") + fetch->url); });
+        return;
+    }
+    const Limits limits = currentLimits();
+    QNetworkRequest request(uri);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    for (const auto &[name, value] : NetEaseImageResolver::requestHeaders())
+        request.setRawHeader(name, value);
+    if (!testAuthorities().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(testAuthorities());
+        request.setSslConfiguration(tls);
+    }
+    QNetworkReply *reply = _client().get(request);
+    fetch->reply = reply;
+    fetch->timer = new QTimer(reply);
+    fetch->timer->setSingleShot(true);
+    fetch->timer->setInterval(limits.phaseMs);
+    // The connection and the response each get one phase; every chunk of the body another.
+    QObject::connect(fetch->timer, &QTimer::timeout, reply, [fetch] {
+        fetch->fail(QStringLiteral("NetEase image request timed out: ") + fetch->url);
+    });
+    fetch->timer->start();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [fetch, limits] {
+        QNetworkReply *r = fetch->reply;
+        if (!r || fetch->answered)
+            return;
+        const QVariant statusValue = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusValue.isValid())
+            return;
+        const int status = statusValue.toInt();
+        if (status >= 300 && status < 400)
+            return; // followed by the redirect policy
+        if (status != 200) {
+            fetch->fail(QStringLiteral("NetEase image request failed with HTTP %1").arg(status));
+            return;
+        }
+        const QString type = r->header(QNetworkRequest::ContentTypeHeader).toString().trimmed();
+        if (!type.isEmpty()) {
+            const QString mime = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+            if (!mime.startsWith(QLatin1String("image/"))) {
+                fetch->fail(QStringLiteral("NetEase image response has invalid content type: ") + mime);
+                return;
+            }
+        }
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.maxBytes) {
+            fetch->fail(QStringLiteral("NetEase image response is too large: %1 bytes").arg(length.toLongLong()));
+            return;
+        }
+        fetch->timer->start();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [fetch, limits] {
+        QNetworkReply *r = fetch->reply;
+        if (!r || fetch->answered)
+            return;
+        fetch->body += r->readAll();
+        if (fetch->body.size() > limits.maxBytes) {
+            fetch->body.clear();
+            fetch->fail(QStringLiteral("NetEase image response exceeded %1 bytes").arg(limits.maxBytes));
+            return;
+        }
+        fetch->timer->start();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [fetch, limits] {
+        QNetworkReply *r = fetch->reply;
+        if (!r || fetch->answered)
+            return;
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (r->error() != QNetworkReply::NoError && status == 0) {
+            fetch->fail(QStringLiteral("NetEase image request failed: %1 (%2)").arg(r->errorString(), fetch->url));
+            return;
+        }
+        if (status != 200) {
+            fetch->fail(QStringLiteral("NetEase image request failed with HTTP %1").arg(status));
+            return;
+        }
+        fetch->body += r->readAll();
+        if (fetch->body.size() > limits.maxBytes) {
+            fetch->fail(QStringLiteral("NetEase image response exceeded %1 bytes").arg(limits.maxBytes));
+            return;
+        }
+        const QByteArray body = std::move(fetch->body);
+        fetch->answer({body.isEmpty() ? std::nullopt : std::optional<QByteArray>(body), QString()});
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class NetEaseMusicHomeProvider;
+class PullToRefresh;
+class QScrollArea;
+class QVBoxLayout;
+
+// The charts sorted by category into five groups, each in the order of the toplists.
+struct NetEaseToplistSections {
+    QList<NetEaseOpenApiCard> official;
+    QList<NetEaseOpenApiCard> others;
+    QList<NetEaseOpenApiCard> global;
+    QList<NetEaseOpenApiCard> language;
+    QList<NetEaseOpenApiCard> feature;
+};
+
+struct NetEaseOfficialTrackLine {
+    QString main;
+    QString secondary;
+    bool operator==(const NetEaseOfficialTrackLine &) const = default;
+};
+
+// The Ranking tab: featured tiles, official charts with their top three tracks, then the
+// global, language and feature tiles. It loads nothing itself.
+class NetEaseRankingTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *parent = nullptr);
+
+    static NetEaseToplistSections buildToplistSections(const QList<NetEaseOpenApiCard> &toplists);
+    static QString normalizeCategory(const NetEaseOpenApiCard &card);
+    static NetEaseOpenApiCard stripNeteaseWordInTitle(const NetEaseOpenApiCard &card);
+    static QList<NetEaseOfficialTrackLine> officialTrackLines(const NetEaseOpenApiCard &card, const QString &updateText,
+                                                              const QString &clickToView);
+    // The subtitle trimmed, else the "update frequency unavailable" text.
+    static QString updateText(const NetEaseOpenApiCard &card, const QString &unavailable);
+
+    void refresh();
+    // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
+    void setReloader(std::function<QCoro::Task<>()> reloader) { m_reloader = std::move(reloader); }
+    // What the tab shows now: "loading", "sections", "error" or "empty".
+    QString shownState() const { return m_shown; }
+    QWidget *content() const { return m_content; }
+
+Q_SIGNALS:
+    void toplistOpened(const NetEaseOpenApiCard &card);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    void openToplistDetail(const NetEaseOpenApiCard &card);
+    QPointer<NetEaseMusicHomeProvider> m_home;
+    std::function<QCoro::Task<>()> m_reloader;
+    QScrollArea *m_scroll;
+    QWidget *m_content = nullptr;
+    QWidget *m_loading;
+    PullToRefresh *m_pull = nullptr;
+    QString m_shown;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class NetEaseMusicHomeProvider;
+class NetEaseMusicHomeService;
+class PullToRefresh;
+class QScrollArea;
+
+// The Recommend tab: the three quick cards, the hearted songs in pages of three, then the
+// recommended playlists, artists, featured charts, hot albums and radar playlists.
+class NetEaseRecommendTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget *parent = nullptr);
+
+    static inline const QStringList quickKinds{QStringLiteral("daily_song_rec"), QStringLiteral("user_like"), QStringLiteral("fm")};
+    // The built-in card of a quick kind.
+    static NetEaseOpenApiCard fallbackQuickCard(const QString &kind, const QObject *context);
+    // The three cards of the row: the first service card of each kind (by trimmed type), else
+    // the built-in one.
+    static QList<NetEaseOpenApiCard> quickCardsFor(const QList<NetEaseOpenApiCard> &quickCards, const QObject *context);
+    static QString resolveRecommendSourceId(const NetEaseOpenApiCard &card, const QString &fallback);
+    // The song cards of the heart section cut into pages of three.
+    static QList<QList<NetEaseOpenApiCard>> heartPages(const QList<NetEaseOpenApiCard> &songs);
+    // The day written on the daily card's icon and its pixel size (10 for one digit, 9 for two).
+    static std::pair<QString, int> dailyIconText(const QDate &date);
+    static void setTodayForTesting(std::function<QDate()> today);
+    // The artist text of a song card: its artist, else its subtitle, else empty.
+    static QString artistTextOf(const NetEaseOpenApiCard &card);
+
+    QCoro::Task<> _onQuickCardTapInternal(NetEaseOpenApiCard card);
+    QCoro::Task<> _playSongInternal(NetEaseOpenApiCard card);
+    void openSongSheet(const NetEaseOpenApiCard &card);
+    void refresh();
+    // How a refresh reloads the home data (the view keeps the state object alive meanwhile).
+    void setReloader(std::function<QCoro::Task<>()> reloader) { m_reloader = std::move(reloader); }
+
+    // What the tab shows now: "loading", "sections", or "fallback" (built-in quick cards only).
+    QString shownState() const { return m_shown; }
+    QString errorLine() const { return m_errorLine; }
+    QWidget *content() const { return m_content; }
+
+    static NetEaseMusicHomeService &_homeService();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    void onQuickCardTap(const NetEaseOpenApiCard &card);
+    void playSong(const NetEaseOpenApiCard &card);
+    void openPlaylistDetail(const NetEaseOpenApiCard &card);
+    void openAlbumDetail(const NetEaseOpenApiCard &card, bool daily);
+    void openArtistDetail(const NetEaseOpenApiCard &card);
+    void openToplistDetail(const NetEaseOpenApiCard &card);
+    void openRecommendPlaylistCollection();
+
+    QPointer<NetEaseMusicHomeProvider> m_home;
+    std::function<QCoro::Task<>()> m_reloader;
+    QScrollArea *m_scroll;
+    QWidget *m_loading;
+    QWidget *m_content = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    QString m_shown;
+    QString m_errorLine;
+};

@@ -1,0 +1,83 @@
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
+
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace NetEaseTabSupport {
+
+QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column, int sideMargin, int top, int bottom)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *inner = new QWidget(scroll);
+    inner->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(sideMargin, top, sideMargin, bottom);
+    layout->setSpacing(0);
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    *content = inner;
+    *column = layout;
+    return scroll;
+}
+
+QString scrollStyle()
+{
+    return QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                          "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+}
+
+QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l->setPalette(palette);
+    return l;
+}
+
+QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("netease-section-header"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    QLabel *title = label(localizedUiText(parent, text), 20, QFont::Medium, NetEaseStyle::current().primaryText, row);
+    title->setObjectName(QStringLiteral("netease-section-title"));
+    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    line->addWidget(title);
+    if (moreArrow) {
+        auto *arrow = new QLabel(row);
+        const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
+        QPixmap picture = AppAssets::pixmap(QStringLiteral("assets/images/svg/icon_neatese.more.svg"), QSize(16, 16), ratio,
+                                            NetEaseStyle::current().grey);
+        if (row->isRightToLeft())
+            picture = picture.transformed(QTransform().scale(-1, 1));
+        arrow->setPixmap(picture);
+        line->addWidget(arrow);
+        row->setCursor(Qt::PointingHandCursor);
+    }
+    line->addStretch(1);
+    return row;
+}
+
+} // namespace NetEaseTabSupport

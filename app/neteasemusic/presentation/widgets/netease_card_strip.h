@@ -1,0 +1,98 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+// Covers of painted cards: asked for when a card is first painted, through the candidates and
+// the byte cache, decoded off the UI thread at the card's pixel size.
+class NetEaseCoverCache : public QObject {
+    Q_OBJECT
+public:
+    explicit NetEaseCoverCache(QObject *parent = nullptr);
+    // The decoded cover, or a null image while it loads or when it cannot be shown.
+    QImage cover(const QString &url, const QSize &pixels);
+    int requests() const { return m_requests; }
+
+Q_SIGNALS:
+    void coverReady(const QString &url);
+
+private:
+    QHash<QString, QImage> m_images;
+    QSet<QString> m_asked;
+    int m_requests = 0;
+};
+
+// The cards of one shelf.
+class NetEaseCardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit NetEaseCardModel(QObject *parent = nullptr);
+    void setCards(const QList<NetEaseOpenApiCard> &cards);
+    const QList<NetEaseOpenApiCard> &cards() const { return m_cards; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    NetEaseCoverCache *covers() const { return m_covers; }
+
+private:
+    QList<NetEaseOpenApiCard> m_cards;
+    NetEaseCoverCache *m_covers;
+};
+
+// A horizontal shelf of painted cards. The wheel moves it sideways, the mouse drags it; hover
+// lights a card and a tooltip shows a title the ellipsis cuts; Enter or a click opens it.
+class NetEaseCardStrip : public QListView {
+    Q_OBJECT
+public:
+    enum class Kind {
+        square,        // 113, subtitle shown, title cut at the edge
+        toplist,       // 113, no subtitle, title 16 with an ellipsis
+        album,         // 113, grey subtitle, titles with an ellipsis
+        radar,         // 152, subtitle shown
+        artist,        // 132 circle, centred name
+        rankTile,      // 113 tile of the ranking tab, 146 high; a border for GLOBAL charts
+    };
+    NetEaseCardStrip(Kind kind, QWidget *parent = nullptr);
+    void setCards(const QList<NetEaseOpenApiCard> &cards);
+    NetEaseCardModel *cardModel() const { return m_model; }
+    Kind kind() const { return m_kind; }
+    static int cardSide(Kind kind);
+    static int stripHeight(Kind kind);
+
+Q_SIGNALS:
+    void cardActivated(const NetEaseOpenApiCard &card);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    Kind m_kind;
+    NetEaseCardModel *m_model;
+    QPoint m_pressPos;
+    int m_pressScroll = 0;
+    bool m_dragging = false;
+};
+
+class NetEaseCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit NetEaseCardDelegate(NetEaseCardStrip::Kind kind, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Whether the title of a card this wide is cut.
+    bool titleIsCut(const QString &title, int width) const;
+
+private:
+    QFont titleFont() const;
+    NetEaseCardStrip::Kind m_kind;
+};

@@ -1,0 +1,293 @@
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+
+#include "presentation/navigation/app_scope.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/playing_marks.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRadialGradient>
+
+QString toString(NetEasePlaybackVisualState state)
+{
+    switch (state) {
+    case NetEasePlaybackVisualState::idle:
+        return QStringLiteral("NetEasePlaybackVisualState.idle");
+    case NetEasePlaybackVisualState::preparing:
+        return QStringLiteral("NetEasePlaybackVisualState.preparing");
+    case NetEasePlaybackVisualState::playing:
+        return QStringLiteral("NetEasePlaybackVisualState.playing");
+    }
+    return QString();
+}
+
+namespace {
+std::function<NetEasePlaybackVisualStateBuilder::Device()> &deviceOverride()
+{
+    static std::function<NetEasePlaybackVisualStateBuilder::Device()> fn;
+    return fn;
+}
+} // namespace
+
+void NetEasePlaybackVisualStateBuilder::setDeviceForTesting(std::function<Device()> device) { deviceOverride() = std::move(device); }
+
+NetEasePlaybackVisualStateBuilder::Device NetEasePlaybackVisualStateBuilder::deviceOf(const MusicProvider *music)
+{
+    if (deviceOverride())
+        return deviceOverride()();
+    Device device;
+    if (!music)
+        return device;
+    device.isPlaying = music->isPlaying();
+    device.appTrack = music->thirdPartyMusicInfo();
+    device.packageName = music->activePlaybackPackageName();
+    QPointer<const MusicProvider> guard(music);
+    device.currentSongMatch = [guard](const std::optional<QString> &artist, const QString &title) {
+        return guard && guard->isCurrentSongMatch(artist, title);
+    };
+    return device;
+}
+
+NetEasePlaybackVisualStateBuilder::Decision NetEasePlaybackVisualStateBuilder::decide(const NetEasePlaybackRow &row, const Device &device,
+                                                                                     const NetEasePlaybackFeedbackController &feedback)
+{
+    const QString artist = row.artist.trimmed();
+    const std::optional<QString> artistArg = artist.isEmpty() ? std::nullopt : std::optional<QString>(artist);
+    const bool pendingMatch = feedback.matches(artistArg, row.songId, row.title);
+    const bool cloudTrack = device.appTrack && device.appTrack->isCloudMusic();
+    QString deviceSongId;
+    if (cloudTrack)
+        deviceSongId = ThirdPartyMusicInfo::extractCloudMusicSongId(device.appTrack->songPath).value_or(QString()).trimmed();
+    bool currentMatch = false;
+    if (!deviceSongId.isEmpty()) {
+        currentMatch = deviceSongId == row.songId.trimmed();
+    } else {
+        const QString package = device.packageName.value_or(QString()).trimmed();
+        const bool cloudSource = cloudTrack || package.isEmpty() || ThirdPartyMusicInfo::isCloudMusicAppId(package);
+        currentMatch = cloudSource && device.currentSongMatch && device.currentSongMatch(artistArg, row.title);
+    }
+    const std::optional<NetEasePendingPlayback> &pending = feedback.pendingPlayback();
+    const bool playing = device.isPlaying && currentMatch && (!pending || pendingMatch);
+    Decision decision;
+    decision.state = playing ? NetEasePlaybackVisualState::playing
+                             : (pendingMatch ? NetEasePlaybackVisualState::preparing : NetEasePlaybackVisualState::idle);
+    if (pendingMatch && playing && pending)
+        decision.clearToken = pending->token;
+    return decision;
+}
+
+NetEasePlaybackVisualState NetEasePlaybackVisualStateBuilder::resolve(const NetEasePlaybackRow &row, const MusicProvider *music, QObject *context)
+{
+    NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
+    const Decision decision = decide(row, deviceOf(music), feedback);
+    if (decision.clearToken) {
+        const int token = *decision.clearToken;
+        // After the frame: a newer pending play (another token) is left alone.
+        QTimer::singleShot(0, context, [token] { NetEasePlaybackFeedbackController::instance().clear(token); });
+    }
+    return decision.state;
+}
+
+// Cover overlay
+
+NetEasePlaybackCoverOverlay::NetEasePlaybackCoverOverlay(QWidget *parent, int indicatorSize)
+    : QWidget(parent)
+    , m_indicatorSize(indicatorSize)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this,
+            &NetEasePlaybackCoverOverlay::refresh);
+}
+
+void NetEasePlaybackCoverOverlay::setRow(const NetEasePlaybackRow &row)
+{
+    m_row = row;
+    refresh();
+}
+
+void NetEasePlaybackCoverOverlay::setRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void NetEasePlaybackCoverOverlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_music) {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, this, &NetEasePlaybackCoverOverlay::refresh, Qt::UniqueConnection);
+    }
+    refresh();
+}
+
+void NetEasePlaybackCoverOverlay::refresh()
+{
+    if (!m_music) {
+        m_music = AppScope::find<MusicProvider>(this);
+        if (m_music)
+            connect(m_music, &MusicProvider::changed, this, &NetEasePlaybackCoverOverlay::refresh, Qt::UniqueConnection);
+    }
+    const NetEasePlaybackVisualState state = NetEasePlaybackVisualStateBuilder::resolve(m_row, m_music, this);
+    if (state == m_state && (state == NetEasePlaybackVisualState::idle || m_bars || m_ring))
+        return;
+    m_state = state;
+    const NetEaseStyle &style = NetEaseStyle::current();
+    delete m_bars;
+    m_bars = nullptr;
+    delete m_ring;
+    m_ring = nullptr;
+    if (state == NetEasePlaybackVisualState::playing) {
+        m_bars = new PlayingBarsIndicator(style.playing, this);
+        m_bars->show();
+    } else if (state == NetEasePlaybackVisualState::preparing) {
+        m_ring = new PreparingRingIndicator(style.accent, this);
+        m_ring->show();
+    }
+    place();
+    update();
+    Q_EMIT stateChanged(state);
+}
+
+void NetEasePlaybackCoverOverlay::place()
+{
+    const QRect box((width() - m_indicatorSize) / 2, (height() - m_indicatorSize) / 2, m_indicatorSize, m_indicatorSize);
+    if (m_bars)
+        m_bars->setGeometry(box);
+    if (m_ring)
+        m_ring->setGeometry(box);
+}
+
+void NetEasePlaybackCoverOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void NetEasePlaybackCoverOverlay::paintEvent(QPaintEvent *)
+{
+    if (m_state == NetEasePlaybackVisualState::idle)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.fillPath(box, NetEaseStyle::current().scrim);
+}
+
+// Back button
+
+NetEaseBackButton::NetEaseBackButton(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(28, 32);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void NetEaseBackButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF icon((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20);
+    QPen pen(NetEaseStyle::current().backIcon, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    const bool rtl = isRightToLeft();
+    const double tip = rtl ? icon.right() - 6 : icon.left() + 6;
+    const double tail = rtl ? icon.left() + 8 : icon.right() - 8;
+    painter.drawPolyline(QPolygonF{QPointF(tail, icon.top() + 3), QPointF(tip, icon.center().y()), QPointF(tail, icon.bottom() - 3)});
+    if (hasFocus() && m_keyboardFocus) {
+        painter.setPen(QPen(NetEaseStyle::current().accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+void NetEaseBackButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+void NetEaseBackButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NetEaseBackButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+}
+
+// More icon
+
+NetEaseMoreIcon::NetEaseMoreIcon(int size, const QString &assetPath, bool tappable, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+    , m_asset(assetPath)
+    , m_tappable(tappable)
+{
+    const int side = tappable ? size + 12 : size;
+    setFixedSize(side, side);
+    if (tappable)
+        setCursor(Qt::PointingHandCursor);
+    else
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool NetEaseMoreIcon::isVectorAsset(const QString &path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+
+void NetEaseMoreIcon::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPixmap picture = AppAssets::pixmap(m_asset, QSize(m_size, m_size), devicePixelRatioF(), NetEaseStyle::current().grey);
+    const QRect box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    painter.drawPixmap(box, picture);
+}
+
+void NetEaseMoreIcon::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_tappable && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+// Vinyl
+
+NetEaseVinylDisc::NetEaseVinylDisc(int size, QWidget *parent, const QString &asset)
+    : QWidget(parent)
+    , m_asset(asset)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fallback = !AppAssets::exists(asset);
+}
+
+void NetEaseVinylDisc::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_fallback) {
+        painter.drawPixmap(rect(), AppAssets::pixmap(m_asset, size(), devicePixelRatioF()));
+        return;
+    }
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRadialGradient gradient(box.center(), box.width() / 2);
+    gradient.setColorAt(0.32, QColor::fromRgba(0xFF2E3238));
+    gradient.setColorAt(1.0, QColor::fromRgba(0xFF14171A));
+    painter.setBrush(gradient);
+    painter.setPen(QPen(QColor::fromRgba(0x332D3137), 1));
+    painter.drawEllipse(box);
+}

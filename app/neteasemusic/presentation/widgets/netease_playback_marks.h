@@ -1,0 +1,141 @@
+#pragma once
+
+#include "data/models/third_party_music_info.h"
+#include "neteasemusic/data/services/netease_playback_feedback_controller.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MusicProvider;
+class PlayingBarsIndicator;
+class PreparingRingIndicator;
+
+enum class NetEasePlaybackVisualState { idle, preparing, playing };
+QString toString(NetEasePlaybackVisualState state);
+
+// Which cloud-music song a row or card shows, for its playback mark.
+struct NetEasePlaybackRow {
+    QString songId;
+    QString title;
+    QString artist;
+};
+
+// Decides a row's mark from the pending play and what the player reports.
+class NetEasePlaybackVisualStateBuilder {
+public:
+    // What the player reports, read from the playback state (tests fill it in).
+    struct Device {
+        bool isPlaying = false;
+        std::shared_ptr<const ThirdPartyMusicInfo> appTrack;
+        std::optional<QString> packageName;
+        std::function<bool(const std::optional<QString> &artist, const QString &title)> currentSongMatch;
+    };
+    static Device deviceOf(const MusicProvider *music);
+    // Tests report the device's playback themselves; none reads the playback state again.
+    static void setDeviceForTesting(std::function<Device()> device);
+
+    struct Decision {
+        NetEasePlaybackVisualState state = NetEasePlaybackVisualState::idle;
+        // The pending play to clear once the frame is drawn: the row reached playing.
+        std::optional<int> clearToken;
+    };
+    static Decision decide(const NetEasePlaybackRow &row, const Device &device, const NetEasePlaybackFeedbackController &feedback);
+    // Decides, and clears the pending play by its token after the current frame.
+    static NetEasePlaybackVisualState resolve(const NetEasePlaybackRow &row, const MusicProvider *music, QObject *context);
+};
+
+// Over a cover: nothing while idle; the scrim with the turning ring while the player prepares
+// the song; the scrim with the bars while it plays. Follows the playback state and the pending
+// play by itself.
+class NetEasePlaybackCoverOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEasePlaybackCoverOverlay(QWidget *parent = nullptr, int indicatorSize = 20);
+    void setRow(const NetEasePlaybackRow &row);
+    const NetEasePlaybackRow &row() const { return m_row; }
+    NetEasePlaybackVisualState state() const { return m_state; }
+    void setRadius(double radius);
+    // Decides again now (the playback state or the pending play changed).
+    void refresh();
+
+Q_SIGNALS:
+    void stateChanged(NetEasePlaybackVisualState state);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void place();
+    NetEasePlaybackRow m_row;
+    NetEasePlaybackVisualState m_state = NetEasePlaybackVisualState::idle;
+    QPointer<MusicProvider> m_music;
+    int m_indicatorSize;
+    double m_radius = 0;
+    PlayingBarsIndicator *m_bars = nullptr;
+    PreparingRingIndicator *m_ring = nullptr;
+};
+
+// A 28 x 32 chevron that calls back; mirrored right to left.
+class NetEaseBackButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseBackButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(28, 32); }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    bool m_keyboardFocus = false;
+};
+
+// An asset picture of size x size, a vector one when the path ends in ".svg" (any case); with a
+// tap it sits in a square 12 larger that takes the taps.
+class NetEaseMoreIcon : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseMoreIcon(int size, const QString &assetPath, bool tappable, QWidget *parent = nullptr);
+    static bool isVectorAsset(const QString &path);
+    bool isTappable() const { return m_tappable; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int m_size;
+    QString m_asset;
+    bool m_tappable;
+};
+
+// The vinyl behind an album's cover: the asset, or a gradient disc when it cannot be loaded.
+class NetEaseVinylDisc : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseVinylDisc(int size, QWidget *parent = nullptr, const QString &asset = QStringLiteral("assets/images/2.0x/bg__neatese_vinyl.png"));
+    bool usesFallback() const { return m_fallback; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_asset;
+    bool m_fallback = false;
+};

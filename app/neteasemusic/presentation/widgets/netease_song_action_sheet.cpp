@@ -1,0 +1,581 @@
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+NetEaseSongActions::Picker &pickerOverride()
+{
+    static NetEaseSongActions::Picker picker;
+    return picker;
+}
+
+QLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// A label that cuts its one line with an ellipsis and shows the whole text as its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        QFont font;
+        font.setPixelSize(pixels);
+        font.setWeight(weight);
+        setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        setPalette(palette);
+        setTextFormat(Qt::PlainText);
+        setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumHeight(QFontMetrics(font).height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString cut = fontMetrics().elidedText(m_full, Qt::ElideRight, width());
+        setText(cut);
+        setToolTip(cut == m_full ? QString() : m_full);
+    }
+
+private:
+    QString m_full;
+};
+
+// One action row: the icon, the label; the whole row reacts to the pointer.
+class ActionRow : public QAbstractButton {
+public:
+    ActionRow(const QString &label, const QString &icon, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(48);
+        setAttribute(Qt::WA_Hover);
+        found = AppAssets::exists(icon);
+    }
+    bool found = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const NetEaseStyle &style = NetEaseStyle::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus() || isDown())
+            p.fillRect(rect(), style.cardHover);
+        const bool rtl = isRightToLeft();
+        QRect iconBox(16, (height() - 20) / 2, 20, 20);
+        if (rtl)
+            iconBox.moveRight(width() - 17);
+        if (found) {
+            p.drawPixmap(iconBox, AppAssets::pixmap(m_icon, QSize(20, 20), devicePixelRatioF(), style.primaryText));
+        } else {
+            // The help icon: a question mark in a circle outline.
+            p.setPen(QPen(style.primaryText, 1.6));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(iconBox).adjusted(1.5, 1.5, -1.5, -1.5));
+            QFont mark;
+            mark.setPixelSize(12);
+            mark.setBold(true);
+            p.setFont(mark);
+            p.drawText(iconBox, Qt::AlignCenter, QStringLiteral("?"));
+        }
+        QFont font;
+        font.setPixelSize(16);
+        p.setFont(font);
+        p.setPen(style.primaryText);
+        QRect textBox = rtl ? QRect(16, 0, iconBox.left() - 12 - 16, height()) : QRect(iconBox.right() + 13, 0, width() - iconBox.right() - 13 - 16, height());
+        p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   p.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+
+private:
+    QString m_icon;
+};
+
+class SheetDivider : public QWidget {
+public:
+    explicit SheetDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), NetEaseStyle::current().divider);
+    }
+};
+
+void paintSheetPanel(QWidget *widget)
+{
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    QPainterPath panel;
+    const QRectF r = widget->rect();
+    panel.addRoundedRect(r.adjusted(0, 0, 0, 18), 18, 18);
+    p.fillPath(panel, style.sheet);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.handle);
+    p.drawRoundedRect(QRectF(r.center().x() - 21, 8, 42, 4), 2, 2);
+}
+
+// A cover box of 50 x 50 with radius 6: the cover, or the fallback gradient with a character.
+class CoverPreview : public QWidget {
+public:
+    CoverPreview(const QString &coverUrl, const QString &title, QWidget *parent)
+        : QWidget(parent)
+        , m_character(NetEaseSongActionSheet::fallbackCharacter(title))
+    {
+        setFixedSize(50, 50);
+        if (!coverUrl.trimmed().isEmpty()) {
+            auto *image = new NetEaseNativeImage(this);
+            NetEaseNativeImage::Style style;
+            style.background = QColor::fromRgba(0xFF2A2A2D);
+            style.icon = NetEaseNativeImage::Icon::musicNote;
+            style.iconSize = 18;
+            style.radius = 6;
+            image->setStyle(style);
+            image->setGeometry(rect());
+            image->setLogicalSize(50, 50);
+            image->setUrl(coverUrl.trimmed());
+            image->setObjectName(QStringLiteral("netease-sheet-cover"));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!findChildren<NetEaseNativeImage *>().isEmpty())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, width(), height());
+        gradient.setColorAt(0, QColor::fromRgba(0xFF292C30));
+        gradient.setColorAt(1, QColor::fromRgba(0xFF131416));
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(box, gradient);
+        QFont font;
+        font.setPixelSize(14);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, m_character);
+    }
+
+private:
+    QString m_character;
+};
+
+// A playlist of the picker; hover and focus light it.
+class PickerRow : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (underMouse() || hasFocus()) {
+            QPainter p(this);
+            p.fillRect(rect(), NetEaseStyle::current().cardHover);
+        }
+    }
+};
+
+void toast(const QPointer<QWidget> &context, const QString &message)
+{
+    if (context)
+        ToastUtils::show(context.data(), message);
+}
+
+QCoro::Task<> runGuarded(QCoro::Task<> task, QString what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        LogUtils::e(what + QStringLiteral(" failed: ") + errorText(error));
+    } catch (...) {
+        LogUtils::e(what + QStringLiteral(" failed"));
+    }
+}
+
+} // namespace
+
+// Actions
+
+NetEaseMusicHomeService &NetEaseSongActions::songActionService()
+{
+    static NetEaseMusicHomeService *service = new NetEaseMusicHomeService;
+    return *service;
+}
+
+QString NetEaseSongActions::formatActionError(const QString &error)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+}
+
+void NetEaseSongActions::setPickerForTesting(Picker picker) { pickerOverride() = std::move(picker); }
+
+QList<NetEaseSongActionSheetOption> NetEaseSongActions::optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args)
+{
+    QList<NetEaseSongActionSheetOption> rows;
+    if (args.options) {
+        rows = *args.options;
+    } else {
+        const S &s = S::of(context);
+        QPointer<QWidget> guard(context);
+        const QString songId = args.songId.trimmed();
+        const QString title = args.title;
+        const QString artist = args.subtitle;
+        const QString cover = args.coverUrl;
+        rows.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [guard, title, artist, cover, songId] {
+                         runDetached(runGuarded(handleAddToCurrentPlaylist(guard, title, artist, cover, songId),
+                                                QStringLiteral("[NetEaseSongActionSheet] add to queue")),
+                                     QStringLiteral("[NetEaseSongActionSheet] add to queue"));
+                     }});
+        if (args.showFavoriteAction) {
+            rows.append({s.neteaseAddToLikedMusic(),
+                         args.isLiked ? QStringLiteral("assets/images/svg/icon_neatese_heart_save.svg")
+                                      : QStringLiteral("assets/images/svg/icon_neatese_heart.svg"),
+                         [guard, songId] {
+                             runDetached(runGuarded(handleAddToFavorite(guard, songId), QStringLiteral("[NetEaseSongActionSheet] like")),
+                                         QStringLiteral("[NetEaseSongActionSheet] like"));
+                         }});
+        }
+        rows.append({s.addToPlaylistTitle(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [guard, songId] {
+                         runDetached(runGuarded(handleCollectToCloudPlaylist(guard, songId), QStringLiteral("[NetEaseSongActionSheet] collect")),
+                                     QStringLiteral("[NetEaseSongActionSheet] collect"));
+                     }});
+        rows.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), args.onViewArtistTap});
+        rows.append({s.neteaseAlbumLabel(), QStringLiteral("assets/images/icon_net_album.png"), args.onViewAlbumTap});
+    }
+    rows.append(args.additionalOptions);
+    return rows;
+}
+
+QCoro::Task<> NetEaseSongActions::handleAddToCurrentPlaylist(QPointer<QWidget> context, QString title, QString artist, QString coverUrl,
+                                                             QString songId)
+{
+    if (!context)
+        co_return;
+    const S &s = S::of(context.data());
+    songId = songId.trimmed();
+    if (songId.isEmpty()) {
+        toast(context, s.addToPlaylistFailed());
+        co_return;
+    }
+    NetEaseOpenApiCard card;
+    card.id = songId;
+    card.extSongId = songId;
+    card.title = title.trimmed().isEmpty() ? s.noSong() : title.trimmed();
+    const QString artistText = artist.trimmed();
+    card.subtitle = artistText.isEmpty() ? std::nullopt : std::optional<QString>(artistText);
+    card.artist = card.subtitle;
+    card.coverUrl = coverUrl.trimmed();
+    card.resourceType = QStringLiteral("song");
+    auto add = NetEaseMusicDeviceControlService::instance().addSingleToCurrentPlaylistFromCard(card);
+    const std::optional<NetEaseMusicDeviceControlService::Json> answer = co_await std::move(add);
+    if (!context)
+        co_return;
+    const S &after = S::of(context.data());
+    const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? after.addedToPlaylistSuccess(card.title) : after.addToPlaylistFailed();
+    toast(context, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
+}
+
+QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context, QString songId)
+{
+    if (!context)
+        co_return;
+    songId = songId.trimmed();
+    if (songId.isEmpty()) {
+        toast(context, S::of(context.data()).favoriteOperationFailed());
+        co_return;
+    }
+    QString failure;
+    try {
+        auto like = songActionService().addSongToLikedMusic(songId);
+        co_await std::move(like);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    if (!context)
+        co_return;
+    const S &s = S::of(context.data());
+    toast(context, failure.isEmpty() ? s.operationSuccess() : s.favoriteOperationException(formatActionError(failure)));
+}
+
+QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId)
+{
+    if (!context)
+        co_return;
+    songId = songId.trimmed();
+    if (songId.isEmpty()) {
+        toast(context, S::of(context.data()).addToPlaylistFailed());
+        co_return;
+    }
+    QString failure;
+    try {
+        auto load = songActionService().getMineCreatedPlaylists(200, 0, true);
+        const QList<NetEaseOpenApiCard> playlists = co_await std::move(load);
+        if (!context)
+            co_return;
+        if (playlists.isEmpty()) {
+            toast(context, S::of(context.data()).noPlaylistsAvailable());
+            co_return;
+        }
+        auto pick = showPlaylistPicker(context.data(), playlists);
+        const std::optional<NetEaseOpenApiCard> chosen = co_await std::move(pick);
+        if (!chosen || !context)
+            co_return;
+        auto collect = songActionService().collectSongToPlaylist(chosen->id, songId);
+        co_await std::move(collect);
+        if (context)
+            toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen->title));
+        co_return;
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    if (context)
+        toast(context, S::of(context.data()).addToPlaylistException(formatActionError(failure)));
+}
+
+QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists)
+{
+    if (pickerOverride()) {
+        auto picked = pickerOverride()(context, playlists);
+        co_return co_await std::move(picked);
+    }
+    RouteFuture future = showAppBottomSheet(context, [playlists]() -> QWidget * {
+        auto *sheet = new NetEasePlaylistPickerSheet(playlists);
+        QObject::connect(sheet, &NetEasePlaylistPickerSheet::chosen, sheet, [sheet](int index) {
+            if (Navigator *owner = Navigator::of(sheet))
+                owner->pop(index);
+        });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/netease_playlist_picker"), {}});
+    const QVariant result = co_await future;
+    bool ok = false;
+    const int index = result.toInt(&ok);
+    if (!result.isValid() || !ok || index < 0 || index >= playlists.size())
+        co_return std::nullopt;
+    co_return playlists.at(index);
+}
+
+RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args)
+{
+    const QList<NetEaseSongActionSheetOption> options = NetEaseSongActions::optionsFor(context, args);
+    const QString title = args.title;
+    const QString subtitle = args.subtitle;
+    const QString cover = args.coverUrl;
+    RouteFuture future = showAppBottomSheet(context, [title, subtitle, cover, options]() -> QWidget * {
+        auto *sheet = new NetEaseSongActionSheet(title, subtitle, cover, options);
+        QObject::connect(sheet, &NetEaseSongActionSheet::chosen, sheet, [sheet](int index) {
+            if (Navigator *owner = Navigator::of(sheet))
+                owner->pop(index);
+        });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/netease_song_actions"), {}});
+    QPointer<QWidget> guard(context);
+    // The sheet closes first; then the row's action runs.
+    future.then(context, [guard, options](const QVariant &result) {
+        bool ok = false;
+        const int index = result.toInt(&ok);
+        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
+            return;
+        if (options.at(index).onTap)
+            options.at(index).onTap();
+    });
+    return future;
+}
+
+// Sheet view
+
+QString NetEaseSongActionSheet::fallbackCharacter(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("S");
+    // A character outside the basic plane is two code units.
+    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
+}
+
+NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
+                                               const QList<NetEaseSongActionSheetOption> &options, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("netease-song-action-sheet"));
+    setMaximumWidth(560);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 8);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 12);
+    header->setSpacing(12);
+    header->addWidget(new CoverPreview(coverUrl, title, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    auto *titleLabel = new ElidedLabel(title, 16, QFont::Medium, style.primaryText, this);
+    titleLabel->setObjectName(QStringLiteral("netease-sheet-title"));
+    texts->addWidget(titleLabel);
+    m_hasSubtitle = !subtitle.trimmed().isEmpty();
+    if (m_hasSubtitle)
+        texts->addWidget(new ElidedLabel(subtitle, 14, QFont::Normal, style.grey, this));
+    texts->addStretch(1);
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+    column->addWidget(new SheetDivider(this));
+    for (int i = 0; i < options.size(); ++i) {
+        const QString label = localizedUiText(this, options.at(i).label);
+        m_labels.append(label);
+        auto *row = new ActionRow(label, options.at(i).iconAsset, this);
+        row->setObjectName(QStringLiteral("netease-sheet-row-%1").arg(i));
+        m_iconsFound.append(row->found);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        column->addWidget(row);
+    }
+}
+
+QSize NetEaseSongActionSheet::sizeHint() const { return QSize(480, 24 + 62 + 1 + int(m_labels.size()) * 48 + 8); }
+
+void NetEaseSongActionSheet::paintEvent(QPaintEvent *) { paintSheetPanel(this); }
+
+void NetEaseSongActionSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *owner = Navigator::of(this))
+            owner->pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Playlist picker
+
+NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("netease-playlist-picker"));
+    setFixedHeight(420);
+    setMaximumWidth(560);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(0);
+    auto *title = plainLabel(S::of(this).addToPlaylistTitle(), 17, QFont::DemiBold, style.primaryText, this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(16, 0, 16, 12);
+    column->addWidget(title);
+    column->addWidget(new SheetDivider(this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *list = new QWidget(scroll);
+    list->setAutoFillBackground(false);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < playlists.size(); ++i) {
+        const NetEaseOpenApiCard &card = playlists.at(i);
+        if (i > 0)
+            rows->addWidget(new SheetDivider(list));
+        auto *row = new PickerRow(list);
+        row->setObjectName(QStringLiteral("netease-picker-row-%1").arg(i));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAttribute(Qt::WA_Hover);
+        row->setFixedHeight(64);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 8, 16, 8);
+        line->setSpacing(12);
+        auto *cover = new NetEaseNativeImage(row);
+        NetEaseNativeImage::Style coverStyle;
+        coverStyle.background = QColor::fromRgba(0xFF2A2A2D);
+        coverStyle.icon = NetEaseNativeImage::Icon::album;
+        coverStyle.iconColor = style.accent;
+        coverStyle.iconSize = 18;
+        coverStyle.radius = 8;
+        cover->setStyle(coverStyle);
+        cover->setFixedSize(48, 48);
+        cover->setLogicalSize(48, 48);
+        cover->setUrl(card.coverUrl);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(cover);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new ElidedLabel(card.title, 15, QFont::Medium, style.primaryText, row);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(name);
+        const QString subtitle = card.subtitle.value_or(QString()).trimmed();
+        if (!subtitle.isEmpty()) {
+            auto *sub = new ElidedLabel(subtitle, 12, QFont::Normal, style.grey, row);
+            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(sub);
+        }
+        line->addLayout(texts, 1);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    list->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                         "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                         "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    column->addWidget(scroll, 1);
+}
+
+void NetEasePlaylistPickerSheet::paintEvent(QPaintEvent *) { paintSheetPanel(this); }

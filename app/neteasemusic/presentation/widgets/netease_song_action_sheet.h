@@ -1,0 +1,107 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "presentation/navigation/route.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class NetEaseMusicHomeService;
+
+// One row of the cloud-music song sheet: its label (may be a Chinese literal, shown in the
+// active language), a 20 x 20 icon asset (vector when it ends in ".svg") and what a tap runs
+// after the sheet has closed.
+struct NetEaseSongActionSheetOption {
+    QString label;
+    QString iconAsset;
+    std::function<void()> onTap;
+};
+
+struct NetEaseSongActionSheetArgs {
+    QString title;
+    QString subtitle;
+    QString coverUrl;
+    QString songId;
+    bool isLiked = false;
+    bool showFavoriteAction = true;
+    std::function<void()> onViewArtistTap;
+    std::function<void()> onViewAlbumTap;
+    // Replaces the default rows when given.
+    std::optional<QList<NetEaseSongActionSheetOption>> options;
+    QList<NetEaseSongActionSheetOption> additionalOptions;
+};
+
+// The actions of the sheet: the player's queue, the user's liked songs and own playlists.
+// Every result is a toast on the calling page, dropped once the page has gone.
+class NetEaseSongActions {
+public:
+    // The rows the sheet shows for these arguments.
+    static QList<NetEaseSongActionSheetOption> optionsFor(QWidget *context, const NetEaseSongActionSheetArgs &args);
+
+    static QCoro::Task<> handleAddToCurrentPlaylist(QPointer<QWidget> context, QString title, QString artist, QString coverUrl, QString songId);
+    static QCoro::Task<> handleAddToFavorite(QPointer<QWidget> context, QString songId);
+    static QCoro::Task<> handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId);
+
+    // The error's text without a leading "Exception: ".
+    static QString formatActionError(const QString &error);
+
+    // How the user picks one of the playlists; none when the picker was dismissed. Tests answer
+    // it themselves.
+    using Picker = std::function<QCoro::Task<std::optional<NetEaseOpenApiCard>>(QWidget *context, QList<NetEaseOpenApiCard> playlists)>;
+    static void setPickerForTesting(Picker picker);
+    static QCoro::Task<std::optional<NetEaseOpenApiCard>> showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists);
+
+    static NetEaseMusicHomeService &songActionService();
+};
+
+// Opens the sheet as a modal bottom sheet; the future completes when it has closed.
+RouteFuture showNetEaseSongActionSheet(QWidget *context, NetEaseSongActionSheetArgs args);
+
+// The sheet's view: the cover, title and subtitle, then one row per option. A row closes the
+// sheet with its index.
+class NetEaseSongActionSheet : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl,
+                           const QList<NetEaseSongActionSheetOption> &options, QWidget *parent = nullptr);
+    // The character of the fallback cover box: the title's first, or "S".
+    static QString fallbackCharacter(const QString &title);
+    QStringList rowLabels() const { return m_labels; }
+    bool hasSubtitleLine() const { return m_hasSubtitle; }
+    // Whether row i draws its icon (false: the help icon stands in).
+    bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QStringList m_labels;
+    QList<bool> m_iconsFound;
+    bool m_hasSubtitle = false;
+};
+
+// The picker of the user's own playlists: 420 high, 48 x 48 covers.
+class NetEasePlaylistPickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEasePlaylistPickerSheet(const QList<NetEaseOpenApiCard> &playlists, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(560, 420); }
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
