@@ -43,6 +43,7 @@
 #include "presentation/screens/storage/file_storage_list_screen.h"
 #include "presentation/screens/storage/local_storage_browse_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
+#include "presentation/widgets/home/home_audio_signal_strip.h"
 #include "presentation/widgets/home/home_music_library_card.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
@@ -401,11 +402,11 @@ public:
             co_await w.back();
         }
         settings->_showStandbyTimeSelector();
-        co_await QCoro::sleepFor(700ms);
+        co_await QCoro::sleepFor(1100ms);
         w.shoot(QStringLiteral("device_standby_chooser"));
         co_await w.back();
         settings->_showMaxVolumeSheet();
-        co_await QCoro::sleepFor(700ms);
+        co_await QCoro::sleepFor(1100ms);
         w.shoot(QStringLiteral("device_max_volume"));
         co_await w.back();
         VH_CO_VERIFY(w.onTop<CorviDeviceSettingsScreen>() == settings);
@@ -426,6 +427,12 @@ public:
         co_await w.back();
         DeviceAddPage *add = co_await w.reach<DeviceAddPage>(QStringLiteral("device_add"), [&] { screen->addButton()->click(); }, 900ms);
         VH_CO_VERIFY(add);
+        // Opened from the Device tab, the introduction has its back button, and it leads back.
+        QAbstractButton *addBack = add->findChild<QAbstractButton *>(QStringLiteral("deviceAddBack"));
+        VH_CO_VERIFY(addBack && addBack->isVisible());
+        addBack->click();
+        const bool left = co_await waitFor([&] { return w.onTop<DeviceScreen>() == screen; }, 5s);
+        VH_CO_VERIFY(left);
         co_await w.backToTab();
         // A probe still on its way when the window goes would outlive the event loop.
         const bool settled = co_await waitFor([&] { return !screen->state()->isProbeInProgress(); }, 10s);
@@ -435,6 +442,12 @@ public:
     // The Settings tab's pages, search, the player's files and servers, and the quick apps.
     QCoro::Task<> appPages(Walker &w)
     {
+        // Home's format strip stays in the content column, centred however wide the window.
+        QWidget *home = w.shell->tabRootPage(MainTabView::home);
+        HomeAudioSignalStrip *strip = home->findChild<HomeAudioSignalStrip *>();
+        VH_CO_VERIFY(strip && strip->isVisible());
+        const int stripCentre = strip->mapTo(home, strip->rect().center()).x();
+        VH_CO_VERIFY2(std::abs(stripCentre - home->width() / 2) <= 12, qPrintable(QString::number(stripCentre)));
         co_await w.tab(MainTabView::settings);
         SettingsScreen *settings = qobject_cast<SettingsScreen *>(w.shell->tabRootPage(MainTabView::settings));
         VH_CO_VERIFY(settings);
@@ -496,6 +509,10 @@ public:
         VH_CO_VERIFY(apps);
         const bool appsListed = co_await waitFor([&] { return !w.app->quickAppsProvider()->isLoading(); }, 5s);
         VH_CO_VERIFY(appsListed);
+        // A list page keeps to the content column in a wide window.
+        QWidget *appsList = apps->findChild<QWidget *>(QStringLiteral("quick-apps-list"));
+        VH_CO_VERIFY(appsList);
+        VH_CO_VERIFY2(appsList->width() <= 720, qPrintable(QString::number(appsList->width())));
     }
 };
 
