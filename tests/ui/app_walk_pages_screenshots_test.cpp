@@ -40,6 +40,8 @@
 #include "presentation/screens/settings/theme_settings_screen.h"
 #include "presentation/screens/sound/room_correction_screen.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
+#include "presentation/screens/sound/tone_equalizer_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/storage/file_storage_list_screen.h"
 #include "presentation/screens/storage/local_storage_browse_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
@@ -74,6 +76,9 @@ public:
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), host, 5000, QStringLiteral("VX-100"), sn);
+        // A walk starts in its own language, whatever the walk before it left behind.
+        S::activate(look.language);
+        QGuiApplication::setLayoutDirection(look.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         rig = std::make_unique<RootRig>(fastTimings(), true);
         rig->window->resize(look.size);
         app = rig->app;
@@ -419,6 +424,18 @@ public:
         }, 1200ms);
         VH_CO_VERIFY(room);
         co_await w.switchToChineseAndCheck(QStringLiteral("device_room_correction"));
+        // The acoustic report: its channel choice is the kit's segmented switch.
+        if (auto *expansion = room->findChild<QAbstractButton *>(QStringLiteral("room-report-expansion"))) {
+            expansion->click();
+            co_await QCoro::sleepFor(900ms);
+            w.shoot(QStringLiteral("device_room_report"));
+        }
+        co_await w.back();
+        VH_CO_VERIFY(w.onTop<SoundOptimizationScreen>() == sound);
+        ToneEqualizerScreen *tone = co_await w.reach<ToneEqualizerScreen>(QStringLiteral("device_tone_eq"), [&] {
+            sound->findChild<QAbstractButton *>(QStringLiteral("sound-tone-eq-card"))->click();
+        }, 1200ms);
+        VH_CO_VERIFY(tone);
         co_await w.backToTab();
         // The player's card's options, then adding a device.
         card->moreButton()->click();
@@ -456,6 +473,8 @@ public:
         co_await w.back();
         ThemeSettingsScreen *themes = co_await w.reach<ThemeSettingsScreen>(QStringLiteral("settings_theme"), [&] { settings->themeRow()->click(); });
         VH_CO_VERIFY(themes);
+        // Every theme is offered.
+        VH_CO_VERIFY(themes->blueRow()->isVisible() && themes->whiteRow()->isVisible() && themes->darkRow()->isVisible());
         co_await w.back();
         AppVersionScreen *version = co_await w.reach<AppVersionScreen>(QStringLiteral("settings_version"), [&] { settings->versionRow()->click(); }, 900ms);
         VH_CO_VERIFY(version);
@@ -466,6 +485,20 @@ public:
         PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); }, 900ms);
         VH_CO_VERIFY(privacy);
         co_await w.back();
+
+        // Discover's apps, each with its drawn mark and name.
+        co_await w.tab(MainTabView::discover);
+        DiscoverScreen *discover = qobject_cast<DiscoverScreen *>(w.shell->tabRootPage(MainTabView::discover));
+        VH_CO_VERIFY(discover);
+        const bool discovered = co_await waitFor([&] { return !discover->isLoading(); }, 10s);
+        VH_CO_VERIFY(discovered);
+        discover->_selectDiscoverTab(1);
+        co_await QCoro::sleepFor(900ms);
+        w.shoot(QStringLiteral("discover_apps"));
+        discover->_selectDiscoverTab(2);
+        co_await QCoro::sleepFor(900ms);
+        w.shoot(QStringLiteral("discover_cloud"));
+        discover->_selectDiscoverTab(0);
 
         co_await w.tab(MainTabView::search);
         SearchScreen *search = nullptr;

@@ -69,6 +69,9 @@ protected:
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kWalkHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000092"));
+        // A walk starts in its own language, whatever the walk before it left behind.
+        S::activate(look.language);
+        QGuiApplication::setLayoutDirection(look.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         RootRig rig(fastTimings(), true);
         rig.window->resize(look.size);
         MyApp *app = rig.app;

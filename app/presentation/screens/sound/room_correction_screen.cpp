@@ -313,7 +313,8 @@ void RoomCorrectionScreen::_rebuild()
             auto *chip = label(fact, 12, card);
             chip->setWordWrap(false);
             chip->setObjectName(QStringLiteral("room-profile-fact"));
-            chip->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,36); border-radius: 10px; padding: 3px 9px; }"));
+            // A darker chip than the card, so its white text reads at 4.5:1 on the gradient's light end.
+            chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,40); border-radius: 10px; padding: 3px 9px; }"));
             facts->addWidget(chip);
         }
         facts->addStretch(1);
