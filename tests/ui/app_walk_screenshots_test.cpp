@@ -1,4 +1,4 @@
-#include "root_test_support.h"
+#include "app_walk_support.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
@@ -37,20 +37,11 @@
 
 using namespace std::chrono_literals;
 using namespace roottest;
+using namespace appwalk;
 
 namespace {
 
 const QString kWalkHost = QStringLiteral("127.0.0.92");
-
-QString themeName(AppTheme theme) { return ThemeProvider::themeName(theme).toLower(); }
-
-QString shotDir()
-{
-    // A run outside the build tree can keep its pictures elsewhere.
-    const QString dir = qEnvironmentVariable("VH_APP_SHOTS", QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/app")));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 template <class Page>
 Page *topPage(QWidget *inside)
@@ -60,81 +51,6 @@ Page *topPage(QWidget *inside)
         return nullptr;
     return qobject_cast<Page *>(navigator->currentRoute()->page());
 }
-
-// The standard controls on screen that do not draw in the kit's look.
-QStringList foreignControls(QWidget *window)
-{
-    QStringList found;
-    const QList<QWidget *> all = window->findChildren<QWidget *>();
-    for (QWidget *w : all) {
-        if (!w->isVisible())
-            continue;
-        const bool control = qobject_cast<QAbstractSlider *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)
-            || qobject_cast<QCheckBox *>(w) || qobject_cast<QPushButton *>(w);
-        if (!control)
-            continue;
-        if (!KitStyle::drawsWidget(w))
-            found << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
-        else if (qobject_cast<QScrollBar *>(w) && w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) > KitStyle::scrollBarExtent)
-            found << QStringLiteral("wide scroll bar #") + w->objectName();
-    }
-    return found;
-}
-
-// Qt's warnings about a font set to a size of zero or less, counted while a walk runs.
-QStringList g_fontWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void countFontWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("size <= 0")))
-        g_fontWarnings << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-// The catalogue's English texts that read otherwise in Chinese (a text still showing one of them
-// after a change to Chinese missed the change).
-QSet<QString> englishOnlyTexts()
-{
-    const auto read = [](const char *name) {
-        QFile file(QDir(vhtest::sourceDir()).filePath(QStringLiteral("app/generated/l10n/data/%1.json").arg(QLatin1String(name))));
-        file.open(QIODevice::ReadOnly);
-        return QJsonDocument::fromJson(file.readAll()).object();
-    };
-    const QJsonObject en = read("en"), zh = read("zh");
-    QSet<QString> texts;
-    for (auto it = en.begin(); it != en.end(); ++it) {
-        const QString text = it.value().toString();
-        if (text.size() > 1 && !text.contains(QLatin1Char('{')) && zh.value(it.key()).toString() != text)
-            texts.insert(text);
-    }
-    return texts;
-}
-
-// Visible labels and buttons of the window whose text is one of these.
-QStringList staleTexts(QWidget *window, const QSet<QString> &english)
-{
-    QStringList found;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisible())
-            continue;
-        QString text;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            text = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            text = button->text();
-        if (english.contains(text.trimmed()))
-            found << w->objectName() + QLatin1Char('=') + text;
-    }
-    return found;
-}
-
-struct Look {
-    AppTheme theme;
-    QString language;
-    QSize size;
-};
 
 } // namespace
 
@@ -149,37 +65,22 @@ protected:
 
     QCoro::Task<> walk(Look look)
     {
-        g_fontWarnings.clear();
-        g_previousHandler = qInstallMessageHandler(countFontWarnings);
-        const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+        const auto restore = watchFontWarnings();
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kWalkHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000092"));
+        // A walk starts in its own language, whatever the walk before it left behind.
+        S::activate(look.language);
+        QGuiApplication::setLayoutDirection(look.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         RootRig rig(fastTimings(), true);
         rig.window->resize(look.size);
         MyApp *app = rig.app;
         app->themeProvider()->setTheme(look.theme);
         app->localeProvider()->setLocale({look.language, {}, {}});
-        const QString suffix = QStringLiteral("_%1_%2_%3x%4").arg(themeName(look.theme), look.language).arg(look.size.width()).arg(look.size.height());
-        const bool rtl = look.language == QLatin1String("ar");
+        const QString suffix = lookSuffix(look);
         const auto shoot = [&](const QString &name) {
-            QVERIFY2(rig.window->grab().save(QDir(shotDir()).filePath(name + suffix + QStringLiteral(".png"))), qPrintable(name));
-            const QStringList foreign = foreignControls(rig.window.get());
-            QVERIFY2(foreign.isEmpty(), qPrintable(name + QStringLiteral(": ") + foreign.join(QStringLiteral(", "))));
-            if (!rtl)
-                return;
-            // Right to left, everything starts at the right: the mini player's cover, and a
-            // switch row's switch sits at its left end, clear of the icon and title.
-            for (MiniPlayerCard *card : rig.window->findChildren<MiniPlayerCard *>()) {
-                if (card->isVisible() && card->width() > 0) {
-                    QVERIFY2(card->coverRect().center().x() > card->width() / 2, qPrintable(name + QStringLiteral(": mini player")));
-                    QVERIFY2(card->playPauseRect().center().x() < card->width() / 2, qPrintable(name + QStringLiteral(": mini player")));
-                }
-            }
-            for (SettingsSwitchRow *row : rig.window->findChildren<SettingsSwitchRow *>()) {
-                if (row->isVisible())
-                    QVERIFY2(row->switchButton()->geometry().right() < row->width() / 2, qPrintable(name + QStringLiteral(": switch row")));
-            }
+            const QStringList problems = shootAndCheck(rig.window.get(), app, look, name);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
         };
 
         MainTabView *shell = nullptr;
@@ -263,7 +164,7 @@ protected:
             }
         }
         // No font on the way was given a size of zero or less.
-        VH_CO_VERIFY2(g_fontWarnings.isEmpty(), qPrintable(g_fontWarnings.join(QLatin1Char('\n'))));
+        VH_CO_VERIFY2(fontWarnings().isEmpty(), qPrintable(fontWarnings().join(QLatin1Char('\n'))));
     }
 };
 
@@ -286,24 +187,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_sim.reset(); }
 
-    void walk_data()
-    {
-        QTest::addColumn<int>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        const QString only = qEnvironmentVariable("VH_APP_WALK");
-        if (only == QLatin1String("all")) {
-            for (AppTheme t : {AppTheme::blue, AppTheme::white, AppTheme::dark})
-                for (const char *l : {"en", "zh", "ar"})
-                    for (QSize s : {QSize(1280, 720), QSize(1920, 1080)})
-                        QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(themeName(t), QLatin1String(l)).arg(s.width())))
-                            << int(t) << QString::fromLatin1(l) << s;
-            return;
-        }
-        QTest::newRow("blue-en-1280") << int(AppTheme::blue) << QStringLiteral("en") << QSize(1280, 720);
-        QTest::newRow("white-zh-1920") << int(AppTheme::white) << QStringLiteral("zh") << QSize(1920, 1080);
-        QTest::newRow("dark-ar-1280") << int(AppTheme::dark) << QStringLiteral("ar") << QSize(1280, 720);
-    }
+    void walk_data() { addLookRows(); }
     void walk()
     {
         QFETCH(int, theme);

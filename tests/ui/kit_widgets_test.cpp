@@ -321,7 +321,7 @@ private Q_SLOTS:
         QPalette pal = host.palette();
         pal.setColor(QPalette::Window, theme.pageBackgroundColor());
         host.setPalette(pal);
-        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0x8A000000u);
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0x9E000000u);
     }
 
     void marqueeScrollsOnlyWhenTooWide()

@@ -45,7 +45,8 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.card = ThemeProvider::cardColorFor(theme);
     p.accent = ThemeProvider::accentColorFor(theme);
     p.primaryText = QColor::fromRgba(w ? 0xFF000000 : 0xFFFFFFFF);
-    p.secondaryText = QColor::fromRgba(w ? 0x8A000000 : 0xB3FFFFFF);
+    // On white and the pale greys of the white theme, at least 4.5:1.
+    p.secondaryText = QColor::fromRgba(w ? 0x9E000000 : 0xB3FFFFFF);
     p.iconSecondary = QColor::fromRgba(w ? 0x8A000000 : 0x8AFFFFFF);
     p.iconDisabled = QColor::fromRgba(w ? 0x61000000 : 0x62FFFFFF);
     p.divider = QColor::fromRgba(w ? 0x19000000 : 0x19FFFFFF);

@@ -54,7 +54,10 @@ DeviceAddInitialScreen::DeviceAddInitialScreen(bool isFirstSetup, QWidget *paren
     auto *column = new QVBoxLayout(this->column());
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);
-    column->addWidget(new DeviceAddAppBar(s.addDevice(), false, this->column()));
+    // Reached from the app (not the first start-up), the page has its way back.
+    auto *appBar = new DeviceAddAppBar(s.addDevice(), !m_isFirstSetup, this->column());
+    connect(appBar, &DeviceAddAppBar::backRequested, this, &DeviceAddPage::requestBack);
+    column->addWidget(appBar);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 16, 20, 0);

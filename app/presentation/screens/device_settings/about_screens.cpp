@@ -560,6 +560,13 @@ RestoreFactoryScreen::RestoreFactoryScreen(QWidget *parent)
     styleLabels(this);
 }
 
+void RestoreFactoryScreen::showEvent(QShowEvent *event)
+{
+    // Built before it joined the window, the page takes the theme's colours once it shows.
+    styleLabels(this);
+    _InfoPage::showEvent(event);
+}
+
 QStringList RestoreFactoryScreen::bullets() const
 {
     QStringList out;

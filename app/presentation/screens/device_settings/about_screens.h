@@ -126,6 +126,9 @@ Q_SIGNALS:
     // The reset has run: sent (and the splash pushed) or refused with a toast.
     void resetFinished(bool sent);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QAbstractButton *m_button;
     QList<QLabel *> m_bullets;

@@ -683,10 +683,12 @@ void HomeScreen::_layoutColumn()
     m_columnLayout->setContentsMargins(side + (rtl ? 11 : 20), 12, side + (rtl ? 20 : 11), bottom);
     const int narrow = std::min(w, kMaxColumn) - 31;
     for (const QPointer<QWidget> &widget : std::as_const(m_narrow)) {
-        if (widget && widget->width() != narrow) {
+        if (!widget)
+            continue;
+        if (widget->width() != narrow)
             widget->setFixedWidth(narrow);
-            m_columnLayout->setAlignment(widget, Qt::AlignHCenter);
-        }
+        // Also for a widget kept across a rebuild, which comes back into the layout unaligned.
+        m_columnLayout->setAlignment(widget, Qt::AlignHCenter);
     }
 }
 

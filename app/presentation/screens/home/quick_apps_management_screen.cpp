@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/widgets/common/app_icon_tile.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -36,7 +37,9 @@ constexpr int kBottomClearance = 132;
 
 bool onDarkTile(const QuickAppOption &option)
 {
-    return option.canonicalName() == QLatin1String("kugou_hifi") || option.canonicalName() == QLatin1String("tidal");
+    // WebDAV's mark is a white cloud: on a light page it needs the dark tile too.
+    return option.canonicalName() == QLatin1String("kugou_hifi") || option.canonicalName() == QLatin1String("tidal")
+        || option.canonicalName() == QLatin1String("webdav");
 }
 
 QWidget *switchRow(const QuickAppOption &option, bool selected, QPointer<QuickAppsProvider> provider, QWidget *parent)
@@ -98,6 +101,7 @@ QuickAppsManagementScreen::QuickAppsManagementScreen(QuickAppsProvider *provider
 {
     setObjectName(QStringLiteral("quickAppsManagementScreen"));
     auto *page = new QVBoxLayout(this);
+    m_pageLayout = page;
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
@@ -175,6 +179,14 @@ QuickAppsManagementScreen::QuickAppsManagementScreen(QuickAppsProvider *provider
 }
 
 QuickAppsManagementScreen::~QuickAppsManagementScreen() = default;
+
+void QuickAppsManagementScreen::resizeEvent(QResizeEvent *event)
+{
+    // A list page keeps to the content column in a wide window.
+    const QRect column = MainTabView::contentColumnFor(rect());
+    m_pageLayout->setContentsMargins(column.left(), 0, width() - column.right() - 1, 0);
+    QWidget::resizeEvent(event);
+}
 
 RouteFuture QuickAppsManagementScreen::open(QWidget *context, QuickAppsProvider *provider)
 {

@@ -35,9 +35,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    QVBoxLayout *m_pageLayout = nullptr;
     void _firstShown();
     void _rebuild();
     void _rebuildList();

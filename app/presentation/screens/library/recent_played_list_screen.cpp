@@ -17,6 +17,7 @@
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/live_text.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/common_state_widgets.h"
@@ -228,7 +229,10 @@ RecentPlayedListScreen::RecentPlayedListScreen(QWidget *parent)
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(ListPageBar::build(m_column, new ListBackButton(QStringLiteral("recentPlayedBack"), nullptr), s.homeSectionRecent()).bar);
+    const ListPageBar bar = ListPageBar::build(m_column, new ListBackButton(QStringLiteral("recentPlayedBack"), nullptr), s.homeSectionRecent());
+    ThemedLabel *title = bar.title;
+    bindLiveText(title, [title](const S &s) { title->setText(s.homeSectionRecent()); });
+    column->addWidget(bar.bar);
 
     auto *body = new ListStateStack(m_column, s.statusLoading());
     m_states = body;

@@ -104,7 +104,7 @@ void ListPositionStrip::paintEvent(QPaintEvent *)
 
 namespace {
 
-// The footer under the list: a spinner with "Loading..." or "Loaded all data".
+// The footer under the list: a spinner with "Loading..." or how many songs are all loaded.
 class SongsFooter : public QWidget {
 public:
     explicit SongsFooter(QWidget *parent)

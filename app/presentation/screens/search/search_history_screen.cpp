@@ -20,6 +20,7 @@
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/search/search_result_playback.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/live_text.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
@@ -168,11 +169,15 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
     bar->addWidget(box, 1);
     auto *cancel = new AppButton(s.cancel(), AppButton::Kind::text, m_column);
     cancel->setObjectName(QStringLiteral("searchResultsCancel"));
+    bindLiveText(cancel, [cancel](const S &s) { cancel->setText(s.cancel()); });
     bar->addWidget(cancel);
     column->addLayout(bar);
 
     m_tabBar = new SegmentedTabBar({s.singleSongs(), s.unifiedFavoritesSectionAppleAlbums(), s.artistCountStat()}, m_column);
     m_tabBar->setObjectName(QStringLiteral("searchResultsTabs"));
+    bindLiveText(m_tabBar, [bar = m_tabBar](const S &s) {
+        bar->setLabels({s.singleSongs(), s.unifiedFavoritesSectionAppleAlbums(), s.artistCountStat()});
+    });
     column->addWidget(m_tabBar);
     column->addWidget(m_tabs, 1);
     m_mini = new MiniPlayer(MiniPlayer::Options(), m_column);

@@ -7,8 +7,7 @@
 class SettingsNavigationRow;
 class ThemeProvider;
 
-// The theme page: Blue and Dark, the current one marked. The white theme is not offered here;
-// while it is current, no option is marked.
+// The theme page: Blue, White and Dark, the current one marked.
 class ThemeSettingsScreen : public SettingsSubPage {
     Q_OBJECT
 public:

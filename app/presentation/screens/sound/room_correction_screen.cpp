@@ -273,7 +273,7 @@ void RoomCorrectionScreen::_rebuild()
     QWidget *host = m_content;
     auto *eyebrow = label((profileView ? s.roomCalibrationEyebrow() : s.roomCalibrationQuietEyebrow()).toUpper(), 12, host, false, true);
     QPalette accentPal = eyebrow->palette();
-    accentPal.setColor(QPalette::WindowText, QColor::fromRgb(0x7FB2FF));
+    accentPal.setColor(QPalette::WindowText, QColor::fromRgb(ThemePalette::of(this).isWhite ? 0x2A5BD8 : 0x7FB2FF));
     eyebrow->setPalette(accentPal);
     m_contentLayout->addWidget(eyebrow);
     auto *title = label(profileView ? s.roomCalibrationTitle() : s.roomCalibrationQuietTitle(), 28, host, false, true);
@@ -287,6 +287,11 @@ void RoomCorrectionScreen::_rebuild()
         const bool switchOn = state.roomCorrectionEnabled && loaded;
         auto *card = new ProfileCard(switchOn, host);
         card->setObjectName(QStringLiteral("room-current-profile"));
+        // The card is dark in every theme: its texts are light.
+        QPalette onCard = card->palette();
+        onCard.setColor(QPalette::WindowText, Qt::white);
+        onCard.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 210));
+        card->setPalette(onCard);
         auto *cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(20, 18, 20, 18);
         auto *cardHead = new QHBoxLayout;
@@ -308,7 +313,8 @@ void RoomCorrectionScreen::_rebuild()
             auto *chip = label(fact, 12, card);
             chip->setWordWrap(false);
             chip->setObjectName(QStringLiteral("room-profile-fact"));
-            chip->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,36); border-radius: 10px; padding: 3px 9px; }"));
+            // A darker chip than the card, so its white text reads at 4.5:1 on the gradient's light end.
+            chip->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,40); border-radius: 10px; padding: 3px 9px; }"));
             facts->addWidget(chip);
         }
         facts->addStretch(1);
@@ -465,6 +471,13 @@ void RoomCorrectionScreen::resizeEvent(QResizeEvent *event)
     const int w = column - 32;
     m_primary->setGeometry((width() - w) / 2, height() - 24 - 52, w, 52);
     m_primary->raise();
+}
+
+void RoomCorrectionScreen::changeEvent(QEvent *event)
+{
+    SoundPageScaffold::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_started)
+        _rebuild();
 }
 
 void RoomCorrectionScreen::showEvent(QShowEvent *event)

@@ -37,7 +37,8 @@ QLabel *label(QWidget *parent, int px, bool bold, Qt::Alignment align = Qt::Alig
         f.setWeight(QFont::Bold);
     l->setFont(f);
     l->setWordWrap(true);
-    l->setAlignment(align | Qt::AlignAbsolute);
+    // Leading and trailing: right to left, a text starts at the right.
+    l->setAlignment(align);
     l->setTextFormat(Qt::PlainText);
     return l;
 }
@@ -224,14 +225,13 @@ void SoundOptimizationScreen::_rebuild()
     m_toneCard->setContent(s.toneEqualizer(), toneSub, state.toneEqEnabled);
     m_footnote->setText(s.soundProcessingOrderHint());
     const ThemePalette palette = ThemePalette::of(this);
+    // Light texts on the dark ground; the white theme's ground is pale and takes its own texts.
     QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::WindowText, palette.isWhite ? palette.primaryText : QColor(Qt::white));
     m_title->setPalette(pal);
-    QColor dim(255, 255, 255, 180);
-    pal.setColor(QPalette::WindowText, dim);
+    pal.setColor(QPalette::WindowText, palette.isWhite ? palette.secondaryText : QColor(255, 255, 255, 180));
     m_status->setPalette(pal);
     m_footnote->setPalette(pal);
-    Q_UNUSED(palette);
 }
 
 void SoundOptimizationScreen::showEvent(QShowEvent *event)
@@ -259,11 +259,20 @@ void SoundOptimizationScreen::changeEvent(QEvent *event)
         _rebuild();
 }
 
-void SoundOptimizationScreen::paintBackground(QPainter &p, const QRectF &rect, bool active, double progress)
+void SoundOptimizationScreen::paintBackground(QPainter &p, const QRectF &rect, bool active, double progress, bool light)
 {
-    p.fillRect(rect, Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
-    if (active) {
+    if (light) {
+        // The white theme: a pale ground with the rings in the accent blue.
+        QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+        g.setColorAt(0, QColor::fromRgb(active ? 0xDCE7FA : 0xE9EEF7));
+        g.setColorAt(1, QColor::fromRgb(0xF7F8FB));
+        p.fillRect(rect, g);
+    } else {
+        p.fillRect(rect, Qt::black);
+    }
+    if (light) {
+    } else if (active) {
         QLinearGradient g(rect.topLeft(), rect.bottomLeft());
         g.setColorAt(0, QColor::fromRgb(0x0B1E3F));
         g.setColorAt(1, QColor::fromRgb(0x02060E));
@@ -281,15 +290,15 @@ void SoundOptimizationScreen::paintBackground(QPainter &p, const QRectF &rect, b
         for (int i = 0; i < 5; ++i) {
             const double phase = std::fmod(i / 5.0 + progress, 1.0);
             const double radius = maxRadius * (0.15 + 0.85 * phase);
-            QColor c = QColor::fromRgb(0x6FB0FF);
-            c.setAlphaF(0.35 * std::sin(phase * M_PI));
+            QColor c = QColor::fromRgb(light ? 0x2A5BD8 : 0x6FB0FF);
+            c.setAlphaF((light ? 0.25 : 0.35) * std::sin(phase * M_PI));
             p.setPen(QPen(c, 1.6));
             p.drawEllipse(centre, radius, radius);
         }
     } else {
         for (int i = 0; i < 4; ++i) {
             const double radius = maxRadius * (0.25 + 0.2 * i);
-            p.setPen(QPen(QColor(255, 255, 255, 14), 1.2));
+            p.setPen(QPen(light ? QColor(0, 0, 0, 16) : QColor(255, 255, 255, 14), 1.2));
             p.drawEllipse(centre, radius, radius);
         }
     }
@@ -298,7 +307,7 @@ void SoundOptimizationScreen::paintBackground(QPainter &p, const QRectF &rect, b
 void SoundOptimizationScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paintBackground(p, rect(), m_active, backgroundProgress());
+    paintBackground(p, rect(), m_active, backgroundProgress(), ThemePalette::of(this).isWhite);
 }
 
 void SoundOptimizationScreen::_openRoom()

@@ -42,7 +42,7 @@ public:
     int cardRepaints() const { return m_cardRebuilds; }
 
     // The background: a dark-blue gradient with five spreading rings while active, a dim glow otherwise.
-    static void paintBackground(QPainter &painter, const QRectF &rect, bool active, double progress);
+    static void paintBackground(QPainter &painter, const QRectF &rect, bool active, double progress, bool light = false);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

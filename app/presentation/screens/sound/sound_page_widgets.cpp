@@ -216,7 +216,8 @@ void SoundNavigationCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent(kSoundAccent);
-    const QColor light = QColor::fromRgb(0x7FB2FF);
+    // The light blue of an active card's status reads on a dark ground only.
+    const QColor light = QColor::fromRgb(palette.isWhite ? 0x2A5BD8 : 0x7FB2FF);
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
     const QColor base = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
     QColor fill = base;

@@ -165,6 +165,8 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
         auto *col = new QVBoxLayout;
         auto *value = new QLabel(bandValueText(0), bandsPanel);
         value->setAlignment(Qt::AlignCenter);
+        // A signed number reads left to right in every language ("-0.4", never "0.4-").
+        value->setLayoutDirection(Qt::LeftToRight);
         QFont vf = value->font();
         vf.setPixelSize(11);
         value->setFont(vf);

@@ -1,0 +1,593 @@
+#include "app_walk_support.h"
+
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/player_navigator.h"
+#include "presentation/screens/device/device_card_host.h"
+#include "presentation/screens/device/device_card_player.h"
+#include "presentation/screens/device/device_screen.h"
+#include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/device_add/device_add_page.h"
+#include "presentation/screens/device_settings/about_screens.h"
+#include "presentation/screens/device_settings/ambient_light_settings_screen.h"
+#include "presentation/screens/device_settings/corvi_device_settings_screen.h"
+#include "presentation/screens/device_settings/device_info_screen.h"
+#include "presentation/screens/device_settings/device_settings_rows.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/home/quick_apps_management_screen.h"
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/library/albums_tab.h"
+#include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/library/genre_list_screen.h"
+#include "presentation/screens/library/library_song_page.h"
+#include "presentation/screens/library/music_management_page.h"
+#include "presentation/screens/library/recent_played_list_screen.h"
+#include "presentation/screens/lyrics/lyrics_page.h"
+#include "presentation/screens/music_screen/music_screen.h"
+#include "presentation/screens/music_screen/music_screen_cover.h"
+#include "presentation/screens/music_screen/music_screen_options.h"
+#include "presentation/screens/music_screen/music_screen_queue_sheet.h"
+#include "presentation/screens/music_screen/music_screen_rows.h"
+#include "presentation/screens/playlist/my_playlist_screen.h"
+#include "presentation/screens/playlist/playlist_songs_screen.h"
+#include "presentation/screens/privacy/privacy_policy_screen.h"
+#include "presentation/screens/scan_folders/scan_library_tab.h"
+#include "presentation/screens/search/search_history_screen.h"
+#include "presentation/screens/search/search_screen.h"
+#include "presentation/screens/settings/app_version_screen.h"
+#include "presentation/screens/settings/language_settings_screen.h"
+#include "presentation/screens/settings/mobile_feedback_screen.h"
+#include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/settings/theme_settings_screen.h"
+#include "presentation/screens/sound/room_correction_screen.h"
+#include "presentation/screens/sound/sound_optimization_screen.h"
+#include "presentation/screens/sound/tone_equalizer_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/storage/file_storage_list_screen.h"
+#include "presentation/screens/storage/local_storage_browse_screen.h"
+#include "presentation/screens/storage/server_list_screen.h"
+#include "presentation/widgets/home/home_audio_signal_strip.h"
+#include "presentation/widgets/home/home_music_library_card.h"
+#include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "providers/locale_provider.h"
+#include "providers/music_provider.h"
+#include "providers/quick_apps_provider.h"
+#include "providers/theme_provider.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+#include "support/coro_test.h"
+#include "support/test_support.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+using namespace appwalk;
+
+namespace {
+
+// One walk through the whole app against the demo's player in one look: every stop is shot and
+// checked (see shootAndCheck), and a stop that does not open fails the walk with its name.
+class Walker {
+public:
+    Walker(const Look &look, const QString &host, const QString &sn) : m_look(look)
+    {
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), host, 5000, QStringLiteral("VX-100"), sn);
+        // A walk starts in its own language, whatever the walk before it left behind.
+        S::activate(look.language);
+        QGuiApplication::setLayoutDirection(look.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        rig = std::make_unique<RootRig>(fastTimings(), true);
+        rig->window->resize(look.size);
+        app = rig->app;
+        app->themeProvider()->setTheme(look.theme);
+        app->localeProvider()->setLocale({look.language, {}, {}});
+    }
+
+    std::unique_ptr<RootRig> rig;
+    MyApp *app = nullptr;
+    MainTabView *shell = nullptr;
+    const Look &look() const { return m_look; }
+    QWidget *window() const { return rig->window.get(); }
+
+    // Up to the shell's Home with the player connected and Home loaded.
+    QCoro::Task<bool> start()
+    {
+        const bool shown = co_await waitFor([this] { return (shell = shellUnderDialogs(app)) != nullptr; }, 20s);
+        const bool connected = shown && co_await waitFor([this] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 15s);
+        HomeScreen *home = nullptr;
+        const bool loaded = connected && co_await waitFor([&] {
+            home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home));
+            return home && home->hasLoadedOnce() && !home->isRefreshRunning();
+        }, 15s);
+        co_await QCoro::sleepFor(400ms);
+        co_return loaded;
+    }
+
+    // The page on top when it is (or holds) a T.
+    template <class T>
+    T *onTop() const
+    {
+        QWidget *page = topPage(app);
+        if (!page || !page->isVisible())
+            return nullptr;
+        if (auto *t = qobject_cast<T *>(page))
+            return t;
+        return page->findChild<T *>();
+    }
+
+    // Does what opens a page, waits for a T on top and shoots it.
+    template <class T>
+    QCoro::Task<T *> reach(QString name, std::function<void()> open, std::chrono::milliseconds settle = 500ms)
+    {
+        if (open)
+            open();
+        T *page = nullptr;
+        const bool ok = co_await waitFor([&] { return (page = onTop<T>()) != nullptr; }, 10s);
+        if (!ok) {
+            QTest::qFail(qPrintable(QStringLiteral("did not open: ") + name), __FILE__, __LINE__);
+            co_return nullptr;
+        }
+        co_await QCoro::sleepFor(settle);
+        shoot(name);
+        co_return page;
+    }
+
+    void shoot(const QString &name)
+    {
+        ++m_shots;
+        const QStringList problems = shootAndCheck(window(), app, m_look, name);
+        if (!problems.isEmpty())
+            QTest::qFail(qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
+    }
+    int shots() const { return m_shots; }
+
+    // One step back: the top sheet or page of the root, else the current tab's top page.
+    QCoro::Task<> back()
+    {
+        Navigator *root = app->rootNavigator();
+        Route *top = root->currentRoute();
+        if (top && top->page() && top->page() != shell && !top->page()->isAncestorOf(shell)) {
+            root->pop();
+        } else if (Navigator *tab = shell->tabNavigator(shell->currentIndex()); tab && tab->canPop()) {
+            tab->pop();
+        }
+        co_await QCoro::sleepFor(450ms);
+    }
+    // Back to the root page of the current tab.
+    QCoro::Task<> backToTab()
+    {
+        for (int i = 0; i < 12; ++i) {
+            Navigator *tab = shell->tabNavigator(shell->currentIndex());
+            Route *top = app->rootNavigator()->currentRoute();
+            const bool rootClear = top && (top->page() == shell || (top->page() && top->page()->isAncestorOf(shell)));
+            if (rootClear && (!tab || !tab->canPop()))
+                break;
+            co_await back();
+        }
+    }
+    QCoro::Task<> tab(int index)
+    {
+        co_await backToTab();
+        shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(index)));
+        co_await QCoro::sleepFor(900ms);
+    }
+
+    // After a change to Chinese, the page still open shows no English text of the catalogue.
+    QCoro::Task<> switchToChineseAndCheck(QString name)
+    {
+        if (m_look.language != QLatin1String("en"))
+            co_return;
+        const QSet<QString> english = englishOnlyTexts();
+        app->localeProvider()->setLocale({QStringLiteral("zh"), {}, {}});
+        co_await QCoro::sleepFor(700ms);
+        window()->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + lookSuffix(m_look) + QStringLiteral(".png")));
+        const QStringList stale = staleTexts(window(), english);
+        if (!stale.isEmpty())
+            QTest::qFail(qPrintable(name + QStringLiteral(" after the switch: ") + stale.join(QStringLiteral(", "))), __FILE__, __LINE__);
+        app->localeProvider()->setLocale({m_look.language, {}, {}});
+        co_await QCoro::sleepFor(500ms);
+    }
+
+private:
+    Look m_look;
+    int m_shots = 0;
+};
+
+QAbstractButton *homeButton(MainTabView *shell, const QString &name)
+{
+    QWidget *home = shell->tabRootPage(MainTabView::home);
+    auto *button = home ? home->findChild<QAbstractButton *>(name) : nullptr;
+    return button && button->isVisible() ? button : nullptr;
+}
+
+void clickRow(QAbstractItemView *view, int row)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    // On the row's title, clear of the buttons at its ends.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + std::min(120, rect.width() / 2), rect.center().y()));
+}
+
+std::unique_ptr<devicesim::DeviceSimulator> startDemoSim(const QString &host, const QString &sn)
+{
+    devicesim::SimConfig config;
+    config.address = QHostAddress(host);
+    config.name = QStringLiteral("Velmora Player");
+    config.model = QStringLiteral("VX-100");
+    config.sn = sn;
+    config.songs = 120;
+    auto sim = std::make_unique<devicesim::DeviceSimulator>(config);
+    devicesim::installMusicRoutes(*sim);
+    devicesim::demo::apply(*sim);
+    QString error;
+    if (!sim->start(&error))
+        qFatal("simulator: %s", qPrintable(error));
+    return sim;
+}
+
+} // namespace
+
+// The pages, sheets and dialogs the demo reaches from the shell, walked in a theme, language
+// and window size each and split in four walks that run side by side: what plays, the library,
+// the player's settings, and the app's own pages. The pictures are kept for a person to look at
+// (VH_APP_SHOTS names a folder for them, VH_APP_WALK=all walks every look).
+class AppWalkPagesBase : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    QString m_host;
+    QString m_sn;
+
+    using Body = QCoro::Task<> (AppWalkPagesBase::*)(Walker &);
+    void run(Body body)
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const Look look{AppTheme(theme), language, size};
+        vhtest::runCoro([this, look, body]() -> QCoro::Task<> { return walkWith(look, body); }, 200000);
+    }
+
+    QCoro::Task<> walkWith(Look look, Body body)
+    {
+        const auto restore = watchFontWarnings();
+        Walker walker(look, m_host, m_sn);
+        const bool started = co_await walker.start();
+        VH_CO_VERIFY(started);
+        co_await (this->*body)(walker);
+        co_await walker.backToTab();
+        // Delayed reads of the pages end before the window goes.
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY2(fontWarnings().isEmpty(), qPrintable(fontWarnings().join(QLatin1Char('\n'))));
+    }
+
+    void startSim(const char *host, const char *sn)
+    {
+        m_host = QString::fromLatin1(host);
+        m_sn = QString::fromLatin1(sn);
+        m_sim = startDemoSim(m_host, m_sn);
+    }
+
+public:
+    // Now playing, its sheets and the lyrics.
+    QCoro::Task<> player(Walker &w)
+    {
+        const bool playing = co_await waitFor([&] { return w.app->musicProvider()->currentMusic().has_value(); }, 15s);
+        VH_CO_VERIFY(playing);
+        MusicScreen *screen = co_await w.reach<MusicScreen>(QStringLiteral("now_playing"), [&] { PlayerNavigator::openNowPlaying(w.shell); }, 900ms);
+        VH_CO_VERIFY(screen);
+        PlaylistSheet *queue = co_await w.reach<PlaylistSheet>(QStringLiteral("now_playing_queue"), [&] { screen->transport()->queueButton()->click(); }, 1200ms);
+        VH_CO_VERIFY(queue);
+        co_await w.back();
+        MusicOptionsBottomSheet *options = co_await w.reach<MusicOptionsBottomSheet>(QStringLiteral("now_playing_options"), [&] { screen->_handleMorePress(); });
+        VH_CO_VERIFY(options);
+        QAbstractButton *details = options->findChild<QAbstractButton *>(QStringLiteral("musicOption_show_details"));
+        VH_CO_VERIFY(details);
+        NowPlayingMusicDetailSheet *detail = co_await w.reach<NowPlayingMusicDetailSheet>(QStringLiteral("now_playing_details"), [&] { details->click(); });
+        VH_CO_VERIFY(detail);
+        if (w.look().language == QLatin1String("ar")) {
+            // The sheet's title starts at the right.
+            QLabel *title = nullptr;
+            for (QLabel *label : detail->findChildren<QLabel *>())
+                if (label->isVisible() && !label->text().isEmpty() && (!title || label->mapTo(detail, QPoint()).y() < title->mapTo(detail, QPoint()).y()))
+                    title = label;
+            VH_CO_VERIFY(title);
+            VH_CO_VERIFY2(QStyle::visualAlignment(Qt::RightToLeft, title->alignment()) & Qt::AlignRight, qPrintable(title->text()));
+        }
+        // Back to the page: the options may have closed when the details opened.
+        for (int step = 0; step < 3 && w.onTop<MusicScreen>() != screen; ++step)
+            co_await w.back();
+        VH_CO_VERIFY(w.onTop<MusicScreen>() == screen);
+        QTest::mouseClick(screen->cover(), Qt::LeftButton);
+        LyricsPage *lyrics = nullptr;
+        const bool lyricsShown = co_await waitFor([&] { return (lyrics = screen->lyricsPage()) && lyrics->isVisible() && lyrics->transitionValue() >= 1.0; }, 8s);
+        VH_CO_VERIFY(lyricsShown);
+        co_await QCoro::sleepFor(900ms);
+        w.shoot(QStringLiteral("lyrics"));
+        co_await w.switchToChineseAndCheck(QStringLiteral("lyrics"));
+        co_await w.back();
+    }
+
+    // The library's detail pages, the sources tab, playlists and the recently played list.
+    QCoro::Task<> library(Walker &w)
+    {
+        HomeMusicLibraryCard *card = w.shell->tabRootPage(MainTabView::home)->findChild<HomeMusicLibraryCard *>();
+        VH_CO_VERIFY(card);
+        MusicManagementPage *page = co_await w.reach<MusicManagementPage>(QStringLiteral("library"), [&] { card->click(); });
+        VH_CO_VERIFY(page);
+        page->selectTab(MusicManagementPage::albums);
+        const bool albums = co_await waitFor([&] { return page->albumsTab()->listView()->model()->rowCount() > 0; }, 10s);
+        VH_CO_VERIFY(albums);
+        co_await QCoro::sleepFor(1200ms);
+        AlbumSongsScreen *album = co_await w.reach<AlbumSongsScreen>(QStringLiteral("album_songs"), [&] { clickRow(page->albumsTab()->listView(), 0); }, 1200ms);
+        VH_CO_VERIFY(album);
+        co_await w.back();
+        page->selectTab(MusicManagementPage::artists);
+        co_await QCoro::sleepFor(1200ms);
+        SmoothListView *artists = nullptr;
+        for (SmoothListView *list : page->findChildren<SmoothListView *>())
+            if (list->isVisible())
+                artists = list;
+        VH_CO_VERIFY(artists);
+        ArtistDetailScreen *artist = co_await w.reach<ArtistDetailScreen>(QStringLiteral("artist_detail"), [&] { clickRow(artists, 0); }, 1200ms);
+        VH_CO_VERIFY(artist);
+        co_await w.back();
+        page->selectTab(MusicManagementPage::genres);
+        co_await QCoro::sleepFor(1200ms);
+        GenreListScreen *genres = page->genresTab();
+        GenreSongsScreen *genre = co_await w.reach<GenreSongsScreen>(QStringLiteral("genre_songs"), [&] {
+            QTest::mouseClick(genres->grid()->viewport(), Qt::LeftButton, {}, genres->cardRect(0).center());
+        }, 1200ms);
+        VH_CO_VERIFY(genre);
+        co_await w.back();
+        page->selectTab(MusicManagementPage::sources);
+        co_await QCoro::sleepFor(1500ms);
+        w.shoot(QStringLiteral("library_sources"));
+        co_await w.backToTab();
+
+        MyPlaylistScreen *playlists = co_await w.reach<MyPlaylistScreen>(QStringLiteral("playlists"), [&] { homeButton(w.shell, QStringLiteral("home-feature-playlist"))->click(); }, 1000ms);
+        VH_CO_VERIFY(playlists);
+        const bool listed = co_await waitFor([&] { return playlists->view() == MyPlaylistScreen::View::list && playlists->rows().size() > 1; }, 10s);
+        VH_CO_VERIFY(listed);
+        // The new playlist dialog.
+        playlists->addButton()->click();
+        co_await QCoro::sleepFor(700ms);
+        w.shoot(QStringLiteral("playlist_new"));
+        QLineEdit *field = nullptr;
+        for (QLineEdit *edit : w.window()->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                field = edit;
+        VH_CO_VERIFY2(field, "the new playlist dialog has a text field");
+        co_await w.back();
+        QTest::mouseClick(playlists->rows().at(1), Qt::LeftButton, {}, QPoint(120, 30));
+        PlaylistSongsScreen *songs = co_await w.reach<PlaylistSongsScreen>(QStringLiteral("playlist_songs"), {}, 1200ms);
+        VH_CO_VERIFY(songs);
+        co_await w.backToTab();
+        RecentPlayedListScreen *recent = co_await w.reach<RecentPlayedListScreen>(QStringLiteral("recent_played"), [&] { RecentPlayedListScreen::open(w.shell->tabRootPage(MainTabView::home)); }, 1200ms);
+        VH_CO_VERIFY(recent);
+        co_await w.switchToChineseAndCheck(QStringLiteral("recent_played"));
+    }
+
+    // The player's settings: its pages, a chooser, room correction, and adding a device.
+    QCoro::Task<> device(Walker &w)
+    {
+        co_await w.tab(MainTabView::device);
+        DeviceScreen *screen = qobject_cast<DeviceScreen *>(w.shell->tabRootPage(MainTabView::device));
+        VH_CO_VERIFY(screen);
+        DevicePlayerCard *card = nullptr;
+        const bool carded = co_await waitFor([&] { return (card = screen->cards()->playerCard()) != nullptr; }, 10s);
+        VH_CO_VERIFY(carded);
+        CorviDeviceSettingsScreen *settings = co_await w.reach<CorviDeviceSettingsScreen>(QStringLiteral("device_settings"), [&] { card->settingsButton()->click(); }, 1200ms);
+        VH_CO_VERIFY(settings);
+        const bool sections = co_await waitFor([&] { return settings->findChild<_SettingsSection *>(QStringLiteral("card_about")) != nullptr; }, 5s);
+        VH_CO_VERIFY(sections);
+        co_await QCoro::sleepFor(500ms);
+        AboutScreen *about = co_await w.reach<AboutScreen>(QStringLiteral("device_about"), [&] { settings->findChild<_SettingsSection *>(QStringLiteral("card_about"))->header()->click(); });
+        VH_CO_VERIFY(about);
+        DeviceInfoScreen *info = co_await w.reach<DeviceInfoScreen>(QStringLiteral("device_info"), [&] { about->menuLine(0)->click(); }, 900ms);
+        VH_CO_VERIFY(info);
+        co_await w.back();
+        for (int line = 1; line < 4 && about->menuLine(line); ++line) {
+            QAbstractButton *entry = about->menuLine(line);
+            if (!entry->isVisible())
+                continue;
+            entry->click();
+            co_await QCoro::sleepFor(1200ms);
+            w.shoot(QStringLiteral("device_about_%1").arg(line));
+            co_await w.back();
+        }
+        co_await w.back();
+        VH_CO_VERIFY(w.onTop<CorviDeviceSettingsScreen>() == settings);
+        _SettingsValueRow *ambient = settings->valueRow(QStringLiteral("ambientLight"));
+        if (ambient && !ambient->isHidden()) {
+            AmbientLightSettingsScreen *light = co_await w.reach<AmbientLightSettingsScreen>(QStringLiteral("device_ambient_light"), [&] { ambient->click(); }, 900ms);
+            VH_CO_VERIFY(light);
+            co_await w.back();
+        }
+        settings->_showStandbyTimeSelector();
+        co_await QCoro::sleepFor(1100ms);
+        w.shoot(QStringLiteral("device_standby_chooser"));
+        co_await w.back();
+        settings->_showMaxVolumeSheet();
+        co_await QCoro::sleepFor(1100ms);
+        w.shoot(QStringLiteral("device_max_volume"));
+        co_await w.back();
+        VH_CO_VERIFY(w.onTop<CorviDeviceSettingsScreen>() == settings);
+        SoundOptimizationScreen *sound = co_await w.reach<SoundOptimizationScreen>(QStringLiteral("device_sound"), [&] {
+            settings->findChild<_SettingsSection *>(QStringLiteral("card_roomCalibration"))->header()->click();
+        }, 1000ms);
+        VH_CO_VERIFY(sound);
+        RoomCorrectionScreen *room = co_await w.reach<RoomCorrectionScreen>(QStringLiteral("device_room_correction"), [&] {
+            sound->findChild<QAbstractButton *>(QStringLiteral("sound-room-card"))->click();
+        }, 1200ms);
+        VH_CO_VERIFY(room);
+        co_await w.switchToChineseAndCheck(QStringLiteral("device_room_correction"));
+        // The acoustic report: its channel choice is the kit's segmented switch.
+        if (auto *expansion = room->findChild<QAbstractButton *>(QStringLiteral("room-report-expansion"))) {
+            expansion->click();
+            co_await QCoro::sleepFor(900ms);
+            w.shoot(QStringLiteral("device_room_report"));
+        }
+        co_await w.back();
+        VH_CO_VERIFY(w.onTop<SoundOptimizationScreen>() == sound);
+        ToneEqualizerScreen *tone = co_await w.reach<ToneEqualizerScreen>(QStringLiteral("device_tone_eq"), [&] {
+            sound->findChild<QAbstractButton *>(QStringLiteral("sound-tone-eq-card"))->click();
+        }, 1200ms);
+        VH_CO_VERIFY(tone);
+        co_await w.backToTab();
+        // The player's card's options, then adding a device.
+        card->moreButton()->click();
+        co_await QCoro::sleepFor(700ms);
+        w.shoot(QStringLiteral("device_card_options"));
+        co_await w.back();
+        DeviceAddPage *add = co_await w.reach<DeviceAddPage>(QStringLiteral("device_add"), [&] { screen->addButton()->click(); }, 900ms);
+        VH_CO_VERIFY(add);
+        // Opened from the Device tab, the introduction has its back button, and it leads back.
+        QAbstractButton *addBack = add->findChild<QAbstractButton *>(QStringLiteral("deviceAddBack"));
+        VH_CO_VERIFY(addBack && addBack->isVisible());
+        addBack->click();
+        const bool left = co_await waitFor([&] { return w.onTop<DeviceScreen>() == screen; }, 5s);
+        VH_CO_VERIFY(left);
+        co_await w.backToTab();
+        // A probe still on its way when the window goes would outlive the event loop.
+        const bool settled = co_await waitFor([&] { return !screen->state()->isProbeInProgress(); }, 10s);
+        VH_CO_VERIFY(settled);
+    }
+
+    // The Settings tab's pages, search, the player's files and servers, and the quick apps.
+    QCoro::Task<> appPages(Walker &w)
+    {
+        // Home's format strip stays in the content column, centred however wide the window.
+        QWidget *home = w.shell->tabRootPage(MainTabView::home);
+        HomeAudioSignalStrip *strip = home->findChild<HomeAudioSignalStrip *>();
+        VH_CO_VERIFY(strip && strip->isVisible());
+        const int stripCentre = strip->mapTo(home, strip->rect().center()).x();
+        VH_CO_VERIFY2(std::abs(stripCentre - home->width() / 2) <= 12, qPrintable(QString::number(stripCentre)));
+        co_await w.tab(MainTabView::settings);
+        SettingsScreen *settings = qobject_cast<SettingsScreen *>(w.shell->tabRootPage(MainTabView::settings));
+        VH_CO_VERIFY(settings);
+        LanguageSettingsScreen *languages = co_await w.reach<LanguageSettingsScreen>(QStringLiteral("settings_language"), [&] { settings->languageRow()->click(); });
+        VH_CO_VERIFY(languages);
+        co_await w.back();
+        ThemeSettingsScreen *themes = co_await w.reach<ThemeSettingsScreen>(QStringLiteral("settings_theme"), [&] { settings->themeRow()->click(); });
+        VH_CO_VERIFY(themes);
+        // Every theme is offered.
+        VH_CO_VERIFY(themes->blueRow()->isVisible() && themes->whiteRow()->isVisible() && themes->darkRow()->isVisible());
+        co_await w.back();
+        AppVersionScreen *version = co_await w.reach<AppVersionScreen>(QStringLiteral("settings_version"), [&] { settings->versionRow()->click(); }, 900ms);
+        VH_CO_VERIFY(version);
+        co_await w.back();
+        MobileFeedbackScreen *feedback = co_await w.reach<MobileFeedbackScreen>(QStringLiteral("settings_feedback"), [&] { settings->feedbackRow()->click(); });
+        VH_CO_VERIFY(feedback);
+        co_await w.back();
+        PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); }, 900ms);
+        VH_CO_VERIFY(privacy);
+        co_await w.back();
+
+        // Discover's apps, each with its drawn mark and name.
+        co_await w.tab(MainTabView::discover);
+        DiscoverScreen *discover = qobject_cast<DiscoverScreen *>(w.shell->tabRootPage(MainTabView::discover));
+        VH_CO_VERIFY(discover);
+        const bool discovered = co_await waitFor([&] { return !discover->isLoading(); }, 10s);
+        VH_CO_VERIFY(discovered);
+        discover->_selectDiscoverTab(1);
+        co_await QCoro::sleepFor(900ms);
+        w.shoot(QStringLiteral("discover_apps"));
+        discover->_selectDiscoverTab(2);
+        co_await QCoro::sleepFor(900ms);
+        w.shoot(QStringLiteral("discover_cloud"));
+        discover->_selectDiscoverTab(0);
+
+        co_await w.tab(MainTabView::search);
+        SearchScreen *search = nullptr;
+        const bool searchShown = co_await waitFor([&] {
+            search = qobject_cast<SearchScreen *>(w.shell->tabRootPage(MainTabView::search));
+            return search && search->isVisible() && !search->isLoading();
+        }, 10s);
+        VH_CO_VERIFY(searchShown);
+        w.shoot(QStringLiteral("search"));
+        search->_enterSearchMode();
+        search->field()->setText(QStringLiteral("Album 2"));
+        QTest::keyClick(search->field(), Qt::Key_Return);
+        SearchHistoryScreen *results = nullptr;
+        const bool found = co_await waitFor([&] {
+            results = w.window()->findChild<SearchHistoryScreen *>();
+            return results && results->isVisible() && results->tabBody(0) == SearchHistoryScreen::TabBody::results && results->tabModel(0)->rowCount() > 2;
+        }, 15s);
+        VH_CO_VERIFY(found);
+        co_await QCoro::sleepFor(600ms);
+        w.shoot(QStringLiteral("search_results"));
+        co_await w.switchToChineseAndCheck(QStringLiteral("search_results"));
+
+        co_await w.tab(MainTabView::home);
+        FileStorageListScreen *hub = co_await w.reach<FileStorageListScreen>(QStringLiteral("files"), [&] { homeButton(w.shell, QStringLiteral("home-feature-files"))->click(); }, 900ms);
+        VH_CO_VERIFY(hub);
+        const bool storages = co_await waitFor([&] { return !hub->isLoading() && hub->storages().size() >= 2; }, 8s);
+        VH_CO_VERIFY(storages);
+        LocalStorageBrowseScreen *volume = co_await w.reach<LocalStorageBrowseScreen>(QStringLiteral("files_usb"), [&] {
+            static_cast<QAbstractButton *>(hub->entries().at(2))->click();
+        }, 1200ms);
+        VH_CO_VERIFY(volume);
+        co_await w.back();
+        ServerListScreen *servers = co_await w.reach<ServerListScreen>(QStringLiteral("files_servers"), [&] {
+            static_cast<QAbstractButton *>(hub->entries().at(hub->entries().size() - 2))->click();
+        }, 1500ms);
+        VH_CO_VERIFY(servers);
+        co_await w.backToTab();
+        QuickAppsManagementScreen *apps = co_await w.reach<QuickAppsManagementScreen>(QStringLiteral("quick_apps"), [&] {
+            QuickAppsManagementScreen::open(w.shell->tabRootPage(MainTabView::home), w.app->quickAppsProvider());
+        }, 1200ms);
+        VH_CO_VERIFY(apps);
+        const bool appsListed = co_await waitFor([&] { return !w.app->quickAppsProvider()->isLoading(); }, 5s);
+        VH_CO_VERIFY(appsListed);
+        // A list page keeps to the content column in a wide window.
+        QWidget *appsList = apps->findChild<QWidget *>(QStringLiteral("quick-apps-list"));
+        VH_CO_VERIFY(appsList);
+        VH_CO_VERIFY2(appsList->width() <= 720, qPrintable(QString::number(appsList->width())));
+    }
+};
+
+class AppWalkPlayerShotsTest : public AppWalkPagesBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSim("127.0.88.1", "VLM0000093"); }
+    void cleanupTestCase() { m_sim.reset(); }
+    void walk_data() { addLookRows(); }
+    void walk() { run(&AppWalkPagesBase::player); }
+};
+
+class AppWalkLibraryShotsTest : public AppWalkPagesBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSim("127.0.88.2", "VLM0000094"); }
+    void cleanupTestCase() { m_sim.reset(); }
+    void walk_data() { addLookRows(); }
+    void walk() { run(&AppWalkPagesBase::library); }
+};
+
+class AppWalkDeviceShotsTest : public AppWalkPagesBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSim("127.0.88.3", "VLM0000095"); }
+    void cleanupTestCase() { m_sim.reset(); }
+    void walk_data() { addLookRows(); }
+    void walk() { run(&AppWalkPagesBase::device); }
+};
+
+class AppWalkAppPagesShotsTest : public AppWalkPagesBase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { startSim("127.0.88.4", "VLM0000096"); }
+    void cleanupTestCase() { m_sim.reset(); }
+    void walk_data() { addLookRows(); }
+    void walk() { run(&AppWalkPagesBase::appPages); }
+};
+
+VH_TEST_CLASS(AppWalkPlayerShotsTest)
+VH_TEST_CLASS(AppWalkLibraryShotsTest)
+VH_TEST_CLASS(AppWalkDeviceShotsTest)
+VH_TEST_CLASS(AppWalkAppPagesShotsTest)
+
+#include "app_walk_pages_screenshots_test.moc"
