@@ -5,7 +5,7 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QStringList>
-#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -212,7 +212,9 @@ QCoro::Task<RsaKey> generatePackageKeyPairOffThread()
     auto promise = std::make_shared<QPromise<RsaKey>>();
     QFuture<RsaKey> future = promise->future();
     promise->start();
-    QThread *worker = QThread::create([promise] {
+    // On the shared pool, whose threads are joined before the process ends: a thread of its own
+    // could still be generating when the app (or a test) quits.
+    QThreadPool::globalInstance()->start([promise] {
         try {
             promise->addResult(generatePackageKeyPair());
         } catch (...) {
@@ -220,8 +222,6 @@ QCoro::Task<RsaKey> generatePackageKeyPairOffThread()
         }
         promise->finish();
     });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
     co_return co_await future;
 }
 
