@@ -18,6 +18,9 @@ void installKugouAccountDemoRoutes(KugouOpenApiFake &fake, const KugouAccountFix
         return KugouOpenApiFake::success(
             Json{{"userid", fixture.userId.toStdString()}, {"token", fixture.token.toStdString()}, {"expire", fixture.expire}});
     });
+    fake.page(QStringLiteral("/cashier/index.html"),
+              QByteArrayLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Kugou membership (demo)</title></head>"
+                                "<body><h1>Kugou membership</h1><p>A demo purchase page served on this computer.</p></body></html>"));
     const QString base = fake.baseUrl();
     fake.handle(QStringLiteral("/vip/buypage/query"), [base](const Json &payload) {
         const std::string joinno = payload.contains("joinno") && payload["joinno"].is_string() ? payload["joinno"].get<std::string>() : "";

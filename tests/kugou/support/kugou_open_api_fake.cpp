@@ -96,11 +96,11 @@ KugouOpenApiFake::KugouOpenApiFake(QObject *parent)
 
 KugouOpenApiFake::~KugouOpenApiFake() = default;
 
-bool KugouOpenApiFake::start(const QHostAddress &address)
+bool KugouOpenApiFake::start(const QHostAddress &address, quint16 port)
 {
     if (!address.isLoopback())
         return false;
-    return listen(address, 0);
+    return listen(address, port);
 }
 
 bool KugouOpenApiFake::startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key)
@@ -237,6 +237,14 @@ void KugouOpenApiFake::serve(QTcpSocket *socket)
         *handled = true;
         const QByteArray body = buffer->mid(headEnd + 4, length);
         const QString path = QString::fromLatin1(requestLine.value(1));
+        const QString pagePath = path.section(QLatin1Char('?'), 0, 0);
+        if (requestLine.value(0) == "GET" && m_pages.contains(pagePath)) {
+            const QByteArray html = m_pages.value(pagePath);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size())
+                          + "\r\nConnection: close\r\n\r\n" + html);
+            socket->disconnectFromHost();
+            return;
+        }
         respond(socket, path, body, signature);
     });
 }

@@ -54,8 +54,8 @@ public:
     explicit KugouOpenApiFake(QObject *parent = nullptr);
     ~KugouOpenApiFake() override;
 
-    // Listens on the address (loopback only) and a free port.
-    bool start(const QHostAddress &address);
+    // Listens on the address (loopback only) and a free port, or the given one.
+    bool start(const QHostAddress &address, quint16 port = 0);
     // The same over TLS with the given certificate and key.
     bool startTls(const QHostAddress &address, const QSslCertificate &certificate, const QSslKey &key);
     QString baseUrl() const;
@@ -65,6 +65,8 @@ public:
     // The pid every payload must carry, when set.
     void setExpectedPid(const QString &pid) { m_pid = pid; }
     void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
+    // A web page answered to a GET of the path (its query ignored), as a browser would open it.
+    void page(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
     // One answer per request to the path, in order; the last one then repeats. Failing the first
     // n bodies of a candidate set is n failures followed by the answer.
     void answerSequence(const QString &path, const QList<Answer> &answers)
@@ -109,6 +111,7 @@ private:
     QHash<QString, QList<Answer>> m_sequences;
     QHash<QString, int> m_sequenceIndex;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, QByteArray> m_pages;
     QList<Record> m_records;
 };
 
