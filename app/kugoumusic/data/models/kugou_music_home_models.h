@@ -271,3 +271,34 @@ struct KugouMineRecentSongsPayload {
 struct KugouMineCounterPayload {
     qint64 count = 0;
 };
+
+// One album the signed-in user collected.
+struct KugouMineFavoriteAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString coverUrl;
+    QString singerId;
+    QString singerName;
+    QString intro;
+    QString qualityLabel;
+    QString publishTime;
+    QString albumExtraId;
+    qint64 songCount = 0;
+};
+
+struct KugouMineFavoriteAlbumPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteAlbumDto> albums;
+};
+
+// One singer the signed-in user follows.
+struct KugouMineFavoriteSingerDto {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+};
+
+struct KugouMineFavoriteSingerPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteSingerDto> singers;
+};

@@ -112,6 +112,15 @@ public:
         bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
     // The account overview's counter: the same read, limited to 8 s.
     virtual QCoro::Task<KugouMineCounterPayload> fetchMineRecentPlayed(bool forceRefresh);
+
+    // The signed-in user's collected albums and followed singers, a page at a time; signed out
+    // the pages are empty and nothing is sent. The counters read page 1 (50 albums, 20 singers).
+    virtual QCoro::Task<KugouMineFavoriteAlbumPayload> fetchMineFavoriteAlbumList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteAlbums(int page = 1, int size = 50);
+    virtual QCoro::Task<KugouMineFavoriteSingerPayload> fetchMineFavoriteSingerList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteSingers(int page = 1, int size = 20);
+    static KugouMineFavoriteAlbumDto _parseMineFavoriteAlbum(const Json &element);
+    static KugouMineFavoriteSingerDto _parseMineFavoriteSinger(const Json &element);
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.
