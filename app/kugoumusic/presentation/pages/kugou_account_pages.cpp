@@ -68,6 +68,9 @@ public:
         p.setColor(QPalette::Text, QColor::fromRgba(kFieldText));
         p.setColor(QPalette::PlaceholderText, QColor::fromRgba(kFieldHint));
         setPalette(p);
+        // Dark text on the white box whatever the theme's text colour is.
+        setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F1F1F; border: none; font-size: 15px;"
+                                     " selection-background-color: #FFC48F; selection-color: #1F1F1F; }"));
         setAttribute(Qt::WA_MacShowFocusRect, false);
     }
 
@@ -287,7 +290,9 @@ QCoro::Task<bool> KugouLoginPage::open(QWidget *context)
             std::unique_ptr<KugouAuthService> service = serviceFactory() ? serviceFactory()() : std::make_unique<KugouAuthService>();
             return new KugouLoginPage(std::move(service));
         },
-        AppPushOptions().withSettings(RouteSettings{QStringLiteral("kugou_login"), {}}));
+        AppPushOptions()
+            .withBottomBarBehavior(BottomBarBehavior::hidden)
+            .withSettings(RouteSettings{QStringLiteral("kugou_login"), {}}));
     const QVariant answer = co_await closed;
     co_return answer.metaType() == QMetaType::fromType<bool>() && answer.toBool();
 }
