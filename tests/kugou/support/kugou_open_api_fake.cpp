@@ -283,7 +283,9 @@ void KugouOpenApiFake::respond(QTcpSocket *socket, const QString &path, const QB
         answer = m_answers.value(path, success(Json::object()));
 
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, answer] {
+    m_peakOpen = qMax(m_peakOpen, ++m_open);
+    auto send = [this, guard, answer] {
+        --m_open;
         if (!guard)
             return;
         if (answer.closeConnection) {

@@ -88,7 +88,13 @@ public:
     QList<Record> records() const { return m_records; }
     // The payloads posted to one path, in order.
     QList<Json> payloadsFor(const QString &path) const;
-    void clearRecords() { m_records.clear(); }
+    void clearRecords()
+    {
+        m_records.clear();
+        m_peakOpen = m_open;
+    }
+    // The most requests that were waiting for their answer at one time since the records were cleared.
+    int peakOpenRequests() const { return m_peakOpen; }
 
     // Signature and payload checks, as the fake applies them.
     static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
@@ -113,6 +119,8 @@ private:
     QHash<QString, Handler> m_handlers;
     QHash<QString, QByteArray> m_pages;
     QList<Record> m_records;
+    int m_open = 0;
+    int m_peakOpen = 0;
 };
 
 } // namespace kugoufake

@@ -291,6 +291,30 @@ struct KugouMineFavoriteAlbumPayload {
     QList<KugouMineFavoriteAlbumDto> albums;
 };
 
+// One playlist of the signed-in user, self-made or collected.
+struct KugouMinePlaylistDto {
+    QString playlistId;
+    QString playlistName;
+    QString coverUrl;
+    qint64 songCount = 0;
+    QString intro;
+    QString playlistExtraId;
+
+    KugouMinePlaylistDto copyWith(const QString &cover) const
+    {
+        KugouMinePlaylistDto copy = *this;
+        copy.coverUrl = cover;
+        return copy;
+    }
+};
+
+// A page of playlists: the total corrected for the hidden ones, and the reply's own count.
+struct KugouMinePlaylistPayload {
+    qint64 total = 0;
+    QList<KugouMinePlaylistDto> playlists;
+    qint64 rawCount = 0;
+};
+
 // One singer the signed-in user follows.
 struct KugouMineFavoriteSingerDto {
     QString singerId;

@@ -121,6 +121,33 @@ public:
     virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteSingers(int page = 1, int size = 20);
     static KugouMineFavoriteAlbumDto _parseMineFavoriteAlbum(const Json &element);
     static KugouMineFavoriteSingerDto _parseMineFavoriteSinger(const Json &element);
+
+    // The user's self-made playlists (the favourite containers hidden unless asked for, each
+    // cover taken from the playlist's first song) and collected playlists, a page at a time;
+    // signed out the pages are empty and nothing is sent.
+    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int page = 1, int size = 50,
+                                                                         bool includeFavoriteContainers = false);
+    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int page = 1, int size = 12);
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
+                                                              bool includeFavoriteContainers = false);
+    static KugouMinePlaylistDto _parseMinePlaylist(const Json &element);
+    static QList<KugouMinePlaylistDto> _filterHiddenSelfPlaylists(const QList<KugouMinePlaylistDto> &playlists);
+    static bool _isHiddenSelfPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isLikedFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isDefaultFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id);
+    static bool _isFavoriteContainerPlaylistName(const QString &name);
+    static bool _isFavoriteSongsPlaylistId(const QString &id);
+    static bool _isFavoriteSongsPlaylistExtraId(const QString &extraId);
+    // Same length and order; at most kCoverFetchesInFlight first-song reads run at once.
+    QCoro::Task<QList<KugouMinePlaylistDto>> _hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists);
+    static constexpr int kCoverFetchesInFlight = 6;
+    // The album picture of the playlist's first song, or "" (never fails).
+    QCoro::Task<QString> _fetchFirstSelfPlaylistSongCover(QString playlistId);
+    static void _logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
+                                      const QList<KugouMinePlaylistDto> &parsed, qint64 total);
+    // 40 songs a page of a user playlist ("self" or "other", "" meaning "other"); sent signed out too.
+    virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.
