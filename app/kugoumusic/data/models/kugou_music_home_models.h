@@ -315,6 +315,13 @@ struct KugouMinePlaylistPayload {
     qint64 rawCount = 0;
 };
 
+// A page of the user's favourite songs with the app's recent changes laid over it.
+struct KugouMineFavoriteSongsPayload {
+    qint64 total = 0;
+    QStringList coverUrls;
+    QList<KugouPlaylistSongDto> songs;
+};
+
 // One singer the signed-in user follows.
 struct KugouMineFavoriteSingerDto {
     QString singerId;

@@ -11,6 +11,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroSignal>
@@ -148,6 +149,40 @@ public:
                                       const QList<KugouMinePlaylistDto> &parsed, qint64 total);
     // 40 songs a page of a user playlist ("self" or "other", "" meaning "other"); sent signed out too.
     virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
+
+    // The user's favourite songs: the songs of the favourite container (found among the
+    // self-made playlists on every read), with the favourites and unfavourites made in the app
+    // during the last five minutes laid over them. Signed out or without a container: empty.
+    virtual QCoro::Task<KugouMineFavoriteSongsPayload> fetchMineFavoriteSongs(int page = 1, int size = 12);
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> _resolveFavoriteSongsPlaylist();
+    static bool _shouldUseDefaultFavoriteSongsPlaylist();
+    static std::optional<KugouMinePlaylistDto> _findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists, bool preferDefault);
+    static void _logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists);
+    static KugouPlaylistSongDto _parseFavoriteSong(const Json &element);
+
+    // A favourite state the user set in the app, kept process-wide until the service shows it
+    // or five minutes pass on the monotonic clock.
+    struct _FavoriteSongOverride {
+        QString songId;
+        bool isFavorite = false;
+        QString songExtraId;
+        qint64 sequence = 0;
+        qint64 recordedAtMs = 0;
+    };
+    struct _FavoriteSongsOverrideResult {
+        QList<KugouPlaylistSongDto> songs;
+        qint64 total = 0;
+    };
+    static constexpr qint64 kFavoriteOverrideLifetimeMs = 300000;
+    static void _recordFavoriteSongOverride(bool isFavorite, const QString &songExtraId, const QString &songId);
+    static std::optional<_FavoriteSongOverride> _favoriteSongOverrideFor(const QString &songId);
+    static void _pruneExpiredFavoriteSongOverrides();
+    static _FavoriteSongsOverrideResult _applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total);
+    static void _reconcileFavoriteSongOverrides(bool serverListComplete, const QSet<QString> &serverSongIds);
+    // The monotonic milliseconds the overrides age on (a steady clock unless a test sets one;
+    // an empty function restores it), and emptying the store between tests.
+    static void _setFavoriteOverrideClock(std::function<qint64()> monotonicMs);
+    static void _clearFavoriteSongOverrides();
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.
