@@ -322,6 +322,12 @@ struct KugouMineFavoriteSongsPayload {
     QList<KugouPlaylistSongDto> songs;
 };
 
+// Whether one song, album, playlist or singer is in the user's library, with its extra id there.
+struct KugouFavoriteState {
+    bool isFavorite = false;
+    QString extraId;
+};
+
 // One singer the signed-in user follows.
 struct KugouMineFavoriteSingerDto {
     QString singerId;

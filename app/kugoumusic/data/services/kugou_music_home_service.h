@@ -4,6 +4,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/error_text.h"
 #include "data/services/https_exchange.h"
+#include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 
@@ -183,6 +184,22 @@ public:
     // an empty function restores it), and emptying the store between tests.
     static void _setFavoriteOverrideClock(std::function<qint64()> monotonicMs);
     static void _clearFavoriteSongOverrides();
+
+    // Favourite changes: a song into or out of the favourite container (each success recorded
+    // as an override and reported as an event, never awaited), a singer followed or unfollowed.
+    virtual QCoro::Task<KugouFavoriteState> setSongFavorite(bool favorite, QString songExtraId, QString songId);
+    virtual QCoro::Task<> addSongToMineFavorite(QString songExtraId, QString songId);
+    virtual QCoro::Task<KugouFavoriteState> setSingerFavorite(bool favorite, QString singerId);
+    // The override of the song first, then the user's favourite pages; signed out: not favourite.
+    virtual QCoro::Task<KugouFavoriteState> fetchSongFavoriteState(QString songId);
+    // At most 40 pages of 50.
+    QCoro::Task<std::optional<KugouPlaylistSongDto>> _findFavoriteSongById(QString songId);
+    QCoro::Task<> _operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId, QString songId);
+    QCoro::Task<> _operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId);
+    // The signed request of the favourite operations: error_code (or code) 0 alone is success.
+    QCoro::Task<Json> _postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload);
+    static void _reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
+                                  KugouBiPage page, QString requestId);
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.

@@ -1,0 +1,252 @@
+// Changes to the signed-in user's Kugou library: songs favourited and unfavourited, singers
+// followed, and whether a song is a favourite.
+
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_credentials_service.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
+#include "kugoumusic/data/services/kugou_signed_request.h"
+
+using Json = nlohmann::ordered_json;
+using namespace KugouOpenApiValues;
+
+namespace {
+
+// An id that names nothing: empty after trimming, or "0".
+bool isMissingId(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    return trimmed.isEmpty() || trimmed == QStringLiteral("0");
+}
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool sameId(const QString &a, const QString &b)
+{
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    if (x == y)
+        return true;
+    const std::optional<qint64> i = integerOf(x);
+    const std::optional<qint64> j = integerOf(y);
+    return i && j && *i == *j;
+}
+
+const QString kFavoriteSongApi = QStringLiteral("/favorite/song");
+
+} // namespace
+
+void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
+                                              KugouBiPage page, QString requestId)
+{
+    // Started and left to run: its outcome never reaches the caller.
+    auto report = [](QString a, bool f, QString k, QString id, QString type, KugouBiPage p, QString r) -> QCoro::Task<> {
+        try {
+            (void)co_await KugouBiReportService::instance().reportFavor(a, f, k, id, type, p, r);
+        } catch (...) {
+        }
+    };
+    report(std::move(api), favorite, std::move(keyword), std::move(resourceId), std::move(resourceType), page, std::move(requestId));
+}
+
+QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
+{
+    co_await KugouCredentialsService::ensureLoaded();
+    if (!KugouVipLocalConfig::canUseVipApi())
+        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
+    const QUrl url = KugouSignedRequest::endpointUrl(path);
+    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
+    const QByteArray body = KugouSignedRequest::encodeBody(payload);
+    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
+    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, m_limits);
+
+    if (!exchange.ok()) {
+        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
+        LogUtils::e(QStringLiteral("[KugouMine][FavoriteOper] dio_error status=")
+                    + (exchange.status ? QString::number(*exchange.status) : QStringLiteral("null")) + QStringLiteral(" message=")
+                    + failure.message);
+        if (failure.message.isEmpty())
+            throw HttpException(fallbackMessage);
+        co_await _throwIfAuthInvalid(failure.code, failure.message);
+        throw HttpException(failure.message);
+    }
+    const Json reply = _asMap(Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false));
+    const qint64 code = _readInt(reply, {"error_code", "code"});
+    const QString message = _readString(reply, {"error_msg", "msg", "message"});
+    LogUtils::i(QStringLiteral("[KugouMine][FavoriteOper] response code=") + QString::number(code) + QStringLiteral(" status=")
+                + QString::number(_readInt(reply, {"status"})) + QStringLiteral(" message=") + message);
+    // A body that is no JSON object carries no code: that is no success.
+    const bool hasCode = _firstValue(reply, {"error_code", "code"}) != nullptr;
+    if (hasCode && code == 0) {
+        const Json *data = _firstValue(reply, {"data"});
+        if (data && data->is_array())
+            co_return Json{{"list", *data}};
+        if (data && data->is_string())
+            co_return Json{{"value", *data}};
+        co_return _asMap(data);
+    }
+    co_await _throwIfAuthInvalid(code, message);
+    throw HttpException(message.isEmpty() ? fallbackMessage : message);
+}
+
+QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
+                                                              QString songId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
+                + QStringLiteral(" song_id=") + songId + QStringLiteral(" song_extra_id=") + songExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["playlist_id"] = playlistId.toStdString();
+    body["song_id"] = songId.toStdString();
+    body["song_extra_id"] = songExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSong),
+                                                                 std::move(body));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" singer_id=") + singerId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["singer_id"] = singerId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSinger),
+                                                                 std::move(body));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, QString songId)
+{
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    if (!container || container->playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
+    const QString extraId = songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed();
+    QCoro::Task<> send = _operateMineSongFavorite(1, QStringLiteral("收藏歌曲失败"), container->playlistId.trimmed(), extraId, id);
+    co_await std::move(send);
+    _recordFavoriteSongOverride(true, extraId, id);
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favorite, QString songExtraId, QString songId)
+{
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    const auto report = [id](bool isFavorite) {
+        _reportFavoriteBi(kFavoriteSongApi, isFavorite, QString(), id, QStringLiteral("song"), KugouBiPages::userFavorite, QString());
+    };
+    if (favorite) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> add = addSongToMineFavorite(songExtraId, id);
+            co_await std::move(add);
+            report(true);
+            co_return KugouFavoriteState{true, songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed()};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A refusal may come from a song that is already a favourite.
+        std::optional<KugouFavoriteState> looked;
+        try {
+            QCoro::Task<KugouFavoriteState> lookup = fetchSongFavoriteState(id);
+            looked = co_await std::move(lookup);
+        } catch (...) {
+        }
+        if (looked && looked->isFavorite) {
+            report(true);
+            co_return *looked;
+        }
+        std::rethrow_exception(failure);
+    }
+
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    if (!container || container->playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
+    QString extraId = songExtraId.trimmed();
+    if (extraId.isEmpty()) {
+        // The app's own favourite of a song the service does not list yet still has to be
+        // undone there: its override knows the extra id it was sent with.
+        const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id);
+        QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
+        const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+        if (listed) {
+            extraId = listed->songExtraId.trimmed();
+        } else if (own && own->isFavorite) {
+            extraId = own->songExtraId;
+        } else {
+            _recordFavoriteSongOverride(false, QString(), id);
+            report(false);
+            co_return KugouFavoriteState();
+        }
+    }
+    if (extraId.isEmpty())
+        extraId = id;
+    QCoro::Task<> send = _operateMineSongFavorite(2, QStringLiteral("取消收藏歌曲失败"), container->playlistId.trimmed(), extraId, id);
+    co_await std::move(send);
+    _recordFavoriteSongOverride(false, extraId, id);
+    report(false);
+    co_return KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSingerFavorite(bool favorite, QString singerId)
+{
+    if (isMissingId(singerId))
+        throw HttpException(QStringLiteral("歌手信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    QCoro::Task<> send = _operateSingerFavorite(favorite ? 1 : 2, favorite ? QStringLiteral("关注歌手失败") : QStringLiteral("取消关注歌手失败"),
+                                                singerId.trimmed());
+    co_await std::move(send);
+    co_return KugouFavoriteState{favorite, QString()};
+}
+
+QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFavoriteSongById(QString songId)
+{
+    const QString wanted = songId.trimmed();
+    if (wanted.isEmpty())
+        co_return std::nullopt;
+    qint64 read = 0;
+    for (int page = 1; page <= 40; ++page) {
+        QCoro::Task<KugouMineFavoriteSongsPayload> fetch = fetchMineFavoriteSongs(page, 50);
+        const KugouMineFavoriteSongsPayload payload = co_await std::move(fetch);
+        for (const KugouPlaylistSongDto &song : payload.songs) {
+            if (sameId(song.songId, wanted))
+                co_return song;
+        }
+        read += payload.songs.size();
+        if (payload.songs.size() < 50 || (payload.total > 0 && read >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QString songId)
+{
+    const QString id = songId.trimmed();
+    if (id.isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    if (const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id))
+        co_return KugouFavoriteState{own->isFavorite, own->songExtraId};
+    QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
+    const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+    if (!listed)
+        co_return KugouFavoriteState();
+    co_return KugouFavoriteState{true, listed->songExtraId};
+}
