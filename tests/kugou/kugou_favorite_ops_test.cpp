@@ -201,6 +201,65 @@ private Q_SLOTS:
         const Outcome down = co_await outcomeOf(stateOf(service.setSingerFavorite(false, QStringLiteral("8"))));
         VH_CO_COMPARE(down.message, QStringLiteral("取消关注歌手失败"));
     }
+
+    // Songs into and out of a playlist; create, rename and delete with their codes.
+    void playlistMutations() { VH_RUN_CORO(playlistMutationsBody()); }
+    QCoro::Task<> playlistMutationsBody()
+    {
+        Service service;
+        m_fake.answer(kOperSong, accepted());
+        co_await service.addSongToMinePlaylist(QStringLiteral(" p1 "), QStringLiteral("88"));
+        const Json added = m_fake.payloadsFor(kOperSong).last();
+        VH_CO_COMPARE(added["cmd"].get<int>(), 1);
+        VH_CO_COMPARE(added["playlist_id"].get<std::string>(), std::string("p1"));
+        VH_CO_COMPARE(added["song_extra_id"].get<std::string>(), std::string("88"));
+        VH_CO_VERIFY(!Service::_favoriteSongOverrideFor(QStringLiteral("88")));
+        m_fake.clearRecords();
+        const Outcome noExtra = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
+            co_await s.removeSongFromMinePlaylist(QStringLiteral("p1"), QStringLiteral(" "), QStringLiteral("88"));
+            co_return Json();
+        }(service));
+        VH_CO_COMPARE(noExtra.message, QStringLiteral("歌曲关联信息缺失，请刷新歌单后重试"));
+        VH_CO_VERIFY(m_fake.records().isEmpty());
+        const Outcome emptyName = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
+            co_await s.createMinePlaylist(QStringLiteral("  "));
+            co_return Json();
+        }(service));
+        VH_CO_COMPARE(emptyName.message, QStringLiteral("歌单名称不能为空"));
+        const QString addList = QString::fromLatin1(KugouOpenApiPaths::favoriteAddList);
+        m_fake.answer(addList, KugouOpenApiFake::success(Json::object()));
+        co_await service.createMinePlaylist(QStringLiteral(" Night "));
+        VH_CO_COMPARE(m_fake.payloadsFor(addList).last()["name"].get<std::string>(), std::string("Night"));
+
+        using Code = KugouPlaylistMutationErrorCode;
+        const auto codeOf = [](QCoro::Task<> call) -> QCoro::Task<std::optional<Code>> {
+            try {
+                co_await std::move(call);
+            } catch (const KugouPlaylistMutationException &e) {
+                co_return e.code();
+            }
+            co_return std::nullopt;
+        };
+        VH_CO_COMPARE(co_await codeOf(service.renameMinePlaylist(QString(), QString())), std::optional<Code>(Code::invalidPlaylistId));
+        VH_CO_COMPARE(co_await codeOf(service.renameMinePlaylist(QStringLiteral(" "), QStringLiteral("p1"))),
+                      std::optional<Code>(Code::emptyPlaylistName));
+        const QString modify = QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList);
+        const QString remove = QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList);
+        m_fake.answer(modify, KugouOpenApiFake::failure(30010, QStringLiteral("名称重复")));
+        VH_CO_COMPARE(co_await codeOf(service.renameMinePlaylist(QStringLiteral("A"), QStringLiteral("p1"))), std::optional<Code>(Code::renameFailed));
+        m_fake.answer(remove, KugouOpenApiFake::failure(30010, QStringLiteral("busy")));
+        VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral("e1"))), std::optional<Code>(Code::deleteFailed));
+        m_fake.answer(remove, KugouOpenApiFake::success(Json::object()));
+        VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral(" e1 "))), std::optional<Code>());
+        VH_CO_COMPARE(m_fake.payloadsFor(remove).last()["playlist_extra_id"].get<std::string>(), std::string("e1"));
+        m_fake.answer(remove, KugouOpenApiFake::failure(300003, QStringLiteral("登录失效")));
+        VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral("e1"))), std::optional<Code>(Code::loginRequired));
+        VH_CO_VERIFY(!KugouVipLocalConfig::hasUserAuth());
+        VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral("e1"))), std::optional<Code>(Code::loginRequired));
+        VH_CO_COMPARE(KugouPlaylistMutationException(Code::renameFailed).toString(),
+                      QStringLiteral("KugouPlaylistMutationException: renameFailed"));
+        VH_CO_COMPARE(toString(Code::loginRequired), QStringLiteral("KugouPlaylistMutationErrorCode.loginRequired"));
+    }
 };
 
 VH_TEST_CLASS(KugouFavoriteOpsTest)

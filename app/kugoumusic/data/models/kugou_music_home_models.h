@@ -6,6 +6,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <exception>
+#include <string>
+
 // The Kugou catalogue as the pages read it: immutable value records made by the service's
 // parsers. Texts are trimmed and never absent (empty when the reply has none), integers are 0
 // when the reply has none, picture addresses are https. Field order is the reply tables' order.
@@ -326,6 +329,44 @@ struct KugouMineFavoriteSongsPayload {
 struct KugouFavoriteState {
     bool isFavorite = false;
     QString extraId;
+};
+
+// Why renaming or deleting a self-made playlist failed; screens show a message per code.
+enum class KugouPlaylistMutationErrorCode { invalidPlaylistId, emptyPlaylistName, loginRequired, invalidPlaylistExtraId, renameFailed, deleteFailed };
+
+inline QString kugouPlaylistMutationErrorCodeName(KugouPlaylistMutationErrorCode code)
+{
+    switch (code) {
+    case KugouPlaylistMutationErrorCode::invalidPlaylistId: return QStringLiteral("invalidPlaylistId");
+    case KugouPlaylistMutationErrorCode::emptyPlaylistName: return QStringLiteral("emptyPlaylistName");
+    case KugouPlaylistMutationErrorCode::loginRequired: return QStringLiteral("loginRequired");
+    case KugouPlaylistMutationErrorCode::invalidPlaylistExtraId: return QStringLiteral("invalidPlaylistExtraId");
+    case KugouPlaylistMutationErrorCode::renameFailed: return QStringLiteral("renameFailed");
+    case KugouPlaylistMutationErrorCode::deleteFailed: return QStringLiteral("deleteFailed");
+    }
+    return QString();
+}
+
+// "KugouPlaylistMutationErrorCode.<name>".
+inline QString toString(KugouPlaylistMutationErrorCode code)
+{
+    return QStringLiteral("KugouPlaylistMutationErrorCode.") + kugouPlaylistMutationErrorCodeName(code);
+}
+
+class KugouPlaylistMutationException : public std::exception {
+public:
+    explicit KugouPlaylistMutationException(KugouPlaylistMutationErrorCode code)
+        : m_code(code), m_text(toString().toStdString())
+    {
+    }
+    KugouPlaylistMutationErrorCode code() const { return m_code; }
+    // "KugouPlaylistMutationException: <name>".
+    QString toString() const { return QStringLiteral("KugouPlaylistMutationException: ") + kugouPlaylistMutationErrorCodeName(m_code); }
+    const char *what() const noexcept override { return m_text.c_str(); }
+
+private:
+    KugouPlaylistMutationErrorCode m_code;
+    std::string m_text;
 };
 
 // One singer the signed-in user follows.

@@ -250,3 +250,93 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QS
         co_return KugouFavoriteState();
     co_return KugouFavoriteState{true, listed->songExtraId};
 }
+
+QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, QString songId)
+{
+    if (playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    QCoro::Task<> send = _operateMineSongFavorite(1, QStringLiteral("添加到歌单失败"), playlistId.trimmed(), id, id);
+    co_await std::move(send);
+}
+
+QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
+{
+    if (playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (songExtraId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌曲关联信息缺失，请刷新歌单后重试"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    QCoro::Task<> send = _operateMineSongFavorite(2, QStringLiteral("从歌单移除歌曲失败"), playlistId.trimmed(), songExtraId.trimmed(),
+                                                  songId.trimmed());
+    co_await std::move(send);
+}
+
+QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
+{
+    if (name.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单名称不能为空"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    Json body = _buildCommonPayload();
+    body["name"] = name.trimmed().toStdString();
+    QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteAddList), std::move(body),
+                                                QStringLiteral("新建歌单失败"));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString playlistId)
+{
+    using Code = KugouPlaylistMutationErrorCode;
+    if (playlistId.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::invalidPlaylistId);
+    if (newName.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::emptyPlaylistName);
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw KugouPlaylistMutationException(Code::loginRequired);
+    Json body = _buildCommonPayload();
+    body["playlist_id"] = playlistId.trimmed().toStdString();
+    body["name"] = newName.trimmed().toStdString();
+    std::optional<Code> failed;
+    try {
+        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body),
+                                                    QStringLiteral("重命名歌单失败"));
+        (void)co_await std::move(post);
+    } catch (const KugouAuthExpiredException &) {
+        failed = Code::loginRequired;
+    } catch (...) {
+        failed = Code::renameFailed;
+    }
+    if (failed)
+        throw KugouPlaylistMutationException(*failed);
+}
+
+QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
+{
+    using Code = KugouPlaylistMutationErrorCode;
+    if (playlistExtraId.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::invalidPlaylistExtraId);
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw KugouPlaylistMutationException(Code::loginRequired);
+    Json body = _buildCommonPayload();
+    body["playlist_extra_id"] = playlistExtraId.trimmed().toStdString();
+    std::optional<Code> failed;
+    try {
+        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body),
+                                                    QStringLiteral("删除歌单失败"));
+        (void)co_await std::move(post);
+    } catch (const KugouAuthExpiredException &) {
+        failed = Code::loginRequired;
+    } catch (...) {
+        failed = Code::deleteFailed;
+    }
+    if (failed)
+        throw KugouPlaylistMutationException(*failed);
+}

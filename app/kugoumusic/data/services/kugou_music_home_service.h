@@ -190,6 +190,13 @@ public:
     virtual QCoro::Task<KugouFavoriteState> setSongFavorite(bool favorite, QString songExtraId, QString songId);
     virtual QCoro::Task<> addSongToMineFavorite(QString songExtraId, QString songId);
     virtual QCoro::Task<KugouFavoriteState> setSingerFavorite(bool favorite, QString singerId);
+    // Songs into and out of a self-made playlist; self-made playlists created, renamed and
+    // deleted (rename and delete fail with KugouPlaylistMutationException only).
+    virtual QCoro::Task<> addSongToMinePlaylist(QString playlistId, QString songId);
+    virtual QCoro::Task<> removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
+    virtual QCoro::Task<> createMinePlaylist(QString name);
+    virtual QCoro::Task<> renameMinePlaylist(QString newName, QString playlistId);
+    virtual QCoro::Task<> deleteMinePlaylist(QString playlistExtraId);
     // The override of the song first, then the user's favourite pages; signed out: not favourite.
     virtual QCoro::Task<KugouFavoriteState> fetchSongFavoriteState(QString songId);
     // At most 40 pages of 50.
