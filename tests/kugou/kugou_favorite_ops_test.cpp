@@ -260,6 +260,44 @@ private Q_SLOTS:
                       QStringLiteral("KugouPlaylistMutationException: renameFailed"));
         VH_CO_COMPARE(toString(Code::loginRequired), QStringLiteral("KugouPlaylistMutationErrorCode.loginRequired"));
     }
+
+    // Albums and playlists: collecting takes the new extra id from the reply; uncollecting
+    // needs one, found in the collection when not given; the album search stops at a short page.
+    void albumsAndPlaylists() { VH_RUN_CORO(albumsAndPlaylistsBody()); }
+    QCoro::Task<> albumsAndPlaylistsBody()
+    {
+        Service service;
+        const QString albums = QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList);
+        const QString operAlbum = QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum);
+        m_fake.answer(operAlbum, accepted(Json{{"album_extra_id", "ae5"}}));
+        const Outcome collected = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("5"), true)));
+        VH_CO_COMPARE(collected.data, Json({{"favorite", true}, {"extra", "ae5"}}));
+        VH_CO_COMPARE(m_fake.payloadsFor(operAlbum).last()["album_extra_id"].get<std::string>(), std::string("5"));
+
+        Json page = Json::array();
+        for (int i = 0; i < 39; ++i)
+            page.push_back(Json{{"album_id", std::to_string(100 + i)}, {"album_extra_id", "x"}});
+        m_fake.answer(albums, KugouOpenApiFake::success(Json{{"total", 100}, {"list", page}}));
+        m_fake.clearRecords();
+        const Outcome missing = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("5"), false)));
+        VH_CO_COMPARE(missing.message, QStringLiteral("收藏专辑信息缺失"));
+        VH_CO_COMPARE(m_fake.payloadsFor(albums).size(), qsizetype(1));
+        VH_CO_COMPARE(m_fake.payloadsFor(albums)[0]["size"].get<int>(), 40);
+        VH_CO_VERIFY(m_fake.payloadsFor(operAlbum).isEmpty());
+
+        const QString other = QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList);
+        const QString operPlaylist = QString::fromLatin1(KugouOpenApiPaths::favoriteOperPlaylist);
+        m_fake.answer(other, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"id\": \"012\", \"extra_id\": \"pe12\"}]}")));
+        m_fake.answer(operPlaylist, accepted());
+        const Outcome uncollected = co_await outcomeOf(
+            stateOf(service.setPlaylistFavorite(QStringLiteral("/favorite/playlist"), KugouBiPages::userFavorite, false, QString(), QStringLiteral("12"))));
+        VH_CO_COMPARE(uncollected.data, Json({{"favorite", false}, {"extra", ""}}));
+        const Json sent = m_fake.payloadsFor(operPlaylist).last();
+        VH_CO_COMPARE(sent["cmd"].get<int>(), 2);
+        VH_CO_COMPARE(sent["playlist_extra_id"].get<std::string>(), std::string("pe12"));
+        const Outcome state = co_await outcomeOf(stateOf(service.fetchPlaylistFavoriteState(QStringLiteral("12"))));
+        VH_CO_COMPARE(state.data, Json({{"favorite", true}, {"extra", "pe12"}}));
+    }
 };
 
 VH_TEST_CLASS(KugouFavoriteOpsTest)

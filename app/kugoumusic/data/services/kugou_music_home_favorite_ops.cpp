@@ -340,3 +340,195 @@ QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
     if (failed)
         throw KugouPlaylistMutationException(*failed);
 }
+
+QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" album_id=") + albumId
+                + QStringLiteral(" album_extra_id=") + albumExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["album_id"] = albumId.toStdString();
+    body["album_extra_id"] = albumExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum),
+                                                                 std::move(body));
+    co_return co_await std::move(post);
+}
+
+QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][PlaylistFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
+                + QStringLiteral(" playlist_extra_id=") + playlistExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["playlist_id"] = playlistId.toStdString();
+    body["playlist_extra_id"] = playlistExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(
+        fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperPlaylist), std::move(body));
+    co_return co_await std::move(post);
+}
+
+QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = fetchMineFavoriteAlbumList(page, 40);
+        const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetch);
+        for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
+            if (sameId(album.albumId, albumId))
+                co_return album;
+        }
+        if (payload.albums.size() < 40 || (payload.total > 0 && page * 40 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMinePlaylistPayload> fetch =
+            _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
+        const KugouMinePlaylistPayload payload = co_await std::move(fetch);
+        for (const KugouMinePlaylistDto &playlist : payload.playlists) {
+            if (sameId(playlist.playlistId, playlistId))
+                co_return playlist;
+        }
+        if (payload.playlists.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMineFavoriteSingerPayload> fetch = fetchMineFavoriteSingerList(page, 50);
+        const KugouMineFavoriteSingerPayload payload = co_await std::move(fetch);
+        for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
+            if (sameId(singer.singerId, singerId))
+                co_return singer;
+        }
+        if (payload.singers.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)
+{
+    if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(albumId.trimmed());
+    const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteState(QString playlistId)
+{
+    if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(playlistId.trimmed());
+    const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(QString singerId)
+{
+    if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> find = _findFavoriteSingerById(singerId.trimmed());
+    const std::optional<KugouMineFavoriteSingerDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
+                                                                         QString biKeyword, KugouBiPage biPage, QString biRequestId)
+{
+    if (isMissingId(albumId))
+        throw HttpException(QStringLiteral("专辑信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = albumId.trimmed();
+    const auto report = [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); };
+    QString extraId = albumExtraId.trimmed();
+    if (!favorite) {
+        if (extraId.isEmpty()) {
+            QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(id);
+            const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+            extraId = found ? found->albumExtraId.trimmed() : QString();
+        }
+        if (extraId.isEmpty())
+            throw HttpException(QStringLiteral("收藏专辑信息缺失"));
+        QCoro::Task<Json> send = _operateAlbumFavorite(extraId, id, 2, QStringLiteral("取消收藏专辑失败"));
+        (void)co_await std::move(send);
+        report(false);
+        co_return KugouFavoriteState();
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> send = _operateAlbumFavorite(extraId.isEmpty() ? id : extraId, id, 1, QStringLiteral("收藏专辑失败"));
+        const Json data = co_await std::move(send);
+        report(true);
+        co_return KugouFavoriteState{true, _readString(data, {"album_extra_id", "albumExtraId", "extra_id", "extraId"})};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<KugouFavoriteState> looked;
+    try {
+        QCoro::Task<KugouFavoriteState> lookup = fetchAlbumFavoriteState(id);
+        looked = co_await std::move(lookup);
+    } catch (...) {
+    }
+    if (looked && looked->isFavorite) {
+        report(true);
+        co_return *looked;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
+                                                                            QString playlistExtraId, QString playlistId, QString biKeyword,
+                                                                            QString biRequestId)
+{
+    if (isMissingId(playlistId))
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = playlistId.trimmed();
+    const auto report = [=](bool isFavorite) {
+        _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId);
+    };
+    QString extraId = playlistExtraId.trimmed();
+    if (!favorite) {
+        if (extraId.isEmpty()) {
+            QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(id);
+            const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+            extraId = found ? found->playlistExtraId.trimmed() : QString();
+        }
+        if (extraId.isEmpty())
+            throw HttpException(QStringLiteral("收藏歌单信息缺失"));
+        QCoro::Task<Json> send = _operatePlaylistFavorite(2, QStringLiteral("取消收藏歌单失败"), extraId, id);
+        (void)co_await std::move(send);
+        report(false);
+        co_return KugouFavoriteState();
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> send = _operatePlaylistFavorite(1, QStringLiteral("收藏歌单失败"), extraId.isEmpty() ? id : extraId, id);
+        const Json data = co_await std::move(send);
+        report(true);
+        co_return KugouFavoriteState{true, _readString(data, {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"})};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<KugouFavoriteState> looked;
+    try {
+        QCoro::Task<KugouFavoriteState> lookup = fetchPlaylistFavoriteState(id);
+        looked = co_await std::move(lookup);
+    } catch (...) {
+    }
+    if (looked && looked->isFavorite) {
+        report(true);
+        co_return *looked;
+    }
+    std::rethrow_exception(failure);
+}

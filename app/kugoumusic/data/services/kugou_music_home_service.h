@@ -197,6 +197,22 @@ public:
     virtual QCoro::Task<> createMinePlaylist(QString name);
     virtual QCoro::Task<> renameMinePlaylist(QString newName, QString playlistId);
     virtual QCoro::Task<> deleteMinePlaylist(QString playlistExtraId);
+    // Albums and playlists collected and uncollected (uncollecting needs the item's extra id:
+    // given, else found in the user's collection), and whether each is collected or followed.
+    virtual QCoro::Task<KugouFavoriteState> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(),
+                                                             QString biApi = QStringLiteral("/favorite/album"), QString biKeyword = QString(),
+                                                             KugouBiPage biPage = KugouBiPages::userFavorite, QString biRequestId = QString());
+    virtual QCoro::Task<KugouFavoriteState> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId,
+                                                                QString playlistId, QString biKeyword = QString(), QString biRequestId = QString());
+    virtual QCoro::Task<KugouFavoriteState> fetchAlbumFavoriteState(QString albumId);
+    virtual QCoro::Task<KugouFavoriteState> fetchPlaylistFavoriteState(QString playlistId);
+    virtual QCoro::Task<KugouFavoriteState> fetchSingerFavoriteState(QString singerId);
+    // At most 5 pages (40 albums, 50 playlists or singers a page).
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> _findFavoriteAlbumById(QString albumId);
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> _findFavoritePlaylistById(QString playlistId);
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> _findFavoriteSingerById(QString singerId);
+    QCoro::Task<Json> _operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage);
+    QCoro::Task<Json> _operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId);
     // The override of the song first, then the user's favourite pages; signed out: not favourite.
     virtual QCoro::Task<KugouFavoriteState> fetchSongFavoriteState(QString songId);
     // At most 40 pages of 50.
