@@ -3,6 +3,7 @@
 #include "my_app.h"
 #include "window_lifecycle_source.h"
 
+#include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"
 #include "providers/playback/cover_palette_extractor.h"
 #include "core/services/diagnostic_log_service.h"
@@ -43,6 +44,8 @@ void appMain(QWidget *view)
             secretKeys << QString::fromLatin1(spec.name);
     }
     runDetached(SecretStore::instance().load(secretKeys), QStringLiteral("SecretStore load"));
+    // The demo's fake secrets, into the in-memory store only.
+    AppConfig::loadDemoSecrets(SecretStore::instance());
 
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);

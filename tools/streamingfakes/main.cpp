@@ -4,7 +4,9 @@
 // Apple Music: a whole Home of charts, topics, recommendations and 40 genres, with generated
 // cover pictures under /art/ on the same server. It takes any token the simulator hands out.
 // Kugou: the open API with the demo's recommendation, entry text, category library and curated
-// albums; requests must be signed with the key the simulated player hands the app.
+// albums; the SMS code and sign-in (any six-digit code) and the membership purchase address, a page
+// of the fake itself; requests must be signed with the key the simulated player hands the app.
+#include "kugou/support/kugou_account_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
@@ -91,6 +93,7 @@ int main(int argc, char **argv)
     }
     kugou.setPkey(parser.value(kugouPkeyOption));
     kugoufake::installDemoCatalogue(kugou, QString());
+    kugoufake::installKugouAccountDemoRoutes(kugou);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

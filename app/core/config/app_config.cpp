@@ -3,6 +3,8 @@
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 
+#include <QtCore/QFile>
+
 #include <array>
 #include <cstring>
 
@@ -95,4 +97,35 @@ bool AppConfig::setOverride(const char *key, const QString &value, PreferencesUt
     if (value.isEmpty())
         return prefs.remove(overrideKey(entry->key));
     return prefs.setString(overrideKey(entry->key), value);
+}
+
+int AppConfig::loadDemoSecrets(SecretStore &secrets)
+{
+    return loadDemoSecrets(secrets, qEnvironmentVariable("VELMORA_SECRET_STORE"), qEnvironmentVariable("VELMORA_DEMO_SECRETS"));
+}
+
+int AppConfig::loadDemoSecrets(SecretStore &secrets, const QString &memoryFlag, const QString &path)
+{
+    // A seed of fake values must never reach a real keychain.
+    if (path.isEmpty() || memoryFlag != QLatin1String("memory") || secrets.keychainAvailable())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    int set = 0;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || eq <= 0)
+            continue;
+        const QByteArray name = line.left(eq).trimmed().toUtf8();
+        const ConfigEntry *entry = find(name.constData());
+        const QString value = line.mid(eq + 1).trimmed();
+        if (!entry || !entry->secret || value.isEmpty())
+            continue;
+        secrets.setValue(QString::fromLatin1(entry->key), value);
+        ++set;
+    }
+    return set;
 }

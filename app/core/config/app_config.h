@@ -75,6 +75,13 @@ public:
     // Stores an override; an empty value removes it, so the default applies again.
     static bool setOverride(const char *key, const QString &value, PreferencesUtils &prefs, SecretStore &secrets);
 
+    // The demo's fake secrets: with the in-memory secret store only (VELMORA_SECRET_STORE=memory),
+    // the file named by VELMORA_DEMO_SECRETS ("key=value" lines) sets the in-memory values of the
+    // secret entries it names; other keys are ignored. Nothing is logged or written elsewhere.
+    // Answers how many values were set.
+    static int loadDemoSecrets(SecretStore &secrets);
+    static int loadDemoSecrets(SecretStore &secrets, const QString &memoryFlag, const QString &path);
+
     static std::span<const ConfigEntry> entries();
     static const ConfigEntry *find(const char *key);
 };

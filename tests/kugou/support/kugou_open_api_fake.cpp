@@ -250,6 +250,14 @@ void KugouOpenApiFake::serve(QTcpSocket *socket)
         *handled = true;
         const QByteArray body = buffer->mid(headEnd + 4, length);
         const QString path = QString::fromLatin1(requestLine.value(1));
+        const QString pagePath = path.section(QLatin1Char('?'), 0, 0);
+        if (requestLine.value(0) == "GET" && m_pages.contains(pagePath)) {
+            const QByteArray html = m_pages.value(pagePath);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size())
+                          + "\r\nConnection: close\r\n\r\n" + html);
+            socket->disconnectFromHost();
+            return;
+        }
         respond(socket, path, body, signature);
     });
 }
@@ -290,7 +298,9 @@ void KugouOpenApiFake::respond(QTcpSocket *socket, const QString &path, const QB
         answer = m_answers.value(path, success(Json::object()));
 
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, answer] {
+    m_peakOpen = qMax(m_peakOpen, ++m_open);
+    auto send = [this, guard, answer] {
+        --m_open;
         if (!guard)
             return;
         if (answer.closeConnection) {

@@ -65,6 +65,8 @@ public:
     // The pid every payload must carry, when set.
     void setExpectedPid(const QString &pid) { m_pid = pid; }
     void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
+    // A web page answered to a GET of the path (its query ignored), as a browser would open it.
+    void page(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
     // One answer per request to the path, in order; the last one then repeats. Failing the first
     // n bodies of a candidate set is n failures followed by the answer.
     void answerSequence(const QString &path, const QList<Answer> &answers)
@@ -86,7 +88,13 @@ public:
     QList<Record> records() const { return m_records; }
     // The payloads posted to one path, in order.
     QList<Json> payloadsFor(const QString &path) const;
-    void clearRecords() { m_records.clear(); }
+    void clearRecords()
+    {
+        m_records.clear();
+        m_peakOpen = m_open;
+    }
+    // The most requests that were waiting for their answer at one time since the records were cleared.
+    int peakOpenRequests() const { return m_peakOpen; }
 
     // Signature and payload checks, as the fake applies them.
     static QByteArray signatureOf(const QByteArray &body, const QString &pkey);
@@ -110,7 +118,10 @@ private:
     QHash<QString, QList<Answer>> m_sequences;
     QHash<QString, int> m_sequenceIndex;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, QByteArray> m_pages;
     QList<Record> m_records;
+    int m_open = 0;
+    int m_peakOpen = 0;
 };
 
 } // namespace kugoufake

@@ -93,6 +93,8 @@ Json kugouLoginData(const SimBridges::Kugou &k)
     data["sourcePlatform"] = "device";
     if (k.signedIn)
         data["auth"] = kugouAuth(k);
+    else if (!k.deviceId.isEmpty())
+        data["deviceId"] = s(k.deviceId); // signed out, the player still names its identity
     data["quality"] = {{"defaultQualityKey", s(k.qualityKey)}, {"selectionMode", s(k.selectionMode)}};
     return data;
 }
@@ -122,7 +124,11 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         });
     };
 
-    command("/kugou/music/login", [](SimBridges::Kugou &k, const Json &) { return envelope(200, "success", kugouLoginData(k)); }, state);
+    command("/kugou/music/login", [](SimBridges::Kugou &k, const Json &) {
+        if (k.loginReply)
+            return HttpAnswer::json(dump(*k.loginReply), 200);
+        return envelope(200, "success", kugouLoginData(k));
+    }, state);
     command("/kugou/music/auth/status", [](SimBridges::Kugou &k, const Json &) {
         if (k.authStatusReply)
             return HttpAnswer::json(dump(*k.authStatusReply), 200);
@@ -161,7 +167,11 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         const Json answer = k.credentials.answer(text(key, "modulus"), text(key, "exponent"), &status);
         return HttpAnswer::json(dump(answer), status);
     }, state);
-    command("/kugou/music/quality", [](SimBridges::Kugou &k, const Json &) { return envelope(200, "success", kugouQuality(k)); }, state);
+    command("/kugou/music/quality", [](SimBridges::Kugou &k, const Json &) {
+        if (k.qualityReply)
+            return HttpAnswer::json(dump(*k.qualityReply), 200);
+        return envelope(200, "success", kugouQuality(k));
+    }, state);
     command("/kugou/music/quality/set", [](SimBridges::Kugou &k, const Json &body) {
         const QString mode = text(body, "selectionMode");
         if (mode != QLatin1String("auto") && mode != QLatin1String("manual"))

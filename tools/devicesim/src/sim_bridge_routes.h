@@ -47,6 +47,9 @@ struct SimBridges {
         // Scripted sign-in answers: auth/status answers this reply as it is when set; auth/apply
         // names this membership under data.user (none when empty) or refuses with the message.
         std::optional<nlohmann::ordered_json> authStatusReply;
+        // Scripted login check and quality answers, sent as they are when set.
+        std::optional<nlohmann::ordered_json> loginReply;
+        std::optional<nlohmann::ordered_json> qualityReply;
         QString vipType;
         QString applyRefusal;
         QList<nlohmann::ordered_json> authApplies;

@@ -131,6 +131,15 @@ void apply(DeviceSimulator &sim)
         "video_app": {"芒果TV": true, "哔哩哔哩": true}
     })");
 
+    // The Study player's Kugou HiFi app is signed out: the way to sign in from the app, and then
+    // to the membership page, starts there. The player still names its identity.
+    if (sim.config().name == QLatin1String("Study")) {
+        sim.bridges().kugou.signedIn = false;
+        sim.bridges().kugou.token.clear();
+        sim.bridges().kugou.userId.clear();
+        sim.bridges().kugou.vipType = QStringLiteral("free");
+    }
+
     // The demo player's Apple Music app reports each song it is sent: preparing, then playing.
     sim.bridges().apple.pushStates = {QStringLiteral("preparing"), QStringLiteral("playing")};
     sim.bridges().apple.pushIntervalMs = 900;

@@ -6,6 +6,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <exception>
+#include <string>
+
 // The Kugou catalogue as the pages read it: immutable value records made by the service's
 // parsers. Texts are trimmed and never absent (empty when the reply has none), integers are 0
 // when the reply has none, picture addresses are https. Field order is the reply tables' order.
@@ -270,4 +273,110 @@ struct KugouMineRecentSongsPayload {
 // A counter of the account overview.
 struct KugouMineCounterPayload {
     qint64 count = 0;
+};
+
+// One album the signed-in user collected.
+struct KugouMineFavoriteAlbumDto {
+    QString albumId;
+    QString albumName;
+    QString coverUrl;
+    QString singerId;
+    QString singerName;
+    QString intro;
+    QString qualityLabel;
+    QString publishTime;
+    QString albumExtraId;
+    qint64 songCount = 0;
+};
+
+struct KugouMineFavoriteAlbumPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteAlbumDto> albums;
+};
+
+// One playlist of the signed-in user, self-made or collected.
+struct KugouMinePlaylistDto {
+    QString playlistId;
+    QString playlistName;
+    QString coverUrl;
+    qint64 songCount = 0;
+    QString intro;
+    QString playlistExtraId;
+
+    KugouMinePlaylistDto copyWith(const QString &cover) const
+    {
+        KugouMinePlaylistDto copy = *this;
+        copy.coverUrl = cover;
+        return copy;
+    }
+};
+
+// A page of playlists: the total corrected for the hidden ones, and the reply's own count.
+struct KugouMinePlaylistPayload {
+    qint64 total = 0;
+    QList<KugouMinePlaylistDto> playlists;
+    qint64 rawCount = 0;
+};
+
+// A page of the user's favourite songs with the app's recent changes laid over it.
+struct KugouMineFavoriteSongsPayload {
+    qint64 total = 0;
+    QStringList coverUrls;
+    QList<KugouPlaylistSongDto> songs;
+};
+
+// Whether one song, album, playlist or singer is in the user's library, with its extra id there.
+struct KugouFavoriteState {
+    bool isFavorite = false;
+    QString extraId;
+};
+
+// Why renaming or deleting a self-made playlist failed; screens show a message per code.
+enum class KugouPlaylistMutationErrorCode { invalidPlaylistId, emptyPlaylistName, loginRequired, invalidPlaylistExtraId, renameFailed, deleteFailed };
+
+inline QString kugouPlaylistMutationErrorCodeName(KugouPlaylistMutationErrorCode code)
+{
+    switch (code) {
+    case KugouPlaylistMutationErrorCode::invalidPlaylistId: return QStringLiteral("invalidPlaylistId");
+    case KugouPlaylistMutationErrorCode::emptyPlaylistName: return QStringLiteral("emptyPlaylistName");
+    case KugouPlaylistMutationErrorCode::loginRequired: return QStringLiteral("loginRequired");
+    case KugouPlaylistMutationErrorCode::invalidPlaylistExtraId: return QStringLiteral("invalidPlaylistExtraId");
+    case KugouPlaylistMutationErrorCode::renameFailed: return QStringLiteral("renameFailed");
+    case KugouPlaylistMutationErrorCode::deleteFailed: return QStringLiteral("deleteFailed");
+    }
+    return QString();
+}
+
+// "KugouPlaylistMutationErrorCode.<name>".
+inline QString toString(KugouPlaylistMutationErrorCode code)
+{
+    return QStringLiteral("KugouPlaylistMutationErrorCode.") + kugouPlaylistMutationErrorCodeName(code);
+}
+
+class KugouPlaylistMutationException : public std::exception {
+public:
+    explicit KugouPlaylistMutationException(KugouPlaylistMutationErrorCode code)
+        : m_code(code), m_text(toString().toStdString())
+    {
+    }
+    KugouPlaylistMutationErrorCode code() const { return m_code; }
+    // "KugouPlaylistMutationException: <name>".
+    QString toString() const { return QStringLiteral("KugouPlaylistMutationException: ") + kugouPlaylistMutationErrorCodeName(m_code); }
+    const char *what() const noexcept override { return m_text.c_str(); }
+
+private:
+    KugouPlaylistMutationErrorCode m_code;
+    std::string m_text;
+};
+
+// One singer the signed-in user follows.
+struct KugouMineFavoriteSingerDto {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+};
+
+struct KugouMineFavoriteSingerPayload {
+    qint64 total = 0;
+    QList<KugouMineFavoriteSingerDto> singers;
 };

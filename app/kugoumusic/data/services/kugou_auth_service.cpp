@@ -1,5 +1,8 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 
+#include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_credentials_service.h"
+
 #include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"
 #include "core/services/secret_store.h"
@@ -14,8 +17,11 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtNetwork/QNetworkAccessManager>
 
 struct KugouAuthService::State {
+    std::shared_ptr<QNetworkAccessManager> client;
+    HttpsLimits limits{std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(20)};
     PreferencesUtils *prefs = nullptr;
     SecretStore *secrets = nullptr;
     bool restored = false;
@@ -74,6 +80,8 @@ KugouAuthService::KugouAuthService(std::shared_ptr<State> state)
 KugouAuthService::~KugouAuthService() = default;
 
 bool KugouAuthService::isRestored() const { return m_state->restored; }
+
+void KugouAuthService::setLimits(HttpsLimits limits) { m_state->limits = limits; }
 
 QCoro::Task<> KugouAuthService::restoreRuntimeAuthIfPossible()
 {
@@ -460,4 +468,93 @@ QCoro::Task<> KugouAuthService::_applyAuthToDevice(KugouAuthState auth)
     const std::optional<QString> vipType = _extractVipType(*reply);
     if (vipType)
         co_await syncAutomaticQualityForVipType(*vipType, auth.userId);
+}
+
+// Sign-in by SMS code against the open API.
+
+namespace {
+
+void requireUsableCredentials()
+{
+    if (!KugouVipLocalConfig::canUseVipApi())
+        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
+}
+
+} // namespace
+
+QCoro::Task<KugouAuthService::Json> KugouAuthService::_postSigned(QString path, Json payload, QString fallbackMessage)
+{
+    const std::shared_ptr<State> state = m_state;
+    if (!state->client)
+        state->client = std::make_shared<QNetworkAccessManager>();
+    const std::shared_ptr<QNetworkAccessManager> client = state->client;
+    const HttpsLimits limits = state->limits;
+    co_await KugouCredentialsService::ensureLoaded();
+    requireUsableCredentials();
+    const QUrl url = KugouSignedRequest::endpointUrl(path);
+    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
+    const QByteArray body = KugouSignedRequest::encodeBody(payload);
+    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
+    const HttpsExchange exchange = co_await KugouSignedRequest::post(client, url, body, signature, limits);
+    if (!exchange.ok()) {
+        qDebug().noquote() << QStringLiteral("[KugouAuthService] request failed path=") + path + QStringLiteral(" ")
+                                  + HttpsExchange::failureName(exchange.failure)
+                                  + (exchange.status ? QStringLiteral(" status=") + QString::number(*exchange.status) : QString());
+        const Json parsed = Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false);
+        const QString message = parsed.is_discarded() ? QString() : _readString(_asMap(parsed), {"error_msg"});
+        throw HttpException(message.isEmpty() ? fallbackMessage : message);
+    }
+    const KugouSignedRequest::Reply reply = KugouSignedRequest::readReply(exchange.body);
+    if (!reply.ok())
+        throw HttpException(reply.message.isEmpty() ? fallbackMessage : reply.message);
+    co_return _asMap(_firstValue(reply.map, {"data"}));
+}
+
+QCoro::Task<> KugouAuthService::requestSmsCode(QString mobile)
+{
+    const std::shared_ptr<State> state = m_state;
+    co_await KugouCredentialsService::ensureLoaded();
+    requireUsableCredentials();
+    KugouAuthService worker(state);
+    (void)co_await worker.ensureSharedDeviceIdentity();
+    if (mobile.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("请输入手机号"));
+    Json payload = KugouSignedRequest::buildCommonPayload(true);
+    payload["mobile"] = mobile.toStdString();
+    (void)co_await worker._postSigned(QString::fromLatin1(KugouOpenApiPaths::userMobileCode), std::move(payload),
+                                      QStringLiteral("验证码发送失败"));
+}
+
+QCoro::Task<KugouAuthState> KugouAuthService::loginWithSmsCode(QString mobile, QString code)
+{
+    const std::shared_ptr<State> state = m_state;
+    co_await KugouCredentialsService::ensureLoaded();
+    requireUsableCredentials();
+    KugouAuthService worker(state);
+    const QString identity = co_await worker.ensureSharedDeviceIdentity();
+    if (mobile.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("请输入手机号"));
+    if (code.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("请输入验证码"));
+    Json payload = KugouSignedRequest::buildCommonPayload(true);
+    payload["account_type"] = 87;
+    payload["openid"] = mobile.toStdString();
+    payload["access_token"] = code.toStdString();
+    const Json data =
+        co_await worker._postSigned(QString::fromLatin1(KugouOpenApiPaths::userLogin), std::move(payload), QStringLiteral("登录失败"));
+    KugouAuthState auth;
+    auth.userId = _readString(data, {"userid"});
+    auth.token = _readString(data, {"token"});
+    auth.expireEpochSeconds = _readInt(data, {"expire"});
+    if (auth.userId.isEmpty() || auth.token.isEmpty())
+        throw HttpException(QStringLiteral("登录返回缺少 userid/token"));
+    auth.deviceId = identity;
+    auth.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    // The player takes the login first; only then is it kept and used here.
+    co_await worker._applyAuthToDevice(auth);
+    co_await worker._saveAuth(auth);
+    KugouVipLocalConfig::setRuntimeDeviceIdentity(identity);
+    KugouVipLocalConfig::setRuntimeUserAuth(auth.userId, auth.token);
+    qDebug().noquote() << QStringLiteral("[KugouAuthService] SMS sign-in completed and handed to the player");
+    co_return auth;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/https_exchange.h"
 #include "kugoumusic/data/models/kugou_auth_state.h"
 
 #include <QtCore/QByteArray>
@@ -44,6 +45,20 @@ public:
     KugouAuthService &operator=(const KugouAuthService &) = delete;
 
     using Json = nlohmann::ordered_json;
+
+    // Connect, send and receive limits of the open-API client (20 s each); tests shorten them.
+    void setLimits(HttpsLimits limits);
+
+    // Asks Kugou to text a sign-in code to the number; a request error with the service's text
+    // (or "验证码发送失败") when it does not.
+    virtual QCoro::Task<> requestSmsCode(QString mobile);
+    // Signs in with the number and the texted code: the new login goes to the player first, and
+    // only once the player took it is it stored and used here. A request error otherwise, with
+    // nothing stored.
+    virtual QCoro::Task<KugouAuthState> loginWithSmsCode(QString mobile, QString code);
+    // The auth service's own signed request: the anonymous payload, no login test. The reply's
+    // data as a map.
+    QCoro::Task<Json> _postSigned(QString path, Json payload, QString fallbackMessage);
 
     // True when the device's Kugou sign-in, else the stored one, is present and unexpired. A
     // player that answers with its identity and no usable login clears the app's login.

@@ -66,6 +66,17 @@ public:
     static bool _isListAddTimeoutResponse(const std::optional<Json> &reply);
     static std::optional<Json> _normalizeListAddResponse(const std::optional<Json> &reply, const QString &requestId);
 
+    // Asks the player whether its Kugou app is installed and signed in. An answer that can be
+    // trusted becomes the app's shared Kugou login; any other answer reads as signed out and
+    // changes nothing stored. No answer: "登录状态未知".
+    QCoro::Task<KugouDeviceLoginState> checkLogin(bool forceRefresh = false);
+    // The player's quality options and default; none without a success reply.
+    QCoro::Task<std::optional<KugouMusicQualityState>> fetchQuality();
+    // Makes the quality the player's manual default; a blank key sends nothing.
+    QCoro::Task<std::optional<KugouMusicQualityState>> setQuality(QString qualityKey);
+    static bool _shouldApplyRemoteLoginState(const Json &reply, const KugouDeviceLoginState &state);
+    static KugouDeviceLoginState _failClosedLoginState(KugouDeviceLoginState state);
+
     // Supersedes whatever play is pending: its request is cancelled or its poll ends at the next check.
     void invalidatePendingPlayback();
 

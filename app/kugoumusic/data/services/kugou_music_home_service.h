@@ -4,6 +4,7 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/error_text.h"
 #include "data/services/https_exchange.h"
+#include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 
@@ -11,6 +12,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <QCoro/QCoroSignal>
@@ -112,6 +114,115 @@ public:
         bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
     // The account overview's counter: the same read, limited to 8 s.
     virtual QCoro::Task<KugouMineCounterPayload> fetchMineRecentPlayed(bool forceRefresh);
+
+    // The signed-in user's collected albums and followed singers, a page at a time; signed out
+    // the pages are empty and nothing is sent. The counters read page 1 (50 albums, 20 singers).
+    virtual QCoro::Task<KugouMineFavoriteAlbumPayload> fetchMineFavoriteAlbumList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteAlbums(int page = 1, int size = 50);
+    virtual QCoro::Task<KugouMineFavoriteSingerPayload> fetchMineFavoriteSingerList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteSingers(int page = 1, int size = 20);
+    static KugouMineFavoriteAlbumDto _parseMineFavoriteAlbum(const Json &element);
+    static KugouMineFavoriteSingerDto _parseMineFavoriteSinger(const Json &element);
+
+    // The user's self-made playlists (the favourite containers hidden unless asked for, each
+    // cover taken from the playlist's first song) and collected playlists, a page at a time;
+    // signed out the pages are empty and nothing is sent.
+    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int page = 1, int size = 50,
+                                                                         bool includeFavoriteContainers = false);
+    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int page = 1, int size = 12);
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
+                                                              bool includeFavoriteContainers = false);
+    static KugouMinePlaylistDto _parseMinePlaylist(const Json &element);
+    static QList<KugouMinePlaylistDto> _filterHiddenSelfPlaylists(const QList<KugouMinePlaylistDto> &playlists);
+    static bool _isHiddenSelfPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isLikedFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isDefaultFavoriteSongsPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isDefaultFavoritePlaylist(const QString &name, const QString &extraId, const QString &id);
+    static bool _isFavoriteContainerPlaylistName(const QString &name);
+    static bool _isFavoriteSongsPlaylistId(const QString &id);
+    static bool _isFavoriteSongsPlaylistExtraId(const QString &extraId);
+    // Same length and order; at most kCoverFetchesInFlight first-song reads run at once.
+    QCoro::Task<QList<KugouMinePlaylistDto>> _hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists);
+    static constexpr int kCoverFetchesInFlight = 6;
+    // The album picture of the playlist's first song, or "" (never fails).
+    QCoro::Task<QString> _fetchFirstSelfPlaylistSongCover(QString playlistId);
+    static void _logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
+                                      const QList<KugouMinePlaylistDto> &parsed, qint64 total);
+    // 40 songs a page of a user playlist ("self" or "other", "" meaning "other"); sent signed out too.
+    virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
+
+    // The user's favourite songs: the songs of the favourite container (found among the
+    // self-made playlists on every read), with the favourites and unfavourites made in the app
+    // during the last five minutes laid over them. Signed out or without a container: empty.
+    virtual QCoro::Task<KugouMineFavoriteSongsPayload> fetchMineFavoriteSongs(int page = 1, int size = 12);
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> _resolveFavoriteSongsPlaylist();
+    static bool _shouldUseDefaultFavoriteSongsPlaylist();
+    static std::optional<KugouMinePlaylistDto> _findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists, bool preferDefault);
+    static void _logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists);
+    static KugouPlaylistSongDto _parseFavoriteSong(const Json &element);
+
+    // A favourite state the user set in the app, kept process-wide until the service shows it
+    // or five minutes pass on the monotonic clock.
+    struct _FavoriteSongOverride {
+        QString songId;
+        bool isFavorite = false;
+        QString songExtraId;
+        qint64 sequence = 0;
+        qint64 recordedAtMs = 0;
+    };
+    struct _FavoriteSongsOverrideResult {
+        QList<KugouPlaylistSongDto> songs;
+        qint64 total = 0;
+    };
+    static constexpr qint64 kFavoriteOverrideLifetimeMs = 300000;
+    static void _recordFavoriteSongOverride(bool isFavorite, const QString &songExtraId, const QString &songId);
+    static std::optional<_FavoriteSongOverride> _favoriteSongOverrideFor(const QString &songId);
+    static void _pruneExpiredFavoriteSongOverrides();
+    static _FavoriteSongsOverrideResult _applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total);
+    static void _reconcileFavoriteSongOverrides(bool serverListComplete, const QSet<QString> &serverSongIds);
+    // The monotonic milliseconds the overrides age on (a steady clock unless a test sets one;
+    // an empty function restores it), and emptying the store between tests.
+    static void _setFavoriteOverrideClock(std::function<qint64()> monotonicMs);
+    static void _clearFavoriteSongOverrides();
+
+    // Favourite changes: a song into or out of the favourite container (each success recorded
+    // as an override and reported as an event, never awaited), a singer followed or unfollowed.
+    virtual QCoro::Task<KugouFavoriteState> setSongFavorite(bool favorite, QString songExtraId, QString songId);
+    virtual QCoro::Task<> addSongToMineFavorite(QString songExtraId, QString songId);
+    virtual QCoro::Task<KugouFavoriteState> setSingerFavorite(bool favorite, QString singerId);
+    // Songs into and out of a self-made playlist; self-made playlists created, renamed and
+    // deleted (rename and delete fail with KugouPlaylistMutationException only).
+    virtual QCoro::Task<> addSongToMinePlaylist(QString playlistId, QString songId);
+    virtual QCoro::Task<> removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
+    virtual QCoro::Task<> createMinePlaylist(QString name);
+    virtual QCoro::Task<> renameMinePlaylist(QString newName, QString playlistId);
+    virtual QCoro::Task<> deleteMinePlaylist(QString playlistExtraId);
+    // Albums and playlists collected and uncollected (uncollecting needs the item's extra id:
+    // given, else found in the user's collection), and whether each is collected or followed.
+    virtual QCoro::Task<KugouFavoriteState> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(),
+                                                             QString biApi = QStringLiteral("/favorite/album"), QString biKeyword = QString(),
+                                                             KugouBiPage biPage = KugouBiPages::userFavorite, QString biRequestId = QString());
+    virtual QCoro::Task<KugouFavoriteState> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId,
+                                                                QString playlistId, QString biKeyword = QString(), QString biRequestId = QString());
+    virtual QCoro::Task<KugouFavoriteState> fetchAlbumFavoriteState(QString albumId);
+    virtual QCoro::Task<KugouFavoriteState> fetchPlaylistFavoriteState(QString playlistId);
+    virtual QCoro::Task<KugouFavoriteState> fetchSingerFavoriteState(QString singerId);
+    // At most 5 pages (40 albums, 50 playlists or singers a page).
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> _findFavoriteAlbumById(QString albumId);
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> _findFavoritePlaylistById(QString playlistId);
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> _findFavoriteSingerById(QString singerId);
+    QCoro::Task<Json> _operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage);
+    QCoro::Task<Json> _operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId);
+    // The override of the song first, then the user's favourite pages; signed out: not favourite.
+    virtual QCoro::Task<KugouFavoriteState> fetchSongFavoriteState(QString songId);
+    // At most 40 pages of 50.
+    QCoro::Task<std::optional<KugouPlaylistSongDto>> _findFavoriteSongById(QString songId);
+    QCoro::Task<> _operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId, QString songId);
+    QCoro::Task<> _operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId);
+    // The signed request of the favourite operations: error_code (or code) 0 alone is success.
+    QCoro::Task<Json> _postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload);
+    static void _reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
+                                  KugouBiPage page, QString requestId);
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.

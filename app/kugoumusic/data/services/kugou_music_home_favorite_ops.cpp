@@ -1,0 +1,534 @@
+// Changes to the signed-in user's Kugou library: songs favourited and unfavourited, singers
+// followed, and whether a song is a favourite.
+
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_credentials_service.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
+#include "kugoumusic/data/services/kugou_signed_request.h"
+
+using Json = nlohmann::ordered_json;
+using namespace KugouOpenApiValues;
+
+namespace {
+
+// An id that names nothing: empty after trimming, or "0".
+bool isMissingId(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    return trimmed.isEmpty() || trimmed == QStringLiteral("0");
+}
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool sameId(const QString &a, const QString &b)
+{
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    if (x == y)
+        return true;
+    const std::optional<qint64> i = integerOf(x);
+    const std::optional<qint64> j = integerOf(y);
+    return i && j && *i == *j;
+}
+
+const QString kFavoriteSongApi = QStringLiteral("/favorite/song");
+
+} // namespace
+
+void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
+                                              KugouBiPage page, QString requestId)
+{
+    // Started and left to run: its outcome never reaches the caller.
+    auto report = [](QString a, bool f, QString k, QString id, QString type, KugouBiPage p, QString r) -> QCoro::Task<> {
+        try {
+            (void)co_await KugouBiReportService::instance().reportFavor(a, f, k, id, type, p, r);
+        } catch (...) {
+        }
+    };
+    report(std::move(api), favorite, std::move(keyword), std::move(resourceId), std::move(resourceType), page, std::move(requestId));
+}
+
+QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
+{
+    co_await KugouCredentialsService::ensureLoaded();
+    if (!KugouVipLocalConfig::canUseVipApi())
+        throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
+    const QUrl url = KugouSignedRequest::endpointUrl(path);
+    payload["pid"] = KugouVipLocalConfig::pid().toStdString();
+    const QByteArray body = KugouSignedRequest::encodeBody(payload);
+    const QString signature = KugouSignedRequest::buildSignature(body, KugouVipLocalConfig::pkey());
+    const HttpsExchange exchange = co_await KugouSignedRequest::post(m_client, url, body, signature, m_limits);
+
+    if (!exchange.ok()) {
+        const KugouSignedRequest::TransportFailure failure = KugouSignedRequest::readTransportFailure(exchange);
+        LogUtils::e(QStringLiteral("[KugouMine][FavoriteOper] dio_error status=")
+                    + (exchange.status ? QString::number(*exchange.status) : QStringLiteral("null")) + QStringLiteral(" message=")
+                    + failure.message);
+        if (failure.message.isEmpty())
+            throw HttpException(fallbackMessage);
+        co_await _throwIfAuthInvalid(failure.code, failure.message);
+        throw HttpException(failure.message);
+    }
+    const Json reply = _asMap(Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false));
+    const qint64 code = _readInt(reply, {"error_code", "code"});
+    const QString message = _readString(reply, {"error_msg", "msg", "message"});
+    LogUtils::i(QStringLiteral("[KugouMine][FavoriteOper] response code=") + QString::number(code) + QStringLiteral(" status=")
+                + QString::number(_readInt(reply, {"status"})) + QStringLiteral(" message=") + message);
+    // A body that is no JSON object carries no code: that is no success.
+    const bool hasCode = _firstValue(reply, {"error_code", "code"}) != nullptr;
+    if (hasCode && code == 0) {
+        const Json *data = _firstValue(reply, {"data"});
+        if (data && data->is_array())
+            co_return Json{{"list", *data}};
+        if (data && data->is_string())
+            co_return Json{{"value", *data}};
+        co_return _asMap(data);
+    }
+    co_await _throwIfAuthInvalid(code, message);
+    throw HttpException(message.isEmpty() ? fallbackMessage : message);
+}
+
+QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
+                                                              QString songId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
+                + QStringLiteral(" song_id=") + songId + QStringLiteral(" song_extra_id=") + songExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["playlist_id"] = playlistId.toStdString();
+    body["song_id"] = songId.toStdString();
+    body["song_extra_id"] = songExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSong),
+                                                                 std::move(body));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" singer_id=") + singerId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["singer_id"] = singerId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperSinger),
+                                                                 std::move(body));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, QString songId)
+{
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    if (!container || container->playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
+    const QString extraId = songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed();
+    QCoro::Task<> send = _operateMineSongFavorite(1, QStringLiteral("收藏歌曲失败"), container->playlistId.trimmed(), extraId, id);
+    co_await std::move(send);
+    _recordFavoriteSongOverride(true, extraId, id);
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favorite, QString songExtraId, QString songId)
+{
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    const auto report = [id](bool isFavorite) {
+        _reportFavoriteBi(kFavoriteSongApi, isFavorite, QString(), id, QStringLiteral("song"), KugouBiPages::userFavorite, QString());
+    };
+    if (favorite) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> add = addSongToMineFavorite(songExtraId, id);
+            co_await std::move(add);
+            report(true);
+            co_return KugouFavoriteState{true, songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed()};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A refusal may come from a song that is already a favourite.
+        std::optional<KugouFavoriteState> looked;
+        try {
+            QCoro::Task<KugouFavoriteState> lookup = fetchSongFavoriteState(id);
+            looked = co_await std::move(lookup);
+        } catch (...) {
+        }
+        if (looked && looked->isFavorite) {
+            report(true);
+            co_return *looked;
+        }
+        std::rethrow_exception(failure);
+    }
+
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    if (!container || container->playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("未获取到歌曲收藏容器，请刷新酷狗登录状态后重试"));
+    QString extraId = songExtraId.trimmed();
+    if (extraId.isEmpty()) {
+        // The app's own favourite of a song the service does not list yet still has to be
+        // undone there: its override knows the extra id it was sent with.
+        const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id);
+        QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
+        const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+        if (listed) {
+            extraId = listed->songExtraId.trimmed();
+        } else if (own && own->isFavorite) {
+            extraId = own->songExtraId;
+        } else {
+            _recordFavoriteSongOverride(false, QString(), id);
+            report(false);
+            co_return KugouFavoriteState();
+        }
+    }
+    if (extraId.isEmpty())
+        extraId = id;
+    QCoro::Task<> send = _operateMineSongFavorite(2, QStringLiteral("取消收藏歌曲失败"), container->playlistId.trimmed(), extraId, id);
+    co_await std::move(send);
+    _recordFavoriteSongOverride(false, extraId, id);
+    report(false);
+    co_return KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSingerFavorite(bool favorite, QString singerId)
+{
+    if (isMissingId(singerId))
+        throw HttpException(QStringLiteral("歌手信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    QCoro::Task<> send = _operateSingerFavorite(favorite ? 1 : 2, favorite ? QStringLiteral("关注歌手失败") : QStringLiteral("取消关注歌手失败"),
+                                                singerId.trimmed());
+    co_await std::move(send);
+    co_return KugouFavoriteState{favorite, QString()};
+}
+
+QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFavoriteSongById(QString songId)
+{
+    const QString wanted = songId.trimmed();
+    if (wanted.isEmpty())
+        co_return std::nullopt;
+    qint64 read = 0;
+    for (int page = 1; page <= 40; ++page) {
+        QCoro::Task<KugouMineFavoriteSongsPayload> fetch = fetchMineFavoriteSongs(page, 50);
+        const KugouMineFavoriteSongsPayload payload = co_await std::move(fetch);
+        for (const KugouPlaylistSongDto &song : payload.songs) {
+            if (sameId(song.songId, wanted))
+                co_return song;
+        }
+        read += payload.songs.size();
+        if (payload.songs.size() < 50 || (payload.total > 0 && read >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QString songId)
+{
+    const QString id = songId.trimmed();
+    if (id.isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    if (const std::optional<_FavoriteSongOverride> own = _favoriteSongOverrideFor(id))
+        co_return KugouFavoriteState{own->isFavorite, own->songExtraId};
+    QCoro::Task<std::optional<KugouPlaylistSongDto>> find = _findFavoriteSongById(id);
+    const std::optional<KugouPlaylistSongDto> listed = co_await std::move(find);
+    if (!listed)
+        co_return KugouFavoriteState();
+    co_return KugouFavoriteState{true, listed->songExtraId};
+}
+
+QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, QString songId)
+{
+    if (playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = songId.trimmed();
+    QCoro::Task<> send = _operateMineSongFavorite(1, QStringLiteral("添加到歌单失败"), playlistId.trimmed(), id, id);
+    co_await std::move(send);
+}
+
+QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
+{
+    if (playlistId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (isMissingId(songId))
+        throw HttpException(QStringLiteral("歌曲信息缺失"));
+    if (songExtraId.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌曲关联信息缺失，请刷新歌单后重试"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    QCoro::Task<> send = _operateMineSongFavorite(2, QStringLiteral("从歌单移除歌曲失败"), playlistId.trimmed(), songExtraId.trimmed(),
+                                                  songId.trimmed());
+    co_await std::move(send);
+}
+
+QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
+{
+    if (name.trimmed().isEmpty())
+        throw HttpException(QStringLiteral("歌单名称不能为空"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    Json body = _buildCommonPayload();
+    body["name"] = name.trimmed().toStdString();
+    QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteAddList), std::move(body),
+                                                QStringLiteral("新建歌单失败"));
+    (void)co_await std::move(post);
+}
+
+QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString playlistId)
+{
+    using Code = KugouPlaylistMutationErrorCode;
+    if (playlistId.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::invalidPlaylistId);
+    if (newName.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::emptyPlaylistName);
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw KugouPlaylistMutationException(Code::loginRequired);
+    Json body = _buildCommonPayload();
+    body["playlist_id"] = playlistId.trimmed().toStdString();
+    body["name"] = newName.trimmed().toStdString();
+    std::optional<Code> failed;
+    try {
+        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body),
+                                                    QStringLiteral("重命名歌单失败"));
+        (void)co_await std::move(post);
+    } catch (const KugouAuthExpiredException &) {
+        failed = Code::loginRequired;
+    } catch (...) {
+        failed = Code::renameFailed;
+    }
+    if (failed)
+        throw KugouPlaylistMutationException(*failed);
+}
+
+QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
+{
+    using Code = KugouPlaylistMutationErrorCode;
+    if (playlistExtraId.trimmed().isEmpty())
+        throw KugouPlaylistMutationException(Code::invalidPlaylistExtraId);
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw KugouPlaylistMutationException(Code::loginRequired);
+    Json body = _buildCommonPayload();
+    body["playlist_extra_id"] = playlistExtraId.trimmed().toStdString();
+    std::optional<Code> failed;
+    try {
+        QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body),
+                                                    QStringLiteral("删除歌单失败"));
+        (void)co_await std::move(post);
+    } catch (const KugouAuthExpiredException &) {
+        failed = Code::loginRequired;
+    } catch (...) {
+        failed = Code::deleteFailed;
+    }
+    if (failed)
+        throw KugouPlaylistMutationException(*failed);
+}
+
+QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" album_id=") + albumId
+                + QStringLiteral(" album_extra_id=") + albumExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["album_id"] = albumId.toStdString();
+    body["album_extra_id"] = albumExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum),
+                                                                 std::move(body));
+    co_return co_await std::move(post);
+}
+
+QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
+{
+    LogUtils::i(QStringLiteral("[KugouMine][PlaylistFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
+                + QStringLiteral(" playlist_extra_id=") + playlistExtraId);
+    Json body = _buildCommonPayload();
+    body["cmd"] = cmd;
+    body["playlist_id"] = playlistId.toStdString();
+    body["playlist_extra_id"] = playlistExtraId.toStdString();
+    QCoro::Task<Json> post = _postFavoriteOperationWithSignature(
+        fallbackMessage, QString::fromLatin1(KugouOpenApiPaths::favoriteOperPlaylist), std::move(body));
+    co_return co_await std::move(post);
+}
+
+QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = fetchMineFavoriteAlbumList(page, 40);
+        const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetch);
+        for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
+            if (sameId(album.albumId, albumId))
+                co_return album;
+        }
+        if (payload.albums.size() < 40 || (payload.total > 0 && page * 40 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMinePlaylistPayload> fetch =
+            _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
+        const KugouMinePlaylistPayload payload = co_await std::move(fetch);
+        for (const KugouMinePlaylistDto &playlist : payload.playlists) {
+            if (sameId(playlist.playlistId, playlistId))
+                co_return playlist;
+        }
+        if (payload.playlists.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
+{
+    for (int page = 1; page <= 5; ++page) {
+        QCoro::Task<KugouMineFavoriteSingerPayload> fetch = fetchMineFavoriteSingerList(page, 50);
+        const KugouMineFavoriteSingerPayload payload = co_await std::move(fetch);
+        for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
+            if (sameId(singer.singerId, singerId))
+                co_return singer;
+        }
+        if (payload.singers.size() < 50 || (payload.total > 0 && page * 50 >= payload.total))
+            break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)
+{
+    if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(albumId.trimmed());
+    const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteState(QString playlistId)
+{
+    if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(playlistId.trimmed());
+    const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(QString singerId)
+{
+    if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
+        co_return KugouFavoriteState();
+    QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> find = _findFavoriteSingerById(singerId.trimmed());
+    const std::optional<KugouMineFavoriteSingerDto> found = co_await std::move(find);
+    co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
+                                                                         QString biKeyword, KugouBiPage biPage, QString biRequestId)
+{
+    if (isMissingId(albumId))
+        throw HttpException(QStringLiteral("专辑信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = albumId.trimmed();
+    const auto report = [=](bool isFavorite) { _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("album"), biPage, biRequestId); };
+    QString extraId = albumExtraId.trimmed();
+    if (!favorite) {
+        if (extraId.isEmpty()) {
+            QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(id);
+            const std::optional<KugouMineFavoriteAlbumDto> found = co_await std::move(find);
+            extraId = found ? found->albumExtraId.trimmed() : QString();
+        }
+        if (extraId.isEmpty())
+            throw HttpException(QStringLiteral("收藏专辑信息缺失"));
+        QCoro::Task<Json> send = _operateAlbumFavorite(extraId, id, 2, QStringLiteral("取消收藏专辑失败"));
+        (void)co_await std::move(send);
+        report(false);
+        co_return KugouFavoriteState();
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> send = _operateAlbumFavorite(extraId.isEmpty() ? id : extraId, id, 1, QStringLiteral("收藏专辑失败"));
+        const Json data = co_await std::move(send);
+        report(true);
+        co_return KugouFavoriteState{true, _readString(data, {"album_extra_id", "albumExtraId", "extra_id", "extraId"})};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<KugouFavoriteState> looked;
+    try {
+        QCoro::Task<KugouFavoriteState> lookup = fetchAlbumFavoriteState(id);
+        looked = co_await std::move(lookup);
+    } catch (...) {
+    }
+    if (looked && looked->isFavorite) {
+        report(true);
+        co_return *looked;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
+                                                                            QString playlistExtraId, QString playlistId, QString biKeyword,
+                                                                            QString biRequestId)
+{
+    if (isMissingId(playlistId))
+        throw HttpException(QStringLiteral("歌单信息缺失"));
+    if (!KugouVipLocalConfig::hasUserAuth())
+        throw HttpException(QStringLiteral("请先登录"));
+    const QString id = playlistId.trimmed();
+    const auto report = [=](bool isFavorite) {
+        _reportFavoriteBi(biApi, isFavorite, biKeyword, id, QStringLiteral("playlist"), biPage, biRequestId);
+    };
+    QString extraId = playlistExtraId.trimmed();
+    if (!favorite) {
+        if (extraId.isEmpty()) {
+            QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(id);
+            const std::optional<KugouMinePlaylistDto> found = co_await std::move(find);
+            extraId = found ? found->playlistExtraId.trimmed() : QString();
+        }
+        if (extraId.isEmpty())
+            throw HttpException(QStringLiteral("收藏歌单信息缺失"));
+        QCoro::Task<Json> send = _operatePlaylistFavorite(2, QStringLiteral("取消收藏歌单失败"), extraId, id);
+        (void)co_await std::move(send);
+        report(false);
+        co_return KugouFavoriteState();
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> send = _operatePlaylistFavorite(1, QStringLiteral("收藏歌单失败"), extraId.isEmpty() ? id : extraId, id);
+        const Json data = co_await std::move(send);
+        report(true);
+        co_return KugouFavoriteState{true, _readString(data, {"playlist_extra_id", "playlistExtraId", "extra_id", "extraId"})};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<KugouFavoriteState> looked;
+    try {
+        QCoro::Task<KugouFavoriteState> lookup = fetchPlaylistFavoriteState(id);
+        looked = co_await std::move(lookup);
+    } catch (...) {
+    }
+    if (looked && looked->isFavorite) {
+        report(true);
+        co_return *looked;
+    }
+    std::rethrow_exception(failure);
+}

@@ -1,0 +1,293 @@
+// The signed-in user's favourite songs: the favourite container among the self-made playlists,
+// its songs a page at a time, and the app's own recent favourite changes laid over each page.
+
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
+
+using Json = nlohmann::ordered_json;
+using namespace KugouOpenApiValues;
+using namespace KugouValueRules;
+
+namespace {
+
+QString dump(const Json &value) { return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+struct OverrideStore {
+    QHash<QString, KugouMusicHomeService::_FavoriteSongOverride> overrides;
+    qint64 sequence = 0;
+    std::function<qint64()> clock;
+
+    qint64 now() const
+    {
+        if (clock)
+            return clock();
+        static QElapsedTimer steady;
+        if (!steady.isValid())
+            steady.start();
+        return steady.elapsed();
+    }
+};
+
+OverrideStore &store()
+{
+    static OverrideStore instance;
+    return instance;
+}
+
+std::optional<qint64> integerOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool sameSongId(const QString &serverId, const QString &overrideId)
+{
+    if (serverId == overrideId)
+        return true;
+    const std::optional<qint64> a = integerOf(serverId);
+    const std::optional<qint64> b = integerOf(overrideId);
+    return a && b && *a == *b;
+}
+
+bool isExpectedFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const KugouAuthExpiredException &) {
+        return true;
+    } catch (const HttpException &) {
+        return true;
+    } catch (const TimeoutException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool KugouMusicHomeService::_shouldUseDefaultFavoriteSongsPlaylist()
+{
+    return KugouVipLocalConfig::pid().trimmed() != QStringLiteral("10005");
+}
+
+std::optional<KugouMinePlaylistDto> KugouMusicHomeService::_findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists,
+                                                                                      bool preferDefault)
+{
+    using Rule = bool (*)(const KugouMinePlaylistDto &);
+    const Rule rules[2] = {preferDefault ? &_isDefaultFavoriteSongsPlaylist : &_isLikedFavoriteSongsPlaylist,
+                           preferDefault ? &_isLikedFavoriteSongsPlaylist : &_isDefaultFavoriteSongsPlaylist};
+    for (Rule rule : rules) {
+        for (const KugouMinePlaylistDto &playlist : playlists) {
+            if (!rule(playlist))
+                continue;
+            LogUtils::i(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] selected name=") + playlist.playlistName
+                        + QStringLiteral(" playlist_id=") + playlist.playlistId + QStringLiteral(" playlist_extra_id=")
+                        + playlist.playlistExtraId);
+            return playlist;
+        }
+    }
+    return std::nullopt;
+}
+
+void KugouMusicHomeService::_logFavoriteSongsPlaylistMissing(const QList<KugouMinePlaylistDto> &playlists)
+{
+    Json list = Json::array();
+    for (const KugouMinePlaylistDto &playlist : playlists) {
+        list.push_back(Json{{"name", playlist.playlistName.toStdString()},
+                            {"playlist_id", playlist.playlistId.toStdString()},
+                            {"playlist_extra_id", playlist.playlistExtraId.toStdString()},
+                            {"song_count", playlist.songCount}});
+    }
+    LogUtils::w(QStringLiteral("[KugouMine][FavoriteSongsPlaylist] missing favorite container. playlists=") + dump(list));
+}
+
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_resolveFavoriteSongsPlaylist()
+{
+    QCoro::Task<KugouMinePlaylistPayload> read = fetchMineSelfPlaylists(1, 50, true);
+    const KugouMinePlaylistPayload page = co_await std::move(read);
+    if (page.playlists.isEmpty())
+        co_return std::nullopt;
+    std::optional<KugouMinePlaylistDto> found = _findFavoriteSongsPlaylist(page.playlists, _shouldUseDefaultFavoriteSongsPlaylist());
+    if (!found)
+        _logFavoriteSongsPlaylistMissing(page.playlists);
+    co_return found;
+}
+
+KugouPlaylistSongDto KugouMusicHomeService::_parseFavoriteSong(const Json &element)
+{
+    const Json own = _asMap(element);
+    const Json song = _mergeMaps(_asMap(_firstValue(own, {"base", "song", "info"})), own);
+    KugouPlaylistSongDto out;
+    out.singers = _parseSongSingers(song);
+    out.singerId = _songSingerFirstId(out.singers).trimmed();
+    if (out.singerId.isEmpty())
+        out.singerId = _readString(song, {"singer_id", "singerId"});
+    out.singerName = _songSingerDisplayName(out.singers, _readString(song, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}));
+    out.songId = _readString(song, {"song_id", "songId", "id"});
+    out.songName = _readString(song, {"song_name", "songName", "name"});
+    out.albumId = _readString(song, {"album_id", "albumId"});
+    out.albumName = _readString(song, {"album_name", "albumName"});
+    out.coverUrl = _normalizeImage(_readString(song, {"album_img", "albumImg", "pic"}));
+    out.qualityLabel = _resolvePreferredQualityLabel(song);
+    out.songExtraId = _readString(song, {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"});
+    out.duration = _readInt(song, {"duration", "duration_ms", "durationMs", "time_length", "timeLength", "timelen"});
+    return out;
+}
+
+void KugouMusicHomeService::_setFavoriteOverrideClock(std::function<qint64()> monotonicMs) { store().clock = std::move(monotonicMs); }
+
+void KugouMusicHomeService::_clearFavoriteSongOverrides()
+{
+    store().overrides.clear();
+    store().sequence = 0;
+}
+
+void KugouMusicHomeService::_recordFavoriteSongOverride(bool isFavorite, const QString &songExtraId, const QString &songId)
+{
+    const QString id = songId.trimmed();
+    if (id.isEmpty())
+        return;
+    OverrideStore &s = store();
+    ++s.sequence;
+    s.overrides.insert(id, _FavoriteSongOverride{id, isFavorite, songExtraId.trimmed(), s.sequence, s.now()});
+}
+
+void KugouMusicHomeService::_pruneExpiredFavoriteSongOverrides()
+{
+    OverrideStore &s = store();
+    const qint64 now = s.now();
+    s.overrides.removeIf([now](const auto &entry) { return now - entry.value().recordedAtMs >= kFavoriteOverrideLifetimeMs; });
+}
+
+std::optional<KugouMusicHomeService::_FavoriteSongOverride> KugouMusicHomeService::_favoriteSongOverrideFor(const QString &songId)
+{
+    _pruneExpiredFavoriteSongOverrides();
+    const auto it = store().overrides.constFind(songId.trimmed());
+    if (it == store().overrides.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void KugouMusicHomeService::_reconcileFavoriteSongOverrides(bool serverListComplete, const QSet<QString> &serverSongIds)
+{
+    store().overrides.removeIf([&](const auto &entry) {
+        const _FavoriteSongOverride &o = entry.value();
+        const bool listed = serverSongIds.contains(o.songId);
+        return o.isFavorite ? listed : (serverListComplete && !listed);
+    });
+}
+
+KugouMusicHomeService::_FavoriteSongsOverrideResult
+KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPlaylistSongDto> &serverSongs, qint64 total)
+{
+    _pruneExpiredFavoriteSongOverrides();
+    const QList<_FavoriteSongOverride> current = store().overrides.values();
+    if (current.isEmpty())
+        return {serverSongs, total};
+
+    QSet<QString> serverIds;
+    for (const KugouPlaylistSongDto &song : serverSongs) {
+        const QString id = song.songId.trimmed();
+        if (!id.isEmpty())
+            serverIds.insert(id);
+    }
+    QSet<QString> removedIds;
+    QList<_FavoriteSongOverride> added;
+    for (const _FavoriteSongOverride &o : current) {
+        if (o.isFavorite)
+            added.append(o);
+        else
+            removedIds.insert(o.songId);
+    }
+    std::sort(added.begin(), added.end(), [](const auto &a, const auto &b) { return a.sequence > b.sequence; });
+
+    QList<KugouPlaylistSongDto> first;
+    QSet<QString> firstIds;
+    if (page <= 1) {
+        for (const _FavoriteSongOverride &o : added) {
+            const auto match = std::find_if(serverSongs.cbegin(), serverSongs.cend(),
+                                            [&o](const KugouPlaylistSongDto &song) { return sameSongId(song.songId.trimmed(), o.songId); });
+            if (match == serverSongs.cend())
+                continue;
+            const QString id = match->songId.trimmed();
+            if (id.isEmpty() || firstIds.contains(id))
+                continue;
+            firstIds.insert(id);
+            first.append(*match);
+        }
+    }
+    QList<KugouPlaylistSongDto> songs = first;
+    qint64 removedListed = 0;
+    for (const KugouPlaylistSongDto &song : serverSongs) {
+        const QString id = song.songId.trimmed();
+        if (!id.isEmpty() && removedIds.contains(id))
+            ++removedListed;
+        if (id.isEmpty() || removedIds.contains(id) || firstIds.contains(id))
+            continue;
+        songs.append(song);
+    }
+    const qint64 resultTotal = std::max<qint64>(songs.size(), total - removedListed);
+    _reconcileFavoriteSongOverrides(serverSongs.size() >= total, serverIds);
+    return {songs, resultTotal};
+}
+
+QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::fetchMineFavoriteSongs(int page, int size)
+{
+    if (!KugouVipLocalConfig::hasUserAuth())
+        co_return KugouMineFavoriteSongsPayload();
+    QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();
+    const std::optional<KugouMinePlaylistDto> container = co_await std::move(resolve);
+    if (!container || container->playlistId.trimmed().isEmpty())
+        co_return KugouMineFavoriteSongsPayload();
+    const QString fallback = QStringLiteral("收藏歌曲加载失败");
+    const int sentSize = std::clamp(size, 1, 50);
+    std::exception_ptr lastFailure;
+    for (const char *idKey : {"playlistid", "playlist_id"}) {
+        Json body = _buildCommonPayload();
+        body[idKey] = container->playlistId.toStdString();
+        body["type"] = "self";
+        body["page"] = page;
+        body["size"] = sentSize;
+        try {
+            const Json data = co_await _post(m_client, m_limits, QString::fromLatin1(KugouOpenApiPaths::favoriteSong), std::move(body), fallback);
+            QList<KugouPlaylistSongDto> kept;
+            for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
+                KugouPlaylistSongDto song = _parseFavoriteSong(element);
+                if (!song.songId.trimmed().isEmpty() || !song.songName.trimmed().isEmpty())
+                    kept.append(std::move(song));
+            }
+            qint64 total = _readInt(data, {"total", "count"});
+            if (total < 1)
+                total = container->songCount;
+            if (total < 1)
+                total = kept.size();
+            _FavoriteSongsOverrideResult applied = _applyFavoriteSongOverrides(page, kept, total);
+            KugouMineFavoriteSongsPayload out;
+            out.total = applied.total;
+            for (const KugouPlaylistSongDto &song : applied.songs) {
+                if (out.coverUrls.size() >= 5)
+                    break;
+                if (!song.coverUrl.isEmpty())
+                    out.coverUrls.append(song.coverUrl);
+            }
+            out.songs = std::move(applied.songs);
+            co_return out;
+        } catch (...) {
+            lastFailure = std::current_exception();
+        }
+    }
+    if (lastFailure && isExpectedFailure(lastFailure))
+        std::rethrow_exception(lastFailure);
+    throw HttpException(fallback);
+}
