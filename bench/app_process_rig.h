@@ -230,14 +230,14 @@ private:
     void (*m_disconnect)(xcb_connection_t *) = nullptr;
 };
 
-// The simulated player, playing, in a process of its own, and a data folder in which it is the
-// last device connected.
+// The simulated player, playing, in a process of its own (with the given further arguments), and
+// a data folder in which it is the last device connected.
 class PlayerSession {
 public:
-    PlayerSession(const QString &host, const QString &sn) : m_host(host), m_sn(sn)
+    PlayerSession(const QString &host, const QString &sn, const QStringList &extra = {}) : m_host(host), m_sn(sn)
     {
         m_sim.setProgram(binary(QStringLiteral("velmora-devicesim")));
-        m_sim.setArguments({QStringLiteral("--address"), host, QStringLiteral("--sn"), sn, QStringLiteral("--demo")});
+        m_sim.setArguments(QStringList{QStringLiteral("--address"), host, QStringLiteral("--sn"), sn, QStringLiteral("--demo")} + extra);
         m_sim.setStandardOutputFile(QProcess::nullDevice());
         m_sim.setStandardErrorFile(QProcess::nullDevice());
         m_sim.start();

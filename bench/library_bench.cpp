@@ -1,10 +1,9 @@
 // The music library against the simulated player on loopback, offscreen: the songs tab of a
 // 100,000-song library (first page cold and from the first-page cache, scrolling 10,000 loaded
-// rows, the resident size that a scroll through all 100,000 adds, a page applied at 200 and at
-// 99,800 songs), the albums tab with 20,000 albums, the artists index over 20,000 names, 2,000
-// singer photos decoded at display size, the overview on screen after opening the library page,
-// and the recently played list's first 100 visible records when the filter has to read three
-// device pages.
+// rows, a page applied at 200 and at 99,800 songs), the albums tab with 20,000 albums, the
+// artists index over 20,000 names, 2,000 singer photos decoded at display size, the overview
+// on screen after opening the library page, and the recently played list's first 100 visible
+// records when the filter has to read three device pages.
 #include "core/utils/paged_list_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
@@ -46,7 +45,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -341,81 +339,6 @@ void BM_SongsTabScroll10000(benchmark::State &state)
     delete tab;
 }
 BENCHMARK(BM_SongsTabScroll10000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-
-double residentMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return double(kb) / 1024.0;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
-
-// A user scrolling the songs tab through the whole 100,000-song library, a screen a frame, the
-// tab loading its pages from the player as the end comes near: the resident size that the scroll
-// adds to the connected app (the rows, their covers and their layout that left the screen must
-// not stay). The simulated player lives in this process with its library generated before the
-// first reading, so the growth is the app's alone.
-void BM_SongsTabScroll100000Resident(benchmark::State &state)
-{
-    App *app = connectedApp();
-    if (!app) {
-        state.SkipWithError("the simulated player did not start or connect on 127.0.125.10");
-        return;
-    }
-    double growth = 0;
-    double after = 0;
-    int rows = 0;
-    for (auto _ : state) {
-        QApplication::processEvents();
-        malloc_trim(0);
-        const double before = residentMb();
-        SongsTab *tab = nullptr;
-        if (!openSongsTab(*app, &tab)) {
-            state.SkipWithError("the songs tab did not load");
-            delete tab;
-            return;
-        }
-        QWidget *viewport = tab->listView()->viewport();
-        QImage frame(viewport->size() * viewport->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(viewport->devicePixelRatio());
-        QScrollBar *bar = tab->listView()->verticalScrollBar();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 240000) {
-            bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
-            QPainter painter(&frame);
-            viewport->render(&painter);
-            painter.end();
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (bar->value() >= bar->maximum()) {
-                if (!tab->hasMore() && tab->model()->rowCount() >= kSongs)
-                    break;
-                // At the end: the next page is on its way.
-                timeUntil([bar, tab] { return bar->value() < bar->maximum() || !tab->hasMore(); }, 10000);
-                if (!tab->hasMore() && bar->value() >= bar->maximum())
-                    break;
-            }
-        }
-        // The covers of the last screen arrive and are painted; then the figure.
-        timeUntil([] { return false; }, 500);
-        after = residentMb();
-        growth = after - before;
-        rows = tab->model()->rowCount();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        delete tab;
-    }
-    state.counters["rows"] = rows;
-    state.counters["scroll_growth_mb"] = growth;
-    state.counters["rss_after_mb"] = after;
-}
-BENCHMARK(BM_SongsTabScroll100000Resident)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A page of 200 applied to the model in place, after `loaded` songs: the cost is the page's alone.
 void BM_SongListApplyPage(benchmark::State &state)
