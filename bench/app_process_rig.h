@@ -10,6 +10,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -63,6 +64,35 @@ inline double statusField(qint64 pid, const QByteArray &field, bool perThread = 
     for (const QString &tid : threads)
         sum += std::max(0.0, read(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(tid)));
     return threads.isEmpty() ? -1 : sum;
+}
+
+// Context switches of each thread of a process, by thread id.
+inline QHash<QString, double> threadSwitches(qint64 pid)
+{
+    QHash<QString, double> out;
+    const QStringList threads = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &tid : threads) {
+        QFile file(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(tid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        double sum = 0;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                sum += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+        out.insert(tid, sum);
+    }
+    return out;
+}
+
+// How often the threads of a process woke between two readings: a thread started in between
+// counts from zero; one that ended in between is not counted (its last figure is gone).
+inline double wakeupsBetween(const QHash<QString, double> &before, const QHash<QString, double> &after)
+{
+    double sum = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        sum += std::max(0.0, it.value() - before.value(it.key(), 0.0));
+    return sum;
 }
 
 // User and system time of a process, in seconds.
@@ -200,20 +230,24 @@ private:
     void (*m_disconnect)(xcb_connection_t *) = nullptr;
 };
 
-// The simulated player, playing, in a process of its own, and a data folder in which it is the
-// last device connected.
+// The simulated player, playing, in a process of its own (with the given further arguments), and
+// a data folder in which it is the last device connected.
 class PlayerSession {
 public:
-    PlayerSession(const QString &host, const QString &sn) : m_host(host), m_sn(sn)
+    PlayerSession(const QString &host, const QString &sn, const QStringList &extra = {}) : m_host(host), m_sn(sn)
     {
         m_sim.setProgram(binary(QStringLiteral("velmora-devicesim")));
-        m_sim.setArguments({QStringLiteral("--address"), host, QStringLiteral("--sn"), sn, QStringLiteral("--demo")});
+        m_sim.setArguments(QStringList{QStringLiteral("--address"), host, QStringLiteral("--sn"), sn, QStringLiteral("--demo")} + extra);
         m_sim.setStandardOutputFile(QProcess::nullDevice());
         m_sim.setStandardErrorFile(QProcess::nullDevice());
         m_sim.start();
         if (!m_sim.waitForStarted(5000) || !waitForPort())
             return;
         get(QStringLiteral("/music/command?action=play"));
+        // The folders a user's account has: a start without a home folder waits seconds
+        // before its window shows, which no user sees.
+        for (const char *dir : {"home", "config", "cache"})
+            QDir().mkpath(m_home.filePath(QLatin1String(dir)));
         savePlayer(m_home.filePath(QStringLiteral("data")));
         m_ready = true;
     }

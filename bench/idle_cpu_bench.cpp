@@ -41,21 +41,19 @@ void BM_IdleConnectedPlaying(benchmark::State &state)
     double wakeups = 0;
     for (auto _ : state) {
         const double before = apprig::cpuSeconds(app.processId());
-        const double switchesBefore = apprig::statusField(app.processId(), "voluntary_ctxt_switches", true)
-                                      + apprig::statusField(app.processId(), "nonvoluntary_ctxt_switches", true);
+        const QHash<QString, double> switchesBefore = apprig::threadSwitches(app.processId());
         QElapsedTimer clock;
         clock.start();
         apprig::waitMs(seconds * 1000);
         const double wall = double(clock.nsecsElapsed()) / 1e9;
         const double after = apprig::cpuSeconds(app.processId());
-        const double switchesAfter = apprig::statusField(app.processId(), "voluntary_ctxt_switches", true)
-                                     + apprig::statusField(app.processId(), "nonvoluntary_ctxt_switches", true);
+        const QHash<QString, double> switchesAfter = apprig::threadSwitches(app.processId());
         if (before < 0 || after < 0) {
             state.SkipWithError("the app ended while it was measured");
             break;
         }
         percent = 100.0 * (after - before) / wall;
-        wakeups = (switchesAfter - switchesBefore) / wall;
+        wakeups = apprig::wakeupsBetween(switchesBefore, switchesAfter) / wall;
         state.SetIterationTime(wall);
     }
     const QByteArray now = player.get(QStringLiteral("/music/now_playing/v2"));
