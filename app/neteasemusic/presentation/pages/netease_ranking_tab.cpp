@@ -211,32 +211,12 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
 
 void NetEaseRankingTab::refresh()
 {
-    if (!m_home)
-        return;
-    m_pull->setRefreshing(true);
-    std::function<QCoro::Task<>()> reload = m_reloader;
-    if (!reload) {
-        QPointer<NetEaseMusicHomeProvider> home = m_home;
-        reload = [home]() -> QCoro::Task<> {
-            if (home) {
-                auto load = home->loadHomeData();
-                co_await std::move(load);
-            }
-        };
-    }
-    runDetached(
-        [](QPointer<NetEaseRankingTab> tab, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
-            auto load = reload();
-            co_await std::move(load);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(QPointer<NetEaseRankingTab>(this), reload),
-        QStringLiteral("[NetEaseRankingTab] refresh"));
+    NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRankingTab] refresh"));
 }
 
 void NetEaseRankingTab::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier)) {
+    if (NetEaseTabSupport::isRefreshKey(event)) {
         refresh();
         return;
     }

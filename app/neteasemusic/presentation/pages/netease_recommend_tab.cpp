@@ -484,32 +484,12 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
 
 void NetEaseRecommendTab::refresh()
 {
-    if (!m_home)
-        return;
-    m_pull->setRefreshing(true);
-    std::function<QCoro::Task<>()> reload = m_reloader;
-    if (!reload) {
-        QPointer<NetEaseMusicHomeProvider> home = m_home;
-        reload = [home]() -> QCoro::Task<> {
-            if (home) {
-                auto load = home->loadHomeData();
-                co_await std::move(load);
-            }
-        };
-    }
-    runDetached(
-        [](QPointer<NetEaseRecommendTab> tab, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
-            auto load = reload();
-            co_await std::move(load);
-            if (tab)
-                tab->m_pull->setRefreshing(false);
-        }(QPointer<NetEaseRecommendTab>(this), reload),
-        QStringLiteral("[NetEaseRecommendTab] refresh"));
+    NetEaseTabSupport::refreshHome(m_pull, m_home, m_reloader, QStringLiteral("[NetEaseRecommendTab] refresh"));
 }
 
 void NetEaseRecommendTab::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier)) {
+    if (NetEaseTabSupport::isRefreshKey(event)) {
         refresh();
         return;
     }

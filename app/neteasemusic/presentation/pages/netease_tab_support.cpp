@@ -1,9 +1,14 @@
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
 
+#include "core/utils/task_utils.h"
+#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -78,6 +83,35 @@ QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow)
     }
     line->addStretch(1);
     return row;
+}
+
+void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::function<QCoro::Task<>()> reloader, const QString &label)
+{
+    if (!home)
+        return;
+    pull->setRefreshing(true);
+    if (!reloader) {
+        QPointer<NetEaseMusicHomeProvider> guarded = home;
+        reloader = [guarded]() -> QCoro::Task<> {
+            if (guarded) {
+                auto load = guarded->loadHomeData();
+                co_await std::move(load);
+            }
+        };
+    }
+    runDetached(
+        [](QPointer<PullToRefresh> pull, std::function<QCoro::Task<>()> reload) -> QCoro::Task<> {
+            auto load = reload();
+            co_await std::move(load);
+            if (pull)
+                pull->setRefreshing(false);
+        }(QPointer<PullToRefresh>(pull), std::move(reloader)),
+        label);
+}
+
+bool isRefreshKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier);
 }
 
 } // namespace NetEaseTabSupport

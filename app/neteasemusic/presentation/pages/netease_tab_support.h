@@ -4,6 +4,13 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class NetEaseMusicHomeProvider;
+class PullToRefresh;
+class QKeyEvent;
 class QVBoxLayout;
 
 // What the cloud-music tabs share: the vertical list inside the content column, section
@@ -17,5 +24,11 @@ QString scrollStyle();
 QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent);
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);
+
+// Pull to refresh of a tab: shows the spinner, reloads the home catalogue (or runs the given
+// reloader), and hides the spinner once that ends, if the tab is still there.
+void refreshHome(PullToRefresh *pull, NetEaseMusicHomeProvider *home, std::function<QCoro::Task<>()> reloader, const QString &label);
+// F5 or Ctrl+R.
+bool isRefreshKey(const QKeyEvent *event);
 
 } // namespace NetEaseTabSupport
