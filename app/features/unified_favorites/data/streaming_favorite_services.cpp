@@ -1,0 +1,107 @@
+#include "features/unified_favorites/data/streaming_favorite_gateways.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "data/services/api_service.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class NetEaseAdapter final : public NetEaseFavoriteService {
+public:
+    bool canUseOpenApi() const override { return NetEaseOpenApiLocalConfig::canUseOpenApi(); }
+    QCoro::Task<std::optional<nlohmann::ordered_json>> deviceLogin() override { return ApiService::instance().neteaseMusicLogin(); }
+    bool takeDeviceLoginToken(const std::optional<nlohmann::ordered_json> &answer) override
+    {
+        return NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);
+    }
+    // The liked-music playlist stays among the created ones.
+    QCoro::Task<QList<NetEaseOpenApiCard>> createdPlaylists(int limit, int offset) override
+    {
+        return m_service.getMineCreatedPlaylists(limit, offset);
+    }
+    QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int limit, int offset) override { return m_service.getMineLikedSongs(limit, offset); }
+    QCoro::Task<QList<NetEaseOpenApiCard>> collectedPlaylists(int limit, int offset) override
+    {
+        return m_service.getMineCollectedPlaylists(limit, offset);
+    }
+    QCoro::Task<QList<NetEaseOpenApiCard>> collectedAlbums(int limit, int offset) override
+    {
+        return m_service.getMineCollectedAlbums(limit, offset);
+    }
+    QCoro::Task<QList<NetEaseOpenApiCard>> collectedArtists(int limit, int offset) override
+    {
+        return m_service.getMineCollectedArtists(limit, offset);
+    }
+
+private:
+    NetEaseMusicHomeService m_service;
+};
+
+class AppleAdapter final : public AppleFavoriteService {
+public:
+    QCoro::Task<AppleMusicDeviceLoginStatus> deviceLoginStatus(std::chrono::milliseconds timeout) override
+    {
+        const AppleMusicDeviceControlService::Answer answer =
+            co_await AppleMusicDeviceControlService::instance().login(std::nullopt, timeout);
+        co_return AppleMusicDeviceControlService::resolveDeviceLoginStatus(answer);
+    }
+    QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) override { return m_service.getLibrarySongs(limit, offset); }
+    QCoro::Task<QList<AppleMusicItem>> libraryPlaylists(int limit, int offset) override
+    {
+        return m_service.getLibraryPlaylists(limit, offset);
+    }
+    // The service asks its own page size (at most 25) for these.
+    QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int, int offset) override { return m_service.getLibraryRecentlyAdded(offset); }
+    QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int limit, int offset) override { return m_service.getLibraryAlbums(limit, offset); }
+    QCoro::Task<QList<AppleMusicItem>> libraryArtists(int limit, int offset) override { return m_service.getLibraryArtists(limit, offset); }
+
+private:
+    AppleMusicService m_service;
+};
+
+class KugouAdapter final : public KugouFavoriteService {
+public:
+    QCoro::Task<bool> isLoggedIn() override { return m_auth.isLoggedIn(); }
+    QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) override { return m_home.fetchMineFavoriteSongs(page, size); }
+    QCoro::Task<KugouMineFavoriteAlbumPayload> favoriteAlbums(int page, int size) override
+    {
+        return m_home.fetchMineFavoriteAlbumList(page, size);
+    }
+    QCoro::Task<KugouMineFavoriteSingerPayload> favoriteSingers(int page, int size) override
+    {
+        return m_home.fetchMineFavoriteSingerList(page, size);
+    }
+    QCoro::Task<KugouMinePlaylistPayload> selfPlaylists(int page, int size) override
+    {
+        return m_home.fetchMineSelfPlaylists(page, size, false);
+    }
+    QCoro::Task<KugouMinePlaylistPayload> favoritePlaylists(int page, int size) override
+    {
+        return m_home.fetchMineFavoritePlaylists(page, size);
+    }
+
+private:
+    KugouMusicHomeService m_home;
+    KugouAuthService m_auth;
+};
+
+} // namespace
+
+std::unique_ptr<NetEaseFavoriteService> makeNetEaseFavoriteService()
+{
+    return std::make_unique<NetEaseAdapter>();
+}
+
+std::unique_ptr<AppleFavoriteService> makeAppleFavoriteService()
+{
+    return std::make_unique<AppleAdapter>();
+}
+
+std::unique_ptr<KugouFavoriteService> makeKugouFavoriteService()
+{
+    return std::make_unique<KugouAdapter>();
+}
