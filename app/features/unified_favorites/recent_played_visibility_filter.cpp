@@ -2,6 +2,7 @@
 
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
+#include "features/unified_favorites/data/streaming_favorite_gateways.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
 
 #include <QtCore/QSet>
@@ -33,12 +34,29 @@ bool visibleBy(const std::optional<FavoriteAvailability> &answer)
 
 RecentPlayedVisibilityFilter::RecentPlayedVisibilityFilter(std::shared_ptr<DeviceFavoriteAvailabilityService> availability)
 {
-    auto loaderOf = [availability](FavoriteSource source) -> Loader {
-        return [availability, source]() -> QCoro::Task<FavoriteAvailability> { co_return co_await availability->check(source); };
+    // Each service's favourites gateway answers for its records: installed on the player, then
+    // signed in. A gateway (and the service client it holds) is made when its origin is first
+    // asked, so a filter that only meets library records costs nothing.
+    auto loaderOf = [availability](auto make) -> Loader {
+        auto gateway = std::make_shared<std::unique_ptr<FavoriteSourceGateway>>();
+        return [availability, gateway, make]() -> QCoro::Task<FavoriteAvailability> {
+            if (!*gateway)
+                *gateway = make(*availability);
+            // Both stay alive while the check runs, whatever happens to the filter.
+            const auto keepAvailability = availability;
+            const auto keepGateway = gateway;
+            co_return co_await (*keepGateway)->checkAvailability();
+        };
     };
-    m_state->loaders.insert(int(RecentMusicOrigin::appleMusic), loaderOf(FavoriteSource::appleMusic));
-    m_state->loaders.insert(int(RecentMusicOrigin::netease), loaderOf(FavoriteSource::netease));
-    m_state->loaders.insert(int(RecentMusicOrigin::kugou), loaderOf(FavoriteSource::kugou));
+    m_state->loaders.insert(int(RecentMusicOrigin::appleMusic), loaderOf([](DeviceFavoriteAvailabilityService &a) {
+        return std::unique_ptr<FavoriteSourceGateway>(std::make_unique<AppleFavoriteSourceGateway>(a));
+    }));
+    m_state->loaders.insert(int(RecentMusicOrigin::netease), loaderOf([](DeviceFavoriteAvailabilityService &a) {
+        return std::unique_ptr<FavoriteSourceGateway>(std::make_unique<NetEaseFavoriteSourceGateway>(a));
+    }));
+    m_state->loaders.insert(int(RecentMusicOrigin::kugou), loaderOf([](DeviceFavoriteAvailabilityService &a) {
+        return std::unique_ptr<FavoriteSourceGateway>(std::make_unique<KugouFavoriteSourceGateway>(a));
+    }));
 }
 
 RecentPlayedVisibilityFilter RecentPlayedVisibilityFilter::fromLoaders(Loader appleMusic, Loader netease, Loader kugou)

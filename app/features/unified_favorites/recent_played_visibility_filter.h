@@ -23,7 +23,7 @@ public:
     using Loader = std::function<QCoro::Task<FavoriteAvailability>()>;
     using PageLoader = std::function<QCoro::Task<RecentPlayedPage>(std::optional<QString> cursor)>;
 
-    // The loaders come from the device's installed-apps check until the streaming gateways exist.
+    // The loaders are the three streaming gateways' availability checks on that service.
     explicit RecentPlayedVisibilityFilter(std::shared_ptr<DeviceFavoriteAvailabilityService> availability);
     static RecentPlayedVisibilityFilter fromLoaders(Loader appleMusic, Loader netease, Loader kugou);
 
