@@ -3,47 +3,13 @@
 #include "core/utils/timeout_exception.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/device_favorite_availability_service.h"
-
-#include <QtCore/QElapsedTimer>
-
-#include <QCoro/QCoroTimer>
+#include "features/unified_favorites/domain/favorite_timed_wait.h"
 
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Waits for a step at most `limit`; the step keeps running past it, only this caller stops
-// waiting, with a TimeoutException.
-template <typename T>
-QCoro::Task<T> within(QCoro::Task<T> step, std::chrono::milliseconds limit, QString what)
-{
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr error;
-        bool done = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    auto run = [](QCoro::Task<T> running, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
-        try {
-            out->value = co_await std::move(running);
-        } catch (...) {
-            out->error = std::current_exception();
-        }
-        out->done = true;
-    };
-    QCoro::Task<> started = run(std::move(step), outcome);
-    QElapsedTimer clock;
-    clock.start();
-    while (!outcome->done && clock.elapsed() < limit.count())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-    if (!outcome->done)
-        throw TimeoutException(what, limit);
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    co_return std::move(*outcome->value);
-}
 
 FavoriteAvailability availabilityOfFailure(const FavoriteGatewayFailure &failure)
 {
@@ -175,7 +141,7 @@ QCoro::Task<FavoriteAvailability> NetEaseFavoriteSourceGateway::_checkLogin()
     if (!m_service->canUseOpenApi())
         co_return FavoriteAvailability{FavoriteAvailabilityStatus::unsupported, QStringLiteral("当前版本暂不支持网易云音乐")};
     const std::optional<Json> answer =
-        co_await within(m_service->deviceLogin(), m_loginTimeout, QStringLiteral("网易云音乐登录检查超时"));
+        co_await favoriteWithin(m_service->deviceLogin(), m_loginTimeout, QStringLiteral("网易云音乐登录检查超时"));
     if (!answer)
         co_return FavoriteAvailability{FavoriteAvailabilityStatus::error, QStringLiteral("暂时无法确认网易云音乐登录状态")};
     // The service layer gets the user token whatever the verdict.
