@@ -57,6 +57,9 @@ public:
     // The user's words for a failure: a time-out, a gateway failure's message, else the text.
     static QString errorMessage(const std::exception_ptr &error, const QString &fallback);
     static int previewSizeOf(const FavoriteSectionDefinition &definition);
+    // `held` followed by the entries of `page` whose stable key is new, repeats inside the page
+    // dropped too.
+    static QList<FavoriteItem> mergeByStableKey(QList<FavoriteItem> held, QList<FavoriteItem> page);
 
 Q_SIGNALS:
     void changed();
