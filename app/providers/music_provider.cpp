@@ -70,7 +70,9 @@ void MusicProvider::dispose()
         disconnect(_webSocketSubscription);
 }
 
-QDateTime MusicProvider::_now() const { return _clocks.now ? _clocks.now() : QDateTime::currentDateTime(); }
+// In UTC: the provider only measures spans with it, and the local clock reads the time zone on
+// every call, which the playing marks ask for on each row they paint.
+QDateTime MusicProvider::_now() const { return _clocks.now ? _clocks.now() : QDateTime::currentDateTimeUtc(); }
 
 qint64 MusicProvider::_elapsedMs() const
 {
@@ -215,7 +217,7 @@ bool MusicProvider::_clearOutputAudioInfoState()
 
 void MusicProvider::_addLog(const QString &message)
 {
-    _logs.prepend(_now().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + message);
+    _logs.prepend(_now().toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + message);
     while (_logs.size() > kMaxLogEntries)
         _logs.removeLast();
     LogUtils::d(QStringLiteral("音乐操作: ") + message);

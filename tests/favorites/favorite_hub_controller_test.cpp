@@ -254,6 +254,33 @@ private Q_SLOTS:
         QCOMPARE(FavoriteHubController::previewSizeOf(FavoriteSections::of(FavoriteSource::local).at(1)), 9);
         QCOMPARE(FavoriteHubController::previewSizeOf(FavoriteSections::of(FavoriteSource::local).at(0)), 10);
     }
+
+    // Pages merge by identity: a held entry, a repeat inside the page and the same id at another
+    // source or of another type are told apart; the held copy stays as it was.
+    void mergeByIdentity()
+    {
+        const FavoriteItemList held = FavoriteItemList(songs({"1", "2"}));
+        FavoriteItem otherSource = song(QStringLiteral("3"));
+        otherSource.source = FavoriteSource::netease;
+        FavoriteItem otherType = song(QStringLiteral("3"));
+        otherType.resourceType = FavoriteResourceType::album;
+        QList<FavoriteItem> page = songs({"2", "3", "3", "4"});
+        page << otherSource << otherType;
+        const FavoriteItemList merged = FavoriteHubController::mergeByStableKey(held, page);
+        QStringList keys;
+        for (const FavoriteItem &item : merged)
+            keys << item.stableKey();
+        QCOMPARE(keys, QStringList({"kugou:song:1", "kugou:song:2", "kugou:song:3", "kugou:song:4",
+                                    "netease:song:3", "kugou:album:3"}));
+        QCOMPARE(merged.size(), 6);
+        QCOMPARE(merged.at(2).title, QStringLiteral("3"));
+        QCOMPARE(merged.last().stableKey(), QStringLiteral("kugou:album:3"));
+        QCOMPARE(merged.toList().size(), 6);
+        QCOMPARE(held.size(), 2);
+        QCOMPARE(FavoriteHubController::mergeByStableKey(merged, songs({"1", "4"})).size(), 6);
+        QVERIFY(FavoriteItemList().isEmpty());
+        QVERIFY(FavoriteItemList().begin() == FavoriteItemList().end());
+    }
 };
 
 VH_TEST_CLASS(FavoriteHubControllerTest)

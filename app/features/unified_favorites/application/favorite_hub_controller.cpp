@@ -275,45 +275,16 @@ QCoro::Task<> FavoriteHubController::loadMoreSection(FavoriteSource source, Favo
                         base.copyWith({.isLoadingMore = false, .loadMoreErrorMessage = errorMessage(failure, QStringLiteral("加载更多失败"))}));
         co_return;
     }
-    QList<FavoriteItem> merged = mergeByStableKey(base.items, std::move(page->items));
+    FavoriteItemList merged = mergeByStableKey(base.items, std::move(page->items));
     FavoriteSectionState grown = base.copyWith({.status = FavoriteSectionStatus::data, .items = std::move(merged),
                                                 .nextCursor = page->nextCursor, .total = page->total,
                                                 .clearCursor = !page->nextCursor});
     _replaceSection(source, definition.id, std::move(grown));
 }
 
-namespace {
-
-// A stable key's three parts: the same entry exactly when the joined key is the same (the two
-// value names hold no colon), without building the joined text for every held entry.
-struct EntryKey {
-    FavoriteSource source;
-    FavoriteResourceType type;
-    QString sourceId;
-    bool operator==(const EntryKey &) const = default;
-};
-
-size_t qHash(const EntryKey &key, size_t seed = 0)
+FavoriteItemList FavoriteHubController::mergeByStableKey(FavoriteItemList held, QList<FavoriteItem> page)
 {
-    return qHashMulti(seed, int(key.source), int(key.type), key.sourceId);
-}
-
-} // namespace
-
-QList<FavoriteItem> FavoriteHubController::mergeByStableKey(QList<FavoriteItem> held, QList<FavoriteItem> page)
-{
-    QSet<EntryKey> keys;
-    keys.reserve(held.size() + page.size());
-    for (const FavoriteItem &item : std::as_const(held))
-        keys.insert({item.source, item.resourceType, item.sourceId()});
-    held.reserve(held.size() + page.size());
-    for (FavoriteItem &item : page) {
-        EntryKey key{item.source, item.resourceType, item.sourceId()};
-        if (keys.contains(key))
-            continue;
-        keys.insert(std::move(key));
-        held.append(std::move(item));
-    }
+    held.appendNew(std::move(page));
     return held;
 }
 

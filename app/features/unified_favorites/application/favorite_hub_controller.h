@@ -59,7 +59,7 @@ public:
     static int previewSizeOf(const FavoriteSectionDefinition &definition);
     // `held` followed by the entries of `page` whose stable key is new, repeats inside the page
     // dropped too.
-    static QList<FavoriteItem> mergeByStableKey(QList<FavoriteItem> held, QList<FavoriteItem> page);
+    static FavoriteItemList mergeByStableKey(FavoriteItemList held, QList<FavoriteItem> page);
 
 Q_SIGNALS:
     void changed();

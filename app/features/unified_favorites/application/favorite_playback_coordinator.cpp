@@ -231,7 +231,7 @@ FavoritePlaybackState FavoritePlaybackCoordinator::stateFor(const FavoriteItem &
             return FavoritePlaybackState::preparing;
     }
     const bool selected = isPlaybackSelection(item, music);
-    if (item.source == FavoriteSource::kugou && music.isKugouHifiPlaybackAwaitingConfirmation() && selected)
+    if (selected && item.source == FavoriteSource::kugou && music.isKugouHifiPlaybackAwaitingConfirmation())
         return FavoritePlaybackState::preparing;
     return selected ? FavoritePlaybackState::selected : FavoritePlaybackState::idle;
 }
