@@ -309,7 +309,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->topSongs().size(), qsizetype(16));
         VH_CO_COMPARE(page->songList()->model()->rowCount(), AppleMusicArtistSongModel::kShownRows);
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/artists/ar3/playlists")).first().queryValue(QStringLiteral("limit")), QStringLiteral("10"));
-        VH_CO_COMPARE(page->findChild<QLabel *>(QStringLiteral("apple-artist-latest-date"))->text(), QStringLiteral("2024-4-1"));
+        VH_CO_COMPARE(page->findChild<QLabel *>(QStringLiteral("apple-artist-latest-date"))->text().remove(QChar(0x200E)), QStringLiteral("2024-4-1"));
         VH_CO_VERIFY(page->albumsSection()->isVisibleTo(page));
         VH_CO_VERIFY(page->worksSection()->isVisibleTo(page));
         VH_CO_COMPARE(stateOf(page, QStringLiteral("apple-artist-sections")), QStringLiteral("apple-artist-sections"));

@@ -121,7 +121,7 @@ protected:
         subFont.setPixelSize(14);
         const int left = 36 + 12;
         const int textWidth = qMax(0, width() - left - 32);
-        const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         const int th = QFontMetrics(titleFont).height();
         const int sh = QFontMetrics(subFont).height();
         const int top = (height() - th - sh - 2) / 2;
@@ -315,21 +315,29 @@ QWidget *AppleMusicArtistDetailPage::_buildContent(QWidget *parent)
         [this](int row) { runDetached(_playSongAtIndex(row), kArtistTag + QStringLiteral("play row")); },
         [this](int row) { runDetached(_showSongActionSheet(row), kArtistTag + QStringLiteral("song sheet")); });
     column->addWidget(m_songList);
-    column->addSpacing(12);
+    column->addSpacing(16);
 
     AppleMusicModuleSection::Options options;
     options.cardWidth = 140;
     options.cardHeight = 140;
     options.titlePixelSize = 16;
-    m_albums = new AppleMusicModuleSection(QStringLiteral("代表专辑"), options, content);
-    m_albums->setObjectName(QStringLiteral("apple-artist-albums"));
-    m_albums->setOnItemTap([this](const AppleMusicItem &item) { _openItem(item); });
-    column->addWidget(m_albums);
-    column->addSpacing(12);
-    m_works = new AppleMusicModuleSection(QStringLiteral("代表作品"), options, content);
-    m_works->setObjectName(QStringLiteral("apple-artist-works"));
-    m_works->setOnItemTap([this](const AppleMusicItem &item) { _openItem(item); });
-    column->addWidget(m_works);
+    // A row of cards under a plain heading: these rows lead to no collection page.
+    auto addRow = [this, content, column, options](const QString &title, const QString &name) {
+        auto *section = new QWidget(content);
+        section->setObjectName(name);
+        auto *rows = new QVBoxLayout(section);
+        rows->setContentsMargins(0, 0, 0, 12);
+        rows->setSpacing(8);
+        rows->addWidget(heading(localizedUiText(this, title), section));
+        auto *cards = new AppleMusicModuleSection(title, options, section);
+        cards->titleRow()->hide();
+        cards->setOnItemTap([this](const AppleMusicItem &item) { _openItem(item); });
+        rows->addWidget(cards);
+        column->addWidget(section);
+        return cards;
+    };
+    m_albums = addRow(QStringLiteral("代表专辑"), QStringLiteral("apple-artist-albums"));
+    m_works = addRow(QStringLiteral("代表作品"), QStringLiteral("apple-artist-works"));
     return content;
 }
 
@@ -341,7 +349,8 @@ void AppleMusicArtistDetailPage::_layoutContent()
     m_latest->setVisible(detail.latestRelease.has_value());
     if (detail.latestRelease) {
         const QString date = _formatReleaseDate(detail.latestRelease->releaseDate);
-        m_latestDate->setText(date);
+        // Kept in its own order inside right-to-left text.
+        m_latestDate->setText(date.isEmpty() ? date : QChar(0x200E) + date);
         m_latestDate->setVisible(!date.isEmpty());
         if (auto *row = m_latest->findChild<QAbstractButton *>(QStringLiteral("apple-artist-latest-row")))
             static_cast<LatestReleaseRow *>(row)->setItem(*detail.latestRelease);
@@ -349,9 +358,9 @@ void AppleMusicArtistDetailPage::_layoutContent()
     m_noSongs->setVisible(detail.topSongs.isEmpty());
     m_songList->setVisible(!detail.topSongs.isEmpty());
     m_songList->setFixedHeight(m_songModel->rowCount() * (AppleMusicCoverRowDelegate::kRowHeight + AppleMusicCoverRowDelegate::kRowGap));
-    m_albums->setVisible(!detail.albums.isEmpty());
+    m_albums->parentWidget()->setVisible(!detail.albums.isEmpty());
     m_albums->setState(detail.albums, false, std::nullopt);
-    m_works->setVisible(!detail.representativeWorks.isEmpty());
+    m_works->parentWidget()->setVisible(!detail.representativeWorks.isEmpty());
     m_works->setState(detail.representativeWorks, false, std::nullopt);
 }
 

@@ -225,7 +225,7 @@ void paintTitles(QPainter *painter, const QStyleOptionViewItem &option, const QR
     const int titleHeight = QFontMetrics(titleFont).height();
     const int secondHeight = showSecond ? QFontMetrics(secondFont).height() + 2 : 0;
     const int top = row.top() + (row.height() - titleHeight - secondHeight) / 2;
-    const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const QRect titleRect = mirroredIn(row, QRect(left, top, qMax(0, right - left), titleHeight), rtl);
     painter->setFont(titleFont);
     painter->setPen(playing ? detailStyle().detailAccent : QColor(Qt::white));
@@ -248,7 +248,7 @@ int paintDuration(QPainter *painter, const QStyleOptionViewItem &option, const Q
     const QRect rect = mirroredIn(row, QRect(rightEdge - width, row.top(), width, row.height()), rtl);
     painter->setFont(font);
     painter->setPen(detailStyle().detailSecondaryText);
-    painter->drawText(rect, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), duration);
+    painter->drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), duration);
     return width;
 }
 
@@ -709,6 +709,9 @@ void AppleMusicDetailFrame::layoutColumn()
     // One line, cut with an ellipsis; the full title stays available as the tooltip.
     const int titleWidth = qMax(0, m_column->width());
     m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_titleText, Qt::ElideRight, titleWidth));
+    // The title starts where the page's reading starts, whatever the script of the title.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_titleLabel->setAlignment(m_look.centred ? Qt::AlignCenter : Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     m_titleLabel->setToolTip(m_titleText);
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
