@@ -422,6 +422,41 @@ private Q_SLOTS:
             VH_CO_COMPARE(AppleMusicArtistDetailPage::_formatReleaseDate(in), out);
     }
 
+    // The tint follows the newest cover only; a cover whose palette equals the tint shown changes
+    // nothing; no cover gives the page's default.
+    void coverTint() { VH_RUN_CORO(coverTintBody()); }
+    QCoro::Task<> coverTintBody()
+    {
+        fx::installCoverPictures(*m_api);
+        m_api->routePrefix(QStringLiteral("/same/"), [](const FakeAppleMusicApi::Request &) {
+            FakeAppleMusicApi::Reply reply;
+            reply.body = fx::coverPicture(QStringLiteral("/one-picture"));
+            reply.contentType = "image/png";
+            return reply;
+        });
+        const QString art = m_api->baseUrl();
+        auto *alone = co_await openPage<AppleMusicPlaylistDetailPage>(record(QStringLiteral("pl.none"), QStringLiteral("playlists"), QStringLiteral("T")));
+        co_await alone->_syncCoverBackground(art + QStringLiteral("/art/second.png"));
+        const QRgb second = alone->baseColor();
+        VH_CO_VERIFY(second != AppleMusicPlaylistDetailPage::kDefaultBase);
+
+        auto *page = co_await openPage<AppleMusicPlaylistDetailPage>(record(QStringLiteral("pl.none"), QStringLiteral("playlists"), QStringLiteral("T")));
+        auto first = page->_syncCoverBackground(art + QStringLiteral("/art/first.png"));
+        auto latest = page->_syncCoverBackground(art + QStringLiteral("/art/second.png"));
+        co_await std::move(first);
+        co_await std::move(latest);
+        VH_CO_COMPARE(page->baseColor(), second);
+
+        co_await page->_syncCoverBackground(art + QStringLiteral("/same/a.png"));
+        int changes = 0;
+        connect(page, &AppleMusicDetailFrame::tintChanged, this, [&] { ++changes; });
+        co_await page->_syncCoverBackground(art + QStringLiteral("/same/b.png"));
+        VH_CO_COMPARE(changes, 0);
+        co_await page->_syncCoverBackground(QStringLiteral("  "));
+        VH_CO_COMPARE(changes, 1);
+        VH_CO_COMPARE(page->gradientColors(), (QList<QRgb>{AppleMusicPlaylistDetailPage::kDefaultBase, AppleMusicPlaylistDetailPage::kDefaultBottom}));
+    }
+
     // The cover rows and the playlist rows mark what the player plays, by the row's artist.
     void playingRows() { VH_RUN_CORO(playingRowsBody()); }
     QCoro::Task<> playingRowsBody()
