@@ -216,6 +216,26 @@ public:
     static std::optional<QString> _normalizeLibraryResourceType(const QString &type);
     static void _ensureLibraryTokens();
 
+    // The same library reads for the favourites, but every failure reaches the caller (the
+    // recently-added address falls back once on 404 or 405); library artists without artwork
+    // get the catalogue's, looked up by name four at a time and remembered for the process.
+    QCoro::Task<QList<AppleMusicTrackItem>> getLibrarySongsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryAlbumsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryPlaylistsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryArtistsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryRecentlyAddedStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollectionStrict(int limit, int offset, QStringList path);
+    QCoro::Task<QList<AppleMusicItem>> _enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists);
+    QCoro::Task<QString> _fetchFavoriteArtistArtworkBySearch(QString name);
+    QCoro::Task<std::optional<AppleMusicItem>> _fetchFavoriteArtistCardBySearch(QString name, QString storefront);
+    static QString _favoriteArtistIdentityKey(const AppleMusicItem &artist);
+    static QString _normalizeFavoriteArtistArtworkUrl(const QString &address);
+    // The process-wide memory of found artwork: at most 200 addresses, the oldest out first.
+    static QString _favoriteArtworkCached(const QString &key);
+    static void _favoriteArtworkRemember(const QString &key, const QString &address);
+    static int _favoriteArtworkCacheSize();
+    static void _favoriteArtworkCacheClear();
+
 private:
     struct Outcome;
     QCoro::Task<Outcome> _send(QByteArray method, QString path, Query query, QList<std::pair<QByteArray, QByteArray>> headers,
