@@ -206,6 +206,49 @@ private Q_SLOTS:
         VH_CO_COMPARE(AppleMusicService::_favoriteArtworkCached(QStringLiteral("cn|id:1")), QStringLiteral("https://img.example/1"));
         VH_CO_COMPARE(AppleMusicService::_normalizeFavoriteArtistArtworkUrl(QStringLiteral(" //x.example/{w}x{h}bb.{f} ")), QStringLiteral("https://x.example/360x360bb.jpg"));
     }
+
+    // An artist page's picture: only on the web host of the setting, without tokens, at most
+    // 2 MiB; either attribute order; entities decoded once.
+    void artistPage() { VH_RUN_CORO(artistPageBody()); }
+    QCoro::Task<> artistPageBody()
+    {
+        VH_CO_VERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kWebBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
+        m_api->routePrefix(QStringLiteral("/artist/"), [](const Request &request) {
+            FakeAppleMusicApi::Reply reply;
+            reply.contentType = "text/html";
+            if (request.path.endsWith(QLatin1String("/big")))
+                reply.body = QByteArray(3 * 1024 * 1024, 'x');
+            else
+                reply.body = R"(<html><head><meta content="//img.example/{w}x{h}bb.{f}?a=1&amp;b=2" property="og:image"></head></html>)";
+            return reply;
+        });
+        AppleMusicService service;
+        const QString page = m_api->baseUrl() + QStringLiteral("/artist/mira-sol/1");
+        VH_CO_COMPARE(co_await service._fetchFavoriteArtistArtworkFromPage(QStringLiteral(" ") + page), QStringLiteral("https://img.example/360x360bb.jpg?a=1&b=2"));
+        const Request asked = m_api->requestsTo(QStringLiteral("/artist/mira-sol/1")).first();
+        VH_CO_VERIFY(asked.header("Authorization").isEmpty());
+        VH_CO_VERIFY(asked.header("Music-User-Token").isEmpty());
+        VH_CO_COMPARE(asked.header("Accept"), QByteArray("text/html,application/xhtml+xml"));
+
+        VH_CO_VERIFY((co_await service._fetchFavoriteArtistArtworkFromPage(m_api->baseUrl() + QStringLiteral("/artist/big"))).isEmpty());
+        m_api->requests.clear();
+        for (const QString &elsewhere : {QStringLiteral("http://127.0.0.99/artist/x"), QStringLiteral("https://other.example/artist/x"), QStringLiteral("file:///etc/hosts")})
+            VH_CO_VERIFY((co_await service._fetchFavoriteArtistArtworkFromPage(elsewhere)).isEmpty());
+        VH_CO_VERIFY(m_api->requests.isEmpty());
+        AppConfig::setOverride(AppleMusicLocalConfig::kWebBaseUrlKey, QString(), PreferencesUtils::instance(), SecretStore::instance());
+
+        const QList<std::pair<QString, QString>> decoded{{QStringLiteral("&amp;quot;"), QStringLiteral("&quot;")},
+                                                         {QStringLiteral("a\\u0026b"), QStringLiteral("a&b")},
+                                                         {QStringLiteral("&lt;x&gt; &#39;&apos;&quot;"), QStringLiteral("<x> ''\"")}};
+        for (const auto &[in, out] : decoded)
+            VH_CO_COMPARE(AppleMusicService::_decodeFavoriteHtmlAttribute(in), out);
+        const QList<std::pair<QString, QString>> pages{
+            {QStringLiteral("<META NAME='og:image' CONTENT='https://img.example/n.jpg'>"), QStringLiteral("https://img.example/n.jpg")},
+            {QStringLiteral("<meta property=\"og:title\" content=\"x\"><meta content=\"https://img.example/c.jpg\" name=\"og:image\">"), QStringLiteral("https://img.example/c.jpg")},
+            {QStringLiteral("<meta property=\"og:image:alt\" content=\"x\">"), QString()}};
+        for (const auto &[in, out] : pages)
+            VH_CO_COMPARE(AppleMusicService::_extractFavoriteOpenGraphImage(in), out);
+    }
 };
 
 VH_TEST_CLASS(AppleMusicFavoriteStrictTest)

@@ -228,6 +228,14 @@ public:
     QCoro::Task<QList<AppleMusicItem>> _enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists);
     QCoro::Task<QString> _fetchFavoriteArtistArtworkBySearch(QString name);
     QCoro::Task<std::optional<AppleMusicItem>> _fetchFavoriteArtistCardBySearch(QString name, QString storefront);
+    // The picture named by an artist page's Open Graph tag: only an address on the service's web
+    // host (the setting) is read, with no token and no redirect to another host, 2 MiB at most.
+    QCoro::Task<QString> _fetchFavoriteArtistArtworkFromPage(QString address);
+    static bool _isFavoriteArtistPageAllowed(const QUrl &address);
+    static QString _extractFavoriteOpenGraphImage(const QString &html);
+    // The listed entities and "\u0026", each replaced once, in one pass.
+    static QString _decodeFavoriteHtmlAttribute(const QString &text);
+    static constexpr qint64 kFavoritePageLimit = 2 * 1024 * 1024;
     static QString _favoriteArtistIdentityKey(const AppleMusicItem &artist);
     static QString _normalizeFavoriteArtistArtworkUrl(const QString &address);
     // The process-wide memory of found artwork: at most 200 addresses, the oldest out first.

@@ -1,6 +1,17 @@
 #include "applemusic/data/services/apple_music_service.h"
 
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "core/config/app_config.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +104,92 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAddedStr
     co_return AppleMusicItem::fromApiList(_extractRecentlyAddedData(answer));
 }
 
+bool AppleMusicService::_isFavoriteArtistPageAllowed(const QUrl &address)
+{
+    const QUrl web(AppConfig::value(AppleMusicLocalConfig::kWebBaseUrlKey).trimmed());
+    if (!web.isValid() || web.host().isEmpty() || !address.isValid())
+        return false;
+    // https, or http only on loopback (a test's fake).
+    const bool webAllowed = web.scheme() == QLatin1String("https") || (web.scheme() == QLatin1String("http") && QHostAddress(web.host()).isLoopback());
+    return webAllowed && address.scheme() == web.scheme() && address.host().compare(web.host(), Qt::CaseInsensitive) == 0
+        && address.port(web.scheme() == QLatin1String("https") ? 443 : 80) == web.port(web.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QString address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed);
+    if (trimmed.isEmpty() || !_isFavoriteArtistPageAllowed(url))
+        co_return QString();
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(int(m_timeouts.receive.count()));
+    QPointer<QNetworkReply> reply = m_client->get(request);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.data();
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge] {
+        body->append(raw->readAll());
+        if (body->size() > kFavoritePageLimit) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    if (!reply)
+        co_return QString();
+    reply->deleteLater();
+    if (*tooLarge || reply->error() != QNetworkReply::NoError)
+        co_return QString();
+    body->append(reply->readAll());
+    if (body->size() > kFavoritePageLimit)
+        co_return QString();
+    co_return _extractFavoriteOpenGraphImage(QString::fromUtf8(*body));
+}
+
+QString AppleMusicService::_decodeFavoriteHtmlAttribute(const QString &text)
+{
+    static const QList<std::pair<QString, QString>> kEntities{{QStringLiteral("&amp;"), QStringLiteral("&")},   {QStringLiteral("&quot;"), QStringLiteral("\"")},
+                                                             {QStringLiteral("&#39;"), QStringLiteral("'")},   {QStringLiteral("&apos;"), QStringLiteral("'")},
+                                                             {QStringLiteral("&lt;"), QStringLiteral("<")},    {QStringLiteral("&gt;"), QStringLiteral(">")},
+                                                             {QStringLiteral("\\u0026"), QStringLiteral("&")}};
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto &entity : kEntities) {
+            if (QStringView(text).mid(i).startsWith(entity.first)) {
+                decoded += entity.second;
+                i += entity.first.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            decoded += text[i++];
+    }
+    return decoded;
+}
+
+QString AppleMusicService::_extractFavoriteOpenGraphImage(const QString &html)
+{
+    static const QRegularExpression kPropertyFirst(QStringLiteral(R"(<meta\s+[^>]*(?:property|name)=["']og:image["'][^>]*content=["']([^"']+)["'][^>]*>)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kContentFirst(QStringLiteral(R"(<meta\s+[^>]*content=["']([^"']+)["'][^>]*(?:property|name)=["']og:image["'][^>]*>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpression *pattern : {&kPropertyFirst, &kContentFirst}) {
+        const QRegularExpressionMatch match = pattern->match(html);
+        if (!match.hasMatch())
+            continue;
+        const QString address = _normalizeFavoriteArtistArtworkUrl(_decodeFavoriteHtmlAttribute(match.captured(1)));
+        if (!address.isEmpty())
+            return address;
+    }
+    return QString();
+}
+
 QString AppleMusicService::_favoriteArtistIdentityKey(const AppleMusicItem &artist)
 {
     const QString id = artist.id.trimmed();
@@ -171,6 +268,9 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkBySearch(QStr
             const QString artwork = _normalizeFavoriteArtistArtworkUrl(card->artworkUrl);
             if (!artwork.isEmpty())
                 co_return artwork;
+            const QString fromPage = co_await _fetchFavoriteArtistArtworkFromPage(card->url);
+            if (!fromPage.isEmpty())
+                co_return fromPage;
         } catch (const std::exception &) {
             // This storefront's failure only moves the lookup on to the next one.
         }
