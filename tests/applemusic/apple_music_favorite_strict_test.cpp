@@ -8,7 +8,9 @@
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
+#include <QtCore/QProcess>
 #include <QtTest/QtTest>
 
 using json = nlohmann::ordered_json;
@@ -248,6 +250,27 @@ private Q_SLOTS:
             {QStringLiteral("<meta property=\"og:image:alt\" content=\"x\">"), QString()}};
         for (const auto &[in, out] : pages)
             VH_CO_COMPARE(AppleMusicService::_extractFavoriteOpenGraphImage(in), out);
+    }
+
+    // The Open Graph reader agrees with Python's own HTML parser over a table of pages and pages
+    // generated with shuffled attributes, quoting, letter case and entities.
+    void openGraphAgainstPythonsParser()
+    {
+        QProcess python;
+        python.start(vhtest::systemPython(), {vhtest::sourceDir() + QStringLiteral("/tests/applemusic/support/og_image_oracle.py")});
+        QVERIFY(python.waitForStarted(10000));
+        QVERIFY(python.waitForFinished(30000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        int pages = 0;
+        for (const QByteArray &line : python.readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const json sample = json::parse(line.toStdString());
+            const QString page = QString::fromStdString(sample["html"].get<std::string>());
+            QCOMPARE(AppleMusicService::_extractFavoriteOpenGraphImage(page), QString::fromStdString(sample["image"].get<std::string>()));
+            ++pages;
+        }
+        QCOMPARE(pages, 46);
     }
 };
 
