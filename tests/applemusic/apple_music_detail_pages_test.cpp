@@ -341,6 +341,29 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return currentPage<AppleMusicAlbumDetailPage>() != nullptr; }));
     }
 
+    // The header and the latest release show while the ranked songs are still being read.
+    void artistShowsPartsAsTheyArrive() { VH_RUN_CORO(artistShowsPartsAsTheyArriveBody()); }
+    QCoro::Task<> artistShowsPartsAsTheyArriveBody()
+    {
+        m_api->route(QStringLiteral("/v1/catalog/cn/artists/ar6/view/top-songs"), [](const FakeAppleMusicApi::Request &) {
+            return Reply{200, fx::dataList({fx::song(QStringLiteral("late.1"), QStringLiteral("Late"), QStringLiteral("Artist 6"))}), 800};
+        });
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(420, 860);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new AppleMusicArtistDetailPage(record(QStringLiteral("ar6"), QStringLiteral("artists"), QStringLiteral("Artist 6")));
+        layout->addWidget(page);
+        m_window->show();
+        VH_CO_VERIFY(co_await waitUntil([&] { return page->detail().has_value(); }));
+        VH_CO_VERIFY(page->isLoading());
+        VH_CO_VERIFY(page->detail()->latestRelease.has_value());
+        VH_CO_COMPARE(page->_artist().id, QStringLiteral("ar6"));
+        VH_CO_COMPARE(stateOf(page, QStringLiteral("apple-artist-sections")), QStringLiteral("apple-artist-sections"));
+        VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }));
+        VH_CO_COMPARE(page->topSongs().first().id, QStringLiteral("late.1"));
+    }
+
     // A second tap while the sign-in is checked; a signed-out player; a failing reload after a
     // detail was shown; an artist with nothing to play; neither id nor name.
     void artistStates() { VH_RUN_CORO(artistStatesBody()); }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -187,7 +188,11 @@ public:
     // The storefront goes into the path as passed.
     QCoro::Task<QList<AppleMusicTrackItem>> getPlaylistTracks(QString playlistId, QString storefront);
     QCoro::Task<std::optional<AppleMusicItem>> getPlaylistDetail(QString playlistId, QString storefront);
-    QCoro::Task<AppleMusicArtistDetailData> getArtistDetail(QString artistId, QString artistName, QString artworkUrl);
+    // The reads run one after another; progress (when given) hears the detail as it grows, from
+    // the artist and the latest release on, so a page can show each part as it arrives.
+    using ArtistDetailProgress = std::function<void(const AppleMusicArtistDetailData &)>;
+    QCoro::Task<AppleMusicArtistDetailData> getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+                                                            ArtistDetailProgress progress = {});
     // Pages of tracks (1..300 in all) until a page comes back short; failures pass on. The path
     // is given as its segments.
     QCoro::Task<QList<AppleMusicTrackItem>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);

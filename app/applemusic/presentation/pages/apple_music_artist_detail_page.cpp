@@ -364,6 +364,15 @@ void AppleMusicArtistDetailPage::_layoutContent()
     m_works->setState(detail.representativeWorks, false, std::nullopt);
 }
 
+void AppleMusicArtistDetailPage::_applyDetail(const AppleMusicArtistDetailData &detail)
+{
+    m_detail = detail;
+    m_songModel->setSongs(m_detail->topSongs, _artist().title);
+    updateHeader();
+    runDetached(_syncCoverBackground(_artist().artworkUrl), kArtistTag + QStringLiteral("tint"));
+    renderState();
+}
+
 void AppleMusicArtistDetailPage::_bindProvider(MusicProvider *provider) { m_songModel->setProvider(provider); }
 
 void AppleMusicArtistDetailPage::refresh() { runDetached(_loadDetail(), kArtistTag + QStringLiteral("load")); }
@@ -388,7 +397,12 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     std::optional<AppleMusicArtistDetailData> answer;
     QString failure;
     try {
-        auto read = service->getArtistDetail(id, name, m_opening.artworkUrl);
+        // Each part shows as soon as it arrives: the header and the latest release first.
+        auto partial = [self](const AppleMusicArtistDetailData &part) {
+            if (self && self->m_loading)
+                self->_applyDetail(part);
+        };
+        auto read = service->getArtistDetail(id, name, m_opening.artworkUrl, partial);
         answer = co_await std::move(read);
     } catch (const std::exception &error) {
         failure = ::errorText(error);
@@ -396,10 +410,7 @@ QCoro::Task<> AppleMusicArtistDetailPage::_loadDetail()
     if (!self)
         co_return;
     if (answer) {
-        m_detail = std::move(answer);
-        m_songModel->setSongs(m_detail->topSongs, _artist().title);
-        updateHeader();
-        runDetached(_syncCoverBackground(_artist().artworkUrl), kArtistTag + QStringLiteral("tint"));
+        _applyDetail(*answer);
     } else {
         // A detail loaded before stays on screen; the error shows only without one.
         LogUtils::w(kArtistTag + QStringLiteral("load failed: ") + failure);

@@ -89,6 +89,7 @@ protected:
 
 private:
     void updateHeader();
+    void _applyDetail(const AppleMusicArtistDetailData &detail);
 
     AppleMusicItem m_opening;
     std::optional<AppleMusicArtistDetailData> m_detail;
