@@ -130,6 +130,11 @@ inline void installDetailFixtures(FakeAppleMusicApi &api, const HomeFixtureOptio
     }
     for (int i = 1; i <= 8; ++i)
         installPlaylist(api, options, QStringLiteral("pl.me.%1").arg(i), QStringLiteral("Playlist %1").arg(i), QStringLiteral("For You"), 14);
+    // The genres' chart playlists (every third genre has none).
+    for (int genre = 1; genre <= options.genreCount; ++genre) {
+        for (int i = 1; genre % 3 != 0 && i <= 8; ++i)
+            installPlaylist(api, options, QStringLiteral("p%1.%2").arg(genre).arg(i), QStringLiteral("Playlist %1-%2").arg(genre).arg(i), QString(), 10);
+    }
     for (int n = 1; n <= 9; ++n)
         installArtist(api, options, n);
     installArtistSearch(api, options);
