@@ -197,6 +197,11 @@ private Q_SLOTS:
             page->findChild<QScrollArea *>(QStringLiteral("apple-artist-scroll"))->verticalScrollBar()->setValue(1000);
             co_await QCoro::sleepFor(500ms);
             VH_CO_VERIFY(save(&w.host, QStringLiteral("artist_") + tag + QStringLiteral("_sections")));
+            auto sheet = page->_showSongActionSheet(1);
+            co_await QCoro::sleepFor(500ms);
+            VH_CO_VERIFY(save(&w.host, QStringLiteral("artist_") + tag + QStringLiteral("_song_sheet")));
+            w.root->maybePop();
+            co_await std::move(sheet);
         }
         {
             Window w(AppTheme(theme), rtl);
