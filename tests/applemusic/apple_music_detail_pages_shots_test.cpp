@@ -18,6 +18,7 @@
 #include "support/apple_catalog_fixtures.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
+#include "support/apple_page_rig.h"
 #include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -34,23 +35,12 @@ using namespace std::chrono_literals;
 using vhtest::FakeAppleMusicApi;
 using Reply = FakeAppleMusicApi::Reply;
 namespace fx = vhtest::applefix;
+using fx::waitUntil;
 
 namespace {
 
 const QString kPlayer = QStringLiteral("127.0.175.46");
 const QString kApi = QStringLiteral("127.0.175.47");
-
-QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ::vhtest::waitBudget(ms))
-            co_return false;
-        co_await QCoro::sleepFor(5ms);
-    }
-    co_return true;
-}
 
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
@@ -70,49 +60,15 @@ class AppleMusicDetailPagesShotsTest : public QObject {
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     std::unique_ptr<FakeAppleMusicApi> m_api;
 
-    struct Window {
-        QWidget host;
-        ThemeProvider theme;
-        MusicProvider music;
-        Navigator *root;
-        Window(AppTheme t, bool rtl)
-        {
-            theme.setTheme(t);
-            AppScope::publish(&host, &theme);
-            AppScope::publish(&host, &music);
-            host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-            host.resize(430, 860);
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            root = new Navigator(&host);
-            layout->addWidget(root);
-            host.show();
-        }
-        ~Window()
-        {
-            AppScope::unpublish(&host, &music);
-            AppScope::unpublish(&host, &theme);
-        }
-        template<typename Page>
-        QCoro::Task<Page *> open(AppleMusicItem item)
-        {
-            QPointer<Page> page;
-            root->push(new AppPageRoute([&page, item]() -> QWidget * {
-                page = new Page(item);
-                return page;
-            }));
-            co_await waitUntil([&] { return page && !page->isLoading() && !root->isTransitionRunning(); });
-            co_return page.data();
-        }
-        void playing(const char *title, const char *artist)
-        {
-            nlohmann::ordered_json current = MusicModel(QStringLiteral("now.flac"), QStringLiteral("/m/now.flac")).toJson();
-            current["title"] = title;
-            current["artist"] = artist;
-            music.setCurrentPlayingMusic(MusicModel::fromJson(current));
-            music.setPlayingState(true);
-        }
-    };
+    using Window = fx::PageWindow;
+    static void playing(Window &w, const char *title, const char *artist)
+    {
+        nlohmann::ordered_json current = MusicModel(QStringLiteral("now.flac"), QStringLiteral("/m/now.flac")).toJson();
+        current["title"] = title;
+        current["artist"] = artist;
+        w.music.setCurrentPlayingMusic(MusicModel::fromJson(current));
+        w.music.setPlayingState(true);
+    }
 
     static AppleMusicItem record(const QString &id, const QString &type, const QString &title, const QString &subtitle, const QString &artwork)
     {
@@ -179,7 +135,7 @@ private Q_SLOTS:
         const QString art = m_api->baseUrl() + QStringLiteral("/art/");
         {
             Window w(AppTheme(theme), rtl);
-            w.playing("Track 3", "Artist 3");
+            playing(w, "Track 3", "Artist 3");
             auto *page = co_await w.open<AppleMusicPlaylistDetailPage>(record(QStringLiteral("p2"), QStringLiteral("playlists"), QStringLiteral("Playlist 2"), QString(), art + QStringLiteral("p2/{w}x{h}bb.{f}")));
             VH_CO_VERIFY(page && page->tracks().size() == 14);
             co_await waitUntil([&] { return page->baseColor() != AppleMusicPlaylistDetailPage::kDefaultBase; }, 3000);
@@ -188,7 +144,7 @@ private Q_SLOTS:
         }
         {
             Window w(AppTheme(theme), rtl);
-            w.playing("Hit 2", "Artist 3");
+            playing(w, "Hit 2", "Artist 3");
             auto *page = co_await w.open<AppleMusicArtistDetailPage>(record(QStringLiteral("ar3"), QStringLiteral("artists"), QStringLiteral("Artist 3"), QString(), QString()));
             VH_CO_VERIFY(page && page->topSongs().size() == 16);
             co_await waitUntil([&] { return page->baseColor() != AppleMusicArtistDetailPage::kDefaultBase; }, 3000);
