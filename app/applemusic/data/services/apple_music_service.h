@@ -67,8 +67,6 @@ struct AppleMusicArtistDetailData {
     QList<AppleMusicItem> representativeWorks;
 };
 
-// The process-wide memory of favourite artists' artwork addresses, by text key.
-QHash<QString, QString> &appleMusicFavoriteArtistArtworkCache();
 
 // The client of Apple's web API, with the two tokens the player hands over. There is no shared
 // instance: every page and state object makes its own and drops it with itself, so the token
