@@ -16,6 +16,7 @@
 #include "sim_bridge_routes.h"
 #include "support/apple_catalog_fixtures.h"
 #include "support/apple_home_fixtures.h"
+#include "support/apple_page_rig.h"
 #include "support/apple_player.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -30,24 +31,13 @@ using namespace std::chrono_literals;
 using vhtest::FakeAppleMusicApi;
 using Reply = FakeAppleMusicApi::Reply;
 namespace fx = vhtest::applefix;
+using fx::waitUntil;
 
 namespace {
 
 const QString kPlayer = QStringLiteral("127.0.175.42");
 const QString kApi = QStringLiteral("127.0.175.43");
 const QString kTracks = QStringLiteral("/v1/catalog/cn/albums/512/tracks");
-
-QCoro::Task<bool> waitUntil(std::function<bool()> done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ::vhtest::waitBudget(ms))
-            co_return false;
-        co_await QCoro::sleepFor(5ms);
-    }
-    co_return true;
-}
 
 // Screenshots go to the temporary folder, never into a checkout.
 bool save(QWidget *widget, const QString &name)
@@ -67,40 +57,7 @@ class AppleMusicAlbumPageShotsTest : public QObject {
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     std::unique_ptr<FakeAppleMusicApi> m_api;
 
-    struct Window {
-        QWidget host;
-        ThemeProvider theme;
-        MusicProvider music;
-        Navigator *root;
-        Window(AppTheme t, bool rtl)
-        {
-            theme.setTheme(t);
-            AppScope::publish(&host, &theme);
-            AppScope::publish(&host, &music);
-            host.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-            host.resize(430, 860);
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            root = new Navigator(&host);
-            layout->addWidget(root);
-            host.show();
-        }
-        ~Window()
-        {
-            AppScope::unpublish(&host, &music);
-            AppScope::unpublish(&host, &theme);
-        }
-        QCoro::Task<AppleMusicAlbumDetailPage *> open(AppleMusicItem item, bool waitLoaded = true)
-        {
-            QPointer<AppleMusicAlbumDetailPage> page;
-            root->push(new AppPageRoute([&page, item]() -> QWidget * {
-                page = new AppleMusicAlbumDetailPage(item);
-                return page;
-            }));
-            co_await waitUntil([&] { return page && (!waitLoaded || !page->isLoading()) && !root->isTransitionRunning(); });
-            co_return page.data();
-        }
-    };
+    using Window = fx::PageWindow;
 
     AppleMusicItem album(const QString &id = QStringLiteral("512")) const
     {
@@ -168,7 +125,7 @@ private Q_SLOTS:
             current["artist"] = "Blue Harbour";
             w.music.setCurrentPlayingMusic(MusicModel::fromJson(current));
             w.music.setPlayingState(true);
-            AppleMusicAlbumDetailPage *page = co_await w.open(album());
+            AppleMusicAlbumDetailPage *page = co_await w.open<AppleMusicAlbumDetailPage>(album());
             VH_CO_VERIFY(page && page->tracks().size() == 8);
             co_await waitUntil([&] { return page->baseColor() != AppleMusicAlbumDetailPage::kDefaultBase; }, 3000);
             co_await QCoro::sleepFor(600ms);
@@ -189,7 +146,7 @@ private Q_SLOTS:
         {
             Window w(AppTheme(theme), rtl);
             m_api->answer(kTracks, {Reply{200, fx::dataList(songs), 1500}});
-            AppleMusicAlbumDetailPage *page = co_await w.open(album(), false);
+            AppleMusicAlbumDetailPage *page = co_await w.open<AppleMusicAlbumDetailPage>(album(), false);
             co_await QCoro::sleepFor(400ms);
             VH_CO_VERIFY(page && page->isLoading());
             VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_loading")));
@@ -201,7 +158,7 @@ private Q_SLOTS:
             AppleMusicItem plain = album();
             plain.artworkUrl.clear();
             plain.subtitle.clear();
-            AppleMusicAlbumDetailPage *page = co_await w.open(plain);
+            AppleMusicAlbumDetailPage *page = co_await w.open<AppleMusicAlbumDetailPage>(plain);
             VH_CO_VERIFY(page && page->tracks().isEmpty());
             co_await QCoro::sleepFor(500ms);
             VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_empty_default_tint")));

@@ -170,8 +170,9 @@ private Q_SLOTS:
 
         QVERIFY(AppleMusicSearchResult::empty().isEmpty());
         QCOMPARE(&AppleMusicSearchResult::empty(), &AppleMusicSearchResult::empty());
-        appleMusicFavoriteArtistArtworkCache().insert(QStringLiteral("a"), QStringLiteral("u"));
-        QCOMPARE(appleMusicFavoriteArtistArtworkCache().value(QStringLiteral("a")), QStringLiteral("u"));
+        AppleMusicService::_favoriteArtworkRemember(QStringLiteral("cn|id:a"), QStringLiteral("u"));
+        QCOMPARE(AppleMusicService::_favoriteArtworkCached(QStringLiteral("cn|id:a")), QStringLiteral("u"));
+        AppleMusicService::_favoriteArtworkCacheClear();
     }
 
     void distinctLists()

@@ -2,6 +2,8 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
@@ -109,9 +111,40 @@ class AppleMusicShellWalkTest : public QObject {
         const qsizetype listsBefore = apple.playlists.size();
         co_await albumPage->_playTrackAtIndex(2);
         VH_CO_COMPARE(apple.playlists.size(), listsBefore + 1);
+
+        // The album's artist link opens the artist, found by its name, with its ranked songs.
+        albumPage->findChild<QAbstractButton *>(QStringLiteral("apple-album-artist"))->click();
+        AppleMusicArtistDetailPage *artistPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            artistPage = rig.window->findChild<AppleMusicArtistDetailPage *>();
+            return artistPage && artistPage->detail() && !artistPage->topSongs().isEmpty();
+        }, 8s));
+        VH_CO_VERIFY(artistPage->openingArtist().id.startsWith(QLatin1String("artist_")));
+        VH_CO_VERIFY(artistPage->_artist().id.startsWith(QLatin1String("ar")));
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_artist.png"))));
+        if (Navigator *navigator = Navigator::of(artistPage))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicArtistDetailPage *>() == nullptr; }, 5s));
         if (Navigator *navigator = Navigator::of(albumPage))
             navigator->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() == nullptr; }, 5s));
+
+        // A topic playlist opens its page; a track plays on the player at once.
+        AppleMusicModuleSection *topics = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_recommend_topic"));
+        VH_CO_VERIFY(topics);
+        topics->_tapCard(0);
+        AppleMusicPlaylistDetailPage *playlistPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            playlistPage = rig.window->findChild<AppleMusicPlaylistDetailPage *>();
+            return playlistPage && playlistPage->tracks().size() == 12;
+        }, 8s));
+        const qsizetype playlistsBefore = apple.playlists.size();
+        co_await playlistPage->_playTrackAtIndex(1);
+        VH_CO_COMPARE(apple.playlists.size(), playlistsBefore + 1);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_playlist.png"))));
+        if (Navigator *navigator = Navigator::of(playlistPage))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicPlaylistDetailPage *>() == nullptr; }, 5s));
 
         // Leaving the page gives the live connection back.
         if (Navigator *navigator = Navigator::of(page))

@@ -37,6 +37,8 @@ const std::array kEntries = {
     ConfigEntry{ConfigKeys::kugouAnonymousToken, "", true},
     // Apple's public web API, which the Apple Music pages browse with the player's tokens.
     ConfigEntry{"apple_music_api_base_url", "https://api.music.apple.com"},
+    // Apple's web pages: only artist pages on this host are read, for their picture.
+    ConfigEntry{"apple_music_web_base_url", "https://music.apple.com"},
     ConfigEntry{ConfigKeys::neteaseOpenApiBaseUrl, "https://openapi.music.163.com"},
     ConfigEntry{ConfigKeys::neteaseOpenApiAppId, ""},
     ConfigEntry{ConfigKeys::neteaseOpenApiClientTag, "vlmdesktop"},

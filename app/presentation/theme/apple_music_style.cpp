@@ -24,5 +24,19 @@ AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
                             {QColor(255, 160, 0), QColor(255, 45, 85)},
                             {QColor(0, 89, 255), QColor(34, 211, 238)},
                             {QColor(35, 166, 213), QColor(35, 213, 171)}}};
+    s.detailAccent = QColor::fromRgba(0xFFFB213E);
+    s.detailSecondaryText = QColor::fromRgba(0xFF8D8E91);
+    s.detailAlbumBase = QColor::fromRgba(0xFF2F3135);
+    s.detailAlbumBottom = QColor::fromRgba(0xFF050506);
+    s.detailArtistBase = QColor::fromRgba(0xFF0A4752);
+    s.detailArtistBottom = QColor::fromRgba(0xFF050506);
+    s.detailAlbumSpinner = QColor::fromRgba(0xFFFF2D55);
+    s.snackSuccess = QColor::fromRgba(0xFF1F7A45);
+    s.snackFailure = QColor::fromRgba(0xFFB3261E);
+    s.playingOverlay = QColor::fromRgba(0xB2000000);
+    s.rowBackground = QColor::fromRgba(0x12FFFFFF);
+    s.rowTile = QColor::fromRgba(0xFF2D3238);
+    s.fallbackCoverTop = QColor::fromRgba(0xFF24262A);
+    s.fallbackCoverBottom = QColor::fromRgba(0xFF0D0E10);
     return s;
 }

@@ -30,5 +30,22 @@ struct AppleMusicStyle {
     // The four colour pairs of a card without artwork, picked by a hash of its id.
     std::array<std::pair<QColor, QColor>, 4> fallbackGradients;
 
+    // The detail pages (album, playlist, artist): their default tints, the accent of the playing
+    // row and play-all button, the outcome snack bars and the veil over a playing row's cover.
+    QColor detailAccent;
+    QColor detailSecondaryText;
+    QColor detailAlbumBase;
+    QColor detailAlbumBottom;
+    QColor detailArtistBase;
+    QColor detailArtistBottom;
+    QColor detailAlbumSpinner;
+    QColor snackSuccess;
+    QColor snackFailure;
+    QColor playingOverlay;
+    QColor rowBackground;   // the cover rows' card (white at 7 %)
+    QColor rowTile;         // a cover row's tile without artwork
+    QColor fallbackCoverTop; // the header cover without artwork, a diagonal gradient
+    QColor fallbackCoverBottom;
+
     static AppleMusicStyle forTheme(AppTheme theme);
 };

@@ -10,6 +10,8 @@ class AppleMusicLocalConfig {
 public:
     // The setting that names the web API's base address.
     static constexpr char kApiBaseUrlKey[] = "apple_music_api_base_url";
+    // The setting that names the host of the service's web pages (the artist pages).
+    static constexpr char kWebBaseUrlKey[] = "apple_music_web_base_url";
     // What an unconfigured build would carry in place of a token; it counts as no token.
     static constexpr char kDeveloperTokenPlaceholder[] = "YOUR_APPLE_MUSIC_DEVELOPER_TOKEN";
     static constexpr char kMusicUserTokenPlaceholder[] = "YOUR_APPLE_MUSIC_USER_TOKEN";

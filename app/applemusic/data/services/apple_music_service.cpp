@@ -133,11 +133,6 @@ bool AppleMusicSearchResult::isEmpty() const
     return bestMatch.isEmpty() && songs.isEmpty() && albums.isEmpty() && artists.isEmpty() && playlists.isEmpty() && musicVideos.isEmpty();
 }
 
-QHash<QString, QString> &appleMusicFavoriteArtistArtworkCache()
-{
-    static QHash<QString, QString> cache;
-    return cache;
-}
 
 struct AppleMusicService::Outcome {
     bool ok = false;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,8 +67,6 @@ struct AppleMusicArtistDetailData {
     QList<AppleMusicItem> representativeWorks;
 };
 
-// The process-wide memory of favourite artists' artwork addresses, by text key.
-QHash<QString, QString> &appleMusicFavoriteArtistArtworkCache();
 
 // The client of Apple's web API, with the two tokens the player hands over. There is no shared
 // instance: every page and state object makes its own and drops it with itself, so the token
@@ -187,7 +186,11 @@ public:
     // The storefront goes into the path as passed.
     QCoro::Task<QList<AppleMusicTrackItem>> getPlaylistTracks(QString playlistId, QString storefront);
     QCoro::Task<std::optional<AppleMusicItem>> getPlaylistDetail(QString playlistId, QString storefront);
-    QCoro::Task<AppleMusicArtistDetailData> getArtistDetail(QString artistId, QString artistName, QString artworkUrl);
+    // The reads run one after another; progress (when given) hears the detail as it grows, from
+    // the artist and the latest release on, so a page can show each part as it arrives.
+    using ArtistDetailProgress = std::function<void(const AppleMusicArtistDetailData &)>;
+    QCoro::Task<AppleMusicArtistDetailData> getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+                                                            ArtistDetailProgress progress = {});
     // Pages of tracks (1..300 in all) until a page comes back short; failures pass on. The path
     // is given as its segments.
     QCoro::Task<QList<AppleMusicTrackItem>> _getTrackCollection(int most, int pageSize, int offset, QStringList path, bool withUserToken = false);
@@ -215,6 +218,34 @@ public:
     static Json _extractRecentlyAddedData(const Json &reply);
     static std::optional<QString> _normalizeLibraryResourceType(const QString &type);
     static void _ensureLibraryTokens();
+
+    // The same library reads for the favourites, but every failure reaches the caller (the
+    // recently-added address falls back once on 404 or 405); library artists without artwork
+    // get the catalogue's, looked up by name four at a time and remembered for the process.
+    QCoro::Task<QList<AppleMusicTrackItem>> getLibrarySongsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryAlbumsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryPlaylistsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryArtistsStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> getLibraryRecentlyAddedStrict(int limit, int offset = 0);
+    QCoro::Task<QList<AppleMusicItem>> _getLibraryItemCollectionStrict(int limit, int offset, QStringList path);
+    QCoro::Task<QList<AppleMusicItem>> _enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists);
+    QCoro::Task<QString> _fetchFavoriteArtistArtworkBySearch(QString name);
+    QCoro::Task<std::optional<AppleMusicItem>> _fetchFavoriteArtistCardBySearch(QString name, QString storefront);
+    // The picture named by an artist page's Open Graph tag: only an address on the service's web
+    // host (the setting) is read, with no token and no redirect to another host, 2 MiB at most.
+    QCoro::Task<QString> _fetchFavoriteArtistArtworkFromPage(QString address);
+    static bool _isFavoriteArtistPageAllowed(const QUrl &address);
+    static QString _extractFavoriteOpenGraphImage(const QString &html);
+    // The listed entities and "\u0026", each replaced once, in one pass.
+    static QString _decodeFavoriteHtmlAttribute(const QString &text);
+    static constexpr qint64 kFavoritePageLimit = 2 * 1024 * 1024;
+    static QString _favoriteArtistIdentityKey(const AppleMusicItem &artist);
+    static QString _normalizeFavoriteArtistArtworkUrl(const QString &address);
+    // The process-wide memory of found artwork: at most 200 addresses, the oldest out first.
+    static QString _favoriteArtworkCached(const QString &key);
+    static void _favoriteArtworkRemember(const QString &key, const QString &address);
+    static int _favoriteArtworkCacheSize();
+    static void _favoriteArtworkCacheClear();
 
 private:
     struct Outcome;

@@ -364,7 +364,8 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getArtistRelationItems(QS
     co_return QList<AppleMusicItem>{};
 }
 
-QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QString artistId, QString artistName, QString artworkUrl)
+QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QString artistId, QString artistName, QString artworkUrl,
+                                                                           ArtistDetailProgress progress)
 {
     _ensureDeveloperToken();
     const QString argumentId = artistId.trimmed();
@@ -425,6 +426,13 @@ QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QStri
         co_await std::move(searching);
     }
     AppleMusicArtistDetailData data;
+    // Nothing read later changes who the artist is.
+    if (catalogArtist)
+        data.artist = *catalogArtist;
+    else if (!search->artists.isEmpty())
+        data.artist = search->artists.first();
+    else
+        data.artist = _buildArtistFallbackItem(relationId.isEmpty() ? argumentId : relationId, name, artwork);
     if (!latest.isEmpty())
         data.latestRelease = latest.first();
     else if (!oneAlbum.isEmpty())
@@ -432,6 +440,8 @@ QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QStri
     else if (!search->albums.isEmpty())
         data.latestRelease = search->albums.first();
 
+    if (progress)
+        progress(data);
     const QList<AppleMusicItem> topSongs = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("view/top-songs"));
     const QList<AppleMusicItem> songs = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("songs"));
     QList<AppleMusicItem> bestSongs;
@@ -440,19 +450,16 @@ QCoro::Task<AppleMusicArtistDetailData> AppleMusicService::getArtistDetail(QStri
             bestSongs.append(item);
     }
     data.topSongs = _mergeDistinctItems({topSongs, songs, search->songs, bestSongs}, 20);
+    if (progress)
+        progress(data);
 
     const QList<AppleMusicItem> albums = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("albums"));
     data.albums = _mergeDistinctItems({albums, search->albums}, 20);
+    if (progress)
+        progress(data);
 
     const QList<AppleMusicItem> appearsOn = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("view/appears-on-albums"));
     const QList<AppleMusicItem> playlists = co_await _getArtistRelationItems(relationId, 20, QStringLiteral("playlists"));
     data.representativeWorks = _mergeDistinctItems({appearsOn, playlists, search->playlists}, 20);
-
-    if (catalogArtist)
-        data.artist = *catalogArtist;
-    else if (!search->artists.isEmpty())
-        data.artist = search->artists.first();
-    else
-        data.artist = _buildArtistFallbackItem(relationId.isEmpty() ? argumentId : relationId, name, artwork);
     co_return data;
 }

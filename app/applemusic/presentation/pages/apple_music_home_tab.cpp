@@ -1,7 +1,7 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
-#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/task_utils.h"
@@ -30,20 +30,6 @@ const AppleMusicStyle &homeStyle()
 {
     static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
     return s;
-}
-
-QString objectNameFor(AppleMusicHomeTab::TapRoute route)
-{
-    switch (route) {
-    case AppleMusicHomeTab::TapRoute::album:
-        return QStringLiteral("appleMusicAlbumDetailPage");
-    case AppleMusicHomeTab::TapRoute::playlist:
-        return QStringLiteral("appleMusicPlaylistDetailPage");
-    case AppleMusicHomeTab::TapRoute::artist:
-        return QStringLiteral("appleMusicArtistDetailPage");
-    default:
-        return QString();
-    }
 }
 
 // Until the detail and collection pages exist, their entries open the shared placeholder page.
@@ -306,9 +292,11 @@ void AppleMusicHomeTab::_handleItemTap(const AppleMusicItem &item)
     case TapRoute::artist:
         Q_EMIT detailRequested(route, item);
         if (route == TapRoute::album)
-            AppleMusicAlbumDetailPage::open(this, item);
+            AppleMusicDetailRoutes::openAlbum(this, item);
+        else if (route == TapRoute::playlist)
+            AppleMusicDetailRoutes::openPlaylist(this, item);
         else
-            openPlaceholder(this, objectNameFor(route), item.title);
+            AppleMusicDetailRoutes::openArtist(this, item);
         return;
     case TapRoute::none:
         return;

@@ -476,7 +476,7 @@ void AppleMusicSpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF square(QPointF((width() - m_size) / 2.0, (height() - m_size) / 2.0), QSizeF(m_size, m_size));
-    paintArc(painter, square, std::fmod(double(m_clock.elapsed()) * 0.36, 360.0), appleStyle().primaryText, 3);
+    paintArc(painter, square, std::fmod(double(m_clock.elapsed()) * 0.36, 360.0), m_color.value_or(appleStyle().primaryText), 3);
 }
 
 void AppleMusicSpinner::showEvent(QShowEvent *event)

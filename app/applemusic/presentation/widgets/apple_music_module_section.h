@@ -134,6 +134,12 @@ public:
     explicit AppleMusicSpinner(int size = 28, QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(m_size, m_size); }
     bool isSpinning() const { return m_timer.isActive(); }
+    // The arc's colour (white unless set).
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
     // Paints the arc at an angle (degrees) into a square.
     static void paintArc(QPainter &painter, const QRectF &rect, double angle, const QColor &color, double width);
 
@@ -144,6 +150,7 @@ protected:
 
 private:
     int m_size;
+    std::optional<QColor> m_color;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };

@@ -1,0 +1,331 @@
+#include "applemusic/data/services/apple_music_service.h"
+
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "core/config/app_config.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroSignal>
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+
+using Json = nlohmann::ordered_json;
+using Query = AppleMusicService::Query;
+
+namespace {
+
+constexpr int kArtworkCacheLimit = 200;
+constexpr int kArtworkBatch = 4;
+
+QStringList libraryPath(const QString &last)
+{
+    return {QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("library"), last};
+}
+
+Query strictPageQuery(int limit, int offset)
+{
+    Query query{{QStringLiteral("limit"), QString::number(limit)}};
+    if (offset > 0)
+        query.append({QStringLiteral("offset"), QString::number(offset)});
+    return query;
+}
+
+struct ArtworkCache {
+    QHash<QString, QString> addresses;
+    std::deque<QString> order;
+};
+
+ArtworkCache &artworkCache()
+{
+    static ArtworkCache cache;
+    return cache;
+}
+
+QString cacheKeyOf(const QString &identity) { return QString::fromLatin1(AppleMusicService::kStorefront).trimmed().toLower() + u'|' + identity; }
+
+} // namespace
+
+QCoro::Task<QList<AppleMusicTrackItem>> AppleMusicService::getLibrarySongsStrict(int limit, int offset)
+{
+    _ensureLibraryTokens();
+    co_return co_await _getTrackCollection(limit, 100, offset, libraryPath(QStringLiteral("songs")), true);
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_getLibraryItemCollectionStrict(int limit, int offset, QStringList path)
+{
+    const Json answer = co_await _get(path, strictPageQuery(qBound(1, limit, 100), qMax(0, offset)), true, true);
+    co_return AppleMusicItem::fromApiList(_extractData(answer));
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryAlbumsStrict(int limit, int offset)
+{
+    _ensureLibraryTokens();
+    co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("albums")));
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryPlaylistsStrict(int limit, int offset)
+{
+    _ensureLibraryTokens();
+    co_return co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("playlists")));
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryArtistsStrict(int limit, int offset)
+{
+    _ensureLibraryTokens();
+    QList<AppleMusicItem> artists = co_await _getLibraryItemCollectionStrict(limit, offset, libraryPath(QStringLiteral("artists")));
+    co_return co_await _enrichFavoriteLibraryArtistArtwork(std::move(artists));
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getLibraryRecentlyAddedStrict(int limit, int offset)
+{
+    _ensureLibraryTokens();
+    const Query query = strictPageQuery(qBound(1, limit, 25), qMax(0, offset));
+    std::optional<int> fallbackStatus;
+    try {
+        const Json answer = co_await _get(libraryPath(QStringLiteral("recently-added")), query, true, true);
+        co_return AppleMusicItem::fromApiList(_extractRecentlyAddedData(answer));
+    } catch (const AppleMusicHttpException &error) {
+        const std::optional<int> status = error.statusCode();
+        if (!status || (*status != 404 && *status != 405))
+            throw;
+        fallbackStatus = status;
+    }
+    // The older address, once; its failure is the outcome.
+    const QStringList older{QStringLiteral("v1"), QStringLiteral("me"), QStringLiteral("recent"), QStringLiteral("added")};
+    const Json answer = co_await _get(older, query, true, true);
+    co_return AppleMusicItem::fromApiList(_extractRecentlyAddedData(answer));
+}
+
+bool AppleMusicService::_isFavoriteArtistPageAllowed(const QUrl &address)
+{
+    const QUrl web(AppConfig::value(AppleMusicLocalConfig::kWebBaseUrlKey).trimmed());
+    if (!web.isValid() || web.host().isEmpty() || !address.isValid())
+        return false;
+    // https, or http only on loopback (a test's fake).
+    const bool webAllowed = web.scheme() == QLatin1String("https") || (web.scheme() == QLatin1String("http") && QHostAddress(web.host()).isLoopback());
+    return webAllowed && address.scheme() == web.scheme() && address.host().compare(web.host(), Qt::CaseInsensitive) == 0
+        && address.port(web.scheme() == QLatin1String("https") ? 443 : 80) == web.port(web.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QString address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed);
+    if (trimmed.isEmpty() || !_isFavoriteArtistPageAllowed(url))
+        co_return QString();
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(int(m_timeouts.receive.count()));
+    QPointer<QNetworkReply> reply = m_client->get(request);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.data();
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge] {
+        body->append(raw->readAll());
+        if (body->size() > kFavoritePageLimit) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    if (!reply)
+        co_return QString();
+    reply->deleteLater();
+    if (*tooLarge || reply->error() != QNetworkReply::NoError)
+        co_return QString();
+    body->append(reply->readAll());
+    if (body->size() > kFavoritePageLimit)
+        co_return QString();
+    co_return _extractFavoriteOpenGraphImage(QString::fromUtf8(*body));
+}
+
+QString AppleMusicService::_decodeFavoriteHtmlAttribute(const QString &text)
+{
+    static const QList<std::pair<QString, QString>> kEntities{{QStringLiteral("&amp;"), QStringLiteral("&")},   {QStringLiteral("&quot;"), QStringLiteral("\"")},
+                                                             {QStringLiteral("&#39;"), QStringLiteral("'")},   {QStringLiteral("&apos;"), QStringLiteral("'")},
+                                                             {QStringLiteral("&lt;"), QStringLiteral("<")},    {QStringLiteral("&gt;"), QStringLiteral(">")},
+                                                             {QStringLiteral("\\u0026"), QStringLiteral("&")}};
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto &entity : kEntities) {
+            if (QStringView(text).mid(i).startsWith(entity.first)) {
+                decoded += entity.second;
+                i += entity.first.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            decoded += text[i++];
+    }
+    return decoded;
+}
+
+QString AppleMusicService::_extractFavoriteOpenGraphImage(const QString &html)
+{
+    static const QRegularExpression kPropertyFirst(QStringLiteral(R"(<meta\s+[^>]*(?:property|name)=["']og:image["'][^>]*content=["']([^"']+)["'][^>]*>)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kContentFirst(QStringLiteral(R"(<meta\s+[^>]*content=["']([^"']+)["'][^>]*(?:property|name)=["']og:image["'][^>]*>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpression *pattern : {&kPropertyFirst, &kContentFirst}) {
+        const QRegularExpressionMatch match = pattern->match(html);
+        if (!match.hasMatch())
+            continue;
+        const QString address = _normalizeFavoriteArtistArtworkUrl(_decodeFavoriteHtmlAttribute(match.captured(1)));
+        if (!address.isEmpty())
+            return address;
+    }
+    return QString();
+}
+
+QString AppleMusicService::_favoriteArtistIdentityKey(const AppleMusicItem &artist)
+{
+    const QString id = artist.id.trimmed();
+    return id.isEmpty() ? QStringLiteral("name:") + artist.title.trimmed().toLower() : QStringLiteral("id:") + id;
+}
+
+QString AppleMusicService::_normalizeFavoriteArtistArtworkUrl(const QString &address)
+{
+    QString url = address.trimmed();
+    if (url.startsWith(QLatin1String("//")))
+        url.prepend(QStringLiteral("https:"));
+    url.replace(QLatin1String("{w}"), QLatin1String("360"));
+    url.replace(QLatin1String("{h}"), QLatin1String("360"));
+    url.replace(QLatin1String("{f}"), QLatin1String("jpg"));
+    return url;
+}
+
+QString AppleMusicService::_favoriteArtworkCached(const QString &key) { return artworkCache().addresses.value(key); }
+
+void AppleMusicService::_favoriteArtworkRemember(const QString &key, const QString &address)
+{
+    if (address.isEmpty())
+        return;
+    ArtworkCache &cache = artworkCache();
+    if (!cache.addresses.contains(key)) {
+        while (int(cache.order.size()) >= kArtworkCacheLimit) {
+            cache.addresses.remove(cache.order.front());
+            cache.order.pop_front();
+        }
+        cache.order.push_back(key);
+    }
+    cache.addresses.insert(key, address);
+}
+
+int AppleMusicService::_favoriteArtworkCacheSize() { return int(artworkCache().order.size()); }
+
+void AppleMusicService::_favoriteArtworkCacheClear()
+{
+    artworkCache().addresses.clear();
+    artworkCache().order.clear();
+}
+
+QCoro::Task<std::optional<AppleMusicItem>> AppleMusicService::_fetchFavoriteArtistCardBySearch(QString name, QString storefront)
+{
+    const QStringList path{QStringLiteral("v1"), QStringLiteral("catalog"), storefront, QStringLiteral("search")};
+    const Query query{{QStringLiteral("term"), name}, {QStringLiteral("types"), QStringLiteral("artists")}, {QStringLiteral("limit"), QStringLiteral("5")}};
+    const Json answer = co_await _get(path, query);
+    const Json &artists = AppleMusicItem::_member(AppleMusicItem::_member(answer, "results"), "artists");
+    const QString wanted = name.trimmed().toLower();
+    std::optional<AppleMusicItem> card;
+    int matches = 0;
+    for (const AppleMusicItem &item : AppleMusicItem::fromApiList(_extractData(artists))) {
+        if (item.title.trimmed().toLower() == wanted) {
+            ++matches;
+            card = item;
+        }
+    }
+    // Two artists of one name: neither is taken.
+    if (matches != 1)
+        co_return std::nullopt;
+    co_return card;
+}
+
+QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkBySearch(QString name)
+{
+    QStringList storefronts{QString::fromLatin1(kStorefront)};
+    for (const char *other : {"us", "hk", "jp"}) {
+        if (!storefronts.contains(QLatin1String(other)))
+            storefronts.append(QString::fromLatin1(other));
+    }
+    for (const QString &storefront : storefronts) {
+        try {
+            const std::optional<AppleMusicItem> card = co_await _fetchFavoriteArtistCardBySearch(name, storefront);
+            if (!card)
+                continue;
+            const QString artwork = _normalizeFavoriteArtistArtworkUrl(card->artworkUrl);
+            if (!artwork.isEmpty())
+                co_return artwork;
+            const QString fromPage = co_await _fetchFavoriteArtistArtworkFromPage(card->url);
+            if (!fromPage.isEmpty())
+                co_return fromPage;
+        } catch (const std::exception &) {
+            // This storefront's failure only moves the lookup on to the next one.
+        }
+    }
+    co_return QString();
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::_enrichFavoriteLibraryArtistArtwork(QList<AppleMusicItem> artists)
+{
+    QStringList keys;
+    QHash<QString, QString> names;
+    for (const AppleMusicItem &artist : artists) {
+        if (!artist.artworkUrl.trimmed().isEmpty() || artist.title.trimmed().isEmpty())
+            continue;
+        const QString key = _favoriteArtistIdentityKey(artist);
+        if (names.contains(key))
+            continue;
+        names.insert(key, artist.title.trimmed());
+        keys.append(key);
+    }
+    if (keys.isEmpty())
+        co_return artists;
+    QHash<QString, QString> found;
+    for (qsizetype start = 0; start < keys.size(); start += kArtworkBatch) {
+        // One batch at a time; its lookups run together.
+        std::vector<std::pair<QString, QCoro::Task<QString>>> running;
+        for (qsizetype i = start; i < qMin(keys.size(), start + kArtworkBatch); ++i) {
+            const QString key = keys[i];
+            const QString cached = _favoriteArtworkCached(cacheKeyOf(key));
+            if (!cached.isEmpty()) {
+                found.insert(key, cached);
+                continue;
+            }
+            running.emplace_back(key, _fetchFavoriteArtistArtworkBySearch(names.value(key)));
+        }
+        for (auto &entry : running) {
+            const QString key = entry.first;
+            const QString artwork = co_await std::move(entry.second);
+            if (artwork.isEmpty())
+                continue;
+            _favoriteArtworkRemember(cacheKeyOf(key), artwork);
+            found.insert(key, artwork);
+        }
+    }
+    QList<AppleMusicItem> enriched;
+    enriched.reserve(artists.size());
+    for (const AppleMusicItem &artist : artists) {
+        const QString artwork = artist.artworkUrl.trimmed().isEmpty() ? found.value(_favoriteArtistIdentityKey(artist)) : QString();
+        if (artwork.isEmpty()) {
+            enriched.append(artist);
+            continue;
+        }
+        AppleMusicItem::Changes changes;
+        changes.artworkUrl = artwork;
+        enriched.append(artist.copyWith(changes));
+    }
+    co_return enriched;
+}

@@ -1,0 +1,1009 @@
+#include "applemusic/presentation/pages/apple_music_detail_frame.h"
+
+#include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/widgets/apple_music_detail_rules.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
+#include "core/services/diagnostic_log_service.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "presentation/widgets/player/music_blur_gradient_background.h"
+#include "providers/music_provider.h"
+#include "providers/playback/cover_palette_extractor.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kFrameTag = QStringLiteral("[AppleMusicDetail] ");
+constexpr int kColumnMaxWidth = 720;
+constexpr int kBottomClearance = 96;
+
+const AppleMusicStyle &detailStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+const QString kBackAsset = QStringLiteral("assets/images/applemusic/back.svg");
+const QString kMoreAsset = QStringLiteral("assets/images/applemusic/more.svg");
+const QString kPlayAsset = QStringLiteral("assets/images/applemusic/play.svg");
+const QString kShuffleAsset = QStringLiteral("assets/images/applemusic/shuffle.svg");
+const QString kAddAsset = QStringLiteral("assets/images/applemusic/add.svg");
+const QString kEqAsset = QStringLiteral("assets/images/applemusic/equalizer.svg");
+
+QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    QFont font = label->font();
+    font.setPixelSize(px);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *iconButton(const QString &asset, int size, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(44, 44);
+    button->setIconSize(QSize(size, size));
+    button->setIcon(AppAssets::pixmap(asset, QSize(size, size), parent->devicePixelRatioF(), Qt::white));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 22px; }"
+                                         "QToolButton:hover { background: #22FFFFFF; }"));
+    return button;
+}
+
+void clipShape(QPainterPath &clip, const QRectF &rect, AppleMusicDetailFrame::CoverShape shape)
+{
+    if (shape == AppleMusicDetailFrame::CoverShape::artist)
+        clip.addEllipse(rect);
+    else
+        clip.addRoundedRect(rect, 12, 12);
+}
+
+// The cover without artwork: a dark diagonal gradient with a white mark of what the page shows.
+QPixmap fallbackCover(int side, qreal dpr, AppleMusicDetailFrame::CoverShape shape)
+{
+    QPixmap pixmap(QSize(side, side) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clipShape(clip, QRectF(0, 0, side, side), shape);
+    QLinearGradient gradient(0, 0, side, side);
+    gradient.setColorAt(0, detailStyle().fallbackCoverTop);
+    gradient.setColorAt(1, detailStyle().fallbackCoverBottom);
+    painter.fillPath(clip, gradient);
+    const QRectF mark(side / 2.0 - 24, side / 2.0 - 24, 48, 48);
+    QColor white(255, 255, 255, int(255 * 0.86));
+    switch (shape) {
+    case AppleMusicDetailFrame::CoverShape::album:
+        painter.setPen(QPen(white, 3));
+        painter.drawEllipse(mark.adjusted(4, 4, -4, -4));
+        painter.setBrush(white);
+        painter.drawEllipse(mark.center(), 5, 5);
+        break;
+    case AppleMusicDetailFrame::CoverShape::playlist:
+        // Three lines of a list and a note.
+        painter.setPen(QPen(white, 3, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 3; ++i)
+            painter.drawLine(QPointF(mark.left() + 4, mark.top() + 10 + i * 10), QPointF(mark.left() + 28 - (i == 2 ? 8 : 0), mark.top() + 10 + i * 10));
+        painter.drawLine(QPointF(mark.right() - 8, mark.top() + 8), QPointF(mark.right() - 8, mark.bottom() - 12));
+        painter.setBrush(white);
+        painter.drawEllipse(QPointF(mark.right() - 13, mark.bottom() - 11), 5, 4);
+        break;
+    case AppleMusicDetailFrame::CoverShape::artist:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white);
+        painter.drawEllipse(QPointF(mark.center().x(), mark.top() + 15), 10, 10);
+        painter.drawPie(QRectF(mark.left() + 6, mark.top() + 28, 36, 36), 0, 180 * 16);
+        break;
+    }
+    return pixmap;
+}
+
+QPixmap shapedCover(const QImage &image, int side, qreal dpr, AppleMusicDetailFrame::CoverShape shape)
+{
+    QPixmap pixmap(QSize(side, side) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clipShape(clip, QRectF(0, 0, side, side), shape);
+    painter.setClipPath(clip);
+    painter.drawImage(QRectF(0, 0, side, side), image);
+    return pixmap;
+}
+
+QRect mirroredIn(const QRect &row, const QRect &r, bool rtl)
+{
+    return rtl ? QRect(row.left() + row.right() - r.right(), r.top(), r.width(), r.height()) : r;
+}
+
+qreal dprOf(const QPainter *painter) { return painter->device() ? painter->device()->devicePixelRatioF() : 1.0; }
+
+void paintMore(QPainter *painter, const QRect &more)
+{
+    const QPixmap icon = AppAssets::pixmap(kMoreAsset, QSize(18, 18), dprOf(painter), detailStyle().detailSecondaryText);
+    painter->drawPixmap(more.center() - QPoint(9, 9), icon);
+}
+
+void paintEq(QPainter *painter, const QRect &rect, const QColor &tint)
+{
+    const QPixmap mark = AppAssets::pixmap(kEqAsset, rect.size(), dprOf(painter), tint);
+    if (!mark.isNull()) {
+        painter->drawPixmap(rect, mark);
+        return;
+    }
+    // Three bars stand in for the equaliser.
+    const int w = qMax(2, rect.width() / 5);
+    for (int i = 0; i < 3; ++i) {
+        const int h = rect.height() * (i == 1 ? 1 : 2) / (i == 1 ? 1 : 3);
+        painter->fillRect(QRect(rect.left() + i * (w + w / 2 + 1), rect.bottom() - h + 1, w, h), tint);
+    }
+}
+
+// A cover within a row: the artwork, or a tile with its text; the veil while playing.
+void paintRowCover(QPainter *painter, const QRect &rect, const QImage &image, const QString &text, int textPx, bool playing,
+                   const std::pair<QColor, QColor> &tile, int eqSize)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect), 6, 6);
+    painter->save();
+    painter->setClipPath(clip);
+    if (!image.isNull()) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(rect), image);
+    } else {
+        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+        gradient.setColorAt(0, tile.first);
+        gradient.setColorAt(1, tile.second);
+        painter->fillRect(rect, gradient);
+        QFont font = painter->font();
+        font.setPixelSize(textPx);
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(rect, Qt::AlignCenter, text);
+    }
+    if (playing) {
+        painter->fillRect(rect, detailStyle().playingOverlay);
+        const QRect eq(rect.center().x() - eqSize / 2, rect.center().y() - eqSize / 2, eqSize, eqSize);
+        paintEq(painter, eq, Qt::white);
+    }
+    painter->restore();
+}
+
+// Title over a second line, elided, in the row's reading direction.
+void paintTitles(QPainter *painter, const QStyleOptionViewItem &option, const QRect &row, int left, int right, const QString &title,
+                 const QString &second, bool playing, bool alwaysSecond)
+{
+    const bool rtl = option.direction == Qt::RightToLeft;
+    QFont titleFont = option.font;
+    titleFont.setPixelSize(16);
+    titleFont.setWeight(QFont::Medium);
+    QFont secondFont = option.font;
+    secondFont.setPixelSize(14);
+    secondFont.setWeight(QFont::Normal);
+    const bool showSecond = alwaysSecond || !second.isEmpty();
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int secondHeight = showSecond ? QFontMetrics(secondFont).height() + 2 : 0;
+    const int top = row.top() + (row.height() - titleHeight - secondHeight) / 2;
+    const Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const QRect titleRect = mirroredIn(row, QRect(left, top, qMax(0, right - left), titleHeight), rtl);
+    painter->setFont(titleFont);
+    painter->setPen(playing ? detailStyle().detailAccent : QColor(Qt::white));
+    painter->drawText(titleRect, align, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
+    if (showSecond) {
+        const QRect secondRect = mirroredIn(row, QRect(left, top + titleHeight + 2, qMax(0, right - left), secondHeight - 2), rtl);
+        painter->setFont(secondFont);
+        painter->setPen(detailStyle().detailSecondaryText);
+        painter->drawText(secondRect, align, QFontMetrics(secondFont).elidedText(second, Qt::ElideRight, secondRect.width()));
+    }
+}
+
+int paintDuration(QPainter *painter, const QStyleOptionViewItem &option, const QRect &row, int rightEdge, const QString &duration)
+{
+    const bool rtl = option.direction == Qt::RightToLeft;
+    QFont font = option.font;
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    const int width = QFontMetrics(font).horizontalAdvance(duration) + 8;
+    const QRect rect = mirroredIn(row, QRect(rightEdge - width, row.top(), width, row.height()), rtl);
+    painter->setFont(font);
+    painter->setPen(detailStyle().detailSecondaryText);
+    painter->drawText(rect, Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), duration);
+    return width;
+}
+
+} // namespace
+
+// Row covers
+
+QImage AppleMusicRowCovers::cover(QAbstractListModel *model, int, const QString &rawUrl, const QSize &devicePixels,
+                                  std::function<QString(int)> urlOfRow, int) const
+{
+    const QString url = rawUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = url + u'|' + QString::number(devicePixels.width());
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    QPointer<QAbstractListModel> guard(model);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, model, [guard, url, urlOfRow](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        const int rows = guard->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            if (urlOfRow(r).trimmed() == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+// Track rows
+
+AppleMusicTrackListModel::AppleMusicTrackListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void AppleMusicTrackListModel::setTracks(QList<AppleMusicTrackItem> tracks)
+{
+    beginResetModel();
+    m_tracks = std::move(tracks);
+    endResetModel();
+}
+
+void AppleMusicTrackListModel::setProvider(MusicProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    if (m_provider) {
+        // Only the playing mark depends on the provider: repaint, never rebuild.
+        connect(m_provider, &MusicProvider::changed, this, [this] {
+            if (!m_tracks.isEmpty())
+                Q_EMIT dataChanged(index(0), index(int(m_tracks.size()) - 1), {playingRole});
+        });
+    }
+}
+
+QString AppleMusicTrackListModel::rowArtist(const AppleMusicTrackItem &track)
+{
+    return track.artistName.trimmed().isEmpty() ? track.subtitle : track.artistName;
+}
+
+QString AppleMusicTrackListModel::playlistSubtitle(const AppleMusicTrackItem &track)
+{
+    const QString album = track.albumName.trimmed();
+    const QString artist = rowArtist(track).trimmed();
+    if (!album.isEmpty() && !artist.isEmpty())
+        return album + QStringLiteral(" · ") + artist;
+    return album.isEmpty() ? artist : album;
+}
+
+bool AppleMusicTrackListModel::isPlaying(int row) const
+{
+    if (!m_provider || row < 0 || row >= m_tracks.size())
+        return false;
+    const AppleMusicTrackItem &track = m_tracks[row];
+    return AppleMusicDetailRules::_isTrackPlaying(AppleMusicDetailRules::CurrentTrack::of(*m_provider), rowArtist(track).trimmed(), track.title);
+}
+
+QImage AppleMusicTrackListModel::artwork(int row, const QSize &devicePixels) const
+{
+    auto *self = const_cast<AppleMusicTrackListModel *>(this);
+    QPointer<AppleMusicTrackListModel> guard(self);
+    return m_covers.cover(self, row, m_tracks.value(row).artworkUrl, devicePixels,
+                          [guard](int r) { return guard ? guard->m_tracks.value(r).artworkUrl : QString(); }, int(m_tracks.size()));
+}
+
+int AppleMusicTrackListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_tracks.size()); }
+
+QVariant AppleMusicTrackListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tracks.size())
+        return {};
+    const AppleMusicTrackItem &track = m_tracks[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return track.title;
+    case artistRole:
+        return rowArtist(track).trimmed();
+    case subtitleRole:
+        return playlistSubtitle(track);
+    case durationRole:
+        return track.durationText.isEmpty() ? QStringLiteral("--:--") : track.durationText;
+    case playingRole:
+        return isPlaying(index.row());
+    default:
+        return {};
+    }
+}
+
+QSize AppleMusicIndexRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+QRect AppleMusicIndexRowDelegate::moreRect(const QRect &row)
+{
+    return QRect(row.right() - 40, row.top() + (row.height() - 36) / 2, 36, 36);
+}
+
+void AppleMusicIndexRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        painter->fillRect(row, detailStyle().rowBackground);
+    const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
+
+    const QRect lead = mirroredIn(row, QRect(row.left() + 4, row.top(), 28, row.height()), rtl);
+    if (playing) {
+        paintEq(painter, QRect(lead.center().x() - 8, lead.center().y() - 8, 16, 16), detailStyle().detailAccent);
+    } else {
+        QFont font = option.font;
+        font.setPixelSize(16);
+        painter->setFont(font);
+        painter->setPen(detailStyle().detailSecondaryText);
+        painter->drawText(lead, Qt::AlignCenter, QString::number(index.row() + 1));
+    }
+    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
+    const int durationWidth = paintDuration(painter, option, row, moreRect(row).left(), index.data(AppleMusicTrackListModel::durationRole).toString());
+    paintTitles(painter, option, row, row.left() + 4 + 28 + 12, moreRect(row).left() - durationWidth - 8, index.data().toString(),
+                index.data(AppleMusicTrackListModel::artistRole).toString(), playing, false);
+    painter->restore();
+}
+
+QString AppleMusicPlaylistRowDelegate::letterOf(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(1);
+}
+
+QSize AppleMusicPlaylistRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+void AppleMusicPlaylistRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        painter->fillRect(row, detailStyle().rowBackground);
+    const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
+    const QRect coverRect = mirroredIn(row, QRect(row.left() + 4, row.top() + (row.height() - 50) / 2, 50, 50), rtl);
+    QImage image;
+    if (const auto *model = qobject_cast<const AppleMusicTrackListModel *>(index.model()))
+        image = model->artwork(index.row(), QSize(50, 50) * dprOf(painter));
+    paintRowCover(painter, coverRect, image, letterOf(index.data().toString()), 14, playing,
+                  {QColor::fromRgba(0xFF292C30), QColor::fromRgba(0xFF131416)}, 18);
+    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
+    const int durationWidth = paintDuration(painter, option, row, moreRect(row).left(), index.data(AppleMusicTrackListModel::durationRole).toString());
+    paintTitles(painter, option, row, row.left() + 4 + 50 + 12, moreRect(row).left() - durationWidth - 8, index.data().toString(),
+                index.data(AppleMusicTrackListModel::subtitleRole).toString(), playing, false);
+    painter->restore();
+}
+
+QString AppleMusicCoverRowDelegate::lettersOf(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("♪") : trimmed.left(2);
+}
+
+QSize AppleMusicCoverRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), kRowHeight + kRowGap);
+}
+
+QRect AppleMusicCoverRowDelegate::moreRect(const QRect &row)
+{
+    return QRect(row.right() - 44, row.top() + (kRowHeight - 36) / 2, 36, 36);
+}
+
+void AppleMusicCoverRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kRowHeight);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(row), 10, 10);
+    const bool hover = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus);
+    painter->fillPath(card, hover ? detailStyle().cardHover : detailStyle().rowBackground);
+    const bool playing = index.data(Qt::UserRole + 1).toBool();
+    const QRect coverRect = mirroredIn(row, QRect(row.left() + 2, row.top() + 2, 54, 54), rtl);
+    const QImage image = index.data(Qt::DecorationRole).value<QImage>();
+    paintRowCover(painter, coverRect, image, lettersOf(index.data().toString()), 12, playing, {detailStyle().rowTile, detailStyle().rowTile}, 18);
+    paintMore(painter, mirroredIn(row, moreRect(row), rtl));
+    paintTitles(painter, option, row, row.left() + 2 + 54 + 12, moreRect(row).left() - 8, index.data().toString(),
+                index.data(Qt::UserRole + 2).toString(), playing, true);
+    painter->restore();
+}
+
+// Frame
+
+AppleMusicDetailFrame::AppleMusicDetailFrame(Look look, QWidget *parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+    , m_service(std::make_shared<AppleMusicService>())
+    , m_playbackLoginGuard(AppleMusicPlaybackLoginGuard::forDevice())
+    , m_baseColor(m_look.base)
+    , m_gradientColors{m_look.base, m_look.bottom}
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("AppleMusicDetailFrame { background: black; }"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+AppleMusicDetailFrame::~AppleMusicDetailFrame() = default;
+
+QString AppleMusicDetailFrame::objectNameOf(const char *part) const { return m_look.prefix + u'-' + QLatin1String(part); }
+
+bool AppleMusicDetailFrame::showsShuffle() const { return findChild<QToolButton *>(objectNameOf("shuffle")) != nullptr; }
+
+void AppleMusicDetailFrame::buildFrame()
+{
+    m_background = new MusicBlurGradientBackground(this);
+    m_background->setBlurSigma(0);
+    m_background->setColors(m_baseColor, m_gradientColors);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(_buildTopBar());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(objectNameOf("scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                                           "QScrollBar::handle:vertical { background: #40FFFFFF; border-radius: 3px; min-height: 32px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { background: none; height: 0; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(18, 0, 18, kBottomClearance);
+    m_column = new QWidget(holder);
+    m_column->setMaximumWidth(kColumnMaxWidth);
+    centre->addWidget(m_column);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_buildHeader());
+    column->addSpacing(16);
+
+    auto *states = new QWidget(m_column);
+    m_states = new QStackedLayout(states);
+    auto *loading = new QWidget(states);
+    loading->setObjectName(objectNameOf("loading"));
+    loading->setMinimumHeight(120);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *spinner = new AppleMusicSpinner(28, loading);
+    spinner->setColor(m_look.spinner);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_states->addWidget(loading);
+    m_states->addWidget(_buildErrorView());
+    auto *empty = textLabel(localizedUiText(this, m_look.emptyText), 14, QFont::Normal, detailStyle().stateText, states);
+    empty->setObjectName(objectNameOf("empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setMinimumHeight(120);
+    m_states->addWidget(empty);
+    m_content = _buildContent(states);
+    m_states->addWidget(m_content);
+    column->addWidget(states);
+    column->addStretch(1);
+    m_scroll->setWidget(holder);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { refresh(); });
+
+    m_miniPlayer = FloatingMiniPlayer::create(this);
+    renderState();
+}
+
+QWidget *AppleMusicDetailFrame::_buildTopBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(52);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 0, 6, 0);
+    QToolButton *back = iconButton(kBackAsset, 20, objectNameOf("back"), bar);
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        back->setIcon(QIcon(back->icon().pixmap(QSize(20, 20)).transformed(QTransform().scale(-1, 1))));
+    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(back);
+    row->addStretch(1);
+    QToolButton *more = iconButton(kMoreAsset, 20, objectNameOf("more"), bar);
+    more->setAccessibleName(localizedUiText(this, QStringLiteral("更多")));
+    connect(more, &QToolButton::clicked, this, [this] { runDetached(_showPageActionSheet(), kFrameTag + QStringLiteral("page sheet")); });
+    row->addWidget(more);
+    return bar;
+}
+
+QWidget *AppleMusicDetailFrame::_buildHeader()
+{
+    auto *header = new QWidget(m_column);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    m_coverLabel = new QLabel(header);
+    m_coverLabel->setObjectName(objectNameOf("cover"));
+    m_coverLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_coverLabel, 0, Qt::AlignHCenter);
+    column->addSpacing(18);
+
+    m_titleLabel = textLabel(QString(), 24, QFont::Bold, Qt::white, header);
+    m_titleLabel->setObjectName(objectNameOf("title"));
+    m_titleLabel->setMinimumWidth(0);
+    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (m_look.centred)
+        m_titleLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_titleLabel);
+    if (QWidget *second = _buildSecondLine(header)) {
+        column->addSpacing(6);
+        column->addWidget(second, 0, m_look.centred ? Qt::AlignHCenter : Qt::AlignLeading);
+    }
+    column->addSpacing(16);
+    column->addWidget(_buildActionRow());
+    return header;
+}
+
+QWidget *AppleMusicDetailFrame::_buildActionRow()
+{
+    auto *actions = new QWidget(m_column);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    if (m_look.centred)
+        row->addStretch(1);
+    auto *playAll = new QPushButton(localizedUiText(this, QStringLiteral("播放全部")), actions);
+    playAll->setObjectName(objectNameOf("play-all"));
+    playAll->setFixedSize(122, 44);
+    playAll->setCursor(Qt::PointingHandCursor);
+    playAll->setIconSize(QSize(17, 17));
+    playAll->setIcon(AppAssets::pixmap(kPlayAsset, QSize(17, 17), devicePixelRatioF(), Qt::white));
+    QFont font = playAll->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    playAll->setFont(font);
+    const QColor accent = detailStyle().detailAccent;
+    playAll->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 22px; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(accent.name(), accent.lighter(115).name()));
+    connect(playAll, &QPushButton::clicked, this, [this] { runDetached(_playAllAction(), kFrameTag + QStringLiteral("play all")); });
+    row->addWidget(playAll);
+    if (Service::instance().supportsContainerPlaylistProtocol()) {
+        QToolButton *shuffle = iconButton(kShuffleAsset, m_look.shuffleIcon, objectNameOf("shuffle"), actions);
+        shuffle->setAccessibleName(localizedUiText(this, QStringLiteral("随机播放")));
+        connect(shuffle, &QToolButton::clicked, this, [this] { runDetached(_shuffleAction(), kFrameTag + QStringLiteral("shuffle")); });
+        row->addWidget(shuffle);
+    }
+    row->addStretch(1);
+    if (m_look.addButton) {
+        QToolButton *add = iconButton(kAddAsset, 28, objectNameOf("add"), actions);
+        add->setAccessibleName(localizedUiText(this, QStringLiteral("添加到资料库")));
+        connect(add, &QToolButton::clicked, this, [this] { runDetached(_addAction(), kFrameTag + QStringLiteral("add to library")); });
+        row->addWidget(add);
+    }
+    return actions;
+}
+
+QWidget *AppleMusicDetailFrame::_buildErrorView()
+{
+    auto *view = new QWidget(m_column);
+    view->setObjectName(objectNameOf("error"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 24, 0, 24);
+    m_errorLabel = textLabel(QString(), 14, QFont::Normal, QColor(255, 255, 255, 204), view);
+    m_errorLabel->setObjectName(objectNameOf("error-text"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    column->addWidget(m_errorLabel);
+    auto *retry = new QPushButton(localizedUiText(this, QStringLiteral("重试")), view);
+    retry->setObjectName(objectNameOf("retry"));
+    retry->setFlat(true);
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 8px 16px; }").arg(detailStyle().detailAccent.name()));
+    connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    return view;
+}
+
+void AppleMusicDetailFrame::setHeaderTitle(const QString &title)
+{
+    m_titleText = title;
+    if (m_titleLabel)
+        layoutColumn();
+}
+
+void AppleMusicDetailFrame::renderState()
+{
+    const bool hasContent = _hasContent();
+    _layoutContent();
+    if (hasContent) {
+        m_states->setCurrentWidget(m_content);
+    } else if (m_loading) {
+        m_states->setCurrentIndex(0);
+    } else if (!m_errorText.isEmpty()) {
+        m_errorLabel->setText(localizedUiText(this, m_errorText));
+        m_states->setCurrentIndex(1);
+    } else {
+        m_states->setCurrentIndex(2);
+    }
+    if (m_pull)
+        m_pull->setRefreshing(m_loading && hasContent);
+}
+
+void AppleMusicDetailFrame::layoutColumn()
+{
+    if (!m_background)
+        return;
+    m_background->setGeometry(rect());
+    m_background->lower();
+    const int side = AppleMusicDetailRules::coverSide(qMin(width(), kColumnMaxWidth));
+    const qreal dpr = devicePixelRatioF();
+    m_coverLabel->setFixedSize(side, side);
+    m_coverLabel->setPixmap(m_cover.isNull() ? fallbackCover(side, dpr, m_look.shape) : shapedCover(m_cover, side, dpr, m_look.shape));
+    // One line, cut with an ellipsis; the full title stays available as the tooltip.
+    const int titleWidth = qMax(0, m_column->width());
+    m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(m_titleText, Qt::ElideRight, titleWidth));
+    // The title starts where the page's reading starts, whatever the script of the title.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_titleLabel->setAlignment(m_look.centred ? Qt::AlignCenter : Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    m_titleLabel->setToolTip(m_titleText);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+void AppleMusicDetailFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumn();
+}
+
+void AppleMusicDetailFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The provider lives above the page's route; it is reachable once the page is in the tree.
+    _bindProvider(AppScope::find<MusicProvider>(this));
+    layoutColumn();
+}
+
+void AppleMusicDetailFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QListView *AppleMusicDetailFrame::makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate)
+{
+    auto *list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setModel(model);
+    delegate->setParent(list);
+    list->setItemDelegate(delegate);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->viewport()->setAutoFillBackground(false);
+    return list;
+}
+
+void AppleMusicDetailFrame::attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
+                                       std::function<void(int)> sheet)
+{
+    list->setMouseTracking(true);
+    list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
+    m_rowLists.append({list, std::move(moreRect), std::move(play), std::move(sheet)});
+}
+
+bool AppleMusicDetailFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    for (const RowList &rows : std::as_const(m_rowLists)) {
+        QListView *list = rows.list;
+        if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = list->indexAt(mouse->position().toPoint());
+            if (!index.isValid())
+                break;
+            if (mouse->button() == Qt::LeftButton) {
+                const QRect row = list->visualRect(index);
+                QRect more = rows.moreRect(row);
+                if (list->layoutDirection() == Qt::RightToLeft)
+                    more.moveLeft(row.left() + row.right() - more.right());
+                if (more.contains(mouse->position().toPoint()))
+                    rows.sheet(index.row());
+                else
+                    rows.play(index.row());
+                return true;
+            }
+            if (mouse->button() == Qt::RightButton) {
+                rows.sheet(index.row());
+                return true;
+            }
+        }
+        if (watched == list && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list->currentIndex().isValid()) {
+                rows.play(list->currentIndex().row());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_syncCoverBackground(QString artworkUrl)
+{
+    const QString url = artworkUrl.trimmed();
+    if (!url.isEmpty() && url == m_coverKey)
+        co_return;
+    QPointer<AppleMusicDetailFrame> self(this);
+    m_coverKey = url;
+    const quint64 generation = ++m_paletteGeneration;
+    if (url.isEmpty()) {
+        m_cover = QImage();
+        m_baseColor = m_look.base;
+        m_gradientColors = {m_look.base, m_look.bottom};
+        m_background->setColors(m_baseColor, m_gradientColors);
+        layoutColumn();
+        Q_EMIT tintChanged();
+        co_return;
+    }
+    // The cover itself shows as soon as it loads, whatever the palette makes of it.
+    CoverImageCache::instance().request(CoverImageCache::Source::network, url, QSize(520, 520), this, [self, url](const QImage &image) {
+        if (!self || image.isNull() || self->m_coverKey != url)
+            return;
+        self->m_cover = image;
+        self->layoutColumn();
+    });
+    auto extract = CoverPaletteExtractor::extractGradientColors(CoverImageSource::fromNetwork(url), url);
+    const std::optional<QList<QRgb>> answer = co_await std::move(extract);
+    if (!self || generation != self->m_paletteGeneration)
+        co_return;
+    QList<QRgb> gradient{m_look.base, m_look.bottom};
+    if (answer && answer->size() >= 2)
+        gradient = {answer->at(0), answer->at(1)};
+    const QRgb base = gradient.first();
+    QList<QColor> current, candidate;
+    for (QRgb c : m_gradientColors)
+        current.append(QColor::fromRgba(c));
+    for (QRgb c : gradient)
+        candidate.append(QColor::fromRgba(c));
+    if (base == m_baseColor && AppleMusicDetailRules::_isSameGradientColors(current, candidate))
+        co_return;
+    m_baseColor = base;
+    m_gradientColors = gradient;
+    m_background->setColors(m_baseColor, m_gradientColors);
+    Q_EMIT tintChanged();
+}
+
+void AppleMusicDetailFrame::_showPlaybackSnackBar(bool success, const QString &text)
+{
+    if (m_snackBar)
+        static_cast<SnackBar *>(m_snackBar.data())->dismiss();
+    SnackBar *bar = SnackBar::show(this, localizedUiText(this, text));
+    if (bar)
+        bar->setProperty("background", success ? detailStyle().snackSuccess : detailStyle().snackFailure);
+    m_snackBar = bar;
+}
+
+void AppleMusicDetailFrame::_showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status)
+{
+    const S &s = S::of(this);
+    switch (status) {
+    case AppleMusicDeviceLoginStatus::loggedIn: return;
+    case AppleMusicDeviceLoginStatus::loggedOut: ToastUtils::show(this, s.appleMusicLoginRequired()); return;
+    case AppleMusicDeviceLoginStatus::timeout: ToastUtils::show(this, s.appleMusicLoginCheckTimeout()); return;
+    case AppleMusicDeviceLoginStatus::unknown: ToastUtils::show(this, s.appleMusicLoginCheckFailed()); return;
+    }
+}
+
+void AppleMusicDetailFrame::_reportQueueAnswer(const Service::Answer &answer)
+{
+    const bool ok = Service::isSuccess(answer);
+    _showPlaybackSnackBar(ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_runGuardedPlay(std::function<QCoro::Task<>()> send, QString what)
+{
+    QPointer<AppleMusicDetailFrame> self(this);
+    m_playbackBusy = true;
+    std::optional<AppleMusicDeviceLoginStatus> status;
+    try {
+        auto play = [self, send]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            auto sending = send();
+            co_await std::move(sending);
+        };
+        auto guarded = m_playbackLoginGuard.runIfLoggedIn(play);
+        status = co_await std::move(guarded);
+    } catch (...) {
+        // A failing check or send must not end the program: it is logged as an uncaught error
+        // would be, and the user is told the sign-in could not be checked.
+        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_playbackBusy = false;
+    _showAppleMusicLoginStatus(status.value_or(AppleMusicDeviceLoginStatus::unknown));
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_addToLibrary(QString id, QString blankText, std::function<QCoro::Task<bool>(QString)> write, QString what)
+{
+    const QString trimmed = id.trimmed();
+    if (trimmed.isEmpty()) {
+        _showPlaybackSnackBar(false, blankText);
+        co_return;
+    }
+    QPointer<AppleMusicDetailFrame> self(this);
+    bool added = false;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        if (!self)
+            co_return;
+        auto writing = write(trimmed);
+        added = co_await std::move(writing);
+    } catch (...) {
+        // A write refused before sending (no token) is logged and reported as a failure.
+        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_addSongToLibrary(QString songId)
+{
+    const std::shared_ptr<AppleMusicService> service = m_service;
+    auto add = _addToLibrary(songId, QStringLiteral("当前内容暂无可添加曲目"), [service](QString id) { return service->addSongToLibrary(id); },
+                             QStringLiteral("add song to library"));
+    co_await std::move(add);
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_addSongIdsToMyPlaylist(QString artworkUrl, QStringList songIds, QString subtitle, QString title)
+{
+    QStringList ids;
+    for (const QString &id : songIds) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !ids.contains(trimmed))
+            ids.append(trimmed);
+    }
+    if (ids.isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前内容暂无可添加曲目"));
+        co_return;
+    }
+    QPointer<AppleMusicDetailFrame> self(this);
+    bool added = false;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        if (!self)
+            co_return;
+        const std::shared_ptr<AppleMusicService> service = m_service;
+        auto pick = showAppleMusicPlaylistPickerSheet(this, service.get(), title, subtitle, artworkUrl);
+        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
+        if (!self || !playlist)
+            co_return;
+        auto write = service->addSongsToLibraryPlaylist(playlist->id, ids);
+        added = co_await std::move(write);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + QStringLiteral("add to my playlist"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _showPlaybackSnackBar(added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+}
+
+QCoro::Task<> AppleMusicDetailFrame::_runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what)
+{
+    QPointer<AppleMusicDetailFrame> self(this);
+    Service::Answer answer;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        // The command is due: it goes out even when the page closed meanwhile.
+        auto sending = send();
+        answer = co_await std::move(sending);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kFrameTag + what, std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _reportQueueAnswer(answer);
+}
+
+void AppleMusicDetailFrame::_openArtistOfSong(const QString &artistName, const QString &songId, const QString &artworkUrl, const QString &url)
+{
+    const std::optional<AppleMusicItem> artist = AppleMusicSongLinks::artistItemFor(artistName, songId, artworkUrl, url);
+    if (!artist) {
+        _showActionSnackBar(QStringLiteral("暂无艺人信息"));
+        return;
+    }
+    AppleMusicDetailRoutes::openArtist(this, *artist);
+}
+
+void AppleMusicDetailFrame::_openAlbumOfSong(const QString &address, const QString &titleFallback, const QString &subtitle, const QString &artworkUrl)
+{
+    const std::optional<AppleMusicItem> album = AppleMusicSongLinks::albumItemFor(address, titleFallback, subtitle, artworkUrl);
+    if (!album) {
+        _showActionSnackBar(QStringLiteral("暂无专辑信息"));
+        return;
+    }
+    AppleMusicDetailRoutes::openAlbum(this, *album);
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/data/services/apple_music_device_control_service.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AppleMusicService;
+class MusicBlurGradientBackground;
+class MusicProvider;
+class PullToRefresh;
+class QLabel;
+class QListView;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+// A list's row covers, loaded once each through the shared cover cache; a cover that arrives
+// repaints the rows that show it.
+class AppleMusicRowCovers {
+public:
+    QImage cover(QAbstractListModel *model, int row, const QString &url, const QSize &devicePixels,
+                 std::function<QString(int)> urlOfRow, int rowCount) const;
+
+private:
+    mutable QHash<QString, bool> m_requested;
+};
+
+// A list of tracks (album and playlist pages); the rows the player plays are marked from
+// MusicProvider, whose changes repaint the marks without rebuilding the rows.
+class AppleMusicTrackListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { playingRole = Qt::UserRole + 1, artistRole, durationRole, subtitleRole, artworkRole };
+
+    explicit AppleMusicTrackListModel(QObject *parent = nullptr);
+    void setTracks(QList<AppleMusicTrackItem> tracks);
+    const QList<AppleMusicTrackItem> &tracks() const { return m_tracks; }
+    void setProvider(MusicProvider *provider);
+
+    // The artist a row shows and the playing rule reads: the artist name, else the subtitle.
+    static QString rowArtist(const AppleMusicTrackItem &track);
+    // The playlist row's second line: album " · " artist, or whichever of the two there is.
+    static QString playlistSubtitle(const AppleMusicTrackItem &track);
+    bool isPlaying(int row) const;
+    QImage artwork(int row, const QSize &devicePixels) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<AppleMusicTrackItem> m_tracks;
+    QPointer<MusicProvider> m_provider;
+    AppleMusicRowCovers m_covers;
+};
+
+// The 62 px index row: position or the playing mark, title over artist, duration, more.
+class AppleMusicIndexRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 62;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Where the row's more button lies within the row.
+    static QRect moreRect(const QRect &row);
+};
+
+// The playlist's 70 px row: a 50 px cover (the letter tile without artwork, the playing veil),
+// title over "album · artist", duration, more.
+class AppleMusicPlaylistRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 70;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static QRect moreRect(const QRect &row) { return AppleMusicIndexRowDelegate::moreRect(row); }
+    // The tile's text: the first UTF-16 unit of the trimmed title, or "♪".
+    static QString letterOf(const QString &title);
+};
+
+// The 58 px cover row (and 8 px below it) of catalogue items: a 54 px cover or a two-letter
+// tile, the playing veil, title over the artist line, more.
+class AppleMusicCoverRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 58;
+    static constexpr int kRowGap = 8;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static QRect moreRect(const QRect &row);
+    // The tile's text: the first two UTF-16 units of the trimmed title, or "♪".
+    static QString lettersOf(const QString &title);
+};
+
+// What the album, artist and playlist pages share: the black page under the cover's tint, the
+// top bar, the header (cover, title, a second line, the action row), one pull-to-refresh column
+// with its loading, error and empty states, the floating mini player, snack bars and toasts, the
+// guarded play and the song actions every page offers the same way.
+class AppleMusicDetailFrame : public QWidget {
+    Q_OBJECT
+public:
+    using Service = AppleMusicDeviceControlService;
+    enum class CoverShape { album, playlist, artist };
+
+    struct Look {
+        QString prefix;   // the object names' stem ("apple-album")
+        QRgb base;        // the default tint
+        QRgb bottom;
+        CoverShape shape;
+        QColor spinner;
+        QString emptyText; // Chinese in code, shown translated
+        bool addButton;    // the add-to-library button at the row's end
+        bool centred;      // title and action row centred (the artist)
+        int shuffleIcon;
+    };
+
+    explicit AppleMusicDetailFrame(Look look, QWidget *parent = nullptr);
+    ~AppleMusicDetailFrame() override;
+
+    QString errorText() const { return m_errorText; }
+    bool isLoading() const { return m_loading; }
+    bool isPlaybackBusy() const { return m_playbackBusy; }
+    QRgb baseColor() const { return m_baseColor; }
+    QList<QRgb> gradientColors() const { return m_gradientColors; }
+    // The page's web-API client, for tests that point it at a fake.
+    AppleMusicService *service() const { return m_service.get(); }
+    // Whether the header shows the shuffle button (the player's app is 1.0.4 or later).
+    bool showsShuffle() const;
+    QString headerTitle() const { return m_titleText; }
+
+    // Runs the load again unless one runs (pull-to-refresh, "重试", F5).
+    virtual void refresh() = 0;
+    QCoro::Task<> _syncCoverBackground(QString artworkUrl);
+    QCoro::Task<> _addSongIdsToMyPlaylist(QString artworkUrl, QStringList songIds, QString subtitle, QString title);
+
+Q_SIGNALS:
+    // After each load ends and after each change of the tint (for tests and the walk).
+    void loadFinished();
+    void tintChanged();
+
+protected:
+    // Called once from the page's constructor: builds the frame around the page's own parts.
+    void buildFrame();
+    virtual QWidget *_buildSecondLine(QWidget *parent) = 0;
+    virtual QWidget *_buildContent(QWidget *parent) = 0;
+    virtual bool _hasContent() const = 0;
+    virtual void _layoutContent() {}
+    virtual void _bindProvider(MusicProvider *provider) = 0;
+    virtual QCoro::Task<> _showPageActionSheet() = 0;
+    virtual QCoro::Task<> _playAllAction() = 0;
+    virtual QCoro::Task<> _shuffleAction() = 0;
+    virtual QCoro::Task<> _addAction() { co_return; }
+
+    void setHeaderTitle(const QString &title);
+    void renderState();
+    void layoutColumn();
+    QString objectNameOf(const char *part) const;
+    const Look &look() const { return m_look; }
+
+    // Messages: a snack bar replacing the one shown (green or red), the sign-in toasts.
+    void _showPlaybackSnackBar(bool success, const QString &text);
+    void _showActionSnackBar(const QString &text) { _showPlaybackSnackBar(true, text); }
+    void _showAppleMusicLoginStatus(AppleMusicDeviceLoginStatus status);
+    void _reportQueueAnswer(const Service::Answer &answer);
+
+    // Steps after the busy and empty tests: the busy flag, the sign-in check, the send, the toast.
+    QCoro::Task<> _runGuardedPlay(std::function<QCoro::Task<>()> send, QString what);
+    // Fresh tokens, the write, the snack bar from its flag; a refused write is logged and failed.
+    QCoro::Task<> _addToLibrary(QString id, QString blankText, std::function<QCoro::Task<bool>(QString)> write, QString what);
+    QCoro::Task<> _addSongToLibrary(QString songId);
+    // Fresh tokens, the queue command, the snack bar from the player's answer.
+    QCoro::Task<> _runQueueCommand(std::function<QCoro::Task<Service::Answer>()> send, QString what);
+    // The song's artist by its name, and its album by its web address.
+    void _openArtistOfSong(const QString &artistName, const QString &songId, const QString &artworkUrl, const QString &url);
+    void _openAlbumOfSong(const QString &address, const QString &titleFallback, const QString &subtitle, const QString &artworkUrl);
+
+    // A row list: left click plays (or opens the sheet on the more button), right click opens
+    // the sheet, Enter plays the focused row.
+    // A transparent list as high as its rows (the page scrolls, not the list).
+    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate);
+    void attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
+                    std::function<void(int)> sheet);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Look m_look;
+    // Shared with the page's running requests, which keep it alive past a closed page.
+    std::shared_ptr<AppleMusicService> m_service;
+    AppleMusicPlaybackLoginGuard m_playbackLoginGuard;
+    bool m_loading = false;
+    bool m_playbackBusy = false;
+    QString m_errorText;
+    QString m_coverKey;
+    QRgb m_baseColor;
+    QList<QRgb> m_gradientColors;
+    quint64 m_paletteGeneration = 0;
+    QImage m_cover;
+
+private:
+    QWidget *_buildTopBar();
+    QWidget *_buildHeader();
+    QWidget *_buildActionRow();
+    QWidget *_buildErrorView();
+
+    struct RowList {
+        QListView *list;
+        std::function<QRect(const QRect &)> moreRect;
+        std::function<void(int)> play;
+        std::function<void(int)> sheet;
+    };
+    QList<RowList> m_rowLists;
+    QString m_titleText;
+    MusicBlurGradientBackground *m_background = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QLabel *m_coverLabel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QStackedLayout *m_states = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    QWidget *m_miniPlayer = nullptr;
+    QPointer<QWidget> m_snackBar;
+};

@@ -1,0 +1,311 @@
+#include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "core/services/diagnostic_log_service.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+
+namespace {
+
+const QString kPlaylistTag = QStringLiteral("[AppleMusicPlaylistDetail] ");
+
+AppleMusicDetailFrame::Look playlistLook()
+{
+    const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return {QStringLiteral("apple-playlist"), s.detailAlbumBase.rgba(), s.detailAlbumBottom.rgba(), AppleMusicDetailFrame::CoverShape::playlist,
+            s.detailAccent, QStringLiteral("歌单暂无曲目"), true, false, 28};
+}
+
+QString rowArtistOf(const AppleMusicTrackItem &track) { return AppleMusicTrackListModel::rowArtist(track).trimmed(); }
+
+} // namespace
+
+AppleMusicPlaylistDetailPage::AppleMusicPlaylistDetailPage(AppleMusicItem playlist, QWidget *parent)
+    : AppleMusicDetailFrame(playlistLook(), parent)
+    , m_opening(std::move(playlist))
+{
+    setObjectName(QStringLiteral("appleMusicPlaylistDetailPage"));
+    buildFrame();
+    updateHeader();
+    runDetached(_loadData(), kPlaylistTag + QStringLiteral("load"));
+    runDetached(_syncCoverBackground(m_opening.artworkUrl), kPlaylistTag + QStringLiteral("tint"));
+}
+
+AppleMusicPlaylistDetailPage::~AppleMusicPlaylistDetailPage() = default;
+
+const QList<AppleMusicTrackItem> &AppleMusicPlaylistDetailPage::tracks() const { return m_model->tracks(); }
+
+QString AppleMusicPlaylistDetailPage::_resolvePlaylistContentStorefront() const
+{
+    const QString header = _headerPlaylist().sourceStorefront.trimmed();
+    if (!header.isEmpty())
+        return header;
+    const QString opening = m_opening.sourceStorefront.trimmed();
+    return opening.isEmpty() ? QStringLiteral("cn") : opening;
+}
+
+QString AppleMusicPlaylistDetailPage::curatorText() const
+{
+    const QString curator = _headerPlaylist().subtitle.trimmed();
+    return curator.isEmpty() ? QStringLiteral("未知歌单") : curator;
+}
+
+QString AppleMusicPlaylistDetailPage::sheetSubtitle() const
+{
+    const QString curator = _headerPlaylist().subtitle.trimmed();
+    return curator.isEmpty() ? QStringLiteral("歌单") : curator;
+}
+
+QWidget *AppleMusicPlaylistDetailPage::_buildSecondLine(QWidget *parent)
+{
+    m_curator = new QLabel(parent);
+    m_curator->setObjectName(QStringLiteral("apple-playlist-curator"));
+    m_curator->setTextFormat(Qt::PlainText);
+    QFont font = m_curator->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    m_curator->setFont(font);
+    QPalette palette = m_curator->palette();
+    palette.setColor(QPalette::WindowText, AppleMusicStyle::forTheme(AppTheme::dark).detailSecondaryText);
+    m_curator->setPalette(palette);
+    return m_curator;
+}
+
+void AppleMusicPlaylistDetailPage::updateHeader()
+{
+    setHeaderTitle(_headerPlaylist().title);
+    // The curator is the service's text: shown as it came, the fallback translated.
+    const QString curator = _headerPlaylist().subtitle.trimmed();
+    m_curator->setText(curator.isEmpty() ? localizedUiText(this, QStringLiteral("未知歌单")) : curator);
+}
+
+QWidget *AppleMusicPlaylistDetailPage::_buildContent(QWidget *parent)
+{
+    m_model = new AppleMusicTrackListModel(this);
+    m_list = makeRowList(parent, QStringLiteral("apple-playlist-tracks"), m_model, new AppleMusicPlaylistRowDelegate);
+    attachRows(
+        m_list, &AppleMusicPlaylistRowDelegate::moreRect, [this](int row) { runDetached(_playTrackAtIndex(row), kPlaylistTag + QStringLiteral("play row")); },
+        [this](int row) { runDetached(_showTrackActionSheet(row), kPlaylistTag + QStringLiteral("track sheet")); });
+    return m_list;
+}
+
+bool AppleMusicPlaylistDetailPage::_hasContent() const { return !m_model->tracks().isEmpty(); }
+
+void AppleMusicPlaylistDetailPage::_layoutContent()
+{
+    if (!m_model->tracks().isEmpty())
+        m_list->setFixedHeight(int(m_model->tracks().size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
+}
+
+void AppleMusicPlaylistDetailPage::_bindProvider(MusicProvider *provider) { m_model->setProvider(provider); }
+
+void AppleMusicPlaylistDetailPage::refresh() { runDetached(_loadData(), kPlaylistTag + QStringLiteral("load")); }
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_loadData()
+{
+    if (m_loading)
+        co_return;
+    const QString id = m_opening.id.trimmed();
+    if (id.isEmpty()) {
+        m_errorText = QStringLiteral("歌单ID为空，无法加载曲目");
+        m_model->setTracks({});
+        renderState();
+        Q_EMIT loadFinished();
+        co_return;
+    }
+    QPointer<AppleMusicPlaylistDetailPage> self(this);
+    m_loading = true;
+    m_errorText.clear();
+    renderState();
+    const QString storefront = _resolvePlaylistContentStorefront();
+    // Both reads start together; each is awaited, whatever the other does.
+    const std::shared_ptr<AppleMusicService> service = m_service;
+    auto detailRead = service->getPlaylistDetail(id, storefront);
+    auto tracksRead = service->getPlaylistTracks(id, storefront);
+    std::optional<AppleMusicItem> detail;
+    QList<AppleMusicTrackItem> tracks;
+    QString failure;
+    bool failed = false;
+    try {
+        detail = co_await std::move(detailRead);
+    } catch (const std::exception &error) {
+        failed = true;
+        failure = ::errorText(error);
+    }
+    try {
+        tracks = co_await std::move(tracksRead);
+    } catch (const std::exception &error) {
+        if (!failed)
+            failure = ::errorText(error);
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        LogUtils::w(kPlaylistTag + QStringLiteral("load failed: ") + failure);
+        m_model->setTracks({});
+        m_errorText = QStringLiteral("歌单曲目加载失败: ") + failure;
+    } else {
+        if (detail)
+            m_loaded = *detail;
+        m_model->setTracks(std::move(tracks));
+        m_errorText.clear();
+        updateHeader();
+        runDetached(_syncCoverBackground(_headerPlaylist().artworkUrl), kPlaylistTag + QStringLiteral("tint"));
+    }
+    m_loading = false;
+    renderState();
+    Q_EMIT loadFinished();
+}
+
+AppleMusicPlaylistOptions AppleMusicPlaylistDetailPage::playOptions(qint64 songMode) const
+{
+    AppleMusicPlaylistOptions options;
+    options.containerId = _headerPlaylist().id;
+    options.containerStorefront = _resolvePlaylistContentStorefront();
+    options.fallbackTargetUrl = _headerPlaylist().url;
+    options.songMode = songMode;
+    return options;
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::sendPlay(std::optional<qint64> startIndex, qint64 songMode)
+{
+    QPointer<AppleMusicPlaylistDetailPage> self(this);
+    Service::Answer answer;
+    try {
+        auto send = Service::instance().playPlaylistFromTracks(m_model->tracks(), QStringLiteral("playlist"), startIndex, playOptions(songMode));
+        answer = co_await std::move(send);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kPlaylistTag + QStringLiteral("play"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!Service::isSuccess(answer))
+        _showPlaybackSnackBar(false, Service::messageOf(answer, QStringLiteral("播放失败，请稍后重试")));
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_playTrackAtIndex(int index)
+{
+    if (m_model->tracks().isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前歌单暂无可播放曲目"));
+        co_return;
+    }
+    auto play = sendPlay(qint64(index), 0);
+    co_await std::move(play);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_playAllTracks()
+{
+    auto play = _playTrackAtIndex(0);
+    co_await std::move(play);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_shufflePlayTracks()
+{
+    if (m_model->tracks().isEmpty())
+        co_return;
+    auto play = sendPlay(std::nullopt, 1);
+    co_await std::move(play);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_addPlaylistToLibrary()
+{
+    const std::shared_ptr<AppleMusicService> service = m_service;
+    auto add = _addToLibrary(_headerPlaylist().id, QStringLiteral("歌单ID为空，无法添加到资料库"),
+                             [service](QString id) { return service->addPlaylistToLibrary(id); }, QStringLiteral("add playlist to library"));
+    co_await std::move(add);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_addAllTracksToCurrentPlaylist()
+{
+    if (m_model->tracks().isEmpty()) {
+        _showPlaybackSnackBar(false, QStringLiteral("当前歌单暂无可添加曲目"));
+        co_return;
+    }
+    const QList<AppleMusicTrackItem> tracks = m_model->tracks();
+    const AppleMusicItem header = _headerPlaylist();
+    const QString storefront = _resolvePlaylistContentStorefront();
+    auto send = [tracks, header, storefront]() {
+        return Service::instance().addToCurrentPlaylistFromTracks(tracks, header.id, header.url, QStringLiteral("playlist"), storefront);
+    };
+    auto run = _runQueueCommand(send, QStringLiteral("add playlist to current playlist"));
+    co_await std::move(run);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_addTrackToCurrentPlaylist(AppleMusicTrackItem track)
+{
+    const QString url = _headerPlaylist().url;
+    auto send = [track, url]() { return Service::instance().addToCurrentPlaylistFromTrack(track, url); };
+    auto run = _runQueueCommand(send, QStringLiteral("add to current playlist"));
+    co_await std::move(run);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_showPlaylistActionSheet()
+{
+    QPointer<AppleMusicPlaylistDetailPage> self(this);
+    const AppleMusicItem header = _headerPlaylist();
+    const QString subtitle = sheetSubtitle();
+    using Option = AppleMusicSongActionSheetOption;
+    auto later = [self](auto make) {
+        return [self, make] {
+            if (self)
+                runDetached(make(self.data()), kPlaylistTag + QStringLiteral("playlist action"));
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([](AppleMusicPlaylistDetailPage *page) { return page->_addPlaylistToLibrary(); })),
+        Option::addToMyPlaylist(later([header, subtitle](AppleMusicPlaylistDetailPage *page) {
+            QStringList ids;
+            for (const AppleMusicTrackItem &track : page->tracks())
+                ids.append(track.resolvedSongId());
+            return page->_addSongIdsToMyPlaylist(header.artworkUrl, ids, subtitle, header.title);
+        })),
+        Option::addToCurrentPlaylist(later([](AppleMusicPlaylistDetailPage *page) { return page->_addAllTracksToCurrentPlaylist(); })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(this, header.title, subtitle, header.artworkUrl, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AppleMusicPlaylistDetailPage::_showTrackActionSheet(int index)
+{
+    if (index < 0 || index >= m_model->tracks().size())
+        co_return;
+    QPointer<AppleMusicPlaylistDetailPage> self(this);
+    const AppleMusicTrackItem track = m_model->tracks()[index];
+    const QString subtitle = rowArtistOf(track);
+    using Option = AppleMusicSongActionSheetOption;
+    auto later = [self](auto make) {
+        return [self, make] {
+            if (self)
+                runDetached(make(self.data()), kPlaylistTag + QStringLiteral("track action"));
+        };
+    };
+    auto now = [self](auto run) {
+        return [self, run] {
+            if (self)
+                run(self.data());
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([track](AppleMusicPlaylistDetailPage *page) { return page->_addSongToLibrary(track.resolvedSongId()); })),
+        Option::addToMyPlaylist(later([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+            return page->_addSongIdsToMyPlaylist(track.artworkUrl, {track.resolvedSongId()}, subtitle, track.title);
+        })),
+        Option::addToCurrentPlaylist(later([track](AppleMusicPlaylistDetailPage *page) { return page->_addTrackToCurrentPlaylist(track); })),
+        Option::openArtist(now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+            page->_openArtistOfSong(subtitle, track.id, track.artworkUrl, track.targetUrl);
+        })),
+        Option::openAlbum(now([track, subtitle](AppleMusicPlaylistDetailPage *page) {
+            page->_openAlbumOfSong(track.targetUrl, track.albumName, subtitle, track.artworkUrl);
+        })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(this, track.title, subtitle, track.artworkUrl, options);
+    co_await std::move(sheet);
+}
