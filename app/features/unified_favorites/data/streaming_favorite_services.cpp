@@ -49,15 +49,27 @@ public:
             co_await AppleMusicDeviceControlService::instance().login(std::nullopt, timeout);
         co_return AppleMusicDeviceControlService::resolveDeviceLoginStatus(answer);
     }
-    QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) override { return m_service.getLibrarySongs(limit, offset); }
+    // The strict reads: a refused or unreadable answer fails the section instead of showing it empty.
+    QCoro::Task<QList<AppleMusicTrackItem>> librarySongs(int limit, int offset) override
+    {
+        return m_service.getLibrarySongsStrict(limit, offset);
+    }
     QCoro::Task<QList<AppleMusicItem>> libraryPlaylists(int limit, int offset) override
     {
-        return m_service.getLibraryPlaylists(limit, offset);
+        return m_service.getLibraryPlaylistsStrict(limit, offset);
     }
-    // The service asks its own page size (at most 25) for these.
-    QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int, int offset) override { return m_service.getLibraryRecentlyAdded(offset); }
-    QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int limit, int offset) override { return m_service.getLibraryAlbums(limit, offset); }
-    QCoro::Task<QList<AppleMusicItem>> libraryArtists(int limit, int offset) override { return m_service.getLibraryArtists(limit, offset); }
+    QCoro::Task<QList<AppleMusicItem>> recentlyAdded(int limit, int offset) override
+    {
+        return m_service.getLibraryRecentlyAddedStrict(limit, offset);
+    }
+    QCoro::Task<QList<AppleMusicItem>> libraryAlbums(int limit, int offset) override
+    {
+        return m_service.getLibraryAlbumsStrict(limit, offset);
+    }
+    QCoro::Task<QList<AppleMusicItem>> libraryArtists(int limit, int offset) override
+    {
+        return m_service.getLibraryArtistsStrict(limit, offset);
+    }
 
 private:
     AppleMusicService m_service;
