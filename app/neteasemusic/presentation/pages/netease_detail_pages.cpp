@@ -24,24 +24,8 @@ NetEaseDetailPlaceholder::NetEaseDetailPlaceholder(const QString &objectName, co
         column->insertWidget(2, cover, 0, Qt::AlignHCenter);
 }
 
-NetEasePlaylistDetailPage::NetEasePlaylistDetailPage(const NetEaseOpenApiCard &card, std::optional<bool>, bool, QWidget *parent)
-    : NetEaseDetailPlaceholder(QStringLiteral("netEasePlaylistDetailPage"), card, parent)
-{
-}
-
-NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry, QWidget *parent)
-    : NetEaseDetailPlaceholder(QStringLiteral("netEaseAlbumDetailPage"), card, parent)
-    , m_daily(isDailyRecommendEntry)
-{
-}
-
 NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
     : NetEaseDetailPlaceholder(QStringLiteral("netEaseArtistDetailPage"), card, parent)
-{
-}
-
-NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
-    : NetEaseDetailPlaceholder(QStringLiteral("netEaseToplistDetailPage"), card, parent)
 {
 }
 
