@@ -5,7 +5,9 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_playlist_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
 #include "presentation/widgets/common/cover_image_cache.h"
@@ -417,6 +419,63 @@ private Q_SLOTS:
         QVERIFY(CoverImageCache::instance().cached(CoverImageCache::Source::bytes, QStringLiteral("mem-red"), QSize(8, 8)).isNull());
         delete page;
         MemoryPressureSource::setInstanceForTesting(nullptr);
+    }
+
+    void artistPayloads()
+    {
+        using Service = NetEaseMusicHomeService;
+        QCOMPARE(Service::_artistNameVariants(QStringLiteral(" A/B、C ")), (QStringList{"A/B、C", "A", "A/B"}));
+        const QStringList nameOnly = Service::_buildArtistQueryPayloads(QString(), QStringLiteral("Mira"));
+        QCOMPARE(nameOnly.size(), 4);
+        QCOMPARE(nameOnly.first(), QStringLiteral(R"({"artistName":"Mira","limit":30,"offset":0})"));
+        QCOMPARE(Service::_buildArtistQueryPayloads(QStringLiteral("77"), QStringLiteral("A/B")).size(), 2 + 4 * 2);
+        QCOMPARE(Service::_buildArtistSongQueryPayloads(QStringLiteral("77"), QString(), 30, 60).first(),
+                 QStringLiteral(R"({"artistId":"77","limit":30,"offset":60,"qualityFlag":true})"));
+        QCOMPARE(Service::_buildArtistDescriptionFallback(4, QStringLiteral("Mira"), 25), QStringLiteral("Mira · 25 songs · Album4"));
+    }
+
+    // A known id whose first request answers makes no search; 30 songs allow a next page at 30,
+    // a page of 29 ends it; the albums tab pages albums by a search at offset 30.
+    void artistPage()
+    {
+        const QString songList = QStringLiteral("/openapi/music/basic/artists/song/list/get");
+        rig.fake->setHandler(songList, [](const vhtest::NetEaseOpenApiFake::Call &call) {
+            const int offset = call.biz().value("offset", 0);
+            Json answer = page(offset, offset == 0 ? 30 : 29, std::nullopt, std::nullopt);
+            return answer;
+        });
+        Json albums = Json::array();
+        for (int i = 0; i < 30; ++i)
+            albums.push_back(Json{{"id", std::to_string(900 + i)}, {"name", "Album " + std::to_string(i)}, {"picUrl", "https://p1.music.example/a.jpg"}});
+        rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/search/song/by/album/artist/get/v2"), Json{{"code", 200}, {"data", {{"records", albums}}}});
+        rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/search/album/get/v2"),
+                            Json{{"code", 200}, {"data", {{"records", Json::array({Json{{"id", "999"}, {"name", "Later"}}})}}}});
+        NetEaseOpenApiCard card;
+        card.id = QStringLiteral("4471");
+        card.title = QStringLiteral("Mira Solen");
+        card.resourceType = QStringLiteral("artist");
+        auto *page = show(new NetEaseArtistDetailPage(card));
+        QTRY_VERIFY_WITH_TIMEOUT(page->detail().has_value(), vhtest::waitBudget(8000));
+        QCOMPARE(page->detail()->songs.size(), 30);
+        QVERIFY(rig.fake->calls(QStringLiteral("/openapi/music/basic/search/artists/get/v2")).isEmpty());
+        QCOMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/search/song/by/artist/song/get/v2")).size(), 0);
+        QVERIFY(page->hasMoreSongs());
+        QVERIFY(page->hasMoreAlbums());
+        page->_loadMoreSongs();
+        QTRY_COMPARE_WITH_TIMEOUT(page->songs().size(), 59, vhtest::waitBudget(5000));
+        QCOMPARE(page->songOffset(), 60);
+        QVERIFY(!page->hasMoreSongs());
+        page->setTab(NetEaseArtistDetailPage::Tab::albums);
+        QCOMPARE(page->albumCells(), 30);
+        page->_loadMoreAlbums();
+        QTRY_COMPARE_WITH_TIMEOUT(page->detail()->albums.size(), 31, vhtest::waitBudget(5000));
+        QCOMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/search/album/get/v2")).last().biz().value("offset", -1), 30);
+        QTRY_COMPARE(page->albumCells(), 31);
+        // A name as id goes to the player as the source id.
+        NetEaseOpenApiCard named = card;
+        named.id = QStringLiteral("Mira Solen");
+        auto *byName = show(new NetEaseArtistDetailPage(named));
+        QCOMPARE(byName->sourceId(), QStringLiteral("Mira Solen"));
     }
 
     // The chart: the detail failing falls back to a search by title, without tags or date; a

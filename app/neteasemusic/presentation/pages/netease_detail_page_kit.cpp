@@ -929,39 +929,31 @@ void NetEaseDetailPageBase::updateCoverColours(const QString &coverUrl)
     m_paletteCacheKey = key;
     m_paletteSource = coverUrl;
     const int generation = ++m_paletteGeneration;
-    runDetached(_refreshColours(coverUrl, key, generation), QStringLiteral("[NetEaseDetailPage] cover colours"));
+    _loadPalette(coverUrl, key, generation);
 }
 
-QCoro::Task<> NetEaseDetailPageBase::_refreshColours(QString coverUrl, std::optional<QString> key, int generation)
+void NetEaseDetailPageBase::_loadPalette(QString coverUrl, std::optional<QString> key, int generation)
+{
+    // The palette image comes through the byte cache; the extraction decodes off the UI thread.
+    NetEaseImageResolver::loadPaletteImage(coverUrl, this, [this, key, generation](const std::optional<NetEaseDisplayImage> &found) {
+        if (m_closed || m_paletteGeneration != generation)
+            return;
+        if (!found) {
+            if (m_coverBaseColor || m_coverGradientColors) {
+                m_coverBaseColor.reset();
+                m_coverGradientColors.reset();
+                coloursChanged();
+            }
+            return;
+        }
+        runDetached(_refreshColours(*found, key, generation), QStringLiteral("[NetEaseDetailPage] cover colours"));
+    });
+}
+
+QCoro::Task<> NetEaseDetailPageBase::_refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation)
 {
     QPointer<NetEaseDetailPageBase> self(this);
-    // The palette image comes through the byte cache; the extraction decodes off the UI thread.
-    auto image = std::make_shared<std::optional<NetEaseDisplayImage>>();
-    auto ready = std::make_shared<bool>(false);
-    auto wait = std::make_shared<QTimer>();
-    wait->setSingleShot(true);
-    NetEaseImageResolver::loadPaletteImage(coverUrl, this, [image, ready, wait](const std::optional<NetEaseDisplayImage> &found) {
-        *image = found;
-        *ready = true;
-        if (wait->isActive())
-            wait->start(0);
-    });
-    if (!*ready) {
-        wait->start(8000);
-        co_await *wait;
-    }
-    if (!self || self->m_closed || self->m_paletteGeneration != generation)
-        co_return;
-    if (!*ready || !*image) {
-        if (self->m_coverBaseColor || self->m_coverGradientColors) {
-            self->m_coverBaseColor.reset();
-            self->m_coverGradientColors.reset();
-            self->coloursChanged();
-        }
-        co_return;
-    }
     CoverImageSource source;
-    const NetEaseDisplayImage &found = **image;
     if (found.kind == NetEaseDisplayImage::Kind::memory)
         source = CoverImageSource::fromBytes(found.bytes);
     else if (found.kind == NetEaseDisplayImage::Kind::network)

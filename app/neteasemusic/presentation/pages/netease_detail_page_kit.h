@@ -5,6 +5,7 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"
+#include "neteasemusic/data/netease_image_resolver.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -310,7 +311,8 @@ private:
     void layoutCover();
     void onScroll();
     void focusRow(int row);
-    QCoro::Task<> _refreshColours(QString coverUrl, std::optional<QString> key, int generation);
+    void _loadPalette(QString coverUrl, std::optional<QString> key, int generation);
+    QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);
     bool m_closed = false;
     int m_redraws = 0;
 };
