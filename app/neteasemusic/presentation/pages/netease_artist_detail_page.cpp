@@ -271,8 +271,10 @@ void NetEaseArtistDetailPage::resizeEvent(QResizeEvent *event)
 {
     NetEaseDetailPageBase::resizeEvent(event);
     NetEaseNativeImage::Style style = m_cover->style();
-    style.radius = m_cover->width() / 2.0;
-    m_cover->setStyle(style);
+    if (style.radius != m_cover->width() / 2.0) {
+        style.radius = m_cover->width() / 2.0;
+        m_cover->setStyle(style);
+    }
     rebuildAlbums();
 }
 

@@ -329,6 +329,8 @@ void NetEaseDetailSongTile::setFocused(bool focused)
 
 void NetEaseDetailSongTile::layoutChildren()
 {
+    if (!m_cover || !m_more)
+        return;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int h = height();
     int x = 0;
@@ -669,6 +671,7 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     QVBoxLayout *outer = nullptr;
     m_scroll = NetEaseTabSupport::makeScroll(this, &content, &outer, 0, NetEaseDetailTopBar::kHeight, 112);
     m_scroll->setObjectName(QStringLiteral("netease-detail-scroll"));
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
     m_column = new QWidget(content);
     m_column->setMaximumWidth(kColumnMax);
     m_columnLayout = new QVBoxLayout(m_column);
@@ -989,7 +992,8 @@ void NetEaseDetailPageBase::onScroll()
 
 void NetEaseDetailPageBase::updatePinnedHeaderVisibility()
 {
-    if (!m_titleLabel->isVisible() && !isVisible())
+    // Only a laid-out title counts.
+    if (!isVisible() || !m_titleLabel->isVisible() || m_titleLabel->height() <= 0)
         return;
     // The title's top edge against the top inset + 8, both in this page's coordinates.
     const int top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
@@ -1019,6 +1023,7 @@ void NetEaseDetailPageBase::resizeEvent(QResizeEvent *event)
     m_column->setFixedWidth(qMin(width(), kColumnMax));
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
+    QTimer::singleShot(0, this, [this] { updatePinnedHeaderVisibility(); });
 }
 
 void NetEaseDetailPageBase::showEvent(QShowEvent *event)

@@ -131,11 +131,11 @@ private:
     NetEasePlaylistSong m_song;
     Options m_options;
     QStringList m_tags;
-    NetEaseNativeImage *m_cover;
+    NetEaseNativeImage *m_cover = nullptr;
     NetEasePlaybackCoverOverlay *m_overlay = nullptr;
     PlayingBarsIndicator *m_bars = nullptr;
     PreparingRingIndicator *m_ring = nullptr;
-    NetEaseMoreIcon *m_more;
+    NetEaseMoreIcon *m_more = nullptr;
     NetEasePlaybackVisualState m_state = NetEasePlaybackVisualState::idle;
     bool m_hover = false;
     bool m_focused = false;
