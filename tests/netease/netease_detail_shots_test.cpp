@@ -43,13 +43,13 @@ bool save(QWidget *widget, const QString &name)
     return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
 }
 
-NetEaseOpenApiCard card(const QString &id, const QString &title, const QString &kind)
+NetEaseOpenApiCard card(const QString &id, const QString &title, const QString &kind, const QString &coverHost)
 {
     NetEaseOpenApiCard c;
     c.id = id;
     c.title = title;
     c.subtitle = QStringLiteral("Night Owl");
-    c.coverUrl = QStringLiteral("https://p1.music.example/c2.jpg");
+    c.coverUrl = coverHost + QStringLiteral("/c2.jpg");
     c.resourceType = kind;
     return c;
 }
@@ -138,7 +138,7 @@ private Q_SLOTS:
                 return nlohmann::ordered_json{{"code", 200}, {"data", {{"records", records}, {"hasMore", false}}}};
             });
             Window w(AppTheme(theme), rtl);
-            auto *page = w.open(new NetEasePlaylistDetailPage(card(QStringLiteral("pl_2001"), QStringLiteral("Late Night Jazz"), QStringLiteral("playlist")), std::nullopt, false));
+            auto *page = w.open(new NetEasePlaylistDetailPage(card(QStringLiteral("pl_2001"), QStringLiteral("Late Night Jazz"), QStringLiteral("playlist"), rig.fake->baseUrl()), std::nullopt, false));
             QTest::qWait(150);
             QVERIFY(save(&w.host, tag + QStringLiteral("_playlist_loading")));
             QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), vhtest::waitBudget(6000));
@@ -156,20 +156,23 @@ private Q_SLOTS:
                 return nlohmann::ordered_json{{"code", 500}, {"message", "service unavailable"}};
             });
             Window w(AppTheme(theme), rtl);
-            auto *page = w.open(new NetEasePlaylistDetailPage(card(QStringLiteral("pl_x"), QStringLiteral("Late Night Jazz"), QStringLiteral("playlist")), std::nullopt, false));
+            auto *page = w.open(new NetEasePlaylistDetailPage(card(QStringLiteral("pl_x"), QStringLiteral("Late Night Jazz"), QStringLiteral("playlist"), rig.fake->baseUrl()), std::nullopt, false));
             QTRY_COMPARE_WITH_TIMEOUT(page->shownState(), QStringLiteral("error"), vhtest::waitBudget(6000));
             QVERIFY(save(&w.host, tag + QStringLiteral("_playlist_failed")));
+            rig.fake->clear();
             rig.fake->setCatalogueFixtures();
+            rig.fake->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+            rig.fake->setServeCovers(true);
         }
         {
             Window w(AppTheme(theme), rtl);
-            auto *page = w.open(new NetEaseToplistDetailPage(card(QStringLiteral("pl_2001"), QStringLiteral("Soaring Chart"), QStringLiteral("toplist"))));
+            auto *page = w.open(new NetEaseToplistDetailPage(card(QStringLiteral("pl_2001"), QStringLiteral("Soaring Chart"), QStringLiteral("toplist"), rig.fake->baseUrl())));
             QTRY_VERIFY_WITH_TIMEOUT(page->loadsFinished() > 0, vhtest::waitBudget(6000));
             QTest::qWait(500);
             QVERIFY(save(&w.host, tag + QStringLiteral("_chart")));
         }
         {
-            NetEaseOpenApiCard daily = card(QStringLiteral("quick_daily_fixed"), QString(), QStringLiteral("daily_song_rec"));
+            NetEaseOpenApiCard daily = card(QStringLiteral("quick_daily_fixed"), QString(), QStringLiteral("daily_song_rec"), rig.fake->baseUrl());
             daily.subtitle.reset();
             Window w(AppTheme(theme), rtl);
             auto *page = w.open(new NetEaseAlbumDetailPage(daily, true));
@@ -178,7 +181,7 @@ private Q_SLOTS:
             QVERIFY(save(&w.host, tag + QStringLiteral("_daily")));
         }
         {
-            NetEaseOpenApiCard artist = card(QStringLiteral("4471"), QStringLiteral("Mira Solen"), QStringLiteral("artist"));
+            NetEaseOpenApiCard artist = card(QStringLiteral("4471"), QStringLiteral("Mira Solen"), QStringLiteral("artist"), rig.fake->baseUrl());
             Window w(AppTheme(theme), rtl);
             auto *page = w.open(new NetEaseArtistDetailPage(artist));
             QTRY_VERIFY_WITH_TIMEOUT(page->detail().has_value(), vhtest::waitBudget(6000));

@@ -109,7 +109,9 @@ class NetEaseDetailWalkTest : public QObject {
         NetEaseDetailSongTile *third = playlist->tiles().at(2);
         QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(120, 20));
         VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.plays.isEmpty(); }, 8s));
-        VH_CO_VERIFY(co_await waitFor([&] { return third->state() != NetEasePlaybackVisualState::idle; }, 3s));
+        VH_CO_VERIFY(co_await waitFor([&] { return third->state() == NetEasePlaybackVisualState::preparing; }, 3s));
+        // The player starts the song and reports it: the row goes playing.
+        VH_CO_VERIFY(co_await waitFor([&] { return third->state() == NetEasePlaybackVisualState::playing; }, 10s));
         co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_playlist_playing.png"))));
         back(playlist);
