@@ -353,7 +353,15 @@ private Q_SLOTS:
         auto *page = show(new NetEasePlaylistDetailPage(playlistCard(QStringLiteral("pl-ten")), std::nullopt, false));
         QTRY_COMPARE_WITH_TIMEOUT(page->tiles().size(), 10, vhtest::waitBudget(8000));
         NetEaseDetailSongTile *third = page->tiles().at(2);
-        QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(120, 20));
+        if (sourceMode) {
+            QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(120, 20));
+        } else {
+            // The keyboard: Down to the third row, Enter plays it.
+            page->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(page, Qt::Key_Down);
+            QTest::keyClick(page, Qt::Key_Return);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(int(third->state()), int(NetEasePlaybackVisualState::preparing), vhtest::waitBudget(4000));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.sim->bridges().netease.plays.isEmpty(), vhtest::waitBudget(4000));
         const Json tracks = Json::parse(formValue(rig.sim->bridges().netease.plays.first(), "tracks").toStdString());

@@ -672,6 +672,8 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     m_scroll = NetEaseTabSupport::makeScroll(this, &content, &outer, 0, NetEaseDetailTopBar::kHeight, 112);
     m_scroll->setObjectName(QStringLiteral("netease-detail-scroll"));
     m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    // The page keeps the keyboard: Up and Down move between rows rather than scroll.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_column = new QWidget(content);
     m_column->setMaximumWidth(kColumnMax);
     m_columnLayout = new QVBoxLayout(m_column);
