@@ -318,11 +318,15 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runPlay(QList<NetEaseOpenApiCard> cards, 
     options.sourceId = sourceId();
     options.sourceTitle = title;
     options.sourceSubtitle = subtitle;
+    QPointer<NetEaseAlbumDetailPage> self(this);
     try {
         auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, options);
         co_await std::move(play);
     } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
         LogUtils::e(QStringLiteral("[NetEaseAlbumDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteasePlayFailed());
     }
 }
 

@@ -486,14 +486,17 @@ void NetEaseArtistDetailPage::_playSong(int index)
     options.sourceId = sourceId();
     options.sourceTitle = shownName();
     options.sourceCoverUrl = shownCover();
-    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given) -> QCoro::Task<> {
+    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
         try {
             auto play = Device::instance().playSingleFromCard(card, given);
             co_await std::move(play);
         } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
             LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
         }
-    }(songCard(song), options),
+    }(songCard(song), options, QPointer<QWidget>(this)),
                 QStringLiteral("[NetEaseArtistDetailPage] play"));
 }
 
@@ -507,14 +510,17 @@ void NetEaseArtistDetailPage::_playAllSongs()
     options.sourceCoverUrl = shownCover();
     options.sourceId = sourceId();
     options.sourceTitle = shownName().trimmed().isEmpty() ? m_detail->name : shownName();
-    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given) -> QCoro::Task<> {
+    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
         try {
             auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
             co_await std::move(play);
         } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
             LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteasePlayFailed());
         }
-    }(playableCards(m_detail->songs), options),
+    }(playableCards(m_detail->songs), options, QPointer<QWidget>(this)),
                 QStringLiteral("[NetEaseArtistDetailPage] play all"));
 }
 

@@ -360,11 +360,15 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runPlay(QList<NetEaseOpenApiCard> card
     options.sourceId = sourceId();
     options.sourceTitle = title;
     options.sourceSubtitle = subtitle;
+    QPointer<NetEasePlaylistDetailPage> self(this);
     try {
         auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, options);
         co_await std::move(play);
     } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
         LogUtils::e(QStringLiteral("[NetEasePlaylistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteasePlayFailed());
     }
 }
 

@@ -286,14 +286,17 @@ void NetEaseToplistDetailPage::_playSong(int index)
     options.sourceTitle = shownTitle();
     options.sourceSubtitle = m_subtitle.trimmed();
     options.sourceCoverUrl = shownCover();
-    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given) -> QCoro::Task<> {
+    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
         try {
             auto play = Device::instance().playSingleFromCard(card, given);
             co_await std::move(play);
         } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
             LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
         }
-    }(songCard(song), options),
+    }(songCard(song), options, QPointer<QWidget>(this)),
                 QStringLiteral("[NetEaseToplistDetailPage] play"));
 }
 
@@ -308,14 +311,17 @@ void NetEaseToplistDetailPage::_playAllSongs()
     options.sourceId = sourceId();
     options.sourceTitle = shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle();
     options.sourceSubtitle = subtitleLine();
-    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given) -> QCoro::Task<> {
+    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
         try {
             auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
             co_await std::move(play);
         } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
             LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteasePlayFailed());
         }
-    }(playableCards(m_songs), options),
+    }(playableCards(m_songs), options, QPointer<QWidget>(this)),
                 QStringLiteral("[NetEaseToplistDetailPage] play all"));
 }
 
