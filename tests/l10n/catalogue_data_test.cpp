@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject schema = QJsonDocument::fromJson(f.readAll()).object();
         QCOMPARE(schema.size(), S::kKeyCount);
-        QCOMPARE(S::kKeyCount, 1439);
+        QCOMPARE(S::kKeyCount, 1440);
         int withArgs = 0;
         for (int i = 0; i < S::kKeyCount; ++i) {
             QVERIFY2(schema.contains(S::keyName(i)), qPrintable(S::keyName(i)));

@@ -44,14 +44,3 @@ NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &car
     : NetEaseDetailPlaceholder(QStringLiteral("netEaseToplistDetailPage"), card, parent)
 {
 }
-
-NetEaseMinePlaylistCollectionPage::NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int, QWidget *parent)
-    : PlaceholderPage(QStringLiteral("netEaseMinePlaylistCollectionPage"), S::of(parent).neteaseSectionRecommendedPlaylists(), parent)
-    , m_type(type)
-{
-}
-
-NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
-    : PlaceholderPage(QStringLiteral("netEaseSearchPage"), QStringLiteral("NetEase"), parent)
-{
-}

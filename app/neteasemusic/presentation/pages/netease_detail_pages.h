@@ -45,21 +45,3 @@ class NetEaseToplistDetailPage : public NetEaseDetailPlaceholder {
 public:
     explicit NetEaseToplistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
 };
-
-enum class NetEaseMinePlaylistCollectionType { created, collected, recommend };
-
-class NetEaseMinePlaylistCollectionPage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int count, QWidget *parent = nullptr);
-    NetEaseMinePlaylistCollectionType type() const { return m_type; }
-
-private:
-    NetEaseMinePlaylistCollectionType m_type;
-};
-
-class NetEaseSearchPage : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit NetEaseSearchPage(QWidget *parent = nullptr);
-};
