@@ -161,47 +161,17 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
     layout->addWidget(m_bar);
     layout->addSpacing(kind == Kind::playlists ? 12 : 16);
-    auto *body = new QWidget(inner);
-    m_body = new QStackedLayout(body);
-    const NetEaseStyle &style = NetEaseStyle::current();
-    m_spinner = new QWidget(body);
-    auto *spin = new QVBoxLayout(m_spinner);
-    spin->setContentsMargins(0, 120, 0, 120);
-    spin->addWidget(NetEasePageKit::spinner(30, m_spinner), 0, Qt::AlignCenter);
-    m_body->addWidget(m_spinner);
-    m_errorBox = new QWidget(body);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setContentsMargins(0, 120, 0, 120);
-    errorColumn->setSpacing(12);
-    m_errorText = NetEaseTabSupport::label(QString(), 14, QFont::Normal, NetEasePageKit::errorRed(), m_errorBox);
-    m_errorText->setObjectName(QStringLiteral("netease-collection-error"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto *retry = new QPushButton(S::of(this).retry(), m_errorBox);
-    retry->setObjectName(QStringLiteral("netease-collection-retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
-    connect(retry, &QPushButton::clicked, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    m_body->addWidget(m_errorBox);
-    m_empty = NetEaseTabSupport::label(QString(), 14, QFont::Normal, style.grey, body);
-    m_empty->setObjectName(QStringLiteral("netease-collection-empty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(0, 120, 0, 120);
-    m_body->addWidget(m_empty);
     const GridLook look = lookOf(kind);
-    m_grid = new NetEaseGridBox(2, look.columnGap, look.rowGap, look.rowHeight, body);
+    auto *gridHolder = new QWidget(inner);
+    m_grid = new NetEaseGridBox(2, look.columnGap, look.rowGap, look.rowHeight, gridHolder);
     m_grid->setObjectName(QStringLiteral("netease-collection-grid"));
-    auto *gridHolder = new QWidget(body);
     auto *gridColumn = new QVBoxLayout(gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addWidget(m_grid);
     gridColumn->addStretch(1);
-    m_body->addWidget(gridHolder);
-    layout->addWidget(body);
+    m_state = new NetEaseStateBody(gridHolder, 120, QStringLiteral("netease-collection"), inner);
+    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
+    layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
     if (kind != Kind::playlists) {
@@ -276,18 +246,16 @@ void NetEaseMineCollectionPage::redraw()
     m_bar->setTitle(title());
     if (m_loading && m_items.isEmpty()) {
         m_shown = QStringLiteral("loading");
-        m_body->setCurrentWidget(m_spinner);
+        m_state->showSpinner();
     } else if (m_error && m_items.isEmpty()) {
         m_shown = QStringLiteral("error");
-        m_errorText->setText(*m_error);
-        m_body->setCurrentWidget(m_errorBox);
+        m_state->showError(*m_error);
     } else if (m_items.isEmpty()) {
         m_shown = QStringLiteral("empty");
-        m_empty->setText(emptyText());
-        m_body->setCurrentIndex(2);
+        m_state->showEmpty(emptyText());
     } else {
         m_shown = QStringLiteral("grid");
-        m_body->setCurrentIndex(3);
+        m_state->showContent();
     }
     if (m_gridDirty) {
         m_gridDirty = false;

@@ -73,11 +73,7 @@ private:
     QScrollArea *m_scroll;
     PullToRefresh *m_pull = nullptr;
     NetEasePageTitleBar *m_bar;
-    QStackedLayout *m_body;
-    QWidget *m_spinner;
-    QWidget *m_errorBox;
-    QLabel *m_errorText;
-    QLabel *m_empty;
+    NetEaseStateBody *m_state;
     NetEaseGridBox *m_grid;
 };
 

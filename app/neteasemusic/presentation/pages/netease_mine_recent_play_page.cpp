@@ -53,44 +53,14 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
     layout->addWidget(m_bar);
     layout->addSpacing(16);
-    auto *body = new QWidget(inner);
-    m_body = new QStackedLayout(body);
-    m_spinner = new QWidget(body);
-    auto *spin = new QVBoxLayout(m_spinner);
-    spin->setContentsMargins(0, 80, 0, 0);
-    spin->addWidget(NetEasePageKit::spinner(30, m_spinner), 0, Qt::AlignHCenter | Qt::AlignTop);
-    spin->addStretch(1);
-    m_body->addWidget(m_spinner);
-    m_errorBox = new QWidget(body);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setContentsMargins(0, 80, 0, 0);
-    errorColumn->setSpacing(12);
-    m_errorText = NetEaseTabSupport::label(QString(), 14, QFont::Normal, NetEasePageKit::errorRed(), m_errorBox);
-    m_errorText->setObjectName(QStringLiteral("netease-recent-error"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto *retry = new QPushButton(S::of(this).retry(), m_errorBox);
-    retry->setObjectName(QStringLiteral("netease-recent-retry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
-    connect(retry, &QPushButton::clicked, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_body->addWidget(m_errorBox);
-    m_empty = NetEaseTabSupport::label(QString(), 14, QFont::Normal, NetEaseStyle::current().grey, body);
-    m_empty->setObjectName(QStringLiteral("netease-recent-empty"));
-    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_empty->setContentsMargins(0, 80, 0, 0);
-    m_body->addWidget(m_empty);
-    m_list = new QWidget(body);
+    m_list = new QWidget(inner);
     m_list->setObjectName(QStringLiteral("netease-recent-list"));
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(18);
-    m_body->addWidget(m_list);
-    layout->addWidget(body);
+    m_state = new NetEaseStateBody(m_list, 80, QStringLiteral("netease-recent"), inner);
+    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
+    layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
     m_pull = new PullToRefresh(m_scroll);
@@ -265,18 +235,16 @@ void NetEaseMineRecentPlayPage::redraw()
     m_bar->setTitle(title());
     if (m_loading && m_songs.isEmpty()) {
         m_shown = QStringLiteral("loading");
-        m_body->setCurrentWidget(m_spinner);
+        m_state->showSpinner();
     } else if (m_error && m_songs.isEmpty()) {
         m_shown = QStringLiteral("error");
-        m_errorText->setText(*m_error);
-        m_body->setCurrentWidget(m_errorBox);
+        m_state->showError(*m_error);
     } else if (m_songs.isEmpty()) {
         m_shown = QStringLiteral("empty");
-        m_empty->setText(m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());
-        m_body->setCurrentWidget(m_empty);
+        m_state->showEmpty(m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());
     } else {
         m_shown = QStringLiteral("list");
-        m_body->setCurrentWidget(m_list);
+        m_state->showContent();
     }
     if (!m_listDirty)
         return;

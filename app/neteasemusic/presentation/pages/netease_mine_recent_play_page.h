@@ -65,11 +65,7 @@ private:
     QScrollArea *m_scroll;
     PullToRefresh *m_pull;
     NetEasePageTitleBar *m_bar;
-    QStackedLayout *m_body;
-    QWidget *m_spinner;
-    QWidget *m_errorBox;
-    QLabel *m_errorText;
-    QLabel *m_empty;
+    NetEaseStateBody *m_state;
     QWidget *m_list;
     QVBoxLayout *m_rows;
 };

@@ -1,6 +1,7 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 
 #include "core/utils/error_text.h"
+#include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "presentation/navigation/navigator.h"
@@ -11,7 +12,12 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -361,3 +367,160 @@ void NetEaseSongRowView::follow()
     palette.setColor(QPalette::WindowText, active ? m_look.activeTitle : m_look.idleTitle);
     m_title->setPalette(palette);
 }
+
+// Underline tab
+
+NetEaseUnderlineTab::NetEaseUnderlineTab(const QString &name, const QString &label, bool selected, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_label(label)
+    , m_selected(selected)
+    , m_bar(selected ? 18 : 0)
+{
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    QFont f = font();
+    f.setPixelSize(16);
+    setFont(f);
+    setFixedSize(fontMetrics().horizontalAdvance(label) + 4, 34);
+}
+
+void NetEaseUnderlineTab::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    auto *motion = new QVariantAnimation(this);
+    motion->setDuration(180);
+    motion->setStartValue(m_bar);
+    motion->setEndValue(selected ? 18.0 : 0.0);
+    connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_bar = v.toDouble();
+        update();
+    });
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
+    update();
+}
+
+void NetEaseUnderlineTab::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QColor colour = m_selected ? NetEasePageKit::chipSelected() : NetEasePageKit::chipIdle();
+    if (!m_selected && (underMouse() || hasFocus()))
+        colour = colour.lighter(140);
+    p.setPen(colour);
+    p.setFont(font());
+    p.drawText(QRect(0, 0, width(), 24), Qt::AlignCenter, m_label);
+    if (m_bar > 0.5)
+        p.fillRect(QRectF((width() - m_bar) / 2.0, 28, m_bar, 2), NetEasePageKit::chipBar());
+}
+
+void NetEaseUnderlineTab::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT tapped();
+}
+
+void NetEaseUnderlineTab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool NetEaseUnderlineTab::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QWidget::event(event);
+}
+
+// Sideways scroll
+
+NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void NetEaseSidewaysScroll::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    if (bar->maximum() <= 0) {
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    event->accept();
+}
+
+// State body
+
+NetEaseStateBody::NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    m_stack = new QStackedLayout(this);
+    m_spinner = new QWidget(this);
+    auto *spin = new QVBoxLayout(m_spinner);
+    spin->setContentsMargins(0, topGap, 0, topGap);
+    spin->addWidget(NetEasePageKit::spinner(30, m_spinner), 0, Qt::AlignHCenter | Qt::AlignTop);
+    spin->addStretch(1);
+    m_stack->addWidget(m_spinner);
+    m_errorBox = new QWidget(this);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setContentsMargins(0, topGap, 0, topGap);
+    errorColumn->setSpacing(12);
+    m_error = new QLabel(m_errorBox);
+    m_error->setObjectName(objectPrefix + QStringLiteral("-error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #FF7A7A; font-size: 14px;"));
+    errorColumn->addWidget(m_error);
+    auto *retry = new QPushButton(S::of(this).retry(), m_errorBox);
+    retry->setObjectName(objectPrefix + QStringLiteral("-retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
+                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
+    connect(retry, &QPushButton::clicked, this, &NetEaseStateBody::retryTapped);
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_stack->addWidget(m_errorBox);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(objectPrefix + QStringLiteral("-empty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(0, topGap, 0, topGap);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(NetEaseStyle::current().grey.name()));
+    m_stack->addWidget(m_empty);
+    content->setParent(this);
+    m_stack->addWidget(content);
+}
+
+void NetEaseStateBody::showSpinner() { m_stack->setCurrentWidget(m_spinner); }
+
+void NetEaseStateBody::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_stack->setCurrentWidget(m_errorBox);
+}
+
+void NetEaseStateBody::showEmpty(const QString &text)
+{
+    m_empty->setText(text);
+    m_stack->setCurrentWidget(m_empty);
+}
+
+void NetEaseStateBody::showContent() { m_stack->setCurrentWidget(m_content); }

@@ -2,6 +2,7 @@
 
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <exception>
@@ -172,4 +173,65 @@ private:
     NetEaseNativeImage *m_cover;
     NetEasePlaybackCoverOverlay *m_overlay;
     NetEaseElidedLabel *m_title;
+};
+
+// A label over a red bar that grows to 18 px in 180 ms when chosen: the playlist square's
+// category chips and the search result tabs.
+class NetEaseUnderlineTab : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseUnderlineTab(const QString &name, const QString &label, bool selected, QWidget *parent = nullptr);
+    QString name() const { return m_name; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QString m_name;
+    QString m_label;
+    bool m_selected;
+    double m_bar;
+};
+
+// A sideways row the mouse wheel scrolls.
+class NetEaseSidewaysScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit NetEaseSidewaysScroll(QWidget *parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+// The body of a list page: a spinner, an error with its retry button, an empty text, or the
+// content, each below the given top gap.
+class NetEaseStateBody : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent = nullptr);
+    void showSpinner();
+    void showError(const QString &text);
+    void showEmpty(const QString &text);
+    void showContent();
+    QLabel *errorLabel() const { return m_error; }
+    QLabel *emptyLabel() const { return m_empty; }
+
+Q_SIGNALS:
+    void retryTapped();
+
+private:
+    class QStackedLayout *m_stack;
+    QWidget *m_spinner;
+    QWidget *m_errorBox;
+    QLabel *m_error;
+    QLabel *m_empty;
+    QWidget *m_content;
 };

@@ -31,118 +31,6 @@ namespace {
 constexpr int kPageSize = 20;
 constexpr int kLoadMoreDistance = 240;
 
-// A category name over its red bar, which grows to 18 px when the chip is chosen.
-class CategoryChip : public QWidget {
-public:
-    CategoryChip(const QString &name, bool selected, QWidget *parent)
-        : QWidget(parent)
-        , m_name(name)
-        , m_label(localizedUiText(parent, name))
-        , m_selected(selected)
-        , m_bar(selected ? 18 : 0)
-    {
-        setObjectName(QStringLiteral("netease-category-chip"));
-        setAccessibleName(m_label);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-        QFont f = font();
-        f.setPixelSize(16);
-        setFont(f);
-        setFixedSize(fontMetrics().horizontalAdvance(m_label) + 4, 34);
-    }
-    QString name() const { return m_name; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected)
-    {
-        if (m_selected == selected)
-            return;
-        m_selected = selected;
-        auto *motion = new QVariantAnimation(this);
-        motion->setDuration(180);
-        motion->setStartValue(m_bar);
-        motion->setEndValue(selected ? 18.0 : 0.0);
-        connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_bar = v.toDouble();
-            update();
-        });
-        motion->start(QAbstractAnimation::DeleteWhenStopped);
-        update();
-    }
-    std::function<void()> onTap;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor colour = m_selected ? NetEasePageKit::chipSelected() : NetEasePageKit::chipIdle();
-        if (!m_selected && (underMouse() || hasFocus()))
-            colour = colour.lighter(140);
-        p.setPen(colour);
-        p.setFont(font());
-        p.drawText(QRect(0, 0, width(), 24), Qt::AlignCenter, m_label);
-        if (m_bar > 0.5) {
-            const QRectF bar((width() - m_bar) / 2.0, 28, m_bar, 2);
-            p.fillRect(bar, NetEasePageKit::chipBar());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap) {
-            onTap();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
-            update();
-        return QWidget::event(event);
-    }
-
-private:
-    QString m_name;
-    QString m_label;
-    bool m_selected;
-    double m_bar;
-};
-
-// A horizontal strip the wheel scrolls sideways.
-class SidewaysScroll : public QScrollArea {
-public:
-    explicit SidewaysScroll(QWidget *parent)
-        : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-        viewport()->setAutoFillBackground(false);
-    }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QPoint delta = event->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        QScrollBar *bar = horizontalScrollBar();
-        if (bar->maximum() <= 0) {
-            event->ignore();
-            return;
-        }
-        bar->setValue(bar->value() - step);
-        event->accept();
-    }
-};
-
 // One playlist: the square cover and two lines of title.
 class PlaylistGridCard : public NetEaseTapTile {
 public:
@@ -211,7 +99,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     column->setContentsMargins(0, 4, 0, 102);
     column->setSpacing(12);
 
-    m_chipScroll = new SidewaysScroll(inner);
+    m_chipScroll = new NetEaseSidewaysScroll(inner);
     m_chipScroll->setFixedHeight(36);
     m_chips = new QWidget(m_chipScroll);
     m_chips->setObjectName(QStringLiteral("netease-category-chips"));
@@ -364,7 +252,7 @@ void NetEasePlaylistTab::_onCategoryTap(const QString &name)
         return;
     _selectedCategory = name;
     for (QObject *child : m_chips->children())
-        if (auto *chip = dynamic_cast<CategoryChip *>(child))
+        if (auto *chip = qobject_cast<NetEaseUnderlineTab *>(child))
             chip->setSelected(chip->name() == name);
     redraw();
     runDetached(_loadPlaylistsForSelected(false), QStringLiteral("[NetEasePlaylistTab] category"));
@@ -484,8 +372,10 @@ void NetEasePlaylistTab::rebuildChips()
         delete item;
     }
     for (const QString &name : _categories) {
-        auto *chip = new CategoryChip(name, name == _selectedCategory, m_chips);
-        chip->onTap = [this, name] { _onCategoryTap(name); };
+        // Category names are the service's; the known ones read in the active language.
+        auto *chip = new NetEaseUnderlineTab(name, localizedUiText(this, name), name == _selectedCategory, m_chips);
+        chip->setObjectName(QStringLiteral("netease-category-chip"));
+        connect(chip, &NetEaseUnderlineTab::tapped, this, [this, name] { _onCategoryTap(name); });
         m_chipLine->addWidget(chip);
     }
     m_chips->adjustSize();
@@ -519,7 +409,7 @@ void NetEasePlaylistTab::redraw()
     }
     m_stack->setCurrentWidget(m_scroll);
     for (QObject *child : m_chips->children())
-        if (auto *chip = dynamic_cast<CategoryChip *>(child))
+        if (auto *chip = qobject_cast<NetEaseUnderlineTab *>(child))
             chip->setSelected(chip->name() == _selectedCategory);
     const NetEaseStyle &style = NetEaseStyle::current();
     auto setMessage = [&](const QString &text, const QColor &colour) {

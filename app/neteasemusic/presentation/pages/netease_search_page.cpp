@@ -121,80 +121,6 @@ public:
     }
 };
 
-// A result tab's label over its red bar.
-class ResultTab : public QWidget {
-public:
-    ResultTab(const QString &label, bool selected, QWidget *parent)
-        : QWidget(parent)
-        , m_label(label)
-        , m_selected(selected)
-        , m_bar(selected ? 18 : 0)
-    {
-        setObjectName(QStringLiteral("netease-result-tab"));
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::TabFocus);
-        QFont f = font();
-        f.setPixelSize(16);
-        setFont(f);
-        setFixedSize(fontMetrics().horizontalAdvance(label) + 4, 34);
-    }
-    void setSelected(bool selected)
-    {
-        if (selected == m_selected)
-            return;
-        m_selected = selected;
-        auto *motion = new QVariantAnimation(this);
-        motion->setDuration(180);
-        motion->setStartValue(m_bar);
-        motion->setEndValue(selected ? 18.0 : 0.0);
-        connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_bar = v.toDouble();
-            update();
-        });
-        motion->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-    std::function<void()> onTap;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor colour = m_selected ? NetEasePageKit::chipSelected() : NetEasePageKit::chipIdle();
-        if (!m_selected && (underMouse() || hasFocus()))
-            colour = colour.lighter(140);
-        p.setPen(colour);
-        p.drawText(QRect(0, 0, width(), 24), Qt::AlignCenter, m_label);
-        if (m_bar > 0.5)
-            p.fillRect(QRectF((width() - m_bar) / 2.0, 28, m_bar, 2), NetEasePageKit::chipBar());
-    }
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap) {
-            onTap();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
-            update();
-        return QWidget::event(event);
-    }
-
-private:
-    QString m_label;
-    bool m_selected;
-    double m_bar;
-};
-
 // The "HOT" mark of the first three keywords.
 class HotBadge : public QWidget {
 public:
@@ -219,32 +145,6 @@ protected:
         p.fillPath(box, QColor(0xFF, 0x3A, 0x3A, 40));
         p.setPen(NetEasePageKit::chipBar());
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("HOT"));
-    }
-};
-
-// A sideways row the wheel scrolls.
-class SidewaysScroll : public QScrollArea {
-public:
-    explicit SidewaysScroll(QWidget *parent)
-        : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-        viewport()->setAutoFillBackground(false);
-    }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        QScrollBar *bar = horizontalScrollBar();
-        if (bar->maximum() <= 0) {
-            event->ignore();
-            return;
-        }
-        const QPoint delta = event->angleDelta();
-        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
     }
 };
 
@@ -337,7 +237,7 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
     auto *resultColumn = new QVBoxLayout(m_results);
     resultColumn->setContentsMargins(0, 0, 0, 0);
     resultColumn->setSpacing(12);
-    auto *tabScroll = new SidewaysScroll(m_results);
+    auto *tabScroll = new NetEaseSidewaysScroll(m_results);
     tabScroll->setFixedHeight(36);
     m_tabRow = new QWidget(tabScroll);
     m_tabRow->setObjectName(QStringLiteral("netease-result-tabs"));
@@ -345,8 +245,9 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
     tabLine->setContentsMargins(0, 0, 0, 0);
     tabLine->setSpacing(38);
     for (Tab tab : kTabs) {
-        auto *label = new ResultTab(tabLabel(tab, s), tab == _currentTab, m_tabRow);
-        label->onTap = [this, tab] { _onTabChanged(tab); };
+        auto *label = new NetEaseUnderlineTab(QString::number(int(tab)), tabLabel(tab, s), tab == _currentTab, m_tabRow);
+        label->setObjectName(QStringLiteral("netease-result-tab"));
+        connect(label, &NetEaseUnderlineTab::tapped, this, [this, tab] { _onTabChanged(tab); });
         tabLine->addWidget(label);
     }
     m_tabRow->adjustSize();
@@ -732,10 +633,9 @@ void NetEaseSearchPage::redraw()
 
 void NetEaseSearchPage::rebuildTabs()
 {
-    int i = 0;
     for (QObject *child : m_tabRow->children())
-        if (auto *tab = dynamic_cast<ResultTab *>(child))
-            tab->setSelected(kTabs[i++] == _currentTab);
+        if (auto *tab = qobject_cast<NetEaseUnderlineTab *>(child))
+            tab->setSelected(tab->name() == QString::number(int(_currentTab)));
 }
 
 void NetEaseSearchPage::rebuildStart()
