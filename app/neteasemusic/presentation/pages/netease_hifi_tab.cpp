@@ -148,6 +148,7 @@ NetEaseSidewaysScroll *shelf(const QList<QWidget *> &children, int spacing, QWid
     }
     row->adjustSize();
     scroll->setWidget(row);
+    row->setAutoFillBackground(false);
     scroll->setFixedHeight(height + 2);
     return scroll;
 }

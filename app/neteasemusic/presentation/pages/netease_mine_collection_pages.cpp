@@ -59,10 +59,6 @@ public:
         setObjectName(QStringLiteral("netease-collection-card"));
         setAccessibleName(card.title);
         const NetEaseStyle &style = NetEaseStyle::current();
-        if (kind == Kind::albums) {
-            m_vinyl = new NetEaseVinylDisc(100, this);
-            m_vinyl->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
         m_cover = new NetEaseNativeImage(this);
         NetEaseNativeImage::Style look;
         look.background = style.placeholder;
@@ -104,7 +100,14 @@ protected:
         int below = w;
         if (m_kind == Kind::albums) {
             const int side = int(w * 0.84);
-            m_vinyl->setGeometry(w - side, 0, side, side);
+            // The disc has a fixed size: made again when the card's width changes.
+            if (!m_vinyl || m_vinyl->width() != side) {
+                delete m_vinyl;
+                m_vinyl = new NetEaseVinylDisc(side, this);
+                m_vinyl->show();
+            }
+            m_vinyl->move(w - side, 0);
+            m_vinyl->lower();
             m_cover->setGeometry(0, 0, side, side);
             m_cover->setLogicalSize(side, side);
             below = w + 8;
@@ -174,6 +177,7 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     if (kind != Kind::playlists) {
         m_pull = new PullToRefresh(m_scroll);
         connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {

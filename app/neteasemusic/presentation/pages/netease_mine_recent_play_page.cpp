@@ -63,6 +63,7 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     layout->addWidget(m_state);
     layout->addStretch(1);
     m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         m_pull->setRefreshing(true);

@@ -463,6 +463,7 @@ NetEasePlaybackQualitySheet::NetEasePlaybackQualitySheet(const QList<Preference>
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 

@@ -107,6 +107,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_chipLine->setContentsMargins(20, 0, 20, 0);
     m_chipLine->setSpacing(28);
     m_chipScroll->setWidget(m_chips);
+    m_chips->setAutoFillBackground(false);
     column->addWidget(m_chipScroll);
 
     auto *body = new QWidget(inner);
@@ -136,6 +137,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     column->addWidget(body);
     column->addStretch(1);
     m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
 
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEasePlaylistTab::refresh);

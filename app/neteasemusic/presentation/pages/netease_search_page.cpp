@@ -252,6 +252,7 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
     }
     m_tabRow->adjustSize();
     tabScroll->setWidget(m_tabRow);
+    m_tabRow->setAutoFillBackground(false);
     resultColumn->addWidget(tabScroll);
     m_resultBody = new QWidget(m_results);
     m_resultBody->setObjectName(QStringLiteral("netease-search-results"));
@@ -714,6 +715,7 @@ void NetEaseSearchPage::rebuildStart()
     }
     column->addStretch(1);
     m_start->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 QWidget *NetEaseSearchPage::songRow(const SongItem &item, QWidget *parent)
@@ -862,5 +864,6 @@ void NetEaseSearchPage::rebuildResults()
     }
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     m_resultLayout->addWidget(scroll, 1);
 }
