@@ -55,7 +55,7 @@ private Q_SLOTS:
         // line-break count, and plural forms that exist in the language.
         const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dataDir()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.output.contains(QLatin1String("1439 keys, 0 error(s)")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("1440 keys, 0 error(s)")), qPrintable(run.output));
     }
 
     void generatedCatalogueMatchesTheData()
