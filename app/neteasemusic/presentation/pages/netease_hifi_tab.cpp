@@ -623,8 +623,6 @@ void NetEaseHiFiTab::rebuild()
             for (const NetEaseOpenApiCard &card : guess.mid(start, 3)) {
                 QString subtitle = card.artist ? *card.artist : card.subtitle ? *card.subtitle : card.category ? *card.category : s.neteaseHifiGuessSection();
                 subtitle = localizedUiText(this, subtitle.trimmed());
-                if (card.vipPlayFlag)
-                    subtitle = QStringLiteral("VIP · ") + subtitle;
                 NetEaseSongRowView::Look look;
                 look.height = 56;
                 look.cover = 54;
@@ -633,6 +631,7 @@ void NetEaseHiFiTab::rebuild()
                 look.idleTitle = style.primaryText;
                 look.activeTitle = NetEasePageKit::chipBar();
                 look.moreSize = 18;
+                look.vipBadge = card.vipPlayFlag;
                 auto *row = new NetEaseSongRowView(card.extSongId.value_or(card.id), card.title, subtitle, card.coverUrl, look, box);
                 row->setObjectName(QStringLiteral("netease-hifi-song"));
                 connect(row, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });

@@ -106,9 +106,11 @@ protected:
                 m_vinyl = new NetEaseVinylDisc(side, this);
                 m_vinyl->show();
             }
-            m_vinyl->move(w - side, 0);
+            // Mirrored right to left: the disc shows at the start side.
+            const bool rtl = isRightToLeft();
+            m_vinyl->move(rtl ? 0 : w - side, 0);
             m_vinyl->lower();
-            m_cover->setGeometry(0, 0, side, side);
+            m_cover->setGeometry(rtl ? w - side : 0, 0, side, side);
             m_cover->setLogicalSize(side, side);
             below = w + 8;
         } else if (m_kind == Kind::artists) {

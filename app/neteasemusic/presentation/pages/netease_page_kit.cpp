@@ -343,7 +343,19 @@ NetEaseSongRowView::NetEaseSongRowView(const QString &songId, const QString &tit
     auto *artistLabel = new NetEaseElidedLabel(artist, 12, QFont::Normal, style.grey, this);
     artistLabel->setObjectName(QStringLiteral("netease-song-row-artist"));
     artistLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(artistLabel);
+    if (look.vipBadge) {
+        auto *line2 = new QHBoxLayout;
+        line2->setSpacing(4);
+        auto *vip = new QLabel(QStringLiteral("VIP"), this);
+        vip->setObjectName(QStringLiteral("netease-song-row-vip"));
+        vip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        vip->setStyleSheet(QStringLiteral("QLabel { color: #FF3A3A; border: 1px solid #FF3A3A; border-radius: 3px; padding: 0 3px; font-size: 9px; }"));
+        line2->addWidget(vip, 0, Qt::AlignVCenter);
+        line2->addWidget(artistLabel, 1);
+        texts->addLayout(line2);
+    } else {
+        texts->addWidget(artistLabel);
+    }
     texts->addStretch(1);
     line->addLayout(texts, 1);
     line->addSpacing(8 - 10);

@@ -157,6 +157,8 @@ public:
         QColor idleTitle = QColor::fromRgba(0xFFF4F6F8);
         QColor activeTitle = QColor::fromRgba(0xFFE5484D);
         int moreSize = 22;
+        // A small red-outlined "VIP" before the artist line.
+        bool vipBadge = false;
     };
     NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl, const Look &look,
                        QWidget *parent = nullptr);
