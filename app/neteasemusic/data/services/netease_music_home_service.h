@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/api_errors.h"
+#include "neteasemusic/data/models/netease_hifi_module.h"
 #include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 #include "neteasemusic/data/models/netease_artist_detail.h"
@@ -292,6 +293,14 @@ public:
     QCoro::Task<Cards> _fetchRecommendPlaylistGridCards(QString accessToken);
     QCoro::Task<Cards> getPrivateRoamSongs();
     QCoro::Task<Cards> getQuickHeartModeSongs();
+
+    // ---- HiFi and Dolby zones ----
+    QCoro::Task<QList<NetEaseOpenApiHifiModule>> getHifiModules();
+    QCoro::Task<QList<NetEaseOpenApiHifiModule>> getDolbyModules();
+    static QList<NetEaseOpenApiHifiModule> mapHifiModulesResponse(const Json &answer);
+    static QList<NetEaseOpenApiHifiModule> mapDolbyModulesResponse(const Json &answer);
+    static QString _resolveHifiImageUrl(const Json &item);
+    static QString _resolveHifiArtistName(const Json &item);
 
     // ---- The signed-in user's account ----
     QCoro::Task<NetEaseMineProfile> getMineProfile();
