@@ -55,7 +55,7 @@ private Q_SLOTS:
         // line-break count, and plural forms that exist in the language.
         const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dataDir()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.output.contains(QLatin1String("1439 keys, 0 error(s)")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("1440 keys, 0 error(s)")), qPrintable(run.output));
     }
 
     void generatedCatalogueMatchesTheData()
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject schema = QJsonDocument::fromJson(f.readAll()).object();
         QCOMPARE(schema.size(), S::kKeyCount);
-        QCOMPARE(S::kKeyCount, 1439);
+        QCOMPARE(S::kKeyCount, 1440);
         int withArgs = 0;
         for (int i = 0; i < S::kKeyCount; ++i) {
             QVERIFY2(schema.contains(S::keyName(i)), qPrintable(S::keyName(i)));

@@ -628,6 +628,13 @@ Apple Music 请求失败: 基础地址必须使用 https	Apple Music request fai
 推荐歌手	Recommended Artist
 KUGOU HiFi 推荐	KUGOU HiFi Picks
 推荐页接口加载失败	Failed to load recommendations
+官方	Official
+精品	Top Picks
+华语	Chinese
+摇滚	Rock
+民谣	Folk
+电子	Electronic
+轻音乐	Light Music
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

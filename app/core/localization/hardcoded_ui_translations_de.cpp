@@ -603,6 +603,13 @@ Recommended Album	Empfohlenes Album
 Recommended Artist	Empfohlener Künstler
 KUGOU HiFi Picks	KUGOU HiFi Empfehlungen
 Failed to load recommendations	Empfehlungen konnten nicht geladen werden
+Official	Offiziell
+Top Picks	Top-Auswahl
+Chinese	Chinesisch
+Rock	Rock
+Folk	Folk
+Electronic	Elektronisch
+Light Music	Easy Listening
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

@@ -603,6 +603,13 @@ Recommended Album	Album recommandé
 Recommended Artist	Artiste recommandé
 KUGOU HiFi Picks	Sélection KUGOU HiFi
 Failed to load recommendations	Impossible de charger les recommandations
+Official	Officiel
+Top Picks	Sélection premium
+Chinese	Chinois
+Rock	Rock
+Folk	Folk
+Electronic	Électro
+Light Music	Musique légère
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -603,6 +603,13 @@ Recommended Album	추천 앨범
 Recommended Artist	추천 아티스트
 KUGOU HiFi Picks	KUGOU HiFi 추천
 Failed to load recommendations	추천을 불러오지 못했습니다
+Official	공식
+Top Picks	엄선
+Chinese	중국어
+Rock	록
+Folk	포크
+Electronic	일렉트로닉
+Light Music	경음악
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

@@ -603,6 +603,13 @@ Recommended Album	Polecany album
 Recommended Artist	Polecany wykonawca
 KUGOU HiFi Picks	Polecane w KUGOU HiFi
 Failed to load recommendations	Nie udało się wczytać polecanych
+Official	Oficjalne
+Top Picks	Najlepsze
+Chinese	Chińskie
+Rock	Rock
+Folk	Folk
+Electronic	Elektronika
+Light Music	Muzyka lekka
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -603,6 +603,13 @@ Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado
 KUGOU HiFi Picks	Seleção KUGOU HiFi
 Failed to load recommendations	Falha ao carregar as recomendações
+Official	Oficial
+Top Picks	Seleção premium
+Chinese	Chinês
+Rock	Rock
+Folk	Folk
+Electronic	Eletrônica
+Light Music	Música leve
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

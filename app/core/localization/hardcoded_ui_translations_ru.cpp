@@ -603,6 +603,13 @@ Recommended Album	Рекомендуемый альбом
 Recommended Artist	Рекомендуемый исполнитель
 KUGOU HiFi Picks	Подборка KUGOU HiFi
 Failed to load recommendations	Не удалось загрузить рекомендации
+Official	Официальное
+Top Picks	Лучшее
+Chinese	Китайское
+Rock	Рок
+Folk	Фолк
+Electronic	Электроника
+Light Music	Лёгкая музыка
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -8,8 +8,12 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_hifi_tab.h"
+#include "neteasemusic/presentation/pages/netease_mine_tab.h"
+#include "neteasemusic/presentation/pages/netease_playlist_tab.h"
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "neteasemusic/presentation/pages/netease_search_page.h"
 #include "neteasemusic/presentation/providers/netease_mine_provider.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
@@ -17,7 +21,6 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -70,14 +73,6 @@ QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidge
     palette.setColor(QPalette::WindowText, NetEaseStyle::current().primaryText);
     label->setPalette(palette);
     return label;
-}
-
-// A tab that is not built yet: the shared empty state.
-QWidget *pendingTab(const QString &title, QWidget *parent)
-{
-    QWidget *state = CommonStateWidgets::buildEmptyState(parent, title, S::of(parent).kugouTabPending(title));
-    state->setObjectName(QStringLiteral("netease-tab-pending"));
-    return state;
 }
 
 const NetEaseMusicPage::Json *field(const NetEaseMusicPage::Json &map, const char *key)
@@ -371,11 +366,11 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     m_recommend = new NetEaseRecommendTab(m_home, m_pages);
     m_ranking = new NetEaseRankingTab(m_home, m_pages);
     m_pages->addPage(m_recommend);
-    m_pages->addPage(pendingTab(labels[1], m_pages));
+    m_pages->addPage(new NetEasePlaylistTab(m_pages));
     m_pages->addPage(m_ranking);
-    m_pages->addPage(pendingTab(labels[3], m_pages));
-    m_pages->addPage(pendingTab(labels[4], m_pages));
-    m_pages->addPage(pendingTab(labels[5], m_pages));
+    m_pages->addPage(new NetEaseHiFiTab(false, m_pages));
+    m_pages->addPage(new NetEaseHiFiTab(true, m_pages));
+    m_pages->addPage(new NetEaseMineTab(m_mine, m_pages));
     column->addWidget(m_pages, 1);
     connect(m_tabs, &NetEaseTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
     connect(m_pages, &SwipePageView::currentChanged, m_tabs, &NetEaseTabStrip::setCurrentIndex);

@@ -1,0 +1,675 @@
+#include "neteasemusic/presentation/pages/netease_hifi_tab.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+using Module = NetEaseOpenApiHifiModule;
+using Cards = NetEaseHiFiTab::Cards;
+using GuessTab = NetEaseHiFiTab::GuessTab;
+
+namespace {
+
+bool sameCard(const NetEaseOpenApiCard &a, const NetEaseOpenApiCard &b) { return a == b; }
+
+bool holds(const Cards &cards, const NetEaseOpenApiCard &card)
+{
+    return std::any_of(cards.begin(), cards.end(), [&card](const NetEaseOpenApiCard &c) { return sameCard(c, card); });
+}
+
+// Takes the first module whose lower-cased title holds one of the keywords.
+std::optional<Module> takeByTitleKeywords(QList<Module> &pool, const QStringList &keywords)
+{
+    for (int i = 0; i < pool.size(); ++i) {
+        const QString title = pool.at(i).title.toLower();
+        for (const QString &keyword : keywords) {
+            if (!keyword.isEmpty() && title.contains(keyword.toLower()))
+                return pool.takeAt(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Module> pollFirst(QList<Module> &pool)
+{
+    if (pool.isEmpty())
+        return std::nullopt;
+    return pool.takeFirst();
+}
+
+QString titleForPriority(int priority, const S &s)
+{
+    switch (priority) {
+    case 0: return s.neteaseHifiHiResTab();
+    case 1: return s.neteaseQualityImmersive();
+    case 2: return s.neteaseQualityMaster();
+    default: return s.neteaseQualityHiFi();
+    }
+}
+
+QString artistTextOf(const NetEaseOpenApiCard &card) { return (card.artist ? *card.artist : card.subtitle.value_or(QString())).trimmed(); }
+
+// A square cover with its title under it, in a sideways row.
+class SquareCard : public NetEaseTapTile {
+public:
+    SquareCard(const NetEaseOpenApiCard &card, int side, QWidget *parent)
+        : NetEaseTapTile(parent, 12)
+    {
+        setObjectName(QStringLiteral("netease-hifi-square"));
+        setAccessibleName(card.title);
+        setFixedSize(side, side + 8 + 22);
+        auto *cover = new NetEaseNativeImage(this);
+        NetEaseNativeImage::Style look;
+        look.radius = 12;
+        look.background = NetEaseStyle::current().placeholder;
+        cover->setStyle(look);
+        cover->setGeometry(0, 0, side, side);
+        cover->setLogicalSize(side, side);
+        cover->setUrl(card.coverUrl);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *title = new NetEaseElidedLabel(card.title, 14, QFont::Normal, NetEaseStyle::current().primaryText, this);
+        title->setGeometry(0, side + 8, side, title->height());
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (title->isCut())
+            setToolTip(card.title);
+    }
+};
+
+// An album cover with the vinyl showing behind its right edge, the title and the artist.
+class AlbumCard : public NetEaseTapTile {
+public:
+    AlbumCard(const NetEaseOpenApiCard &card, QWidget *parent)
+        : NetEaseTapTile(parent, 12)
+    {
+        setObjectName(QStringLiteral("netease-hifi-album"));
+        setAccessibleName(card.title);
+        setFixedSize(160, 120 + 8 + 40);
+        auto *vinyl = new NetEaseVinylDisc(120, this);
+        vinyl->setGeometry(36, 0, 120, 120);
+        vinyl->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *cover = new NetEaseNativeImage(this);
+        NetEaseNativeImage::Style look;
+        look.radius = 10;
+        look.background = NetEaseStyle::current().placeholder;
+        look.icon = NetEaseNativeImage::Icon::album;
+        cover->setStyle(look);
+        cover->setGeometry(0, 0, 120, 120);
+        cover->setLogicalSize(120, 120);
+        cover->setUrl(card.coverUrl);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *title = new NetEaseElidedLabel(card.title, 14, QFont::Normal, NetEaseStyle::current().primaryText, this);
+        title->setGeometry(0, 128, 150, title->height());
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QString subtitle = card.subtitle.value_or(card.artist.value_or(QString())).trimmed();
+        if (!subtitle.isEmpty()) {
+            auto *second = new NetEaseElidedLabel(subtitle, 12, QFont::Normal, NetEaseStyle::current().grey, this);
+            second->setGeometry(0, 128 + title->height(), 150, second->height());
+            second->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+};
+
+// A sideways row of fixed-size children.
+NetEaseSidewaysScroll *shelf(const QList<QWidget *> &children, int spacing, QWidget *parent)
+{
+    auto *scroll = new NetEaseSidewaysScroll(parent);
+    auto *row = new QWidget(scroll);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    int height = 0;
+    for (QWidget *child : children) {
+        child->setParent(row);
+        line->addWidget(child, 0, Qt::AlignTop);
+        height = std::max(height, child->height());
+    }
+    row->adjustSize();
+    scroll->setWidget(row);
+    row->setAutoFillBackground(false);
+    scroll->setFixedHeight(height + 2);
+    return scroll;
+}
+
+} // namespace
+
+bool NetEaseHiFiTab::Mapped::hasData() const
+{
+    const Cards guess = guessTabs.isEmpty() ? Cards() : guessTabs.at(std::clamp(selectedGuessIndex, 0, int(guessTabs.size()) - 1)).cards;
+    return !hiResCards.isEmpty() || !masterCards.isEmpty() || !guess.isEmpty() || !albumCards.isEmpty() || !testDiscCards.isEmpty();
+}
+
+NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
+    : QWidget(parent)
+    , m_isDolby(isDolby)
+    , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
+{
+    setObjectName(isDolby ? QStringLiteral("netease-dolby-tab") : QStringLiteral("netease-hifi-tab"));
+    auto *stack = new QStackedLayout(this);
+    m_loading = new QWidget(this);
+    auto *centre = new QVBoxLayout(m_loading);
+    centre->addWidget(NetEasePageKit::spinner(36, m_loading), 0, Qt::AlignCenter);
+    stack->addWidget(m_loading);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    stack->addWidget(m_scroll);
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseHiFiTab::refresh);
+    runDetached(_loadHifiModules(), QStringLiteral("[NetEaseHiFiTab] load"));
+}
+
+NetEaseHiFiTab::~NetEaseHiFiTab() = default;
+
+// Rules
+
+std::optional<int> NetEaseHiFiTab::_guessPriority(const QString &positionCode)
+{
+    const QString code = positionCode.trimmed().toLower();
+    if (code.isEmpty())
+        return std::nullopt;
+    const char *const marks[] = {"hiresmusicpos", "skmusicpos", "jymastermusicpos", "jyeffectmusicpos"};
+    for (int i = 0; i < 4; ++i)
+        if (code.contains(QLatin1String(marks[i])))
+            return i;
+    return std::nullopt;
+}
+
+QList<GuessTab> NetEaseHiFiTab::_buildGuessTabsFromModules(const Modules &modules, const S &messages)
+{
+    QList<std::pair<int, Module>> matches;
+    QSet<int> taken;
+    for (const Module &module : modules) {
+        if (module.cards.isEmpty())
+            continue;
+        const std::optional<int> priority = _guessPriority(module.positionCode.value_or(QString()));
+        if (!priority || taken.contains(*priority))
+            continue;
+        taken.insert(*priority);
+        matches.append({*priority, module});
+    }
+    std::stable_sort(matches.begin(), matches.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<GuessTab> tabs;
+    for (const auto &match : std::as_const(matches)) {
+        if (tabs.size() >= 4)
+            break;
+        tabs.append(GuessTab{titleForPriority(match.first, messages), match.second.cards});
+    }
+    return tabs;
+}
+
+QString NetEaseHiFiTab::_resolveGuessTabTitle(const QString &key, int index, const S &messages)
+{
+    const QString lower = key.trimmed().toLower();
+    if (lower.contains(QLatin1String("artist")) || key.contains(QStringLiteral("艺人")))
+        return messages.neteaseSearchTabArtists();
+    if (lower.contains(QLatin1String("song")) || lower.contains(QLatin1String("track")) || key.contains(QStringLiteral("歌曲")))
+        return messages.neteaseSearchTabSongs();
+    if (lower.contains(QLatin1String("recommend")) || lower.contains(QLatin1String("rec")) || key.contains(QStringLiteral("推荐")))
+        return messages.neteaseTabRecommend();
+    if (index == 1)
+        return messages.neteaseSearchTabArtists();
+    if (index == 2)
+        return messages.neteaseSearchTabSongs();
+    return messages.neteaseTabRecommend();
+}
+
+QList<GuessTab> NetEaseHiFiTab::_buildGuessTabs(const std::optional<Module> &module, const S &messages)
+{
+    QList<GuessTab> tabs;
+    if (!module)
+        return tabs;
+    QList<NetEaseOpenApiHifiResourceGroup> groups = module->resourceGroups;
+    if (groups.isEmpty())
+        groups.append(NetEaseOpenApiHifiResourceGroup{QStringLiteral("recommend"), module->cards});
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).cards.isEmpty())
+            continue;
+        tabs.append(GuessTab{_resolveGuessTabTitle(groups.at(i).key, i, messages), groups.at(i).cards});
+        if (tabs.size() >= 3)
+            break;
+    }
+    return tabs;
+}
+
+int NetEaseHiFiTab::_resolveSelectedGuessIndex(const QList<GuessTab> &tabs, int previous)
+{
+    if (tabs.isEmpty())
+        return 0;
+    const int clamped = std::clamp(previous, 0, int(tabs.size()) - 1);
+    if (!tabs.at(clamped).cards.isEmpty())
+        return clamped;
+    for (int i = 0; i < tabs.size(); ++i)
+        if (!tabs.at(i).cards.isEmpty())
+            return i;
+    return 0;
+}
+
+NetEaseHiFiTab::Mapped NetEaseHiFiTab::_mapModulesToState(const Modules &modules, int previousSelectedIndex, const S &s)
+{
+    QList<Module> pool;
+    for (const Module &module : modules)
+        if (!module.cards.isEmpty())
+            pool.append(module);
+    Mapped mapped;
+    auto fill = [&pool](Cards &cards, std::optional<QString> &title, const QStringList &keywords, bool preferGroups) -> std::optional<Module> {
+        std::optional<Module> picked = takeByTitleKeywords(pool, keywords);
+        if (!picked && preferGroups) {
+            for (int i = 0; i < pool.size(); ++i) {
+                if (pool.at(i).resourceGroups.size() > 1) {
+                    picked = pool.takeAt(i);
+                    break;
+                }
+            }
+        }
+        if (!picked)
+            picked = pollFirst(pool);
+        if (picked) {
+            cards = picked->cards;
+            title = picked->title;
+        }
+        return picked;
+    };
+    fill(mapped.hiResCards, mapped.hiResTitle,
+         {QStringLiteral("hi-res"), QStringLiteral("hi res"), QStringLiteral("hires"), QStringLiteral("高解析"), s.neteaseHifiHiResExclusive()}, false);
+    fill(mapped.masterCards, mapped.masterTitle, {QStringLiteral("master"), QStringLiteral("母带"), s.neteaseQualityMaster()}, false);
+    Cards guessCards;
+    const std::optional<Module> guess =
+        fill(guessCards, mapped.guessTitle, {QStringLiteral("guess"), s.neteaseHifiGuessSection(), QStringLiteral("for you")}, true);
+    fill(mapped.albumCards, mapped.albumTitle, {QStringLiteral("album"), QStringLiteral("专辑"), s.neteaseHifiAlbumRecommendations()}, false);
+    fill(mapped.testDiscCards, mapped.testDiscTitle, {QStringLiteral("test"), QStringLiteral("试音"), s.neteaseHifiTestDisc()}, false);
+    mapped.guessTabs = _buildGuessTabsFromModules(modules, s);
+    if (mapped.guessTabs.isEmpty())
+        mapped.guessTabs = _buildGuessTabs(guess, s);
+    mapped.selectedGuessIndex = _resolveSelectedGuessIndex(mapped.guessTabs, previousSelectedIndex);
+    return mapped;
+}
+
+Cards NetEaseHiFiTab::currentGuessCards() const
+{
+    if (m_state.guessTabs.isEmpty())
+        return {};
+    return m_state.guessTabs.at(std::clamp(m_state.selectedGuessIndex, 0, int(m_state.guessTabs.size()) - 1)).cards;
+}
+
+bool NetEaseHiFiTab::hasAnyData() const { return m_state.hasData(); }
+
+std::optional<QString> NetEaseHiFiTab::_resolveHifiSongSourceCategory(const NetEaseOpenApiCard &card) const
+{
+    if (m_isDolby)
+        return std::nullopt;
+    const QString category = card.category.value_or(QString()).trimmed();
+    static const QStringList known{QStringLiteral("hires"), QStringLiteral("surround_sound"), QStringLiteral("master_quality"),
+                                   QStringLiteral("high_def_audio")};
+    if (known.contains(category))
+        return category;
+    if (holds(m_state.hiResCards, card))
+        return QStringLiteral("hires");
+    if (holds(m_state.masterCards, card))
+        return QStringLiteral("master_quality");
+    if (holds(currentGuessCards(), card)) {
+        switch (m_state.selectedGuessIndex) {
+        case 0: return QStringLiteral("hires");
+        case 1: return QStringLiteral("surround_sound");
+        case 2: return QStringLiteral("master_quality");
+        case 3: return QStringLiteral("high_def_audio");
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+Cards NetEaseHiFiTab::_resolveVisibleHifiSongList(const NetEaseOpenApiCard &card) const
+{
+    for (const Cards &list : {currentGuessCards(), m_state.hiResCards, m_state.masterCards, m_state.testDiscCards})
+        if (holds(list, card))
+            return list;
+    return {};
+}
+
+QString NetEaseHiFiTab::_resolveHifiSongSourceTitle(const QString &category) const
+{
+    const S &s = S::of(this);
+    if (category == QLatin1String("hires"))
+        return s.neteaseHifiHiResExclusive();
+    if (category == QLatin1String("surround_sound"))
+        return s.neteaseQualityImmersive();
+    if (category == QLatin1String("master_quality"))
+        return s.neteaseQualityMaster();
+    if (category == QLatin1String("high_def_audio"))
+        return s.neteaseQualityHiFi();
+    return s.neteaseHifiGuessSection();
+}
+
+QStringList NetEaseHiFiTab::sectionTitles() const
+{
+    const S &s = S::of(this);
+    if (!m_isDolby)
+        return {s.neteaseHifiHiResExclusive(), s.neteaseQualityMaster(), s.neteaseHifiGuessSection(), s.neteaseHifiAlbumRecommendations(),
+                s.neteaseHifiTestDisc()};
+    auto dolby = [](const std::optional<QString> &title, const QString &fallback) {
+        const QString trimmed = title.value_or(QString()).trimmed();
+        return trimmed.isEmpty() ? fallback : trimmed;
+    };
+    return {dolby(m_state.hiResTitle, s.neteaseDolbyFeatured()), dolby(m_state.masterTitle, s.neteaseDolbyPlaylists()),
+            dolby(m_state.guessTitle, s.neteaseDolbyFeatured()), dolby(m_state.albumTitle, s.neteaseDolbyAlbums()),
+            dolby(m_state.testDiscTitle, s.neteaseDolbyMusic())};
+}
+
+// Loading and actions
+
+void NetEaseHiFiTab::refresh()
+{
+    m_pull->setRefreshing(true);
+    runDetached(
+        [](QPointer<NetEaseHiFiTab> self) -> QCoro::Task<> {
+            auto load = self->_loadHifiModules();
+            co_await std::move(load);
+            if (self)
+                self->m_pull->setRefreshing(false);
+        }(QPointer<NetEaseHiFiTab>(this)),
+        QStringLiteral("[NetEaseHiFiTab] refresh"));
+}
+
+void NetEaseHiFiTab::keyPressEvent(QKeyEvent *event)
+{
+    if (NetEaseTabSupport::isRefreshKey(event)) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()
+{
+    QPointer<NetEaseHiFiTab> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
+    // Overlapping loads (a refresh while one runs): only the newest is applied.
+    const int generation = ++m_generation;
+    _isLoading = true;
+    _errorText.reset();
+    rebuild();
+    std::optional<Mapped> mapped;
+    try {
+        auto fetch = m_isDolby ? service->getDolbyModules() : service->getHifiModules();
+        const Modules modules = co_await std::move(fetch);
+        if (!self)
+            co_return;
+        mapped = _mapModulesToState(modules, m_state.selectedGuessIndex, S::of(this));
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("[NetEaseHiFiTab] load failed: ") + NetEasePageKit::userErrorText(error));
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    _isLoading = false;
+    if (mapped) {
+        m_state = *mapped;
+        if (m_state.hasData())
+            _errorText.reset();
+        else
+            _errorText = m_isDolby ? S::of(this).neteaseDolbyEmptyContent() : S::of(this).neteaseNoDisplayContent();
+    } else {
+        if (hasAnyData())
+            _errorText.reset();
+        else
+            _errorText = S::of(this).loadFailed();
+    }
+    rebuild();
+}
+
+void NetEaseHiFiTab::_onGuessTabSelected(int index)
+{
+    if (index < 0 || index >= m_state.guessTabs.size() || index == m_state.selectedGuessIndex)
+        return;
+    m_state.selectedGuessIndex = index;
+    rebuild();
+}
+
+void NetEaseHiFiTab::_onCardTap(const NetEaseOpenApiCard &card)
+{
+    const QString kind = card.resourceType.trimmed().toLower();
+    Q_EMIT cardOpened(card);
+    if (kind == QLatin1String("artist")) {
+        AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
+    } else if (kind == QLatin1String("album")) {
+        AppNavigator::push(this, [card] { return new NetEaseAlbumDetailPage(card, false); });
+    } else if (kind == QLatin1String("playlist") || kind == QLatin1String("toplist") || kind == QLatin1String("radar")) {
+        AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
+    } else if (kind == QLatin1String("song") || kind == QLatin1String("songs") || kind == QLatin1String("track") || kind == QLatin1String("tracks")
+               || !card.extSongId.value_or(QString()).trimmed().isEmpty()) {
+        runDetached(_playSongInternal(card), QStringLiteral("[NetEaseHiFiTab] play"));
+    }
+}
+
+QCoro::Task<> NetEaseHiFiTab::_playSongInternal(NetEaseOpenApiCard card)
+{
+    QPointer<NetEaseHiFiTab> self(this);
+    const QString songId = NetEaseMusicDeviceControlService::resolveSongIdFromCard(card);
+    LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song tap -> title=") + card.title + QStringLiteral(", resourceType=") + card.resourceType
+                + QStringLiteral(", cardId=") + card.id + QStringLiteral(", extSongId=") + card.extSongId.value_or(QString())
+                + QStringLiteral(", resolvedSongId=") + songId);
+    if (songId.isEmpty()) {
+        LogUtils::d(QStringLiteral("[NetEaseHiFiTab] skip play: empty songId for title=") + card.title);
+        ToastUtils::show(this, S::of(this).neteaseSongIdMissingCannotPlay());
+        co_return;
+    }
+    const std::optional<QString> category = _resolveHifiSongSourceCategory(card);
+    const Cards list = _resolveVisibleHifiSongList(card);
+    // A failure of the play call itself is logged and answered like a refusal.
+    try {
+        std::optional<NetEaseMusicDeviceControlService::Json> answer;
+        if (!category || list.isEmpty()) {
+            NetEaseMusicDeviceControlService::SingleOptions options;
+            options.forceLegacy = true;
+            auto play = NetEaseMusicDeviceControlService::instance().playSingleFromCard(card, options);
+            answer = co_await std::move(play);
+        } else {
+            auto play = NetEaseMusicDeviceControlService::instance().playHifiSongFromSnapshot(card, list, *category, _resolveHifiSongSourceTitle(*category));
+            answer = co_await std::move(play);
+        }
+        LogUtils::d(QStringLiteral("[NetEaseHiFiTab] guess song play response -> ") + (answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null")));
+        if (!self)
+            co_return;
+        const S &s = S::of(self);
+        const QString fallback = NetEaseMusicDeviceControlService::isSuccess(answer) ? s.neteasePlayCommandSent() : s.neteaseSinglePlayFailed();
+        ToastUtils::show(self, NetEaseMusicDeviceControlService::messageOf(answer, fallback));
+        co_return;
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[NetEaseHiFiTab] play failed: ") + NetEasePageKit::userErrorText(error));
+    }
+    if (self)
+        ToastUtils::show(self, S::of(self).neteaseSinglePlayFailed());
+}
+
+void NetEaseHiFiTab::_showSongMore(const NetEaseOpenApiCard &card)
+{
+    const QString artist = artistTextOf(card);
+    NetEaseSongActionSheetArgs args;
+    args.title = card.title;
+    args.subtitle = artist;
+    args.coverUrl = card.coverUrl;
+    args.songId = card.extSongId.value_or(card.id);
+    QPointer<NetEaseHiFiTab> self(this);
+    args.onViewAlbumTap = [self, card, artist] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard album;
+        album.title = card.title;
+        album.subtitle = artist;
+        album.artist = artist;
+        album.coverUrl = card.coverUrl;
+        album.resourceType = QStringLiteral("album");
+        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+    };
+    if (!artist.isEmpty()) {
+        args.onViewArtistTap = [self, card, artist] {
+            if (!self)
+                return;
+            NetEaseOpenApiCard made;
+            made.id = artist;
+            made.title = artist;
+            made.artist = artist;
+            made.subtitle = S::of(self).neteaseArtistLabel();
+            made.coverUrl = card.coverUrl;
+            made.resourceType = QStringLiteral("artist");
+            AppNavigator::push(self, [made] { return new NetEaseArtistDetailPage(made); });
+        };
+    }
+    showNetEaseSongActionSheet(this, args);
+}
+
+// Views
+
+void NetEaseHiFiTab::rebuild()
+{
+    auto *stack = static_cast<QStackedLayout *>(layout());
+    if (_isLoading && !hasAnyData()) {
+        m_shown = QStringLiteral("loading");
+        stack->setCurrentWidget(m_loading);
+        return;
+    }
+    stack->setCurrentWidget(m_scroll);
+    const int scrollValue = m_scroll->verticalScrollBar()->value();
+    const NetEaseStyle &style = NetEaseStyle::current();
+    const S &s = S::of(this);
+    auto *content = new QWidget(m_scroll);
+    auto *column = new QVBoxLayout(content);
+    // Room for the floating mini player under the last section.
+    column->setContentsMargins(16, 4, 16, 102);
+    column->setSpacing(0);
+    const QStringList titles = sectionTitles();
+    bool first = true;
+    auto header = [&](const QString &title, bool moreIcon) {
+        if (!first)
+            column->addSpacing(20);
+        first = false;
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        QLabel *label = NetEaseTabSupport::label(localizedUiText(this, title), 20, QFont::Medium, style.primaryText, content);
+        label->setObjectName(QStringLiteral("netease-hifi-section-title"));
+        row->addWidget(label);
+        if (moreIcon)
+            row->addWidget(new NetEaseMoreIcon(16, QStringLiteral("assets/images/svg/icon_neatese.more.svg"), false, content));
+        row->addStretch(1);
+        column->addLayout(row);
+        column->addSpacing(12);
+    };
+    auto squares = [&](const Cards &cards, const QString &title, bool moreIcon) {
+        if (cards.isEmpty())
+            return;
+        header(title, moreIcon);
+        QList<QWidget *> tiles;
+        for (const NetEaseOpenApiCard &card : cards) {
+            auto *tile = new SquareCard(card, 152, content);
+            connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
+            tiles.append(tile);
+        }
+        column->addWidget(shelf(tiles, 12, content));
+    };
+    squares(m_state.hiResCards, titles.at(0), true);
+    squares(m_state.masterCards, titles.at(1), false);
+    const Cards guess = currentGuessCards();
+    if (!guess.isEmpty()) {
+        header(titles.at(2), false);
+        QList<QWidget *> labels;
+        for (int i = 0; i < m_state.guessTabs.size(); ++i) {
+            auto *tab = new QPushButton(localizedUiText(this, m_state.guessTabs.at(i).title), content);
+            tab->setObjectName(QStringLiteral("netease-hifi-guess-tab"));
+            tab->setCursor(Qt::PointingHandCursor);
+            const bool selected = i == m_state.selectedGuessIndex;
+            tab->setProperty("selected", selected);
+            tab->setStyleSheet(selected ? QStringLiteral("QPushButton { color: #EEC170; background: #26EEC170; border: none; border-radius: 4px; padding: 4px 10px; font-size: 13px; }")
+                                        : QStringLiteral("QPushButton { color: #8D8E91; background: transparent; border: none; border-radius: 4px; padding: 4px 10px; font-size: 13px; }"
+                                                         "QPushButton:hover, QPushButton:focus { color: #DFEAF0; }"));
+            tab->adjustSize();
+            connect(tab, &QPushButton::clicked, this, [this, i] { _onGuessTabSelected(i); });
+            labels.append(tab);
+        }
+        column->addWidget(shelf(labels, 8, content));
+        column->addSpacing(10);
+        // Columns of three songs, each a little narrower than the column so the next one shows.
+        const int columnWidth = std::max(200, std::min(width(), 720) - 32 - 47);
+        QList<QWidget *> columns;
+        for (int start = 0; start < guess.size(); start += 3) {
+            auto *box = new QWidget(content);
+            auto *rows = new QVBoxLayout(box);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(10);
+            for (const NetEaseOpenApiCard &card : guess.mid(start, 3)) {
+                QString subtitle = card.artist ? *card.artist : card.subtitle ? *card.subtitle : card.category ? *card.category : s.neteaseHifiGuessSection();
+                subtitle = localizedUiText(this, subtitle.trimmed());
+                NetEaseSongRowView::Look look;
+                look.height = 56;
+                look.cover = 54;
+                look.coverRadius = 6;
+                look.titlePixels = 15;
+                look.idleTitle = style.primaryText;
+                look.activeTitle = NetEasePageKit::chipBar();
+                look.moreSize = 18;
+                look.vipBadge = card.vipPlayFlag;
+                auto *row = new NetEaseSongRowView(card.extSongId.value_or(card.id), card.title, subtitle, card.coverUrl, look, box);
+                row->setObjectName(QStringLiteral("netease-hifi-song"));
+                connect(row, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
+                connect(row, &NetEaseSongRowView::moreTapped, this, [this, card] { _showSongMore(card); });
+                rows->addWidget(row);
+            }
+            rows->addStretch(1);
+            box->setFixedSize(columnWidth, 3 * 56 + 2 * 10);
+            columns.append(box);
+        }
+        column->addWidget(shelf(columns, 12, content));
+    }
+    if (!m_state.albumCards.isEmpty()) {
+        header(titles.at(3), false);
+        QList<QWidget *> albums;
+        for (const NetEaseOpenApiCard &card : m_state.albumCards) {
+            auto *tile = new AlbumCard(card, content);
+            connect(tile, &NetEaseTapTile::tapped, this, [this, card] { _onCardTap(card); });
+            albums.append(tile);
+        }
+        column->addWidget(shelf(albums, 12, content));
+    }
+    squares(m_state.testDiscCards, titles.at(4), false);
+    if (!hasAnyData()) {
+        m_shown = _errorText ? QStringLiteral("error") : QStringLiteral("empty");
+        if (_errorText) {
+            QLabel *message = NetEaseTabSupport::label(*_errorText, 14, QFont::Normal, NetEasePageKit::errorRed(), content);
+            message->setObjectName(QStringLiteral("netease-hifi-error"));
+            message->setAlignment(Qt::AlignCenter);
+            message->setMinimumHeight(200);
+            column->addWidget(message);
+        }
+    } else {
+        m_shown = QStringLiteral("sections");
+    }
+    column->addStretch(1);
+    m_content = content;
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setValue(scrollValue);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_hifi_module.h"
+
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class NetEaseMusicHomeService;
+class PullToRefresh;
+class QScrollArea;
+class S;
+
+// The HiFi zone (or, with isDolby, the Dolby zone): the modules sorted into five sections
+// (hi-res, master tape, guess-you-like with its tabs, albums on a vinyl, test discs). A HiFi
+// song plays with its section as a snapshot queue; cards open their pages.
+class NetEaseHiFiTab : public QWidget {
+    Q_OBJECT
+public:
+    using Cards = QList<NetEaseOpenApiCard>;
+    using Modules = QList<NetEaseOpenApiHifiModule>;
+    struct GuessTab {
+        QString title;
+        Cards cards;
+    };
+    struct Mapped {
+        Cards hiResCards;
+        std::optional<QString> hiResTitle;
+        Cards masterCards;
+        std::optional<QString> masterTitle;
+        QList<GuessTab> guessTabs;
+        std::optional<QString> guessTitle;
+        int selectedGuessIndex = 0;
+        Cards albumCards;
+        std::optional<QString> albumTitle;
+        Cards testDiscCards;
+        std::optional<QString> testDiscTitle;
+        bool hasData() const;
+    };
+
+    NetEaseHiFiTab(bool isDolby, QWidget *parent = nullptr, std::shared_ptr<NetEaseMusicHomeService> service = {});
+    ~NetEaseHiFiTab() override;
+
+    static Mapped _mapModulesToState(const Modules &modules, int previousSelectedIndex, const S &messages);
+    static std::optional<int> _guessPriority(const QString &positionCode);
+    static QList<GuessTab> _buildGuessTabsFromModules(const Modules &modules, const S &messages);
+    static QList<GuessTab> _buildGuessTabs(const std::optional<NetEaseOpenApiHifiModule> &module, const S &messages);
+    static QString _resolveGuessTabTitle(const QString &key, int index, const S &messages);
+    static int _resolveSelectedGuessIndex(const QList<GuessTab> &tabs, int previous);
+
+    QCoro::Task<> _loadHifiModules();
+    void _onGuessTabSelected(int index);
+    void _onCardTap(const NetEaseOpenApiCard &card);
+    QCoro::Task<> _playSongInternal(NetEaseOpenApiCard card);
+    void _showSongMore(const NetEaseOpenApiCard &card);
+    // The source category of a HiFi song by the section it came from; none on the Dolby tab.
+    std::optional<QString> _resolveHifiSongSourceCategory(const NetEaseOpenApiCard &card) const;
+    Cards _resolveVisibleHifiSongList(const NetEaseOpenApiCard &card) const;
+    QString _resolveHifiSongSourceTitle(const QString &category) const;
+    // The five section titles in order, as shown.
+    QStringList sectionTitles() const;
+    void refresh();
+
+    bool isDolby() const { return m_isDolby; }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString> &errorText() const { return _errorText; }
+    const Mapped &state() const { return m_state; }
+    Cards currentGuessCards() const;
+    bool hasAnyData() const;
+    // "loading", "sections", "error" or "empty".
+    QString shownState() const { return m_shown; }
+    QWidget *content() const { return m_content; }
+
+Q_SIGNALS:
+    void cardOpened(const NetEaseOpenApiCard &card);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    bool _isLoading = false;
+    std::optional<QString> _errorText;
+    Mapped m_state;
+    bool m_isDolby;
+    int m_generation = 0;
+    std::shared_ptr<NetEaseMusicHomeService> _homeService;
+    QString m_shown;
+    QScrollArea *m_scroll;
+    PullToRefresh *m_pull;
+    QWidget *m_loading;
+    QWidget *m_content = nullptr;
+};

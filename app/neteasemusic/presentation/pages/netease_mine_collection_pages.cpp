@@ -1,0 +1,378 @@
+#include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+QString toString(NetEaseMinePlaylistCollectionType type)
+{
+    switch (type) {
+    case NetEaseMinePlaylistCollectionType::created: return QStringLiteral("NetEaseMinePlaylistCollectionType.created");
+    case NetEaseMinePlaylistCollectionType::collected: return QStringLiteral("NetEaseMinePlaylistCollectionType.collected");
+    case NetEaseMinePlaylistCollectionType::recommend: return QStringLiteral("NetEaseMinePlaylistCollectionType.recommend");
+    }
+    return QString();
+}
+
+namespace {
+
+using Kind = NetEaseMineCollectionPage::Kind;
+
+struct GridLook {
+    int columnGap;
+    int rowGap;
+    std::function<double(double)> rowHeight;
+};
+
+GridLook lookOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::albums: return {10, 18, [](double w) { return w + 8 + 16 + 10; }};
+    case Kind::artists: return {12, 24, [](double w) { return w + 10 + 16 + 14; }};
+    case Kind::playlists: break;
+    }
+    return {10, 12, [](double w) { return w + 8 + 17.6 + 4 + 14.3 + 10; }};
+}
+
+// One card of a collection grid: the picture (album cover over its vinyl, a round artist
+// picture, a playlist cover) and its texts.
+class CollectionCard : public NetEaseTapTile {
+public:
+    CollectionCard(Kind kind, const NetEaseOpenApiCard &card, const QString &second, QWidget *parent)
+        : NetEaseTapTile(parent, 12)
+        , m_kind(kind)
+    {
+        setObjectName(QStringLiteral("netease-collection-card"));
+        setAccessibleName(card.title);
+        const NetEaseStyle &style = NetEaseStyle::current();
+        m_cover = new NetEaseNativeImage(this);
+        NetEaseNativeImage::Style look;
+        look.background = style.placeholder;
+        switch (kind) {
+        case Kind::albums:
+            look.radius = 12;
+            look.icon = NetEaseNativeImage::Icon::album;
+            look.iconSize = 24;
+            break;
+        case Kind::artists:
+            look.icon = NetEaseNativeImage::Icon::none;
+            look.iconSize = 30;
+            break;
+        case Kind::playlists:
+            look.radius = 14;
+            look.iconSize = 22;
+            break;
+        }
+        m_cover->setStyle(look);
+        m_cover->setUrl(card.coverUrl);
+        m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_title = new NetEaseElidedLabel(card.title, kind == Kind::playlists ? 16 : 14, QFont::Normal, style.primaryText, this);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (kind == Kind::artists)
+            m_title->setAlignment(Qt::AlignCenter);
+        if (kind == Kind::playlists) {
+            m_second = new NetEaseElidedLabel(second, 12, QFont::Normal, style.grey, this);
+            m_second->setObjectName(QStringLiteral("netease-collection-second"));
+            m_second->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+    QString secondText() const { return m_second ? m_second->fullText() : QString(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        NetEaseTapTile::resizeEvent(event);
+        const int w = width();
+        int below = w;
+        if (m_kind == Kind::albums) {
+            const int side = int(w * 0.84);
+            // The disc has a fixed size: made again when the card's width changes.
+            if (!m_vinyl || m_vinyl->width() != side) {
+                delete m_vinyl;
+                m_vinyl = new NetEaseVinylDisc(side, this);
+                m_vinyl->show();
+            }
+            // Mirrored right to left: the disc shows at the start side.
+            const bool rtl = isRightToLeft();
+            m_vinyl->move(rtl ? 0 : w - side, 0);
+            m_vinyl->lower();
+            m_cover->setGeometry(rtl ? w - side : 0, 0, side, side);
+            m_cover->setLogicalSize(side, side);
+            below = w + 8;
+        } else if (m_kind == Kind::artists) {
+            NetEaseNativeImage::Style look = m_cover->style();
+            look.radius = w / 2.0;
+            m_cover->setStyle(look);
+            m_cover->setGeometry(0, 0, w, w);
+            m_cover->setLogicalSize(w, w);
+            below = w + 10;
+        } else {
+            m_cover->setGeometry(0, 0, w, w);
+            m_cover->setLogicalSize(w, w);
+            below = w + 8;
+        }
+        m_title->setGeometry(0, below, w, m_title->height());
+        if (m_second)
+            m_second->setGeometry(0, below + m_title->height() + 4, w, m_second->height());
+        setToolTip(m_title->isCut() ? m_title->fullText() : QString());
+    }
+
+private:
+    Kind m_kind;
+    NetEaseVinylDisc *m_vinyl = nullptr;
+    NetEaseNativeImage *m_cover;
+    NetEaseElidedLabel *m_title;
+    NetEaseElidedLabel *m_second = nullptr;
+};
+
+} // namespace
+
+NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidget *parent)
+    : NetEaseFullPage(parent)
+    , m_kind(kind)
+    , m_count(count)
+    , m_service(std::make_shared<NetEaseMusicHomeService>())
+{
+    setObjectName(QStringLiteral("netEaseMineCollectionPage"));
+    auto *outer = new QVBoxLayout(column());
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(column());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    outer->addWidget(m_scroll);
+    auto *inner = new QWidget(m_scroll);
+    auto *layout = new QVBoxLayout(inner);
+    // The bottom keeps the last row clear of the mini player.
+    layout->setContentsMargins(14, 8, 14, 112);
+    layout->setSpacing(0);
+    m_bar = new NetEasePageTitleBar(inner);
+    connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
+    layout->addWidget(m_bar);
+    layout->addSpacing(kind == Kind::playlists ? 12 : 16);
+    const GridLook look = lookOf(kind);
+    auto *gridHolder = new QWidget(inner);
+    m_grid = new NetEaseGridBox(2, look.columnGap, look.rowGap, look.rowHeight, gridHolder);
+    m_grid->setObjectName(QStringLiteral("netease-collection-grid"));
+    auto *gridColumn = new QVBoxLayout(gridHolder);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->addWidget(m_grid);
+    gridColumn->addStretch(1);
+    m_state = new NetEaseStateBody(gridHolder, 120, QStringLiteral("netease-collection"), inner);
+    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
+    layout->addWidget(m_state);
+    layout->addStretch(1);
+    m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    if (kind != Kind::playlists) {
+        m_pull = new PullToRefresh(m_scroll);
+        connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+            m_pull->setRefreshing(true);
+            runDetached(
+                [](QPointer<NetEaseMineCollectionPage> self) -> QCoro::Task<> {
+                    auto run = self->load();
+                    co_await std::move(run);
+                    if (self)
+                        self->m_pull->setRefreshing(false);
+                }(QPointer<NetEaseMineCollectionPage>(this)),
+                QStringLiteral("[NetEaseMineCollectionPage] refresh"));
+        });
+    }
+}
+
+NetEaseMineCollectionPage::~NetEaseMineCollectionPage() = default;
+
+void NetEaseMineCollectionPage::init()
+{
+    redraw();
+    runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] load"));
+}
+
+QString NetEaseMineCollectionPage::title() const { return NetEasePageKit::titleWithCount(name(), m_count, int(m_items.size())); }
+
+QCoro::Task<> NetEaseMineCollectionPage::load()
+{
+    QPointer<NetEaseMineCollectionPage> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    // Loads may overlap (a retry or a refresh while one runs): only the newest is applied.
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_error.reset();
+    redraw();
+    std::optional<QString> failure;
+    Cards cards;
+    try {
+        auto call = fetch(*service);
+        cards = co_await std::move(call);
+    } catch (const std::exception &error) {
+        failure = NetEasePageKit::userErrorText(error);
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (failure) {
+        LogUtils::w(QStringLiteral("[NetEaseMineCollectionPage] load failed: ") + *failure);
+        m_error = failureText(*failure);
+    } else {
+        m_items = cards;
+        m_gridDirty = true;
+    }
+    m_loading = false;
+    redraw();
+}
+
+QWidget *NetEaseMineCollectionPage::makeCard(const NetEaseOpenApiCard &card)
+{
+    const QString second = m_kind == Kind::playlists ? NetEaseMinePlaylistCollectionPage::secondLine(card, S::of(this)) : QString();
+    auto *cell = new CollectionCard(m_kind, card, second, m_grid);
+    connect(cell, &NetEaseTapTile::tapped, this, [this, card] {
+        Q_EMIT cardOpened(card);
+        open(card);
+    });
+    return cell;
+}
+
+void NetEaseMineCollectionPage::redraw()
+{
+    m_bar->setTitle(title());
+    if (m_loading && m_items.isEmpty()) {
+        m_shown = QStringLiteral("loading");
+        m_state->showSpinner();
+    } else if (m_error && m_items.isEmpty()) {
+        m_shown = QStringLiteral("error");
+        m_state->showError(*m_error);
+    } else if (m_items.isEmpty()) {
+        m_shown = QStringLiteral("empty");
+        m_state->showEmpty(emptyText());
+    } else {
+        m_shown = QStringLiteral("grid");
+        m_state->showContent();
+    }
+    if (m_gridDirty) {
+        m_gridDirty = false;
+        m_grid->clear();
+        for (const NetEaseOpenApiCard &card : m_items)
+            m_grid->addCell(makeCard(card));
+    }
+}
+
+// Albums
+
+NetEaseMineAlbumCollectionPage::NetEaseMineAlbumCollectionPage(int count, QWidget *parent)
+    : NetEaseMineCollectionPage(Kind::albums, count, parent)
+{
+    setObjectName(QStringLiteral("netEaseMineAlbumCollectionPage"));
+    init();
+}
+
+QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMineAlbumCollectionPage::fetch(NetEaseMusicHomeService &service)
+{
+    return service.getMineCollectedAlbums(100, 0);
+}
+
+QString NetEaseMineAlbumCollectionPage::failureText(const QString &error) const { return S::of(this).getAlbumListException(error); }
+QString NetEaseMineAlbumCollectionPage::name() const { return S::of(this).neteaseMineCollectedAlbums(); }
+QString NetEaseMineAlbumCollectionPage::emptyText() const { return S::of(this).noFavoriteAlbums(); }
+
+void NetEaseMineAlbumCollectionPage::open(const NetEaseOpenApiCard &card)
+{
+    AppNavigator::push(this, [card] { return new NetEaseAlbumDetailPage(card, false); });
+}
+
+// Artists
+
+NetEaseMineArtistCollectionPage::NetEaseMineArtistCollectionPage(int count, QWidget *parent)
+    : NetEaseMineCollectionPage(Kind::artists, count, parent)
+{
+    setObjectName(QStringLiteral("netEaseMineArtistCollectionPage"));
+    init();
+}
+
+QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMineArtistCollectionPage::fetch(NetEaseMusicHomeService &service)
+{
+    return service.getMineCollectedArtists(100, 0);
+}
+
+QString NetEaseMineArtistCollectionPage::failureText(const QString &error) const { return S::of(this).getArtistListException(error); }
+QString NetEaseMineArtistCollectionPage::name() const { return S::of(this).neteaseMineFollowedArtists(); }
+QString NetEaseMineArtistCollectionPage::emptyText() const { return S::of(this).noFavoriteArtists(); }
+
+void NetEaseMineArtistCollectionPage::open(const NetEaseOpenApiCard &card)
+{
+    AppNavigator::push(this, [card] { return new NetEaseArtistDetailPage(card); });
+}
+
+// Playlists
+
+NetEaseMinePlaylistCollectionPage::NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int count, QWidget *parent)
+    : NetEaseMineCollectionPage(Kind::playlists, count, parent)
+    , m_type(type)
+{
+    setObjectName(QStringLiteral("netEaseMinePlaylistCollectionPage"));
+    init();
+}
+
+std::pair<std::optional<bool>, bool> NetEaseMinePlaylistCollectionPage::detailFlags(NetEaseMinePlaylistCollectionType type)
+{
+    switch (type) {
+    case NetEaseMinePlaylistCollectionType::created: return {false, true};
+    case NetEaseMinePlaylistCollectionType::collected: return {true, false};
+    case NetEaseMinePlaylistCollectionType::recommend: break;
+    }
+    return {std::nullopt, false};
+}
+
+QString NetEaseMinePlaylistCollectionPage::secondLine(const NetEaseOpenApiCard &card, const S &messages)
+{
+    const QString tracks = card.artist.value_or(QString()).trimmed();
+    return tracks.isEmpty() ? messages.songsCount(0) : tracks;
+}
+
+QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMinePlaylistCollectionPage::fetch(NetEaseMusicHomeService &service)
+{
+    switch (m_type) {
+    case NetEaseMinePlaylistCollectionType::created: return service.getMineCreatedPlaylists(100, 0);
+    case NetEaseMinePlaylistCollectionType::collected: return service.getMineCollectedPlaylists(100, 0);
+    case NetEaseMinePlaylistCollectionType::recommend: break;
+    }
+    return service.getRecommendPlaylistGridCards();
+}
+
+QString NetEaseMinePlaylistCollectionPage::failureText(const QString &error) const { return S::of(this).neteasePlaylistLoadFailed(error); }
+
+QString NetEaseMinePlaylistCollectionPage::name() const
+{
+    const S &s = S::of(this);
+    switch (m_type) {
+    case NetEaseMinePlaylistCollectionType::created: return s.neteaseMineCreatedPlaylists();
+    case NetEaseMinePlaylistCollectionType::collected: return s.neteaseMineCollectedPlaylists();
+    case NetEaseMinePlaylistCollectionType::recommend: break;
+    }
+    return s.neteaseSectionRecommendedPlaylists();
+}
+
+QString NetEaseMinePlaylistCollectionPage::emptyText() const
+{
+    return m_type == NetEaseMinePlaylistCollectionType::created ? S::of(this).noPlaylistsAvailable() : S::of(this).playlistNoSongs();
+}
+
+void NetEaseMinePlaylistCollectionPage::open(const NetEaseOpenApiCard &card)
+{
+    const auto [collected, own] = detailFlags(m_type);
+    AppNavigator::push(this, [card, collected = collected, own = own] { return new NetEasePlaylistDetailPage(card, collected, own); });
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class NetEaseMusicHomeService;
+class NetEaseGridBox;
+class NetEasePageTitleBar;
+class PullToRefresh;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class S;
+
+enum class NetEaseMinePlaylistCollectionType { created, collected, recommend };
+// "NetEaseMinePlaylistCollectionType." and the value's name.
+QString toString(NetEaseMinePlaylistCollectionType type);
+
+// The user's albums, followed artists or playlists of one kind as a two-column grid; a card
+// opens its detail page. One load at set-up, on retry and (albums, artists) on pull to refresh;
+// the newest load wins.
+class NetEaseMineCollectionPage : public NetEaseFullPage {
+    Q_OBJECT
+public:
+    using Cards = QList<NetEaseOpenApiCard>;
+    enum class Kind { albums, artists, playlists };
+
+    ~NetEaseMineCollectionPage() override;
+
+    QCoro::Task<> load();
+    QString title() const;
+    const Cards &items() const { return m_items; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    // What the body shows: "loading", "error", "empty" or "grid".
+    QString shownState() const { return m_shown; }
+    NetEaseGridBox *grid() const { return m_grid; }
+    int loadsStarted() const { return m_generation; }
+    // The page's service (tests point several pages at one).
+    void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
+
+Q_SIGNALS:
+    void cardOpened(const NetEaseOpenApiCard &card);
+
+protected:
+    NetEaseMineCollectionPage(Kind kind, int count, QWidget *parent);
+    // The call, its error text, the name and the empty text of the page.
+    virtual QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) = 0;
+    virtual QString failureText(const QString &error) const = 0;
+    virtual QString name() const = 0;
+    virtual QString emptyText() const = 0;
+    virtual void open(const NetEaseOpenApiCard &card) = 0;
+    // Draws the first state and starts the first load; the subclass calls it once built.
+    void init();
+
+private:
+    void redraw();
+    QWidget *makeCard(const NetEaseOpenApiCard &card);
+    Kind m_kind;
+    int m_count;
+    std::shared_ptr<NetEaseMusicHomeService> m_service;
+    bool m_loading = false;
+    int m_generation = 0;
+    std::optional<QString> m_error;
+    Cards m_items;
+    bool m_gridDirty = false;
+    QString m_shown;
+    QScrollArea *m_scroll;
+    PullToRefresh *m_pull = nullptr;
+    NetEasePageTitleBar *m_bar;
+    NetEaseStateBody *m_state;
+    NetEaseGridBox *m_grid;
+};
+
+class NetEaseMineAlbumCollectionPage : public NetEaseMineCollectionPage {
+    Q_OBJECT
+public:
+    explicit NetEaseMineAlbumCollectionPage(int count, QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QString failureText(const QString &error) const override;
+    QString name() const override;
+    QString emptyText() const override;
+    void open(const NetEaseOpenApiCard &card) override;
+};
+
+class NetEaseMineArtistCollectionPage : public NetEaseMineCollectionPage {
+    Q_OBJECT
+public:
+    explicit NetEaseMineArtistCollectionPage(int count, QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QString failureText(const QString &error) const override;
+    QString name() const override;
+    QString emptyText() const override;
+    void open(const NetEaseOpenApiCard &card) override;
+};
+
+class NetEaseMinePlaylistCollectionPage : public NetEaseMineCollectionPage {
+    Q_OBJECT
+public:
+    NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType type, int count, QWidget *parent = nullptr);
+    NetEaseMinePlaylistCollectionType type() const { return m_type; }
+    // The detail page's flags for a playlist of this kind: collected (none: ask) and own.
+    static std::pair<std::optional<bool>, bool> detailFlags(NetEaseMinePlaylistCollectionType type);
+    // The card's second line: its track-count text, else "0 songs".
+    static QString secondLine(const NetEaseOpenApiCard &card, const S &messages);
+
+protected:
+    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QString failureText(const QString &error) const override;
+    QString name() const override;
+    QString emptyText() const override;
+    void open(const NetEaseOpenApiCard &card) override;
+
+private:
+    NetEaseMinePlaylistCollectionType m_type;
+};

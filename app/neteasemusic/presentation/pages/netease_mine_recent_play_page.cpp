@@ -1,0 +1,265 @@
+#include "neteasemusic/presentation/pages/netease_mine_recent_play_page.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+QString toString(NetEaseMineSongListType type)
+{
+    return type == NetEaseMineSongListType::liked ? QStringLiteral("NetEaseMineSongListType.liked") : QStringLiteral("NetEaseMineSongListType.recent");
+}
+
+NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongListType kind, QWidget *parent)
+    : NetEaseFullPage(parent)
+    , m_kind(kind)
+    , m_count(count)
+    , m_service(std::make_shared<NetEaseMusicHomeService>())
+{
+    setObjectName(QStringLiteral("netEaseMineRecentPlayPage"));
+    auto *outer = new QVBoxLayout(column());
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(column());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    outer->addWidget(m_scroll);
+    auto *inner = new QWidget(m_scroll);
+    auto *layout = new QVBoxLayout(inner);
+    // The bottom keeps the last row clear of the mini player.
+    layout->setContentsMargins(14, 8, 14, 112);
+    layout->setSpacing(0);
+    m_bar = new NetEasePageTitleBar(inner);
+    connect(m_bar, &NetEasePageTitleBar::backTapped, this, [this] { handleBack(); });
+    layout->addWidget(m_bar);
+    layout->addSpacing(16);
+    m_list = new QWidget(inner);
+    m_list->setObjectName(QStringLiteral("netease-recent-list"));
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(18);
+    m_state = new NetEaseStateBody(m_list, 80, QStringLiteral("netease-recent"), inner);
+    connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
+    layout->addWidget(m_state);
+    layout->addStretch(1);
+    m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        m_pull->setRefreshing(true);
+        runDetached(
+            [](QPointer<NetEaseMineRecentPlayPage> self) -> QCoro::Task<> {
+                auto run = self->_loadSongs();
+                co_await std::move(run);
+                if (self)
+                    self->m_pull->setRefreshing(false);
+            }(QPointer<NetEaseMineRecentPlayPage>(this)),
+            QStringLiteral("[NetEaseMineRecentPlayPage] refresh"));
+    });
+    redraw();
+    runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] load"));
+}
+
+NetEaseMineRecentPlayPage::~NetEaseMineRecentPlayPage() = default;
+
+QString NetEaseMineRecentPlayPage::_sourceCategory() const
+{
+    return m_kind == NetEaseMineSongListType::liked ? QStringLiteral("favorite_music") : QStringLiteral("recently_played");
+}
+
+QString NetEaseMineRecentPlayPage::listName() const
+{
+    return m_kind == NetEaseMineSongListType::liked ? S::of(this).neteaseMineLiked() : S::of(this).recentlyPlayed();
+}
+
+QString NetEaseMineRecentPlayPage::title() const { return NetEasePageKit::titleWithCount(listName(), m_count, int(m_songs.size()), true); }
+
+QString NetEaseMineRecentPlayPage::artistText(const NetEaseOpenApiCard &song)
+{
+    return (song.artist ? *song.artist : song.subtitle.value_or(QString())).trimmed();
+}
+
+QCoro::Task<> NetEaseMineRecentPlayPage::_loadSongs()
+{
+    QPointer<NetEaseMineRecentPlayPage> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    // Loads may overlap (a refresh while one runs): only the newest is applied.
+    const int generation = ++m_generation;
+    const bool liked = m_kind == NetEaseMineSongListType::liked;
+    m_loading = true;
+    m_error.reset();
+    redraw();
+    std::optional<QString> failure;
+    Cards songs;
+    try {
+        auto call = liked ? service->getMineLikedSongs(500, 0) : service->getMineRecentPlaySongs();
+        songs = co_await std::move(call);
+    } catch (const std::exception &error) {
+        failure = NetEasePageKit::userErrorText(error);
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (failure) {
+        LogUtils::w(QStringLiteral("[NetEaseMineRecentPlayPage] load failed: ") + *failure);
+        m_error = (liked ? S::of(this).favoriteOperationFailed() : S::of(this).loadFailed()) + QStringLiteral(": ") + *failure;
+    } else {
+        m_songs = songs;
+        m_listDirty = true;
+    }
+    m_loading = false;
+    redraw();
+}
+
+NetEaseOpenApiCard NetEaseMineRecentPlayPage::_mapSongToSourceCard(const NetEaseOpenApiCard &song, const QString &category)
+{
+    NetEaseOpenApiCard card;
+    const QString id = NetEaseMusicDeviceControlService::resolveSongIdFromCard(song);
+    card.id = id;
+    card.extSongId = id;
+    card.title = song.title;
+    card.subtitle = song.subtitle;
+    card.coverUrl = song.coverUrl;
+    card.vipPlayFlag = song.vipPlayFlag;
+    card.resourceType = QStringLiteral("song");
+    card.category = category;
+    card.artist = song.artist ? song.artist : song.subtitle;
+    return card;
+}
+
+NetEaseMineRecentPlayPage::Cards NetEaseMineRecentPlayPage::rotatedQueue(const Cards &songs, int index, const QString &category)
+{
+    Cards queue;
+    if (index < 0 || index >= songs.size())
+        return queue;
+    for (int i = 0; i < songs.size(); ++i) {
+        const NetEaseOpenApiCard card = _mapSongToSourceCard(songs.at((index + i) % songs.size()), category);
+        if (!NetEaseMusicDeviceControlService::resolveSongIdFromCard(card).isEmpty())
+            queue.append(card);
+    }
+    return queue;
+}
+
+QCoro::Task<> NetEaseMineRecentPlayPage::_playSong(NetEaseOpenApiCard song, int index)
+{
+    QPointer<NetEaseMineRecentPlayPage> self(this);
+    if (m_songs.isEmpty() || index < 0 || index >= m_songs.size() || NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
+        co_return;
+    const QString category = _sourceCategory();
+    const Cards queue = rotatedQueue(m_songs, index, category);
+    if (queue.isEmpty())
+        co_return;
+    NetEaseMusicDeviceControlService::CollectionOptions options;
+    options.sourceCategory = category;
+    options.sourceId = category;
+    options.sourceCoverUrl = queue.first().coverUrl;
+    options.sourceTitle = listName();
+    options.shouldAppendOnPlayFailure = [self](NetEaseOpenApiCard failed) -> QCoro::Task<bool> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(800);
+        co_await timer;
+        if (!self)
+            co_return false;
+        MusicProvider *music = AppScope::find<MusicProvider>(self.data());
+        const QString artist = failed.artist ? *failed.artist : failed.subtitle.value_or(QString());
+        co_return music && music->isCurrentSongMatch(artist, failed.title);
+    };
+    try {
+        auto play = NetEaseMusicDeviceControlService::instance().playCollectionFromSourceWithVersionMode(queue, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // The pending play's mark is cleared by the control service; nothing to show here.
+        LogUtils::e(QStringLiteral("[NetEaseMineRecentPlayPage] play failed: ") + NetEasePageKit::userErrorText(error));
+    }
+}
+
+void NetEaseMineRecentPlayPage::openSheet(const NetEaseOpenApiCard &song)
+{
+    const QString artist = artistText(song);
+    NetEaseSongActionSheetArgs args;
+    args.title = song.title;
+    args.subtitle = artist;
+    args.coverUrl = song.coverUrl;
+    args.songId = song.id;
+    args.isLiked = m_kind == NetEaseMineSongListType::liked;
+    QPointer<NetEaseMineRecentPlayPage> self(this);
+    args.onViewAlbumTap = [self, song, artist] {
+        if (!self)
+            return;
+        NetEaseOpenApiCard album;
+        album.title = song.title;
+        album.subtitle = artist;
+        album.artist = artist;
+        album.coverUrl = song.coverUrl;
+        album.resourceType = QStringLiteral("album");
+        AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+    };
+    if (!artist.isEmpty()) {
+        args.onViewArtistTap = [self, song, artist] {
+            if (!self)
+                return;
+            NetEaseOpenApiCard card;
+            card.id = artist;
+            card.title = artist;
+            card.artist = artist;
+            card.subtitle = S::of(self).neteaseArtistLabel();
+            card.coverUrl = song.coverUrl;
+            card.resourceType = QStringLiteral("artist");
+            AppNavigator::push(self, [card] { return new NetEaseArtistDetailPage(card); });
+        };
+    }
+    showNetEaseSongActionSheet(this, args);
+}
+
+void NetEaseMineRecentPlayPage::redraw()
+{
+    m_bar->setTitle(title());
+    if (m_loading && m_songs.isEmpty()) {
+        m_shown = QStringLiteral("loading");
+        m_state->showSpinner();
+    } else if (m_error && m_songs.isEmpty()) {
+        m_shown = QStringLiteral("error");
+        m_state->showError(*m_error);
+    } else if (m_songs.isEmpty()) {
+        m_shown = QStringLiteral("empty");
+        m_state->showEmpty(m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());
+    } else {
+        m_shown = QStringLiteral("list");
+        m_state->showContent();
+    }
+    if (!m_listDirty)
+        return;
+    m_listDirty = false;
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_songs.size(); ++i) {
+        const NetEaseOpenApiCard song = m_songs.at(i);
+        const QString songId = song.extSongId.value_or(song.id);
+        auto *row = new NetEaseSongRowView(songId, song.title, artistText(song), song.coverUrl, NetEaseSongRowView::Look(), m_list);
+        connect(row, &NetEaseTapTile::tapped, this, [this, song, i] { runDetached(_playSong(song, i), QStringLiteral("[NetEaseMineRecentPlayPage] play")); });
+        connect(row, &NetEaseSongRowView::moreTapped, this, [this, song] { openSheet(song); });
+        m_rows->addWidget(row);
+    }
+}

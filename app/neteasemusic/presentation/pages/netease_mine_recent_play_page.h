@@ -1,0 +1,71 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class NetEaseMusicHomeService;
+class NetEasePageTitleBar;
+class PullToRefresh;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+enum class NetEaseMineSongListType { liked, recent };
+// "NetEaseMineSongListType." and the value's name.
+QString toString(NetEaseMineSongListType type);
+
+// The user's liked songs or recent plays as one list; a tap plays the list on the player from
+// that song on, as one source queue named after the list.
+class NetEaseMineRecentPlayPage : public NetEaseFullPage {
+    Q_OBJECT
+public:
+    using Cards = QList<NetEaseOpenApiCard>;
+    NetEaseMineRecentPlayPage(int count, NetEaseMineSongListType kind, QWidget *parent = nullptr);
+    ~NetEaseMineRecentPlayPage() override;
+
+    QCoro::Task<> _loadSongs();
+    QCoro::Task<> _playSong(NetEaseOpenApiCard song, int index);
+    static NetEaseOpenApiCard _mapSongToSourceCard(const NetEaseOpenApiCard &song, const QString &category);
+    // The queue a tap on index sends: from that song to the end, then from the start, with the
+    // songs that have no id left out.
+    static Cards rotatedQueue(const Cards &songs, int index, const QString &category);
+    // "favorite_music" or "recently_played".
+    QString _sourceCategory() const;
+    QString listName() const;
+    QString title() const;
+    // The artist line of a row: the artist, else the subtitle, trimmed.
+    static QString artistText(const NetEaseOpenApiCard &song);
+
+    const Cards &songs() const { return m_songs; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    // "loading", "error", "empty" or "list".
+    QString shownState() const { return m_shown; }
+    QWidget *listBox() const { return m_list; }
+    void setService(std::shared_ptr<NetEaseMusicHomeService> service) { m_service = std::move(service); }
+
+private:
+    void redraw();
+    void openSheet(const NetEaseOpenApiCard &song);
+    NetEaseMineSongListType m_kind;
+    int m_count;
+    std::shared_ptr<NetEaseMusicHomeService> m_service;
+    bool m_loading = false;
+    int m_generation = 0;
+    bool m_listDirty = false;
+    std::optional<QString> m_error;
+    Cards m_songs;
+    QString m_shown;
+    QScrollArea *m_scroll;
+    PullToRefresh *m_pull;
+    NetEasePageTitleBar *m_bar;
+    NetEaseStateBody *m_state;
+    QWidget *m_list;
+    QVBoxLayout *m_rows;
+};

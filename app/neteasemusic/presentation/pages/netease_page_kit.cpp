@@ -1,0 +1,538 @@
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+
+#include "core/utils/error_text.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace NetEasePageKit {
+
+QString titleWithCount(const QString &name, int callerCount, int items, bool alwaysCount)
+{
+    if (callerCount >= 1)
+        return name + QStringLiteral("(%1)").arg(callerCount);
+    if (items > 0 || alwaysCount)
+        return name + QStringLiteral("(%1)").arg(items);
+    return name;
+}
+
+QString userErrorText(const std::exception &error)
+{
+    QString text = errorText(error);
+    static const QString prefix = QStringLiteral("Exception: ");
+    if (text.startsWith(prefix))
+        text = text.mid(prefix.size());
+    return text;
+}
+
+QWidget *spinner(int size, QWidget *parent) { return new GifLoadingWidget(size, NetEaseStyle::current().accent, 800, parent); }
+
+} // namespace NetEasePageKit
+
+// Grid
+
+NetEaseGridBox::NetEaseGridBox(int columns, int columnGap, int rowGap, std::function<double(double)> rowHeight, QWidget *parent)
+    : QWidget(parent)
+    , m_columns(std::max(1, columns))
+    , m_columnGap(columnGap)
+    , m_rowGap(rowGap)
+    , m_rowHeight(std::move(rowHeight))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void NetEaseGridBox::addCell(QWidget *cell)
+{
+    cell->setParent(this);
+    m_cells.append(cell);
+    cell->show();
+    place();
+}
+
+void NetEaseGridBox::clear()
+{
+    qDeleteAll(m_cells);
+    m_cells.clear();
+    place();
+}
+
+double NetEaseGridBox::cellWidth() const { return std::max(0.0, (width() - double(m_columnGap) * (m_columns - 1)) / m_columns); }
+
+int NetEaseGridBox::heightFor(int width) const
+{
+    if (m_cells.isEmpty())
+        return 0;
+    const double cell = std::max(0.0, (width - double(m_columnGap) * (m_columns - 1)) / m_columns);
+    const int rows = int((m_cells.size() + m_columns - 1) / m_columns);
+    return int(std::ceil(rows * m_rowHeight(cell) + (rows - 1) * m_rowGap));
+}
+
+void NetEaseGridBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void NetEaseGridBox::place()
+{
+    const int h = heightFor(width());
+    if (height() != h || minimumHeight() != h)
+        setFixedHeight(h);
+    const double cell = cellWidth();
+    const double row = m_rowHeight(cell);
+    const bool rtl = isRightToLeft();
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const int r = i / m_columns;
+        int c = i % m_columns;
+        if (rtl)
+            c = m_columns - 1 - c;
+        const double x = c * (cell + m_columnGap);
+        const double y = r * (row + m_rowGap);
+        m_cells.at(i)->setGeometry(int(std::round(x)), int(std::round(y)), int(cell), int(row));
+    }
+}
+
+// Tap tile
+
+NetEaseTapTile::NetEaseTapTile(QWidget *parent, double radius)
+    : QWidget(parent)
+    , m_radius(radius)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void NetEaseTapTile::paintEvent(QPaintEvent *)
+{
+    if (!m_lightOnHover || !(underMouse() || hasFocus()))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.fillPath(path, QColor(255, 255, 255, 18));
+}
+
+void NetEaseTapTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NetEaseTapTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NetEaseTapTile::contextMenuEvent(QContextMenuEvent *) { Q_EMIT menuRequested(); }
+
+bool NetEaseTapTile::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave || event->type() == QEvent::FocusIn
+        || event->type() == QEvent::FocusOut)
+        update();
+    return QWidget::event(event);
+}
+
+// Elided label
+
+NetEaseElidedLabel::NetEaseElidedLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent,
+                                       int lines)
+    : QLabel(parent)
+    , m_full(text)
+    , m_lines(std::max(1, lines))
+{
+    setTextFormat(Qt::PlainText);
+    QFont f = font();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    setFont(f);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    setPalette(palette);
+    setWordWrap(m_lines > 1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().height() * m_lines + 2);
+    elide();
+}
+
+void NetEaseElidedLabel::setFullText(const QString &text)
+{
+    m_full = text;
+    elide();
+}
+
+QSize NetEaseElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().height() * m_lines + 2); }
+
+QSize NetEaseElidedLabel::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(m_full) + 2, fontMetrics().height() * m_lines + 2);
+}
+
+void NetEaseElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void NetEaseElidedLabel::elide()
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int w = std::max(1, width());
+    QString shown;
+    if (m_lines == 1) {
+        shown = metrics.elidedText(m_full, Qt::ElideRight, w);
+    } else {
+        // Fill the first lines word by word (any character for scripts without blanks), then
+        // cut the last one.
+        QString rest = m_full;
+        QStringList out;
+        for (int line = 0; line < m_lines && !rest.isEmpty(); ++line) {
+            if (line == m_lines - 1) {
+                out.append(metrics.elidedText(rest, Qt::ElideRight, w));
+                rest.clear();
+                break;
+            }
+            int n = int(rest.size());
+            while (n > 1 && metrics.horizontalAdvance(rest.left(n)) > w)
+                --n;
+            const int blank = int(rest.left(n).lastIndexOf(QLatin1Char(' ')));
+            if (n < rest.size() && blank > 0)
+                n = blank + 1;
+            out.append(rest.left(n).trimmed());
+            rest = rest.mid(n);
+        }
+        shown = out.join(QLatin1Char('\n'));
+    }
+    m_cut = shown.contains(QChar(0x2026)) && shown != m_full;
+    setToolTip(m_cut ? m_full : QString());
+    if (text() != shown)
+        setText(shown);
+}
+
+// Page title bar
+
+NetEasePageTitleBar::NetEasePageTitleBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("netease-page-title-bar"));
+    setFixedHeight(32);
+    auto *back = new NetEaseBackButton(this);
+    back->setObjectName(QStringLiteral("netease-page-back"));
+    connect(back, &NetEaseBackButton::tapped, this, &NetEasePageTitleBar::backTapped);
+    m_title = new NetEaseElidedLabel(QString(), 20, QFont::Medium, NetEaseStyle::current().primaryText, this);
+    m_title->setObjectName(QStringLiteral("netease-page-title"));
+    m_title->setAlignment(Qt::AlignCenter);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    // Keeps the title centred against the chevron.
+    row->addSpacing(back->sizeHint().width());
+}
+
+void NetEasePageTitleBar::setTitle(const QString &title) { m_title->setFullText(title); }
+
+QString NetEasePageTitleBar::title() const { return m_title->fullText(); }
+
+// Full page
+
+NetEaseFullPage::NetEaseFullPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("netease-page-column"));
+    m_miniPlayer = FloatingMiniPlayer::create(this);
+}
+
+void NetEaseFullPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+void NetEaseFullPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), NetEaseStyle::current().background);
+}
+
+void NetEaseFullPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::min(width(), 720);
+    m_column->setGeometry((width() - w) / 2, 0, w, height());
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+void NetEaseFullPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        handleBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Song row
+
+NetEaseSongRowView::NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl,
+                                       const Look &look, QWidget *parent)
+    : NetEaseTapTile(parent, 8)
+    , m_look(look)
+{
+    setObjectName(QStringLiteral("netease-song-row"));
+    setAccessibleName(title);
+    setFixedHeight(look.height);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto *coverBox = new QWidget(this);
+    coverBox->setFixedSize(look.cover, look.cover);
+    coverBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cover = new NetEaseNativeImage(coverBox);
+    NetEaseNativeImage::Style coverStyle;
+    coverStyle.radius = look.coverRadius;
+    coverStyle.background = style.placeholder;
+    coverStyle.iconSize = 20;
+    m_cover->setStyle(coverStyle);
+    m_cover->setGeometry(0, 0, look.cover, look.cover);
+    m_cover->setLogicalSize(look.cover, look.cover);
+    m_cover->setUrl(coverUrl);
+    m_overlay = new NetEasePlaybackCoverOverlay(coverBox, 20);
+    m_overlay->setRadius(look.coverRadius);
+    m_overlay->setGeometry(0, 0, look.cover, look.cover);
+    m_overlay->setRow(NetEasePlaybackRow{songId, title, artist});
+    line->addWidget(coverBox);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    m_title = new NetEaseElidedLabel(title, look.titlePixels, QFont::Normal, look.idleTitle, this);
+    m_title->setObjectName(QStringLiteral("netease-song-row-title"));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_title);
+    auto *artistLabel = new NetEaseElidedLabel(artist, 12, QFont::Normal, style.grey, this);
+    artistLabel->setObjectName(QStringLiteral("netease-song-row-artist"));
+    artistLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (look.vipBadge) {
+        auto *line2 = new QHBoxLayout;
+        line2->setSpacing(4);
+        auto *vip = new QLabel(QStringLiteral("VIP"), this);
+        vip->setObjectName(QStringLiteral("netease-song-row-vip"));
+        vip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        vip->setStyleSheet(QStringLiteral("QLabel { color: #FF3A3A; border: 1px solid #FF3A3A; border-radius: 3px; padding: 0 3px; font-size: 9px; }"));
+        line2->addWidget(vip, 0, Qt::AlignVCenter);
+        line2->addWidget(artistLabel, 1);
+        texts->addLayout(line2);
+    } else {
+        texts->addWidget(artistLabel);
+    }
+    texts->addStretch(1);
+    line->addLayout(texts, 1);
+    line->addSpacing(8 - 10);
+    auto *more = new NetEaseMoreIcon(look.moreSize, QStringLiteral("assets/images/icon_more.png"), true, this);
+    more->setObjectName(QStringLiteral("netease-song-row-more"));
+    connect(more, &NetEaseMoreIcon::tapped, this, &NetEaseSongRowView::moreTapped);
+    connect(this, &NetEaseTapTile::menuRequested, this, &NetEaseSongRowView::moreTapped);
+    line->addWidget(more);
+    connect(m_overlay, &NetEasePlaybackCoverOverlay::stateChanged, this, [this] { follow(); });
+    if (m_title->isCut())
+        setToolTip(title);
+    follow();
+}
+
+QColor NetEaseSongRowView::titleColour() const { return m_title->palette().color(QPalette::WindowText); }
+
+void NetEaseSongRowView::follow()
+{
+    const bool active = m_overlay->state() != NetEasePlaybackVisualState::idle;
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, active ? m_look.activeTitle : m_look.idleTitle);
+    m_title->setPalette(palette);
+}
+
+// Underline tab
+
+NetEaseUnderlineTab::NetEaseUnderlineTab(const QString &name, const QString &label, bool selected, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_label(label)
+    , m_selected(selected)
+    , m_bar(selected ? 18 : 0)
+{
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    QFont f = font();
+    f.setPixelSize(16);
+    setFont(f);
+    setFixedSize(fontMetrics().horizontalAdvance(label) + 4, 34);
+}
+
+void NetEaseUnderlineTab::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    auto *motion = new QVariantAnimation(this);
+    motion->setDuration(180);
+    motion->setStartValue(m_bar);
+    motion->setEndValue(selected ? 18.0 : 0.0);
+    connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_bar = v.toDouble();
+        update();
+    });
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
+    update();
+}
+
+void NetEaseUnderlineTab::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QColor colour = m_selected ? NetEasePageKit::chipSelected() : NetEasePageKit::chipIdle();
+    if (!m_selected && (underMouse() || hasFocus()))
+        colour = colour.lighter(140);
+    p.setPen(colour);
+    p.setFont(font());
+    p.drawText(QRect(0, 0, width(), 24), Qt::AlignCenter, m_label);
+    if (m_bar > 0.5)
+        p.fillRect(QRectF((width() - m_bar) / 2.0, 28, m_bar, 2), NetEasePageKit::chipBar());
+}
+
+void NetEaseUnderlineTab::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT tapped();
+}
+
+void NetEaseUnderlineTab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool NetEaseUnderlineTab::event(QEvent *event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QWidget::event(event);
+}
+
+// Sideways scroll
+
+NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void NetEaseSidewaysScroll::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    if (bar->maximum() <= 0) {
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+    event->accept();
+}
+
+// State body
+
+NetEaseStateBody::NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    m_stack = new QStackedLayout(this);
+    m_spinner = new QWidget(this);
+    auto *spin = new QVBoxLayout(m_spinner);
+    spin->setContentsMargins(0, topGap, 0, topGap);
+    spin->addWidget(NetEasePageKit::spinner(30, m_spinner), 0, Qt::AlignHCenter | Qt::AlignTop);
+    spin->addStretch(1);
+    m_stack->addWidget(m_spinner);
+    m_errorBox = new QWidget(this);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setContentsMargins(0, topGap, 0, topGap);
+    errorColumn->setSpacing(12);
+    m_error = new QLabel(m_errorBox);
+    m_error->setObjectName(objectPrefix + QStringLiteral("-error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #FF7A7A; font-size: 14px;"));
+    errorColumn->addWidget(m_error);
+    auto *retry = new QPushButton(S::of(this).retry(), m_errorBox);
+    retry->setObjectName(objectPrefix + QStringLiteral("-retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
+                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
+    connect(retry, &QPushButton::clicked, this, &NetEaseStateBody::retryTapped);
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_stack->addWidget(m_errorBox);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(objectPrefix + QStringLiteral("-empty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(0, topGap, 0, topGap);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(NetEaseStyle::current().grey.name()));
+    m_stack->addWidget(m_empty);
+    content->setParent(this);
+    m_stack->addWidget(content);
+}
+
+void NetEaseStateBody::showSpinner() { m_stack->setCurrentWidget(m_spinner); }
+
+void NetEaseStateBody::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_stack->setCurrentWidget(m_errorBox);
+}
+
+void NetEaseStateBody::showEmpty(const QString &text)
+{
+    m_empty->setText(text);
+    m_stack->setCurrentWidget(m_empty);
+}
+
+void NetEaseStateBody::showContent() { m_stack->setCurrentWidget(m_content); }

@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QWidget>
+
+#include <exception>
+#include <functional>
+
+
+// Small views the cloud-music tabs and pages beyond the home tabs share: a grid of cells that
+// takes its height from its width, a tappable tile with a hover light, a one-line label that
+// elides and tells the cut title in a tooltip, and the title bar of a full page.
+namespace NetEasePageKit {
+
+// The chips' bar, the HOT badge, the guess tabs' gold and the light red of error lines.
+inline QColor chipBar() { return QColor::fromRgba(0xFFFF3A3A); }
+inline QColor chipSelected() { return QColor::fromRgba(0xFFDFEAF0); }
+inline QColor chipIdle() { return QColor::fromRgba(0xFF848B91); }
+inline QColor errorRed() { return QColor::fromRgba(0xFFFF7A7A); }
+inline QColor accent() { return QColor::fromRgba(0xFFE5484D); }
+
+// The name, then "(n)" with no blank: the caller's count when it is 1 or more, else the
+// number of items when there are any (or always, with alwaysCount), else the name alone.
+QString titleWithCount(const QString &name, int callerCount, int items, bool alwaysCount = false);
+// An error's text as the user sees it: without a leading "Exception: ".
+QString userErrorText(const std::exception &error);
+// The spinner of a page or tab in the accent red.
+QWidget *spinner(int size, QWidget *parent);
+
+} // namespace NetEasePageKit
+
+// Cells in equal columns; each row is rowHeight(cell width) high. The box sets its own height
+// from its width, so it sits in a vertical layout of a scroll area.
+class NetEaseGridBox : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseGridBox(int columns, int columnGap, int rowGap, std::function<double(double)> rowHeight, QWidget *parent = nullptr);
+    void addCell(QWidget *cell);
+    void clear();
+    QList<QWidget *> cells() const { return m_cells; }
+    double cellWidth() const;
+    int heightFor(int width) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+    int m_columns;
+    int m_columnGap;
+    int m_rowGap;
+    std::function<double(double)> m_rowHeight;
+    QList<QWidget *> m_cells;
+};
+
+// A tile the whole of which takes a tap (click, Enter or Space); lit while hovered or focused.
+// A right click asks for its menu.
+class NetEaseTapTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseTapTile(QWidget *parent = nullptr, double radius = 10);
+    void setLit(bool lit) { m_lightOnHover = lit; }
+
+Q_SIGNALS:
+    void tapped();
+    void menuRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    double m_radius;
+    bool m_lightOnHover = true;
+};
+
+// Plain text on one line (or two with wrap), cut with an ellipsis; a cut text shows whole in
+// its tooltip.
+class NetEaseElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    NetEaseElidedLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent = nullptr,
+                       int lines = 1);
+    void setFullText(const QString &text);
+    QString fullText() const { return m_full; }
+    bool isCut() const { return m_cut; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+    int m_lines;
+    bool m_cut = false;
+};
+
+// The bar of a full cloud-music page: the back chevron at the start and the title centred.
+class NetEasePageTitleBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEasePageTitleBar(QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    QString title() const;
+
+Q_SIGNALS:
+    void backTapped();
+
+private:
+    NetEaseElidedLabel *m_title;
+};
+
+// A black full page: a column of at most 720 px, centred, that the page fills; the floating
+// mini player over its bottom; Escape as the back button.
+class NetEaseFullPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseFullPage(QWidget *parent = nullptr);
+    QWidget *column() const { return m_column; }
+    QWidget *miniPlayer() const { return m_miniPlayer; }
+    // Closes the page when its navigator allows it.
+    void closePage();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Escape and the back chevron; the page closes unless a subclass steps back first.
+    virtual void handleBack() { closePage(); }
+
+private:
+    QWidget *m_column;
+    QWidget *m_miniPlayer = nullptr;
+};
+
+class NetEaseNativeImage;
+class NetEasePlaybackCoverOverlay;
+
+// A song row: the cover with its playback mark, the title (accent while the song prepares or
+// plays) over the artist, and the more button. The whole row plays; the more button and a right
+// click open the song's sheet.
+class NetEaseSongRowView : public NetEaseTapTile {
+    Q_OBJECT
+public:
+    struct Look {
+        int height = 48;
+        int cover = 48;
+        double coverRadius = 8;
+        int titlePixels = 16;
+        QColor idleTitle = QColor::fromRgba(0xFFF4F6F8);
+        QColor activeTitle = QColor::fromRgba(0xFFE5484D);
+        int moreSize = 22;
+        // A small red-outlined "VIP" before the artist line.
+        bool vipBadge = false;
+    };
+    NetEaseSongRowView(const QString &songId, const QString &title, const QString &artist, const QString &coverUrl, const Look &look,
+                       QWidget *parent = nullptr);
+    NetEasePlaybackCoverOverlay *overlay() const { return m_overlay; }
+    // The title's colour now.
+    QColor titleColour() const;
+
+Q_SIGNALS:
+    void moreTapped();
+
+private:
+    void follow();
+    Look m_look;
+    NetEaseNativeImage *m_cover;
+    NetEasePlaybackCoverOverlay *m_overlay;
+    NetEaseElidedLabel *m_title;
+};
+
+// A label over a red bar that grows to 18 px in 180 ms when chosen: the playlist square's
+// category chips and the search result tabs.
+class NetEaseUnderlineTab : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseUnderlineTab(const QString &name, const QString &label, bool selected, QWidget *parent = nullptr);
+    QString name() const { return m_name; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QString m_name;
+    QString m_label;
+    bool m_selected;
+    double m_bar;
+};
+
+// A sideways row the mouse wheel scrolls.
+class NetEaseSidewaysScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit NetEaseSidewaysScroll(QWidget *parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+// The body of a list page: a spinner, an error with its retry button, an empty text, or the
+// content, each below the given top gap.
+class NetEaseStateBody : public QWidget {
+    Q_OBJECT
+public:
+    NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent = nullptr);
+    void showSpinner();
+    void showError(const QString &text);
+    void showEmpty(const QString &text);
+    void showContent();
+    QLabel *errorLabel() const { return m_error; }
+    QLabel *emptyLabel() const { return m_empty; }
+
+Q_SIGNALS:
+    void retryTapped();
+
+private:
+    class QStackedLayout *m_stack;
+    QWidget *m_spinner;
+    QWidget *m_errorBox;
+    QLabel *m_error;
+    QLabel *m_empty;
+    QWidget *m_content;
+};

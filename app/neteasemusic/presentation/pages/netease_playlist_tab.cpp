@@ -1,0 +1,448 @@
+#include "neteasemusic/presentation/pages/netease_playlist_tab.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kPageSize = 20;
+constexpr int kLoadMoreDistance = 240;
+
+// One playlist: the square cover and two lines of title.
+class PlaylistGridCard : public NetEaseTapTile {
+public:
+    PlaylistGridCard(const NetEaseOpenApiCard &card, QWidget *parent)
+        : NetEaseTapTile(parent, 12)
+    {
+        setObjectName(QStringLiteral("netease-playlist-card"));
+        setAccessibleName(card.title);
+        m_cover = new NetEaseNativeImage(this);
+        NetEaseNativeImage::Style style;
+        style.radius = 12;
+        style.background = NetEaseStyle::current().placeholder;
+        style.iconSize = 24;
+        style.icon = NetEaseNativeImage::Icon::musicNote;
+        m_cover->setStyle(style);
+        m_cover->setUrl(card.coverUrl);
+        m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_title = new NetEaseElidedLabel(card.title, 14, QFont::Normal, NetEaseStyle::current().primaryText, this, 2);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    }
+    QString title() const { return m_title->fullText(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        NetEaseTapTile::resizeEvent(event);
+        const int side = width();
+        m_cover->setGeometry(0, 0, side, side);
+        m_cover->setLogicalSize(side, side);
+        m_title->setGeometry(0, side + 8, width(), m_title->height());
+        if (!m_title->fullText().isEmpty())
+            setToolTip(m_title->isCut() ? m_title->fullText() : QString());
+    }
+
+private:
+    NetEaseNativeImage *m_cover;
+    NetEaseElidedLabel *m_title;
+};
+
+} // namespace
+
+NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseMusicHomeService> service)
+    : QWidget(parent)
+    , _homeService(service ? std::move(service) : std::make_shared<NetEaseMusicHomeService>())
+{
+    setObjectName(QStringLiteral("netease-playlist-tab"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setStackingMode(QStackedLayout::StackOne);
+    m_firstSpinner = new QWidget(this);
+    auto *centre = new QVBoxLayout(m_firstSpinner);
+    centre->addWidget(NetEasePageKit::spinner(36, m_firstSpinner), 0, Qt::AlignCenter);
+    m_stack->addWidget(m_firstSpinner);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    m_stack->addWidget(m_scroll);
+    auto *inner = new QWidget(m_scroll);
+    inner->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(inner);
+    // Room for the floating mini player under the last row.
+    column->setContentsMargins(0, 4, 0, 102);
+    column->setSpacing(12);
+
+    m_chipScroll = new NetEaseSidewaysScroll(inner);
+    m_chipScroll->setFixedHeight(36);
+    m_chips = new QWidget(m_chipScroll);
+    m_chips->setObjectName(QStringLiteral("netease-category-chips"));
+    m_chipLine = new QHBoxLayout(m_chips);
+    m_chipLine->setContentsMargins(20, 0, 20, 0);
+    m_chipLine->setSpacing(28);
+    m_chipScroll->setWidget(m_chips);
+    m_chips->setAutoFillBackground(false);
+    column->addWidget(m_chipScroll);
+
+    auto *body = new QWidget(inner);
+    m_body = new QStackedLayout(body);
+    m_bodySpinner = new QWidget(body);
+    auto *spin = new QVBoxLayout(m_bodySpinner);
+    spin->setContentsMargins(0, 60, 0, 60);
+    spin->addWidget(NetEasePageKit::spinner(30, m_bodySpinner), 0, Qt::AlignCenter);
+    m_body->addWidget(m_bodySpinner);
+    m_message = NetEaseTabSupport::label(QString(), 14, QFont::Normal, NetEaseStyle::current().grey, body);
+    m_message->setObjectName(QStringLiteral("netease-playlist-message"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setMinimumHeight(160);
+    m_body->addWidget(m_message);
+    m_gridHolder = new QWidget(body);
+    auto *gridColumn = new QVBoxLayout(m_gridHolder);
+    gridColumn->setContentsMargins(20, 0, 20, 0);
+    gridColumn->setSpacing(12);
+    m_grid = new NetEaseGridBox(3, 12, 20, [](double cell) { return cell + 8 + 33.6 + 12; }, m_gridHolder);
+    m_grid->setObjectName(QStringLiteral("netease-playlist-grid"));
+    gridColumn->addWidget(m_grid);
+    m_moreSpinner = NetEasePageKit::spinner(22, m_gridHolder);
+    m_moreSpinner->setObjectName(QStringLiteral("netease-playlist-more"));
+    gridColumn->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    m_body->addWidget(m_gridHolder);
+    column->addWidget(body);
+    column->addStretch(1);
+    m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEasePlaylistTab::refresh);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+    redraw();
+}
+
+NetEasePlaylistTab::~NetEasePlaylistTab() = default;
+
+double NetEasePlaylistTab::cellHeight(double screenWidth)
+{
+    const double w = screenWidth > 40 ? screenWidth - 40 : 0;
+    return (w - 24) / 3 + 8 + 33.6 + 12;
+}
+
+NetEasePlaylistTab::Cards NetEasePlaylistTab::_mergePlaylists(const Cards &existing, const Cards &page)
+{
+    if (page.isEmpty())
+        return existing;
+    Cards merged = existing;
+    QSet<QString> ids;
+    for (const NetEaseOpenApiCard &card : existing)
+        ids.insert(card.id);
+    for (const NetEaseOpenApiCard &card : page) {
+        if (ids.contains(card.id))
+            continue;
+        ids.insert(card.id);
+        merged.append(card);
+    }
+    return merged;
+}
+
+void NetEasePlaylistTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame.
+    QPointer<NetEasePlaylistTab> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            runDetached(self->_loadInitialData(), QStringLiteral("[NetEasePlaylistTab] load"));
+    });
+}
+
+void NetEasePlaylistTab::keyPressEvent(QKeyEvent *event)
+{
+    if (NetEaseTabSupport::isRefreshKey(event)) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NetEasePlaylistTab::refresh()
+{
+    m_started = true;
+    m_pull->setRefreshing(true);
+    runDetached(
+        [](QPointer<NetEasePlaylistTab> self) -> QCoro::Task<> {
+            auto load = self->_loadInitialData();
+            co_await std::move(load);
+            if (self)
+                self->m_pull->setRefreshing(false);
+        }(QPointer<NetEasePlaylistTab>(this)),
+        QStringLiteral("[NetEasePlaylistTab] refresh"));
+}
+
+QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
+{
+    QPointer<NetEasePlaylistTab> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
+    _isLoadingCategories = true;
+    _isLoadingPlaylists = false;
+    _isLoadingMore = false;
+    _hasMore = false;
+    _playlists.clear();
+    _errorText.reset();
+    redraw();
+    QStringList names;
+    try {
+        auto fetch = service->getPlaylistSquareCategories();
+        names = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("[NetEasePlaylistTab] categories failed: ") + NetEasePageKit::userErrorText(error));
+        names.clear();
+    }
+    if (!self)
+        co_return;
+    QString selection;
+    if (!_selectedCategory.isEmpty() && names.contains(_selectedCategory))
+        selection = _selectedCategory;
+    else if (!names.isEmpty())
+        selection = names.first();
+    _categories = names;
+    _selectedCategory = selection;
+    _isLoadingCategories = false;
+    if (names.isEmpty())
+        _errorText = S::of(this).neteaseNoDisplayContentRetry();
+    else
+        _errorText.reset();
+    rebuildChips();
+    redraw();
+    if (!names.isEmpty()) {
+        auto load = _loadPlaylistsForSelected(true);
+        co_await std::move(load);
+    }
+}
+
+void NetEasePlaylistTab::_onCategoryTap(const QString &name)
+{
+    if (name == _selectedCategory)
+        return;
+    _selectedCategory = name;
+    for (QObject *child : m_chips->children())
+        if (auto *chip = qobject_cast<NetEaseUnderlineTab *>(child))
+            chip->setSelected(chip->name() == name);
+    redraw();
+    runDetached(_loadPlaylistsForSelected(false), QStringLiteral("[NetEasePlaylistTab] category"));
+}
+
+QCoro::Task<> NetEasePlaylistTab::_loadPlaylistsForSelected(bool forceRefresh)
+{
+    QPointer<NetEasePlaylistTab> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
+    const QString key = _selectedCategory.trimmed();
+    if (key.isEmpty()) {
+        ++_requestGeneration;
+        _playlists.clear();
+        _errorText = S::of(this).neteaseCategoryEmpty();
+        _isLoadingPlaylists = _isLoadingMore = _hasMore = false;
+        redraw();
+        co_return;
+    }
+    if (forceRefresh)
+        _categoryCache.remove(key);
+    if (auto cached = _categoryCache.constFind(key); cached != _categoryCache.constEnd()) {
+        ++_requestGeneration;
+        _playlists = cached->playlists;
+        _hasMore = cached->hasMore;
+        _isLoadingPlaylists = _isLoadingMore = false;
+        _errorText.reset();
+        redraw();
+        co_return;
+    }
+    const int generation = ++_requestGeneration;
+    _isLoadingPlaylists = true;
+    _isLoadingMore = false;
+    _errorText.reset();
+    redraw();
+    std::optional<QString> failure;
+    Cards page;
+    try {
+        auto fetch = service->getPlaylistsByTag(0, key);
+        page = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        failure = NetEasePageKit::userErrorText(error);
+    }
+    if (!self || _requestGeneration != generation)
+        co_return;
+    if (failure) {
+        _playlists.clear();
+        _isLoadingPlaylists = _isLoadingMore = _hasMore = false;
+        _errorText = S::of(this).neteasePlaylistLoadFailed(*failure);
+        redraw();
+        co_return;
+    }
+    const bool more = page.size() >= kPageSize;
+    _categoryCache.insert(key, CategoryCache{page, int(page.size()), more});
+    _playlists = page;
+    _isLoadingPlaylists = _isLoadingMore = false;
+    _hasMore = more;
+    if (page.isEmpty())
+        _errorText = S::of(this).neteaseNoContentForCurrentCategory();
+    else
+        _errorText.reset();
+    redraw();
+}
+
+void NetEasePlaylistTab::_onScroll()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - kLoadMoreDistance)
+        runDetached(_loadMorePlaylistsForSelected(), QStringLiteral("[NetEasePlaylistTab] more"));
+}
+
+QCoro::Task<> NetEasePlaylistTab::_loadMorePlaylistsForSelected()
+{
+    QPointer<NetEasePlaylistTab> self(this);
+    std::shared_ptr<NetEaseMusicHomeService> service = _homeService;
+    const QString key = _selectedCategory.trimmed();
+    if (key.isEmpty() || _isLoadingPlaylists || _isLoadingMore || !_hasMore || _playlists.isEmpty())
+        co_return;
+    const auto cached = _categoryCache.constFind(key);
+    const int offset = cached != _categoryCache.constEnd() ? cached->nextOffset : int(_playlists.size());
+    const int generation = ++_requestGeneration;
+    _isLoadingMore = true;
+    _errorText.reset();
+    redraw();
+    std::optional<QString> failure;
+    Cards page;
+    try {
+        auto fetch = service->getPlaylistsByTag(offset, key);
+        page = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        failure = NetEasePageKit::userErrorText(error);
+    }
+    if (!self || _requestGeneration != generation)
+        co_return;
+    if (failure) {
+        // The next scroll at the end asks for the same page again.
+        _isLoadingMore = false;
+        if (_playlists.isEmpty())
+            _errorText = S::of(this).neteasePlaylistLoadFailed(*failure);
+        redraw();
+        co_return;
+    }
+    const Cards merged = _mergePlaylists(_playlists, page);
+    const bool more = page.size() >= kPageSize && merged.size() > _playlists.size();
+    _categoryCache.insert(key, CategoryCache{merged, offset + int(page.size()), more});
+    _playlists = merged;
+    _isLoadingMore = false;
+    _hasMore = more;
+    if (!merged.isEmpty())
+        _errorText.reset();
+    redraw();
+}
+
+void NetEasePlaylistTab::rebuildChips()
+{
+    while (QLayoutItem *item = m_chipLine->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &name : _categories) {
+        // Category names are the service's; the known ones read in the active language.
+        auto *chip = new NetEaseUnderlineTab(name, localizedUiText(this, name), name == _selectedCategory, m_chips);
+        chip->setObjectName(QStringLiteral("netease-category-chip"));
+        connect(chip, &NetEaseUnderlineTab::tapped, this, [this, name] { _onCategoryTap(name); });
+        m_chipLine->addWidget(chip);
+    }
+    m_chips->adjustSize();
+}
+
+void NetEasePlaylistTab::rebuildGrid()
+{
+    // Only the cards that changed are made again: a further page appends to the grid.
+    const QList<QWidget *> cells = m_grid->cells();
+    bool prefix = m_gridCards.size() <= _playlists.size();
+    for (int i = 0; prefix && i < m_gridCards.size(); ++i)
+        prefix = m_gridCards.at(i).id == _playlists.at(i).id && m_gridCards.at(i).title == _playlists.at(i).title;
+    if (!prefix) {
+        m_grid->clear();
+        m_gridCards.clear();
+    }
+    for (int i = int(m_gridCards.size()); i < _playlists.size(); ++i) {
+        auto *card = new PlaylistGridCard(_playlists.at(i), m_grid);
+        connect(card, &NetEaseTapTile::tapped, this, [this, i] { openPlaylist(i); });
+        m_grid->addCell(card);
+    }
+    m_gridCards = _playlists;
+}
+
+void NetEasePlaylistTab::redraw()
+{
+    if (_isLoadingCategories && _categories.isEmpty()) {
+        m_shown = QStringLiteral("loading");
+        m_stack->setCurrentWidget(m_firstSpinner);
+        return;
+    }
+    m_stack->setCurrentWidget(m_scroll);
+    for (QObject *child : m_chips->children())
+        if (auto *chip = qobject_cast<NetEaseUnderlineTab *>(child))
+            chip->setSelected(chip->name() == _selectedCategory);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    auto setMessage = [&](const QString &text, const QColor &colour) {
+        m_message->setText(text);
+        QPalette palette = m_message->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        m_message->setPalette(palette);
+        m_body->setCurrentWidget(m_message);
+    };
+    if (_isLoadingPlaylists && _playlists.isEmpty()) {
+        m_shown = QStringLiteral("spinner");
+        m_body->setCurrentWidget(m_bodySpinner);
+    } else if (_errorText && _playlists.isEmpty()) {
+        m_shown = QStringLiteral("error");
+        setMessage(*_errorText, NetEasePageKit::errorRed());
+    } else if (_playlists.isEmpty()) {
+        m_shown = QStringLiteral("empty");
+        setMessage(S::of(this).neteaseNoDisplayContent(), style.grey);
+    } else {
+        m_shown = QStringLiteral("grid");
+        m_body->setCurrentWidget(m_gridHolder);
+    }
+    rebuildGrid();
+    m_moreSpinner->setVisible(!_playlists.isEmpty() && _isLoadingMore);
+}
+
+void NetEasePlaylistTab::openPlaylist(int index)
+{
+    if (index < 0 || index >= _playlists.size())
+        return;
+    const NetEaseOpenApiCard card = _playlists.at(index);
+    Q_EMIT playlistOpened(card);
+    AppNavigator::push(this, [card] { return new NetEasePlaylistDetailPage(card, std::nullopt, false); });
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class NetEaseGridBox;
+class NetEaseMusicHomeService;
+class PullToRefresh;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The playlist square: the service's categories as chips and the chosen category's playlists
+// in a three-column grid that loads further pages near its end. Each category's pages stay
+// cached while the tab lives.
+class NetEasePlaylistTab : public QWidget {
+    Q_OBJECT
+public:
+    using Cards = QList<NetEaseOpenApiCard>;
+    struct CategoryCache {
+        Cards playlists;
+        int nextOffset = 0;
+        bool hasMore = false;
+    };
+
+    // The tab's own service, or the given one (tests).
+    explicit NetEasePlaylistTab(QWidget *parent = nullptr, std::shared_ptr<NetEaseMusicHomeService> service = {});
+    ~NetEasePlaylistTab() override;
+
+    // Existing cards, then the page's cards whose id is new; the first card of an id wins.
+    static Cards _mergePlaylists(const Cards &existing, const Cards &page);
+    // The height of a grid cell for a screen this wide.
+    static double cellHeight(double screenWidth);
+
+    QCoro::Task<> _loadInitialData();
+    QCoro::Task<> _loadPlaylistsForSelected(bool forceRefresh = false);
+    QCoro::Task<> _loadMorePlaylistsForSelected();
+    void _onCategoryTap(const QString &name);
+    void refresh();
+
+    const QStringList &categories() const { return _categories; }
+    const QString &selectedCategory() const { return _selectedCategory; }
+    const Cards &playlists() const { return _playlists; }
+    bool hasMore() const { return _hasMore; }
+    bool isLoadingPlaylists() const { return _isLoadingPlaylists; }
+    bool isLoadingMore() const { return _isLoadingMore; }
+    bool isLoadingCategories() const { return _isLoadingCategories; }
+    const std::optional<QString> &errorText() const { return _errorText; }
+    int requestGeneration() const { return _requestGeneration; }
+    const QHash<QString, CategoryCache> &categoryCache() const { return _categoryCache; }
+    // What the content area shows: "loading", "spinner", "error", "empty" or "grid".
+    QString shownState() const { return m_shown; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *chipRow() const { return m_chips; }
+    NetEaseGridBox *grid() const { return m_grid; }
+
+Q_SIGNALS:
+    void playlistOpened(const NetEaseOpenApiCard &card);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void redraw();
+    void rebuildChips();
+    void rebuildGrid();
+    void _onScroll();
+    void openPlaylist(int index);
+
+    std::shared_ptr<NetEaseMusicHomeService> _homeService;
+    QHash<QString, CategoryCache> _categoryCache;
+    QStringList _categories;
+    QString _selectedCategory;
+    Cards _playlists;
+    bool _isLoadingCategories = true;
+    bool _isLoadingPlaylists = false;
+    bool _isLoadingMore = false;
+    bool _hasMore = false;
+    std::optional<QString> _errorText;
+    int _requestGeneration = 0;
+
+    bool m_started = false;
+    QString m_shown;
+    QStackedLayout *m_stack;
+    QWidget *m_firstSpinner;
+    QScrollArea *m_scroll;
+    PullToRefresh *m_pull;
+    QScrollArea *m_chipScroll;
+    QWidget *m_chips;
+    QHBoxLayout *m_chipLine;
+    QStackedLayout *m_body;
+    QWidget *m_bodySpinner;
+    QLabel *m_message;
+    QWidget *m_gridHolder;
+    NetEaseGridBox *m_grid;
+    QWidget *m_moreSpinner;
+    Cards m_gridCards;
+};

@@ -1,0 +1,180 @@
+#include "root_test_support.h"
+
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_hifi_tab.h"
+#include "neteasemusic/presentation/pages/netease_mine_tab.h"
+#include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
+#include "neteasemusic/presentation/pages/netease_playlist_tab.h"
+#include "neteasemusic/presentation/pages/netease_search_page.h"
+#include "neteasemusic/presentation/providers/netease_mine_provider.h"
+#include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/discover/discover_app_tile.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "sim_bridge_routes.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+#include "sim_netease_sign_routes.h"
+
+#include "fake/netease_openapi_fake.h"
+#include "support/coro_test.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kDemoHost = QStringLiteral("127.0.231.74");
+const QString kFakeHost = QStringLiteral("127.0.231.75");
+
+void setConfig(const char *key, const QString &value)
+{
+    AppConfig::setOverride(key, value, PreferencesUtils::instance(), SecretStore::instance());
+}
+
+} // namespace
+
+// The cloud-music tabs as the demo shows them, from the shell: each tab filled, the Mine tab's
+// quality sheet changing the player's quality, and search playing a song and opening a playlist.
+class NetEaseTabsDemoTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    std::unique_ptr<vhtest::NetEaseOpenApiFake> m_fake;
+
+    QCoro::Task<> demoBody()
+    {
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000275"));
+        setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_fake->baseUrl());
+        setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        RootRig rig(fastTimings(), true);
+        MyApp *app = rig.app;
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
+        shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
+        DiscoverScreen *screen = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (screen = qobject_cast<DiscoverScreen *>(shell->tabRootPage(MainTabView::discover))); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->library().has_value() && !screen->isLoading(); }, 10s));
+        auto *tile = static_cast<DiscoverAppTile *>(screen->tileFor(DiscoverScreen::SubTab::streaming, QStringLiteral("网易云音乐")));
+        VH_CO_VERIFY(tile);
+        tile->click();
+        NetEaseMusicPage *page = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (page = rig.window->findChild<NetEaseMusicPage *>()) != nullptr; }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return page->view() == NetEaseMusicPage::View::music; }, 8s));
+        NetEaseMusicView *view = page->musicView();
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/netease"));
+        QDir().mkpath(dir);
+
+        // Each tab shows its real content.
+        view->tabs()->setCurrentIndex(1);
+        auto *playlists = view->findChild<NetEasePlaylistTab *>();
+        VH_CO_VERIFY(playlists);
+        VH_CO_VERIFY(co_await waitFor([&] { return playlists->shownState() == QLatin1String("grid"); }, 10s));
+        view->tabs()->setCurrentIndex(3);
+        auto *hifi = view->findChild<QWidget *>(QStringLiteral("netease-hifi-tab"));
+        auto *dolby = view->findChild<QWidget *>(QStringLiteral("netease-dolby-tab"));
+        VH_CO_VERIFY(hifi && dolby);
+        VH_CO_VERIFY(co_await waitFor([&] { return static_cast<NetEaseHiFiTab *>(hifi)->shownState() == QLatin1String("sections"); }, 10s));
+        view->tabs()->setCurrentIndex(4);
+        VH_CO_VERIFY(co_await waitFor([&] { return static_cast<NetEaseHiFiTab *>(dolby)->shownState() == QLatin1String("sections"); }, 10s));
+        VH_CO_VERIFY(!view->findChild<QWidget *>(QStringLiteral("netease-tab-pending")));
+
+        // Mine: the quality sheet changes the simulated player's quality.
+        view->tabs()->setCurrentIndex(5);
+        auto *mine = view->findChild<NetEaseMineTab *>();
+        VH_CO_VERIFY(mine);
+        VH_CO_VERIFY(co_await waitFor([&] { return view->mineProvider()->supportedPlaybackQualities().contains(NetEasePlaybackQualityPreference::hires); }, 8s));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_mine.png"))));
+        auto *card = mine->content()->findChild<NetEaseTapTile *>(QStringLiteral("netease-mine-quality"));
+        VH_CO_VERIFY(card);
+        Q_EMIT card->tapped();
+        NetEasePlaybackQualitySheet *sheet = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (sheet = rig.window->findChild<NetEasePlaybackQualitySheet *>()) != nullptr; }, 5s));
+        const int chosen = int(sheet->options().indexOf(NetEasePlaybackQualityPreference::hires));
+        VH_CO_VERIFY(chosen >= 0);
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_quality_sheet.png"))));
+        Q_EMIT static_cast<NetEaseTapTile *>(sheet->optionRow(chosen))->tapped();
+        VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.qualitySets.isEmpty(); }, 5s));
+        VH_CO_COMPARE(m_sim->bridges().netease.qualitySets.last().at("qualityKey"), nlohmann::ordered_json("hires"));
+        // The ring shows while the change is sent, then the new value.
+        auto shownQuality = [&] {
+            const QLabel *value = mine->content()->findChild<QLabel *>(QStringLiteral("netease-mine-quality-value"));
+            return value ? value->text() : QString();
+        };
+        VH_CO_VERIFY(co_await waitFor([&] { return shownQuality() == S::of(mine).neteasePlaybackQualityHires(); }, 5s));
+
+        // Search from the page's search button: a song plays, a playlist opens.
+        // The sheet's closing ends first: a navigator in a transition pushes nothing.
+        co_await QCoro::sleepFor(600ms);
+        Q_EMIT view->findChild<NetEaseTopBar *>()->searchRequested();
+        NetEaseSearchPage *search = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (search = rig.window->findChild<NetEaseSearchPage *>()) != nullptr; }, 5s));
+        co_await QCoro::sleepFor(500ms);
+        search->_submitSearch(QStringLiteral("Miles"));
+        VH_CO_VERIFY(co_await waitFor([&] { return search->shownState() == QLatin1String("all"); }, 8s));
+        co_await QCoro::sleepFor(500ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_demo_search.png"))));
+        const qsizetype plays = m_sim->bridges().netease.plays.size();
+        auto *row = search->resultArea()->findChild<NetEaseSongRowView *>();
+        VH_CO_VERIFY(row);
+        Q_EMIT row->tapped();
+        VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().netease.plays.size() == plays + 1; }, 8s));
+        search->_openPlaylistDetail(search->playlists().first());
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<NetEasePlaylistDetailPage *>() != nullptr; }, 5s));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kDemoHost);
+        config.name = QStringLiteral("Velmora Player");
+        config.model = QStringLiteral("VX-100");
+        config.sn = QStringLiteral("VLM0000275");
+        config.songs = 40;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_fake = std::make_unique<vhtest::NetEaseOpenApiFake>();
+        QVERIFY(m_fake->listen(QHostAddress(kFakeHost)));
+        m_fake->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
+        m_fake->setCatalogueFixtures();
+        m_fake->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+        m_fake->setServeCovers(true);
+        DeviceScreenState::Services services;
+        services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+        DeviceScreenState::setDefaultServices(services);
+    }
+    void cleanupTestCase()
+    {
+        setConfig(ConfigKeys::neteaseOpenApiBaseUrl, QString());
+        setConfig(ConfigKeys::neteaseOpenApiAppId, QString());
+        NetEaseMusicHomeService::clearDeviceLoginAccessToken();
+        DeviceScreenState::setDefaultServices({});
+        m_fake.reset();
+        m_sim.reset();
+    }
+
+    void tabsFromTheShell() { vhtest::runCoro([this]() -> QCoro::Task<> { return demoBody(); }, 120000); }
+};
+
+VH_TEST_CLASS(NetEaseTabsDemoTest)
+
+#include "netease_tabs_demo_test.moc"
