@@ -7,10 +7,13 @@
 #include "sim_library_routes.h"
 #include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
+#include "sim_now_playing_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_settings_routes.h"
 #include "sim_sound_routes.h"
 #include "sim_storage_routes.h"
+
+#include <QtCore/QTimer>
 
 #include <utility>
 
@@ -138,6 +141,27 @@ void apply(DeviceSimulator &sim)
         sim.bridges().kugou.token.clear();
         sim.bridges().kugou.userId.clear();
         sim.bridges().kugou.vipType = QStringLiteral("free");
+        // Its Kugou HiFi app plays a preview clip (the first 30 s of the song), so now playing
+        // offers the membership; each client that connects is told so on its WebSocket.
+        SimNowPlaying::AppTrack preview;
+        preview.packageName = QStringLiteral("com.velmora.kugouhifi");
+        preview.mediaId = QStringLiteral("kugou_demo_preview_1");
+        preview.title = QStringLiteral("晴天（试听）");
+        preview.artist = QStringLiteral("周末乐队");
+        preview.album = QStringLiteral("晴天");
+        preview.durationMs = 245000;
+        preview.positionMs = 12000;
+        preview.frameFields = nlohmann::ordered_json{{"source", "com.velmora.kugouhifi"}, {"isAudition", true}, {"trialBeginMs", 0},
+                                                     {"trialEndMs", 30000}, {"format", "flac"}};
+        sim.nowPlaying().appTrack = preview;
+        DeviceSimulator *device = &sim;
+        QObject::connect(&sim, &DeviceSimulator::webSocketClientConnected, &sim, [device] {
+            // A moment after the socket opens, as the player's own push comes.
+            QTimer::singleShot(300, device, [device] {
+                if (device->nowPlaying().appTrack)
+                    pushes::send(*device, pushes::appTrackFrame(*device->nowPlaying().appTrack));
+            });
+        });
     }
 
     // The demo player's Apple Music app reports each song it is sent: preparing, then playing.
