@@ -85,8 +85,9 @@ class KugouPreviewWalkTest : public QObject {
         MusicScreen *player = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (player = rig.window->findChild<MusicScreen *>()) != nullptr && player->isVisible(); }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return player->kugouVipButton()->isVisible(); }, 10s));
-        // The page has slid in and shows the preview's title.
-        co_await QCoro::sleepFor(1500ms);
+        // The page has slid in; the player's snapshots of the same song keep the preview.
+        co_await QCoro::sleepFor(2500ms);
+        VH_CO_VERIFY(player->kugouVipButton()->isVisible());
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/kugou"));
         QDir().mkpath(dir);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_preview_now_playing.png"))));

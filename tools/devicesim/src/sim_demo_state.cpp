@@ -145,7 +145,7 @@ void apply(DeviceSimulator &sim)
         // offers the membership; each client that connects is told so on its WebSocket.
         SimNowPlaying::AppTrack preview;
         preview.packageName = QStringLiteral("com.velmora.kugouhifi");
-        preview.mediaId = QStringLiteral("kugou_demo_preview_1");
+        preview.mediaId = QStringLiteral("329618427");
         preview.title = QStringLiteral("晴天（试听）");
         preview.artist = QStringLiteral("周末乐队");
         preview.album = QStringLiteral("晴天");
@@ -158,8 +158,17 @@ void apply(DeviceSimulator &sim)
         QObject::connect(&sim, &DeviceSimulator::webSocketClientConnected, &sim, [device] {
             // A moment after the socket opens, as the player's own push comes.
             QTimer::singleShot(300, device, [device] {
-                if (device->nowPlaying().appTrack)
-                    pushes::send(*device, pushes::appTrackFrame(*device->nowPlaying().appTrack));
+                const auto &track = device->nowPlaying().appTrack;
+                if (!track)
+                    return;
+                // The track frame, then the preview message with the clip's window.
+                pushes::send(*device, pushes::appTrackFrame(*track));
+                pushes::send(*device, pushes::kugouAudition(nlohmann::ordered_json{{"packageName", track->packageName.toStdString()},
+                                                                                   {"title", track->title.toStdString()},
+                                                                                   {"isAudition", true},
+                                                                                   {"trialBeginMs", 0},
+                                                                                   {"trialEndMs", 30000}},
+                                                            true));
             });
         });
     }
