@@ -5,6 +5,7 @@
 
 #include "support/test_registry.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
@@ -241,6 +242,36 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&row, &leave);
         QVERIFY(!row.arrow(false)->isVisible());
+    }
+
+    // One sheet of the views on the Kugou background, both directions, written under the
+    // temporary folder to be looked at.
+    void sheetToLookAt()
+    {
+        QWidget sheet;
+        sheet.resize(520, 360);
+        sheet.setAutoFillBackground(true);
+        QPalette p = sheet.palette();
+        p.setColor(QPalette::Window, KugouStyle::current().background);
+        sheet.setPalette(p);
+        auto *ltr = new KugouMusicCategoryCard(KugouCategoryItem{QStringLiteral("1"), QStringLiteral("Jazz Classics"), QString(), 0xFF123C57, 0xFF172026}, &sheet);
+        ltr->setGeometry(10, 10, 240, 120);
+        auto *rtl = new KugouMusicCategoryCard(KugouCategoryItem{QStringLiteral("2"), QStringLiteral("古典音乐精选集合"), QString(), 0xFF542659, 0xFF1D1A27}, &sheet);
+        rtl->setLayoutDirection(Qt::RightToLeft);
+        rtl->setGeometry(270, 10, 240, 120);
+        (new KugouMusicDefaultCover(10, &sheet))->setGeometry(10, 150, 100, 100);
+        (new KugouMusicSingerDefaultAvatar(&sheet))->setGeometry(130, 150, 100, 100);
+        (new KugouMusicSingerAvatar(QString(), &sheet))->setGeometry(250, 170, 60, 60);
+        int x = 10;
+        for (KugouMusicIconView *icon : std::initializer_list<KugouMusicIconView *>{
+                 new KugouMusicLogoWhiteIcon(28, &sheet), new KugouMusicPlayAllIcon(52, &sheet), new KugouMusicCollectionIcon(28, &sheet),
+                 new KugouMusicMoreIcon(&sheet), new KugouMusicPlaylistMoreIcon(&sheet), new KugouMusicSequenceIcon(&sheet)}) {
+            icon->move(x, 290);
+            x += icon->width() + 24;
+        }
+        const QString dir = QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-shots"));
+        QDir().mkpath(dir);
+        QVERIFY(sheet.grab().save(QDir(dir).filePath(QStringLiteral("kugou_artwork_views.png"))));
     }
 
     void themeSectionIsTheSameInEveryTheme()

@@ -251,8 +251,14 @@ void KugouMusicCategoryCard::paintEvent(QPaintEvent *)
             lines.append(metrics.elidedText(rest, Qt::ElideRight, title.width()));
             break;
         }
-        lines.append(rest.left(fit));
-        rest = rest.mid(fit);
+        // Words stay whole where a blank allows it.
+        if (fit < rest.size()) {
+            const qsizetype blank = rest.left(fit + 1).lastIndexOf(QLatin1Char(' '));
+            if (blank > 0)
+                fit = int(blank);
+        }
+        lines.append(rest.left(fit).trimmed());
+        rest = rest.mid(fit).trimmed();
     }
     double y = title.bottom() - lineHeight * lines.size();
     for (const QString &line : lines) {
