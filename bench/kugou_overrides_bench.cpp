@@ -27,11 +27,14 @@ void BM_ApplyFavoriteOverrides(benchmark::State &state)
     qint64 now = 1000;
     Service::_setFavoriteOverrideClock([&now] { return now; });
     Service::_clearFavoriteSongOverrides();
-    // 200 overrides: every fourth one unfavourites a song on the page (written with a leading
-    // zero, matched as an integer), the rest favourite songs the answer does not list yet.
+    // 200 overrides: 20 unfavourite songs on the page, 30 favourite songs on the page (written
+    // with a leading zero, matched as integers, moved to the top), 150 favourite songs the answer
+    // does not list yet.
     for (int i = 0; i < 200; ++i) {
-        if (i % 4 == 0)
-            Service::_recordFavoriteSongOverride(false, QString(), QStringLiteral("0") + QString::number(70000 + (i / 4)));
+        if (i < 20)
+            Service::_recordFavoriteSongOverride(false, QString::number(i + 1), QString::number(70000 + i));
+        else if (i < 50)
+            Service::_recordFavoriteSongOverride(true, QString::number(i + 1), QStringLiteral("0") + QString::number(70000 + i));
         else
             Service::_recordFavoriteSongOverride(true, QString::number(i), QString::number(90000 + i));
     }
