@@ -129,6 +129,9 @@ QWidget *fieldBox(QWidget *parent, const QString &prefix, QLineEdit *field, QWid
     row->setContentsMargins(16, 0, 10, 0);
     row->setSpacing(12);
     auto *label = new QLabel(prefix, box);
+    // A dialling prefix reads "+86" in every language.
+    if (prefix.startsWith(QLatin1Char('+')))
+        label->setLayoutDirection(Qt::LeftToRight);
     label->setFont(sized(label->font(), 15, QFont::Medium));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgba(kFieldText));
