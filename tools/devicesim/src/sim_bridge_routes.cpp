@@ -273,6 +273,7 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
                 track.mediaId = QStringLiteral("external_com.velmora.vlmcloudmusic:") + songId;
                 track.title = QString::fromStdString(card.value("title", std::string()));
                 track.artist = QString::fromStdString(card.value("artist", std::string()));
+                track.durationMs = 240000;
                 track.startsAtMs = QDateTime::currentMSecsSinceEpoch() + state->netease.startDelayMs;
                 player->nowPlaying().appTrack = track;
             }

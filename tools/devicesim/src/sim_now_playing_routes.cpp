@@ -32,8 +32,8 @@ Json appTrackSnapshot(SimNowPlaying &state, DeviceSimulator &sim)
     j["snapshotRevision"] = state.scriptedRevisions.isEmpty() ? state.revision : state.scriptedRevisions.takeFirst();
     j["active"] = true;
     j["source"] = Json{{"packageName", s(t.packageName)}, {"kind", "app"}};
-    j["track"] = Json{{"mediaId", s(t.mediaId)}, {"identity", s(t.mediaId)}, {"title", s(t.title)}, {"artist", s(t.artist)},
-                      {"album", s(t.album)}, {"favorite", false}};
+    j["track"] = Json{{"mediaId", s(t.mediaId)}, {"identity", s(t.mediaId)}, {"songPath", s(t.mediaId)}, {"title", s(t.title)},
+                      {"artist", s(t.artist)}, {"album", s(t.album)}, {"favorite", false}};
     j["playback"] = Json{{"positionMs", t.positionMs}, {"durationMs", t.durationMs}, {"isPlaying", t.playing}, {"isBuffering", false}, {"speed", 1}};
     j["playMode"] = sim.playback().playMode;
     j["outputAudio"] = Json{{"sampleRateHz", 48000}, {"displaySampleRateHz", 48000}, {"channels", 2}, {"bitDepth", 24}, {"format", "pcm"}};
@@ -43,6 +43,11 @@ Json appTrackSnapshot(SimNowPlaying &state, DeviceSimulator &sim)
 }
 
 } // namespace
+
+const SimNowPlaying::AppTrack *SimNowPlaying::startedAppTrack() const
+{
+    return appTrack && QDateTime::currentMSecsSinceEpoch() >= appTrack->startsAtMs ? &*appTrack : nullptr;
+}
 
 void SimNowPlaying::restartService(const QString &instanceId)
 {
@@ -70,20 +75,18 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             state->scriptedBody.reset();
             return HttpAnswer::json(body);
         }
-        if (state->appTrack)
+        if (state->startedAppTrack())
             return HttpAnswer::json(dump(appTrackSnapshot(*state, *device)));
         SimPlayback &p = device->playback();
         p.settle();
         const int song = p.currentSong();
         const qint64 position = p.positionMs();
-        const bool app = state->appTrack && QDateTime::currentMSecsSinceEpoch() >= state->appTrack->startsAtMs;
-        const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
+        const QString signature = QStringLiteral("%1|%2|%3|%4|%5")
                                       .arg(song)
                                       .arg(p.playing)
                                       .arg(p.playMode)
                                       .arg(p.trackChanges)
-                                      .arg(state->packageName)
-                                      .arg(app ? state->appTrack->mediaId : QString());
+                                      .arg(state->packageName);
         if (signature != state->lastSignature) {
             state->lastSignature = signature;
             ++state->revision;
@@ -119,22 +122,6 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             track["artworkProxyPath"] = s(QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(entry.path)));
             track["favorite"] = false;
             playback["durationMs"] = entry.durationMs;
-        }
-        if (app) {
-            // The app's song plays: its package, its track, playing.
-            const SimNowPlaying::AppTrack &t = *state->appTrack;
-            j["active"] = true;
-            source["packageName"] = s(t.packageName);
-            source["kind"] = "app";
-            j["source"] = source;
-            track = Json::object();
-            track["mediaId"] = s(t.mediaId);
-            track["identity"] = s(t.mediaId);
-            track["songPath"] = s(t.mediaId);
-            track["title"] = s(t.title);
-            track["artist"] = s(t.artist);
-            playback["isPlaying"] = true;
-            playback["durationMs"] = 240000;
         }
         j["track"] = track;
         j["playback"] = playback;

@@ -26,24 +26,15 @@ struct SimNowPlaying {
     // Replaces the whole next reply once (a malformed body, another code).
     std::optional<QByteArray> scriptedBody;
     int replies = 0;
-    // A streaming app's song the player plays in place of the library, from startsAtMs (wall
-    // clock) on: the player takes a moment to start it, so a row first shows preparing.
-    struct AppTrack {
-        QString packageName;
-        QString mediaId;
-        QString title;
-        QString artist;
-        qint64 startsAtMs = 0;
-    };
-    std::optional<AppTrack> appTrack;
-
     void restartService(const QString &instanceId);
 
     // Last state seen, to tell when the revision moves.
     QString lastSignature;
 
-    // A track an app on the player plays (a Kugou HiFi preview clip, say), reported in place of
-    // the library's; every client that opens the WebSocket is sent its track frame.
+    // A track an app on the player plays in place of the library's (a Kugou HiFi preview clip, a
+    // cloud-music song the app started), from startsAtMs (wall clock) on: the player may take a
+    // moment to start it, so a row first shows preparing. Every client that opens the WebSocket is
+    // sent its track frame.
     struct AppTrack {
         QString packageName;
         QString mediaId;
@@ -53,10 +44,13 @@ struct SimNowPlaying {
         qint64 durationMs = 0;
         qint64 positionMs = 0;
         bool playing = true;
+        qint64 startsAtMs = 0;
         // Merged into the track frame (the preview's flag and window, the format).
         nlohmann::ordered_json frameFields = nlohmann::ordered_json::object();
     };
     std::optional<AppTrack> appTrack;
+    // The app's track, once it has started.
+    const AppTrack *startedAppTrack() const;
 };
 
 std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim);

@@ -202,7 +202,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
 
     sim.route("GET", QStringLiteral("/music/progress"), [device, state](const RecordedRequest &) {
         // An app's track (a scripted preview clip) is what plays: its package and position.
-        if (const auto &app = device->nowPlaying().appTrack) {
+        if (const SimNowPlaying::AppTrack *app = device->nowPlaying().startedAppTrack()) {
             nlohmann::ordered_json j;
             j["hasActivePlayback"] = true;
             j["current"] = app->positionMs;
