@@ -170,6 +170,11 @@ private Q_SLOTS:
         Outcome out = co_await outcomeOf(service._postWithSignature(QStringLiteral("/recommend/home"), minimal, QStringLiteral("x")));
         VH_CO_COMPARE(out.kind, Outcome::requestError);
         VH_CO_COMPARE(out.message, QStringLiteral("酷狗接口地址无效，仅支持 HTTPS"));
+        // The shipped placeholder names nobody: not even its name is looked up.
+        setConfig(ConfigKeys::kugouOpenApiEndpoint, QStringLiteral("https://openapi.kugou.invalid"));
+        out = co_await outcomeOf(service._postWithSignature(QStringLiteral("/recommend/home"), minimal, QStringLiteral("x")));
+        VH_CO_COMPARE(out.kind, Outcome::requestError);
+        VH_CO_COMPARE(out.message, QStringLiteral("酷狗接口地址无效，仅支持 HTTPS"));
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         KugouVipLocalConfig::setRuntimeCredentials(0, QStringLiteral(" "), QStringLiteral("k"), QString());
         // Incomplete credentials are loaded anew first; with no player selected that fails.

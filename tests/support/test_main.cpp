@@ -1,3 +1,4 @@
+#include "core/config/app_config.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -110,6 +111,12 @@ int main(int argc, char **argv)
     qputenv("VELMORA_MDNS_LOOPBACK_ONLY", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // The outside services' shipped addresses become a closed loopback port: a test that meets one
+    // without pointing it at its fake fails at once instead of asking the internet.
+    for (const char *key : {ConfigKeys::kugouOpenApiEndpoint, ConfigKeys::neteaseOpenApiBaseUrl, "apple_music_api_base_url",
+                            "apple_music_web_base_url", ConfigKeys::appUpdateServerUrl})
+        AppConfig::replaceDefault(key, QStringLiteral("http://127.0.0.1:9"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmorahome-tests"));

@@ -347,6 +347,9 @@ public:
         w.shoot(QStringLiteral("library_sources"));
         co_await w.backToTab();
 
+        // Home may be rebuilding its sections just then (a theme or provider change): its new
+        // buttons show an event later.
+        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-playlist")) != nullptr; }, 5s));
         MyPlaylistScreen *playlists = co_await w.reach<MyPlaylistScreen>(QStringLiteral("playlists"), [&] { homeButton(w.shell, QStringLiteral("home-feature-playlist"))->click(); }, 1000ms);
         VH_CO_VERIFY(playlists);
         const bool listed = co_await waitFor([&] { return playlists->view() == MyPlaylistScreen::View::list && playlists->rows().size() > 1; }, 10s);
@@ -522,6 +525,7 @@ public:
         co_await w.switchToChineseAndCheck(QStringLiteral("search_results"));
 
         co_await w.tab(MainTabView::home);
+        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-files")) != nullptr; }, 5s));
         FileStorageListScreen *hub = co_await w.reach<FileStorageListScreen>(QStringLiteral("files"), [&] { homeButton(w.shell, QStringLiteral("home-feature-files"))->click(); }, 900ms);
         VH_CO_VERIFY(hub);
         const bool storages = co_await waitFor([&] { return !hub->isLoading() && hub->storages().size() >= 2; }, 8s);

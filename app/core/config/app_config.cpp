@@ -4,6 +4,7 @@
 #include "core/utils/preferences_utils.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 
 #include <array>
 #include <cstring>
@@ -51,6 +52,12 @@ QString overrideKey(const char *key)
     return QStringLiteral("config/") + QString::fromLatin1(key);
 }
 
+QHash<QByteArray, QString> &replacedDefaults()
+{
+    static QHash<QByteArray, QString> values;
+    return values;
+}
+
 } // namespace
 
 std::span<const ConfigEntry> AppConfig::entries()
@@ -81,7 +88,16 @@ QString AppConfig::value(const char *key, PreferencesUtils &prefs, SecretStore &
                                                         : prefs.getString(overrideKey(entry->key));
     if (custom && !custom->isEmpty())
         return *custom;
+    const auto replaced = replacedDefaults().constFind(QByteArray(entry->key));
+    if (replaced != replacedDefaults().cend())
+        return *replaced;
     return QString::fromUtf8(entry->defaultValue);
+}
+
+void AppConfig::replaceDefault(const char *key, const QString &value)
+{
+    if (find(key))
+        replacedDefaults().insert(QByteArray(key), value);
 }
 
 bool AppConfig::setOverride(const char *key, const QString &value, PreferencesUtils &prefs, SecretStore &secrets)

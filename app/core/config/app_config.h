@@ -82,6 +82,10 @@ public:
     static int loadDemoSecrets(SecretStore &secrets);
     static int loadDemoSecrets(SecretStore &secrets, const QString &memoryFlag, const QString &path);
 
+    // A run that must never leave the machine (the tests) replaces the shipped defaults of the
+    // outside services' addresses with a loopback one; overrides still win over it.
+    static void replaceDefault(const char *key, const QString &value);
+
     static std::span<const ConfigEntry> entries();
     static const ConfigEntry *find(const char *key);
 };

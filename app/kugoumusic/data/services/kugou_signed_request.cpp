@@ -89,7 +89,9 @@ QUrl endpointUrl(const QString &path)
     const QString scheme = url.scheme().toLower();
     const QString host = url.host();
     const bool loopback = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-    if (!url.isValid() || host.isEmpty() || !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopback)))
+    // The shipped placeholder (an .invalid host) names nobody: an unconfigured build asks no one.
+    if (!url.isValid() || host.isEmpty() || !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopback))
+        || host.endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive))
         throw HttpException(QStringLiteral("酷狗接口地址无效，仅支持 HTTPS"));
     return url;
 }
