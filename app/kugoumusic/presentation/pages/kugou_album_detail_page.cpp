@@ -10,6 +10,7 @@
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
@@ -1025,3 +1026,16 @@ void KugouDetailOpeners::openAlbum(QWidget *context, const KugouAlbumPageInputs 
 }
 
 void openKugouAlbumDetailPage(QWidget *context, const KugouAlbumPageInputs &inputs) { KugouDetailOpeners::openAlbum(context, inputs); }
+
+KugouAlbumPageInputs kugouAlbumInputsForCard(const KugouCollectionItem &item, bool artistFallsBackToSubtitle)
+{
+    KugouAlbumPageInputs inputs;
+    inputs.albumId = item.albumId.value_or(QString()).trimmed();
+    inputs.title = item.title;
+    inputs.coverUrl = item.imageUrl;
+    inputs.artistName = item.artistName ? *item.artistName : (artistFallsBackToSubtitle ? item.subtitle : QString());
+    inputs.publishTime = item.publishTime.value_or(QString());
+    inputs.qualityLabel = item.qualityLabel.value_or(item.qualityBadge.value_or(QString()));
+    inputs.intro = item.intro.value_or(item.description.value_or(QString()));
+    return inputs;
+}

@@ -221,5 +221,11 @@ private:
     QWidget *m_miniPlayer = nullptr;
 };
 
+struct KugouCollectionItem;
+// The album page's inputs for a recommend card: the card's title, cover, artist (its singer
+// name, else with the fallback its subtitle), publish time, quality label (else the badge's)
+// and introduction (the album's, else the card's).
+KugouAlbumPageInputs kugouAlbumInputsForCard(const KugouCollectionItem &item, bool artistFallsBackToSubtitle);
+
 // Opens the album page (or the test's opener).
 void openKugouAlbumDetailPage(QWidget *context, const KugouAlbumPageInputs &inputs);
