@@ -465,8 +465,12 @@ KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, Q
     refreshHeader();
     refreshBody();
     m_palette->_updateCoverGradient(_albumImagePath);
-    _loadDetail(true);
-    _refreshFavoriteState();
+    // The first loads start once the page stands, so its first frame shows the opener's values
+    // (a collected album's filled mark among them).
+    QTimer::singleShot(0, this, [this] {
+        _loadDetail(true);
+        _refreshFavoriteState();
+    });
 }
 
 KugouAlbumDetailPage::~KugouAlbumDetailPage() = default;
