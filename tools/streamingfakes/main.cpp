@@ -8,6 +8,7 @@
 // of the fake itself; requests must be signed with the key the simulated player hands the app.
 #include "kugou/support/kugou_account_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
     kugou.setPkey(parser.value(kugouPkeyOption));
     kugoufake::installDemoCatalogue(kugou, QString());
     kugoufake::installKugouAccountDemoRoutes(kugou);
+    // The album and playlist pages: album songs, playlist songs, own and collected playlists.
+    kugoufake::installDetailPageRoutes(kugou, QString());
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;
