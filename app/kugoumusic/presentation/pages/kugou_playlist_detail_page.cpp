@@ -69,6 +69,10 @@ QLabel *playlistLabel(const QString &text, int px, QFont::Weight weight, const Q
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    // Text starts on the reading side of the page, whatever the script of its content.
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return label;
 }
 
@@ -259,6 +263,8 @@ KugouPlaylistDetailPage::KugouPlaylistDetailPage(const KugouPlaylistPageInputs &
     bodyLine->addWidget(m_bodyColumn);
     outer->addLayout(bodyLine, 1);
     m_scroll->setWidget(m_content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_content->setAutoFillBackground(false);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<KugouPlaylistDetailPage> self(this);

@@ -173,7 +173,7 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
                 p.setFont(numberFont);
                 p.setPen(grey);
                 const QRect lead(rtl ? r.right() - leadWidth : r.left(), r.top(), leadWidth, r.height());
-                p.drawText(lead, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), positionText(i));
+                p.drawText(lead, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), positionText(i));
             }
         } else {
             leadWidth = 60;
@@ -194,7 +194,7 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
         p.setPen(playing ? gold : QColor(Qt::white));
         const QString title = row.title.trimmed().isEmpty() ? QStringLiteral("-") : row.title;
         const QRect titleRect(text.left(), r.top() + r.height() / 2 - 21, text.width(), 22);
-        p.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
         int subLeft = text.left();
         int subWidth = text.width();
@@ -212,7 +212,7 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
         p.setFont(subFont);
         p.setPen(grey);
         const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(this, QStringLiteral("未知歌手")) : row.subtitle;
-        p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
         paintMoreDots(p, moreRect(i), lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
     }

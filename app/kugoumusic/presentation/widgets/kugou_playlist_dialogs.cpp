@@ -80,6 +80,8 @@ QLabel *dialogLabel(const QString &text, int px, QFont::Weight weight, const QCo
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 

@@ -134,6 +134,10 @@ QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QCol
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    // Text starts on the reading side of the page, whatever the script of its content.
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -964,13 +968,14 @@ KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &
         line->setSpacing(12);
         line->addWidget(new SheetCover(shownName, singers.at(i).avatarUrl, false, 44, true, row));
         line->addWidget(plainLabel(shownName, 15, QFont::Normal, Qt::white, row), 1);
-        line->addWidget(plainLabel(QStringLiteral("›"), 20, QFont::Normal, QColor::fromRgba(KugouColors::grey), row));
+        line->addWidget(plainLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 20, QFont::Normal, QColor::fromRgba(KugouColors::grey), row));
         connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
         m_rows.append(row);
         rows->addWidget(row);
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 
@@ -1035,6 +1040,8 @@ KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylist
     m_list->setAutoFillBackground(false);
     new QVBoxLayout(m_list);
     scroll->setWidget(m_list);
+    // The scroll area fills its widget; the sheet shows through instead.
+    m_list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     rebuildRows();
 }

@@ -52,7 +52,7 @@ protected:
         p.setPen(color);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRect textRect = rect().adjusted(20, 0, -52, 0);
-        p.drawText(rtl ? rect().adjusted(52, 0, -20, 0) : textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(rtl ? rect().adjusted(52, 0, -20, 0) : textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
         if (m_selected) {
             const double x = rtl ? 22 : width() - 38;
