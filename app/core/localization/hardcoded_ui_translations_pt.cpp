@@ -610,6 +610,8 @@ Rock	Rock
 Folk	Folk
 Electronic	Eletrônica
 Light Music	Música leve
+Added to Now Playing	Adicionado à reprodução atual
+Song info missing, unable to proceed	Faltam informações da música, não é possível continuar
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -699,5 +701,6 @@ Invalid Apple Music request path: {arg1}	Caminho de pedido do Apple Music invál
 Failed to load recommendations: {arg1}	Falha ao carregar as recomendações: {arg1}
 Failed to load the categories: {arg1}	Não foi possível carregar as categorias: {arg1}
 Failed to load the curated albums: {arg1}	Não foi possível carregar os álbuns selecionados: {arg1}
+Failed to unfavorite: {arg1}	Não foi possível remover dos favoritos: {arg1}
 )~~";
 }
