@@ -145,10 +145,11 @@ public:
         co_return page;
     }
 
-    void shoot(const QString &name)
+    // The page checked is the one on top, or the given overlay (a sheet over a dimmed page).
+    void shoot(const QString &name, QWidget *overlay = nullptr)
     {
         ++m_shots;
-        const QStringList problems = shootAndCheck(window(), app, m_look, name);
+        const QStringList problems = overlay ? shootAndCheck(window(), overlay, m_look, name) : shootAndCheck(window(), app, m_look, name);
         if (!problems.isEmpty())
             QTest::qFail(qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
     }
@@ -485,7 +486,7 @@ public:
             const bool discovered = co_await waitFor([&] { return !sheet || !sheet->isDiscovering(); }, 8s);
             VH_CO_VERIFY(discovered && sheet);
             co_await QCoro::sleepFor(500ms);
-            w.shoot(QStringLiteral("device_multi_room"));
+            w.shoot(QStringLiteral("device_multi_room"), sheet->panel());
             sheet->requestClose();
             co_await QCoro::sleepFor(500ms);
         }
