@@ -53,6 +53,18 @@ private Q_SLOTS:
         QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().audioInfo && !rig.provider->playback().audioInfo->isStale; }));
         QTest::qWait(200);
         shoot(look, QStringLiteral("dac_home"));
+        // The volume track runs from the leading edge: right to left, a press near the right
+        // end asks for a low volume. Let go where the knob was, the volume stays.
+        auto *track = rig.page->findChild<DacVolumeTrack *>();
+        QVERIFY(track);
+        const double before = track->value();
+        const bool rtl = direction == Qt::RightToLeft;
+        const int y = track->height() / 2;
+        QTest::mousePress(track, Qt::LeftButton, {}, QPoint(rtl ? track->width() - 4 : 4, y));
+        QVERIFY2(track->gestureValue() && *track->gestureValue() < 0.05, qPrintable(QString::number(track->gestureValue().value_or(-1))));
+        const int back = int(before * track->width());
+        QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(rtl ? track->width() - back : back, y));
+        QTest::qWait(300);
 
         rig.child<DacHomeControlCard>(QStringLiteral("dac-home-input"))->click();
         DacOptionSheet *input = rig.waitForSheet(QStringLiteral("dac-input-sheet"));
