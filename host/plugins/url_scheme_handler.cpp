@@ -34,12 +34,25 @@ bool desktopHasSchemeHandler(const QString &scheme)
     return !QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty();
 }
 
+bool desktopHasBrowser(const QString &scheme)
+{
+    // What the desktop's opener falls back to when no default is set: the user's BROWSER, then
+    // the system's browser alternatives. The opener itself reports success either way, so a
+    // desktop without any of them would open nothing and say nothing.
+    if (!qEnvironmentVariable("BROWSER").trimmed().isEmpty())
+        return true;
+    for (const char *name : {"x-www-browser", "www-browser"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    return desktopHasSchemeHandler(scheme);
+}
+
 bool desktopCanOpenUrl(const QUrl &url)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return true;
+        return desktopHasBrowser(scheme);
     return desktopHasSchemeHandler(scheme);
 }

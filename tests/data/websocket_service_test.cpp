@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QStringList keys = WebSocketService::errorKeys();
         QCOMPARE(keys.size(), qsizetype(15));
         QCOMPARE(WebSocketService::errorKeyText(QStringLiteral("wsErrorDifferentSubnet")),
-                 std::optional<QString>(QStringLiteral("Phone and device are not on the same subnet")));
+                 std::optional<QString>(QStringLiteral("This computer and the device are not on the same subnet")));
         QCOMPARE(WebSocketService::errorKeyText(QStringLiteral("wsErrorRetryLimitReached")),
                  std::optional<QString>(QStringLiteral("Retry limit reached")));
         for (const QString &key : keys) {

@@ -19,8 +19,8 @@ void writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
-// Whether the desktop can open an address: web pages always, an app's own scheme only when the
-// desktop's MIME defaults name a handler for it.
+// Whether the desktop can open an address: web pages when a browser is there, an app's own
+// scheme only when the desktop's MIME defaults name a handler for it.
 class UrlSchemeHandlerTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_root;
@@ -50,10 +50,12 @@ private Q_SLOTS:
         setEnv("XDG_DATA_HOME", root + QStringLiteral("/data"));
         setEnv("XDG_CONFIG_DIRS", root + QStringLiteral("/none"));
         setEnv("XDG_DATA_DIRS", root + QStringLiteral("/none"));
+        // A browser for secure pages only, so plain ones show the desktop without a browser.
         writeFile(root + QStringLiteral("/config/mimeapps.list"),
-                  "[Default Applications]\nx-scheme-handler/spotify=fake-player.desktop\n");
+                  "[Default Applications]\nx-scheme-handler/spotify=fake-player.desktop\nx-scheme-handler/https=fake-player.desktop\n");
+        setEnv("BROWSER", QString());
         writeFile(root + QStringLiteral("/data/applications/fake-player.desktop"),
-                  "[Desktop Entry]\nType=Application\nName=Fake player\nExec=true %u\nMimeType=x-scheme-handler/spotify;\n");
+                  "[Desktop Entry]\nType=Application\nName=Fake player\nExec=true %u\nMimeType=x-scheme-handler/spotify;x-scheme-handler/https;\n");
     }
 
     void cleanupTestCase()
@@ -74,8 +76,7 @@ private Q_SLOTS:
         QTest::newRow("scheme with a handler, bare form") << QStringLiteral("spotify:") << true;
         QTest::newRow("scheme without a handler") << QStringLiteral("tidal://") << false;
         QTest::newRow("bare scheme without a handler") << QStringLiteral("tidal:") << false;
-        QTest::newRow("web page") << QStringLiteral("https://example.invalid/download/") << true;
-        QTest::newRow("plain web page") << QStringLiteral("http://example.invalid/") << true;
+        QTest::newRow("web page with a browser") << QStringLiteral("https://example.invalid/download/") << true;
         QTest::newRow("no scheme") << QStringLiteral("spotify") << false;
     }
     void canOpen()
@@ -83,6 +84,21 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, expected);
         QCOMPARE(desktopCanOpenUrl(QUrl(url)), expected);
+    }
+
+    // A web page on a desktop without a browser: the opener would report success and open
+    // nothing, so the page counts as not openable (and the caller says so); a BROWSER named by
+    // the user opens it.
+    void webPageNeedsABrowser()
+    {
+        if (!QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty()
+            || !QStandardPaths::findExecutable(QStringLiteral("www-browser")).isEmpty())
+            QSKIP("this machine has a system browser");
+        const QUrl plain(QStringLiteral("http://example.invalid/"));
+        QVERIFY(!desktopCanOpenUrl(plain));
+        setEnv("BROWSER", QStringLiteral("fake-browser"));
+        QVERIFY(desktopCanOpenUrl(plain));
+        setEnv("BROWSER", QString());
     }
 
     void schemeNamesOnly()

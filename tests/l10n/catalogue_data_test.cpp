@@ -10,6 +10,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -55,7 +57,7 @@ private Q_SLOTS:
         // line-break count, and plural forms that exist in the language.
         const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dataDir()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.output.contains(QLatin1String("1440 keys, 0 error(s)")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("1444 keys, 0 error(s)")), qPrintable(run.output));
     }
 
     void generatedCatalogueMatchesTheData()
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject schema = QJsonDocument::fromJson(f.readAll()).object();
         QCOMPARE(schema.size(), S::kKeyCount);
-        QCOMPARE(S::kKeyCount, 1440);
+        QCOMPARE(S::kKeyCount, 1444);
         int withArgs = 0;
         for (int i = 0; i < S::kKeyCount; ++i) {
             QVERIFY2(schema.contains(S::keyName(i)), qPrintable(S::keyName(i)));
@@ -72,6 +74,28 @@ private Q_SLOTS:
                 ++withArgs;
         }
         QCOMPARE(withArgs, 122);
+    }
+
+    void desktopTextsSpeakOfThisComputer()
+    {
+        // The app runs on this computer, not on a phone: no text speaks of the user's phone,
+        // save the player's own menu names and a phone number as a way to be reached.
+        const QSet<QString> allowed{QStringLiteral("scanToAddGuide"), QStringLiteral("deviceRestartInstruction"),
+                                    QStringLiteral("feedbackContactHint")};
+        const std::pair<const char *, QRegularExpression> checks[] = {
+            {"en", QRegularExpression(QStringLiteral("\\b(phone|mobile app)\\b"), QRegularExpression::CaseInsensitiveOption)},
+            {"zh", QRegularExpression(QStringLiteral("手机"))},
+            {"ar", QRegularExpression(QStringLiteral("الهاتف"))},
+        };
+        for (const auto &[locale, phone] : checks) {
+            QFile f(QDir(dataDir()).filePath(QString::fromLatin1(locale) + QStringLiteral(".json")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QJsonObject texts = QJsonDocument::fromJson(f.readAll()).object();
+            for (auto it = texts.begin(); it != texts.end(); ++it) {
+                const QString text = it.value().isString() ? it.value().toString() : QString::fromUtf8(QJsonDocument(it.value().toObject()).toJson());
+                QVERIFY2(allowed.contains(it.key()) || !phone.match(text).hasMatch(), qPrintable(QString::fromLatin1(locale) + u' ' + it.key() + u' ' + text));
+            }
+        }
     }
 
     void checkReportsEveryKindOfFault()

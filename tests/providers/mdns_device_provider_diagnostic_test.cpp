@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("subnet key") << "wsErrorDifferentSubnet" << "Phone and device are not on the same subnet";
+        QTest::newRow("subnet key") << "wsErrorDifferentSubnet" << "This computer and the device are not on the same subnet";
         QTest::newRow("timeout key") << "wsErrorConnectionTimeout" << "Connection timeout, please check network";
         QTest::newRow("manager's own message") << "连接失败，请重新连接" << "连接失败，请重新连接";
         QTest::newRow("near miss") << "wsErrorDifferentSubnet " << "wsErrorDifferentSubnet ";

@@ -1,5 +1,6 @@
 #include "../ui/root_test_support.h"
 
+#include "generated/l10n/app_localizations.h"
 #include "plugins/webrtc/gst_webrtc_plugin.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/device/device_screen.h"
@@ -150,6 +151,8 @@ QCoro::Task<> walk()
         return high && high->isVisible();
     }, 10s);
     VH_CO_VERIFY(dialogShown);
+    // The card names its level in the user's words, not by its id.
+    VH_CO_COMPARE(high->text(), S::of(high).remoteProfileHigh());
     high->click();
     const bool updated = co_await waitFor([&] { return updates().size() >= updatesBefore.size() + 4; }, 10s);
     VH_CO_VERIFY(updated);

@@ -1,17 +1,21 @@
 #include "app_walk_support.h"
+#include "settings_tab_support.h"
 
+#include "core/platform/url_launcher_plugin.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/player_navigator.h"
 #include "presentation/screens/device/device_card_host.h"
 #include "presentation/screens/device/device_card_player.h"
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/device/multi_room_sheet.h"
 #include "presentation/screens/device_add/device_add_page.h"
 #include "presentation/screens/device_settings/about_screens.h"
 #include "presentation/screens/device_settings/ambient_light_settings_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/device_settings/device_info_screen.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/home/quick_apps_management_screen.h"
 #include "presentation/screens/library/album_songs_screen.h"
@@ -38,13 +42,18 @@
 #include "presentation/screens/settings/mobile_feedback_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/settings/theme_settings_screen.h"
+#include "presentation/screens/settings/update_dialog.h"
+#include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/sound/room_correction_screen.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/screens/sound/tone_equalizer_screen.h"
-#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/storage/cd_track_list_screen.h"
 #include "presentation/screens/storage/file_storage_list_screen.h"
 #include "presentation/screens/storage/local_storage_browse_screen.h"
 #include "presentation/screens/storage/server_list_screen.h"
+#include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/home/home_audio_signal_strip.h"
 #include "presentation/widgets/home/home_music_library_card.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
@@ -60,6 +69,7 @@
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 
 using namespace std::chrono_literals;
 using namespace roottest;
@@ -135,10 +145,11 @@ public:
         co_return page;
     }
 
-    void shoot(const QString &name)
+    // The page checked is the one on top, or the given overlay (a sheet over a dimmed page).
+    void shoot(const QString &name, QWidget *overlay = nullptr)
     {
         ++m_shots;
-        const QStringList problems = shootAndCheck(window(), app, m_look, name);
+        const QStringList problems = overlay ? shootAndCheck(window(), overlay, m_look, name) : shootAndCheck(window(), app, m_look, name);
         if (!problems.isEmpty())
             QTest::qFail(qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
     }
@@ -263,6 +274,10 @@ protected:
         VH_CO_VERIFY2(fontWarnings().isEmpty(), qPrintable(fontWarnings().join(QLatin1Char('\n'))));
     }
 
+    // The update server of the walks that check for updates (null: none answers).
+    settingstab::UpdateServer *m_update = nullptr;
+    qsizetype m_updateChecksBefore = 0;
+
     void startSim(const char *host, const char *sn)
     {
         m_host = QString::fromLatin1(host);
@@ -315,15 +330,37 @@ public:
     {
         HomeMusicLibraryCard *card = w.shell->tabRootPage(MainTabView::home)->findChild<HomeMusicLibraryCard *>();
         VH_CO_VERIFY(card);
+        // Home keeps its scroll offset while a page opened from it is on top.
+        auto *home = qobject_cast<HomeScreen *>(w.shell->tabRootPage(MainTabView::home));
+        VH_CO_VERIFY(home);
+        QScrollBar *homeBar = home->scrollArea()->verticalScrollBar();
+        homeBar->setValue(std::min(homeBar->maximum(), card->mapTo(home->scrollArea()->widget(), QPoint()).y() - 8));
+        co_await QCoro::sleepFor(400ms);
+        const int homeOffset = homeBar->value();
         MusicManagementPage *page = co_await w.reach<MusicManagementPage>(QStringLiteral("library"), [&] { card->click(); });
         VH_CO_VERIFY(page);
         page->selectTab(MusicManagementPage::albums);
         const bool albums = co_await waitFor([&] { return page->albumsTab()->listView()->model()->rowCount() > 0; }, 10s);
         VH_CO_VERIFY(albums);
         co_await QCoro::sleepFor(1200ms);
-        AlbumSongsScreen *album = co_await w.reach<AlbumSongsScreen>(QStringLiteral("album_songs"), [&] { clickRow(page->albumsTab()->listView(), 0); }, 1200ms);
+        // Scrolled down, a row opens its album; after Back the list is where it was, so a click
+        // on the same spot lands on the same row.
+        QAbstractItemView *albumList = page->albumsTab()->listView();
+        QScrollBar *albumBar = albumList->verticalScrollBar();
+        albumBar->setValue(std::min(albumBar->maximum(), 3 * albumList->visualRect(albumList->model()->index(0, 0)).height()));
+        co_await QCoro::sleepFor(500ms);
+        const int albumOffset = albumBar->value();
+        const QPoint spot(std::min(120, albumList->viewport()->width() / 2), albumList->viewport()->height() / 3);
+        const QPersistentModelIndex underSpot = albumList->indexAt(spot);
+        VH_CO_VERIFY(underSpot.isValid());
+        AlbumSongsScreen *album = co_await w.reach<AlbumSongsScreen>(QStringLiteral("album_songs"), [&] {
+            QTest::mouseClick(albumList->viewport(), Qt::LeftButton, {}, spot);
+        }, 1200ms);
         VH_CO_VERIFY(album);
         co_await w.back();
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_COMPARE(albumBar->value(), albumOffset);
+        VH_CO_COMPARE(QPersistentModelIndex(albumList->indexAt(spot)), underSpot);
         page->selectTab(MusicManagementPage::artists);
         co_await QCoro::sleepFor(1200ms);
         SmoothListView *artists = nullptr;
@@ -346,6 +383,10 @@ public:
         co_await QCoro::sleepFor(1500ms);
         w.shoot(QStringLiteral("library_sources"));
         co_await w.backToTab();
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_COMPARE(homeBar->value(), homeOffset);
+        homeBar->setValue(0);
+        co_await QCoro::sleepFor(300ms);
 
         // Home may be rebuilding its sections just then (a theme or provider change): its new
         // buttons show an event later.
@@ -440,6 +481,18 @@ public:
         }, 1200ms);
         VH_CO_VERIFY(tone);
         co_await w.backToTab();
+        // The room-link sheet from the player's card.
+        if (card->linkButton() && card->linkButton()->isVisible()) {
+            card->linkButton()->click();
+            QPointer<MultiRoomPrototypeSheetDialog> sheet = screen->cards()->sheet();
+            VH_CO_VERIFY(sheet);
+            const bool discovered = co_await waitFor([&] { return !sheet || !sheet->isDiscovering(); }, 8s);
+            VH_CO_VERIFY(discovered && sheet);
+            co_await QCoro::sleepFor(500ms);
+            w.shoot(QStringLiteral("device_multi_room"), sheet->panel());
+            sheet->requestClose();
+            co_await QCoro::sleepFor(500ms);
+        }
         // The player's card's options, then adding a device.
         card->moreButton()->click();
         co_await QCoro::sleepFor(700ms);
@@ -462,6 +515,24 @@ public:
     // The Settings tab's pages, search, the player's files and servers, and the quick apps.
     QCoro::Task<> appPages(Walker &w)
     {
+        // The first screen: the start-up check found nothing newer, so no update dialog greets
+        // the user; from here on the server has a newer version for the version page.
+        VH_CO_VERIFY(m_update);
+        const QString updatePath = QString::fromLatin1(VersionService::kDocumentPath);
+        const bool checked = co_await waitFor([&] { return m_update->fake.records(updatePath).size() > m_updateChecksBefore; }, 10s);
+        VH_CO_VERIFY(checked);
+        co_await QCoro::sleepFor(800ms);
+        VH_CO_VERIFY(!w.window()->findChild<UpdateDialog *>());
+        w.shoot(QStringLiteral("first_screen"));
+        // The volume toggle on Home carries the volume mark; opened, its panel shows the volume.
+        if (auto *volume = w.window()->findChild<HomeVolumeControl *>(); volume && volume->isVisible()) {
+            QTest::mouseClick(volume->toggleButton(), Qt::LeftButton);
+            co_await QCoro::sleepFor(600ms);
+            w.shoot(QStringLiteral("home_volume_open"));
+            QTest::mouseClick(volume->toggleButton(), Qt::LeftButton);
+            co_await QCoro::sleepFor(500ms);
+        }
+        m_update->serve(settingstab::updateDoc(QStringLiteral("9.9.0"), 990));
         // Home's format strip stays in the content column, centred however wide the window.
         QWidget *home = w.shell->tabRootPage(MainTabView::home);
         HomeAudioSignalStrip *strip = home->findChild<HomeAudioSignalStrip *>();
@@ -481,6 +552,27 @@ public:
         co_await w.back();
         AppVersionScreen *version = co_await w.reach<AppVersionScreen>(QStringLiteral("settings_version"), [&] { settings->versionRow()->click(); }, 900ms);
         VH_CO_VERIFY(version);
+        // On demand the version row still offers the update; with no browser to open the page,
+        // Update says so.
+        const bool idle = co_await waitFor([&] { return !version->isChecking(); }, 10s);
+        VH_CO_VERIFY(idle);
+        version->updateRow()->click();
+        UpdateDialog *update = nullptr;
+        const bool offered = co_await waitFor([&] { return (update = w.window()->findChild<UpdateDialog *>()) && update->isVisible(); }, 10s);
+        VH_CO_VERIFY(offered);
+        co_await QCoro::sleepFor(700ms);
+        w.shoot(QStringLiteral("update_dialog"));
+        update->updateButton()->click();
+        const bool told = co_await waitFor([&] {
+            QWidget *error = w.window()->findChild<QWidget *>(QStringLiteral("updateDialogError"));
+            return error && error->isVisible();
+        }, 5s);
+        VH_CO_VERIFY(told);
+        co_await QCoro::sleepFor(400ms);
+        w.shoot(QStringLiteral("update_no_browser"));
+        update->laterButton()->click();
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(w.onTop<AppVersionScreen>() == version);
         co_await w.back();
         MobileFeedbackScreen *feedback = co_await w.reach<MobileFeedbackScreen>(QStringLiteral("settings_feedback"), [&] { settings->feedbackRow()->click(); });
         VH_CO_VERIFY(feedback);
@@ -488,6 +580,45 @@ public:
         PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); }, 900ms);
         VH_CO_VERIFY(privacy);
         co_await w.back();
+
+        // A tab bar hidden by scrolling down comes back at the top of the page.
+        auto *chrome = qobject_cast<BottomChrome *>(w.shell->bottomChrome());
+        VH_CO_VERIFY(chrome);
+        QScrollArea *settingsScroll = nullptr;
+        for (QScrollArea *area : settings->findChildren<QScrollArea *>())
+            if (area->isVisible() && (!settingsScroll || area->verticalScrollBar()->maximum() > settingsScroll->verticalScrollBar()->maximum()))
+                settingsScroll = area;
+        VH_CO_VERIFY(settingsScroll);
+        if (settingsScroll->verticalScrollBar()->maximum() > int(BottomChrome::kScrollCollapseDistance)) {
+            for (int step = 1; step <= 6; ++step) {
+                settingsScroll->verticalScrollBar()->setValue(step * settingsScroll->verticalScrollBar()->maximum() / 6);
+                co_await QCoro::sleepFor(40ms);
+            }
+            const bool hidden = co_await waitFor([&] { return chrome->visibleTabBarFraction() < 0.05 && chrome->isTabBarSettled(); }, 3s);
+            VH_CO_VERIFY(hidden);
+            for (int step = 5; step >= 0; --step) {
+                settingsScroll->verticalScrollBar()->setValue(step * settingsScroll->verticalScrollBar()->maximum() / 6);
+                co_await QCoro::sleepFor(40ms);
+            }
+            const bool back = co_await waitFor([&] { return chrome->visibleTabBarFraction() > 0.99 && chrome->isTabBarSettled(); }, 3s);
+            VH_CO_VERIFY2(back, qPrintable(QString::number(chrome->visibleTabBarFraction())));
+        }
+
+        // A toast is opaque: the text beneath does not show through it.
+        ToastUtils::show(settings, S::of(settings).remoteControlDeviceNotConnected());
+        QWidget *toast = nullptr;
+        const bool toasted = co_await waitFor([&] { return (toast = w.window()->findChild<QWidget *>(QStringLiteral("toast"))) && toast->isVisible(); }, 3s);
+        VH_CO_VERIFY(toasted);
+        co_await QCoro::sleepFor(600ms);
+        {
+            const QImage shot = w.window()->grab().toImage();
+            const QPoint inside = toast->mapTo(w.window(), QPoint(8, toast->height() / 2)) * shot.devicePixelRatio();
+            const QColor seen = shot.pixelColor(inside);
+            const QColor ground = ThemePalette::of(toast).toastBackground;
+            const int off = std::abs(seen.red() - ground.red()) + std::abs(seen.green() - ground.green()) + std::abs(seen.blue() - ground.blue());
+            VH_CO_VERIFY2(off <= 6, qPrintable(seen.name() + QStringLiteral(" against ") + ground.name()));
+        }
+        w.shoot(QStringLiteral("toast"));
 
         // Discover's apps, each with its drawn mark and name.
         co_await w.tab(MainTabView::discover);
@@ -539,6 +670,10 @@ public:
             static_cast<QAbstractButton *>(hub->entries().at(hub->entries().size() - 2))->click();
         }, 1500ms);
         VH_CO_VERIFY(servers);
+        co_await w.back();
+        // The CD's track list, as the hub's CD entry opens it.
+        CdTrackListScreen *cd = co_await w.reach<CdTrackListScreen>(QStringLiteral("files_cd"), [&] { CdTrackListScreen::open(hub); }, 1500ms);
+        VH_CO_VERIFY(cd);
         co_await w.backToTab();
         QuickAppsManagementScreen *apps = co_await w.reach<QuickAppsManagementScreen>(QStringLiteral("quick_apps"), [&] {
             QuickAppsManagementScreen::open(w.shell->tabRootPage(MainTabView::home), w.app->quickAppsProvider());
@@ -550,6 +685,14 @@ public:
         QWidget *appsList = apps->findChild<QWidget *>(QStringLiteral("quick-apps-list"));
         VH_CO_VERIFY(appsList);
         VH_CO_VERIFY2(appsList->width() <= 720, qPrintable(QString::number(appsList->width())));
+        // An app the player reports in two categories is listed once.
+        QStringList appNames;
+        for (QWidget *row : apps->findChildren<QWidget *>())
+            if (row->objectName().startsWith(QLatin1String("quick-app-row-")))
+                if (auto *name = row->findChild<ThemedLabel *>())
+                    appNames << name->toolTip().trimmed().toCaseFolded();
+        VH_CO_VERIFY(appNames.size() > 2);
+        VH_CO_VERIFY2(QSet<QString>(appNames.begin(), appNames.end()).size() == appNames.size(), qPrintable(appNames.join(u',')));
     }
 };
 
@@ -580,11 +723,37 @@ private Q_SLOTS:
     void walk() { run(&AppWalkPagesBase::device); }
 };
 
+// A desktop without a browser: nothing opens.
+class NoBrowser : public UrlLauncherPlugin {
+public:
+    bool isAvailable() const override { return true; }
+    bool canLaunch(const QUrl &) const override { return false; }
+    bool launch(const QUrl &) override { return false; }
+};
+
 class AppWalkAppPagesShotsTest : public AppWalkPagesBase {
     Q_OBJECT
+    settingstab::UpdateServer m_server;
+    NoBrowser m_noBrowser;
 private Q_SLOTS:
-    void initTestCase() { startSim("127.0.88.4", "VLM0000096"); }
-    void cleanupTestCase() { m_sim.reset(); }
+    void initTestCase()
+    {
+        startSim("127.0.88.4", "VLM0000096");
+        QVERIFY(m_server.start(QStringLiteral("127.0.88.5")));
+        m_update = &m_server;
+        PlatformPlugins::set(PluginKind::UrlLauncher, &m_noBrowser);
+    }
+    void cleanupTestCase()
+    {
+        PlatformPlugins::set(PluginKind::UrlLauncher, nullptr);
+        m_sim.reset();
+    }
+    // Every walk starts with nothing newer on the server, as the demo's does.
+    void init()
+    {
+        m_server.serve(settingstab::updateDoc(QStringLiteral("1.1.1"), 1));
+        m_updateChecksBefore = m_server.fake.records(QString::fromLatin1(VersionService::kDocumentPath)).size();
+    }
     void walk_data() { addLookRows(); }
     void walk() { run(&AppWalkPagesBase::appPages); }
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-// What the app walks check on every page they pass: the kit's controls, right to left from the
-// leading edge, the catalogue's texts after a change of language, the contrast of texts against
-// their ground, and no font of size zero or less.
+// What the app walks check on every page they pass: the kit's controls, no raw value or
+// developer text, right to left from the leading edge, the catalogue's texts after a change of
+// language, the contrast of texts against their ground, and no font of size zero or less.
 
 #include "root_test_support.h"
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/settings/settings_widgets.h"
+#include "presentation/screens/shell/home_volume_control.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/kit_style.h"
@@ -121,9 +122,10 @@ inline QStringList foreignControls(QWidget *window)
     return found;
 }
 
-// Right to left, everything starts at the right: the mini player's cover, a switch row's switch
-// at its left end clear of the icon and title, a page's back button in the right half, and no
-// text pinned to the left. Answers what starts at the wrong edge.
+// Right to left, everything starts at the right: the mini player's cover, the Home volume
+// toggle at the trailing (left) end, a switch row's switch at its left end clear of the icon
+// and title, a page's back button in the right half, and no text pinned to the left. Answers
+// what starts at the wrong edge.
 inline QStringList wrongEdges(QWidget *window, QWidget *page)
 {
     QStringList found;
@@ -131,6 +133,10 @@ inline QStringList wrongEdges(QWidget *window, QWidget *page)
         if (card->isVisible() && card->width() > 0
             && !(card->coverRect().center().x() > card->width() / 2 && card->playPauseRect().center().x() < card->width() / 2))
             found << QStringLiteral("mini player");
+    }
+    for (HomeVolumeControl *volume : window->findChildren<HomeVolumeControl *>()) {
+        if (volume->isVisible() && volume->toggleButton()->geometry().center().x() > volume->width() / 2)
+            found << QStringLiteral("volume toggle");
     }
     for (SettingsSwitchRow *row : window->findChildren<SettingsSwitchRow *>()) {
         if (row->isVisible() && row->switchButton()->geometry().right() >= row->width() / 2)
@@ -217,18 +223,41 @@ inline QStringList faintTexts(const QImage &shot, QWidget *window, QWidget *page
     return found;
 }
 
+// Visible texts that are a device's or a service's own value rather than the user's words: a
+// lone lower-case identifier ("network", "none", "fast", "usb_b") or a developer's line.
+inline QStringList rawValues(QWidget *window)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[a-z]{3,}(_[a-z0-9]+)*$"));
+    static const QRegularExpression developer(QStringLiteral("^(Candidate ID|Loaded all data)"));
+    QStringList found;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        text = text.trimmed();
+        if (identifier.match(text).hasMatch() || developer.match(text).hasMatch())
+            found << w->objectName() + QLatin1Char('=') + text;
+    }
+    return found;
+}
+
 // Saves a picture of the window as name + the look's suffix and answers what is wrong on it:
 // controls not of the kit, in Arabic what starts at the wrong edge, in the white theme texts
 // that read faintly.
-inline QStringList shootAndCheck(QWidget *window, MyApp *app, const Look &look, const QString &name)
+inline QStringList shootAndCheck(QWidget *window, QWidget *page, const Look &look, const QString &name)
 {
     QStringList problems;
     const QImage shot = window->grab().toImage();
     if (!shot.save(QDir(shotDir()).filePath(name + lookSuffix(look) + QStringLiteral(".png"))))
         problems << QStringLiteral("picture not saved");
-    QWidget *page = topPage(app);
     for (const QString &control : foreignControls(window))
         problems << QStringLiteral("not the kit's: ") + control;
+    for (const QString &raw : rawValues(window))
+        problems << QStringLiteral("raw value: ") + raw;
     if (look.language == QLatin1String("ar")) {
         for (const QString &edge : wrongEdges(window, page))
             problems << QStringLiteral("wrong edge: ") + edge;
@@ -238,6 +267,11 @@ inline QStringList shootAndCheck(QWidget *window, MyApp *app, const Look &look, 
             problems << QStringLiteral("faint: ") + text;
     }
     return problems;
+}
+// The same for the page on top of the app's root.
+inline QStringList shootAndCheck(QWidget *window, MyApp *app, const Look &look, const QString &name)
+{
+    return shootAndCheck(window, topPage(app), look, name);
 }
 
 // Qt's warnings about a font set to a size of zero or less, counted while a walk runs.

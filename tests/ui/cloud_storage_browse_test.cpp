@@ -95,7 +95,7 @@ class CloudStorageBrowseTest : public QObject {
         VH_CO_COMPARE(body.value("songName", ""), std::string("b.mp3"));
         VH_CO_VERIFY(toasts(rig.window.get()).contains(S::of(screen).nowPlaying(QStringLiteral("b.mp3"))));
         co_await screen->_handleFileTap(screen->entries().at(2));
-        VH_CO_VERIFY(toasts(rig.window.get()).contains(localizeHardcodedUiText(QStringLiteral("暂不支持手机端直接播放，请在设备端操作"))));
+        VH_CO_VERIFY(toasts(rig.window.get()).contains(localizeHardcodedUiText(QStringLiteral("暂不支持在电脑上直接播放，请在设备端操作"))));
         // Code 1 without data true is a failure.
         m_sim->cdScript().cloudPlaysAnswerFalse = true;
         co_await screen->_handleFileTap(screen->entries().at(1));

@@ -211,7 +211,7 @@ private:
         lanDac.address = lanDac.hostName = QStringLiteral("192.168.1.50");
         rig.connectivity.kinds = {ConnectivityKind::Mobile};
         co_await rig.state()->_connectToDevice(lanDac);
-        VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("Please connect phone Wi-Fi before connecting DAC")));
+        VH_CO_VERIFY(toasts(rig.window.get()).contains(QStringLiteral("Please connect this computer to the network before connecting the DAC")));
         VH_CO_VERIFY(!rig.dac.isConnected());
         VH_CO_VERIFY(playerKept());
 

@@ -356,7 +356,7 @@ Hi-Res专享	Hi-Res Exclusive
 设备未正确连接，请检查设备	Device is not connected correctly, please check it
 播放失败，请检查设备连接	Play failed, please check device connection
 播放失败，请在设备端同屏操作	Play failed. Please use screen mirroring on the device
-暂不支持手机端直接播放，请在设备端操作	Direct playback is not supported on the phone. Please operate on the device
+暂不支持在电脑上直接播放，请在设备端操作	Direct playback on this computer is not supported. Please operate on the device
 获取服务器列表失败	Failed to get server list
 获取文件夹列表失败	Failed to get folder list
 缺少 Kugou 登录信息，请先设置 userid/token	Kugou sign-in details are missing. Please set userid/token first
@@ -377,8 +377,8 @@ Hi-Res专享	Hi-Res Exclusive
 DAC音量控制失败	DAC volume control failed
 DAC静音控制失败	DAC mute control failed
 DAC连接失败	DAC connection failed
-请先连接手机WiFi后再连接DAC	Please connect phone Wi-Fi before connecting DAC
-当前手机WiFi与DAC不是同一网络，请重新配网	Phone Wi-Fi and DAC are not on the same network. Please configure network again
+请先将电脑连接到网络后再连接DAC	Please connect this computer to the network before connecting the DAC
+当前电脑与DAC不在同一网络，请重新配网	This computer and the DAC are not on the same network. Please configure the network again
 重新配网	Set Up Network Again
 未连接WiFi，请打开WiFi并连接到局域网	Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network
 IP获取失败，请检查WiFi连接或重启路由器	Could not get an IP address. Please check the Wi-Fi connection or restart the router

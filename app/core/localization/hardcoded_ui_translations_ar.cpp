@@ -338,7 +338,7 @@ Device not connected, please connect first	الجهاز غير متصل، يُر
 Device is not connected correctly, please check it	الجهاز غير متصل بشكل صحيح، يُرجى التحقق منه
 Play failed, please check device connection	فشل التشغيل، يُرجى التحقق من اتصال الجهاز
 Play failed. Please use screen mirroring on the device	فشل التشغيل. يُرجى استخدام النسخ المطابق للشاشة على الجهاز
-Direct playback is not supported on the phone. Please operate on the device	التشغيل المباشر على الهاتف غير مدعوم. يُرجى التشغيل من الجهاز
+Direct playback on this computer is not supported. Please operate on the device	التشغيل المباشر على هذا الكمبيوتر غير مدعوم. يُرجى التشغيل من الجهاز
 Failed to get server list	تعذّر الحصول على قائمة الخوادم
 Failed to get folder list	تعذّر الحصول على قائمة المجلدات
 Kugou sign-in details are missing. Please set userid/token first	بيانات تسجيل الدخول إلى Kugou مفقودة. يُرجى تعيين userid/token أولاً
@@ -359,8 +359,8 @@ Failed to send favorite genre command	تعذّر إرسال أمر إضافة ا
 DAC volume control failed	فشل التحكم في مستوى صوت DAC
 DAC mute control failed	فشل كتم صوت DAC
 DAC connection failed	فشل الاتصال بـ DAC
-Please connect phone Wi-Fi before connecting DAC	يُرجى توصيل الهاتف بشبكة Wi-Fi قبل الاتصال بـ DAC
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	شبكة Wi-Fi للهاتف و DAC ليسا على الشبكة نفسها. يُرجى إعداد الشبكة مرة أخرى
+Please connect this computer to the network before connecting the DAC	يُرجى توصيل هذا الكمبيوتر بالشبكة قبل الاتصال بـ DAC
+This computer and the DAC are not on the same network. Please configure the network again	هذا الكمبيوتر و DAC ليسا على الشبكة نفسها. يُرجى إعداد الشبكة مرة أخرى
 Set Up Network Again	إعادة إعداد الشبكة
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	غير متصل بشبكة Wi-Fi. يُرجى تشغيل Wi-Fi والانضمام إلى الشبكة المحلية
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	تعذّر الحصول على عنوان IP. يُرجى التحقق من اتصال Wi-Fi أو إعادة تشغيل الموجّه

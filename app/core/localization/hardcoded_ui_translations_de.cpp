@@ -338,7 +338,7 @@ Device not connected, please connect first	Gerät nicht verbunden, bitte zuerst 
 Device is not connected correctly, please check it	Das Gerät ist nicht richtig verbunden, bitte prüfen
 Play failed, please check device connection	Wiedergabe fehlgeschlagen, bitte Geräteverbindung prüfen
 Play failed. Please use screen mirroring on the device	Wiedergabe fehlgeschlagen. Bitte nutzen Sie die Bildschirmspiegelung am Gerät
-Direct playback is not supported on the phone. Please operate on the device	Direkte Wiedergabe auf dem Telefon wird nicht unterstützt. Bitte bedienen Sie das Gerät
+Direct playback on this computer is not supported. Please operate on the device	Direkte Wiedergabe auf diesem Computer wird nicht unterstützt. Bitte bedienen Sie das Gerät
 Failed to get server list	Serverliste konnte nicht abgerufen werden
 Failed to get folder list	Ordnerliste konnte nicht abgerufen werden
 Kugou sign-in details are missing. Please set userid/token first	Kugou-Anmeldedaten fehlen. Bitte zuerst userid/token festlegen
@@ -359,8 +359,8 @@ Failed to send favorite genre command	Befehl zum Favorisieren des Genres konnte 
 DAC volume control failed	DAC-Lautstärkeregelung fehlgeschlagen
 DAC mute control failed	DAC-Stummschaltung fehlgeschlagen
 DAC connection failed	DAC-Verbindung fehlgeschlagen
-Please connect phone Wi-Fi before connecting DAC	Bitte verbinden Sie das Telefon mit dem WLAN, bevor Sie den DAC verbinden
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	Telefon-WLAN und DAC sind nicht im selben Netzwerk. Bitte Netzwerk erneut einrichten
+Please connect this computer to the network before connecting the DAC	Bitte verbinden Sie diesen Computer mit dem Netzwerk, bevor Sie den DAC verbinden
+This computer and the DAC are not on the same network. Please configure the network again	Dieser Computer und der DAC sind nicht im selben Netzwerk. Bitte Netzwerk erneut einrichten
 Set Up Network Again	Netzwerk neu einrichten
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Nicht mit WLAN verbunden. Bitte WLAN einschalten und mit dem lokalen Netzwerk verbinden
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	Keine IP-Adresse erhalten. Bitte die WLAN-Verbindung prüfen oder den Router neu starten

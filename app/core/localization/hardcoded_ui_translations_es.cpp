@@ -338,7 +338,7 @@ Device not connected, please connect first	Dispositivo no conectado; conéctalo 
 Device is not connected correctly, please check it	El dispositivo no está bien conectado; compruébalo
 Play failed, please check device connection	Error de reproducción; comprueba la conexión del dispositivo
 Play failed. Please use screen mirroring on the device	Error de reproducción. Usa la duplicación de pantalla en el dispositivo
-Direct playback is not supported on the phone. Please operate on the device	No se admite la reproducción directa en el teléfono. Usa el dispositivo
+Direct playback on this computer is not supported. Please operate on the device	No se admite la reproducción directa en este ordenador. Usa el dispositivo
 Failed to get server list	No se pudo obtener la lista de servidores
 Failed to get folder list	No se pudo obtener la lista de carpetas
 Kugou sign-in details are missing. Please set userid/token first	Faltan los datos de inicio de sesión de Kugou. Configura primero userid/token
@@ -359,8 +359,8 @@ Failed to send favorite genre command	No se pudo enviar el comando para marcar e
 DAC volume control failed	Error en el control de volumen del DAC
 DAC mute control failed	Error al silenciar el DAC
 DAC connection failed	Error de conexión del DAC
-Please connect phone Wi-Fi before connecting DAC	Conecta el teléfono a la Wi-Fi antes de conectar el DAC
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	La Wi-Fi del teléfono y el DAC no están en la misma red. Vuelve a configurar la red
+Please connect this computer to the network before connecting the DAC	Conecta este ordenador a la red antes de conectar el DAC
+This computer and the DAC are not on the same network. Please configure the network again	Este ordenador y el DAC no están en la misma red. Vuelve a configurar la red
 Set Up Network Again	Volver a configurar la red
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Sin conexión Wi-Fi. Activa el Wi-Fi y conéctate a la red local
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	No se pudo obtener una dirección IP. Comprueba la conexión Wi-Fi o reinicia el router

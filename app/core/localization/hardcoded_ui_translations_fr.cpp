@@ -338,7 +338,7 @@ Device not connected, please connect first	Appareil non connecté, veuillez d'ab
 Device is not connected correctly, please check it	L'appareil n'est pas correctement connecté, veuillez le vérifier
 Play failed, please check device connection	Échec de la lecture, vérifiez la connexion de l'appareil
 Play failed. Please use screen mirroring on the device	Échec de la lecture. Utilisez la recopie d'écran sur l'appareil
-Direct playback is not supported on the phone. Please operate on the device	La lecture directe sur le téléphone n'est pas prise en charge. Utilisez l'appareil
+Direct playback on this computer is not supported. Please operate on the device	La lecture directe sur cet ordinateur n'est pas prise en charge. Utilisez l'appareil
 Failed to get server list	Impossible d'obtenir la liste des serveurs
 Failed to get folder list	Impossible d'obtenir la liste des dossiers
 Kugou sign-in details are missing. Please set userid/token first	Identifiants de connexion Kugou manquants. Définissez d'abord userid/token
@@ -359,8 +359,8 @@ Failed to send favorite genre command	Impossible d'envoyer la commande d'ajout d
 DAC volume control failed	Échec du réglage du volume du DAC
 DAC mute control failed	Échec de la mise en sourdine du DAC
 DAC connection failed	Échec de la connexion au DAC
-Please connect phone Wi-Fi before connecting DAC	Connectez le téléphone au Wi-Fi avant de connecter le DAC
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	Le Wi-Fi du téléphone et le DAC ne sont pas sur le même réseau. Veuillez reconfigurer le réseau
+Please connect this computer to the network before connecting the DAC	Connectez cet ordinateur au réseau avant de connecter le DAC
+This computer and the DAC are not on the same network. Please configure the network again	Cet ordinateur et le DAC ne sont pas sur le même réseau. Veuillez reconfigurer le réseau
 Set Up Network Again	Reconfigurer le réseau
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Non connecté au Wi-Fi. Activez le Wi-Fi et rejoignez le réseau local
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	Impossible d'obtenir une adresse IP. Vérifiez la connexion Wi-Fi ou redémarrez le routeur

@@ -338,7 +338,7 @@ Device not connected, please connect first	デバイスが接続されていま�
 Device is not connected correctly, please check it	デバイスが正しく接続されていません。確認してください
 Play failed, please check device connection	再生に失敗しました。デバイスの接続を確認してください
 Play failed. Please use screen mirroring on the device	再生に失敗しました。デバイスで画面ミラーリングを使用してください
-Direct playback is not supported on the phone. Please operate on the device	電話での直接再生には対応していません。デバイスで操作してください
+Direct playback on this computer is not supported. Please operate on the device	このコンピューターでの直接再生には対応していません。デバイスで操作してください
 Failed to get server list	サーバー一覧を取得できませんでした
 Failed to get folder list	フォルダー一覧を取得できませんでした
 Kugou sign-in details are missing. Please set userid/token first	Kugou のログイン情報がありません。先に userid/token を設定してください
@@ -359,8 +359,8 @@ Failed to send favorite genre command	ジャンルのお気に入りコマンド
 DAC volume control failed	DAC の音量調整に失敗しました
 DAC mute control failed	DAC のミュートに失敗しました
 DAC connection failed	DAC に接続できませんでした
-Please connect phone Wi-Fi before connecting DAC	DAC に接続する前に電話を Wi-Fi に接続してください
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	電話の Wi-Fi と DAC が同じネットワークにありません。ネットワークを再設定してください
+Please connect this computer to the network before connecting the DAC	DAC に接続する前にこのコンピューターをネットワークに接続してください
+This computer and the DAC are not on the same network. Please configure the network again	このコンピューターと DAC が同じネットワークにありません。ネットワークを再設定してください
 Set Up Network Again	ネットワークを再設定
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Wi-Fiに接続されていません。Wi-Fiをオンにしてローカルネットワークに接続してください
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	IPアドレスを取得できませんでした。Wi-Fi接続を確認するか、ルーターを再起動してください

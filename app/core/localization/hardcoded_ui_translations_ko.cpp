@@ -338,7 +338,7 @@ Device not connected, please connect first	기기가 연결되지 않았습니�
 Device is not connected correctly, please check it	기기가 제대로 연결되지 않았습니다. 확인하세요
 Play failed, please check device connection	재생에 실패했습니다. 기기 연결을 확인하세요
 Play failed. Please use screen mirroring on the device	재생에 실패했습니다. 기기에서 화면 미러링을 사용하세요
-Direct playback is not supported on the phone. Please operate on the device	휴대폰에서 직접 재생은 지원되지 않습니다. 기기에서 조작하세요
+Direct playback on this computer is not supported. Please operate on the device	이 컴퓨터에서 직접 재생은 지원되지 않습니다. 기기에서 조작하세요
 Failed to get server list	서버 목록을 가져오지 못했습니다
 Failed to get folder list	폴더 목록을 가져오지 못했습니다
 Kugou sign-in details are missing. Please set userid/token first	Kugou 로그인 정보가 없습니다. 먼저 userid/token을 설정하세요
@@ -359,8 +359,8 @@ Failed to send favorite genre command	장르 즐겨찾기 명령을 보내지 �
 DAC volume control failed	DAC 볼륨을 조절하지 못했습니다
 DAC mute control failed	DAC 음소거를 하지 못했습니다
 DAC connection failed	DAC에 연결하지 못했습니다
-Please connect phone Wi-Fi before connecting DAC	DAC를 연결하기 전에 휴대폰을 Wi-Fi에 연결하세요
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	휴대폰 Wi-Fi와 DAC가 같은 네트워크에 있지 않습니다. 네트워크를 다시 설정하세요
+Please connect this computer to the network before connecting the DAC	DAC를 연결하기 전에 이 컴퓨터를 네트워크에 연결하세요
+This computer and the DAC are not on the same network. Please configure the network again	이 컴퓨터와 DAC가 같은 네트워크에 있지 않습니다. 네트워크를 다시 설정하세요
 Set Up Network Again	네트워크 다시 설정
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Wi-Fi에 연결되어 있지 않습니다. Wi-Fi를 켜고 로컬 네트워크에 연결하세요
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	IP 주소를 가져오지 못했습니다. Wi-Fi 연결을 확인하거나 라우터를 다시 시작하세요

@@ -338,7 +338,7 @@ Device not connected, please connect first	Urządzenie nie jest połączone, naj
 Device is not connected correctly, please check it	Urządzenie nie jest prawidłowo połączone, sprawdź je
 Play failed, please check device connection	Odtwarzanie nie powiodło się, sprawdź połączenie z urządzeniem
 Play failed. Please use screen mirroring on the device	Odtwarzanie nie powiodło się. Użyj dublowania ekranu na urządzeniu
-Direct playback is not supported on the phone. Please operate on the device	Bezpośrednie odtwarzanie na telefonie nie jest obsługiwane. Obsługuj urządzenie
+Direct playback on this computer is not supported. Please operate on the device	Bezpośrednie odtwarzanie na tym komputerze nie jest obsługiwane. Obsługuj urządzenie
 Failed to get server list	Nie udało się pobrać listy serwerów
 Failed to get folder list	Nie udało się pobrać listy folderów
 Kugou sign-in details are missing. Please set userid/token first	Brak danych logowania Kugou. Najpierw ustaw userid/token
@@ -359,8 +359,8 @@ Failed to send favorite genre command	Nie udało się wysłać polecenia dodania
 DAC volume control failed	Nie udało się zmienić głośności DAC
 DAC mute control failed	Nie udało się wyciszyć DAC
 DAC connection failed	Nie udało się połączyć z DAC
-Please connect phone Wi-Fi before connecting DAC	Połącz telefon z Wi-Fi przed połączeniem z DAC
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi telefonu i DAC nie są w tej samej sieci. Skonfiguruj sieć ponownie
+Please connect this computer to the network before connecting the DAC	Połącz ten komputer z siecią przed połączeniem z DAC
+This computer and the DAC are not on the same network. Please configure the network again	Ten komputer i DAC nie są w tej samej sieci. Skonfiguruj sieć ponownie
 Set Up Network Again	Skonfiguruj sieć ponownie
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Brak połączenia z Wi-Fi. Włącz Wi-Fi i połącz się z siecią lokalną
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	Nie udało się uzyskać adresu IP. Sprawdź połączenie Wi-Fi lub uruchom ponownie router

@@ -338,7 +338,7 @@ Device not connected, please connect first	Dispositivo não conectado, conecte-o
 Device is not connected correctly, please check it	O dispositivo não está conectado corretamente, verifique-o
 Play failed, please check device connection	Falha na reprodução, verifique a conexão do dispositivo
 Play failed. Please use screen mirroring on the device	Falha na reprodução. Use o espelhamento de tela no dispositivo
-Direct playback is not supported on the phone. Please operate on the device	A reprodução direta no telefone não é compatível. Use o dispositivo
+Direct playback on this computer is not supported. Please operate on the device	A reprodução direta neste computador não é compatível. Use o dispositivo
 Failed to get server list	Não foi possível obter a lista de servidores
 Failed to get folder list	Não foi possível obter a lista de pastas
 Kugou sign-in details are missing. Please set userid/token first	Faltam os dados de login do Kugou. Defina userid/token primeiro
@@ -359,8 +359,8 @@ Failed to send favorite genre command	Falha ao enviar o comando para favoritar o
 DAC volume control failed	Falha no controle de volume do DAC
 DAC mute control failed	Falha ao silenciar o DAC
 DAC connection failed	Falha na conexão do DAC
-Please connect phone Wi-Fi before connecting DAC	Conecte o telefone ao Wi-Fi antes de conectar o DAC
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	O Wi-Fi do telefone e o DAC não estão na mesma rede. Configure a rede novamente
+Please connect this computer to the network before connecting the DAC	Conecte este computador à rede antes de conectar o DAC
+This computer and the DAC are not on the same network. Please configure the network again	Este computador e o DAC não estão na mesma rede. Configure a rede novamente
 Set Up Network Again	Configurar a rede novamente
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Sem ligação Wi-Fi. Ative o Wi-Fi e ligue-se à rede local
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	Não foi possível obter um endereço IP. Verifique a ligação Wi-Fi ou reinicie o router

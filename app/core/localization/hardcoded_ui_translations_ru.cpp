@@ -338,7 +338,7 @@ Device not connected, please connect first	Устройство не подкл�
 Device is not connected correctly, please check it	Устройство подключено неправильно, проверьте его
 Play failed, please check device connection	Ошибка воспроизведения, проверьте подключение к устройству
 Play failed. Please use screen mirroring on the device	Ошибка воспроизведения. Используйте трансляцию экрана на устройстве
-Direct playback is not supported on the phone. Please operate on the device	Прямое воспроизведение на телефоне не поддерживается. Используйте устройство
+Direct playback on this computer is not supported. Please operate on the device	Прямое воспроизведение на этом компьютере не поддерживается. Используйте устройство
 Failed to get server list	Не удалось получить список серверов
 Failed to get folder list	Не удалось получить список папок
 Kugou sign-in details are missing. Please set userid/token first	Отсутствуют данные входа Kugou. Сначала укажите userid/token
@@ -359,8 +359,8 @@ Failed to send favorite genre command	Не удалось отправить к�
 DAC volume control failed	Не удалось изменить громкость ЦАП
 DAC mute control failed	Не удалось выключить звук ЦАП
 DAC connection failed	Не удалось подключиться к ЦАП
-Please connect phone Wi-Fi before connecting DAC	Подключите телефон к Wi-Fi, прежде чем подключать ЦАП
-Phone Wi-Fi and DAC are not on the same network. Please configure network again	Wi-Fi телефона и ЦАП находятся в разных сетях. Настройте сеть заново
+Please connect this computer to the network before connecting the DAC	Подключите этот компьютер к сети, прежде чем подключать ЦАП
+This computer and the DAC are not on the same network. Please configure the network again	Этот компьютер и ЦАП находятся в разных сетях. Настройте сеть заново
 Set Up Network Again	Настроить сеть заново
 Not connected to Wi-Fi. Please turn on Wi-Fi and join the local network	Нет подключения к Wi-Fi. Включите Wi-Fi и подключитесь к локальной сети
 Could not get an IP address. Please check the Wi-Fi connection or restart the router	Не удалось получить IP-адрес. Проверьте подключение к Wi-Fi или перезапустите роутер

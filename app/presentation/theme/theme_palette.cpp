@@ -69,7 +69,7 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.signalFair = QColor::fromRgba(w ? 0xFFC99700 : 0xFFFFCC00);
     p.signalPoor = QColor::fromRgba(w ? 0xFFE07000 : 0xFFFF9500);
     p.signalBad = QColor::fromRgba(w ? 0xFFE0352B : 0xFFFF453A);
-    p.noteBullet = QColor::fromRgba(0xFF2E9DD1);
+    p.noteBullet = QColor::fromRgba(w ? 0xFF1C6E94 : 0xFF2E9DD1);
     p.badge = QColor::fromRgba(0xFFFF3B30);
     p.outputAccent = QColor::fromRgba(w ? 0xFFF08A24 : theme == AppTheme::blue ? 0xFFFFA64D : 0xFFFF9F43);
     p.originLibrary = QColor::fromRgba(0xFF52C8FF);

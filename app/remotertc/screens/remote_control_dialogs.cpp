@@ -56,13 +56,31 @@ QWidget *troubleshootingStep(const QString &title, const QString &description, Q
     return row;
 }
 
+} // namespace
+
+QString autoProfileDisplayName(const S &s, const AutoProfile &profile)
+{
+    // The profile's label is its level as the log and the device know it; the card shows the
+    // user's word for it.
+    if (profile.id == QLatin1String("fast"))
+        return s.remoteProfileFast();
+    if (profile.id == QLatin1String("standard"))
+        return s.remoteProfileStandard();
+    if (profile.id == QLatin1String("high"))
+        return s.remoteProfileHigh();
+    return profile.label;
+}
+
+namespace {
+
 class ProfileCard final : public QAbstractButton {
 public:
     ProfileCard(const AutoProfile &profile, QWidget *parent) : QAbstractButton(parent), m_profile(profile)
     {
-        setText(profile.label);
+        const QString name = autoProfileDisplayName(S::of(parent), profile);
+        setText(name);
         setObjectName(QStringLiteral("remote-profile-") + profile.id);
-        setAccessibleName(profile.label);
+        setAccessibleName(name);
         setMinimumSize(78, 56);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

@@ -190,7 +190,7 @@ void SimSettings::reset(SimSeries newSeries)
     } else {
         input = QStringLiteral("network");
         output = QStringLiteral("XLR_RCA");
-        inputPorts = {{QStringLiteral("network"), QStringLiteral("network")}};
+        inputPorts = {{QStringLiteral("network"), QStringLiteral("internal_player")}};
         outputPorts = {{QStringLiteral("XLR_RCA"), QStringLiteral("xlr_rca")},
                        {QStringLiteral("USB_DAC"), QStringLiteral("usb_dac")},
                        {QStringLiteral("COAXIAL_FIBER"), QStringLiteral("optical")},

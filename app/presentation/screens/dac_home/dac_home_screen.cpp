@@ -15,6 +15,7 @@
 #include "providers/dac_device_provider.h"
 #include "providers/theme_provider.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -52,6 +53,7 @@ DacHomeScreen::DacHomeScreen(QWidget *parent)
     m_column->setAutoFillBackground(false);
     m_model->setObjectName(QStringLiteral("dac-home-model"));
     m_model->setTextFormat(Qt::PlainText);
+    _alignModel();
     m_decode->setObjectName(QStringLiteral("dac-home-decode"));
     m_input->setObjectName(QStringLiteral("dac-home-input"));
     m_output->setObjectName(QStringLiteral("dac-home-output"));
@@ -121,6 +123,20 @@ void DacHomeScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_scroll->setGeometry(rect());
     _layoutColumn();
+}
+
+void DacHomeScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _alignModel();
+}
+
+void DacHomeScreen::_alignModel()
+{
+    // The model name is Latin text: aligned by its own direction it would keep to the left in a
+    // right-to-left language, so it takes the page's leading edge explicitly.
+    m_model->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void DacHomeScreen::_layoutColumn()

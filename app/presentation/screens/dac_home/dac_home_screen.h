@@ -44,11 +44,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _firstShown();
     void _rebuild();
     void _layoutColumn();
+    void _alignModel();
     QCoro::Task<> _handleSourceModeTap(QPointer<DacOptionSheet> sheet, DacSourceMode mode);
     QCoro::Task<> _handleOutputPortTap(QPointer<DacOptionSheet> sheet, DacOutputPort port);
     QCoro::Task<> _commitVolume(double fraction);

@@ -221,6 +221,12 @@ void DacVolumeTrack::_updateGestureValue(double x, double width)
     Q_EMIT changed(*m_gesture);
 }
 
+void DacVolumeTrack::_updateGestureAt(double x)
+{
+    // Right to left, the low end is at the right.
+    _updateGestureValue(layoutDirection() == Qt::RightToLeft ? width() - x : x, width());
+}
+
 void DacVolumeTrack::_finishGestureValue()
 {
     const double value = std::clamp(m_gesture.value_or(m_value), 0.0, 1.0);
@@ -239,13 +245,13 @@ void DacVolumeTrack::mousePressEvent(QMouseEvent *event)
         return;
     m_pressed = true;
     setFocus(Qt::MouseFocusReason);
-    _updateGestureValue(event->position().x(), width());
+    _updateGestureAt(event->position().x());
 }
 
 void DacVolumeTrack::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_pressed)
-        _updateGestureValue(event->position().x(), width());
+        _updateGestureAt(event->position().x());
 }
 
 void DacVolumeTrack::mouseReleaseEvent(QMouseEvent *event)
@@ -253,7 +259,7 @@ void DacVolumeTrack::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
-    _updateGestureValue(event->position().x(), width());
+    _updateGestureAt(event->position().x());
     _finishGestureValue();
 }
 
@@ -300,6 +306,11 @@ void DacVolumeTrack::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double value = m_gesture.value_or(m_value);
     const double w = width();
+    // Right to left the track runs from the right: drawn mirrored (its marks are symmetric).
+    if (layoutDirection() == Qt::RightToLeft) {
+        painter.translate(w, 0);
+        painter.scale(-1, 1);
+    }
     const QRectF bar(0, (height() - 32) / 2.0, w, 32);
     painter.setPen(Qt::NoPen);
     painter.setBrush(p.surface);

@@ -72,6 +72,8 @@ public:
     QSize sizeHint() const override { return {240, kKnob}; }
 
     void _updateGestureValue(double x, double width);
+    // A press at x in the widget, read from the low end whichever side that is.
+    void _updateGestureAt(double x);
     void _finishGestureValue();
 
 Q_SIGNALS:

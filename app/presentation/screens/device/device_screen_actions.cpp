@@ -31,8 +31,8 @@
 namespace {
 
 const QString kDacConnectFailed = QStringLiteral("DAC连接失败");
-const QString kConnectWifiFirst = QStringLiteral("请先连接手机WiFi后再连接DAC");
-const QString kOtherNetwork = QStringLiteral("当前手机WiFi与DAC不是同一网络，请重新配网");
+const QString kConnectWifiFirst = QStringLiteral("请先将电脑连接到网络后再连接DAC");
+const QString kOtherNetwork = QStringLiteral("当前电脑与DAC不在同一网络，请重新配网");
 const QString kDefaultDacModel = QStringLiteral("DAC-R4");
 constexpr int kRenamePollMs = 25;
 

@@ -518,7 +518,12 @@ void DeviceInfoScreen::onProviderChanged()
     m_modelRow->set(model.value_or(QString()), _versionText(info, this));
 
     const DeviceAboutSettings *about = info ? &info->data.about : nullptr;
-    auto field = [&](const char *key) { return about ? shown(about->text(key)) : QString(); };
+    // A part the player does not have it reports as "none": the card says so in the user's words.
+    const S &s = S::of(this);
+    auto field = [&](const char *key) {
+        const QString text = about ? shown(about->text(key)) : QString();
+        return text.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? s.deviceInfoValueNone() : text;
+    };
     const bool decoder = about && about->flag("decoder_connect").value_or(false);
     m_cards[0]->setValue(field("device_name"));
     m_cards[1]->setValue(_networkText(info, this));

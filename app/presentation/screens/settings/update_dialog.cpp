@@ -14,6 +14,7 @@
 #include "providers/locale_provider.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -100,6 +101,9 @@ UpdateDialog::UpdateDialog(AppVersionData data, bool forceUpdate, QWidget *paren
         auto *text = new ThemedLabel(line, ThemedLabel::Role::secondary, notes);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
+        // A note in another script starts beside its bullet, at the page's leading edge.
+        const bool rtl = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+        text->setAlignment(Qt::AlignTop | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         row->addWidget(text, 1);
         noteColumn->addLayout(row);
     }

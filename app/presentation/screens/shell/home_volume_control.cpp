@@ -9,6 +9,7 @@
 #include "providers/device_settings_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -33,7 +34,9 @@ double numberOr0(const std::optional<QString> &text)
     return ok && std::isfinite(v) ? v : 0;
 }
 
-// The round toggle with a chevron: right when expanded, left when collapsed.
+// The round toggle with a chevron that points where the panel goes: towards the trailing edge
+// when expanded, towards the leading edge when collapsed. Collapsed it also carries the volume
+// mark, so the round button says what it opens.
 class ToggleButton : public QWidget {
 public:
     std::function<void()> onTap;
@@ -58,12 +61,26 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
-        const QPointF c = QRectF(rect()).center();
-        const double d = expanded ? 1 : -1;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        // +1 points right, -1 left.
+        const double d = (expanded ? 1 : -1) * (rtl ? -1 : 1);
+        QPointF c = QRectF(rect()).center();
+        double half = 3.5;
+        if (!expanded) {
+            // The chevron on the side it opens to, the volume mark beside it.
+            const QSize mark(16, 16);
+            const QPointF markCentre = c + QPointF(-d * 4, 0);
+            p.drawPixmap(QRectF(markCentre - QPointF(mark.width() / 2.0, mark.height() / 2.0), QSizeF(mark)).toRect(),
+                         BottomChromeTabIcons::pixmap(QLatin1String(BottomChromeTabIcons::kVolumeIcon), mark, devicePixelRatioF(), Qt::white));
+            c += QPointF(d * 10, 0);
+            half = 2.5;
+            pen.setWidthF(2.0);
+            p.setPen(pen);
+        }
         QPainterPath chevron;
-        chevron.moveTo(c + QPointF(-3.5 * d, -6.5));
-        chevron.lineTo(c + QPointF(3.5 * d, 0));
-        chevron.lineTo(c + QPointF(-3.5 * d, 6.5));
+        chevron.moveTo(c + QPointF(-half * d, -2 * half + 0.5));
+        chevron.lineTo(c + QPointF(half * d, 0));
+        chevron.lineTo(c + QPointF(-half * d, 2 * half - 0.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(chevron);
     }
@@ -265,17 +282,28 @@ void HomeVolumeControl::resizeEvent(QResizeEvent *event)
 }
 
 
+void HomeVolumeControl::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 void HomeVolumeControl::relayout()
 {
     const int w = width();
     const double t = m_expansion->value();
     const int panelWidth = int(std::lround(kToggleSize + t * (w - kToggleSize)));
     const int y = (height() - kToggleSize) / 2;
-    // Anchored right; the content keeps the full width and is uncovered from the right.
-    m_panel->setGeometry(w - panelWidth, y, panelWidth, kToggleSize);
-    m_content->setGeometry(panelWidth - w, 0, w, kToggleSize);
+    // Anchored at the trailing edge (the right, the left in a right-to-left language); the
+    // content keeps the full width and is uncovered from that edge.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_panel->setGeometry(rtl ? 0 : w - panelWidth, y, panelWidth, kToggleSize);
+    m_content->setGeometry(rtl ? 0 : panelWidth - w, 0, w, kToggleSize);
+    if (QLayout *row = m_content->layout())
+        row->setContentsMargins(rtl ? kToggleSize + 6 : 16, 4, rtl ? 16 : kToggleSize + 6, 4);
     m_panel->setVisible(t > 0.001);
-    m_toggle->move(w - kToggleSize, y);
+    m_toggle->move(rtl ? 0 : w - kToggleSize, y);
     m_toggle->raise();
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, panelWidth, kToggleSize), kToggleSize / 2.0, kToggleSize / 2.0);

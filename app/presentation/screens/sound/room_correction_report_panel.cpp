@@ -448,7 +448,7 @@ void RoomCorrectionReportPanel::paintEvent(QPaintEvent *)
         const int y = input->y() - 14 - 60;
         Q_UNUSED(y);
         const bool calibrated = m_report.inputCalibrated;
-        SoundIcons::paint(p, calibrated ? SoundIcons::Icon::usbC : SoundIcons::Icon::mobile,
+        SoundIcons::paint(p, calibrated ? SoundIcons::Icon::usbC : SoundIcons::Icon::computer,
                           QRectF(input->x(), input->y(), 20, 20), palette.secondaryText);
     }
 }

@@ -104,9 +104,12 @@ void SoundIcons::paint(QPainter &p, Icon icon, const QRectF &box, const QColor &
     case Icon::activity:
         p.drawPolyline(QPolygonF({QPointF(3, 12), QPointF(7, 12), QPointF(10, 5), QPointF(14, 19), QPointF(17, 12), QPointF(21, 12)}));
         break;
-    case Icon::mobile:
-        p.drawRoundedRect(QRectF(7, 3, 10, 18), 2, 2);
-        p.drawLine(QPointF(11, 18), QPointF(13, 18));
+    case Icon::computer:
+        // This computer: a screen over its base.
+        p.drawRoundedRect(QRectF(5, 5, 14, 10), 1.5, 1.5);
+        p.drawLine(QPointF(3, 18), QPointF(21, 18));
+        p.drawLine(QPointF(5, 15), QPointF(3, 18));
+        p.drawLine(QPointF(19, 15), QPointF(21, 18));
         break;
     case Icon::usbC:
         p.drawRoundedRect(QRectF(4, 9, 16, 6), 3, 3);

@@ -10,7 +10,7 @@ class SoundProcessingProvider;
 
 // Line icons of the sound screens, drawn in one stroke style and tinted by the caller.
 namespace SoundIcons {
-enum class Icon { roomCalibration, mixer, plus, info, check, checkCircle, dots, pencil, trash, cross, activity, mobile, usbC };
+enum class Icon { roomCalibration, mixer, plus, info, check, checkCircle, dots, pencil, trash, cross, activity, computer, usbC };
 void paint(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
 } // namespace SoundIcons
 

@@ -204,7 +204,7 @@ QCoro::Task<> CloudStorageBrowseScreen::_handleFileTap(Entry entry)
         if (music)
             co_await _playWebDavMusicFile(entry);
         else
-            ToastUtils::show(this, localizeHardcodedUiText(QStringLiteral("暂不支持手机端直接播放，请在设备端操作")));
+            ToastUtils::show(this, localizeHardcodedUiText(QStringLiteral("暂不支持在电脑上直接播放，请在设备端操作")));
         co_return;
     }
     if (music)

@@ -144,11 +144,24 @@ void sofa(QPainter &p, QRectF r)
     p.drawLine(QPointF(r.left() + 10, r.center().y()), QPointF(r.right() - 10, r.center().y()));
 }
 
-void phone(QPainter &p, QRectF r)
+// A hand-held microphone: the round head over its holder and stem.
+void microphone(QPainter &p, QRectF r)
 {
-    p.drawRoundedRect(r, r.width() * 0.18, r.width() * 0.18);
-    p.drawLine(QPointF(r.center().x() - r.width() * 0.15, r.bottom() - r.height() * 0.07),
-               QPointF(r.center().x() + r.width() * 0.15, r.bottom() - r.height() * 0.07));
+    const double w = r.width();
+    p.drawRoundedRect(QRectF(r.left(), r.top(), w, r.height() * 0.55), w / 2, w / 2);
+    const QRectF cup(r.left() - w * 0.3, r.top() + r.height() * 0.2, w * 1.6, r.height() * 0.5);
+    p.drawArc(cup, 200 * 16, 140 * 16);
+    p.drawLine(QPointF(r.center().x(), cup.bottom()), QPointF(r.center().x(), r.bottom()));
+}
+
+// This computer: a screen over its base, the built-in microphone a dot in the top bezel.
+void computer(QPainter &p, QRectF r)
+{
+    const QRectF screen(r.left() + r.width() * 0.1, r.top(), r.width() * 0.8, r.height() * 0.74);
+    p.drawRoundedRect(screen, 3, 3);
+    const QPointF base[4] = {screen.bottomLeft(), screen.bottomRight(), r.bottomRight(), r.bottomLeft()};
+    p.drawPolygon(base, 4);
+    p.drawEllipse(QPointF(screen.center().x(), screen.top() + r.height() * 0.07), 1.5, 1.5);
 }
 
 void room(QPainter &p, int highlighted)
@@ -207,10 +220,10 @@ void paint(QPainter &p, Picture picture, const QRectF &box)
         speaker(p, QPointF(213, 100), 1.2);
         break;
     case Picture::microphonePhoneOnly:
-        phone(p, QRectF(120, 30, 60, 120));
-        p.drawEllipse(QPointF(150, 146), 2.5, 2.5);
+        computer(p, QRectF(90, 70, 120, 100));
+        // The sound reaching the microphone in the top bezel.
         for (int i = 1; i <= 3; ++i)
-            p.drawArc(QRectF(150 - 14 * i, 160 - 8 * i, 28 * i, 16 * i + 16), 200 * 16, 140 * 16);
+            p.drawArc(QRectF(150 - 14 * i, 62 - 10 * i, 28 * i, 20 * i), 20 * 16, 140 * 16);
         break;
     case Picture::microphoneTripod:
         p.drawRoundedRect(QRectF(144, 24, 12, 76), 6, 6);
@@ -218,14 +231,15 @@ void paint(QPainter &p, Picture picture, const QRectF &box)
         p.drawLine(QPointF(150, 140), QPointF(115, 185));
         p.drawLine(QPointF(150, 140), QPointF(185, 185));
         p.drawLine(QPointF(150, 140), QPointF(150, 188));
-        p.drawLine(QPointF(150, 100), QPointF(200, 120));
-        phone(p, QRectF(200, 108, 26, 50));
+        p.drawLine(QPointF(150, 100), QPointF(200, 130));
+        computer(p, QRectF(196, 112, 48, 36));
         break;
     case Picture::preparation:
         person(p, QPointF(150, 120), 2.2);
         p.save();
+        p.translate(190, 100);
         p.rotate(-8);
-        phone(p, QRectF(182, 90, 22, 42));
+        microphone(p, QRectF(-5, -22, 10, 44));
         p.restore();
         p.drawLine(QPointF(70, 48), QPointF(110, 62));
         speaker(p, QPointF(48, 44), 0.6);
@@ -241,7 +255,7 @@ void paintIcon(QPainter &p, Icon icon, const QRectF &box, const QColor &color)
     case Icon::check: SoundIcons::paint(p, SoundIcons::Icon::check, box, color); return;
     case Icon::infoCircled: SoundIcons::paint(p, SoundIcons::Icon::info, box, color); return;
     case Icon::checkCircled: SoundIcons::paint(p, SoundIcons::Icon::checkCircle, box, color); return;
-    case Icon::mobile: SoundIcons::paint(p, SoundIcons::Icon::mobile, box, color); return;
+    case Icon::computer: SoundIcons::paint(p, SoundIcons::Icon::computer, box, color); return;
     case Icon::usbC: SoundIcons::paint(p, SoundIcons::Icon::usbC, box, color); return;
     default: break;
     }
@@ -1076,7 +1090,7 @@ void MicrophoneChoiceRow::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgb(0x22252B));
     p.drawRoundedRect(tile, 12, 12);
-    WizardArt::paintIcon(p, m_usb ? WizardArt::Icon::usbC : WizardArt::Icon::mobile, tile.adjusted(9.5, 9.5, -9.5, -9.5),
+    WizardArt::paintIcon(p, m_usb ? WizardArt::Icon::usbC : WizardArt::Icon::computer, tile.adjusted(9.5, 9.5, -9.5, -9.5),
                          on ? QColor::fromRgb(0xD8DCE3) : kDimGrey);
     const double textLeft = 14 + 42 + 14, textWidth = width() - textLeft - 56;
     p.setFont(wizardFont(this, 13, QFont::DemiBold));
@@ -1133,7 +1147,7 @@ void MeasurementInputPanel::paintEvent(QPaintEvent *)
     p.setPen(QPen(withAlpha(Qt::white, 0.08), 1));
     p.setBrush(kCard);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    WizardArt::paintIcon(p, m_marking.usbGlyph ? WizardArt::Icon::usbC : WizardArt::Icon::mobile,
+    WizardArt::paintIcon(p, m_marking.usbGlyph ? WizardArt::Icon::usbC : WizardArt::Icon::computer,
                          lead(this, QRectF(18, (height() - 23) / 2.0, 23, 23)), m_marking.glyphColor);
     const double left = 56, w = width() - left - 16;
     p.setPen(Qt::white);

@@ -35,7 +35,7 @@ enum class Picture {
 QString assetName(Picture picture);
 void paint(QPainter &painter, Picture picture, const QRectF &box);
 
-enum class Icon { sewingPin, check, exclamationTriangle, reload, infoCircled, checkCircled, speakerLoud, mobile, usbC, chevronLeft, play };
+enum class Icon { sewingPin, check, exclamationTriangle, reload, infoCircled, checkCircled, speakerLoud, computer, usbC, chevronLeft, play };
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
 } // namespace WizardArt
 
