@@ -20,8 +20,8 @@ void KugouRecentPlayedMerge::addPage(const Json &data)
     const Json list =
         _extractFirstNonEmptyListOfMaps(data, {"songs", "list", "records", "recents", "play_history", "playHistory", "song_list", "songList"});
     for (const Json &element : list) {
-        const Json merged = KugouCatalogueParsers::_mergedItem(element, {"base", "song", "info"});
-        KugouMineRecentSongDto song = KugouCatalogueParsers::_parseMineRecentSong(element);
+        Json merged;
+        KugouMineRecentSongDto song = KugouCatalogueParsers::_parseMineRecentSong(element, &merged);
         if (song.songId.isEmpty() && song.songName.isEmpty())
             continue;
         // A text that is not a number counts as 0 too, so it removes the song.
