@@ -10,10 +10,8 @@
 #include <QtNetwork/QNetworkReply>
 
 namespace {
-// About 16 MB of decoded covers: the visible rows or cards of a page and several screens around
-// them (a list row's cover is some 40 KB, a grid card's some 130 KB at twice the density); a long
-// scroll does not keep every cover it passed.
-constexpr int kCacheCostKb = 16 * 1024;
+// About 64 MB of decoded covers.
+constexpr int kCacheCostKb = 64 * 1024;
 constexpr int kNetworkTimeoutMs = 15000;
 
 QImage readScaled(QImageReader &reader, const QSize &decodeSize)
