@@ -4,6 +4,7 @@
 
 #include "presentation/navigation/navigator.h"
 #include "core/services/privacy_consent_service.h"
+#include "core/utils/memory_release.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/version_service.h"
@@ -112,8 +113,12 @@ QCoro::Task<> MyApp::_autoConnectOnStartupWhenUiReady()
     if (!self || m_disposed)
         co_return;
     co_await _autoConnectOnStartup();
-    if (self)
-        Q_EMIT startupAutoConnectFinished();
+    if (!self)
+        co_return;
+    Q_EMIT startupAutoConnectFinished();
+    // What start-up and the first screens' reads (lists, covers) allocated and let go of goes
+    // back to the system once they are done.
+    MemoryRelease::releaseWhenSettled(10000);
 }
 
 QCoro::Task<> MyApp::_autoConnectOnStartup()

@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::unique_ptr<MockBluez> g_bluez;
+std::unique_ptr<QtBleCentralPlugin> g_central;
+QString g_failure;
+
 QCoro::Task<bool> provision(FsapiService *service, MockBluez *bluez)
 {
     co_await service->connect(BleScanResult{MockBluez::kDacAddress, MockBluez::kDacName, -50});
@@ -38,14 +42,27 @@ QCoro::Task<bool> provision(FsapiService *service, MockBluez *bluez)
 
 void BM_ProvisionOverMockBluez(benchmark::State &state)
 {
-    MockBluez bluez;
-    QString reason;
+    // Qt Bluetooth keeps the first system bus it met for the life of the process: one mock bus
+    // and one central serve every repetition, and the DAC starts afresh for each.
     const nlohmann::json config = {{"extraNetworks", 99}, {"rsaNotReadyReads", 0}, {"connectingReads", 0}};
-    if (!bluez.start(config, &reason)) {
-        state.SkipWithError(qPrintable(reason));
+    if (!g_bluez && g_failure.isEmpty()) {
+        auto bluez = std::make_unique<MockBluez>();
+        if (bluez->start(config, &g_failure)) {
+            g_bluez = std::move(bluez);
+            g_central = std::make_unique<QtBleCentralPlugin>();
+        } else if (g_failure.isEmpty()) {
+            g_failure = QStringLiteral("the mock BlueZ did not start");
+        }
+    } else if (g_bluez && !g_bluez->reset(config)) {
+        state.SkipWithError("the mock DAC did not start afresh");
         return;
     }
-    QtBleCentralPlugin central;
+    if (!g_bluez) {
+        state.SkipWithError(qPrintable(g_failure));
+        return;
+    }
+    MockBluez &bluez = *g_bluez;
+    QtBleCentralPlugin &central = *g_central;
     FsapiServiceTimings timings;
     // Only the DAC's own waits are scaled; the scan-finished wait ends on the DAC's notification.
     timings.setupModeSettle = 20ms;
@@ -92,5 +109,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_central.reset();
+    g_bluez.reset();
     return 0;
 }

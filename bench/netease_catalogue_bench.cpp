@@ -213,6 +213,11 @@ BENCHMARK(BM_HomeBundleAgainstFake)->Iterations(5)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+#ifdef VELMORA_SOURCE_DIR_DEFAULT
+    // The fake's fixtures, as the tests find them; a run may name another tree.
+    if (qEnvironmentVariableIsEmpty("VELMORA_SOURCE_DIR"))
+        qputenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT);
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -72,6 +72,9 @@ void BM_CurrentRowAfterTrackChange(benchmark::State &state)
     QList<CurrentPlaylistItem> rows = mixedRows(1, 4000);
     for (int t = 1; t <= 1000; ++t)
         rows.append(rowOf(10000 + t, "/m/big%20set.cue#track" + std::to_string(t), t, t % 500 == 0 ? 240000 : 180500));
+    // The sheet matches against its loaded window, which keeps the rows' decoded paths.
+    QueueWindow window;
+    window._replacePlaylistItems(rows, 0);
     int step = 0;
     for (auto _ : state) {
         // Each pass is another track of the large file, as after a track change.
@@ -81,7 +84,7 @@ void BM_CurrentRowAfterTrackChange(benchmark::State &state)
         o.trackId = track;
         o.duration = track % 500 == 0 ? 240000 : 180500;
         const MusicModel music = MusicModel(QStringLiteral("Song"), QStringLiteral("/m/big set.cue#track") + QString::number(track)).copyWith(o);
-        benchmark::DoNotOptimize(_resolveCurrentPlaylistItemIndex(rows, &music, nullptr));
+        benchmark::DoNotOptimize(_resolveCurrentPlaylistItemIndex(window, &music, nullptr));
     }
 }
 BENCHMARK(BM_CurrentRowAfterTrackChange)->Unit(benchmark::kMillisecond);

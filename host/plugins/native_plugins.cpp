@@ -9,8 +9,7 @@
 #include "core/platform/permissions_plugin.h"
 #include "core/platform/url_launcher_plugin.h"
 #include "core/platform/webrtc_plugin.h"
-#include "plugins/ble/qt_ble_plugin.h"
-#include "plugins/webrtc/gst_webrtc_plugin.h"
+#include "plugins/module_plugins.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
@@ -127,8 +126,8 @@ const std::vector<NativePluginEntry> &nativePlugins()
         {"DnsSdPlugin", &registerSingleton<DnsSdStandIn>},
         {"ConnectivityPlugin", &registerSingleton<InterfaceConnectivityPlugin>},
         {"FilePickerPlugin", &registerSingleton<DialogFilePicker>},
-        {"BluetoothLePlugin", &registerSingleton<QtBleCentralPlugin>},
-        {"WebRtcPlugin", &registerSingleton<GstWebRtcPlugin>},
+        {"BluetoothLePlugin", &registerSingleton<ModuleBleCentralPlugin>},
+        {"WebRtcPlugin", &registerSingleton<ModuleWebRtcPlugin>},
         {"PermissionsPlugin", &registerSingleton<DesktopPermissions>},
         {"UrlLauncherPlugin", &registerSingleton<DesktopUrlLauncher>},
     };

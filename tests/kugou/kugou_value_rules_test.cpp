@@ -133,6 +133,15 @@ private Q_SLOTS:
         QCOMPARE(_songSingerFirstId(parsed), expected.isEmpty() ? QString() : expected.first().singerId);
     }
 
+    // Every separator splits, blanks around a piece go with it, empty pieces are dropped.
+    void singerNameSeparators()
+    {
+        QCOMPARE(_splitSingerNames(QString::fromUtf8(" A／B,C，D、E / F ")), (QStringList{"A", "B", "C", "D", "E", "F"}));
+        QCOMPARE(_splitSingerNames(QString::fromUtf8("、, A  B ,,／")), QStringList{"A  B"});
+        QCOMPARE(_splitSingerNames(QString::fromUtf8(" \t ")), QStringList());
+        QCOMPARE(_splitSingerNames(QString::fromUtf8("A;B|C")), QStringList{"A;B|C"});
+    }
+
     void images()
     {
         QCOMPARE(_normalizeImage(QStringLiteral(" //imge.kugou.com/{size}/x.jpg ")), QStringLiteral("https://imge.kugou.com/1024/x.jpg"));

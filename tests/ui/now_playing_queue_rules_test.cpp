@@ -218,6 +218,37 @@ print(json.dumps(out))
         QCOMPARE(w.items().last().id(), 9);
     }
 
+    // The window keeps its rows' decoded paths between matches: after rows are replaced by CUE
+    // tracks, removed or appended, it finds the row the plain list finds.
+    void windowMatchFollowsItsRows()
+    {
+        QueueWindow w;
+        w._replacePlaylistItems({row(1, QStringLiteral("/m/a%20b.cue"), 0), row(2, QStringLiteral("/m/c.flac"))}, 0);
+        const auto playing = [](const QString &path, qint64 track) {
+            MusicModel::Overrides o;
+            if (track > 0)
+                o.trackId = track;
+            return MusicModel(QStringLiteral("x"), path).copyWith(o);
+        };
+        const MusicModel c = playing(QStringLiteral("/m/c.flac"), 0);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), 1);
+        w._appendPlaylistItems({row(3, QStringLiteral("/m/a%20b.cue#track1"), 1), row(4, QStringLiteral("/m/a%20b.cue#track2"), 2)});
+        const MusicModel second = playing(QStringLiteral("/m/a b.cue"), 2);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &second, nullptr), 2);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), 0);
+        QVERIFY(w.removeFirstWithKey(QStringLiteral("::row=2")));
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &second, nullptr), 1);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), -1);
+        w._appendPlaylistItems({row(5, QStringLiteral("/m/c.flac"))});
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), 2);
+        QCOMPARE(_resolveCurrentPlaylistItemKey(w, std::nullopt, &c, nullptr), _resolveCurrentPlaylistItemKey(w.items(), std::nullopt, &c, nullptr));
+        w._replacePlaylistItems({row(6, QStringLiteral("/m/c.flac"))}, 0);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), 0);
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &second, nullptr), -1);
+        w.clear();
+        QCOMPARE(_resolveCurrentPlaylistItemIndex(w, &c, nullptr), -1);
+    }
+
     void pageResults()
     {
         const auto reply = [](int count, qint64 total, int page, bool withCurrent, int playingAt) {

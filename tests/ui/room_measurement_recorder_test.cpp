@@ -1,5 +1,5 @@
 #include "data/services/room_measurement_recorder.h"
-#include "presentation/screens/sound/room_measurement_qt_channel.h"
+#include "media/room_measurement_qt_channel.h"
 
 #include "room_measurement_scripted_channel.h"
 #include "support/coro_test.h"

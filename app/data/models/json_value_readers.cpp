@@ -4,18 +4,29 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 using Json = JsonValueReaders::Json;
+
+const Json *JsonValueReaders::_readPresent(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const std::string_view wanted(key);
+    for (const auto &member : map.get_ref<const Json::object_t &>()) {
+        if (member.first.size() == wanted.size() && std::string_view(member.first) == wanted)
+            return member.second.is_null() ? nullptr : &member.second;
+    }
+    return nullptr;
+}
 
 const Json *JsonValueReaders::_readFirst(const Json &map, std::initializer_list<const char *> keys)
 {
     if (!map.is_object())
         return nullptr;
-    for (const char *key : keys) {
-        const auto it = map.find(key);
-        if (it != map.end() && !it->is_null())
-            return &*it;
-    }
+    for (const char *key : keys)
+        if (const Json *value = _readPresent(map, key))
+            return value;
     return nullptr;
 }
 

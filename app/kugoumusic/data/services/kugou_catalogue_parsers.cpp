@@ -51,12 +51,18 @@ struct Table {
     std::vector<Field<R>> fields;
 };
 
+// The element's own fields over those of its first nested object, copied once.
 Json mergedOf(const Json &element, const KeyList &nested)
 {
-    const Json own = _asMap(element);
-    if (nested.empty())
-        return own;
-    return _mergeMaps(_asMap(_firstValue(own, nested)), own);
+    if (!element.is_object())
+        return Json::object();
+    const Json *inner = nested.empty() ? nullptr : _firstValue(element, nested);
+    if (!inner || !inner->is_object() || inner->empty())
+        return element;
+    Json out = *inner;
+    for (auto it = element.begin(); it != element.end(); ++it)
+        out[it.key()] = it.value();
+    return out;
 }
 
 template <class R>
@@ -290,10 +296,10 @@ const KeyList kSupportQualityLogKeys{"support_quality", "supportQuality", "quali
 template <class R>
 R readRecord(const Json &element, const Table<R> &table, Json *merged = nullptr)
 {
-    const Json object = mergedOf(element, table.nested);
+    Json object = mergedOf(element, table.nested);
     R out = readTable(object, table);
     if (merged)
-        *merged = object;
+        *merged = std::move(object);
     return out;
 }
 
@@ -608,9 +614,10 @@ QStringList _extractSearchTipTexts(const Json &data)
     return out;
 }
 
-KugouMineRecentSongDto _parseMineRecentSong(const Json &element)
+KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged)
 {
-    Json object;
+    Json local;
+    Json &object = merged ? *merged : local;
     KugouMineRecentSongDto out = readRecord(element, kRecentSong, &object);
     applySongSingersWithId(out, object);
     out.qualityLabel = _resolvePreferredQualityLabel(object);

@@ -72,6 +72,7 @@ KugouSearchPlaylistDto _parseSearchPlaylist(const Json &element);
 // The hint texts in the order a depth-first walk meets them, repeats dropped, the first 20.
 QStringList _extractSearchTipTexts(const Json &data);
 
-KugouMineRecentSongDto _parseMineRecentSong(const Json &element);
+// merged, when given, receives the element merged with its nested song object.
+KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged = nullptr);
 
 } // namespace KugouCatalogueParsers

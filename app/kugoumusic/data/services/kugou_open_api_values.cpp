@@ -84,11 +84,9 @@ const Json *_firstValue(const Json &map, const KeyList &keys)
 {
     if (!map.is_object())
         return nullptr;
-    for (const char *key : keys) {
-        const auto it = map.find(key);
-        if (it != map.end() && !it->is_null())
-            return &*it;
-    }
+    for (const char *key : keys)
+        if (const Json *value = JsonValueReaders::_readPresent(map, key))
+            return value;
     return nullptr;
 }
 

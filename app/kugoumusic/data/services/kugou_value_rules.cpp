@@ -193,32 +193,37 @@ QList<KugouSongSingerDto> _parseSongSingers(const Json &song)
 
 QStringList _splitSingerNames(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    static const QRegularExpression separators(QStringLiteral("\\s*(?:/|／|、|,|，)\\s*"));
+    // Split at each separator; the blanks around a piece are trimmed off with it.
     QStringList out;
-    for (const QString &piece : trimmed.split(separators)) {
-        const QString name = piece.trimmed();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size()) {
+            const char16_t c = text.at(i).unicode();
+            if (c != u'/' && c != u'／' && c != u'、' && c != u',' && c != u'，')
+                continue;
+        }
+        const QString name = QStringView(text).mid(start, i - start).trimmed().toString();
         if (!name.isEmpty())
             out.append(name);
+        start = i + 1;
     }
     return out;
 }
 
 QList<KugouSongSingerDto> _dedupeSongSingers(const QList<KugouSongSingerDto> &singers)
 {
-    QSet<QString> seen;
+    // A singer is the same as one before by its id, or without an id by its name in lower case.
+    // A song has a few singers: a list of the keys seen is quicker than a set.
+    QList<std::pair<bool, QString>> seen;
     QList<KugouSongSingerDto> out;
+    out.reserve(singers.size());
     for (const KugouSongSingerDto &singer : singers) {
-        const QString id = singer.singerId.trimmed();
-        const QString name = singer.singerName.trimmed();
-        if (id.isEmpty() && name.isEmpty())
+        QString id = singer.singerId.trimmed();
+        const bool byName = id.isEmpty();
+        std::pair<bool, QString> key{byName, byName ? singer.singerName.trimmed().toLower() : std::move(id)};
+        if (key.second.isEmpty() || seen.contains(key))
             continue;
-        const QString key = id.isEmpty() ? QStringLiteral("name:") + name.toLower() : QStringLiteral("id:") + id;
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
+        seen.append(std::move(key));
         out.append(singer);
     }
     return out;

@@ -1,17 +1,12 @@
 #include "presentation/screens/device_add/qr_camera_scanner.h"
 
+#include "core/platform/media_module.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>
-#include <QtMultimedia/QCamera>
-#include <QtMultimedia/QCameraDevice>
-#include <QtMultimedia/QMediaCaptureSession>
-#include <QtMultimedia/QMediaDevices>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+// The camera and the QR reader are the media module's; without it there is no camera.
 
 // ---------------------------------------------------------------- camera presence
 
@@ -25,17 +20,19 @@ void CameraAvailability::ensureWatching()
 {
     if (m_devices)
         return;
-    auto *devices = new QMediaDevices(this);
-    m_devices = devices;
-    m_lastAnswer = !QMediaDevices::videoInputs().isEmpty();
-    connect(devices, &QMediaDevices::videoInputsChanged, this, [this] {
-        const bool now = !QMediaDevices::videoInputs().isEmpty();
+    MediaModule *media = MediaModule::instance();
+    if (!media) {
+        m_devices = this; // watched once: no module, no camera
+        m_lastAnswer = false;
+        return;
+    }
+    m_devices = media->watchVideoInputs(this, [this](bool now) {
         if (now == m_lastAnswer)
             return;
         m_lastAnswer = now;
         if (!m_override)
             Q_EMIT changed();
-    });
+    }, &m_lastAnswer);
 }
 
 bool CameraAvailability::isAvailable()
@@ -68,17 +65,8 @@ QStringList QrFrameDecoder::decode(const QImage &image)
 {
     if (image.isNull())
         return {};
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    QStringList texts;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid())
-            texts.append(QString::fromStdString(result.text()));
-    return texts;
+    MediaModule *media = MediaModule::instance();
+    return media ? media->decodeQrCodes(image) : QStringList();
 }
 
 bool QrFrameDecoder::submit(const QImage &frame, const QRectF &window)
@@ -107,105 +95,90 @@ bool QrFrameDecoder::submit(const QImage &frame, const QRectF &window)
 
 // ---------------------------------------------------------------- camera
 
-struct QrCameraScanner::Camera {
-    QMediaCaptureSession session;
-    std::unique_ptr<QCamera> camera;
-};
-
 QrCameraScanner::QrCameraScanner(QObject *parent)
     : QObject(parent)
-    , m_camera(std::make_unique<Camera>())
-    , m_sink(new QVideoSink(this))
     , m_decoder(new QrFrameDecoder(this))
 {
-    m_camera->session.setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QrCameraScanner::handleFrame);
+    if (MediaModule *media = MediaModule::instance()) {
+        QPointer<QrCameraScanner> self(this);
+        MediaCamera::Listener listener;
+        listener.frameChanged = [self] {
+            if (self)
+                self->handleFrame();
+        };
+        listener.torchChanged = [self] {
+            if (self)
+                Q_EMIT self->torchChanged();
+        };
+        listener.error = [self](const QString &message) {
+            if (self)
+                Q_EMIT self->cameraError(message);
+        };
+        m_camera = media->createCamera(std::move(listener));
+    }
     connect(m_decoder, &QrFrameDecoder::decoded, this, [this](const QStringList &texts) {
         if (!texts.isEmpty())
             Q_EMIT codesFound(texts);
     });
 }
 
-QrCameraScanner::~QrCameraScanner()
-{
-    if (m_camera->camera)
-        m_camera->camera->stop();
-    m_camera->session.setCamera(nullptr);
-    m_camera->session.setVideoSink(nullptr);
-}
+QrCameraScanner::~QrCameraScanner() = default;
 
 bool QrCameraScanner::start(QString *error)
 {
-    if (m_camera->camera && m_camera->camera->isActive())
-        return true;
-    if (!m_camera->camera) {
-        const QCameraDevice device = QMediaDevices::defaultVideoInput();
-        if (device.isNull()) {
-            if (error)
-                *error = QStringLiteral("no camera available");
-            return false;
-        }
-        m_camera->camera = std::make_unique<QCamera>(device);
-        connect(m_camera->camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &message) {
-            Q_EMIT cameraError(message);
-        });
-        connect(m_camera->camera.get(), &QCamera::torchModeChanged, this, &QrCameraScanner::torchChanged);
-        m_camera->session.setCamera(m_camera->camera.get());
-    }
-    m_camera->camera->start();
-    if (m_camera->camera->error() != QCamera::NoError) {
+    if (!m_camera) {
         if (error)
-            *error = m_camera->camera->errorString();
+            *error = QStringLiteral("no camera available");
         return false;
     }
+    if (m_camera->isRunning())
+        return true;
+    if (!m_camera->start(error))
+        return false;
     Q_EMIT torchChanged();
     return true;
 }
 
 bool QrCameraScanner::stop(QString *error)
 {
-    if (!m_camera->camera || !m_camera->camera->isActive()) {
+    if (!m_camera || !m_camera->isRunning()) {
         if (error)
             *error = QStringLiteral("camera not running");
         return false;
     }
-    m_camera->camera->stop();
-    return true;
+    return m_camera->stop(error);
 }
 
 bool QrCameraScanner::isRunning() const
 {
-    return m_camera->camera && m_camera->camera->isActive();
+    return m_camera && m_camera->isRunning();
 }
 
 bool QrCameraScanner::hasTorch() const
 {
-    return m_camera->camera && m_camera->camera->isTorchModeSupported(QCamera::TorchOn);
+    return m_camera && m_camera->hasTorch();
 }
 
 bool QrCameraScanner::isTorchOn() const
 {
-    return m_camera->camera && m_camera->camera->torchMode() == QCamera::TorchOn;
+    return m_camera && m_camera->isTorchOn();
 }
 
 void QrCameraScanner::toggleTorch()
 {
     if (!hasTorch())
         return;
-    m_camera->camera->setTorchMode(isTorchOn() ? QCamera::TorchOff : QCamera::TorchOn);
+    m_camera->setTorchOn(!isTorchOn());
 }
 
 QVideoSink *QrCameraScanner::videoSink() const
 {
-    return m_sink;
+    return m_camera ? m_camera->videoSink() : nullptr;
 }
 
 void QrCameraScanner::handleFrame()
 {
-    const QVideoFrame frame = m_sink->videoFrame();
-    if (!frame.isValid())
-        return;
-    const QImage image = frame.toImage();
+    const QImage image = m_camera ? m_camera->currentFrame() : QImage();
     if (image.isNull())
         return;
     Q_EMIT frameArrived(image);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class MediaCamera;
 class QVideoSink;
 
 // Whether the computer has a camera, following cameras that come and go. Tests set the answer.
@@ -92,9 +93,7 @@ Q_SIGNALS:
 private:
     void handleFrame();
 
-    struct Camera;
-    std::unique_ptr<Camera> m_camera;
-    QVideoSink *m_sink;
+    std::unique_ptr<MediaCamera> m_camera; // from the media module; none when it cannot load
     QrFrameDecoder *m_decoder;
     QRectF m_window;
 };

@@ -409,15 +409,26 @@ bool _isAppleMusicInfo(const ThirdPartyMusicInfo *info)
 
 // ---- Matching.
 
-QueueMatcher::QueueMatcher(const QList<CurrentPlaylistItem> &rows)
+QueueRowPath queueRowPathOf(const CurrentPlaylistItem &row)
+{
+    QueueRowPath path;
+    path.decoded = _decodePlaylistPathComponent(row.musicPath().trimmed());
+    path.stripped = _stripPlaylistTrackSuffix(path.decoded);
+    return path;
+}
+
+QueueMatcher::QueueMatcher(const QList<CurrentPlaylistItem> &rows, const QList<QueueRowPath> *paths)
     : m_rows(rows)
-    , m_decoded(rows.size())
-    , m_stripped(rows.size())
+    , m_paths(paths && paths->size() == rows.size() ? paths : nullptr)
+    , m_decoded(m_paths ? 0 : rows.size())
+    , m_stripped(m_paths ? 0 : rows.size())
 {
 }
 
 const QString &QueueMatcher::decodedPath(qsizetype i)
 {
+    if (m_paths)
+        return m_paths->at(i).decoded;
     if (!m_decoded[i])
         m_decoded[i] = _decodePlaylistPathComponent(m_rows.at(i).musicPath().trimmed());
     return *m_decoded[i];
@@ -425,6 +436,8 @@ const QString &QueueMatcher::decodedPath(qsizetype i)
 
 const QString &QueueMatcher::strippedPath(qsizetype i)
 {
+    if (m_paths)
+        return m_paths->at(i).stripped;
     if (!m_stripped[i])
         m_stripped[i] = _stripPlaylistTrackSuffix(decodedPath(i));
     return *m_stripped[i];
@@ -611,14 +624,16 @@ bool _isLocalPlaylistBackedThirdPartyInfo(const ThirdPartyMusicInfo *info)
     return isLocalSourceValue(info->actualSource()) || isLocalSourceValue(info->metadataKeySource) || isLocalSourceValue(info->source);
 }
 
-std::optional<ThirdPartyMusicInfo> _resolvePlaylistBackedThirdPartyInfo(const ThirdPartyMusicInfo *info,
-                                                                        const QList<CurrentPlaylistItem> &rows)
+namespace {
+
+std::optional<ThirdPartyMusicInfo> playlistBackedInfo(const ThirdPartyMusicInfo *info, const QList<CurrentPlaylistItem> &rows,
+                                                      const QList<QueueRowPath> *paths)
 {
     if (!info)
         return std::nullopt;
     if (rows.isEmpty() || !_isLocalPlaylistBackedThirdPartyInfo(info))
         return *info;
-    QueueMatcher matcher(rows);
+    QueueMatcher matcher(rows, paths);
     const CurrentPlaylistItem *row = matcher._resolvePlaylistBackedThirdPartyItem(info);
     if (!row || rowTitle(*row).trimmed().isEmpty())
         return *info;
@@ -635,31 +650,31 @@ std::optional<ThirdPartyMusicInfo> _resolvePlaylistBackedThirdPartyInfo(const Th
     return info->copyWith(o);
 }
 
-qsizetype _resolveCurrentPlaylistItemIndex(const QList<CurrentPlaylistItem> &rows, const MusicModel *music,
-                                           const ThirdPartyMusicInfo *info)
+qsizetype currentRowIndex(const QList<CurrentPlaylistItem> &rows, const QList<QueueRowPath> *paths,
+                          const MusicModel *music, const ThirdPartyMusicInfo *info)
 {
     if (rows.isEmpty())
         return -1;
-    const std::optional<ThirdPartyMusicInfo> backed = _resolvePlaylistBackedThirdPartyInfo(info, rows);
+    const std::optional<ThirdPartyMusicInfo> backed = playlistBackedInfo(info, rows, paths);
     const ThirdPartyMusicInfo *effective = backed ? &*backed : nullptr;
-    QueueMatcher matcher(rows);
+    QueueMatcher matcher(rows, paths);
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (matcher._isCurrentPlaylistItemResolved(rows.at(i), music, effective, i))
             return i;
     return -1;
 }
 
-std::optional<QString> _resolveCurrentPlaylistItemKey(const QList<CurrentPlaylistItem> &rows,
-                                                      const std::optional<CurrentPlaylistItem> &deviceCurrent,
-                                                      const MusicModel *music, const ThirdPartyMusicInfo *info)
+std::optional<QString> currentRowKey(const QList<CurrentPlaylistItem> &rows, const QList<QueueRowPath> *paths,
+                                     const std::optional<CurrentPlaylistItem> &deviceCurrent, const MusicModel *music,
+                                     const ThirdPartyMusicInfo *info)
 {
-    const qsizetype index = _resolveCurrentPlaylistItemIndex(rows, music, info);
+    const qsizetype index = currentRowIndex(rows, paths, music, info);
     if (index >= 0)
         return _playlistItemStableKey(rows.at(index));
     if (!deviceCurrent || rows.isEmpty())
         return std::nullopt;
-    const std::optional<ThirdPartyMusicInfo> backed = _resolvePlaylistBackedThirdPartyInfo(info, rows);
-    QueueMatcher matcher(rows);
+    const std::optional<ThirdPartyMusicInfo> backed = playlistBackedInfo(info, rows, paths);
+    QueueMatcher matcher(rows, paths);
     if (!matcher._isCurrentPlaylistItemResolved(*deviceCurrent, music, backed ? &*backed : nullptr))
         return std::nullopt;
     const QString key = _playlistItemStableKey(*deviceCurrent);
@@ -667,6 +682,40 @@ std::optional<QString> _resolveCurrentPlaylistItemKey(const QList<CurrentPlaylis
         if (_playlistItemStableKey(row) == key)
             return key;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ThirdPartyMusicInfo> _resolvePlaylistBackedThirdPartyInfo(const ThirdPartyMusicInfo *info,
+                                                                        const QList<CurrentPlaylistItem> &rows)
+{
+    return playlistBackedInfo(info, rows, nullptr);
+}
+
+qsizetype _resolveCurrentPlaylistItemIndex(const QList<CurrentPlaylistItem> &rows, const MusicModel *music,
+                                           const ThirdPartyMusicInfo *info)
+{
+    return currentRowIndex(rows, nullptr, music, info);
+}
+
+std::optional<QString> _resolveCurrentPlaylistItemKey(const QList<CurrentPlaylistItem> &rows,
+                                                      const std::optional<CurrentPlaylistItem> &deviceCurrent,
+                                                      const MusicModel *music, const ThirdPartyMusicInfo *info)
+{
+    return currentRowKey(rows, nullptr, deviceCurrent, music, info);
+}
+
+qsizetype _resolveCurrentPlaylistItemIndex(const QueueWindow &window, const MusicModel *music,
+                                           const ThirdPartyMusicInfo *info)
+{
+    return currentRowIndex(window.items(), &window.paths(), music, info);
+}
+
+std::optional<QString> _resolveCurrentPlaylistItemKey(const QueueWindow &window,
+                                                      const std::optional<CurrentPlaylistItem> &deviceCurrent,
+                                                      const MusicModel *music, const ThirdPartyMusicInfo *info)
+{
+    return currentRowKey(window.items(), &window.paths(), deviceCurrent, music, info);
 }
 
 // ---- The loaded window.
@@ -680,9 +729,20 @@ QString QueueWindow::_playlistDedupPath(const CurrentPlaylistItem &item)
     return at > 0 ? path.left(at) : path;
 }
 
+const QList<QueueRowPath> &QueueWindow::paths() const
+{
+    if (m_paths.size() > m_items.size())
+        m_paths.clear();
+    m_paths.reserve(m_items.size());
+    for (qsizetype i = m_paths.size(); i < m_items.size(); ++i)
+        m_paths.append(queueRowPathOf(m_items.at(i)));
+    return m_paths;
+}
+
 void QueueWindow::clear()
 {
     m_items.clear();
+    m_paths.clear();
     m_windowStart = 0;
     m_wholePaths.clear();
     m_trackIds.clear();
@@ -733,9 +793,10 @@ bool QueueWindow::_shouldAppendPlaylistItem(const CurrentPlaylistItem &item)
     if (!m_trackIds.contains(d) && m_wholePaths.remove(d)) {
         // The CUE tracks replace the whole file shown so far. The prefix test keeps the suffix
         // search off the rows of other files.
-        m_items.removeIf([&d](const CurrentPlaylistItem &row) {
-            return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
-        });
+        if (m_items.removeIf([&d](const CurrentPlaylistItem &row) {
+                return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
+            }))
+            m_paths.clear();
     }
     QSet<qint64> &ids = m_trackIds[d];
     if (ids.contains(item.trackId()))
@@ -757,6 +818,7 @@ void QueueWindow::_replacePlaylistItems(const QList<CurrentPlaylistItem> &items,
 {
     m_windowStart = std::max<qint64>(0, windowStart);
     m_items = items;
+    m_paths.clear();
     _rebuildPlaylistDedupIndex();
 }
 
@@ -774,6 +836,7 @@ bool QueueWindow::removeFirstWithKey(const QString &key)
     if (i < 0)
         return false;
     m_items.removeAt(i);
+    m_paths.clear();
     _rebuildPlaylistDedupIndex();
     return true;
 }

@@ -67,11 +67,19 @@ bool _isAppleMusicSourceValue(const QString &value);
 bool _isAppleMusicSongPath(const QString &value);
 
 // ---- Matching the current track against the loaded rows.
+// A row's path percent-decoded, and that with its CUE track suffix stripped.
+struct QueueRowPath {
+    QString decoded;
+    QString stripped;
+};
+QueueRowPath queueRowPathOf(const CurrentPlaylistItem &row);
+
 // Decoded, suffix-stripped paths of the rows are computed once per match and reused by every row,
-// so the duration-scoped match of one large CUE file stays linear.
+// so the duration-scoped match of one large CUE file stays linear. The loaded window hands over the
+// paths it keeps, so a track change decodes nothing it decoded before.
 class QueueMatcher {
 public:
-    explicit QueueMatcher(const QList<CurrentPlaylistItem> &rows);
+    explicit QueueMatcher(const QList<CurrentPlaylistItem> &rows, const QList<QueueRowPath> *paths = nullptr);
     std::optional<bool> _durationScopedPlaylistMatch(qsizetype row, std::optional<qint64> durationMs);
     bool _isCurrentPlaylistItemResolved(const CurrentPlaylistItem &row, const MusicModel *music,
                                         const ThirdPartyMusicInfo *info, qsizetype rowIndex = -1);
@@ -84,6 +92,7 @@ private:
     // _samePlaylistPath of row i and target, from the cached forms of both.
     bool samePathAsRow(qsizetype i, const QString &target);
     const QList<CurrentPlaylistItem> &m_rows;
+    const QList<QueueRowPath> *m_paths;
     // The decoded and stripped forms of the last target path compared.
     std::optional<QString> m_targetRaw;
     QString m_targetDecoded;
@@ -103,11 +112,20 @@ qsizetype _resolveCurrentPlaylistItemIndex(const QList<CurrentPlaylistItem> &row
 std::optional<QString> _resolveCurrentPlaylistItemKey(const QList<CurrentPlaylistItem> &rows,
                                                       const std::optional<CurrentPlaylistItem> &deviceCurrent,
                                                       const MusicModel *music, const ThirdPartyMusicInfo *info);
+class QueueWindow;
+// The same against the loaded window, with the row paths it keeps.
+qsizetype _resolveCurrentPlaylistItemIndex(const QueueWindow &window, const MusicModel *music,
+                                           const ThirdPartyMusicInfo *info);
+std::optional<QString> _resolveCurrentPlaylistItemKey(const QueueWindow &window,
+                                                      const std::optional<CurrentPlaylistItem> &deviceCurrent,
+                                                      const MusicModel *music, const ThirdPartyMusicInfo *info);
 
 // ---- The loaded window of the queue, de-duplicated across pages.
 class QueueWindow {
 public:
     const QList<CurrentPlaylistItem> &items() const { return m_items; }
+    // The decoded paths of items(), one per row, decoded once per row while it stays loaded.
+    const QList<QueueRowPath> &paths() const;
     qint64 windowStart() const { return m_windowStart; }
     void clear();
     void _replacePlaylistItems(const QList<CurrentPlaylistItem> &items, qint64 windowStart);
@@ -123,6 +141,8 @@ public:
 private:
     void _indexPlaylistItemForDedup(const CurrentPlaylistItem &item);
     QList<CurrentPlaylistItem> m_items;
+    // The paths of the first m_paths.size() rows; a removal or a replacement drops them.
+    mutable QList<QueueRowPath> m_paths;
     qint64 m_windowStart = 0;
     QSet<QString> m_wholePaths;
     QHash<QString, QSet<qint64>> m_trackIds;

@@ -179,7 +179,7 @@ qsizetype PlaylistSheetController::currentRowIndex() const
     if (!m_d.music)
         return -1;
     const std::optional<MusicModel> &song = m_d.music->currentMusic();
-    return _resolveCurrentPlaylistItemIndex(m_window.items(), song ? &*song : nullptr, m_d.music->thirdPartyMusicInfo().get());
+    return _resolveCurrentPlaylistItemIndex(m_window, song ? &*song : nullptr, m_d.music->thirdPartyMusicInfo().get());
 }
 
 std::optional<QString> PlaylistSheetController::currentRowKey() const
@@ -187,7 +187,7 @@ std::optional<QString> PlaylistSheetController::currentRowKey() const
     if (!m_d.music)
         return std::nullopt;
     const std::optional<MusicModel> &song = m_d.music->currentMusic();
-    return _resolveCurrentPlaylistItemKey(m_window.items(), _playlistCurrentItem, song ? &*song : nullptr,
+    return _resolveCurrentPlaylistItemKey(m_window, _playlistCurrentItem, song ? &*song : nullptr,
                                           m_d.music->thirdPartyMusicInfo().get());
 }
 

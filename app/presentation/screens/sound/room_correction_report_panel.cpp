@@ -49,14 +49,44 @@ QPainterPath curvePath(const QList<double> &f, const QList<double> &v, const std
     return path;
 }
 
-// Dashes of 7 every 11 along each contour, each its own piece.
+// The raster engine's cost of a wide antialiased stroke grows faster than its length: a long
+// curve is stroked a few segments at a time. Pieces meet at a shared point where their round
+// ends make the same disc a round join would.
+constexpr int kSegmentsPerPiece = 16;
+
+void strokeInPieces(QPainter &p, const QPolygonF &line)
+{
+    for (qsizetype start = 0; start + 1 < line.size(); start += kSegmentsPerPiece)
+        p.drawPolyline(line.constData() + start, int(std::min<qsizetype>(kSegmentsPerPiece + 1, line.size() - start)));
+}
+
+void strokeInPieces(QPainter &p, const QPainterPath &path)
+{
+    for (const QPolygonF &contour : path.toSubpathPolygons())
+        strokeInPieces(p, contour);
+}
+
+// Dashes of 7 every 11 along each contour, each its own piece, stroked a few at a time (one
+// path of every dash with round caps costs many times more to fill).
 void drawDashed(QPainter &p, const QPainterPath &path)
 {
+    constexpr int kDashesPerPath = 8;
+    QPainterPath dashes;
+    int pending = 0;
+    const auto add = [&](const QPointF &from, const QPointF &to) {
+        dashes.moveTo(from);
+        dashes.lineTo(to);
+        if (++pending == kDashesPerPath) {
+            p.drawPath(dashes);
+            dashes.clear();
+            pending = 0;
+        }
+    };
     for (const QPolygonF &contour : path.toSubpathPolygons()) {
         double walked = 0;
-        QPainterPath dashes;
         for (int i = 1; i < contour.size(); ++i) {
-            const QPointF a = contour.at(i - 1), b = contour.at(i);
+            const QPointF a = contour.at(i - 1);
+            const QPointF b = contour.at(i);
             const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
             if (len <= 0)
                 continue;
@@ -64,16 +94,15 @@ void drawDashed(QPainter &p, const QPainterPath &path)
             while (t < len) {
                 const double phase = std::fmod(walked + t, 11.0);
                 const double step = phase < 7 ? std::min(7 - phase, len - t) : std::min(11 - phase, len - t);
-                if (phase < 7) {
-                    dashes.moveTo(a + (b - a) * (t / len));
-                    dashes.lineTo(a + (b - a) * ((t + step) / len));
-                }
+                if (phase < 7)
+                    add(a + (b - a) * (t / len), a + (b - a) * ((t + step) / len));
                 t += step;
             }
             walked += len;
         }
-        p.drawPath(dashes);
     }
+    if (pending > 0)
+        p.drawPath(dashes);
 }
 
 void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const QColor &color, bool centred)
@@ -238,7 +267,7 @@ void paintAcousticResponse(QPainter &p, const QSizeF &size, const RoomCurveData 
     measured.setJoinStyle(Qt::RoundJoin);
     p.setPen(measured);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(curvePath(d.frequencies, d.before, at));
+    strokeInPieces(p, curvePath(d.frequencies, d.before, at));
     QPen predicted(QColor::fromRgba(0xFF4D98FF), 2.4);
     predicted.setCapStyle(Qt::RoundCap);
     p.setPen(predicted);
@@ -284,7 +313,7 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(curve);
+    strokeInPieces(p, curve);
     p.restore();
 }
 

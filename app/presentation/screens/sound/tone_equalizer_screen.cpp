@@ -113,7 +113,10 @@ void paintToneEqCurve(QPainter &p, const QRectF &r, const QList<int> &bands, boo
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
-        p.drawPolyline(line);
+        // Segment by segment: their round ends meet in the disc a round join would draw, and
+        // the raster engine fills short strokes for a fraction of a whole line's cost.
+        for (qsizetype i = 1; i < line.size(); ++i)
+            p.drawLine(line.at(i - 1), line.at(i));
     }
     p.restore();
 }

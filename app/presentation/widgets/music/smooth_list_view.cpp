@@ -1,5 +1,6 @@
 #include "presentation/widgets/music/smooth_list_view.h"
 
+#include "core/utils/memory_release.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 
 #include <QtCore/QVariantAnimation>
@@ -30,6 +31,8 @@ SmoothListView::SmoothListView(QWidget *parent)
     connect(m_wheel, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(&ArtworkNotifier::instance(), &ArtworkNotifier::imageReady, viewport(), qOverload<>(&QWidget::update));
+    // The rows and covers that scrolled away are freed; their memory goes back once the list rests.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [] { MemoryRelease::releaseWhenSettled(); });
 }
 
 void SmoothListView::setListLayout()

@@ -1,6 +1,6 @@
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard.h"
 
-#include "presentation/screens/sound/room_measurement_qt_channel.h"
+#include "core/platform/media_module.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_demo_channel.h"
 #include "presentation/screens/sound/room_measurement_wizard/room_measurement_wizard_views.h"
 
@@ -41,8 +41,10 @@ RoomMeasurementWizard::Environment defaultEnvironment()
     RoomMeasurementWizard::Environment e;
     if (RoomMeasurementDemoChannel::requested())
         e.channel = std::make_shared<RoomMeasurementDemoChannel>();
+    else if (QString error; MediaModule *media = MediaModule::instance(&error))
+        e.channel = media->createRoomMeasurementChannel();
     else
-        e.channel = std::make_shared<QtRoomMeasurementChannel>();
+        e.channel = std::make_shared<UnavailableRoomMeasurementChannel>(error);
     return e;
 }
 

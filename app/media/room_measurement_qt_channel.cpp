@@ -1,4 +1,4 @@
-#include "presentation/screens/sound/room_measurement_qt_channel.h"
+#include "media/room_measurement_qt_channel.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QIODevice>
