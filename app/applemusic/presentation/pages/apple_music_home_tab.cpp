@@ -2,6 +2,7 @@
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/task_utils.h"
@@ -325,5 +326,5 @@ QCoro::Task<> AppleMusicHomeTab::_playSingleSong(AppleMusicItem item)
 void AppleMusicHomeTab::_openHomeSectionDetail(const QString &key, const QString &title)
 {
     Q_EMIT sectionDetailRequested(key, title);
-    openPlaceholder(this, QStringLiteral("appleMusicHomeCollectionPage"), localizedUiText(this, title));
+    AppleMusicHomeCollectionPage::open(this, key, title);
 }
