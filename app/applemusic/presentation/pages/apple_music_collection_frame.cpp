@@ -47,6 +47,21 @@ QLabel *stateLabel(int pixels, const QColor &colour, QWidget *parent)
     return label;
 }
 
+// The bar's title: one line cut with an ellipsis at whatever width the bar gives it.
+class ElidedTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
 } // namespace
 
 // Frame
@@ -95,7 +110,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
             navigator->maybePop();
     });
     row->addWidget(back);
-    m_title = new QLabel(bar);
+    m_title = new ElidedTitle(bar);
     m_title->setObjectName(QStringLiteral("apple-collection-title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
@@ -106,7 +121,6 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_title->setPalette(palette);
     const QString shown = localizedUiText(this, title);
     m_title->setAccessibleName(shown);
-    m_title->setProperty("fullText", shown);
     m_title->setText(shown);
     row->addWidget(m_title, 1);
     // A blank as wide as the back button keeps the title centred.
@@ -140,7 +154,7 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
         FloatingMiniPlayer::place(m_miniPlayer, this);
 }
 
-QString AppleMusicCollectionFrame::shownTitle() const { return m_title->property("fullText").toString(); }
+QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }
 
 int AppleMusicCollectionFrame::contentWidth() const { return qMax(0, m_scroll->viewport()->width() - 2 * kSideMargin); }
 
@@ -153,9 +167,6 @@ void AppleMusicCollectionFrame::paintEvent(QPaintEvent *)
 void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QString full = m_title->property("fullText").toString();
-    if (m_title->width() > 0)
-        m_title->setText(m_title->fontMetrics().elidedText(full, Qt::ElideRight, m_title->width()));
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
 }
