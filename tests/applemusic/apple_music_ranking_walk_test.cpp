@@ -16,6 +16,7 @@
 #include "presentation/screens/device/device_screen_state.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
 #include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
@@ -29,6 +30,8 @@
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+
+#include <QCoro/QCoroTimer>
 
 using namespace std::chrono_literals;
 using namespace roottest;
@@ -96,7 +99,10 @@ class AppleMusicRankingWalkTest : public QObject {
         // Ranking: a hot song plays, and its tile follows the player's reports to playing.
         page->signedInView()->tabs()->setCurrentIndex(1);
         AppleMusicRankingTab *ranking = page->signedInView()->rankingTab();
-        VH_CO_VERIFY(co_await waitFor([&] { return ranking->isVisible(); }, 3s));
+        // The tab slides in; the tap waits until it has come to rest.
+        QWidget *pages = page->signedInView()->pages();
+        VH_CO_VERIFY(co_await waitFor([&] { return ranking->isVisible() && ranking->mapTo(pages, QPoint(0, 0)).x() == 0; }, 5s));
+        co_await QCoro::sleepFor(150ms);
         AppleMusicRankSongPager *pager = ranking->songSection()->pager();
         VH_CO_COMPARE(pager->pageCount(), 3);
         VH_CO_VERIFY(pager->playbackProvider());
@@ -130,7 +136,7 @@ class AppleMusicRankingWalkTest : public QObject {
         // Genres: a genre's page.
         page->signedInView()->tabs()->setCurrentIndex(2);
         AppleMusicGenresTab *genres = page->signedInView()->genresTab();
-        VH_CO_VERIFY(co_await waitFor([&] { return genres->grid()->gridModel()->rowCount() == 8 && genres->isVisible(); }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return genres->grid()->gridModel()->rowCount() == 8 && genres->mapTo(pages, QPoint(0, 0)).x() == 0; }, 10s));
         genres->grid()->itemActivated(genres->grid()->gridModel()->itemAt(1));
         AppleMusicGenreCollectionPage *genre = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {
@@ -144,7 +150,7 @@ class AppleMusicRankingWalkTest : public QObject {
         // Home: a row's title opens its grid, which pages as it scrolls.
         page->signedInView()->tabs()->setCurrentIndex(0);
         AppleMusicHomeTab *home = page->signedInView()->homeTab();
-        VH_CO_VERIFY(co_await waitFor([&] { return home->isVisible() && home->sectionByKey(QStringLiteral("home_new_publish")); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return home->mapTo(pages, QPoint(0, 0)).x() == 0 && home->sectionByKey(QStringLiteral("home_new_publish")); }, 5s));
         home->sectionByKey(QStringLiteral("home_new_publish"))->_tapTitle();
         AppleMusicHomeCollectionPage *releases = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {

@@ -211,7 +211,7 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
         m_offset = 0;
     } else {
         m_hasMore = false;
-        showLoadMoreFailure(QStringLiteral("加载更多失败: ") + failure);
+        showLoadMoreFailure(failure);
     }
     m_isLoading = false;
     m_isLoadingMore = false;
@@ -258,11 +258,13 @@ bool AppleMusicHomeCollectionPage::eventFilter(QObject *watched, QEvent *event)
     return AppleMusicCollectionFrame::eventFilter(watched, event);
 }
 
-void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &text)
+void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
 {
     if (m_snackBar)
         static_cast<SnackBar *>(m_snackBar.data())->dismiss();
-    SnackBar *bar = SnackBar::show(this, localizedUiText(this, AppleMusicModuleSection::userErrorText(text)));
+    // The failure is translated on its own: the prefix's pattern keeps what follows it as it is.
+    const QString reason = localizedUiText(this, AppleMusicModuleSection::userErrorText(failure));
+    SnackBar *bar = SnackBar::show(this, localizedUiText(this, QStringLiteral("加载更多失败: ") + reason));
     if (bar)
         bar->setProperty("background", kLoadMoreFailureSnack);
     m_snackBar = bar;

@@ -60,7 +60,7 @@ protected:
 
 private:
     void render();
-    void showLoadMoreFailure(const QString &text);
+    void showLoadMoreFailure(const QString &failure);
 
     QString m_sectionKey;
     QString m_title;

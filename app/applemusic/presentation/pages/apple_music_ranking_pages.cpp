@@ -286,7 +286,7 @@ void AppleMusicRankSongRowDelegate::paint(QPainter *painter, const QStyleOptionV
     const QRect more = moreRect(row, rtl);
     const int textStart = 38 + 50 + 12;
     const int textWidth = qMax(0, row.width() - textStart - more.width() - 4);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QFont titleFont = rankFont(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const QString subtitle = song.subtitle.trimmed();

@@ -371,7 +371,7 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
     const double textStart = 2 + 54 + 10;
     const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
     const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QFont titleFont = rankingFont(15, QFont::Medium);
     const QFont subFont = rankingFont(13, QFont::Normal);
     const QFontMetricsF titleMetrics(titleFont);

@@ -196,7 +196,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
     }
 
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QFont titleFont = gridFont(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const int titleHeight = m_look.subtitleLine ? 22 : 20;

@@ -30,7 +30,7 @@ AppleMusicInlineError::AppleMusicInlineError(std::function<void()> onRetry, QWid
     setObjectName(QStringLiteral("apple-inline-error"));
     const AppleMusicStyle &s = inlineStyle();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + 18 + 10, 8, 6, 8);
+    row->setContentsMargins(40, 8, 6, 8);
     row->setSpacing(8);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("apple-inline-error-text"));
@@ -81,6 +81,14 @@ void AppleMusicInlineError::paintEvent(QPaintEvent *)
     painter.setPen(QPen(kInlineMark, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(mark.center().x(), mark.top() + 5), QPointF(mark.center().x(), mark.top() + 10.5));
     painter.drawPoint(QPointF(mark.center().x(), mark.top() + 13.5));
+}
+
+void AppleMusicInlineError::resizeEvent(QResizeEvent *event)
+{
+    // The mark takes the start of the row, on the right in a right-to-left page.
+    const bool rtl = isRightToLeft();
+    layout()->setContentsMargins(rtl ? 6 : 40, 8, rtl ? 40 : 6, 8);
+    QWidget::resizeEvent(event);
 }
 
 void AppleMusicInlineError::changeEvent(QEvent *event)
