@@ -1,5 +1,6 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 
+#include "core/localization/active_locale.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
@@ -87,6 +88,34 @@ QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
     return QImage();
 }
 
+QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, qreal radius) const
+{
+    const QString url = m_items.value(row).artworkUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    const QString key = gridArtworkKey(url, devicePixels);
+    const auto ready = m_rounded.constFind(key);
+    if (ready != m_rounded.constEnd())
+        return *ready;
+    const QImage source = artwork(row, devicePixels);
+    if (source.isNull())
+        return QImage();
+    // The corners cut once: a frame then only copies the picture.
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    if (m_rounded.size() > 600)
+        m_rounded.clear();
+    m_rounded.insert(key, rounded);
+    return rounded;
+}
+
 int AppleMusicGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
 
 QVariant AppleMusicGridModel::data(const QModelIndex &index, int role) const
@@ -146,6 +175,24 @@ QSize AppleMusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QMode
     return QSize(columnWidth(), cellHeight() + kRowGap);
 }
 
+QString AppleMusicGridDelegate::shownText(const QString &text) const
+{
+    // Catalogue texts pass through the hard-coded translation once per language, not per frame.
+    const QString locale = ActiveLocale::instance().tag();
+    if (locale != m_textsLocale) {
+        m_texts.clear();
+        m_textsLocale = locale;
+    }
+    const auto known = m_texts.constFind(text);
+    if (known != m_texts.constEnd())
+        return *known;
+    if (m_texts.size() > 2000)
+        m_texts.clear();
+    const QString shown = localizedUiText(nullptr, text);
+    m_texts.insert(text, shown);
+    return shown;
+}
+
 void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const AppleMusicGridModel *>(index.model());
@@ -165,30 +212,30 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 14, 14);
+    const QImage image = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
     painter->save();
-    painter->setClipPath(clip);
-    const QImage image = model->artwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize());
+    painter->setPen(Qt::NoPen);
     if (!image.isNull()) {
         painter->drawImage(box, image);
-    } else if (m_look.fallback == AppleMusicGridLook::Fallback::genrePalette) {
-        const auto [first, last] = genrePalette(index.row());
+    } else {
+        const bool palette = m_look.fallback == AppleMusicGridLook::Fallback::genrePalette;
+        const auto [first, last] = palette ? genrePalette(index.row()) : std::make_pair(QColor(44, 47, 52), QColor(20, 22, 26));
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
         gradient.setColorAt(0, first);
         gradient.setColorAt(1, last);
-        painter->fillRect(box, gradient);
-    } else {
-        QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, QColor(44, 47, 52));
-        gradient.setColorAt(1, QColor(20, 22, 26));
-        painter->fillRect(box, gradient);
-        const int note = qMin(34, int(m_side / 3));
-        const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
-        painter->drawPixmap(mark.toRect(), AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, s.fallbackNote));
+        painter->setBrush(gradient);
+        painter->drawRoundedRect(box, 14, 14);
+        if (!palette) {
+            const int note = qMin(34, int(m_side / 3));
+            const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
+            painter->drawPixmap(mark.toRect(), AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, s.fallbackNote));
+        }
     }
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(box, s.cardHover);
+    if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(s.cardHover);
+        painter->drawRoundedRect(box, 14, 14);
+    }
     painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(s.focusRing, 2));
@@ -201,7 +248,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QFontMetrics titleMetrics(titleFont);
     const int titleHeight = m_look.subtitleLine ? 22 : 20;
     const QRectF titleRect(x, box.bottom() + 8, m_side, titleHeight);
-    const QString title = m_look.localizeTitle ? localizedUiText(nullptr, item.title) : item.title;
+    const QString title = m_look.localizeTitle ? shownText(item.title) : item.title;
     painter->setFont(titleFont);
     painter->setPen(s.primaryText);
     painter->drawText(titleRect, align, titleMetrics.elidedText(title, Qt::ElideRight, m_side));
@@ -211,7 +258,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         const QRectF subRect(x, titleRect.bottom() + 4, m_side, 18);
         painter->setFont(subFont);
         painter->setPen(s.secondaryText);
-        painter->drawText(subRect, align, subMetrics.elidedText(localizedUiText(nullptr, secondLine(item)), Qt::ElideRight, m_side));
+        painter->drawText(subRect, align, subMetrics.elidedText(shownText(secondLine(item)), Qt::ElideRight, m_side));
     }
     painter->restore();
 }

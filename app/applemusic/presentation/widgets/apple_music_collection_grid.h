@@ -26,6 +26,8 @@ public:
 
     // The cover decoded at the size; a null image while it loads or when it cannot be had.
     QImage artwork(int row, const QSize &devicePixels) const;
+    // The same with its corners rounded, made once per picture and size.
+    QImage roundedArtwork(int row, const QSize &devicePixels, qreal radius) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -33,6 +35,7 @@ public:
 private:
     QList<AppleMusicItem> m_items;
     mutable QHash<QString, bool> m_requested;
+    mutable QHash<QString, QImage> m_rounded;
 };
 
 // How a grid's cards look: the card side follows the grid's width, the cell adds the text block.
@@ -73,7 +76,10 @@ public:
     static QString secondLine(const AppleMusicItem &item);
 
 private:
+    QString shownText(const QString &text) const;
     AppleMusicGridLook m_look;
+    mutable QHash<QString, QString> m_texts;
+    mutable QString m_textsLocale;
     int m_width = 0;
     int m_side = 1;
 };
