@@ -132,6 +132,7 @@ void AppleMusicRankSongPager::setSongs(const QList<AppleMusicItem> &songs)
         return;
     m_songs = songs;
     m_requested.clear();
+    m_rounded.clear();
     // The page kept across reloads, as far as the new songs reach.
     const int last = qMax(0, pageCount() - 1);
     if (m_page > last)
@@ -303,6 +304,28 @@ QImage AppleMusicRankSongPager::artwork(int index, const QSize &devicePixels) co
     return QImage();
 }
 
+QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePixels, qreal radius) const
+{
+    const QString key = m_songs.value(index).artworkUrl.trimmed() + u'@' + QString::number(devicePixels.width());
+    const auto ready = m_rounded.constFind(key);
+    if (ready != m_rounded.constEnd())
+        return *ready;
+    const QImage source = artwork(index, devicePixels);
+    if (source.isNull())
+        return QImage();
+    // The corners cut once: turning a page then only copies the pictures.
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    m_rounded.insert(key, rounded);
+    return rounded;
+}
+
 void AppleMusicRankSongPager::updateSpinnerTimer()
 {
     bool preparing = false;
@@ -342,11 +365,12 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
     QPainterPath clip;
     clip.addRoundedRect(art, 10, 10);
     painter.save();
-    painter.setClipPath(clip);
-    const QImage image = artwork(index, (QSizeF(54, 54) * dpr).toSize());
+    const QImage image = roundedArtwork(index, (QSizeF(54, 54) * dpr).toSize(), 10 * dpr);
     if (!image.isNull()) {
         painter.drawImage(art, image);
+        painter.setClipPath(clip);
     } else {
+        painter.setClipPath(clip);
         QLinearGradient gradient(art.topLeft(), art.bottomRight());
         gradient.setColorAt(0, QColor(44, 47, 52));
         gradient.setColorAt(1, QColor(20, 22, 26));

@@ -97,6 +97,7 @@ protected:
 private:
     void paintTile(QPainter &painter, const QRectF &rect, int index) const;
     QImage artwork(int index, const QSize &devicePixels) const;
+    QImage roundedArtwork(int index, const QSize &devicePixels, qreal radius) const;
     void setOffset(double offset);
     double maxOffset() const;
     void snap();
@@ -121,6 +122,7 @@ private:
     QTimer m_spinnerTimer;
     QElapsedTimer m_clock;
     mutable QHash<QString, bool> m_requested;
+    mutable QHash<QString, QImage> m_rounded;
 };
 
 // The hot-song block: its header opens the song ranking, then the songs' pager, or a spinner,
