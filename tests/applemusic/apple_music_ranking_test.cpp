@@ -216,6 +216,43 @@ private Q_SLOTS:
         QCOMPARE(pager.currentPage(), 1);
     }
 
+    // The mouse drags the pager and it snaps to a column; Shift+wheel turns a page; a short drag
+    // springs back; a click is a tap, not a drag.
+    void pagerDragAndWheel()
+    {
+        AppleMusicRankSongPager pager;
+        pager.resize(500, AppleMusicRankSongPager::kHeight);
+        pager.setSongs(songs(10));
+        pager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pager));
+        QSignalSpy taps(&pager, &AppleMusicRankSongPager::songTapped);
+        const auto drag = [&](int from, int to) {
+            QTest::mousePress(&pager, Qt::LeftButton, {}, QPoint(from, 100));
+            for (int x = from; from > to ? x >= to : x <= to; x += from > to ? -20 : 20)
+                QTest::mouseMove(&pager, QPoint(x, 100));
+            QTest::mouseMove(&pager, QPoint(to, 100));
+            QTest::mouseRelease(&pager, Qt::LeftButton, {}, QPoint(to, 100));
+        };
+        drag(400, 200);
+        QCOMPARE(pager.currentPage(), 1);
+        drag(300, 260);
+        QCOMPARE(pager.currentPage(), 1);
+        QCOMPARE(taps.size(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return std::abs(pager.scrollOffset() - pager.pageWidth()) < 0.01; }, 2000));
+        // A turn asked for while the pager still glides is dropped, so one notch turns one page.
+        QTest::qWait(300);
+        QWheelEvent wheel(QPointF(100, 100), pager.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&pager, &wheel);
+        QCOMPARE(pager.currentPage(), 2);
+        // A plain wheel is the page's: the pager leaves it.
+        QWheelEvent plain(QPointF(100, 100), pager.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&pager, &plain);
+        QVERIFY(!plain.isAccepted());
+        QCOMPARE(pager.currentPage(), 2);
+    }
+
     // The block's content by its inputs: songs stay while a reload runs and after a failure.
     void songBlockStates_data()
     {
