@@ -1,6 +1,8 @@
 #include "applemusic/presentation/pages/apple_music_page.h"
 
+#include "applemusic/presentation/pages/apple_music_genres_tab.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_ranking_tab.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/error_text.h"
@@ -251,7 +253,8 @@ void AppleMusicTabStrip::keyPressEvent(QKeyEvent *event)
 
 // Signed-in view
 
-AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, QWidget *parent)
+AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, AppleMusicRankingProvider *ranking, AppleMusicGenresProvider *genres,
+                                               QWidget *parent)
     : QWidget(parent)
     , m_scope(new AppleMusicPlaybackScope(this))
 {
@@ -273,8 +276,10 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, QWi
     m_pages = new SwipePageView(this);
     m_home = new AppleMusicHomeTab(home, m_pages);
     m_pages->addPage(m_home);
-    m_pages->addPage(pendingTab(QStringLiteral("排行榜"), m_pages));
-    m_pages->addPage(pendingTab(QStringLiteral("音乐类型"), m_pages));
+    m_ranking = new AppleMusicRankingTab(ranking, m_pages);
+    m_pages->addPage(m_ranking);
+    m_genres = new AppleMusicGenresTab(genres, m_pages);
+    m_pages->addPage(m_genres);
     m_pages->addPage(pendingTab(QStringLiteral("资料库"), m_pages));
     column->addWidget(m_pages, 1);
     connect(m_tabs, &AppleMusicTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
@@ -311,6 +316,17 @@ QCoro::Task<> AppleMusicSignedInView::_openRealtimeSession()
         co_return;
     }
     m_holdsRealtimeSession = true;
+}
+
+void AppleMusicSignedInView::refreshCurrentTab()
+{
+    QWidget *current = m_pages->page(m_pages->currentIndex());
+    if (current == m_ranking)
+        m_ranking->refresh();
+    else if (current == m_genres)
+        m_genres->refresh();
+    else if (current == m_home)
+        m_home->refresh();
 }
 
 void AppleMusicSignedInView::resizeEvent(QResizeEvent *event)
@@ -366,7 +382,7 @@ AppleMusicPage::AppleMusicPage(QWidget *parent)
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] {
         if (m_signedIn)
-            m_signedIn->homeTab()->refresh();
+            m_signedIn->refreshCurrentTab();
         else
             _refreshLoginState();
     });
@@ -446,7 +462,7 @@ void AppleMusicPage::showView()
         break;
     case View::signedIn:
         if (!m_signedIn) {
-            m_signedIn = new AppleMusicSignedInView(m_homeProvider, m_column);
+            m_signedIn = new AppleMusicSignedInView(m_homeProvider, m_rankingProvider, m_genresProvider, m_column);
             connect(m_signedIn, &AppleMusicSignedInView::searchRequested, this, &AppleMusicPage::_openSearch);
             m_stack->addWidget(m_signedIn);
         }
