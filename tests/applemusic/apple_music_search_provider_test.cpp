@@ -127,31 +127,30 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0"), QStringLiteral("user-token"));
     }
 
-    void typingDebouncesOneHintRequestAndBlankReturnsToLanding()
+    void typingDebouncesOneHintRequestAndBlankReturnsToLanding() { VH_RUN_CORO(typingDebouncesOneHintRequestAndBlankReturnsToLandingBody()); }
+    QCoro::Task<> typingDebouncesOneHintRequestAndBlankReturnsToLandingBody()
     {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            storeKeywords({QStringLiteral("Blue Train")});
-            auto p = make();
-            co_await p->initialize();
-            m_library->hints = {QStringLiteral("blue moon")};
-            p->onKeywordChanged(QStringLiteral("b"));
-            p->onKeywordChanged(QStringLiteral(" bl "));
-            VH_CO_COMPARE(p->phase(), Phase::preview);
-            VH_CO_COMPARE(p->keyword(), QStringLiteral("bl"));
-            VH_CO_COMPARE(m_timer->lastMs, 250);
-            fire();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return !p->hints().isEmpty(); }));
-            VH_CO_COMPARE(m_library->hintCalls, 1);
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search/hints")).first().queryValue(QStringLiteral("term")),
-                          QStringLiteral("bl"));
-            VH_CO_COMPARE(p->hints(), (QStringList{QStringLiteral("Blue Train"), QStringLiteral("blue moon"), QStringLiteral("bl")}));
+        storeKeywords({QStringLiteral("Blue Train")});
+        auto p = make();
+        co_await p->initialize();
+        m_library->hints = {QStringLiteral("blue moon")};
+        p->onKeywordChanged(QStringLiteral("b"));
+        p->onKeywordChanged(QStringLiteral(" bl "));
+        VH_CO_COMPARE(p->phase(), Phase::preview);
+        VH_CO_COMPARE(p->keyword(), QStringLiteral("bl"));
+        VH_CO_COMPARE(m_timer->lastMs, 250);
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return !p->hints().isEmpty(); }));
+        VH_CO_COMPARE(m_library->hintCalls, 1);
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search/hints")).first().queryValue(QStringLiteral("term")),
+                      QStringLiteral("bl"));
+        VH_CO_COMPARE(p->hints(), (QStringList{QStringLiteral("Blue Train"), QStringLiteral("blue moon"), QStringLiteral("bl")}));
 
-            p->onKeywordChanged(QStringLiteral("   "));
-            VH_CO_COMPARE(p->phase(), Phase::landing);
-            VH_CO_VERIFY(p->hints().isEmpty());
-            VH_CO_VERIFY(!m_timer->active);
-            VH_CO_COMPARE(p->recentKeywords(), QStringList{QStringLiteral("Blue Train")});
-        }());
+        p->onKeywordChanged(QStringLiteral("   "));
+        VH_CO_COMPARE(p->phase(), Phase::landing);
+        VH_CO_VERIFY(p->hints().isEmpty());
+        VH_CO_VERIFY(!m_timer->active);
+        VH_CO_COMPARE(p->recentKeywords(), QStringList{QStringLiteral("Blue Train")});
     }
 
     void lateHintAnswersAreDropped_data()
@@ -164,176 +163,172 @@ private Q_SLOTS:
     void lateHintAnswersAreDropped()
     {
         QFETCH(int, after);
-        VH_RUN_CORO([this, after]() -> QCoro::Task<> {
-            m_api->route(QStringLiteral("/v1/catalog/cn/search/hints"),
-                         [](const Request &) { return Reply{200, fx::dump(fx::json{{"results", {{"terms", {"late one"}}}}}), 150}; });
-            auto p = make();
-            co_await p->initialize();
-            p->onKeywordChanged(QStringLiteral("la"));
-            fire();
-            if (after == 0)
-                p->onKeywordChanged(QStringLiteral("lat"));
-            else if (after == 1)
-                runDetached(p->submitSearch(QStringLiteral("la")), QStringLiteral("test"));
-            else
-                p->clearKeyword();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return !m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search/hints")).isEmpty(); }));
-            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-            VH_CO_VERIFY(!p->hints().contains(QStringLiteral("late one")));
-        }());
+        VH_RUN_CORO(lateHintAnswersAreDroppedBody(after));
     }
-
-    void hintsMergeRecentFirstThenServiceThenKeywordAtMostTen()
+    QCoro::Task<> lateHintAnswersAreDroppedBody(int after)
     {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            storeKeywords({QStringLiteral("BLUES again"), QStringLiteral("red"), QStringLiteral("Blue Note")});
-            QStringList fourteen{QStringLiteral("blue 1"), QStringLiteral(" "), QStringLiteral("blue 1")};
-            for (int i = 2; i <= 12; ++i)
-                fourteen.append(QStringLiteral("blue %1").arg(i));
-            m_library->hints = fourteen;
-            auto p = make();
-            co_await p->initialize();
-            p->onKeywordChanged(QStringLiteral("Blue"));
-            fire();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return !p->hints().isEmpty(); }));
-            const QStringList hints = p->hints();
-            VH_CO_COMPARE(hints.size(), 10);
-            VH_CO_COMPARE(hints.mid(0, 3), (QStringList{QStringLiteral("BLUES again"), QStringLiteral("Blue Note"), QStringLiteral("blue 1")}));
-            VH_CO_VERIFY(!hints.contains(QStringLiteral("Blue"))); // the keyword falls past the tenth
-            // A failed hint request still gives the recent matches and the keyword.
-            m_api->route(QStringLiteral("/v1/catalog/cn/search/hints"), [](const Request &) { return Reply{500, "{}"}; });
-            p->onKeywordChanged(QStringLiteral("note"));
-            fire();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->hints() == QStringList{QStringLiteral("Blue Note"), QStringLiteral("note")}; }));
-        }());
-    }
-
-    void recentKeywordsFoldCaseCapAtTwentyAndSurviveRestart()
-    {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            storeKeywords({QStringLiteral(" jazz "), QStringLiteral("JAZZ"), QString(), QStringLiteral("rock")});
-            auto p = make();
-            co_await p->initialize();
-            VH_CO_COMPARE(p->recentKeywords(), (QStringList{QStringLiteral("jazz"), QStringLiteral("rock")}));
-            co_await p->submitSearch(QStringLiteral("Rock"));
-            VH_CO_COMPARE(p->recentKeywords(), (QStringList{QStringLiteral("Rock"), QStringLiteral("jazz")}));
-            for (int i = 1; i <= 18; ++i)
-                co_await p->submitSearch(QStringLiteral("k%1").arg(i));
-            VH_CO_COMPARE(p->recentKeywords().size(), 20);
-            VH_CO_COMPARE(p->recentKeywords().last(), QStringLiteral("jazz"));
-            co_await p->submitSearch(QStringLiteral("k20"));
-            VH_CO_COMPARE(p->recentKeywords().size(), 20);
-            VH_CO_COMPARE(p->recentKeywords().first(), QStringLiteral("k20"));
-            VH_CO_COMPARE(p->recentKeywords().last(), QStringLiteral("Rock"));
-            VH_CO_VERIFY(!p->recentKeywords().contains(QStringLiteral("jazz")));
-
-            // Another run of the app reads what this one wrote.
-            p.reset();
-            m_prefs = std::make_unique<PreferencesUtils>(iniPath());
-            auto again = make();
-            co_await again->initialize();
-            VH_CO_COMPARE(again->recentKeywords().first(), QStringLiteral("k20"));
-            VH_CO_COMPARE(again->recentKeywords().size(), 20);
-
-            int told = 0;
-            connect(again.get(), &AppleMusicSearchProvider::changed, this, [&told] { ++told; });
-            again->clearHistory();
-            VH_CO_COMPARE(told, 1);
-            again->clearHistory();
-            VH_CO_COMPARE(told, 1);
-            VH_CO_VERIFY(again->hasNoHistory());
-        }());
-    }
-
-    void withoutDeveloperTokenNothingIsReadOrStored()
-    {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            storeKeywords({QStringLiteral("kept")});
-            AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
-            auto p = make();
-            co_await p->initialize();
-            VH_CO_COMPARE(p->configErrorMessage().value_or(QString()),
-                          QStringLiteral("请先在 lib/applemusic/data/config/apple_music_local_config 配置 Developer Token"));
-            VH_CO_VERIFY(!p->hasPreferences());
-            VH_CO_VERIFY(p->recentKeywords().isEmpty());
-            co_await p->submitSearch(QStringLiteral("new"));
-            QSettings ini(iniPath(), QSettings::IniFormat);
-            VH_CO_COMPARE(ini.value(kKey).toStringList(), QStringList{QStringLiteral("kept")});
-        }());
-    }
-
-    void catalogueSearchAndDomainSwitching()
-    {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            m_library->catalogSearch = fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("s1"), QStringLiteral("Blue"), QStringLiteral("A"))}},
-                                                   {QStringLiteral("albums"), {fx::resource(QStringLiteral("a1"), QStringLiteral("albums"), QStringLiteral("Blue LP"))}}});
-            m_library->songs = {fx::librarySong(QStringLiteral("i.1"), QStringLiteral("Blue in Green"), QStringLiteral("Miles"))};
-            auto p = make();
-            co_await p->initialize();
-            co_await p->submitSearch(QStringLiteral("  blue "));
-            VH_CO_COMPARE(p->committedKeyword(), QStringLiteral("blue"));
-            const auto asked = m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search"));
-            const qsizetype firstSearch = asked.size();
-            VH_CO_VERIFY(firstSearch >= 1);
-            VH_CO_COMPARE(asked.first().queryValue(QStringLiteral("term")), QStringLiteral("blue"));
-            VH_CO_VERIFY(!p->catalogResult().songs.isEmpty());
-            VH_CO_VERIFY(p->hasCommittedResults());
-            VH_CO_VERIFY(!p->showDomainTabs());
-
-            p->selectType(Type::albums);
-            VH_CO_COMPARE(p->selectedType(), Type::albums);
-            co_await p->selectDomain(Domain::library);
-            VH_CO_COMPARE(p->selectedType(), Type::bestMatch);
-            VH_CO_COMPARE(titlesOf(p->libraryResult().songs), QStringList{QStringLiteral("Blue in Green")});
-            p->selectType(Type::musicVideos);
-            VH_CO_COMPARE(p->selectedType(), Type::bestMatch);
-            p->selectType(Type::playlists);
-            VH_CO_VERIFY(p->showDomainTabs() == false);
-            VH_CO_COMPARE(p->getEmptyMessage(), QStringLiteral("未在资料库中找到“blue”相关内容"));
-            co_await p->selectDomain(Domain::appleMusic);
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search")).size(), 2 * firstSearch);
-
-            // The library without a user token ends at once with its message.
-            AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0"), QString());
-            co_await p->selectDomain(Domain::library);
-            VH_CO_COMPARE(p->errorMessage().value_or(QString()),
-                          QStringLiteral("资料库搜索需要 Music-User-Token，请先在 lib/applemusic/data/config/apple_music_local_config 配置"));
-            VH_CO_VERIFY(!p->isLoading());
-        }());
-    }
-
-    void failedSearchShowsItsErrorAndRetryRunsAgain()
-    {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const Request &) { return Reply{500, "{}"}; });
-            auto p = make();
-            co_await p->initialize();
-            co_await p->submitSearch(QStringLiteral("x"));
-            VH_CO_VERIFY(p->errorMessage().value_or(QString()).startsWith(QStringLiteral("搜索失败: ")));
-            VH_CO_VERIFY(p->catalogResult() == AppleMusicSearchResult::empty());
-            fx::LibraryFixture::install(*m_api, m_library);
-            co_await p->retry();
-            VH_CO_VERIFY(!p->errorMessage());
-            VH_CO_COMPARE(p->getEmptyMessage(), QStringLiteral("未找到“x”相关内容"));
-        }());
-    }
-
-    void clearingDropsARunningSearch()
-    {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const Request &) {
-                return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("A"))}}}), 150};
-            });
-            auto p = make();
-            co_await p->initialize();
-            runDetached(p->submitSearch(QStringLiteral("slow")), QStringLiteral("test"));
-            VH_CO_VERIFY(p->isLoading());
+        m_api->route(QStringLiteral("/v1/catalog/cn/search/hints"),
+                     [](const Request &) { return Reply{200, fx::dump(fx::json{{"results", {{"terms", {"late one"}}}}}), 150}; });
+        auto p = make();
+        co_await p->initialize();
+        p->onKeywordChanged(QStringLiteral("la"));
+        fire();
+        if (after == 0)
+            p->onKeywordChanged(QStringLiteral("lat"));
+        else if (after == 1)
+            runDetached(p->submitSearch(QStringLiteral("la")), QStringLiteral("test"));
+        else
             p->clearKeyword();
-            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-            VH_CO_COMPARE(p->phase(), Phase::landing);
-            VH_CO_VERIFY(!p->isLoading());
-            VH_CO_VERIFY(p->catalogResult().songs.isEmpty());
-        }());
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return !m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search/hints")).isEmpty(); }));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        VH_CO_VERIFY(!p->hints().contains(QStringLiteral("late one")));
+    }
+
+    void hintsMergeRecentFirstThenServiceThenKeywordAtMostTen() { VH_RUN_CORO(hintsMergeRecentFirstThenServiceThenKeywordAtMostTenBody()); }
+    QCoro::Task<> hintsMergeRecentFirstThenServiceThenKeywordAtMostTenBody()
+    {
+        storeKeywords({QStringLiteral("BLUES again"), QStringLiteral("red"), QStringLiteral("Blue Note")});
+        QStringList fourteen{QStringLiteral("blue 1"), QStringLiteral(" "), QStringLiteral("blue 1")};
+        for (int i = 2; i <= 12; ++i)
+            fourteen.append(QStringLiteral("blue %1").arg(i));
+        m_library->hints = fourteen;
+        auto p = make();
+        co_await p->initialize();
+        p->onKeywordChanged(QStringLiteral("Blue"));
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return !p->hints().isEmpty(); }));
+        const QStringList hints = p->hints();
+        VH_CO_COMPARE(hints.size(), 10);
+        VH_CO_COMPARE(hints.mid(0, 3), (QStringList{QStringLiteral("BLUES again"), QStringLiteral("Blue Note"), QStringLiteral("blue 1")}));
+        VH_CO_VERIFY(!hints.contains(QStringLiteral("Blue"))); // the keyword falls past the tenth
+        // A failed hint request still gives the recent matches and the keyword.
+        m_api->route(QStringLiteral("/v1/catalog/cn/search/hints"), [](const Request &) { return Reply{500, "{}"}; });
+        p->onKeywordChanged(QStringLiteral("note"));
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->hints() == QStringList{QStringLiteral("Blue Note"), QStringLiteral("note")}; }));
+    }
+
+    void recentKeywordsFoldCaseCapAtTwentyAndSurviveRestart() { VH_RUN_CORO(recentKeywordsFoldCaseCapAtTwentyAndSurviveRestartBody()); }
+    QCoro::Task<> recentKeywordsFoldCaseCapAtTwentyAndSurviveRestartBody()
+    {
+        storeKeywords({QStringLiteral(" jazz "), QStringLiteral("JAZZ"), QString(), QStringLiteral("rock")});
+        auto p = make();
+        co_await p->initialize();
+        VH_CO_COMPARE(p->recentKeywords(), (QStringList{QStringLiteral("jazz"), QStringLiteral("rock")}));
+        co_await p->submitSearch(QStringLiteral("Rock"));
+        VH_CO_COMPARE(p->recentKeywords(), (QStringList{QStringLiteral("Rock"), QStringLiteral("jazz")}));
+        for (int i = 1; i <= 18; ++i)
+            co_await p->submitSearch(QStringLiteral("k%1").arg(i));
+        VH_CO_COMPARE(p->recentKeywords().size(), 20);
+        VH_CO_COMPARE(p->recentKeywords().last(), QStringLiteral("jazz"));
+        co_await p->submitSearch(QStringLiteral("k20"));
+        VH_CO_COMPARE(p->recentKeywords().size(), 20);
+        VH_CO_COMPARE(p->recentKeywords().first(), QStringLiteral("k20"));
+        VH_CO_COMPARE(p->recentKeywords().last(), QStringLiteral("Rock"));
+        VH_CO_VERIFY(!p->recentKeywords().contains(QStringLiteral("jazz")));
+
+        // Another run of the app reads what this one wrote.
+        p.reset();
+        m_prefs = std::make_unique<PreferencesUtils>(iniPath());
+        auto again = make();
+        co_await again->initialize();
+        VH_CO_COMPARE(again->recentKeywords().first(), QStringLiteral("k20"));
+        VH_CO_COMPARE(again->recentKeywords().size(), 20);
+
+        int told = 0;
+        connect(again.get(), &AppleMusicSearchProvider::changed, this, [&told] { ++told; });
+        again->clearHistory();
+        VH_CO_COMPARE(told, 1);
+        again->clearHistory();
+        VH_CO_COMPARE(told, 1);
+        VH_CO_VERIFY(again->hasNoHistory());
+    }
+
+    void withoutDeveloperTokenNothingIsReadOrStored() { VH_RUN_CORO(withoutDeveloperTokenNothingIsReadOrStoredBody()); }
+    QCoro::Task<> withoutDeveloperTokenNothingIsReadOrStoredBody()
+    {
+        storeKeywords({QStringLiteral("kept")});
+        AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
+        auto p = make();
+        co_await p->initialize();
+        VH_CO_COMPARE(p->configErrorMessage().value_or(QString()),
+                      QStringLiteral("请先在 lib/applemusic/data/config/apple_music_local_config 配置 Developer Token"));
+        VH_CO_VERIFY(!p->hasPreferences());
+        VH_CO_VERIFY(p->recentKeywords().isEmpty());
+        co_await p->submitSearch(QStringLiteral("new"));
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        VH_CO_COMPARE(ini.value(kKey).toStringList(), QStringList{QStringLiteral("kept")});
+    }
+
+    void catalogueSearchAndDomainSwitching() { VH_RUN_CORO(catalogueSearchAndDomainSwitchingBody()); }
+    QCoro::Task<> catalogueSearchAndDomainSwitchingBody()
+    {
+        m_library->catalogSearch = fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("s1"), QStringLiteral("Blue"), QStringLiteral("A"))}},
+                                               {QStringLiteral("albums"), {fx::resource(QStringLiteral("a1"), QStringLiteral("albums"), QStringLiteral("Blue LP"))}}});
+        m_library->songs = {fx::librarySong(QStringLiteral("i.1"), QStringLiteral("Blue in Green"), QStringLiteral("Miles"))};
+        auto p = make();
+        co_await p->initialize();
+        co_await p->submitSearch(QStringLiteral("  blue "));
+        VH_CO_COMPARE(p->committedKeyword(), QStringLiteral("blue"));
+        const auto asked = m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search"));
+        const qsizetype firstSearch = asked.size();
+        VH_CO_VERIFY(firstSearch >= 1);
+        VH_CO_COMPARE(asked.first().queryValue(QStringLiteral("term")), QStringLiteral("blue"));
+        VH_CO_VERIFY(!p->catalogResult().songs.isEmpty());
+        VH_CO_VERIFY(p->hasCommittedResults());
+        VH_CO_VERIFY(!p->showDomainTabs());
+
+        p->selectType(Type::albums);
+        VH_CO_COMPARE(p->selectedType(), Type::albums);
+        co_await p->selectDomain(Domain::library);
+        VH_CO_COMPARE(p->selectedType(), Type::bestMatch);
+        VH_CO_COMPARE(titlesOf(p->libraryResult().songs), QStringList{QStringLiteral("Blue in Green")});
+        p->selectType(Type::musicVideos);
+        VH_CO_COMPARE(p->selectedType(), Type::bestMatch);
+        p->selectType(Type::playlists);
+        VH_CO_VERIFY(p->showDomainTabs() == false);
+        VH_CO_COMPARE(p->getEmptyMessage(), QStringLiteral("未在资料库中找到“blue”相关内容"));
+        co_await p->selectDomain(Domain::appleMusic);
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/catalog/cn/search")).size(), 2 * firstSearch);
+
+        // The library without a user token ends at once with its message.
+        AppleMusicLocalConfig::setRuntimeTokens(QStringLiteral("dev-token"), QStringLiteral("1.0"), QString());
+        co_await p->selectDomain(Domain::library);
+        VH_CO_COMPARE(p->errorMessage().value_or(QString()),
+                      QStringLiteral("资料库搜索需要 Music-User-Token，请先在 lib/applemusic/data/config/apple_music_local_config 配置"));
+        VH_CO_VERIFY(!p->isLoading());
+    }
+
+    void failedSearchShowsItsErrorAndRetryRunsAgain() { VH_RUN_CORO(failedSearchShowsItsErrorAndRetryRunsAgainBody()); }
+    QCoro::Task<> failedSearchShowsItsErrorAndRetryRunsAgainBody()
+    {
+        m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const Request &) { return Reply{500, "{}"}; });
+        auto p = make();
+        co_await p->initialize();
+        co_await p->submitSearch(QStringLiteral("x"));
+        VH_CO_VERIFY(p->errorMessage().value_or(QString()).startsWith(QStringLiteral("搜索失败: ")));
+        VH_CO_VERIFY(p->catalogResult() == AppleMusicSearchResult::empty());
+        fx::LibraryFixture::install(*m_api, m_library);
+        co_await p->retry();
+        VH_CO_VERIFY(!p->errorMessage());
+        VH_CO_COMPARE(p->getEmptyMessage(), QStringLiteral("未找到“x”相关内容"));
+    }
+
+    void clearingDropsARunningSearch() { VH_RUN_CORO(clearingDropsARunningSearchBody()); }
+    QCoro::Task<> clearingDropsARunningSearchBody()
+    {
+        m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const Request &) {
+            return Reply{200, fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("A"))}}}), 150};
+        });
+        auto p = make();
+        co_await p->initialize();
+        runDetached(p->submitSearch(QStringLiteral("slow")), QStringLiteral("test"));
+        VH_CO_VERIFY(p->isLoading());
+        p->clearKeyword();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        VH_CO_COMPARE(p->phase(), Phase::landing);
+        VH_CO_VERIFY(!p->isLoading());
+        VH_CO_VERIFY(p->catalogResult().songs.isEmpty());
     }
 
     void libraryMatchesTitleOrSubtitleInBestMatchOrder()
@@ -368,28 +363,27 @@ private Q_SLOTS:
         QCOMPARE(made.typeLabel, QStringLiteral("歌曲"));
     }
 
-    void libraryIndexLoadsFourListsOf200AndReloadsPerSearch()
+    void libraryIndexLoadsFourListsOf200AndReloadsPerSearch() { VH_RUN_CORO(libraryIndexLoadsFourListsOf200AndReloadsPerSearchBody()); }
+    QCoro::Task<> libraryIndexLoadsFourListsOf200AndReloadsPerSearchBody()
     {
-        VH_RUN_CORO([this]() -> QCoro::Task<> {
-            m_library->albums = {fx::libraryItem(QStringLiteral("l.a"), QStringLiteral("library-albums"), QStringLiteral("Kind of Blue"), QStringLiteral("Miles"))};
-            auto p = make();
-            co_await p->initialize();
-            co_await p->selectDomain(Domain::library);
-            p->onKeywordChanged(QStringLiteral("kind"));
-            fire();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->hints().contains(QStringLiteral("Kind of Blue")); }));
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).first().queryValue(QStringLiteral("limit")), QStringLiteral("100"));
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).size(), 1);
-            VH_CO_COMPARE(m_library->hintCalls, 0);
-            // Hints reuse the index; each committed search loads it again.
-            p->onKeywordChanged(QStringLiteral("kin"));
-            fire();
-            VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->keyword() == QLatin1String("kin") && !p->hints().isEmpty(); }));
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 1);
-            co_await p->submitSearch(QStringLiteral("miles"));
-            VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 2);
-            VH_CO_COMPARE(titlesOf(p->libraryResult().bestMatch), QStringList{QStringLiteral("Kind of Blue")});
-        }());
+        m_library->albums = {fx::libraryItem(QStringLiteral("l.a"), QStringLiteral("library-albums"), QStringLiteral("Kind of Blue"), QStringLiteral("Miles"))};
+        auto p = make();
+        co_await p->initialize();
+        co_await p->selectDomain(Domain::library);
+        p->onKeywordChanged(QStringLiteral("kind"));
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->hints().contains(QStringLiteral("Kind of Blue")); }));
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).first().queryValue(QStringLiteral("limit")), QStringLiteral("100"));
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/songs")).size(), 1);
+        VH_CO_COMPARE(m_library->hintCalls, 0);
+        // Hints reuse the index; each committed search loads it again.
+        p->onKeywordChanged(QStringLiteral("kin"));
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->keyword() == QLatin1String("kin") && !p->hints().isEmpty(); }));
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 1);
+        co_await p->submitSearch(QStringLiteral("miles"));
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 2);
+        VH_CO_COMPARE(titlesOf(p->libraryResult().bestMatch), QStringList{QStringLiteral("Kind of Blue")});
     }
 
     void emptyMessagesByPhase()

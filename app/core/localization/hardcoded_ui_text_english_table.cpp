@@ -628,6 +628,7 @@ Apple Music 请求失败: 基础地址必须使用 https	Apple Music request fai
 推荐歌手	Recommended Artist
 KUGOU HiFi 推荐	KUGOU HiFi Picks
 推荐页接口加载失败	Failed to load recommendations
+缺少 Music-User-Token，请先完成设备登录	Music-User-Token is missing. Please sign in on the device first
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

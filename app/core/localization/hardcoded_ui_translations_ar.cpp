@@ -603,6 +603,7 @@ Recommended Album	ألبوم موصى به
 Recommended Artist	فنان موصى به
 KUGOU HiFi Picks	مختارات KUGOU HiFi
 Failed to load recommendations	تعذّر تحميل التوصيات
+Music-User-Token is missing. Please sign in on the device first	رمز Music-User-Token مفقود. يرجى تسجيل الدخول على الجهاز أولاً
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

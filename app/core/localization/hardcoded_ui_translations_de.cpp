@@ -603,6 +603,7 @@ Recommended Album	Empfohlenes Album
 Recommended Artist	Empfohlener Künstler
 KUGOU HiFi Picks	KUGOU HiFi Empfehlungen
 Failed to load recommendations	Empfehlungen konnten nicht geladen werden
+Music-User-Token is missing. Please sign in on the device first	Music-User-Token fehlt. Bitte zuerst am Gerät anmelden
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

@@ -603,6 +603,7 @@ Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado
 KUGOU HiFi Picks	Selección de KUGOU HiFi
 Failed to load recommendations	No se pudieron cargar las recomendaciones
+Music-User-Token is missing. Please sign in on the device first	Falta el Music-User-Token. Inicia sesión primero en el dispositivo
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

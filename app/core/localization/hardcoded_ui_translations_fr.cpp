@@ -603,6 +603,7 @@ Recommended Album	Album recommandé
 Recommended Artist	Artiste recommandé
 KUGOU HiFi Picks	Sélection KUGOU HiFi
 Failed to load recommendations	Impossible de charger les recommandations
+Music-User-Token is missing. Please sign in on the device first	Music-User-Token manquant. Connectez-vous d'abord sur l'appareil
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

@@ -603,6 +603,7 @@ Recommended Album	おすすめのアルバム
 Recommended Artist	おすすめのアーティスト
 KUGOU HiFi Picks	KUGOU HiFi のおすすめ
 Failed to load recommendations	おすすめを読み込めませんでした
+Music-User-Token is missing. Please sign in on the device first	Music-User-Token がありません。先にデバイスでサインインしてください
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

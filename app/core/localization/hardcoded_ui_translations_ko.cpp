@@ -603,6 +603,7 @@ Recommended Album	추천 앨범
 Recommended Artist	추천 아티스트
 KUGOU HiFi Picks	KUGOU HiFi 추천
 Failed to load recommendations	추천을 불러오지 못했습니다
+Music-User-Token is missing. Please sign in on the device first	Music-User-Token이 없습니다. 먼저 기기에서 로그인하세요
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

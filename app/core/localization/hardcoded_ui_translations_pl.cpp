@@ -603,6 +603,7 @@ Recommended Album	Polecany album
 Recommended Artist	Polecany wykonawca
 KUGOU HiFi Picks	Polecane w KUGOU HiFi
 Failed to load recommendations	Nie udało się wczytać polecanych
+Music-User-Token is missing. Please sign in on the device first	Brak Music-User-Token. Najpierw zaloguj się na urządzeniu
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -603,6 +603,7 @@ Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado
 KUGOU HiFi Picks	Seleção KUGOU HiFi
 Failed to load recommendations	Falha ao carregar as recomendações
+Music-User-Token is missing. Please sign in on the device first	Music-User-Token ausente. Inicie sessão no dispositivo primeiro
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -603,6 +603,7 @@ Recommended Album	Рекомендуемый альбом
 Recommended Artist	Рекомендуемый исполнитель
 KUGOU HiFi Picks	Подборка KUGOU HiFi
 Failed to load recommendations	Не удалось загрузить рекомендации
+Music-User-Token is missing. Please sign in on the device first	Отсутствует Music-User-Token. Сначала войдите на устройстве
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

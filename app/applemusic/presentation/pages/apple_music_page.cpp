@@ -14,7 +14,8 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "applemusic/presentation/pages/apple_music_search_page.h"
+#include "applemusic/presentation/pages/apple_music_library_pages.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -67,27 +68,6 @@ QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidge
     palette.setColor(QPalette::WindowText, pageStyle().primaryText);
     label->setPalette(palette);
     return label;
-}
-
-// A tab whose page is not built yet: the shared note on the black page.
-QWidget *pendingTab(const QString &title, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setAlignment(Qt::AlignCenter);
-    auto *note = new QLabel(S::of(parent).kugouTabPending(localizedUiText(parent, title)), page);
-    note->setObjectName(QStringLiteral("apple-tab-pending"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, pageStyle().stateText);
-    note->setPalette(palette);
-    QFont font;
-    font.setPixelSize(16);
-    note->setFont(font);
-    column->addWidget(note);
-    return page;
 }
 
 void logPreloadFailure(const QString &error) { LogUtils::d(QStringLiteral("[AppleMusicPage] 预加载失败: ") + error); }
@@ -280,7 +260,8 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, App
     m_pages->addPage(m_ranking);
     m_genres = new AppleMusicGenresTab(genres, m_pages);
     m_pages->addPage(m_genres);
-    m_pages->addPage(pendingTab(QStringLiteral("资料库"), m_pages));
+    m_library = new AppleMusicLibraryTab(nullptr, m_pages);
+    m_pages->addPage(m_library);
     column->addWidget(m_pages, 1);
     connect(m_tabs, &AppleMusicTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
     connect(m_pages, &SwipePageView::currentChanged, m_tabs, &AppleMusicTabStrip::setCurrentIndex);
@@ -527,7 +508,7 @@ void AppleMusicPage::_refreshLoginState()
 
 void AppleMusicPage::_openSearch()
 {
-    AppNavigator::push(this, [] { return new PlaceholderPage(QStringLiteral("appleMusicSearchPage"), QStringLiteral("Apple Music")); });
+    AppleMusicSearchPage::open(this);
 }
 
 void AppleMusicPage::paintEvent(QPaintEvent *)

@@ -69,6 +69,7 @@ public:
     AppleMusicHomeTab *homeTab() const { return m_home; }
     class AppleMusicRankingTab *rankingTab() const { return m_ranking; }
     class AppleMusicGenresTab *genresTab() const { return m_genres; }
+    class AppleMusicLibraryTab *libraryTab() const { return m_library; }
     // F5: the shown tab's pull-to-refresh.
     void refreshCurrentTab();
     AppleMusicPlaybackScope *playbackScope() const { return m_scope; }
@@ -91,6 +92,7 @@ private:
     AppleMusicHomeTab *m_home;
     AppleMusicRankingTab *m_ranking;
     AppleMusicGenresTab *m_genres;
+    AppleMusicLibraryTab *m_library;
     QWidget *m_miniPlayer = nullptr;
 };
 
