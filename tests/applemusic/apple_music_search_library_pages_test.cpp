@@ -383,6 +383,8 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->tracks().size(), 25);
         VH_CO_VERIFY(page->hasMore());
         VH_CO_VERIFY(apple().loginForced.size() >= 1);
+        // The rows make the page scroll: the user reaches the end by scrolling, as the paging expects.
+        VH_CO_VERIFY(co_await waitUntil([&] { return page->scrollArea()->verticalScrollBar()->maximum() > 0; }));
         scrollToEnd(page);
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoadingMore() && !page->hasMore(); }));
         page->_handleScroll();

@@ -169,7 +169,8 @@ QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::sh
         showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
 }
 
-QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
+// Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.
+QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send)
 {
     using Service = AppleMusicDeviceControlService;
     QPointer<QWidget> guard(context);
@@ -177,8 +178,8 @@ QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
     try {
         auto login = Service::instance().login();
         co_await std::move(login);
-        auto send = Service::instance().addToCurrentPlaylistFromItem(song);
-        answer = co_await std::move(send);
+        auto sent = send();
+        answer = co_await std::move(sent);
     } catch (...) {
         DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to current playlist"), std::current_exception());
     }
@@ -186,6 +187,24 @@ QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
         co_return;
     const bool ok = Service::isSuccess(answer);
     showPlaybackSnackBar(guard, ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
+}
+
+QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
+{
+    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [song] {
+        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromItem(song);
+    };
+    auto run = runQueueCommand(context, send);
+    co_await std::move(run);
+}
+
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track)
+{
+    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [track] {
+        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track);
+    };
+    auto run = runQueueCommand(context, send);
+    co_await std::move(run);
 }
 
 void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song)

@@ -37,6 +37,8 @@ QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, Service
 QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service);
 QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service);
 QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song);
+// The track alone, without a fallback web address.
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track);
 void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song);
 void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song);
 

@@ -9,7 +9,6 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
-#include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
@@ -116,6 +115,75 @@ QWidget *moreSpinner(QWidget *parent, const QString &name)
     return box;
 }
 
+// The loads both library pages share. The full load: a sign-in first, the page's own token test,
+// the first page kept by id. A further page: only with a token held and no load running, the ids
+// already listed kept. Every step after a wait runs only while the page is shown.
+template <typename Row>
+QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+                            std::function<void()> shown)
+{
+    if (paging->isLoading)
+        co_return;
+    paging->isLoading = true;
+    paging->errorMessage.reset();
+    shown();
+    try {
+        auto login = AppleMusicDeviceControlService::instance().login();
+        co_await std::move(login);
+        if (!guard)
+            co_return;
+        if (!AppleMusicLocalConfig::hasMusicUserToken())
+            throw FormatError(kMissingUserToken);
+        auto load = fetch(0);
+        const QList<Row> page = co_await std::move(load);
+        if (!guard)
+            co_return;
+        paging->rows = distinctById(page);
+        paging->errorMessage.reset();
+        paging->pageIndex = 0;
+        paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+    } catch (const std::exception &error) {
+        if (!guard)
+            co_return;
+        paging->rows.clear();
+        paging->errorMessage = QStringLiteral("加载失败: ") + failureText(error);
+        paging->hasMore = false;
+    }
+    paging->isLoading = false;
+    shown();
+}
+
+template <typename Row>
+QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+                           std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
+{
+    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
+        co_return;
+    constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
+    paging->isLoadingMore = true;
+    shown();
+    const int next = paging->pageIndex + 1;
+    try {
+        auto load = fetch(next * kPageSize);
+        const QList<Row> page = co_await std::move(load);
+        if (!guard)
+            co_return;
+        const QList<Row> kept = distinctById(page, idsOf(paging->rows));
+        if (!kept.isEmpty()) {
+            paging->rows += kept;
+            paging->pageIndex = next;
+            appended(kept);
+        }
+        paging->hasMore = kept.size() >= kPageSize;
+    } catch (...) {
+        if (!guard)
+            co_return;
+        paging->hasMore = false;
+    }
+    paging->isLoadingMore = false;
+    shown();
+}
+
 void paintFallbackIcon(QPainter &p, AppleMusicLibraryTab::EntryType type, const QRectF &r, const QColor &colour)
 {
     p.save();
@@ -151,6 +219,21 @@ void paintFallbackIcon(QPainter &p, AppleMusicLibraryTab::EntryType type, const 
     }
     p.restore();
 }
+
+// One line cut with an ellipsis at whatever width the header gives it.
+class ElidedName : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
 
 // One door of the Library tab: icon, label, chevron on a faint panel.
 class LibraryEntryCard : public QWidget {
@@ -195,7 +278,7 @@ protected:
         p.setFont(pixelFont(14, QFont::Medium));
         p.setPen(Qt::white);
         const QString label = localizedUiText(this, m_entry.label);
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                    fontMetrics().elidedText(label, Qt::ElideRight, int(text.width())));
     }
     void mousePressEvent(QMouseEvent *) override
@@ -282,6 +365,12 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
 
 AppleMusicLibraryTab::~AppleMusicLibraryTab() = default;
 
+void AppleMusicLibraryTab::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), libraryStyle().background);
+}
+
 bool AppleMusicLibraryTab::cardUsesFallbackIcon(QWidget *card) { return card && card->property("usesFallbackIcon").toBool(); }
 
 QWidget *AppleMusicLibraryTab::_buildProfileHeader()
@@ -313,7 +402,7 @@ QWidget *AppleMusicLibraryTab::_buildProfileHeader()
     }
     circle->setPixmap(picture);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    m_name = new QLabel(header);
+    m_name = new ElidedName(header);
     m_name->setObjectName(QStringLiteral("apple-library-name"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAlignment(Qt::AlignCenter);
@@ -346,7 +435,7 @@ QCoro::Task<> AppleMusicLibraryTab::_loadUserDisplayName()
         co_return;
     self->m_userDisplayName = trimmed;
     // Shown as received: the name is the user's own, never translated.
-    self->m_name->setText(self->m_name->fontMetrics().elidedText(trimmed, Qt::ElideRight, qMax(120, self->m_name->width())));
+    self->m_name->setText(trimmed);
     self->m_name->setToolTip(trimmed);
     self->m_name->show();
 }
@@ -408,65 +497,31 @@ QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
 {
-    if (m_paging.isLoading)
-        co_return;
-    QPointer<AppleMusicLibrarySongsPage> self(this);
-    m_paging.isLoading = true;
-    m_paging.errorMessage.reset();
-    render();
     std::shared_ptr<AppleMusicService> service = m_service;
-    try {
-        auto login = AppleMusicDeviceControlService::instance().login();
-        co_await std::move(login);
-        if (!AppleMusicLocalConfig::hasMusicUserToken())
-            throw FormatError(kMissingUserToken);
-        auto load = service->getLibrarySongs(kPageSize, 0);
-        const QList<AppleMusicTrackItem> page = co_await std::move(load);
-        if (!self)
-            co_return;
-        m_paging.rows = _distinctTracksById(page);
-        m_paging.pageIndex = 0;
-        m_paging.hasMore = m_paging.rows.size() >= kPageSize;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_paging.rows.clear();
-        m_paging.errorMessage = QStringLiteral("加载失败: ") + failureText(error);
-        m_paging.hasMore = false;
-    }
-    m_model->setTracks(m_paging.rows);
-    m_paging.isLoading = false;
-    render();
+    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    std::function<void()> shown = [this] {
+        showTracks();
+        render();
+    };
+    auto load = loadFirstPage<AppleMusicTrackItem>(this, &m_paging, fetch, shown);
+    co_await std::move(load);
 }
 
 QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
 {
-    if (m_paging.isLoading || m_paging.isLoadingMore || !m_paging.hasMore || m_paging.errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
-        co_return;
-    QPointer<AppleMusicLibrarySongsPage> self(this);
-    m_paging.isLoadingMore = true;
-    render();
-    const int next = m_paging.pageIndex + 1;
     std::shared_ptr<AppleMusicService> service = m_service;
-    try {
-        auto load = service->getLibrarySongs(kPageSize, next * kPageSize);
-        const QList<AppleMusicTrackItem> page = co_await std::move(load);
-        if (!self)
-            co_return;
-        const QList<AppleMusicTrackItem> kept = distinctById(page, idsOf(m_paging.rows));
-        if (!kept.isEmpty()) {
-            m_paging.rows += kept;
-            m_paging.pageIndex = next;
-            m_model->setTracks(m_paging.rows);
-        }
-        m_paging.hasMore = kept.size() >= kPageSize;
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_paging.hasMore = false;
-    }
-    m_paging.isLoadingMore = false;
-    render();
+    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
+    std::function<void()> shown = [this] { render(); };
+    auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
+    co_await std::move(load);
+}
+
+void AppleMusicLibrarySongsPage::showTracks()
+{
+    m_model->setTracks(m_paging.rows);
+    // The list is as high as its rows: the page scrolls, not the list.
+    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
 }
 
 void AppleMusicLibrarySongsPage::render()
@@ -533,25 +588,7 @@ QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
             runDetached(AppleMusicItemRoutes::addSongToMyPlaylist(w, song, service), kLibraryTag + QStringLiteral("add to my playlist"));
         })),
         Option::addToCurrentPlaylist(later([track](QWidget *w) {
-            auto send = [](QPointer<QWidget> page, AppleMusicTrackItem t) -> QCoro::Task<> {
-                using Service = AppleMusicDeviceControlService;
-                Service::Answer answer;
-                try {
-                    auto login = Service::instance().login();
-                    co_await std::move(login);
-                    auto add = Service::instance().addToCurrentPlaylistFromTrack(t);
-                    answer = co_await std::move(add);
-                } catch (...) {
-                    DiagnosticLogService::instance().reportUncaughtError(kLibraryTag + QStringLiteral("add to current playlist"),
-                                                                         std::current_exception());
-                }
-                if (!page)
-                    co_return;
-                const bool ok = Service::isSuccess(answer);
-                AppleMusicItemRoutes::showPlaybackSnackBar(
-                    page, ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
-            };
-            runDetached(send(QPointer<QWidget>(w), track), kLibraryTag + QStringLiteral("add to current playlist"));
+            runDetached(AppleMusicItemRoutes::addTrackToCurrentPlaylist(w, track), kLibraryTag + QStringLiteral("add to current playlist"));
         })),
         Option::openArtist(later([song](QWidget *w) { AppleMusicItemRoutes::openArtistDetailFromSong(w, song); })),
         Option::openAlbum(later([song](QWidget *w) { AppleMusicItemRoutes::openAlbumDetailFromSong(w, song); })),
@@ -656,66 +693,35 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(i
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
 {
-    if (m_paging.isLoading)
-        co_return;
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    m_paging.isLoading = true;
-    m_paging.errorMessage.reset();
-    render();
-    try {
-        auto login = AppleMusicDeviceControlService::instance().login();
-        co_await std::move(login);
-        if (!AppleMusicLocalConfig::hasMusicUserToken())
-            throw FormatError(kMissingUserToken);
+    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
         if (!self)
-            co_return;
-        auto fetch = _fetchPage(0);
-        const QList<AppleMusicItem> page = co_await std::move(fetch);
-        if (!self)
-            co_return;
-        m_paging.rows = _distinctItemsById(page);
-        m_paging.errorMessage.reset();
-        m_paging.pageIndex = 0;
-        m_paging.hasMore = m_paging.rows.size() >= kPageSize;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_paging.rows.clear();
-        m_paging.errorMessage = QStringLiteral("加载失败: ") + failureText(error);
-        m_paging.hasMore = false;
-    }
-    m_grid->setItems(m_paging.rows);
-    m_paging.isLoading = false;
-    render();
+            co_return QList<AppleMusicItem>();
+        auto page = self->_fetchPage(offset);
+        co_return co_await std::move(page);
+    };
+    std::function<void()> shown = [this] {
+        if (!m_paging.isLoading)
+            m_grid->setItems(m_paging.rows);
+        render();
+    };
+    auto load = loadFirstPage<AppleMusicItem>(this, &m_paging, fetch, shown);
+    co_await std::move(load);
 }
 
 QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
 {
-    if (m_paging.isLoading || m_paging.isLoadingMore || !m_paging.hasMore || m_paging.errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
-        co_return;
     QPointer<AppleMusicLibraryCollectionPage> self(this);
-    m_paging.isLoadingMore = true;
-    render();
-    const int next = m_paging.pageIndex + 1;
-    try {
-        auto fetch = _fetchPage(next * kPageSize);
-        const QList<AppleMusicItem> page = co_await std::move(fetch);
+    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
         if (!self)
-            co_return;
-        const QList<AppleMusicItem> kept = distinctById(page, idsOf(m_paging.rows));
-        if (!kept.isEmpty()) {
-            m_paging.rows += kept;
-            m_paging.pageIndex = next;
-            m_grid->appendItems(kept);
-        }
-        m_paging.hasMore = kept.size() >= kPageSize;
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_paging.hasMore = false;
-    }
-    m_paging.isLoadingMore = false;
-    render();
+            co_return QList<AppleMusicItem>();
+        auto page = self->_fetchPage(offset);
+        co_return co_await std::move(page);
+    };
+    std::function<void(const QList<AppleMusicItem> &)> appended = [this](const QList<AppleMusicItem> &kept) { m_grid->appendItems(kept); };
+    std::function<void()> shown = [this] { render(); };
+    auto load = loadNextPage<AppleMusicItem>(this, &m_paging, fetch, appended, shown);
+    co_await std::move(load);
 }
 
 void AppleMusicLibraryCollectionPage::render()

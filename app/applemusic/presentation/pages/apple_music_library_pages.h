@@ -45,6 +45,9 @@ public:
     QCoro::Task<> _loadUserDisplayName();
     void _openEntry(const Entry &entry);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QWidget *_buildProfileHeader();
 
@@ -102,6 +105,7 @@ protected:
 
 private:
     void render();
+    void showTracks();
     std::shared_ptr<AppleMusicService> m_service;
     AppleMusicLibraryPaging<AppleMusicTrackItem> m_paging;
     AppleMusicTrackListModel *m_model;

@@ -103,6 +103,35 @@ protected:
     }
 };
 
+// A hint row, 44 px: the search glyph and the hint on one line, cut with an ellipsis.
+class HintDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override { return QSize(option.rect.width(), 44); }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect row = option.rect;
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected | QStyle::State_HasFocus)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(searchStyle().cardHover);
+            painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
+        }
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QRect icon(rtl ? row.right() - 8 - 18 : row.left() + 8, row.top() + 13, 18, 18);
+        painter->drawPixmap(icon.topLeft(), AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_search.png"), QSize(18, 18), dpr, kGrey));
+        const QRect text = rtl ? QRect(row.left() + 8, row.top(), icon.left() - 12 - row.left() - 8, row.height())
+                               : QRect(icon.right() + 13, row.top(), row.right() - 8 - icon.right() - 13, row.height());
+        painter->setFont(pixelFont(15));
+        painter->setPen(Qt::white);
+        painter->drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
+                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+};
+
 QString chipStyle()
 {
     return QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.10); border: none; border-radius: 16px;"
@@ -434,7 +463,7 @@ void AppleMusicSearchResultDelegate::paint(QPainter *painter, const QStyleOption
     const int textLeft = rtl ? trailing.right() + 8 : cover.right() + 13;
     const int textRight = rtl ? cover.left() - 13 : trailing.left() - 8;
     const QRect textBox(textLeft, row.top() + 6, qMax(0, textRight - textLeft), kRowHeight - 12);
-    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const bool playing = index.data(AppleMusicSearchResultModel::playingRole).toBool();
     painter->setFont(pixelFont(15, QFont::Medium));
     painter->setPen(playing ? kPlayingTitle : QColor(Qt::white));
@@ -536,10 +565,12 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_centreText->setWordWrap(true);
     m_centreText->setAlignment(Qt::AlignCenter);
     m_centreText->setFont(pixelFont(15));
+    m_centreText->setMinimumWidth(300);
+    m_centreText->setMaximumWidth(480);
     QPalette grey = m_centreText->palette();
     grey.setColor(QPalette::WindowText, kGrey);
     m_centreText->setPalette(grey);
-    centreColumn->addWidget(m_centreText);
+    centreColumn->addWidget(m_centreText, 0, Qt::AlignHCenter);
     m_centreAction = new QPushButton(m_centre);
     m_centreAction->setObjectName(QStringLiteral("apple-search-retry"));
     m_centreAction->setFlat(true);
@@ -598,10 +629,9 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_hints->setMouseTracking(true);
     m_hints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_hints->setUniformItemSizes(true);
-    m_hints->setIconSize(QSize(18, 18));
-    m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; color: white; font-size: 15px; outline: none; }"
-                                          "QListView::item { height: 44px; padding-left: 4px; border-radius: 8px; }"
-                                          "QListView::item:hover, QListView::item:selected { background: rgba(255,255,255,0.10); color: white; }"));
+    m_hints->setItemDelegate(new HintDelegate(m_hints));
+    // The lists end with room for the floating mini player.
+    m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-bottom: %1px; }").arg(kBottomClearance));
     connect(m_hints, &QListView::clicked, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
     connect(m_hints, &QListView::activated, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
     m_stack->addWidget(m_hints);
@@ -625,7 +655,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->setUniformItemSizes(true);
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_results->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
+    m_results->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-bottom: %1px; }").arg(kBottomClearance));
     m_results->viewport()->installEventFilter(this);
     m_results->installEventFilter(this);
     m_stack->addWidget(m_results);
@@ -777,7 +807,9 @@ void AppleMusicSearchPage::rebuildChips()
     for (const QString &keyword : keywords) {
         auto *chip = new QPushButton(m_chipBox);
         chip->setObjectName(QStringLiteral("apple-search-chip"));
-        chip->setText(keyword);
+        // A button reads "&" as a shortcut mark: the keyword is shown as typed.
+        chip->setText(QString(keyword).replace(u'&', QStringLiteral("&&")));
+        chip->setAccessibleName(keyword);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(chipStyle());
         connect(chip, &QPushButton::clicked, this, [this, keyword] { _submitSearch(keyword); });
@@ -831,9 +863,6 @@ void AppleMusicSearchPage::rebuild()
     if (p.phase() == AppleMusicSearchPhase::preview && !p.hints().isEmpty()) {
         if (m_hintModel->stringList() != p.hints())
             m_hintModel->setStringList(p.hints());
-        const QIcon icon(AppAssets::pixmap(QStringLiteral("assets/images/icon_apple_search.png"), QSize(18, 18), dpr, kGrey));
-        for (int i = 0; i < m_hintModel->rowCount(); ++i)
-            m_hintModel->setData(m_hintModel->index(i), icon, Qt::DecorationRole);
         showBody(Body::hints);
         return;
     }
