@@ -358,6 +358,8 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
     column->addSpacing(kBottomClearance);
     column->addStretch(1);
     scroll->setWidget(content);
+    // The list is drawn on the page's black: neither the area nor its content paints a background.
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     runDetached(_loadUserDisplayName(), kLibraryTag + QStringLiteral("library name"));

@@ -151,6 +151,8 @@ AppleMusicSearchTabButton::AppleMusicSearchTabButton(const QString &label, QWidg
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFont(pixelFont(15, QFont::DemiBold));
+    // Each tab keeps its label's width; a row too wide for the page scrolls sideways.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shown = localizedUiText(this, m_label);
     setAccessibleName(m_shown);
     m_animation->setDuration(kAnimationMs);
@@ -166,7 +168,7 @@ int AppleMusicSearchTabButton::labelWidth() const
     return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_shown)));
 }
 
-QSize AppleMusicSearchTabButton::sizeHint() const { return QSize(labelWidth() + 24, 36); }
+QSize AppleMusicSearchTabButton::sizeHint() const { return QSize(labelWidth() + 28, 36); }
 
 void AppleMusicSearchTabButton::setSelected(bool selected, bool animate)
 {
@@ -250,7 +252,7 @@ AppleMusicSearchTabRow::AppleMusicSearchTabRow(bool centred, QWidget *parent)
     , m_centred(centred)
 {
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setContentsMargins(centred ? 0 : 10, 0, centred ? 0 : 10, 0);
     m_row->setSpacing(4);
 }
 
@@ -550,8 +552,8 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     stack->addWidget(m_typeScroll);
 
     auto *bodyBox = new QWidget(column);
+    bodyBox->setContentsMargins(kSideMargin, 8, kSideMargin, 0);
     m_stack = new QStackedLayout(bodyBox);
-    m_stack->setContentsMargins(kSideMargin, 8, kSideMargin, 0);
     stack->addWidget(bodyBox, 1);
 
     // Centre message (configuration, error, empty)
@@ -846,7 +848,10 @@ void AppleMusicSearchPage::rebuild()
         QStringList labels;
         for (AppleMusicSearchType type : types)
             labels.append(AppleMusicSearchProvider::getTypeLabel(type));
-        m_typeTabs->setTabs(labels, int(types.indexOf(p.selectedType())));
+        const int selected = int(types.indexOf(p.selectedType()));
+        m_typeTabs->setTabs(labels, selected);
+        if (selected >= 0 && selected < m_typeTabs->buttons().size())
+            m_typeScroll->ensureWidgetVisible(m_typeTabs->buttons().at(selected), 16, 0);
     }
 
     m_centreAction->hide();
