@@ -320,6 +320,17 @@ private Q_SLOTS:
         VH_CO_COMPARE(tab->entryCards().size(), 5);
         for (QWidget *card : tab->entryCards())
             VH_CO_VERIFY(!AppleMusicLibraryTab::cardUsesFallbackIcon(card));
+        // A missing asset: the fallback icon, drawn in the accent red.
+        std::unique_ptr<QWidget> missing(AppleMusicLibraryTab::makeEntryCard(
+            {QStringLiteral("专辑"), QStringLiteral("assets/images/icon_apple_none.png"), AppleMusicLibraryTab::EntryType::albums}, {}, nullptr));
+        missing->resize(300, 62);
+        VH_CO_VERIFY(AppleMusicLibraryTab::cardUsesFallbackIcon(missing.get()));
+        const QImage drawn = missing->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < drawn.height() && !red; ++y)
+            for (int x = 0; x < qMin(60, drawn.width()) && !red; ++x)
+                red = drawn.pixelColor(x, y).red() > 200 && drawn.pixelColor(x, y).green() < 90;
+        VH_CO_VERIFY(red);
 
         const QList<std::pair<int, AppleMusicLibraryCollectionType>> collections{
             {0, AppleMusicLibraryCollectionType::recentAdded},

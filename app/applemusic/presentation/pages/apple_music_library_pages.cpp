@@ -348,7 +348,7 @@ AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> se
     const QList<Entry> &all = entries();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const Entry entry = all[i];
-        auto *card = new LibraryEntryCard(entry, [this, entry] { _openEntry(entry); }, content);
+        QWidget *card = makeEntryCard(entry, [this, entry] { _openEntry(entry); }, content);
         card->setObjectName(QStringLiteral("apple-library-entry-%1").arg(i));
         m_cards.append(card);
         column->addWidget(card);
@@ -374,6 +374,11 @@ void AppleMusicLibraryTab::paintEvent(QPaintEvent *)
 }
 
 bool AppleMusicLibraryTab::cardUsesFallbackIcon(QWidget *card) { return card && card->property("usesFallbackIcon").toBool(); }
+
+QWidget *AppleMusicLibraryTab::makeEntryCard(const Entry &entry, std::function<void()> onTap, QWidget *parent)
+{
+    return new LibraryEntryCard(entry, std::move(onTap), parent);
+}
 
 QWidget *AppleMusicLibraryTab::_buildProfileHeader()
 {

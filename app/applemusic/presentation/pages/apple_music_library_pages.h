@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
     QList<QWidget *> entryCards() const { return m_cards; }
     // Whether the card drew its fallback icon (its asset could not be had).
     static bool cardUsesFallbackIcon(QWidget *card);
+    // One entry's card: icon (or its fallback in the accent red), label, chevron.
+    static QWidget *makeEntryCard(const Entry &entry, std::function<void()> onTap, QWidget *parent);
 
     QCoro::Task<> _loadUserDisplayName();
     void _openEntry(const Entry &entry);
