@@ -5,6 +5,9 @@
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/pages/apple_music_library_pages.h"
+#include "applemusic/presentation/pages/apple_music_search_page.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
@@ -20,6 +23,7 @@
 
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
+#include "support/apple_library_fixtures.h"
 #include "support/coro_test.h"
 #include "support/fake_apple_music_api.h"
 #include "support/test_support.h"
@@ -27,6 +31,8 @@
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 using namespace std::chrono_literals;
 using namespace roottest;
@@ -146,6 +152,52 @@ class AppleMusicShellWalkTest : public QObject {
             navigator->maybePop();
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicPlaylistDetailPage *>() == nullptr; }, 5s));
 
+        // Search: typing gives hints, a hint gives results, a song plays and its album opens.
+        page->signedInView()->findChild<QAbstractButton *>(QStringLiteral("apple-search"))->click();
+        AppleMusicSearchPage *search = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (search = rig.window->findChild<AppleMusicSearchPage *>()) != nullptr; }, 5s));
+        QTest::keyClicks(search->field(), QStringLiteral("blue"));
+        VH_CO_VERIFY(co_await waitFor([&] { return search->body() == AppleMusicSearchPage::Body::hints; }, 5s));
+        const QModelIndexList picked = search->hintList()->model()->match(search->hintList()->model()->index(0, 0), Qt::DisplayRole,
+                                                                          QStringLiteral("blue in green"), 1, Qt::MatchExactly);
+        VH_CO_COMPARE(picked.size(), 1);
+        QTest::mouseClick(search->hintList()->viewport(), Qt::LeftButton, {}, search->hintList()->visualRect(picked.first()).center());
+        VH_CO_VERIFY(co_await waitFor([&] { return search->body() == AppleMusicSearchPage::Body::results; }, 8s));
+        VH_CO_COMPARE(search->field()->text(), QStringLiteral("blue in green"));
+        const qsizetype playsBefore = apple.plays.size();
+        const QRect row = search->resultList()->visualRect(search->resultModel()->index(0));
+        QTest::mouseClick(search->resultList()->viewport(), Qt::LeftButton, {}, row.center());
+        VH_CO_VERIFY(co_await waitFor([&] { return apple.plays.size() == playsBefore + 1; }, 5s));
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_search.png"))));
+        AppleMusicItemRoutes::openAlbumDetailFromSong(search, search->resultModel()->items().first());
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));
+        if (Navigator *navigator = Navigator::of(search))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() == nullptr; }, 5s));
+        if (Navigator *navigator = Navigator::of(search))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicSearchPage *>() == nullptr; }, 5s));
+
+        // The Library tab: recently added, and an album from it.
+        page->signedInView()->tabs()->setCurrentIndex(3);
+        AppleMusicLibraryTab *libraryTab = page->signedInView()->libraryTab();
+        VH_CO_VERIFY(co_await waitFor([&] { return libraryTab->userDisplayName() == QLatin1String("Demo Listener"); }, 5s));
+        QTest::mouseClick(libraryTab->entryCards().first(), Qt::LeftButton);
+        AppleMusicLibraryCollectionPage *recent = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            recent = rig.window->findChild<AppleMusicLibraryCollectionPage *>();
+            return recent && !recent->isLoading() && recent->items().size() == 12 && recent->isVisible() && !Navigator::of(recent)->isTransitionRunning();
+        }, 8s));
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_library.png"))));
+        recent->_handleItemTap(recent->items().first());
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));
+        if (Navigator *navigator = Navigator::of(recent))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() == nullptr; }, 5s));
+        if (Navigator *navigator = Navigator::of(recent))
+            navigator->maybePop();
+        VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicLibraryCollectionPage *>() == nullptr; }, 5s));
+
         // Leaving the page gives the live connection back.
         if (Navigator *navigator = Navigator::of(page))
             navigator->maybePop();
@@ -177,6 +229,7 @@ private Q_SLOTS:
         options.genreCount = 8;
         vhtest::applefix::installHomeFixtures(*m_api, options);
         vhtest::applefix::installDetailFixtures(*m_api, options);
+        vhtest::applefix::installDemoLibrary(*m_api, options);
         QVERIFY(AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, m_api->baseUrl(), PreferencesUtils::instance(), SecretStore::instance()));
 
         DeviceScreenState::Services services;

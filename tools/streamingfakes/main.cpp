@@ -14,6 +14,8 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
+#include "support/apple_library_fixtures.h"
+#include "support/apple_ranking_fixtures.h"
 #include "support/fake_apple_music_api.h"
 
 // NetEase: the fake OpenAPI of the tests with its catalogue fixtures; the fixtures' covers are
@@ -94,6 +96,11 @@ int main(int argc, char **argv)
     vhtest::applefix::installHomeFixtures(apple, options);
     vhtest::applefix::installCoverPictures(apple);
     vhtest::applefix::installDetailFixtures(apple, options);
+    // Charts that page by offset, the weekly Top 100 by id and the city charts: the ranking tab,
+    // its full lists and Home's paged grids.
+    vhtest::applefix::installRankingFixtures(apple, options);
+    // The user's library, the name over the Library tab, and the search with its hints.
+    vhtest::applefix::installDemoLibrary(apple, options);
     std::printf("Apple Music fake on http://%s:%u\n", qPrintable(address.toString()), unsigned(port));
 
     kugoufake::KugouOpenApiFake kugou;

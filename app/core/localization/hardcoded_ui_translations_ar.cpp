@@ -612,6 +612,7 @@ Electronic	إلكتروني
 Light Music	موسيقى خفيفة
 Added to Now Playing	تمت الإضافة إلى قيد التشغيل
 Song info missing, unable to proceed	معلومات الأغنية ناقصة، تعذّر المتابعة
+Music-User-Token is missing. Please sign in on the device first	رمز Music-User-Token مفقود. يرجى تسجيل الدخول على الجهاز أولاً
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

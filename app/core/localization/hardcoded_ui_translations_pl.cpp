@@ -612,6 +612,7 @@ Electronic	Elektronika
 Light Music	Muzyka lekka
 Added to Now Playing	Dodano do bieżącego odtwarzania
 Song info missing, unable to proceed	Brak informacji o utworze, nie można kontynuować
+Music-User-Token is missing. Please sign in on the device first	Brak Music-User-Token. Najpierw zaloguj się na urządzeniu
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -115,6 +115,7 @@ public:
 class AppleMusicDetailFrame : public QWidget {
     Q_OBJECT
 public:
+    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate);
     using Service = AppleMusicDeviceControlService;
     enum class CoverShape { album, playlist, artist };
 
@@ -193,7 +194,6 @@ protected:
     // A row list: left click plays (or opens the sheet on the more button), right click opens
     // the sheet, Enter plays the focused row.
     // A transparent list as high as its rows (the page scrolls, not the list).
-    static QListView *makeRowList(QWidget *parent, const QString &objectName, QAbstractItemModel *model, QStyledItemDelegate *delegate);
     void attachRows(QListView *list, std::function<QRect(const QRect &)> moreRect, std::function<void(int)> play,
                     std::function<void(int)> sheet);
 

@@ -2,13 +2,13 @@
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -30,12 +30,6 @@ const AppleMusicStyle &homeStyle()
 {
     static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
     return s;
-}
-
-// Until the detail and collection pages exist, their entries open the shared placeholder page.
-void openPlaceholder(QWidget *context, const QString &objectName, const QString &title)
-{
-    AppNavigator::push(context, [objectName, title] { return new PlaceholderPage(objectName, title); });
 }
 
 } // namespace
@@ -313,5 +307,5 @@ QCoro::Task<> AppleMusicHomeTab::_playSingleSong(AppleMusicItem item)
 void AppleMusicHomeTab::_openHomeSectionDetail(const QString &key, const QString &title)
 {
     Q_EMIT sectionDetailRequested(key, title);
-    openPlaceholder(this, QStringLiteral("appleMusicHomeCollectionPage"), localizedUiText(this, title));
+    AppleMusicHomeCollectionPage::open(this, key, title);
 }

@@ -1,6 +1,8 @@
 #include "applemusic/presentation/pages/apple_music_page.h"
 
+#include "applemusic/presentation/pages/apple_music_genres_tab.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_ranking_tab.h"
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/utils/error_text.h"
@@ -12,7 +14,8 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
-#include "presentation/widgets/common/placeholder_page.h"
+#include "applemusic/presentation/pages/apple_music_search_page.h"
+#include "applemusic/presentation/pages/apple_music_library_pages.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -65,27 +68,6 @@ QLabel *whiteLabel(const QString &text, int pixels, QFont::Weight weight, QWidge
     palette.setColor(QPalette::WindowText, pageStyle().primaryText);
     label->setPalette(palette);
     return label;
-}
-
-// A tab whose page is not built yet: the shared note on the black page.
-QWidget *pendingTab(const QString &title, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setAlignment(Qt::AlignCenter);
-    auto *note = new QLabel(S::of(parent).kugouTabPending(localizedUiText(parent, title)), page);
-    note->setObjectName(QStringLiteral("apple-tab-pending"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, pageStyle().stateText);
-    note->setPalette(palette);
-    QFont font;
-    font.setPixelSize(16);
-    note->setFont(font);
-    column->addWidget(note);
-    return page;
 }
 
 void logPreloadFailure(const QString &error) { LogUtils::d(QStringLiteral("[AppleMusicPage] 预加载失败: ") + error); }
@@ -251,7 +233,8 @@ void AppleMusicTabStrip::keyPressEvent(QKeyEvent *event)
 
 // Signed-in view
 
-AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, QWidget *parent)
+AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, AppleMusicRankingProvider *ranking, AppleMusicGenresProvider *genres,
+                                               QWidget *parent)
     : QWidget(parent)
     , m_scope(new AppleMusicPlaybackScope(this))
 {
@@ -273,9 +256,12 @@ AppleMusicSignedInView::AppleMusicSignedInView(AppleMusicHomeProvider *home, QWi
     m_pages = new SwipePageView(this);
     m_home = new AppleMusicHomeTab(home, m_pages);
     m_pages->addPage(m_home);
-    m_pages->addPage(pendingTab(QStringLiteral("排行榜"), m_pages));
-    m_pages->addPage(pendingTab(QStringLiteral("音乐类型"), m_pages));
-    m_pages->addPage(pendingTab(QStringLiteral("资料库"), m_pages));
+    m_ranking = new AppleMusicRankingTab(ranking, m_pages);
+    m_pages->addPage(m_ranking);
+    m_genres = new AppleMusicGenresTab(genres, m_pages);
+    m_pages->addPage(m_genres);
+    m_library = new AppleMusicLibraryTab(nullptr, m_pages);
+    m_pages->addPage(m_library);
     column->addWidget(m_pages, 1);
     connect(m_tabs, &AppleMusicTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
     connect(m_pages, &SwipePageView::currentChanged, m_tabs, &AppleMusicTabStrip::setCurrentIndex);
@@ -311,6 +297,17 @@ QCoro::Task<> AppleMusicSignedInView::_openRealtimeSession()
         co_return;
     }
     m_holdsRealtimeSession = true;
+}
+
+void AppleMusicSignedInView::refreshCurrentTab()
+{
+    QWidget *current = m_pages->page(m_pages->currentIndex());
+    if (current == m_ranking)
+        m_ranking->refresh();
+    else if (current == m_genres)
+        m_genres->refresh();
+    else if (current == m_home)
+        m_home->refresh();
 }
 
 void AppleMusicSignedInView::resizeEvent(QResizeEvent *event)
@@ -366,7 +363,7 @@ AppleMusicPage::AppleMusicPage(QWidget *parent)
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] {
         if (m_signedIn)
-            m_signedIn->homeTab()->refresh();
+            m_signedIn->refreshCurrentTab();
         else
             _refreshLoginState();
     });
@@ -446,7 +443,7 @@ void AppleMusicPage::showView()
         break;
     case View::signedIn:
         if (!m_signedIn) {
-            m_signedIn = new AppleMusicSignedInView(m_homeProvider, m_column);
+            m_signedIn = new AppleMusicSignedInView(m_homeProvider, m_rankingProvider, m_genresProvider, m_column);
             connect(m_signedIn, &AppleMusicSignedInView::searchRequested, this, &AppleMusicPage::_openSearch);
             m_stack->addWidget(m_signedIn);
         }
@@ -511,7 +508,7 @@ void AppleMusicPage::_refreshLoginState()
 
 void AppleMusicPage::_openSearch()
 {
-    AppNavigator::push(this, [] { return new PlaceholderPage(QStringLiteral("appleMusicSearchPage"), QStringLiteral("Apple Music")); });
+    AppleMusicSearchPage::open(this);
 }
 
 void AppleMusicPage::paintEvent(QPaintEvent *)

@@ -59,13 +59,19 @@ private:
 class AppleMusicSignedInView : public QWidget {
     Q_OBJECT
 public:
-    AppleMusicSignedInView(AppleMusicHomeProvider *home, QWidget *parent = nullptr);
+    AppleMusicSignedInView(AppleMusicHomeProvider *home, AppleMusicRankingProvider *ranking, AppleMusicGenresProvider *genres,
+                           QWidget *parent = nullptr);
     ~AppleMusicSignedInView() override;
     AppleMusicTabStrip *tabs() const { return m_tabs; }
     // Whether this view asked for the player's live connection (and gives it back when it goes).
     bool holdsRealtimeSession() const { return m_holdsRealtimeSession; }
     SwipePageView *pages() const { return m_pages; }
     AppleMusicHomeTab *homeTab() const { return m_home; }
+    class AppleMusicRankingTab *rankingTab() const { return m_ranking; }
+    class AppleMusicGenresTab *genresTab() const { return m_genres; }
+    class AppleMusicLibraryTab *libraryTab() const { return m_library; }
+    // F5: the shown tab's pull-to-refresh.
+    void refreshCurrentTab();
     AppleMusicPlaybackScope *playbackScope() const { return m_scope; }
     QWidget *miniPlayer() const { return m_miniPlayer; }
 
@@ -84,6 +90,9 @@ private:
     AppleMusicTabStrip *m_tabs;
     SwipePageView *m_pages;
     AppleMusicHomeTab *m_home;
+    AppleMusicRankingTab *m_ranking;
+    AppleMusicGenresTab *m_genres;
+    AppleMusicLibraryTab *m_library;
     QWidget *m_miniPlayer = nullptr;
 };
 

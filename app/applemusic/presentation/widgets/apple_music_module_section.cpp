@@ -645,7 +645,7 @@ QString AppleMusicModuleSection::userErrorText(const QString &message)
 {
     // The client's error carries the error's class name, the request path and the raw answer for
     // the log; a row shows only the section's words and the kind of failure.
-    static const QRegularExpression kClassName(QStringLiteral("HttpException: "));
+    static const QRegularExpression kClassName(QStringLiteral("(Http|Format)Exception: "));
     static const QRegularExpression kPathAndAnswer(QStringLiteral("\\s*\\(/[^)]*\\)\\s*响应=.*$"), QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression kAnswer(QStringLiteral("\\s*响应=.*$"), QRegularExpression::DotMatchesEverythingOption);
     QString text = message;

@@ -1,0 +1,263 @@
+#include "applemusic/presentation/pages/apple_music_collection_frame.h"
+
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kSideMargin = 16;
+
+const AppleMusicStyle &frameStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont frameFont(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *stateLabel(int pixels, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(frameFont(pixels, QFont::Normal));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// The bar's title: one line cut with an ellipsis at whatever width the bar gives it.
+class ElidedTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
+// Frame
+
+AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int bottomInset, QWidget *parent)
+    : QWidget(parent)
+{
+    const AppleMusicStyle &s = frameStyle();
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("apple-collection-column"));
+    column->setMaximumWidth(kColumnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addWidget(column, 100);
+    outer->addStretch(1);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *bar = new QWidget(column);
+    bar->setObjectName(QStringLiteral("apple-collection-bar"));
+    bar->setFixedHeight(54);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("apple-collection-back"));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFixedSize(48, 48);
+    back->setIconSize(QSize(20, 20));
+    QPixmap arrow = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/back.svg"), QSize(20, 20), devicePixelRatioF(), s.primaryText);
+    const bool rtl = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    if (rtl)
+        arrow = arrow.transformed(QTransform().scale(-1, 1));
+    back->setIcon(arrow);
+    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
+    back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
+                                       "QToolButton:hover { background: %1; }")
+                            .arg(s.cardHover.name(QColor::HexArgb)));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->maybePop();
+    });
+    row->addWidget(back);
+    m_title = new ElidedTitle(bar);
+    m_title->setObjectName(QStringLiteral("apple-collection-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(frameFont(18, QFont::Bold));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, s.primaryText);
+    m_title->setPalette(palette);
+    const QString shown = localizedUiText(this, title);
+    m_title->setAccessibleName(shown);
+    m_title->setText(shown);
+    row->addWidget(m_title, 1);
+    // A blank as wide as the back button keeps the title centred.
+    row->addSpacing(48);
+    stack->addWidget(bar);
+
+    m_scroll = new QScrollArea(column);
+    m_scroll->setObjectName(QStringLiteral("apple-collection-list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("apple-collection-content"));
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
+    contentColumn->setSpacing(0);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    contentColumn->addLayout(m_body);
+    contentColumn->addSpacing(bottomInset);
+    contentColumn->addStretch(1);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    stack->addWidget(m_scroll, 1);
+
+    m_miniPlayer = FloatingMiniPlayer::create(this);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+QString AppleMusicCollectionFrame::shownTitle() const { return m_title->text(); }
+
+int AppleMusicCollectionFrame::contentWidth() const { return qMax(0, m_scroll->viewport()->width() - 2 * kSideMargin); }
+
+void AppleMusicCollectionFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), frameStyle().background);
+}
+
+void AppleMusicCollectionFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_miniPlayer)
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+}
+
+// States
+
+AppleMusicListStates::AppleMusicListStates(int spinnerHeight, int messageHeight, QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    const AppleMusicStyle &s = frameStyle();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_spinnerBox = new QWidget(this);
+    m_spinnerBox->setFixedHeight(spinnerHeight);
+    auto *spinnerColumn = new QVBoxLayout(m_spinnerBox);
+    auto *spinner = new AppleMusicSpinner(28, m_spinnerBox);
+    spinner->setObjectName(QStringLiteral("apple-collection-spinner"));
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_spinnerBox);
+
+    m_errorBox = new QWidget(this);
+    m_errorBox->setFixedHeight(messageHeight);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setAlignment(Qt::AlignCenter);
+    errorColumn->setSpacing(10);
+    m_errorLabel = stateLabel(14, s.errorText, m_errorBox);
+    m_errorLabel->setObjectName(QStringLiteral("apple-collection-error"));
+    errorColumn->addWidget(m_errorLabel);
+    m_retry = new QPushButton(localizedUiText(this, QStringLiteral("重试")), m_errorBox);
+    m_retry->setObjectName(QStringLiteral("apple-collection-retry"));
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                          "QPushButton:hover { text-decoration: underline; }")
+                               .arg(s.accent.name()));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_onRetry)
+            m_onRetry();
+    });
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_errorBox);
+
+    m_emptyLabel = stateLabel(15, s.stateText, this);
+    m_emptyLabel->setObjectName(QStringLiteral("apple-collection-empty"));
+    m_emptyLabel->setFixedHeight(messageHeight);
+    column->addWidget(m_emptyLabel);
+
+    if (m_content) {
+        m_content->setParent(this);
+        column->addWidget(m_content);
+    }
+    show(Shown::content);
+}
+
+void AppleMusicListStates::show(Shown shown)
+{
+    m_shown = shown;
+    m_spinnerBox->setVisible(shown == Shown::spinner);
+    m_errorBox->setVisible(shown == Shown::error);
+    m_emptyLabel->setVisible(shown == Shown::empty);
+    if (m_content)
+        m_content->setVisible(shown == Shown::content);
+}
+
+void AppleMusicListStates::showSpinner() { show(Shown::spinner); }
+
+void AppleMusicListStates::showError(const QString &text)
+{
+    m_errorLabel->setText(localizedUiText(this, AppleMusicModuleSection::userErrorText(text)));
+    show(Shown::error);
+}
+
+void AppleMusicListStates::showEmpty(const QString &text)
+{
+    m_emptyLabel->setText(localizedUiText(this, text));
+    show(Shown::empty);
+}
+
+void AppleMusicListStates::showContent() { show(Shown::content); }
+
+QString AppleMusicListStates::shownText() const
+{
+    switch (m_shown) {
+    case Shown::error:
+        return m_errorLabel->text();
+    case Shown::empty:
+        return m_emptyLabel->text();
+    default:
+        return QString();
+    }
+}

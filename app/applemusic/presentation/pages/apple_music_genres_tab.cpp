@@ -1,0 +1,234 @@
+#include "applemusic/presentation/pages/apple_music_genres_tab.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QShortcut>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kGenresTag = QStringLiteral("[AppleMusicPage] ");
+
+AppleMusicGridLook genreCardLook()
+{
+    AppleMusicGridLook look;
+    look.textBlock = 8 + 20;
+    look.subtitleLine = false;
+    look.localizeTitle = false;
+    look.fallback = AppleMusicGridLook::Fallback::genrePalette;
+    return look;
+}
+
+AppleMusicGridLook genreItemLook()
+{
+    AppleMusicGridLook look;
+    look.textBlock = 8 + 22 + 4 + 18;
+    return look;
+}
+
+} // namespace
+
+// Genres tab
+
+AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(provider)
+{
+    setObjectName(QStringLiteral("apple-genres-tab"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    const auto reload = [this] {
+        if (m_provider)
+            runDetached(m_provider->loadAll(), kGenresTag + QStringLiteral("genres reload"));
+    };
+    m_configError = new AppleMusicConfigErrorView(reload, this);
+    m_stack->addWidget(m_configError);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("apple-genres-list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(m_scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 0);
+    column->setSpacing(0);
+    m_inlineError = new AppleMusicInlineError(reload, content);
+    column->addWidget(m_inlineError);
+    m_inlineGap = new QWidget(content);
+    m_inlineGap->setFixedHeight(12);
+    column->addWidget(m_inlineGap);
+    m_grid = new AppleMusicGridView(genreCardLook(), content);
+    m_grid->setObjectName(QStringLiteral("apple-genres-grid"));
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, [this](const AppleMusicItem &genre) { _openGenreDetail(this, genre); });
+    m_states = new AppleMusicListStates(320, 260, m_grid, content);
+    column->addWidget(m_states);
+    column->addSpacing(92);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicGenresTab::refresh);
+    if (m_provider)
+        connect(m_provider, &AppleMusicGenresProvider::changed, this, &AppleMusicGenresTab::rebuild);
+    rebuild();
+}
+
+bool AppleMusicGenresTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
+
+void AppleMusicGenresTab::rebuild()
+{
+    if (!m_provider)
+        return;
+    const AppleMusicGenresProvider &p = *m_provider;
+    if (p.configErrorMessage()) {
+        m_configError->setMessage(*p.configErrorMessage());
+        m_stack->setCurrentWidget(m_configError);
+        return;
+    }
+    m_stack->setCurrentWidget(m_scroll);
+    const bool inlineShown = p.errorMessage().has_value() && !p.isLoading();
+    if (inlineShown)
+        m_inlineError->setMessage(*p.errorMessage());
+    m_inlineError->setVisible(inlineShown);
+    m_inlineGap->setVisible(inlineShown);
+    if (p.isLoading() && p.genres().isEmpty()) {
+        m_states->showSpinner();
+    } else if (p.genres().isEmpty()) {
+        m_grid->setItems({});
+        m_states->showEmpty(QStringLiteral("暂无音乐类型"));
+    } else {
+        m_grid->setItems(p.genres());
+        m_states->showContent();
+    }
+}
+
+void AppleMusicGenresTab::refresh()
+{
+    if (!m_provider || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_pull->setRefreshing(true);
+    QPointer<AppleMusicGenresTab> self(this);
+    QCoro::connect(m_provider->loadAll(), this, [self] {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_pull->setRefreshing(false);
+    });
+}
+
+void AppleMusicGenresTab::_openGenreDetail(QWidget *context, const AppleMusicItem &item)
+{
+    const QString id = item.id.trimmed();
+    if (id.isEmpty() || !context)
+        return;
+    const QString name = item.title;
+    AppNavigator::push(context, [id, name] { return new AppleMusicGenreCollectionPage(id, name); });
+}
+
+// Genre collection page
+
+AppleMusicGenreCollectionPage::AppleMusicGenreCollectionPage(const QString &genreId, const QString &genreName, QWidget *parent)
+    : AppleMusicCollectionFrame(titleFor(genreName), 92, parent)
+    , m_genreId(genreId.trimmed())
+    , m_genreName(genreName)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicGenreCollectionPage"));
+    m_grid = new AppleMusicGridView(genreItemLook(), this);
+    m_grid->setObjectName(QStringLiteral("apple-genre-collection-grid"));
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicGenreCollectionPage::_handleItemTap);
+    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setOnRetry([this] { runDetached(_loadData(), kGenresTag + QStringLiteral("genre retry")); });
+    body()->addWidget(m_states);
+    m_pull = new PullToRefresh(scrollArea());
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicGenreCollectionPage::refresh);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &AppleMusicGenreCollectionPage::refresh);
+    render();
+    runDetached(_loadData(), kGenresTag + QStringLiteral("genre load"));
+}
+
+AppleMusicGenreCollectionPage::~AppleMusicGenreCollectionPage() = default;
+
+QString AppleMusicGenreCollectionPage::titleFor(const QString &genreName)
+{
+    return genreName.trimmed().isEmpty() ? QStringLiteral("音乐类型") : genreName.trimmed();
+}
+
+QCoro::Task<> AppleMusicGenreCollectionPage::_loadData()
+{
+    if (m_isLoading)
+        co_return;
+    QPointer<AppleMusicGenreCollectionPage> self(this);
+    std::shared_ptr<AppleMusicService> service = m_service;
+    m_isLoading = true;
+    m_errorMessage.reset();
+    render();
+    std::optional<QList<AppleMusicItem>> loaded;
+    QString failure;
+    try {
+        auto load = service->getGenreSectionContent(m_genreId, m_genreName, kLimit);
+        loaded = co_await std::move(load);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    if (loaded) {
+        m_items = *loaded;
+        m_errorMessage.reset();
+    } else {
+        m_items.clear();
+        m_errorMessage = QStringLiteral("加载失败: ") + failure;
+    }
+    m_isLoading = false;
+    render();
+}
+
+void AppleMusicGenreCollectionPage::render()
+{
+    m_grid->setItems(m_items);
+    if (m_isLoading && m_items.isEmpty())
+        m_states->showSpinner();
+    else if (m_errorMessage && m_items.isEmpty())
+        m_states->showError(*m_errorMessage);
+    else if (m_items.isEmpty())
+        m_states->showEmpty(QStringLiteral("暂无内容"));
+    else
+        m_states->showContent();
+}
+
+void AppleMusicGenreCollectionPage::refresh()
+{
+    if (m_pull->isRefreshing())
+        return;
+    m_pull->setRefreshing(true);
+    QPointer<AppleMusicGenreCollectionPage> self(this);
+    QCoro::connect(_loadData(), this, [self] {
+        if (self)
+            self->m_pull->setRefreshing(false);
+    });
+}
+
+void AppleMusicGenreCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_collection_frame.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppleMusicConfigErrorView;
+class AppleMusicGenresProvider;
+class AppleMusicGridView;
+class AppleMusicInlineError;
+class AppleMusicService;
+class PullToRefresh;
+class QScrollArea;
+class QStackedLayout;
+
+// The Genres tab: the catalogue's genres as a two-column grid of their artwork (or a colour
+// pair), pulled down to refresh; a genre opens its page.
+class AppleMusicGenresTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWidget *parent = nullptr);
+
+    bool showsConfigError() const;
+    AppleMusicConfigErrorView *configErrorView() const { return m_configError; }
+    AppleMusicInlineError *inlineError() const { return m_inlineError; }
+    AppleMusicGridView *grid() const { return m_grid; }
+    AppleMusicListStates *states() const { return m_states; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
+
+    void refresh();
+    // A genre with a blank id does not open.
+    static void _openGenreDetail(QWidget *context, const AppleMusicItem &item);
+
+private:
+    void rebuild();
+
+    QPointer<AppleMusicGenresProvider> m_provider;
+    QStackedLayout *m_stack;
+    AppleMusicConfigErrorView *m_configError;
+    QScrollArea *m_scroll;
+    AppleMusicInlineError *m_inlineError;
+    QWidget *m_inlineGap;
+    AppleMusicGridView *m_grid;
+    AppleMusicListStates *m_states;
+    PullToRefresh *m_pull;
+    bool m_refreshing = false;
+};
+
+// Up to 80 playlists, albums, songs and artists of one genre as a grid.
+class AppleMusicGenreCollectionPage : public AppleMusicCollectionFrame {
+    Q_OBJECT
+public:
+    static constexpr int kLimit = 80;
+
+    AppleMusicGenreCollectionPage(const QString &genreId, const QString &genreName, QWidget *parent = nullptr);
+    ~AppleMusicGenreCollectionPage() override;
+
+    // The name, else "音乐类型".
+    static QString titleFor(const QString &genreName);
+
+    QString genreId() const { return m_genreId; }
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    AppleMusicGridView *grid() const { return m_grid; }
+    AppleMusicListStates *states() const { return m_states; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
+
+    // One load at a time: a second call while one runs returns at once.
+    QCoro::Task<> _loadData();
+    void refresh();
+    void _handleItemTap(const AppleMusicItem &item);
+
+private:
+    void render();
+
+    QString m_genreId;
+    QString m_genreName;
+    std::shared_ptr<AppleMusicService> m_service;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QList<AppleMusicItem> m_items;
+    AppleMusicGridView *m_grid;
+    AppleMusicListStates *m_states;
+    PullToRefresh *m_pull;
+};

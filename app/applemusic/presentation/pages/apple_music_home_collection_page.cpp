@@ -1,0 +1,275 @@
+#include "applemusic/presentation/pages/apple_music_home_collection_page.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QSet>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kHomeCollectionTag = QStringLiteral("[AppleMusicPage] ");
+const QString kStylePrefix = QStringLiteral("home_style_");
+const QColor kLoadMoreFailureSnack(0xB3, 0x26, 0x1E);
+
+AppleMusicGridLook homeGridLook()
+{
+    AppleMusicGridLook look;
+    look.textBlock = 52;
+    return look;
+}
+
+bool allDecimalDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AppleMusicHomeCollectionPage::AppleMusicHomeCollectionPage(const QString &sectionKey, const QString &title, QWidget *parent)
+    : AppleMusicCollectionFrame(titleFor(title), 92, parent)
+    , m_sectionKey(sectionKey)
+    , m_title(title)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicHomeCollectionPage"));
+    m_grid = new AppleMusicGridView(homeGridLook(), this);
+    m_grid->setObjectName(QStringLiteral("apple-home-collection-grid"));
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicHomeCollectionPage::_handleItemTap);
+    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setOnRetry([this] { runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection retry")); });
+    body()->addWidget(m_states);
+    m_moreSpinner = new QWidget(this);
+    m_moreSpinner->setObjectName(QStringLiteral("apple-home-collection-more"));
+    auto *moreColumn = new QVBoxLayout(m_moreSpinner);
+    moreColumn->setContentsMargins(0, 16, 0, 0);
+    moreColumn->addWidget(new AppleMusicSpinner(22, m_moreSpinner), 0, Qt::AlignHCenter);
+    m_moreSpinner->hide();
+    body()->addWidget(m_moreSpinner);
+
+    m_pull = new PullToRefresh(scrollArea());
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicHomeCollectionPage::refresh);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &AppleMusicHomeCollectionPage::refresh);
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicHomeCollectionPage::_onScrollNotification);
+    scrollArea()->viewport()->installEventFilter(this);
+
+    render();
+    runDetached(_loadData(true), kHomeCollectionTag + QStringLiteral("home collection load"));
+}
+
+AppleMusicHomeCollectionPage::~AppleMusicHomeCollectionPage() = default;
+
+void AppleMusicHomeCollectionPage::open(QWidget *context, const QString &sectionKey, const QString &title)
+{
+    AppNavigator::push(context, [sectionKey, title] { return new AppleMusicHomeCollectionPage(sectionKey, title); });
+}
+
+QString AppleMusicHomeCollectionPage::titleFor(const QString &title)
+{
+    return title.trimmed().isEmpty() ? QStringLiteral("二级页面") : title;
+}
+
+QString AppleMusicHomeCollectionPage::_extractStyleGenreId(const QString &sectionKey)
+{
+    if (!sectionKey.startsWith(kStylePrefix))
+        return QString();
+    const QString rest = sectionKey.mid(kStylePrefix.size()).trimmed();
+    if (rest.isEmpty())
+        return QString();
+    const qsizetype cut = rest.lastIndexOf(u'_');
+    if (cut <= 0)
+        return rest;
+    return allDecimalDigits(rest.mid(cut + 1)) ? rest.left(cut) : rest;
+}
+
+QString AppleMusicHomeCollectionPage::dedupeKey(const AppleMusicItem &item)
+{
+    const QString id = item.id.trimmed();
+    if (id.isEmpty())
+        return item.type + u'_' + item.title + u'_' + item.subtitle;
+    // The hot artists are made from songs, their id naming the song they came through: the same
+    // artist on a later page would otherwise come back under another id.
+    if (id.startsWith(QLatin1String("artist_")))
+        return QStringLiteral("artist_") + item.title.trimmed().toLower();
+    return id;
+}
+
+QList<AppleMusicItem> AppleMusicHomeCollectionPage::_dedupeItems(const QList<AppleMusicItem> &items)
+{
+    QList<AppleMusicItem> kept;
+    QSet<QString> seen;
+    for (const AppleMusicItem &item : items) {
+        const QString key = dedupeKey(item);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept.append(item);
+    }
+    return kept;
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeCollectionPage::_fetchSectionData(int offset)
+{
+    const QString key = m_sectionKey.trimmed();
+    std::shared_ptr<AppleMusicService> service = m_service;
+    if (key == QLatin1String("home_personalized")) {
+        if (offset > 0)
+            co_return QList<AppleMusicItem>();
+        auto load = service->getHomePersonalizedRecommendations(kPageSize);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("home_recommend_topic")) {
+        auto load = service->getHomeTopicRecommendations(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("home_hot_artist")) {
+        auto load = service->getHomeHotArtists(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("home_hot_song")) {
+        auto load = service->getHomeHotSongs(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("home_new_publish")) {
+        auto load = service->getHomeNewReleases(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    if (key.startsWith(kStylePrefix)) {
+        const QString genreId = _extractStyleGenreId(key);
+        if (genreId.isEmpty())
+            co_return QList<AppleMusicItem>();
+        auto load = service->getGenreSectionContent(genreId, m_title, kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    co_return QList<AppleMusicItem>();
+}
+
+QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
+{
+    if (reset ? m_isLoading : (m_isLoading || m_isLoadingMore || !m_hasMore))
+        co_return;
+    QPointer<AppleMusicHomeCollectionPage> self(this);
+    const int offset = reset ? 0 : m_offset + kPageSize;
+    if (reset) {
+        m_isLoading = true;
+        m_errorMessage.reset();
+    } else {
+        m_isLoadingMore = true;
+    }
+    render();
+    std::optional<QList<AppleMusicItem>> page;
+    QString failure;
+    try {
+        auto fetch = _fetchSectionData(offset);
+        page = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    if (page) {
+        if (reset) {
+            m_items = _dedupeItems(*page);
+            m_offset = 0;
+            m_grid->setItems(m_items);
+        } else {
+            const qsizetype before = m_items.size();
+            m_items = _dedupeItems(m_items + *page);
+            if (!page->isEmpty())
+                m_offset = offset;
+            // A further page only adds rows: the grid keeps its place and paints the new ones.
+            m_grid->appendItems(m_items.mid(before));
+        }
+        m_hasMore = page->size() >= kPageSize;
+        m_errorMessage.reset();
+    } else if (reset) {
+        m_items.clear();
+        m_grid->setItems({});
+        m_errorMessage = QStringLiteral("加载失败: ") + failure;
+        m_hasMore = false;
+        m_offset = 0;
+    } else {
+        m_hasMore = false;
+        showLoadMoreFailure(failure);
+    }
+    m_isLoading = false;
+    m_isLoadingMore = false;
+    render();
+}
+
+void AppleMusicHomeCollectionPage::render()
+{
+    if (m_isLoading && m_items.isEmpty())
+        m_states->showSpinner();
+    else if (m_errorMessage && m_items.isEmpty())
+        m_states->showError(*m_errorMessage);
+    else if (!m_items.isEmpty())
+        m_states->showContent();
+    else
+        m_states->showEmpty(QStringLiteral("暂无内容"));
+    m_moreSpinner->setVisible(m_isLoadingMore);
+}
+
+void AppleMusicHomeCollectionPage::refresh()
+{
+    if (m_pull->isRefreshing())
+        return;
+    m_pull->setRefreshing(true);
+    QPointer<AppleMusicHomeCollectionPage> self(this);
+    QCoro::connect(_loadData(true), this, [self] {
+        if (self)
+            self->m_pull->setRefreshing(false);
+    });
+}
+
+void AppleMusicHomeCollectionPage::_onScrollNotification()
+{
+    const QScrollBar *bar = scrollArea()->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - kLoadMoreExtent)
+        runDetached(_loadData(false), kHomeCollectionTag + QStringLiteral("home collection more"));
+}
+
+bool AppleMusicHomeCollectionPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A list too short to scroll still hears the gesture: the wheel counts as a scroll.
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
+        _onScrollNotification();
+    return AppleMusicCollectionFrame::eventFilter(watched, event);
+}
+
+void AppleMusicHomeCollectionPage::showLoadMoreFailure(const QString &failure)
+{
+    if (m_snackBar)
+        static_cast<SnackBar *>(m_snackBar.data())->dismiss();
+    // The failure is translated on its own: the prefix's pattern keeps what follows it as it is.
+    const QString reason = localizedUiText(this, AppleMusicModuleSection::userErrorText(failure));
+    SnackBar *bar = SnackBar::show(this, localizedUiText(this, QStringLiteral("加载更多失败: ") + reason));
+    if (bar)
+        bar->setProperty("background", kLoadMoreFailureSnack);
+    m_snackBar = bar;
+}
+
+SnackBar *AppleMusicHomeCollectionPage::snackBar() const { return static_cast<SnackBar *>(m_snackBar.data()); }
+
+void AppleMusicHomeCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }

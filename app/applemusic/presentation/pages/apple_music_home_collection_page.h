@@ -1,0 +1,79 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_collection_frame.h"
+
+#include <QtCore/QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppleMusicGridView;
+class AppleMusicService;
+class PullToRefresh;
+class SnackBar;
+
+// All of one Home row as a grid, 25 items a page as the user scrolls, pulled down to refresh.
+class AppleMusicHomeCollectionPage : public AppleMusicCollectionFrame {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 25;
+    static constexpr int kLoadMoreExtent = 180;
+
+    AppleMusicHomeCollectionPage(const QString &sectionKey, const QString &title, QWidget *parent = nullptr);
+    ~AppleMusicHomeCollectionPage() override;
+    static void open(QWidget *context, const QString &sectionKey, const QString &title);
+
+    // The title, else "二级页面".
+    static QString titleFor(const QString &title);
+    // "home_style_14" and "home_style_14_2" give 14; "home_style_pop_rock" gives pop_rock.
+    static QString _extractStyleGenreId(const QString &sectionKey);
+    // In order, the first of each key: the trimmed id, else type_title_subtitle. A name-made
+    // artist ("artist_…") counts by its name, so one artist met through two songs is listed once.
+    static QList<AppleMusicItem> _dedupeItems(const QList<AppleMusicItem> &items);
+    static QString dedupeKey(const AppleMusicItem &item);
+
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int offset() const { return m_offset; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    AppleMusicGridView *grid() const { return m_grid; }
+    AppleMusicListStates *states() const { return m_states; }
+    PullToRefresh *pullToRefresh() const { return m_pull; }
+    QWidget *loadMoreSpinner() const { return m_moreSpinner; }
+    SnackBar *snackBar() const;
+
+    QCoro::Task<> _loadData(bool reset);
+    QCoro::Task<QList<AppleMusicItem>> _fetchSectionData(int offset);
+    // The pull-to-refresh action: a reset, the indicator kept until it ends.
+    void refresh();
+    // A scroll notification: near the end (or on a list too short to scroll) asks for a page.
+    void _onScrollNotification();
+    void _handleItemTap(const AppleMusicItem &item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void render();
+    void showLoadMoreFailure(const QString &failure);
+
+    QString m_sectionKey;
+    QString m_title;
+    std::shared_ptr<AppleMusicService> m_service;
+    bool m_isLoading = false;
+    bool m_isLoadingMore = false;
+    bool m_hasMore = true;
+    int m_offset = 0;
+    std::optional<QString> m_errorMessage;
+    QList<AppleMusicItem> m_items;
+    AppleMusicGridView *m_grid;
+    AppleMusicListStates *m_states;
+    QWidget *m_moreSpinner;
+    PullToRefresh *m_pull;
+    QPointer<QWidget> m_snackBar;
+};

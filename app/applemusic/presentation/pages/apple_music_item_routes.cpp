@@ -1,0 +1,233 @@
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+
+#include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "applemusic/presentation/widgets/apple_music_song_links.h"
+#include "core/services/diagnostic_log_service.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QPointer>
+
+namespace {
+
+const QString kRoutesTag = QStringLiteral("[AppleMusicPage] ");
+const QColor kRouteSuccessSnack(0x1F, 0x7A, 0x45);
+const QColor kRouteFailureSnack(0xB3, 0x26, 0x1E);
+
+QPointer<SnackBar> &currentSnackBar()
+{
+    static QPointer<SnackBar> bar;
+    return bar;
+}
+
+} // namespace
+
+namespace AppleMusicItemRoutes {
+
+Route routeFor(const QString &type)
+{
+    const QString lower = type.toLower();
+    if (lower.contains(QLatin1String("song")))
+        return Route::play;
+    if (lower.contains(QLatin1String("album")))
+        return Route::album;
+    if (lower.contains(QLatin1String("playlist")))
+        return Route::playlist;
+    if (lower.contains(QLatin1String("artist")))
+        return Route::artist;
+    return Route::none;
+}
+
+void handleItemTap(QWidget *context, const AppleMusicItem &item)
+{
+    const Route route = routeFor(item.type);
+    if (route == Route::play)
+        runDetached(playSingleSong(item), kRoutesTag + QStringLiteral("play"));
+    else if (route != Route::none)
+        openDetail(context, route, item);
+}
+
+void openDetail(QWidget *context, Route route, const AppleMusicItem &item)
+{
+    if (!context)
+        return;
+    switch (route) {
+    case Route::album:
+        AppleMusicDetailRoutes::openAlbum(context, item);
+        return;
+    case Route::playlist:
+        AppleMusicDetailRoutes::openPlaylist(context, item);
+        return;
+    case Route::artist:
+        AppleMusicDetailRoutes::openArtist(context, item);
+        return;
+    case Route::play:
+    case Route::none:
+        return;
+    }
+}
+
+QCoro::Task<> playSingleSong(AppleMusicItem item)
+{
+    // The tiles' marks and the mini player show what the player makes of it.
+    auto play = AppleMusicDeviceControlService::instance().playSingleFromItem(item);
+    co_await std::move(play);
+}
+
+void showPlaybackSnackBar(QWidget *context, bool success, const QString &text)
+{
+    if (!context)
+        return;
+    if (SnackBar *old = currentSnackBar())
+        old->dismiss();
+    SnackBar *bar = SnackBar::show(context, localizedUiText(context, text));
+    if (bar)
+        bar->setProperty("background", success ? kRouteSuccessSnack : kRouteFailureSnack);
+    currentSnackBar() = bar;
+}
+
+QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, ServiceSource services)
+{
+    QPointer<QWidget> guard(context);
+    using Option = AppleMusicSongActionSheetOption;
+    // Each row runs after the sheet has gone, and only while the list is still shown.
+    auto later = [guard](std::function<void(QWidget *)> run) {
+        return [guard, run] {
+            if (guard)
+                run(guard.data());
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([song, services](QWidget *w) {
+            runDetached(addSongToLibrary(w, song, services()), kRoutesTag + QStringLiteral("add to library"));
+        })),
+        Option::addToMyPlaylist(later([song, services](QWidget *w) {
+            runDetached(addSongToMyPlaylist(w, song, services()), kRoutesTag + QStringLiteral("add to my playlist"));
+        })),
+        Option::addToCurrentPlaylist(later([song](QWidget *w) {
+            runDetached(addSongToCurrentPlaylist(w, song), kRoutesTag + QStringLiteral("add to current playlist"));
+        })),
+        Option::openArtist(later([song](QWidget *w) { openArtistDetailFromSong(w, song); })),
+        Option::openAlbum(later([song](QWidget *w) { openAlbumDetailFromSong(w, song); })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(context, song.title, song.subtitle, song.artworkUrl, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service)
+{
+    QPointer<QWidget> guard(context);
+    const QString id = song.resolvedSongId().trimmed();
+    if (id.isEmpty()) {
+        showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
+        co_return;
+    }
+    bool added = false;
+    try {
+        auto login = AppleMusicDeviceControlService::instance().login();
+        co_await std::move(login);
+        if (!guard)
+            co_return;
+        auto write = service->addSongToLibrary(id);
+        added = co_await std::move(write);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add song to library"), std::current_exception());
+    }
+    if (guard)
+        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+}
+
+QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service)
+{
+    QPointer<QWidget> guard(context);
+    const QString id = song.resolvedSongId().trimmed();
+    if (id.isEmpty()) {
+        showPlaybackSnackBar(context, false, QStringLiteral("当前内容暂无可添加曲目"));
+        co_return;
+    }
+    bool added = false;
+    try {
+        auto login = AppleMusicDeviceControlService::instance().login();
+        co_await std::move(login);
+        if (!guard)
+            co_return;
+        auto pick = showAppleMusicPlaylistPickerSheet(guard, service.get(), song.title, song.subtitle, song.artworkUrl);
+        const std::optional<AppleMusicItem> playlist = co_await std::move(pick);
+        if (!guard || !playlist)
+            co_return;
+        auto write = service->addSongsToLibraryPlaylist(playlist->id, {id});
+        added = co_await std::move(write);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to my playlist"), std::current_exception());
+    }
+    if (guard)
+        showPlaybackSnackBar(guard, added, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+}
+
+// Fresh tokens, the queue command, then the player's answer in a snack bar while context is shown.
+QCoro::Task<> runQueueCommand(QWidget *context, std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send)
+{
+    using Service = AppleMusicDeviceControlService;
+    QPointer<QWidget> guard(context);
+    Service::Answer answer;
+    try {
+        auto login = Service::instance().login();
+        co_await std::move(login);
+        auto sent = send();
+        answer = co_await std::move(sent);
+    } catch (...) {
+        DiagnosticLogService::instance().reportUncaughtError(kRoutesTag + QStringLiteral("add to current playlist"), std::current_exception());
+    }
+    if (!guard)
+        co_return;
+    const bool ok = Service::isSuccess(answer);
+    showPlaybackSnackBar(guard, ok, Service::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败")));
+}
+
+QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song)
+{
+    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [song] {
+        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromItem(song);
+    };
+    auto run = runQueueCommand(context, send);
+    co_await std::move(run);
+}
+
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track)
+{
+    std::function<QCoro::Task<AppleMusicDeviceControlService::Answer>()> send = [track] {
+        return AppleMusicDeviceControlService::instance().addToCurrentPlaylistFromTrack(track);
+    };
+    auto run = runQueueCommand(context, send);
+    co_await std::move(run);
+}
+
+void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song)
+{
+    std::optional<AppleMusicItem> artist = AppleMusicSongLinks::artistItemFor(song.subtitle, song.id, song.artworkUrl, song.url);
+    if (!artist) {
+        showPlaybackSnackBar(context, true, QStringLiteral("暂无艺人信息"));
+        return;
+    }
+    artist->playabilityKnown = false;
+    artist->hasPlayParameters = false;
+    artist->isPlayable = true;
+    openDetail(context, Route::artist, *artist);
+}
+
+void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song)
+{
+    const std::optional<AppleMusicItem> album = AppleMusicSongLinks::albumItemFor(song.url, song.title, song.subtitle, song.artworkUrl);
+    if (!album) {
+        showPlaybackSnackBar(context, true, QStringLiteral("暂无专辑信息"));
+        return;
+    }
+    openDetail(context, Route::album, *album);
+}
+
+} // namespace AppleMusicItemRoutes

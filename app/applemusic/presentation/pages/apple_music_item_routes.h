@@ -1,0 +1,48 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AppleMusicService;
+class QWidget;
+
+// What a tapped catalogue item leads to on every Apple Music list, and the five standard actions
+// of a song known as a catalogue item.
+namespace AppleMusicItemRoutes {
+
+enum class Route { play, album, playlist, artist, none };
+
+// By the type, lower-cased, tested in this order: "song", "album", "playlist", "artist".
+Route routeFor(const QString &type);
+
+// Plays a song on the player (nothing is reported either way) or opens the item's page.
+void handleItemTap(QWidget *context, const AppleMusicItem &item);
+// Pushes the album, playlist or artist page for the item on the nearest navigator.
+void openDetail(QWidget *context, Route route, const AppleMusicItem &item);
+QCoro::Task<> playSingleSong(AppleMusicItem item);
+
+// Where a library action gets its web-API client: the page's own, or a new one per action.
+using ServiceSource = std::function<std::shared_ptr<AppleMusicService>()>;
+
+// The song's sheet with the five standard rows; each row's action reports in a snack bar over
+// context and shows nothing once context has gone.
+QCoro::Task<> showSongActionSheet(QWidget *context, AppleMusicItem song, ServiceSource services);
+
+QCoro::Task<> addSongToLibrary(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service);
+QCoro::Task<> addSongToMyPlaylist(QWidget *context, AppleMusicItem song, std::shared_ptr<AppleMusicService> service);
+QCoro::Task<> addSongToCurrentPlaylist(QWidget *context, AppleMusicItem song);
+// The track alone, without a fallback web address.
+QCoro::Task<> addTrackToCurrentPlaylist(QWidget *context, AppleMusicTrackItem track);
+void openArtistDetailFromSong(QWidget *context, const AppleMusicItem &song);
+void openAlbumDetailFromSong(QWidget *context, const AppleMusicItem &song);
+
+// Hides the bar showing and shows the text, translated, on green or red.
+void showPlaybackSnackBar(QWidget *context, bool success, const QString &text);
+
+} // namespace AppleMusicItemRoutes

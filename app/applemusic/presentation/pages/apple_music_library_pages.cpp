@@ -1,0 +1,774 @@
+#include "applemusic/presentation/pages/apple_music_library_pages.h"
+
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "applemusic/presentation/pages/apple_music_detail_routes.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kLibraryTag = QStringLiteral("[AppleMusicPage] ");
+const QString kMissingUserToken = QStringLiteral("缺少 Music-User-Token，请先完成设备登录");
+constexpr int kBottomClearance = 92;
+
+const AppleMusicStyle &libraryStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+bool isRtl(const QWidget *widget)
+{
+    return widget->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft;
+}
+
+// The text form of a format error, as the error views show it.
+struct FormatError : std::runtime_error {
+    explicit FormatError(const QString &message)
+        : std::runtime_error(QString(QStringLiteral("FormatException: ") + message).toStdString())
+    {
+    }
+};
+
+QString failureText(const std::exception &error)
+{
+    if (dynamic_cast<const FormatError *>(&error))
+        return QString::fromStdString(error.what());
+    return errorText(error);
+}
+
+template <typename Row>
+QList<Row> distinctById(const QList<Row> &rows, QSet<QString> seen = {})
+{
+    QList<Row> kept;
+    for (const Row &row : rows) {
+        const QString id = row.id.trimmed();
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        kept.append(row);
+    }
+    return kept;
+}
+
+template <typename Row>
+QSet<QString> idsOf(const QList<Row> &rows)
+{
+    QSet<QString> ids;
+    for (const Row &row : rows) {
+        const QString id = row.id.trimmed();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+bool nearEnd(const QScrollArea *scroll, int extent)
+{
+    const QScrollBar *bar = scroll->verticalScrollBar();
+    return qMax(0, bar->maximum() - bar->value()) <= extent;
+}
+
+QWidget *moreSpinner(QWidget *parent, const QString &name)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->addWidget(new AppleMusicSpinner(22, box), 0, Qt::AlignHCenter);
+    box->hide();
+    return box;
+}
+
+// The loads both library pages share. The full load: a sign-in first, the page's own token test,
+// the first page kept by id. A further page: only with a token held and no load running, the ids
+// already listed kept. Every step after a wait runs only while the page is shown.
+template <typename Row>
+QCoro::Task<> loadFirstPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+                            std::function<void()> shown)
+{
+    if (paging->isLoading)
+        co_return;
+    paging->isLoading = true;
+    paging->errorMessage.reset();
+    shown();
+    try {
+        auto login = AppleMusicDeviceControlService::instance().login();
+        co_await std::move(login);
+        if (!guard)
+            co_return;
+        if (!AppleMusicLocalConfig::hasMusicUserToken())
+            throw FormatError(kMissingUserToken);
+        auto load = fetch(0);
+        const QList<Row> page = co_await std::move(load);
+        if (!guard)
+            co_return;
+        paging->rows = distinctById(page);
+        paging->errorMessage.reset();
+        paging->pageIndex = 0;
+        paging->hasMore = paging->rows.size() >= AppleMusicLibraryPaging<Row>::kPageSize;
+    } catch (const std::exception &error) {
+        if (!guard)
+            co_return;
+        paging->rows.clear();
+        paging->errorMessage = QStringLiteral("加载失败: ") + failureText(error);
+        paging->hasMore = false;
+    }
+    paging->isLoading = false;
+    shown();
+}
+
+template <typename Row>
+QCoro::Task<> loadNextPage(QPointer<QObject> guard, AppleMusicLibraryPaging<Row> *paging, std::function<QCoro::Task<QList<Row>>(int)> fetch,
+                           std::function<void(const QList<Row> &)> appended, std::function<void()> shown)
+{
+    if (paging->isLoading || paging->isLoadingMore || !paging->hasMore || paging->errorMessage || !AppleMusicLocalConfig::hasMusicUserToken())
+        co_return;
+    constexpr int kPageSize = AppleMusicLibraryPaging<Row>::kPageSize;
+    paging->isLoadingMore = true;
+    shown();
+    const int next = paging->pageIndex + 1;
+    try {
+        auto load = fetch(next * kPageSize);
+        const QList<Row> page = co_await std::move(load);
+        if (!guard)
+            co_return;
+        const QList<Row> kept = distinctById(page, idsOf(paging->rows));
+        if (!kept.isEmpty()) {
+            paging->rows += kept;
+            paging->pageIndex = next;
+            appended(kept);
+        }
+        paging->hasMore = kept.size() >= kPageSize;
+    } catch (...) {
+        if (!guard)
+            co_return;
+        paging->hasMore = false;
+    }
+    paging->isLoadingMore = false;
+    shown();
+}
+
+void paintFallbackIcon(QPainter &p, AppleMusicLibraryTab::EntryType type, const QRectF &r, const QColor &colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = r.center();
+    switch (type) {
+    case AppleMusicLibraryTab::EntryType::recentAdded:
+        p.drawEllipse(c, r.width() * 0.42, r.width() * 0.42);
+        p.drawLine(c, c + QPointF(0, -r.height() * 0.25));
+        p.drawLine(c, c + QPointF(r.width() * 0.18, r.height() * 0.1));
+        break;
+    case AppleMusicLibraryTab::EntryType::playlists:
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(r.left() + 2, r.top() + 5 + i * 6), QPointF(r.right() - 6, r.top() + 5 + i * 6));
+        p.drawEllipse(QPointF(r.right() - 4, r.bottom() - 4), 2.5, 2.5);
+        break;
+    case AppleMusicLibraryTab::EntryType::albums:
+        p.drawEllipse(c, r.width() * 0.42, r.width() * 0.42);
+        p.drawEllipse(c, r.width() * 0.12, r.width() * 0.12);
+        break;
+    case AppleMusicLibraryTab::EntryType::songs:
+        p.restore();
+        AppAssets::paintMusicNote(p, r, colour);
+        return;
+    case AppleMusicLibraryTab::EntryType::artists:
+        p.drawRoundedRect(QRectF(c.x() - 3.5, r.top() + 2, 7, 11), 3.5, 3.5);
+        p.drawArc(QRectF(c.x() - 7, r.top() + 4, 14, 12), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(c.x(), r.top() + 16), QPointF(c.x(), r.bottom() - 1));
+        break;
+    }
+    p.restore();
+}
+
+// One line cut with an ellipsis at whatever width the header gives it.
+class ElidedName : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+// One door of the Library tab: icon, label, chevron on a faint panel.
+class LibraryEntryCard : public QWidget {
+public:
+    LibraryEntryCard(const AppleMusicLibraryTab::Entry &entry, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_entry(entry)
+        , m_onTap(std::move(onTap))
+    {
+        setFixedHeight(62);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(localizedUiText(this, entry.label));
+        m_icon = AppAssets::pixmap(entry.iconAsset, QSize(22, 22), devicePixelRatioF());
+        setProperty("usesFallbackIcon", m_icon.isNull());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppleMusicStyle &s = libraryStyle();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool lit = underMouse() || hasFocus() || m_pressed;
+        p.setPen(Qt::NoPen);
+        p.setBrush(lit ? QColor(255, 255, 255, 34) : QColor(255, 255, 255, 18));
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        const bool rtl = isRtl(this);
+        const QRectF icon(rtl ? width() - 16 - 22 : 16, (height() - 22) / 2.0, 22, 22);
+        if (!m_icon.isNull())
+            p.drawPixmap(icon.topLeft(), m_icon);
+        else
+            paintFallbackIcon(p, m_entry.type, icon, s.accent);
+        const QRectF chevron(rtl ? 12 : width() - 12 - 22, (height() - 22) / 2.0, 22, 22);
+        QPixmap arrow = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(22, 22), devicePixelRatioF(),
+                                          QColor(255, 255, 255, 89));
+        if (rtl)
+            arrow = arrow.transformed(QTransform().scale(-1, 1));
+        p.drawPixmap(chevron.topLeft(), arrow);
+        const QRectF text(rtl ? chevron.right() + 8 : icon.right() + 10, 0, width() - 16 - 22 - 10 - 12 - 22 - 8, height());
+        p.setFont(pixelFont(14, QFont::Medium));
+        p.setPen(Qt::white);
+        const QString label = localizedUiText(this, m_entry.label);
+        p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
+                   fontMetrics().elidedText(label, Qt::ElideRight, int(text.width())));
+    }
+    void mousePressEvent(QMouseEvent *) override
+    {
+        m_pressed = true;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_pressed = false;
+        update();
+        if (rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onTap) {
+            m_onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    AppleMusicLibraryTab::Entry m_entry;
+    std::function<void()> m_onTap;
+    QPixmap m_icon;
+    bool m_pressed = false;
+};
+
+} // namespace
+
+// Library tab
+
+const QList<AppleMusicLibraryTab::Entry> &AppleMusicLibraryTab::entries()
+{
+    static const QList<Entry> list{
+        {QStringLiteral("最近添加"), QStringLiteral("assets/images/icon_apple_recently.png"), EntryType::recentAdded},
+        {QStringLiteral("播放列表"), QStringLiteral("assets/images/icon_apple_play.png"), EntryType::playlists},
+        {QStringLiteral("专辑"), QStringLiteral("assets/images/icon_apple_album.png"), EntryType::albums},
+        {QStringLiteral("歌曲"), QStringLiteral("assets/images/icon_apple_song.png"), EntryType::songs},
+        {QStringLiteral("艺人"), QStringLiteral("assets/images/icon_apple_artist.png"), EntryType::artists},
+    };
+    return list;
+}
+
+AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> service, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service ? std::move(service) : std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("apple-library-tab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("apple-library-list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 0);
+    column->setSpacing(0);
+    column->addWidget(_buildProfileHeader());
+    column->addSpacing(32);
+    const QList<Entry> &all = entries();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Entry entry = all[i];
+        QWidget *card = makeEntryCard(entry, [this, entry] { _openEntry(entry); }, content);
+        card->setObjectName(QStringLiteral("apple-library-entry-%1").arg(i));
+        m_cards.append(card);
+        column->addWidget(card);
+        if (i + 1 < all.size())
+            column->addSpacing(12);
+    }
+    column->addSpacing(kBottomClearance);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    // The list is drawn on the page's black: neither the area nor its content paints a background.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    runDetached(_loadUserDisplayName(), kLibraryTag + QStringLiteral("library name"));
+}
+
+AppleMusicLibraryTab::~AppleMusicLibraryTab() = default;
+
+void AppleMusicLibraryTab::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), libraryStyle().background);
+}
+
+bool AppleMusicLibraryTab::cardUsesFallbackIcon(QWidget *card) { return card && card->property("usesFallbackIcon").toBool(); }
+
+QWidget *AppleMusicLibraryTab::makeEntryCard(const Entry &entry, std::function<void()> onTap, QWidget *parent)
+{
+    return new LibraryEntryCard(entry, std::move(onTap), parent);
+}
+
+QWidget *AppleMusicLibraryTab::_buildProfileHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("apple-library-profile"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(14);
+    auto *circle = new QLabel(header);
+    circle->setFixedSize(93, 93);
+    QPixmap picture(QSize(93, 93) * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x4A, 0x4A, 0x4F));
+        p.drawEllipse(QRectF(0, 0, 93, 93));
+        // The person: a head over shoulders, 42 px in all.
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(46.5 - 9.5, 25.5, 19, 19));
+        QPainterPath shoulders;
+        shoulders.moveTo(25.5, 67.5);
+        shoulders.cubicTo(25.5, 52, 67.5, 52, 67.5, 67.5);
+        shoulders.closeSubpath();
+        p.drawPath(shoulders);
+    }
+    circle->setPixmap(picture);
+    column->addWidget(circle, 0, Qt::AlignHCenter);
+    m_name = new ElidedName(header);
+    m_name->setObjectName(QStringLiteral("apple-library-name"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setFont(pixelFont(20, QFont::Bold));
+    QPalette palette = m_name->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_name->setPalette(palette);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->hide();
+    column->addWidget(m_name);
+    return header;
+}
+
+QCoro::Task<> AppleMusicLibraryTab::_loadUserDisplayName()
+{
+    QPointer<AppleMusicLibraryTab> self(this);
+    std::shared_ptr<AppleMusicService> service = m_service;
+    QString name;
+    try {
+        auto ask = service->getUserDisplayName();
+        name = co_await std::move(ask);
+    } catch (...) {
+        // No tokens or no profile: the header shows the circle alone.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    self->m_userDisplayName = trimmed;
+    // Shown as received: the name is the user's own, never translated.
+    self->m_name->setText(trimmed);
+    self->m_name->setToolTip(trimmed);
+    self->m_name->show();
+}
+
+void AppleMusicLibraryTab::_openEntry(const Entry &entry)
+{
+    if (entry.type == EntryType::songs) {
+        AppNavigator::push(this, [] { return new AppleMusicLibrarySongsPage(); });
+        return;
+    }
+    AppleMusicLibraryCollectionType type = AppleMusicLibraryCollectionType::recentAdded;
+    if (entry.type == EntryType::playlists)
+        type = AppleMusicLibraryCollectionType::playlists;
+    else if (entry.type == EntryType::albums)
+        type = AppleMusicLibraryCollectionType::albums;
+    else if (entry.type == EntryType::artists)
+        type = AppleMusicLibraryCollectionType::artists;
+    const QString title = entry.label;
+    AppNavigator::push(this, [title, type] { return new AppleMusicLibraryCollectionPage(title, type); });
+}
+
+// Songs page
+
+AppleMusicLibrarySongsPage::AppleMusicLibrarySongsPage(QWidget *parent)
+    : AppleMusicCollectionFrame(QStringLiteral("歌曲"), kBottomClearance, parent)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicLibrarySongsPage"));
+    m_model = new AppleMusicTrackListModel(this);
+    m_list = AppleMusicDetailFrame::makeRowList(this, QStringLiteral("apple-library-songs"), m_model, new AppleMusicPlaylistRowDelegate(this));
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_states = new AppleMusicListStates(320, 260, m_list, this);
+    m_states->setOnRetry([this] { runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs retry")); });
+    body()->addWidget(m_states);
+    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-songs-more"));
+    body()->addWidget(m_moreSpinner);
+    m_pull = new PullToRefresh(scrollArea());
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        m_pull->setRefreshing(true);
+        QPointer<AppleMusicLibrarySongsPage> self(this);
+        QCoro::connect(_loadSongs(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibrarySongsPage::_handleScroll);
+    scrollArea()->viewport()->installEventFilter(this);
+    render();
+    runDetached(_loadSongs(), kLibraryTag + QStringLiteral("library songs"));
+}
+
+AppleMusicLibrarySongsPage::~AppleMusicLibrarySongsPage() = default;
+
+QList<AppleMusicTrackItem> AppleMusicLibrarySongsPage::_distinctTracksById(const QList<AppleMusicTrackItem> &tracks)
+{
+    return distinctById(tracks);
+}
+
+QCoro::Task<> AppleMusicLibrarySongsPage::_loadSongs()
+{
+    std::shared_ptr<AppleMusicService> service = m_service;
+    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    std::function<void()> shown = [this] {
+        showTracks();
+        render();
+    };
+    auto load = loadFirstPage<AppleMusicTrackItem>(this, &m_paging, fetch, shown);
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppleMusicLibrarySongsPage::_loadMoreSongs()
+{
+    std::shared_ptr<AppleMusicService> service = m_service;
+    std::function<QCoro::Task<QList<AppleMusicTrackItem>>(int)> fetch = [service](int offset) { return service->getLibrarySongs(kPageSize, offset); };
+    std::function<void(const QList<AppleMusicTrackItem> &)> appended = [this](const QList<AppleMusicTrackItem> &) { showTracks(); };
+    std::function<void()> shown = [this] { render(); };
+    auto load = loadNextPage<AppleMusicTrackItem>(this, &m_paging, fetch, appended, shown);
+    co_await std::move(load);
+}
+
+void AppleMusicLibrarySongsPage::showTracks()
+{
+    m_model->setTracks(m_paging.rows);
+    // The list is as high as its rows: the page scrolls, not the list.
+    m_list->setFixedHeight(int(m_paging.rows.size()) * AppleMusicPlaylistRowDelegate::kRowHeight);
+}
+
+void AppleMusicLibrarySongsPage::render()
+{
+    const auto &p = m_paging;
+    if (p.isLoading && p.rows.isEmpty())
+        m_states->showSpinner();
+    else if (p.errorMessage && p.rows.isEmpty())
+        m_states->showError(*p.errorMessage);
+    else if (p.rows.isEmpty())
+        m_states->showEmpty(QStringLiteral("暂无歌曲"));
+    else
+        m_states->showContent();
+    m_moreSpinner->setVisible(p.isLoadingMore);
+}
+
+void AppleMusicLibrarySongsPage::_handleScroll()
+{
+    if (nearEnd(scrollArea(), kLoadMoreExtent))
+        runDetached(_loadMoreSongs(), kLibraryTag + QStringLiteral("library songs more"));
+}
+
+void AppleMusicLibrarySongsPage::_playTrack(int row)
+{
+    if (row < 0 || row >= m_paging.rows.size())
+        return;
+    const AppleMusicTrackItem track = m_paging.rows[row];
+    // Only this song goes to the player; nothing is reported either way.
+    auto play = [](AppleMusicTrackItem t) -> QCoro::Task<> {
+        auto send = AppleMusicDeviceControlService::instance().playSingleFromTrack(t);
+        co_await std::move(send);
+    };
+    runDetached(play(track), kLibraryTag + QStringLiteral("library song play"));
+}
+
+QCoro::Task<> AppleMusicLibrarySongsPage::_showTrackActionSheet(int row)
+{
+    if (row < 0 || row >= m_paging.rows.size())
+        co_return;
+    const AppleMusicTrackItem track = m_paging.rows[row];
+    const QString artist = AppleMusicTrackListModel::rowArtist(track);
+    AppleMusicItem song;
+    song.id = track.id;
+    song.type = QStringLiteral("songs");
+    song.title = track.title;
+    song.subtitle = artist;
+    song.artworkUrl = track.artworkUrl;
+    song.url = track.targetUrl;
+    song.playableSongId = track.resolvedSongId();
+    std::shared_ptr<AppleMusicService> service = m_service;
+    QPointer<QWidget> guard(this);
+    using Option = AppleMusicSongActionSheetOption;
+    auto later = [guard](std::function<void(QWidget *)> run) {
+        return [guard, run] {
+            if (guard)
+                run(guard.data());
+        };
+    };
+    QList<Option> options{
+        Option::addToLibrary(later([song, service](QWidget *w) {
+            runDetached(AppleMusicItemRoutes::addSongToLibrary(w, song, service), kLibraryTag + QStringLiteral("add to library"));
+        })),
+        Option::addToMyPlaylist(later([song, service](QWidget *w) {
+            runDetached(AppleMusicItemRoutes::addSongToMyPlaylist(w, song, service), kLibraryTag + QStringLiteral("add to my playlist"));
+        })),
+        Option::addToCurrentPlaylist(later([track](QWidget *w) {
+            runDetached(AppleMusicItemRoutes::addTrackToCurrentPlaylist(w, track), kLibraryTag + QStringLiteral("add to current playlist"));
+        })),
+        Option::openArtist(later([song](QWidget *w) { AppleMusicItemRoutes::openArtistDetailFromSong(w, song); })),
+        Option::openAlbum(later([song](QWidget *w) { AppleMusicItemRoutes::openAlbumDetailFromSong(w, song); })),
+    };
+    auto sheet = showAppleMusicSongActionSheet(this, track.title, artist, track.artworkUrl, options);
+    co_await std::move(sheet);
+}
+
+bool AppleMusicLibrarySongsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
+        _handleScroll();
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (index.isValid()) {
+            const QRect row = m_list->visualRect(index);
+            QRect more = AppleMusicPlaylistRowDelegate::moreRect(row);
+            if (isRtl(this))
+                more.moveLeft(row.left() + (row.right() - more.right()));
+            if (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && more.contains(mouse->position().toPoint())))
+                runDetached(_showTrackActionSheet(index.row()), kLibraryTag + QStringLiteral("library song sheet"));
+            else if (mouse->button() == Qt::LeftButton)
+                _playTrack(index.row());
+            return true;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex index = m_list->currentIndex();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && index.isValid()) {
+            _playTrack(index.row());
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu && index.isValid()) {
+            runDetached(_showTrackActionSheet(index.row()), kLibraryTag + QStringLiteral("library song sheet"));
+            return true;
+        }
+    }
+    return AppleMusicCollectionFrame::eventFilter(watched, event);
+}
+
+// Collection page
+
+AppleMusicLibraryCollectionPage::AppleMusicLibraryCollectionPage(const QString &title, AppleMusicLibraryCollectionType type, QWidget *parent)
+    : AppleMusicCollectionFrame(title, kBottomClearance, parent)
+    , m_title(title)
+    , m_type(type)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicLibraryCollectionPage"));
+    m_grid = new AppleMusicGridView(AppleMusicGridLook{}, this);
+    m_grid->setObjectName(QStringLiteral("apple-library-grid"));
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicLibraryCollectionPage::_handleItemTap);
+    m_states = new AppleMusicListStates(320, 260, m_grid, this);
+    m_states->setOnRetry([this] { runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection retry")); });
+    body()->addWidget(m_states);
+    m_moreSpinner = moreSpinner(this, QStringLiteral("apple-library-grid-more"));
+    body()->addWidget(m_moreSpinner);
+    m_pull = new PullToRefresh(scrollArea());
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        m_pull->setRefreshing(true);
+        QPointer<AppleMusicLibraryCollectionPage> self(this);
+        QCoro::connect(_loadData(), this, [self] {
+            if (self)
+                self->m_pull->setRefreshing(false);
+        });
+    });
+    connect(scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicLibraryCollectionPage::_handleScroll);
+    scrollArea()->viewport()->installEventFilter(this);
+    render();
+    runDetached(_loadData(), kLibraryTag + QStringLiteral("library collection"));
+}
+
+AppleMusicLibraryCollectionPage::~AppleMusicLibraryCollectionPage() = default;
+
+QList<AppleMusicItem> AppleMusicLibraryCollectionPage::_distinctItemsById(const QList<AppleMusicItem> &items) { return distinctById(items); }
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicLibraryCollectionPage::_fetchPage(int offset)
+{
+    std::shared_ptr<AppleMusicService> service = m_service;
+    switch (m_type) {
+    case AppleMusicLibraryCollectionType::recentAdded: {
+        auto load = service->getLibraryRecentlyAdded(offset);
+        co_return co_await std::move(load);
+    }
+    case AppleMusicLibraryCollectionType::playlists: {
+        auto load = service->getLibraryPlaylists(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    case AppleMusicLibraryCollectionType::albums: {
+        auto load = service->getLibraryAlbums(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    case AppleMusicLibraryCollectionType::artists: {
+        auto load = service->getLibraryArtists(kPageSize, offset);
+        co_return co_await std::move(load);
+    }
+    }
+    co_return QList<AppleMusicItem>();
+}
+
+QCoro::Task<> AppleMusicLibraryCollectionPage::_loadData()
+{
+    QPointer<AppleMusicLibraryCollectionPage> self(this);
+    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+        if (!self)
+            co_return QList<AppleMusicItem>();
+        auto page = self->_fetchPage(offset);
+        co_return co_await std::move(page);
+    };
+    std::function<void()> shown = [this] {
+        if (!m_paging.isLoading)
+            m_grid->setItems(m_paging.rows);
+        render();
+    };
+    auto load = loadFirstPage<AppleMusicItem>(this, &m_paging, fetch, shown);
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppleMusicLibraryCollectionPage::_loadMoreData()
+{
+    QPointer<AppleMusicLibraryCollectionPage> self(this);
+    std::function<QCoro::Task<QList<AppleMusicItem>>(int)> fetch = [self](int offset) -> QCoro::Task<QList<AppleMusicItem>> {
+        if (!self)
+            co_return QList<AppleMusicItem>();
+        auto page = self->_fetchPage(offset);
+        co_return co_await std::move(page);
+    };
+    std::function<void(const QList<AppleMusicItem> &)> appended = [this](const QList<AppleMusicItem> &kept) { m_grid->appendItems(kept); };
+    std::function<void()> shown = [this] { render(); };
+    auto load = loadNextPage<AppleMusicItem>(this, &m_paging, fetch, appended, shown);
+    co_await std::move(load);
+}
+
+void AppleMusicLibraryCollectionPage::render()
+{
+    const auto &p = m_paging;
+    if (p.isLoading && p.rows.isEmpty())
+        m_states->showSpinner();
+    else if (p.errorMessage && p.rows.isEmpty())
+        m_states->showError(*p.errorMessage);
+    else if (!p.rows.isEmpty())
+        m_states->showContent();
+    else
+        m_states->showEmpty(QStringLiteral("暂无内容"));
+    m_moreSpinner->setVisible(p.isLoadingMore);
+}
+
+void AppleMusicLibraryCollectionPage::_handleScroll()
+{
+    if (nearEnd(scrollArea(), kLoadMoreExtent))
+        runDetached(_loadMoreData(), kLibraryTag + QStringLiteral("library collection more"));
+}
+
+void AppleMusicLibraryCollectionPage::_handleItemTap(const AppleMusicItem &item)
+{
+    if (!isVisible())
+        return;
+    const QString lower = item.type.toLower();
+    if (lower.contains(QLatin1String("song")))
+        runDetached(AppleMusicItemRoutes::playSingleSong(item), kLibraryTag + QStringLiteral("library play"));
+    else if (lower.contains(QLatin1String("album")))
+        AppleMusicDetailRoutes::openAlbum(this, item);
+    else if (lower.contains(QLatin1String("playlist")))
+        AppleMusicDetailRoutes::openPlaylist(this, item);
+    else if (lower.contains(QLatin1String("artist")))
+        AppleMusicDetailRoutes::openArtist(this, item);
+}
+
+bool AppleMusicLibraryCollectionPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel)
+        _handleScroll();
+    return AppleMusicCollectionFrame::eventFilter(watched, event);
+}

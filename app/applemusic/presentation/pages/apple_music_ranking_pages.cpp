@@ -1,0 +1,434 @@
+#include "applemusic/presentation/pages/apple_music_ranking_pages.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kRankingPagesTag = QStringLiteral("[AppleMusicPage] ");
+
+const AppleMusicStyle &rankStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont rankFont(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QString rankArtworkKey(const QString &url, const QSize &size)
+{
+    return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+AppleMusicGridLook rankingGridLook()
+{
+    AppleMusicGridLook look;
+    look.textBlock = 48;
+    return look;
+}
+
+} // namespace
+
+// Ranking collection page
+
+AppleMusicRankingCollectionPage::AppleMusicRankingCollectionPage(const QString &title, const QList<AppleMusicItem> &items,
+                                                                 const QString &sectionKey, QWidget *parent)
+    : AppleMusicCollectionFrame(title, 92, parent)
+    , m_sectionKey(sectionKey)
+    , m_inputItems(items)
+    , m_items(items)
+    , m_service(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicRankingCollectionPage"));
+    m_grid = new AppleMusicGridView(rankingGridLook(), this);
+    m_grid->setObjectName(QStringLiteral("apple-ranking-grid"));
+    connect(m_grid, &AppleMusicGridView::itemActivated, this, &AppleMusicRankingCollectionPage::_handleItemTap);
+    m_states = new AppleMusicListStates(260, 260, m_grid, this);
+    m_states->setOnRetry([this] { runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection retry")); });
+    body()->addWidget(m_states);
+    render();
+    runDetached(_loadItems(), kRankingPagesTag + QStringLiteral("ranking collection load"));
+}
+
+AppleMusicRankingCollectionPage::~AppleMusicRankingCollectionPage() = default;
+
+void AppleMusicRankingCollectionPage::open(QWidget *context, const QString &title, const QList<AppleMusicItem> &items, const QString &sectionKey)
+{
+    AppNavigator::push(context, [title, items, sectionKey] { return new AppleMusicRankingCollectionPage(title, items, sectionKey); });
+}
+
+bool AppleMusicRankingCollectionPage::isChartKey(const QString &sectionKey)
+{
+    static const QStringList kKeys{QStringLiteral("ranking_city"), QStringLiteral("ranking_artists"), QStringLiteral("ranking_weekly"),
+                                   QStringLiteral("ranking_hot_playlists"), QStringLiteral("ranking_hot_albums")};
+    return kKeys.contains(sectionKey.trimmed());
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBySectionKey(QString sectionKey)
+{
+    const QString key = sectionKey.trimmed();
+    std::shared_ptr<AppleMusicService> service = m_service;
+    if (key == QLatin1String("ranking_city")) {
+        auto load = service->getRankingCityCharts(kLimit);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("ranking_artists")) {
+        auto load = service->getHomeHotArtists(kLimit);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("ranking_weekly")) {
+        auto load = service->getRankingWeekly(kLimit);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("ranking_hot_playlists")) {
+        auto load = service->getHomeTopicRecommendations(kLimit);
+        co_return co_await std::move(load);
+    }
+    if (key == QLatin1String("ranking_hot_albums")) {
+        auto load = service->getHomeNewReleases(kLimit);
+        co_return co_await std::move(load);
+    }
+    co_return m_inputItems;
+}
+
+QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()
+{
+    const QString key = m_sectionKey.trimmed();
+    if (key.isEmpty())
+        co_return;
+    QPointer<AppleMusicRankingCollectionPage> self(this);
+    const quint64 generation = ++m_generation;
+    m_isLoading = true;
+    m_errorMessage.reset();
+    render();
+    std::optional<QList<AppleMusicItem>> loaded;
+    std::optional<QString> failure;
+    try {
+        auto load = _loadItemsBySectionKey(key);
+        loaded = co_await std::move(load);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (loaded) {
+        m_items = *loaded;
+        m_errorMessage.reset();
+    } else {
+        m_errorMessage = QStringLiteral("内容加载失败: ") + *failure;
+    }
+    m_isLoading = false;
+    render();
+}
+
+void AppleMusicRankingCollectionPage::render()
+{
+    if (!m_items.isEmpty()) {
+        m_grid->setItems(m_items);
+        m_states->showContent();
+    } else if (m_isLoading) {
+        m_states->showSpinner();
+    } else if (m_errorMessage) {
+        m_states->showError(*m_errorMessage);
+    } else {
+        m_grid->setItems({});
+        m_states->showEmpty(QStringLiteral("暂无内容"));
+    }
+}
+
+void AppleMusicRankingCollectionPage::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }
+
+// Song list model
+
+AppleMusicRankSongListModel::AppleMusicRankSongListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void AppleMusicRankSongListModel::setSongs(const QList<AppleMusicItem> &songs)
+{
+    beginResetModel();
+    m_songs = songs;
+    endResetModel();
+}
+
+QImage AppleMusicRankSongListModel::artwork(int row, const QSize &devicePixels) const
+{
+    const QString url = m_songs.value(row).artworkUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = rankArtworkKey(url, devicePixels);
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicRankSongListModel *>(this);
+    QPointer<AppleMusicRankSongListModel> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        for (int r = 0; r < guard->m_songs.size(); ++r) {
+            if (guard->m_songs[r].artworkUrl.trimmed() == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+int AppleMusicRankSongListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_songs.size()); }
+
+QVariant AppleMusicRankSongListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_songs.size())
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QString(QString::number(index.row() + 1) + QStringLiteral(". ") + m_songs[index.row()].title);
+    return QVariant();
+}
+
+// Song row
+
+QSize AppleMusicRankSongRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+QRect AppleMusicRankSongRowDelegate::moreRect(const QRect &row, bool rtl)
+{
+    const int side = 36;
+    const int x = rtl ? row.left() : row.right() + 1 - side;
+    return QRect(x, row.top() + (row.height() - side) / 2, side, side);
+}
+
+QColor AppleMusicRankSongRowDelegate::rankColor(int rank) { return rank <= 3 ? QColor(0xFB, 0x21, 0x3E) : QColor(0x84, 0x8B, 0x91); }
+
+QString AppleMusicRankSongRowDelegate::coverLetter(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("♪");
+    // A surrogate pair stays whole.
+    return trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? trimmed.left(2) : trimmed.left(1);
+}
+
+void AppleMusicRankSongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const AppleMusicRankSongListModel *>(index.model());
+    if (!model)
+        return;
+    const AppleMusicItem &song = model->songs().at(index.row());
+    const AppleMusicStyle &s = rankStyle();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect row = option.rect;
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(s.cardHover);
+        painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 10, 10);
+    }
+    // Mirrored for right-to-left: x positions measured from the row's start edge.
+    const auto place = [&](int from, int width) { return rtl ? row.right() + 1 - from - width : row.left() + from; };
+
+    const int rank = index.row() + 1;
+    const QRect rankRect(place(0, 28), row.top(), 28, row.height());
+    painter->setFont(rankFont(16, QFont::Bold));
+    painter->setPen(rankColor(rank));
+    painter->drawText(rankRect, Qt::AlignCenter, QString::number(rank));
+
+    const QRectF cover(place(38, 50), row.top() + (row.height() - 50) / 2.0, 50, 50);
+    QPainterPath clip;
+    clip.addRoundedRect(cover, 6, 6);
+    painter->save();
+    painter->setClipPath(clip);
+    const QImage image = model->artwork(index.row(), (QSizeF(50, 50) * dpr).toSize());
+    if (!image.isNull()) {
+        painter->drawImage(cover, image);
+    } else {
+        QLinearGradient gradient(cover.topLeft(), cover.bottomRight());
+        gradient.setColorAt(0, QColor(44, 47, 52));
+        gradient.setColorAt(1, QColor(20, 22, 26));
+        painter->fillRect(cover, gradient);
+        painter->setFont(rankFont(18, QFont::Bold));
+        painter->setPen(s.primaryText);
+        painter->drawText(cover, Qt::AlignCenter, coverLetter(song.title));
+    }
+    painter->restore();
+
+    const QRect more = moreRect(row, rtl);
+    const int textStart = 38 + 50 + 12;
+    const int textWidth = qMax(0, row.width() - textStart - more.width() - 4);
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QFont titleFont = rankFont(16, QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const QString subtitle = song.subtitle.trimmed();
+    const int titleHeight = titleMetrics.height();
+    const QFont subFont = rankFont(13, QFont::Normal);
+    const QFontMetrics subMetrics(subFont);
+    const int block = subtitle.isEmpty() ? titleHeight : titleHeight + 3 + subMetrics.height();
+    const int top = row.top() + (row.height() - block) / 2;
+    painter->setFont(titleFont);
+    painter->setPen(s.primaryText);
+    painter->drawText(QRect(place(textStart, textWidth), top, textWidth, titleHeight), align,
+                      titleMetrics.elidedText(song.title, Qt::ElideRight, textWidth));
+    if (!subtitle.isEmpty()) {
+        painter->setFont(subFont);
+        painter->setPen(s.secondaryText);
+        painter->drawText(QRect(place(textStart, textWidth), top + titleHeight + 3, textWidth, subMetrics.height()), align,
+                          subMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
+    }
+    QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(18, 18), dpr, s.secondaryText);
+    if (icon.isNull())
+        icon = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), QSize(18, 18), dpr, s.secondaryText);
+    painter->drawPixmap(QRect(more.center() - QPoint(9, 9), QSize(18, 18)), icon);
+    painter->restore();
+}
+
+// Song list view
+
+AppleMusicRankSongListView::AppleMusicRankSongListView(QWidget *parent)
+    : QListView(parent)
+    , m_model(new AppleMusicRankSongListModel(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setModel(m_model);
+    setItemDelegate(new AppleMusicRankSongRowDelegate(this));
+}
+
+void AppleMusicRankSongListView::setSongs(const QList<AppleMusicItem> &songs)
+{
+    m_model->setSongs(songs);
+    setFixedHeight(int(songs.size()) * AppleMusicRankSongRowDelegate::kRowHeight);
+}
+
+void AppleMusicRankSongListView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    event->accept();
+}
+
+void AppleMusicRankSongListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        if (AppleMusicRankSongRowDelegate::moreRect(visualRect(index), isRightToLeft()).contains(event->position().toPoint()))
+            Q_EMIT moreTapped(index.row());
+        else
+            Q_EMIT rowTapped(index.row());
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void AppleMusicRankSongListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        Q_EMIT moreTapped(index.row());
+}
+
+void AppleMusicRankSongListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        Q_EMIT rowTapped(currentIndex().row());
+        return;
+    }
+    if (event->key() == Qt::Key_Menu && currentIndex().isValid()) {
+        Q_EMIT moreTapped(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void AppleMusicRankSongListView::wheelEvent(QWheelEvent *event) { event->ignore(); }
+
+// Song list page
+
+AppleMusicRankingSongListPage::AppleMusicRankingSongListPage(const QString &title, const QList<AppleMusicItem> &songs, QWidget *parent)
+    : AppleMusicCollectionFrame(title, 96, parent)
+    , m_songs(songs)
+    , m_appleMusicService(std::make_shared<AppleMusicService>())
+{
+    setObjectName(QStringLiteral("appleMusicRankingSongListPage"));
+    m_list = new AppleMusicRankSongListView(this);
+    m_list->setObjectName(QStringLiteral("apple-rank-song-list"));
+    m_list->setSongs(songs);
+    connect(m_list, &AppleMusicRankSongListView::rowTapped, this, &AppleMusicRankingSongListPage::_playSong);
+    connect(m_list, &AppleMusicRankSongListView::moreTapped, this,
+            [this](int row) { runDetached(_showSongActionSheet(row), kRankingPagesTag + QStringLiteral("song sheet")); });
+    auto *empty = new QLabel(localizedUiText(this, QStringLiteral("暂无歌曲")), this);
+    empty->setObjectName(QStringLiteral("apple-rank-song-empty"));
+    empty->setTextFormat(Qt::PlainText);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setFont(rankFont(15, QFont::Normal));
+    empty->setContentsMargins(0, 56, 0, 56);
+    QPalette palette = empty->palette();
+    palette.setColor(QPalette::WindowText, rankStyle().stateText);
+    empty->setPalette(palette);
+    m_empty = empty;
+    body()->addWidget(m_list);
+    body()->addWidget(m_empty);
+    m_list->setVisible(!songs.isEmpty());
+    m_empty->setVisible(songs.isEmpty());
+}
+
+AppleMusicRankingSongListPage::~AppleMusicRankingSongListPage() = default;
+
+void AppleMusicRankingSongListPage::open(QWidget *context, const QString &title, const QList<AppleMusicItem> &songs)
+{
+    AppNavigator::push(context, [title, songs] { return new AppleMusicRankingSongListPage(title, songs); });
+}
+
+void AppleMusicRankingSongListPage::_playSong(int row)
+{
+    if (row < 0 || row >= m_songs.size())
+        return;
+    runDetached(AppleMusicItemRoutes::playSingleSong(m_songs[row]), kRankingPagesTag + QStringLiteral("play"));
+}
+
+QCoro::Task<> AppleMusicRankingSongListPage::_showSongActionSheet(int row)
+{
+    if (row < 0 || row >= m_songs.size())
+        co_return;
+    std::shared_ptr<AppleMusicService> service = m_appleMusicService;
+    auto sheet = AppleMusicItemRoutes::showSongActionSheet(this, m_songs[row], [service] { return service; });
+    co_await std::move(sheet);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/pages/apple_music_collection_frame.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppleMusicGridView;
+class AppleMusicService;
+
+// One chart of the ranking tab as a grid: the row's items at once, then the chart again with
+// up to 25 items. A failed reload keeps what is shown.
+class AppleMusicRankingCollectionPage : public AppleMusicCollectionFrame {
+    Q_OBJECT
+public:
+    static constexpr int kLimit = 25;
+
+    AppleMusicRankingCollectionPage(const QString &title, const QList<AppleMusicItem> &items, const QString &sectionKey,
+                                    QWidget *parent = nullptr);
+    ~AppleMusicRankingCollectionPage() override;
+    static void open(QWidget *context, const QString &title, const QList<AppleMusicItem> &items, const QString &sectionKey);
+
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    AppleMusicGridView *grid() const { return m_grid; }
+    AppleMusicListStates *states() const { return m_states; }
+
+    // The keys that reload a chart; any other keeps the input items.
+    static bool isChartKey(const QString &sectionKey);
+
+    QCoro::Task<> _loadItems();
+    QCoro::Task<QList<AppleMusicItem>> _loadItemsBySectionKey(QString sectionKey);
+    void _handleItemTap(const AppleMusicItem &item);
+
+private:
+    void render();
+
+    QString m_sectionKey;
+    QList<AppleMusicItem> m_inputItems;
+    QList<AppleMusicItem> m_items;
+    std::shared_ptr<AppleMusicService> m_service;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    quint64 m_generation = 0;
+    AppleMusicGridView *m_grid;
+    AppleMusicListStates *m_states;
+};
+
+// The hot songs in chart order as numbered rows.
+class AppleMusicRankSongListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit AppleMusicRankSongListModel(QObject *parent = nullptr);
+    void setSongs(const QList<AppleMusicItem> &songs);
+    const QList<AppleMusicItem> &songs() const { return m_songs; }
+    QImage artwork(int row, const QSize &devicePixels) const;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<AppleMusicItem> m_songs;
+    mutable QHash<QString, bool> m_requested;
+};
+
+// The 70 px row: rank, cover, title over artist, more.
+class AppleMusicRankSongRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 70;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static QRect moreRect(const QRect &row, bool rtl);
+    // Ranks 1 to 3 in red, later ones in grey.
+    static QColor rankColor(int rank);
+    // The cover's stand-in: the first character of the trimmed title, or "♪".
+    static QString coverLetter(const QString &title);
+};
+
+// The numbered list inside the page's scrolling list: as high as its rows.
+class AppleMusicRankSongListView : public QListView {
+    Q_OBJECT
+public:
+    explicit AppleMusicRankSongListView(QWidget *parent = nullptr);
+    AppleMusicRankSongListModel *songModel() const { return m_model; }
+    void setSongs(const QList<AppleMusicItem> &songs);
+
+Q_SIGNALS:
+    void rowTapped(int row);
+    void moreTapped(int row);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    AppleMusicRankSongListModel *m_model;
+};
+
+// The hot songs as a numbered list; a row plays its song, its more button opens the song's sheet.
+class AppleMusicRankingSongListPage : public AppleMusicCollectionFrame {
+    Q_OBJECT
+public:
+    AppleMusicRankingSongListPage(const QString &title, const QList<AppleMusicItem> &songs, QWidget *parent = nullptr);
+    ~AppleMusicRankingSongListPage() override;
+    static void open(QWidget *context, const QString &title, const QList<AppleMusicItem> &songs);
+
+    const QList<AppleMusicItem> &songs() const { return m_songs; }
+    AppleMusicRankSongListView *list() const { return m_list; }
+    QWidget *emptyNote() const { return m_empty; }
+
+    void _playSong(int row);
+    QCoro::Task<> _showSongActionSheet(int row);
+
+private:
+    QList<AppleMusicItem> m_songs;
+    std::shared_ptr<AppleMusicService> m_appleMusicService;
+    AppleMusicRankSongListView *m_list;
+    QWidget *m_empty;
+};

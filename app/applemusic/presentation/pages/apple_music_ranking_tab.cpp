@@ -1,0 +1,955 @@
+#include "applemusic/presentation/pages/apple_music_ranking_tab.h"
+
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "applemusic/presentation/pages/apple_music_item_routes.h"
+#include "applemusic/presentation/pages/apple_music_ranking_pages.h"
+#include "applemusic/presentation/providers/apple_music_catalog_providers.h"
+#include "applemusic/presentation/widgets/apple_music_inline_error.h"
+#include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "core/utils/task_utils.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kRankingTag = QStringLiteral("[AppleMusicPage] ");
+constexpr int kBlockGap = 32;
+constexpr double kDragThreshold = 6;
+
+const AppleMusicStyle &rankingStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont rankingFont(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *rankingStateLabel(int pixels, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(rankingFont(pixels, QFont::Normal));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// The tiles' card behind the artwork and texts.
+const QColor kTileCard(255, 255, 255, 20);
+
+struct ChartRow {
+    const char *title;
+    const char *key;
+    bool circular;
+};
+
+constexpr ChartRow kChartRows[] = {
+    {"城市排行", "ranking_city", false},
+    {"艺人排行", "ranking_artists", true},
+    {"每周热门100首", "ranking_weekly", false},
+    {"热门歌单排行", "ranking_hot_playlists", false},
+    {"热门专辑排行", "ranking_hot_albums", false},
+};
+
+} // namespace
+
+// Pager
+
+AppleMusicRankSongPager::AppleMusicRankSongPager(QWidget *parent)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
+    , m_back(new QToolButton(this))
+    , m_forward(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("apple-rank-song-pager"));
+    setFixedHeight(kHeight);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    m_animation->setDuration(220);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setOffset(value.toDouble()); });
+    const AppleMusicStyle &s = rankingStyle();
+    const qreal dpr = devicePixelRatioF();
+    for (QToolButton *button : {m_back, m_forward}) {
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(18, 18));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(s.arrowButton.name(QColor::HexArgb)));
+        button->hide();
+    }
+    m_back->setObjectName(QStringLiteral("apple-pager-back"));
+    m_forward->setObjectName(QStringLiteral("apple-pager-forward"));
+    m_back->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_left.svg"), QSize(18, 18), dpr, s.arrowButtonText));
+    m_forward->setIcon(AppAssets::pixmap(QStringLiteral("assets/images/applemusic/chevron_right.svg"), QSize(18, 18), dpr, s.arrowButtonText));
+    // The left arrow goes towards the start in a left-to-right page, towards the end otherwise.
+    connect(m_back, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? 1 : -1)); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + (isRightToLeft() ? -1 : 1)); });
+    m_spinnerTimer.setInterval(33);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_clock.start();
+}
+
+QList<QList<AppleMusicItem>> AppleMusicRankSongPager::chunks(const QList<AppleMusicItem> &songs)
+{
+    QList<QList<AppleMusicItem>> pages;
+    for (qsizetype i = 0; i < songs.size(); i += kSlots)
+        pages.append(songs.mid(i, kSlots));
+    return pages;
+}
+
+void AppleMusicRankSongPager::setSongs(const QList<AppleMusicItem> &songs)
+{
+    if (songs == m_songs)
+        return;
+    m_songs = songs;
+    m_requested.clear();
+    m_rounded.clear();
+    // The page kept across reloads, as far as the new songs reach.
+    const int last = qMax(0, pageCount() - 1);
+    if (m_page > last)
+        setCurrentPage(last, false);
+    if (m_focused >= m_songs.size())
+        m_focused = int(m_songs.size()) - 1;
+    setOffset(qBound(0.0, m_page * pageWidth(), maxOffset()));
+    updateSpinnerTimer();
+    update();
+}
+
+void AppleMusicRankSongPager::setPlaybackProvider(AppleMusicPlaybackStateProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    disconnect(m_providerConnection);
+    m_provider = provider;
+    if (provider) {
+        m_providerConnection = connect(provider, &AppleMusicPlaybackStateProvider::changed, this, [this] {
+            updateSpinnerTimer();
+            update();
+        });
+    }
+    updateSpinnerTimer();
+    update();
+}
+
+bool AppleMusicRankSongPager::isKnownUnplayable(const AppleMusicItem &item)
+{
+    return item.playabilityKnown && (!item.isPlayable || !item.hasPlayParameters);
+}
+
+AppleMusicVisualPlaybackState AppleMusicRankSongPager::visualState(int index) const
+{
+    if (index < 0 || index >= m_songs.size())
+        return AppleMusicVisualPlaybackState::idle;
+    const AppleMusicItem &song = m_songs[index];
+    const bool known = isKnownUnplayable(song);
+    if (m_provider)
+        return m_provider->resolveVisualState(song.resolvedSongId(), known);
+    return known ? AppleMusicVisualPlaybackState::unplayable : AppleMusicVisualPlaybackState::idle;
+}
+
+QString AppleMusicRankSongPager::artworkLetters(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("M");
+    // Two characters, counting a surrogate pair as one.
+    int end = 0;
+    for (int taken = 0; taken < 2 && end < trimmed.size(); ++taken)
+        end += (trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size()) ? 2 : 1;
+    return trimmed.left(end);
+}
+
+QString AppleMusicRankSongPager::subtitleFor(const AppleMusicItem &item)
+{
+    return item.subtitle.isEmpty() ? QStringLiteral("热门榜单") : item.subtitle;
+}
+
+double AppleMusicRankSongPager::maxOffset() const { return qMax(0, pageCount() - 1) * pageWidth(); }
+
+void AppleMusicRankSongPager::setCurrentPage(int page, bool animated)
+{
+    const int target = qBound(0, page, qMax(0, pageCount() - 1));
+    const bool changed = target != m_page;
+    m_page = target;
+    const double to = target * pageWidth();
+    m_animation->stop();
+    if (animated && isVisible() && std::abs(to - m_offset) > 0.5) {
+        m_animation->setStartValue(m_offset);
+        m_animation->setEndValue(to);
+        m_animation->start();
+    } else {
+        setOffset(to);
+    }
+    if (changed)
+        Q_EMIT currentPageChanged(m_page);
+}
+
+void AppleMusicRankSongPager::setOffset(double offset)
+{
+    m_offset = offset;
+    updateArrows();
+    update();
+}
+
+void AppleMusicRankSongPager::snap()
+{
+    const double page = pageWidth();
+    if (page <= 0)
+        return;
+    const double moved = m_offset - m_pressOffset;
+    int target = m_page;
+    // A quarter of a page in either direction turns it.
+    if (moved > page * 0.25)
+        target = int(std::ceil(m_offset / page));
+    else if (moved < -page * 0.25)
+        target = int(std::floor(m_offset / page));
+    setCurrentPage(target);
+}
+
+double AppleMusicRankSongPager::visualX(double logicalX, double w) const
+{
+    return isRightToLeft() ? width() - logicalX - w : logicalX;
+}
+
+QRectF AppleMusicRankSongPager::slotRect(int page, int slot) const
+{
+    const double pageStart = page * pageWidth() - m_offset;
+    const double contentWidth = pageWidth() - (hasTrailingGap(page) ? kPageGap : 0);
+    const double y = slot * (kTileHeight + kTileGap);
+    return QRectF(visualX(pageStart, contentWidth), y, contentWidth, kTileHeight);
+}
+
+QRectF AppleMusicRankSongPager::moreRect(const QRectF &tile) const
+{
+    const double side = 36;
+    const double x = isRightToLeft() ? tile.left() + 4 : tile.right() - 4 - side;
+    return QRectF(x, tile.top() + (tile.height() - side) / 2, side, side);
+}
+
+int AppleMusicRankSongPager::songAt(const QPointF &point, bool *onMore) const
+{
+    for (int index = 0; index < m_songs.size(); ++index) {
+        const QRectF tile = slotRect(index / kSlots, index % kSlots);
+        if (tile.contains(point)) {
+            if (onMore)
+                *onMore = moreRect(tile).contains(point);
+            return index;
+        }
+    }
+    return -1;
+}
+
+void AppleMusicRankSongPager::_tapSong(int index)
+{
+    if (index < 0 || index >= m_songs.size() || visualState(index) == AppleMusicVisualPlaybackState::unplayable)
+        return;
+    Q_EMIT songTapped(m_songs[index]);
+}
+
+void AppleMusicRankSongPager::_moreSong(int index)
+{
+    if (index < 0 || index >= m_songs.size() || visualState(index) == AppleMusicVisualPlaybackState::unplayable)
+        return;
+    Q_EMIT songMoreTapped(m_songs[index]);
+}
+
+QImage AppleMusicRankSongPager::artwork(int index, const QSize &devicePixels) const
+{
+    const QString url = m_songs.value(index).artworkUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = url + u'@' + QString::number(devicePixels.width());
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicRankSongPager *>(this);
+    QPointer<AppleMusicRankSongPager> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard](const QImage &image) {
+        if (guard && !image.isNull())
+            guard->update();
+    });
+    return QImage();
+}
+
+QImage AppleMusicRankSongPager::roundedArtwork(int index, const QSize &devicePixels, qreal radius) const
+{
+    const QString key = m_songs.value(index).artworkUrl.trimmed() + u'@' + QString::number(devicePixels.width());
+    const auto ready = m_rounded.constFind(key);
+    if (ready != m_rounded.constEnd())
+        return *ready;
+    const QImage source = artwork(index, devicePixels);
+    if (source.isNull())
+        return QImage();
+    // The corners cut once: turning a page then only copies the pictures.
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    m_rounded.insert(key, rounded);
+    return rounded;
+}
+
+void AppleMusicRankSongPager::updateSpinnerTimer()
+{
+    bool preparing = false;
+    for (int i = 0; i < m_songs.size() && !preparing; ++i)
+        preparing = visualState(i) == AppleMusicVisualPlaybackState::preparing;
+    if (preparing && !m_spinnerTimer.isActive())
+        m_spinnerTimer.start();
+    else if (!preparing)
+        m_spinnerTimer.stop();
+}
+
+void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, int index) const
+{
+    const AppleMusicItem &song = m_songs[index];
+    const AppleMusicStyle &s = rankingStyle();
+    const AppleMusicVisualPlaybackState state = visualState(index);
+    const bool rtl = isRightToLeft();
+    const qreal dpr = devicePixelRatioF();
+    painter.save();
+    if (state == AppleMusicVisualPlaybackState::unplayable)
+        painter.setOpacity(0.42);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kTileCard);
+    painter.drawRoundedRect(rect, 12, 12);
+    const bool active = state != AppleMusicVisualPlaybackState::unplayable;
+    if (active && index == m_hoverSong) {
+        painter.setBrush(s.cardHover);
+        painter.drawRoundedRect(rect, 12, 12);
+    }
+    if (hasFocus() && index == m_focused) {
+        painter.setPen(QPen(s.focusRing, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    }
+
+    const QRectF art(rtl ? rect.right() - 2 - 54 : rect.left() + 2, rect.top() + 2, 54, 54);
+    QPainterPath clip;
+    clip.addRoundedRect(art, 10, 10);
+    painter.save();
+    const QImage image = roundedArtwork(index, (QSizeF(54, 54) * dpr).toSize(), 10 * dpr);
+    if (!image.isNull()) {
+        painter.drawImage(art, image);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipPath(clip);
+        QLinearGradient gradient(art.topLeft(), art.bottomRight());
+        gradient.setColorAt(0, QColor(44, 47, 52));
+        gradient.setColorAt(1, QColor(20, 22, 26));
+        painter.fillRect(art, gradient);
+        painter.setFont(rankingFont(16, QFont::Bold));
+        painter.setPen(s.primaryText);
+        painter.drawText(art, Qt::AlignCenter, artworkLetters(song.title));
+    }
+    if (state == AppleMusicVisualPlaybackState::preparing || state == AppleMusicVisualPlaybackState::playing) {
+        painter.fillRect(art, s.veil);
+        if (state == AppleMusicVisualPlaybackState::preparing) {
+            const double angle = std::fmod(double(m_clock.elapsed()) * 0.36, 360.0);
+            AppleMusicSpinner::paintArc(painter, QRectF(art.center() - QPointF(10, 10), QSizeF(20, 20)), angle, s.veilMark, 2.2);
+        } else {
+            painter.drawPixmap(QRectF(art.center() - QPointF(12, 12), QSizeF(24, 24)).toRect(),
+                               AppAssets::pixmap(QStringLiteral("assets/images/applemusic/equalizer.svg"), QSize(24, 24), dpr, s.veilMark));
+        }
+    }
+    painter.restore();
+
+    const QRectF more = moreRect(rect);
+    const double textStart = 2 + 54 + 10;
+    const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
+    const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QFont titleFont = rankingFont(15, QFont::Medium);
+    const QFont subFont = rankingFont(13, QFont::Normal);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF subMetrics(subFont);
+    const double block = titleMetrics.height() + 2 + subMetrics.height();
+    const double top = rect.top() + (rect.height() - block) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(s.primaryText);
+    painter.drawText(QRectF(textX, top, textWidth, titleMetrics.height()), align,
+                     titleMetrics.elidedText(localizedUiText(this, song.title), Qt::ElideRight, textWidth));
+    painter.setFont(subFont);
+    painter.setPen(s.secondaryText);
+    painter.drawText(QRectF(textX, top + titleMetrics.height() + 2, textWidth, subMetrics.height()), align,
+                     subMetrics.elidedText(localizedUiText(this, subtitleFor(song)), Qt::ElideRight, textWidth));
+    QPixmap icon = AppAssets::pixmap(QStringLiteral("assets/images/icon_more.png"), QSize(18, 18), dpr, s.secondaryText);
+    if (icon.isNull())
+        icon = AppAssets::pixmap(QStringLiteral("assets/images/applemusic/more.svg"), QSize(18, 18), dpr, s.secondaryText);
+    painter.drawPixmap(QRectF(more.center() - QPointF(9, 9), QSizeF(18, 18)).toRect(), icon);
+    painter.restore();
+}
+
+void AppleMusicRankSongPager::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF visible(rect());
+    const int pages = pageCount();
+    for (int page = 0; page < pages; ++page) {
+        // Only the pages in view are painted; their covers are asked for only then.
+        const QRectF column = slotRect(page, 0).united(slotRect(page, kSlots - 1));
+        if (!column.intersects(visible))
+            continue;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const int index = page * kSlots + slot;
+            if (index < m_songs.size())
+                paintTile(painter, slotRect(page, slot), index);
+        }
+    }
+}
+
+void AppleMusicRankSongPager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_animation->stop();
+    setOffset(qBound(0.0, m_page * pageWidth(), maxOffset()));
+}
+
+void AppleMusicRankSongPager::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_animation->stop();
+    m_pressAt = event->position();
+    m_pressOffset = m_offset;
+    m_dragging = false;
+    event->accept();
+}
+
+void AppleMusicRankSongPager::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressAt) {
+        const double dx = event->position().x() - m_pressAt->x();
+        if (!m_dragging && std::abs(dx) > kDragThreshold)
+            m_dragging = true;
+        if (m_dragging) {
+            const double delta = isRightToLeft() ? dx : -dx;
+            setOffset(qBound(0.0, m_pressOffset + delta, maxOffset()));
+            return;
+        }
+    }
+    bool onMore = false;
+    const int song = songAt(event->position(), &onMore);
+    if (song != m_hoverSong) {
+        m_hoverSong = song;
+        update();
+    }
+    setCursor(song >= 0 && visualState(song) != AppleMusicVisualPlaybackState::unplayable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void AppleMusicRankSongPager::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressAt) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool dragged = m_dragging;
+    m_pressAt.reset();
+    m_dragging = false;
+    if (dragged) {
+        snap();
+        return;
+    }
+    bool onMore = false;
+    const int song = songAt(event->position(), &onMore);
+    if (song < 0)
+        return;
+    m_focused = song;
+    if (onMore)
+        _moreSong(song);
+    else
+        _tapSong(song);
+}
+
+void AppleMusicRankSongPager::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
+        event->ignore();
+        return;
+    }
+    const int amount = sideways ? delta.x() : delta.y();
+    if (amount == 0)
+        return;
+    // One notch or a sideways swipe turns one page.
+    const int direction = amount < 0 ? 1 : -1;
+    if (!m_animation->state() || m_animation->state() == QAbstractAnimation::Stopped)
+        setCurrentPage(m_page + (sideways && isRightToLeft() ? -direction : direction));
+    event->accept();
+}
+
+void AppleMusicRankSongPager::keyPressEvent(QKeyEvent *event)
+{
+    if (m_songs.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_focused < 0)
+        m_focused = m_page * kSlots;
+    const bool rtl = isRightToLeft();
+    int next = m_focused;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        next = m_focused % kSlots == 0 ? m_focused : m_focused - 1;
+        break;
+    case Qt::Key_Down:
+        next = (m_focused % kSlots == kSlots - 1 || m_focused + 1 >= m_songs.size()) ? m_focused : m_focused + 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool forward = (event->key() == Qt::Key_Right) != rtl;
+        next = qBound(0, m_focused + (forward ? kSlots : -kSlots), int(m_songs.size()) - 1);
+        break;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        _tapSong(m_focused);
+        return;
+    case Qt::Key_Menu:
+        _moreSong(m_focused);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_focused = next;
+    setCurrentPage(m_focused / kSlots);
+    update();
+}
+
+void AppleMusicRankSongPager::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int song = songAt(event->pos());
+    if (song >= 0)
+        _moreSong(song);
+}
+
+void AppleMusicRankSongPager::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    updateArrows();
+    QWidget::enterEvent(event);
+}
+
+void AppleMusicRankSongPager::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_hoverSong = -1;
+    updateArrows();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void AppleMusicRankSongPager::focusInEvent(QFocusEvent *event)
+{
+    if (m_focused < 0 && !m_songs.isEmpty())
+        m_focused = m_page * kSlots;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void AppleMusicRankSongPager::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void AppleMusicRankSongPager::updateArrows()
+{
+    const bool scrollable = pageCount() > 1;
+    const bool atStart = m_offset <= 0.5;
+    const bool atEnd = m_offset >= maxOffset() - 0.5;
+    const bool rtl = isRightToLeft();
+    QToolButton *leading = rtl ? m_forward : m_back;
+    QToolButton *trailing = rtl ? m_back : m_forward;
+    const int y = (height() - m_back->height()) / 2;
+    m_back->move(4, y);
+    m_forward->move(width() - m_forward->width() - 4, y);
+    leading->setVisible(m_hovered && scrollable && !atStart);
+    trailing->setVisible(m_hovered && scrollable && !atEnd);
+    m_back->raise();
+    m_forward->raise();
+}
+
+// Song section
+
+class AppleMusicRankSongSection::Header : public QWidget {
+public:
+    explicit Header(AppleMusicRankSongSection *section)
+        : QWidget(section)
+        , m_section(section)
+        , m_font(rankingFont(16, QFont::Bold))
+    {
+        setObjectName(QStringLiteral("apple-rank-song-header"));
+        setFixedHeight(QFontMetrics(m_font).height() + 4);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        update();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppleMusicStyle &s = rankingStyle();
+        const bool rtl = isRightToLeft();
+        const QFontMetrics metrics(m_font);
+        const int chevron = 22;
+        const int textWidth = qMin(metrics.horizontalAdvance(m_text) + 4, width() - chevron - 2);
+        const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
+        painter.setFont(m_font);
+        painter.setPen(s.primaryText);
+        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
+        const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 3;
+        painter.drawPixmap(QRect(cx, (height() - chevron) / 2, chevron, chevron),
+                           AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
+                                                 : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
+                                             QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
+        if (hasFocus()) {
+            painter.setPen(QPen(s.focusRing, 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_section->_tapTitle();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            m_section->_tapTitle();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    AppleMusicRankSongSection *m_section;
+    QFont m_font;
+    QString m_text;
+};
+
+AppleMusicRankSongSection::AppleMusicRankSongSection(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("apple-rank-song-section"));
+    const AppleMusicStyle &s = rankingStyle();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new Header(this);
+    column->addWidget(m_header);
+    column->addSpacing(12);
+
+    m_spinnerBox = new QWidget(this);
+    m_spinnerBox->setFixedHeight(320);
+    auto *spinnerColumn = new QVBoxLayout(m_spinnerBox);
+    auto *spinner = new AppleMusicSpinner(28, m_spinnerBox);
+    spinner->setObjectName(QStringLiteral("apple-rank-song-spinner"));
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    column->addWidget(m_spinnerBox);
+
+    m_errorBox = new QWidget(this);
+    m_errorBox->setFixedHeight(220);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setAlignment(Qt::AlignCenter);
+    errorColumn->setSpacing(8);
+    m_errorLabel = rankingStateLabel(15, s.errorText, m_errorBox);
+    m_errorLabel->setObjectName(QStringLiteral("apple-rank-song-error"));
+    errorColumn->addWidget(m_errorLabel);
+    m_retry = new QPushButton(m_errorBox);
+    m_retry->setObjectName(QStringLiteral("apple-rank-song-retry"));
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
+                                          "QPushButton:hover { text-decoration: underline; }")
+                               .arg(s.accent.name()));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_onRetry)
+            m_onRetry();
+    });
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_errorBox);
+
+    m_emptyLabel = rankingStateLabel(16, s.stateText, this);
+    m_emptyLabel->setObjectName(QStringLiteral("apple-rank-song-empty"));
+    m_emptyLabel->setFixedHeight(220);
+    column->addWidget(m_emptyLabel);
+
+    m_pager = new AppleMusicRankSongPager(this);
+    connect(m_pager, &AppleMusicRankSongPager::songTapped, this, [this](const AppleMusicItem &song) {
+        if (m_onSongTap)
+            m_onSongTap(song);
+    });
+    connect(m_pager, &AppleMusicRankSongPager::songMoreTapped, this, [this](const AppleMusicItem &song) {
+        if (m_onSongMore)
+            m_onSongMore(song);
+    });
+    column->addWidget(m_pager);
+    retranslate();
+    setState({}, false, std::nullopt);
+}
+
+void AppleMusicRankSongSection::setOnSongTap(std::function<void(const AppleMusicItem &)> onTap) { m_onSongTap = std::move(onTap); }
+
+void AppleMusicRankSongSection::setOnSongMore(std::function<void(const AppleMusicItem &)> onMore) { m_onSongMore = std::move(onMore); }
+
+AppleMusicRankSongSection::Content AppleMusicRankSongSection::contentFor(bool hasSongs, bool isLoading, bool hasError)
+{
+    if (hasSongs)
+        return Content::songs;
+    if (isLoading)
+        return Content::spinner;
+    if (hasError)
+        return Content::error;
+    return Content::empty;
+}
+
+void AppleMusicRankSongSection::setState(const QList<AppleMusicItem> &songs, bool isLoading, const std::optional<QString> &errorMessage)
+{
+    m_error = errorMessage;
+    m_content = contentFor(!songs.isEmpty(), isLoading, errorMessage.has_value());
+    m_pager->setSongs(songs);
+    m_errorLabel->setText(errorMessage ? localizedUiText(this, AppleMusicModuleSection::userErrorText(*errorMessage)) : QString());
+    m_spinnerBox->setVisible(m_content == Content::spinner);
+    m_errorBox->setVisible(m_content == Content::error);
+    m_emptyLabel->setVisible(m_content == Content::empty);
+    m_pager->setVisible(m_content == Content::songs);
+    if (m_content == Content::songs)
+        attachProvider();
+}
+
+QString AppleMusicRankSongSection::errorText() const { return m_errorLabel->text(); }
+
+QWidget *AppleMusicRankSongSection::header() const { return m_header; }
+
+void AppleMusicRankSongSection::_tapTitle()
+{
+    if (m_onTitleTap)
+        m_onTitleTap();
+}
+
+void AppleMusicRankSongSection::attachProvider()
+{
+    if (m_pager->playbackProvider())
+        return;
+    if (AppleMusicPlaybackScope *scope = AppleMusicPlaybackScope::of(this))
+        m_pager->setPlaybackProvider(scope->provider());
+}
+
+void AppleMusicRankSongSection::retranslate()
+{
+    m_header->setText(localizedUiText(this, QStringLiteral("热门歌曲排行")));
+    m_retry->setText(localizedUiText(this, QStringLiteral("重试")));
+    m_emptyLabel->setText(localizedUiText(this, QStringLiteral("暂无内容")));
+    if (m_error)
+        m_errorLabel->setText(localizedUiText(this, AppleMusicModuleSection::userErrorText(*m_error)));
+}
+
+void AppleMusicRankSongSection::showEvent(QShowEvent *event)
+{
+    if (m_content == Content::songs)
+        attachProvider();
+    QWidget::showEvent(event);
+}
+
+void AppleMusicRankSongSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Ranking tab
+
+AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, QWidget *parent)
+    : QWidget(parent)
+    , m_provider(provider)
+{
+    setObjectName(QStringLiteral("apple-ranking-tab"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_configError = new AppleMusicConfigErrorView([this] { reload(); }, this);
+    m_stack->addWidget(m_configError);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("apple-ranking-list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *content = new QWidget(m_scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 0);
+    column->setSpacing(0);
+    m_inlineError = new AppleMusicInlineError([this] { reload(); }, content);
+    column->addWidget(m_inlineError);
+    m_inlineGap = new QWidget(content);
+    m_inlineGap->setFixedHeight(12);
+    column->addWidget(m_inlineGap);
+
+    m_songs = new AppleMusicRankSongSection(content);
+    m_songs->setOnRetry([this] { reload(); });
+    m_songs->setOnSongTap([this](const AppleMusicItem &song) { _handleItemTap(song); });
+    m_songs->setOnSongMore([this](const AppleMusicItem &song) { _showSongActionSheet(song); });
+    m_songs->setOnTitleTap([this] { _openSongRanking(); });
+    column->addWidget(m_songs);
+
+    for (const ChartRow &row : kChartRows) {
+        column->addSpacing(kBlockGap);
+        AppleMusicModuleSection::Options options;
+        options.cardWidth = 140;
+        options.cardHeight = 140;
+        options.circularArtwork = row.circular;
+        options.titlePixelSize = 16;
+        const QString title = QString::fromUtf8(row.title);
+        const QString key = QString::fromLatin1(row.key);
+        auto *section = new AppleMusicModuleSection(title, options, content);
+        section->setObjectName(key);
+        section->setOnItemTap([this](const AppleMusicItem &item) { _handleItemTap(item); });
+        section->setOnMoreTap([this, key, title] { _openCollection(key, title); });
+        // The rows' own retry reloads every chart, as the block above does.
+        section->setOnRetry([this] { reload(); });
+        column->addWidget(section);
+        m_sections.append(section);
+        m_keys.append(key);
+    }
+    column->addSpacing(92);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, &AppleMusicRankingTab::refresh);
+    if (m_provider)
+        connect(m_provider, &AppleMusicRankingProvider::changed, this, &AppleMusicRankingTab::rebuild);
+    rebuild();
+}
+
+bool AppleMusicRankingTab::showsConfigError() const { return m_stack->currentWidget() == m_configError; }
+
+bool AppleMusicRankingTab::showsInlineError() const { return !m_inlineError->isHidden(); }
+
+AppleMusicModuleSection *AppleMusicRankingTab::sectionByKey(const QString &key) const
+{
+    const qsizetype at = m_keys.indexOf(key);
+    return at < 0 ? nullptr : m_sections[at];
+}
+
+void AppleMusicRankingTab::rebuild()
+{
+    if (!m_provider)
+        return;
+    const AppleMusicRankingProvider &p = *m_provider;
+    if (p.configErrorMessage()) {
+        m_configError->setMessage(*p.configErrorMessage());
+        m_stack->setCurrentWidget(m_configError);
+        return;
+    }
+    m_stack->setCurrentWidget(m_scroll);
+    const bool inlineShown = p.errorMessage().has_value() && !p.isLoading();
+    if (inlineShown)
+        m_inlineError->setMessage(*p.errorMessage());
+    m_inlineError->setVisible(inlineShown);
+    m_inlineGap->setVisible(inlineShown);
+    m_songs->setState(p.hotSongs(), p.isLoading(), p.errorMessage());
+    const QList<const QList<AppleMusicItem> *> lists{&p.cityCharts(), &p.hotArtists(), &p.weeklyTop100(), &p.topicPlaylists(), &p.newReleases()};
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sections[i]->setState(*lists[i], p.isLoading(), p.errorMessage());
+}
+
+void AppleMusicRankingTab::reload()
+{
+    if (m_provider)
+        runDetached(m_provider->loadAll(), kRankingTag + QStringLiteral("ranking reload"));
+}
+
+void AppleMusicRankingTab::refresh()
+{
+    if (!m_provider || m_refreshing)
+        return;
+    m_refreshing = true;
+    m_pull->setRefreshing(true);
+    QPointer<AppleMusicRankingTab> self(this);
+    QCoro::connect(m_provider->loadAll(), this, [self] {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        self->m_pull->setRefreshing(false);
+    });
+}
+
+void AppleMusicRankingTab::_handleItemTap(const AppleMusicItem &item) { AppleMusicItemRoutes::handleItemTap(this, item); }
+
+void AppleMusicRankingTab::_openCollection(const QString &key, const QString &title)
+{
+    AppleMusicModuleSection *section = sectionByKey(key);
+    const QList<AppleMusicItem> items = section ? section->model()->items() : QList<AppleMusicItem>();
+    AppleMusicRankingCollectionPage::open(this, title, items, key);
+}
+
+void AppleMusicRankingTab::_openSongRanking()
+{
+    const QList<AppleMusicItem> songs = m_provider ? m_provider->hotSongs() : QList<AppleMusicItem>();
+    AppleMusicRankingSongListPage::open(this, QStringLiteral("歌曲排行"), songs);
+}
+
+void AppleMusicRankingTab::_showSongActionSheet(const AppleMusicItem &song)
+{
+    // The tab keeps no client: each library action makes its own.
+    runDetached(AppleMusicItemRoutes::showSongActionSheet(this, song, [] { return std::make_shared<AppleMusicService>(); }),
+                kRankingTag + QStringLiteral("song sheet"));
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+#include "applemusic/presentation/providers/apple_music_search_provider.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppleMusicService;
+class MusicProvider;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVariantAnimation;
+
+// A tab's label with the accent underline that grows to the label's width when it is chosen.
+class AppleMusicSearchTabButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kAnimationMs = 180;
+    AppleMusicSearchTabButton(const QString &label, QWidget *parent = nullptr);
+    void setSelected(bool selected, bool animate = true);
+    bool isSelected() const { return m_selected; }
+    QString shownLabel() const { return m_shown; }
+    // The label's width at the current font, rounded up to a whole pixel.
+    int labelWidth() const;
+    int underlineWidth() const { return m_underline; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_label;
+    QString m_shown;
+    bool m_selected = false;
+    bool m_hover = false;
+    int m_underline = 0;
+    QVariantAnimation *m_animation;
+};
+
+// A row of tab buttons; Left and Right move the choice while one of them has the focus.
+class AppleMusicSearchTabRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppleMusicSearchTabRow(bool centred, QWidget *parent = nullptr);
+    void setTabs(const QStringList &labels, int selected);
+    QList<AppleMusicSearchTabButton *> buttons() const { return m_buttons; }
+    int selectedIndex() const { return m_selected; }
+
+Q_SIGNALS:
+    void tabChosen(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_centred;
+    QStringList m_labels;
+    int m_selected = -1;
+    QList<AppleMusicSearchTabButton *> m_buttons;
+    class QHBoxLayout *m_row;
+};
+
+// The result rows of a committed search; the playing mark follows MusicProvider.
+class AppleMusicSearchResultModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { playingRole = Qt::UserRole + 1 };
+    explicit AppleMusicSearchResultModel(QObject *parent = nullptr);
+    void setItems(const QList<AppleMusicItem> &items);
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    void setProvider(MusicProvider *provider);
+    bool isPlaying(int row) const;
+    QImage artwork(int row, const QSize &devicePixels) const;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<AppleMusicItem> m_items;
+    QPointer<MusicProvider> m_provider;
+    mutable QHash<QString, bool> m_requested;
+};
+
+// The 54 px result row: cover (a circle for an artist, a hued tile without artwork), title,
+// type label and subtitle, and the more button for a song or a chevron for anything else.
+class AppleMusicSearchResultDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 54;
+    static constexpr int kRowGap = 10;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    static QRect moreRect(const QRect &row, bool rtl);
+
+    static bool isArtist(const AppleMusicItem &item);
+    static bool isSong(const AppleMusicItem &item);
+    // By the lower-cased type; "内容" for any type not listed.
+    static QString typeLabelFor(const QString &type);
+    // The type label, then " · " and the trimmed subtitle unless an artist or a blank subtitle.
+    static QString subtitleLine(const AppleMusicItem &item);
+    // The trimmed title, "音" when empty, else at most its first two characters.
+    static QString fallbackCoverText(const QString &title);
+    // A stable hue (0..359) from the id.
+    static int fallbackHue(const QString &id);
+    static QColor fallbackColour(const QString &id);
+};
+
+// The search page: the field, the domain and type tabs, and the body for each phase.
+class AppleMusicSearchPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Body { configMessage, recentKeywords, hints, error, loading, results, empty };
+
+    explicit AppleMusicSearchPage(QWidget *parent = nullptr, std::unique_ptr<AppleMusicHintTimer> timer = nullptr);
+    ~AppleMusicSearchPage() override;
+    static void open(QWidget *context);
+
+    AppleMusicSearchProvider *provider() const { return m_searchProvider; }
+    QLineEdit *field() const { return m_field; }
+    QToolButton *fieldButton() const { return m_fieldButton; }
+    // Whether the field's button is the clear icon (else the search glyph).
+    bool showsClearIcon() const;
+    QPushButton *searchButton() const { return m_searchButton; }
+    AppleMusicSearchTabRow *domainTabs() const { return m_domainTabs; }
+    AppleMusicSearchTabRow *typeTabs() const { return m_typeTabs; }
+    Body body() const { return m_body; }
+    QString centreMessage() const;
+    QListView *resultList() const { return m_results; }
+    AppleMusicSearchResultModel *resultModel() const { return m_resultModel; }
+    QListView *hintList() const { return m_hints; }
+    QList<QPushButton *> keywordChips() const;
+    QPushButton *clearHistoryButton() const { return m_clearHistory; }
+    QPushButton *centreAction() const { return m_centreAction; }
+    QWidget *miniPlayer() const { return m_miniPlayer; }
+
+    void _submitSearch(const QString &text = QString());
+    void _handleResultTap(const AppleMusicItem &item);
+    QCoro::Task<> _showSongActionSheet(AppleMusicItem item);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void rebuildChips();
+    QWidget *buildTopBar();
+    void showBody(Body body);
+
+    AppleMusicSearchProvider *m_searchProvider;
+    std::shared_ptr<AppleMusicService> m_appleMusicService;
+    QLineEdit *m_field;
+    QToolButton *m_fieldButton;
+    QPushButton *m_searchButton;
+    AppleMusicSearchTabRow *m_domainTabs;
+    QScrollArea *m_typeScroll;
+    AppleMusicSearchTabRow *m_typeTabs;
+    QStackedLayout *m_stack;
+    Body m_body = Body::empty;
+    QLabel *m_centreText;
+    QPushButton *m_centreAction;
+    QWidget *m_centre;
+    QWidget *m_landing;
+    QWidget *m_chipBox;
+    QPushButton *m_clearHistory;
+    QStringList m_chipKeywords;
+    QListView *m_hints;
+    class QStringListModel *m_hintModel;
+    QWidget *m_spinnerBox;
+    QListView *m_results;
+    AppleMusicSearchResultModel *m_resultModel;
+    QWidget *m_miniPlayer = nullptr;
+    QPointer<MusicProvider> m_music;
+};

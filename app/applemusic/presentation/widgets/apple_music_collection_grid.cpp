@@ -1,0 +1,368 @@
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+
+#include "core/localization/active_locale.h"
+#include "presentation/theme/apple_music_style.h"
+#include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace {
+
+const AppleMusicStyle &gridStyle()
+{
+    static const AppleMusicStyle s = AppleMusicStyle::forTheme(AppTheme::dark);
+    return s;
+}
+
+QFont gridFont(int pixels, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QString gridArtworkKey(const QString &url, const QSize &size)
+{
+    return url + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+// The genre cards' pairs, drawn from the top-left to the bottom-right corner.
+constexpr int kGenrePalette[6][6] = {
+    {73, 214, 255, 139, 247, 170}, {179, 230, 28, 128, 166, 0}, {224, 212, 0, 138, 132, 0},
+    {246, 160, 30, 176, 103, 0},   {219, 211, 0, 119, 115, 0},  {59, 175, 255, 23, 111, 158},
+};
+
+} // namespace
+
+// Model
+
+AppleMusicGridModel::AppleMusicGridModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void AppleMusicGridModel::setItems(const QList<AppleMusicItem> &items)
+{
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+}
+
+void AppleMusicGridModel::appendItems(const QList<AppleMusicItem> &items)
+{
+    if (items.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_items.size()), int(m_items.size() + items.size() - 1));
+    m_items.append(items);
+    endInsertRows();
+}
+
+QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
+{
+    const QString url = m_items.value(row).artworkUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    const QImage hit = cache.cached(CoverImageCache::Source::network, url, devicePixels);
+    if (!hit.isNull())
+        return hit;
+    const QString key = gridArtworkKey(url, devicePixels);
+    if (m_requested.contains(key))
+        return QImage();
+    m_requested.insert(key, true);
+    auto *self = const_cast<AppleMusicGridModel *>(this);
+    QPointer<AppleMusicGridModel> guard(self);
+    cache.request(CoverImageCache::Source::network, url, devicePixels, self, [guard, url](const QImage &image) {
+        if (!guard || image.isNull())
+            return;
+        for (int r = 0; r < guard->m_items.size(); ++r) {
+            if (guard->m_items[r].artworkUrl.trimmed() == url)
+                Q_EMIT guard->dataChanged(guard->index(r), guard->index(r));
+        }
+    });
+    return QImage();
+}
+
+QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, qreal radius) const
+{
+    const QString url = m_items.value(row).artworkUrl.trimmed();
+    if (url.isEmpty())
+        return QImage();
+    const QString key = gridArtworkKey(url, devicePixels);
+    const auto ready = m_rounded.constFind(key);
+    if (ready != m_rounded.constEnd())
+        return *ready;
+    const QImage source = artwork(row, devicePixels);
+    if (source.isNull())
+        return QImage();
+    // The corners cut once: a frame then only copies the picture.
+    QImage rounded(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source.size() == devicePixels ? source : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(devicePixels)), radius, radius);
+    painter.end();
+    if (m_rounded.size() > 600)
+        m_rounded.clear();
+    m_rounded.insert(key, rounded);
+    return rounded;
+}
+
+int AppleMusicGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+QVariant AppleMusicGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return QVariant();
+    const AppleMusicItem &item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.title;
+    case Qt::ToolTipRole:
+        return item.subtitle.trimmed().isEmpty() ? item.title : item.title + QStringLiteral(" — ") + item.subtitle.trimmed();
+    default:
+        return QVariant();
+    }
+}
+
+// Delegate
+
+AppleMusicGridDelegate::AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_look(look)
+{
+}
+
+int AppleMusicGridDelegate::cardSideFor(int availableWidth) { return qMax(1, qMin((availableWidth - kColumnGap) / 2, kMaxSide)); }
+
+std::pair<QColor, QColor> AppleMusicGridDelegate::genrePalette(int index)
+{
+    const int *c = kGenrePalette[((index % 6) + 6) % 6];
+    return {QColor(c[0], c[1], c[2]), QColor(c[3], c[4], c[5])};
+}
+
+QString AppleMusicGridDelegate::secondLine(const AppleMusicItem &item)
+{
+    const QString subtitle = item.subtitle.trimmed();
+    return subtitle.isEmpty() ? item.typeLabel : subtitle;
+}
+
+int AppleMusicGridDelegate::columnWidth() const
+{
+    // Two cells must stay inside the width, whose last pixel counts as its end.
+    return qMax(1, (m_width - 1) / 2);
+}
+
+int AppleMusicGridDelegate::secondColumnOffset() const { return (m_width - kColumnGap) / 2 + kColumnGap - columnWidth(); }
+
+void AppleMusicGridDelegate::setAvailableWidth(int width)
+{
+    m_width = width;
+    m_side = cardSideFor(width);
+}
+
+QSize AppleMusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(columnWidth(), cellHeight() + kRowGap);
+}
+
+QString AppleMusicGridDelegate::shownText(const QString &text) const
+{
+    // Catalogue texts pass through the hard-coded translation once per language, not per frame.
+    const QString locale = ActiveLocale::instance().tag();
+    if (locale != m_textsLocale) {
+        m_texts.clear();
+        m_textsLocale = locale;
+    }
+    const auto known = m_texts.constFind(text);
+    if (known != m_texts.constEnd())
+        return *known;
+    if (m_texts.size() > 2000)
+        m_texts.clear();
+    const QString shown = localizedUiText(nullptr, text);
+    m_texts.insert(text, shown);
+    return shown;
+}
+
+void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const AppleMusicGridModel *>(index.model());
+    if (!model)
+        return;
+    const AppleMusicItem &item = model->itemAt(index.row());
+    const AppleMusicStyle &s = gridStyle();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const bool second = index.row() % 2 == 1;
+    // The second column starts 12 px after the first column's (width − 12) / 2.
+    const int offset = second ? secondColumnOffset() : 0;
+    const QRect cell = option.rect;
+    const int x = rtl ? cell.right() + 1 - offset - m_side : cell.left() + offset;
+    const QRectF box(x, cell.top(), m_side, m_side);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage image = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    if (!image.isNull()) {
+        painter->drawImage(box, image);
+    } else {
+        const bool palette = m_look.fallback == AppleMusicGridLook::Fallback::genrePalette;
+        const auto [first, last] = palette ? genrePalette(index.row()) : std::make_pair(QColor(44, 47, 52), QColor(20, 22, 26));
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, first);
+        gradient.setColorAt(1, last);
+        painter->setBrush(gradient);
+        painter->drawRoundedRect(box, 14, 14);
+        if (!palette) {
+            const int note = qMin(34, int(m_side / 3));
+            const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
+            painter->drawPixmap(mark.toRect(), AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, s.fallbackNote));
+        }
+    }
+    if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(s.cardHover);
+        painter->drawRoundedRect(box, 14, 14);
+    }
+    painter->restore();
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(s.focusRing, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
+    }
+
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QFont titleFont = gridFont(16, QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    const int titleHeight = m_look.subtitleLine ? 22 : 20;
+    const QRectF titleRect(x, box.bottom() + 8, m_side, titleHeight);
+    const QString title = m_look.localizeTitle ? shownText(item.title) : item.title;
+    painter->setFont(titleFont);
+    painter->setPen(s.primaryText);
+    painter->drawText(titleRect, align, titleMetrics.elidedText(title, Qt::ElideRight, m_side));
+    if (m_look.subtitleLine) {
+        const QFont subFont = gridFont(14, QFont::Normal);
+        const QFontMetrics subMetrics(subFont);
+        const QRectF subRect(x, titleRect.bottom() + 4, m_side, 18);
+        painter->setFont(subFont);
+        painter->setPen(s.secondaryText);
+        painter->drawText(subRect, align, subMetrics.elidedText(shownText(secondLine(item)), Qt::ElideRight, m_side));
+    }
+    painter->restore();
+}
+
+// View
+
+AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
+    : QListView(parent)
+    , m_model(new AppleMusicGridModel(this))
+    , m_delegate(new AppleMusicGridDelegate(look, this))
+{
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT itemActivated(m_model->itemAt(index.row()));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppleMusicGridView::fitHeight);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AppleMusicGridView::fitHeight);
+    fitHeight();
+}
+
+void AppleMusicGridView::setItems(const QList<AppleMusicItem> &items)
+{
+    if (m_model->items() != items)
+        m_model->setItems(items);
+}
+
+void AppleMusicGridView::appendItems(const QList<AppleMusicItem> &items) { m_model->appendItems(items); }
+
+int AppleMusicGridView::rowsShown() const { return int((m_model->items().size() + 1) / 2); }
+
+QRect AppleMusicGridView::cardRect(int row) const
+{
+    const QRect cell = visualRect(m_model->index(row));
+    const int side = m_delegate->cardSide();
+    const int offset = row % 2 == 1 ? m_delegate->secondColumnOffset() : 0;
+    const int x = isRightToLeft() ? cell.right() + 1 - offset - side : cell.left() + offset;
+    return QRect(x, cell.top(), side, side);
+}
+
+QSize AppleMusicGridView::sizeHint() const
+{
+    const int rows = rowsShown();
+    const int height = rows == 0 ? 0 : rows * (m_delegate->cellHeight() + AppleMusicGridDelegate::kRowGap) - AppleMusicGridDelegate::kRowGap;
+    return QSize(QListView::sizeHint().width(), height);
+}
+
+void AppleMusicGridView::fitHeight()
+{
+    setFixedHeight(sizeHint().height());
+    updateGeometry();
+}
+
+void AppleMusicGridView::resizeEvent(QResizeEvent *event)
+{
+    const int width = event->size().width();
+    if (width != event->oldSize().width()) {
+        m_delegate->setAvailableWidth(width);
+        fitHeight();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::resizeEvent(event);
+}
+
+void AppleMusicGridView::wheelEvent(QWheelEvent *event)
+{
+    // The page's list scrolls; the grid has nothing to scroll by itself.
+    event->ignore();
+}
+
+void AppleMusicGridView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && currentIndex().isValid()) {
+        Q_EMIT itemActivated(m_model->itemAt(currentIndex().row()));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void AppleMusicGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (indexAt(event->position().toPoint()).isValid())
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QListView::mouseMoveEvent(event);
+}

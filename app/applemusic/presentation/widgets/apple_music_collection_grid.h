@@ -1,0 +1,117 @@
+#pragma once
+
+#include "applemusic/data/models/apple_music_item.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QPointer>
+#include <QtCore/QHash>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <utility>
+
+// The items of a two-column grid; covers are asked for only when a cell is painted.
+class AppleMusicGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit AppleMusicGridModel(QObject *parent = nullptr);
+
+    void setItems(const QList<AppleMusicItem> &items);
+    // Adds rows at the end without resetting the view (a further page).
+    void appendItems(const QList<AppleMusicItem> &items);
+    const QList<AppleMusicItem> &items() const { return m_items; }
+    const AppleMusicItem &itemAt(int row) const { return m_items.at(row); }
+
+    // The cover decoded at the size; a null image while it loads or when it cannot be had.
+    QImage artwork(int row, const QSize &devicePixels) const;
+    // The same with its corners rounded, made once per picture and size.
+    QImage roundedArtwork(int row, const QSize &devicePixels, qreal radius) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<AppleMusicItem> m_items;
+    mutable QHash<QString, bool> m_requested;
+    mutable QHash<QString, QImage> m_rounded;
+};
+
+// How a grid's cards look: the card side follows the grid's width, the cell adds the text block.
+struct AppleMusicGridLook {
+    enum class Fallback { darkNote, genrePalette };
+    int textBlock = 48;           // the cell's height beyond the square artwork
+    bool subtitleLine = true;     // a second line: the subtitle, else the type label
+    bool localizeTitle = true;    // catalogue titles pass through the hard-coded translation
+    Fallback fallback = Fallback::darkNote;
+};
+
+// Paints one card of the grid: the square artwork (or its fallback), the title and the second line.
+class AppleMusicGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    AppleMusicGridDelegate(AppleMusicGridLook look, QObject *parent = nullptr);
+
+    void setAvailableWidth(int width);
+    int cardSide() const { return m_side; }
+    int cellHeight() const { return m_side + m_look.textBlock; }
+    // Each cell is about half the width; the gap between the columns lies inside the second one,
+    // whose card starts this far into its cell.
+    int columnWidth() const;
+    int secondColumnOffset() const;
+    const AppleMusicGridLook &look() const { return m_look; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static constexpr int kColumnGap = 12;
+    static constexpr int kRowGap = 16;
+    static constexpr int kMaxSide = 140;
+    // min((width − 12) / 2, 140), never below 1.
+    static int cardSideFor(int availableWidth);
+    // The pair of a genre card without artwork, by its position modulo 6.
+    static std::pair<QColor, QColor> genrePalette(int index);
+    // The second line: the trimmed subtitle, else the type label.
+    static QString secondLine(const AppleMusicItem &item);
+
+private:
+    QString shownText(const QString &text) const;
+    AppleMusicGridLook m_look;
+    mutable QHash<QString, QString> m_texts;
+    mutable QString m_textsLocale;
+    int m_width = 0;
+    int m_side = 1;
+};
+
+// The two-column grid laid out inside a page's scrolling list: it is as high as its rows and
+// leaves the wheel to the list. Enter or a click opens the current card.
+class AppleMusicGridView : public QListView {
+    Q_OBJECT
+public:
+    AppleMusicGridView(AppleMusicGridLook look, QWidget *parent = nullptr);
+
+    AppleMusicGridModel *gridModel() const { return m_model; }
+    AppleMusicGridDelegate *gridDelegate() const { return m_delegate; }
+    void setItems(const QList<AppleMusicItem> &items);
+    void appendItems(const QList<AppleMusicItem> &items);
+    int rowsShown() const;
+    // Where a card's square lies, in the view's coordinates.
+    QRect cardRect(int row) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+Q_SIGNALS:
+    void itemActivated(const AppleMusicItem &item);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void fitHeight();
+    AppleMusicGridModel *m_model;
+    AppleMusicGridDelegate *m_delegate;
+};

@@ -1,0 +1,227 @@
+// Home's full rows and the ranking tab's song pager, offscreen, against the fake web API on
+// loopback: a grid grown to 300 items by paging scrolls (goal: under 4 ms a frame), appending a
+// page of 25 to it (goal: under 2 ms), and the pager turning a page (goal: under one 16 ms frame).
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/presentation/pages/apple_music_home_collection_page.h"
+#include "applemusic/presentation/pages/apple_music_ranking_tab.h"
+#include "applemusic/presentation/widgets/apple_music_collection_grid.h"
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "core/utils/preferences_utils.h"
+
+#include "applemusic/support/apple_ranking_fixtures.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString kApi = QStringLiteral("127.0.175.89");
+
+struct Rig {
+    vhtest::FakeAppleMusicApi api;
+    std::shared_ptr<vhtest::applefix::RankingFixtureState> state;
+
+    Rig()
+    {
+        api.developerToken = QStringLiteral("bench-developer");
+        api.userToken = QStringLiteral("bench-user");
+        if (!api.start(QHostAddress(kApi)))
+            qFatal("fake web API did not start");
+        AppConfig::setOverride(AppleMusicLocalConfig::kApiBaseUrlKey, api.baseUrl(), PreferencesUtils::instance(), SecretStore::instance());
+        AppleMusicLocalConfig::setRuntimeTokens(api.developerToken, QStringLiteral("1.6.0"), api.userToken);
+        vhtest::applefix::HomeFixtureOptions options;
+        options.imageBase = api.baseUrl();
+        vhtest::applefix::installHomeFixtures(api, options);
+        vhtest::applefix::installCoverPictures(api);
+        state = vhtest::applefix::installRankingFixtures(api, options);
+        state->albumCount = 400;
+    }
+};
+
+Rig &rig()
+{
+    static Rig r;
+    return r;
+}
+
+bool spinUntil(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+// The page grown to 300 albums, 25 at a time, as scrolling to its end asks for them.
+std::unique_ptr<AppleMusicHomeCollectionPage> grownPage()
+{
+    rig();
+    auto page = std::make_unique<AppleMusicHomeCollectionPage>(QStringLiteral("home_new_publish"), QStringLiteral("最新发布"));
+    page->resize(720, 900);
+    page->show();
+    spinUntil([&] { return !page->isLoading() && !page->items().isEmpty(); });
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    while (page->items().size() < 300) {
+        const qsizetype before = page->items().size();
+        bar->setValue(bar->maximum());
+        page->_onScrollNotification();
+        if (!spinUntil([&] { return page->items().size() > before && !page->isLoadingMore(); }))
+            break;
+        QCoreApplication::processEvents();
+    }
+    return page;
+}
+
+void BM_AppleHomeGridScroll(benchmark::State &state)
+{
+    std::unique_ptr<AppleMusicHomeCollectionPage> page = grownPage();
+    if (page->items().size() < 300) {
+        state.SkipWithError("the grid did not grow to 300");
+        return;
+    }
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    // The covers of the whole grid decoded once before measuring.
+    for (int y = 0; y < bar->maximum(); y += 400) {
+        bar->setValue(y);
+        page->scrollArea()->viewport()->repaint();
+        spinUntil([] { return false; }, 20);
+    }
+    // Every answer and decode settled, so no picture arrives during the frames.
+    spinUntil([] { return false; }, 3000);
+    // Scrolling back and forth through the middle; paging itself stays out of the frames.
+    const int low = bar->maximum() / 4;
+    const int high = bar->maximum() / 2;
+    bar->setValue(low);
+    int direction = 1;
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        int next = bar->value() + direction * 48;
+        if (next >= high || next <= low)
+            direction = -direction;
+        bar->setValue(next);
+        page->scrollArea()->viewport()->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["items"] = double(page->items().size());
+    state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_AppleHomeGridScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// The same list with nothing in it: what a repaint of the page costs before any card.
+void BM_AppleEmptyListRepaint(benchmark::State &state)
+{
+    rig();
+    AppleMusicHomeCollectionPage page(QStringLiteral("home_unknown"), QStringLiteral("最新发布"));
+    page.resize(720, 900);
+    page.show();
+    spinUntil([&] { return !page.isLoading(); });
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        page.scrollArea()->viewport()->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["worst_frame_ms"] = worst;
+}
+BENCHMARK(BM_AppleEmptyListRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_AppleHomeGridAppendPage(benchmark::State &state)
+{
+    std::unique_ptr<AppleMusicHomeCollectionPage> page = grownPage();
+    AppleMusicGridView *grid = page->grid();
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    QList<AppleMusicItem> more;
+    for (int i = 0; i < 25; ++i) {
+        AppleMusicItem item = page->items().at(i);
+        more.append(item);
+    }
+    double worst = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // A further page at the end of the grid the user is looking at: the rows added, the grid
+        // laid out again and the list repainted.
+        for (AppleMusicItem &item : more)
+            item.id = QStringLiteral("more.%1.").arg(round) + item.id;
+        ++round;
+        bar->setValue(bar->maximum());
+        QElapsedTimer clock;
+        clock.start();
+        grid->appendItems(more);
+        grid->doItemsLayout();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        page->scrollArea()->viewport()->repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["items"] = double(grid->gridModel()->rowCount());
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_AppleHomeGridAppendPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AppleRankPagerPageChange(benchmark::State &state)
+{
+    QList<AppleMusicItem> songs;
+    for (int i = 1; i <= 10; ++i) {
+        AppleMusicItem item;
+        item.id = QStringLiteral("s%1").arg(i);
+        item.type = QStringLiteral("songs");
+        item.title = QStringLiteral("Song %1").arg(i);
+        item.subtitle = QStringLiteral("Artist %1").arg(i);
+        item.artworkUrl = rig().api.baseUrl() + QStringLiteral("/art/s%1/{w}x{h}bb.{f}").arg(i);
+        songs.append(item);
+    }
+    AppleMusicRankSongPager pager;
+    pager.resize(688, AppleMusicRankSongPager::kHeight);
+    pager.setSongs(songs);
+    pager.show();
+    for (int page = 0; page < pager.pageCount(); ++page) {
+        pager.setCurrentPage(page, false);
+        pager.repaint();
+        spinUntil([] { return false; }, 50);
+    }
+    int page = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        page = (page + 1) % pager.pageCount();
+        QElapsedTimer clock;
+        clock.start();
+        pager.setCurrentPage(page, false);
+        pager.repaint();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_AppleRankPagerPageChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
