@@ -12,6 +12,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/kit_style.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/device_settings_provider.h"
@@ -167,6 +168,7 @@ void setZone(devicesim::DeviceSimulator &sim, const char *name, const char *id)
 
 void saveShot(QWidget *window, const QString &name)
 {
+    QTest::qWait(120);
     const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/favorites"));
     QDir().mkpath(dir);
     window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
@@ -441,6 +443,7 @@ private Q_SLOTS:
         devicesim::installMusicRoutes(*m_sim);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
+        KitStyle::install();
         FavoriteNavigationHooks::install([this](QWidget *, FavoritePageRequest request) -> QCoro::Task<> {
             m_opened.append(request);
             co_return;
@@ -460,6 +463,63 @@ private Q_SLOTS:
     {
         m_opened.clear();
         m_sheets.clear();
+    }
+
+    // The hub for a look by eye in the three themes and in a CJK and a right-to-left language:
+    // the library's sections, the recently played list with its badges, the sign-in panel and
+    // the error panel; saved under build-test/screenshots/favorites.
+    QCoro::Task<> screenshotsBody(QString language, AppTheme theme)
+    {
+        S::activate(language);
+        HubRig rig(theme);
+        rig.window->setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        scriptLibrary(10, 5);
+        auto recent = std::make_shared<ScriptedGateway>(FavoriteSource::recent);
+        const FavoriteSource origins[] = {FavoriteSource::local, FavoriteSource::netease, FavoriteSource::appleMusic, FavoriteSource::kugou};
+        for (int i = 0; i < 8; ++i) {
+            MusicModel song(QStringLiteral("s%1").arg(i), QStringLiteral("/music/r%1.flac").arg(i));
+            recent->items.append(FavoriteItem{.source = FavoriteSource::recent, .resourceType = FavoriteResourceType::song,
+                                              .title = QStringLiteral("Played %1").arg(i), .subtitle = QStringLiteral("未知艺术家"),
+                                              .isPlayable = true, .ref = RecentSongFavoriteRef{song, i + 1, true},
+                                              .originSource = origins[i % 4]});
+        }
+        auto apple = std::make_shared<ScriptedGateway>(FavoriteSource::appleMusic);
+        apple->availability = {FavoriteAvailabilityStatus::unauthenticated, QStringLiteral("请先在设备端登录 Apple Music")};
+        UnifiedFavoritesScreen::setGatewayFactoryForTesting([recent, apple](bool, std::shared_ptr<DeviceFavoriteAvailabilityService> availability) {
+            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(false, availability);
+            gateways.at(1).second = recent;
+            gateways.at(2).second = apple;
+            return gateways;
+        });
+        VH_CO_VERIFY(co_await rig.connect());
+        auto *screen = rig.push<UnifiedFavoritesScreen>([] { return new UnifiedFavoritesScreen; });
+        const QString suffix = u'_' + language + u'_' + ThemeProvider::themeName(theme).toLower();
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->visibleSectionIds().size() == 3; }));
+        co_await QCoro::sleepFor(200ms);
+        saveShot(rig.window.get(), QStringLiteral("local") + suffix);
+        co_await screen->selectSource(FavoriteSource::recent);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->items().size() == 8; }));
+        saveShot(rig.window.get(), QStringLiteral("recent") + suffix);
+        co_await screen->selectSource(FavoriteSource::appleMusic);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::panel; }));
+        saveShot(rig.window.get(), QStringLiteral("panel_signin") + suffix);
+        UnifiedFavoritesScreen::setGatewayFactoryForTesting({});
+        S::activate(QStringLiteral("en"));
+    }
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("theme");
+        for (const char *lang : {"en", "zh", "ar"})
+            for (AppTheme t : {AppTheme::blue, AppTheme::white, AppTheme::dark})
+                QTest::newRow(qPrintable(QString::fromLatin1(lang) + u'_' + ThemeProvider::themeName(t).toLower()))
+                    << QString::fromLatin1(lang) << int(t);
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, theme);
+        VH_RUN_CORO(screenshotsBody(language, AppTheme(theme)));
     }
 
     void regionAndEnvironment() { VH_RUN_CORO(regionBody()); }

@@ -284,7 +284,7 @@ void FavoriteRowPainter::paintSongRow(QPainter &painter, const QRect &row, const
     const int top = row.top() + (row.height() - block) / 2;
     const QRect titleRect(textLeft, top, std::max(0, textRight - textLeft), tm.height());
     const QRect subtitleRect(textLeft, top + tm.height() + lineGap, titleRect.width(), sm.height());
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     painter.setFont(title);
     painter.setPen(titleColor);
     painter.drawText(titleRect, align, tm.elidedText(item.title, Qt::ElideRight, titleRect.width()));
@@ -294,9 +294,6 @@ void FavoriteRowPainter::paintSongRow(QPainter &painter, const QRect &row, const
 
     const int dots = style == FavoriteSongRowStyle::previewTile ? 18 : 20;
     const QRectF icon(menu.center().x() - dots / 2.0, menu.center().y() - dots / 2.0, dots, dots);
-    painter.translate(icon.center());
-    painter.rotate(90);
-    painter.translate(-icon.center());
     MusicIcons::paint(painter, MusicIcons::Icon::more, icon, style == FavoriteSongRowStyle::songList ? p.favoriteSongListText : p.iconSecondary);
     painter.restore();
 }
@@ -326,7 +323,7 @@ void FavoriteRowPainter::paintCollectionCell(QPainter &painter, const QRect &cel
     const bool rtl = target && target->layoutDirection() == Qt::RightToLeft;
     painter.setFont(title);
     painter.setPen(p.primaryText);
-    painter.drawText(titleRect, (artist ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter,
+    painter.drawText(titleRect, (artist ? Qt::Alignment(Qt::AlignHCenter) : ((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute)) | Qt::AlignVCenter,
                      tm.elidedText(item.title, Qt::ElideRight, w));
     if (!artist) {
         QFont subtitle = painter.font();
@@ -335,7 +332,7 @@ void FavoriteRowPainter::paintCollectionCell(QPainter &painter, const QRect &cel
         const QRect subtitleRect(cell.left(), titleRect.bottom() + 1 + 2, w, sm.height());
         painter.setFont(subtitle);
         painter.setPen(p.secondaryText);
-        painter.drawText(subtitleRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        painter.drawText(subtitleRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                          sm.elidedText(favoriteCollectionSubtitle(S::of(target), item), Qt::ElideRight, w));
     }
     painter.restore();

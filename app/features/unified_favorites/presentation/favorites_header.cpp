@@ -10,62 +10,76 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QToolButton>
+#include <QtWidgets/QAbstractButton>
 
 namespace {
 
-QIcon paintedIcon(MusicIcons::Icon icon, const QColor &color, bool mirrored, qreal dpr)
-{
-    QPixmap pixmap(QSize(24, 24) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (mirrored) {
-        painter.translate(24, 0);
-        painter.scale(-1, 1);
+// A 48 x 48 round button with a 24 px icon, lit under the pointer and while it holds the focus.
+class BarButton : public QAbstractButton {
+public:
+    BarButton(MusicIcons::Icon icon, const QString &name, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(48, 48);
     }
-    MusicIcons::paint(painter, icon, QRectF(0, 0, 24, 24), color);
-    return QIcon(pixmap);
-}
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
 
-QToolButton *barButton(const QString &name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(48, 48);
-    button->setIconSize(QSize(24, 24));
-    return button;
-}
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ThemePalette::of(this).rowHover);
+            painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+        }
+        QRectF box(12, 12, 24, 24);
+        if (m_icon == MusicIcons::Icon::back && layoutDirection() == Qt::RightToLeft) {
+            painter.translate(48, 0);
+            painter.scale(-1, 1);
+        }
+        MusicIcons::paint(painter, m_icon, box, m_color);
+    }
+
+private:
+    MusicIcons::Icon m_icon;
+    QColor m_color;
+};
 
 } // namespace
 
 FavoritesHeader::FavoritesHeader(QWidget *titleView, int height, std::function<void()> onSearch, QWidget *parent)
     : QWidget(parent)
     , m_title(titleView)
-    , m_back(barButton(QStringLiteral("favoritesHeaderBack"), this))
+    , m_back(new BarButton(MusicIcons::Icon::back, QStringLiteral("favoritesHeaderBack"), this))
 {
     setFixedHeight(height);
     m_title->setParent(this);
-    connect(m_back, &QToolButton::clicked, this, [this] {
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->maybePop();
     });
     if (onSearch) {
-        m_search = barButton(QStringLiteral("favoritesHeaderSearch"), this);
-        connect(m_search, &QToolButton::clicked, this, [onSearch] { onSearch(); });
+        m_search = new BarButton(MusicIcons::Icon::search, QStringLiteral("favoritesHeaderSearch"), this);
+        connect(m_search, &QAbstractButton::clicked, this, [onSearch] { onSearch(); });
     }
     setForeground(ThemePalette::of(parent).primaryText);
 }
 
 void FavoritesHeader::setForeground(const QColor &color)
 {
-    const qreal dpr = devicePixelRatioF();
-    m_back->setIcon(paintedIcon(MusicIcons::Icon::back, color, layoutDirection() == Qt::RightToLeft, dpr));
+    static_cast<BarButton *>(m_back)->setColor(color);
     if (m_search)
-        m_search->setIcon(paintedIcon(MusicIcons::Icon::search, color, false, dpr));
+        static_cast<BarButton *>(m_search)->setColor(color);
 }
 
 void FavoritesHeader::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,7 @@
 #include <functional>
 
 class QLabel;
-class QToolButton;
+class QAbstractButton;
 
 // The favourites pages' bar: the back arrow at the leading side (closes the page), the title view
 // centred between 64 px insets and, when given, the search button at the trailing side.
@@ -15,16 +15,16 @@ public:
     FavoritesHeader(QWidget *titleView, int height, std::function<void()> onSearch, QWidget *parent = nullptr);
     // The arrow's and the search icon's colour.
     void setForeground(const QColor &color);
-    QToolButton *backButton() const { return m_back; }
-    QToolButton *searchButton() const { return m_search; }
+    QAbstractButton *backButton() const { return m_back; }
+    QAbstractButton *searchButton() const { return m_search; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *m_title;
-    QToolButton *m_back;
-    QToolButton *m_search = nullptr;
+    QAbstractButton *m_back;
+    QAbstractButton *m_search = nullptr;
 };
 
 // The hub's title: the heart and the page's name.

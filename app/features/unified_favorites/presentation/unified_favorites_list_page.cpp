@@ -14,6 +14,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/music_provider.h"
 
@@ -113,7 +114,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     auto *failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(24, 24, 24, 24);
     failure->addStretch(1);
-    m_failureText = new QLabel(m_failure);
+    m_failureText = new ThemedLabel(QString(), ThemedLabel::Role::primary, m_failure);
     m_failureText->setTextFormat(Qt::PlainText);
     m_failureText->setAlignment(Qt::AlignCenter);
     m_failureText->setWordWrap(true);
@@ -125,7 +126,7 @@ UnifiedFavoritesListPage::UnifiedFavoritesListPage(Params params, QWidget *paren
     failure->addWidget(retry, 0, Qt::AlignHCenter);
     failure->addStretch(1);
     m_stack->addWidget(m_failure);
-    auto *empty = new QLabel(S::of(parent).unifiedFavoritesNoFavoriteContent(), m_stack);
+    auto *empty = new ThemedLabel(S::of(parent).unifiedFavoritesNoFavoriteContent(), ThemedLabel::Role::secondary, m_stack);
     empty->setObjectName(QStringLiteral("favoritesListEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setTextFormat(Qt::PlainText);
@@ -244,7 +245,7 @@ void UnifiedFavoritesListPage::_layoutGrid()
     if (m_params.definition.resourceType == FavoriteResourceType::song)
         return;
     const bool artist = m_params.definition.resourceType == FavoriteResourceType::artist;
-    const FavoriteCollectionGridLayout layout = FavoriteCollectionGridLayout::fromWidth(artist, 1.0, m_list->viewport()->width() + 28);
+    const FavoriteCollectionGridLayout layout = FavoriteCollectionGridLayout::fromWidth(artist, 1.0, m_column->width());
     m_delegate->setCellGeometry(int(layout.tileWidth), int(std::ceil(layout.rowExtent)), 10, 16, 14);
     m_list->doItemsLayout();
 }

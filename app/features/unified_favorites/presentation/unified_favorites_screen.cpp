@@ -21,6 +21,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
@@ -190,7 +191,8 @@ QListView *horizontalStrip(QWidget *parent)
     list->setWrapping(false);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Rows scroll with Shift and the wheel, a sideways wheel and the keyboard; no bar under the cards.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setMouseTracking(true);
@@ -224,10 +226,10 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
             painter.setPen(hovered && headerOpens() ? p.accent : p.primaryText);
             const QString title = favoriteSectionTitle(S::of(this), def);
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const int w = std::min(r.width() - 24, painter.fontMetrics().horizontalAdvance(title));
+            const int w = std::min(r.width() - 24, painter.fontMetrics().horizontalAdvance(title) + 2);
             const QRect titleRect(rtl ? r.right() + 1 - w : r.left(), r.top(), w, r.height());
             painter.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                             painter.fontMetrics().elidedText(title, Qt::ElideRight, w));
+                             painter.fontMetrics().elidedText(title, Qt::ElideRight, r.width() - 24));
             if (headerOpens())
                 paintChevron(painter, QRectF(rtl ? titleRect.left() - 21 : titleRect.right() + 1, r.center().y() - 10.5, 21, 21),
                              p.secondaryText, rtl);
@@ -248,7 +250,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     m_failure->setObjectName(QStringLiteral("favoritesSectionFailure:") + m_definition.id);
     connect(m_failure, &QAbstractButton::clicked, this, &FavoriteSectionView::retryClicked);
     m_stack->addWidget(m_failure);
-    m_empty = new QLabel(S::of(parent).unifiedFavoritesNoContent(), m_stack);
+    m_empty = new ThemedLabel(S::of(parent).unifiedFavoritesNoContent(), ThemedLabel::Role::secondary, m_stack);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(72);
     QFont small = m_empty->font();
@@ -437,7 +439,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     auto *panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(40, 0, 40, 0);
     panel->addStretch(1);
-    m_panelMessage = new QLabel(m_panel);
+    m_panelMessage = new ThemedLabel(QString(), ThemedLabel::Role::primary, m_panel);
     m_panelMessage->setObjectName(QStringLiteral("favoritesPanelMessage"));
     m_panelMessage->setTextFormat(Qt::PlainText);
     m_panelMessage->setAlignment(Qt::AlignCenter);
@@ -447,7 +449,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     m_panelMessage->setFont(f16);
     panel->addWidget(m_panelMessage);
     panel->addSpacing(8);
-    m_panelHint = new QLabel(m_panel);
+    m_panelHint = new ThemedLabel(QString(), ThemedLabel::Role::secondary, m_panel);
     m_panelHint->setObjectName(QStringLiteral("favoritesPanelHint"));
     m_panelHint->setTextFormat(Qt::PlainText);
     m_panelHint->setAlignment(Qt::AlignCenter);
@@ -521,7 +523,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     failureColumn->addStretch(1);
     m_recentFailure = failureHost;
     m_recentStack->addWidget(m_recentFailure);
-    auto *recentEmpty = new QLabel(s.unifiedFavoritesNoContent(), m_recentStack);
+    auto *recentEmpty = new ThemedLabel(s.unifiedFavoritesNoContent(), ThemedLabel::Role::secondary, m_recentStack);
     recentEmpty->setAlignment(Qt::AlignCenter);
     recentEmpty->setFont(f13);
     m_recentEmpty = recentEmpty;
@@ -845,6 +847,7 @@ void UnifiedFavoritesScreen::_rebuildTabs()
         tab->setFixedSize(QFontMetrics(f).horizontalAdvance(favoriteSourceTitle(S::of(this), source)) + 28, 40);
         connect(tab, &QAbstractButton::clicked, this, [this, source] { QCoro::connect(selectSource(source), this, [] {}); });
         row->addWidget(tab);
+        tab->show();
         m_tabs.insert(int(source), tab);
     }
     row->addStretch(1);
@@ -1029,6 +1032,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
             connect(card, &QAbstractButton::clicked, this, [this, source] { QCoro::connect(openSource(source), this, [] {}); });
             m_entryCard = card;
             m_sectionsLayout->addWidget(card);
+            card->show();
             m_sectionsLayout->addSpacing(10 - 18);
         }
         for (const FavoriteSectionDefinition &definition : std::as_const(visible)) {
@@ -1050,6 +1054,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
                 connect(view, &FavoriteSectionView::createClicked, this, [this] { QCoro::connect(createLocalPlaylist(), this, [] {}); });
             m_sectionViews.insert(definition.id, view);
             m_sectionsLayout->addWidget(view);
+            view->show();
         }
         m_sectionsLayout->addStretch(1);
     }
