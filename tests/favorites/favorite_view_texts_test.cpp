@@ -89,6 +89,10 @@ private Q_SLOTS:
         QCOMPARE(favoriteSectionTitle(en, unknown), QStringLiteral("Other title"));
         QCOMPARE(favoriteListTitle(en, sectionNamed("netease_created_playlists")), en.unifiedFavoritesListCreatedPlaylists());
         QCOMPARE(favoriteListTitle(en, sectionNamed("apple_recently_added")), en.unifiedFavoritesSectionAppleRecentlyAdded());
+        // The gateways' subtitles come out without Han characters outside Chinese.
+        for (const char16_t *subtitle : {u"未知歌手", u"未知艺术家", u"未知专辑", u"3首歌曲", u"12首歌曲"})
+            QVERIFY2(!favoriteTextHasChinese(localizeHardcodedUiText(QString::fromUtf16(subtitle))),
+                     qPrintable(localizeHardcodedUiText(QString::fromUtf16(subtitle))));
         // Every section has a catalogue title outside Chinese.
         for (const FavoriteSectionDefinition &definition : FavoriteSections::all())
             QVERIFY2(!favoriteTextHasChinese(favoriteSectionTitle(en, definition)), qPrintable(definition.id));

@@ -359,7 +359,6 @@ void FavoriteSectionView::setState(const FavoriteSectionState &state)
         break;
     }
     }
-    m_stack->setFixedHeight(m_stack->currentWidget()->height() > 0 ? m_stack->currentWidget()->sizeHint().height() : 72);
     m_stack->setFixedHeight(m_body == Body::songs ? 174
                             : m_body == Body::collections
                                 ? (m_definition.resourceType == FavoriteResourceType::artist ? 143 : 165)
