@@ -39,17 +39,29 @@ const Ref *refOf(const FavoritePageRequest &request)
     return request.item ? std::get_if<Ref>(&request.item->ref) : nullptr;
 }
 
-QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
+// What a request opens: a page to push, a stand-in for a page not in the app yet, or nothing.
+struct Opening {
+    AppPageRoute::Builder page;
+    QString standInName;
+    QString standInTitle;
+    bool kugouLogin = false;
+};
+
+Opening openingFor(const FavoritePageRequest &request)
 {
-    const BottomBarBehavior bar = request.bottomBar;
+    Opening out;
     const QString title = request.item ? request.item->title : request.name;
+    const auto standIn = [&out](const char *name, const QString &shown) {
+        out.standInName = QString::fromLatin1(name);
+        out.standInTitle = shown;
+    };
     switch (request.page) {
     case Page::libraryArtist: {
         ArtistDetailScreen::Params params;
         params.artistName = request.name;
         params.dataSource = ArtistDataSource::collectApi;
-        co_await pushed(context, [params] { return new ArtistDetailScreen(params); }, bar);
-        co_return;
+        out.page = [params] { return new ArtistDetailScreen(params); };
+        break;
     }
     case Page::libraryAlbum: {
         AlbumSongsScreen::Params params;
@@ -61,8 +73,8 @@ QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
             params.coverArt = request.coverUrl;
         params.dataSource = AlbumDataSource::collectApi;
         params.songCount = request.songCount;
-        co_await pushed(context, [params] { return new AlbumSongsScreen(params); }, bar);
-        co_return;
+        out.page = [params] { return new AlbumSongsScreen(params); };
+        break;
     }
     case Page::libraryPlaylist: {
         PlaylistSongsScreen::Params params;
@@ -71,50 +83,64 @@ QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
         params.songCount = request.songCount;
         params.coverUrl = request.placeholderCover;
         params.coverUrls = request.coverUrls;
-        co_await pushed(context, [params] { return new PlaylistSongsScreen(params); }, bar);
-        co_return;
+        out.page = [params] { return new PlaylistSongsScreen(params); };
+        break;
     }
-    case Page::localPlaylists: co_await pushed(context, [] { return new MyPlaylistScreen; }, bar); co_return;
-    case Page::unifiedSearch: co_await pushed(context, [] { return new SearchScreen; }, bar); co_return;
+    case Page::localPlaylists: out.page = [] { return new MyPlaylistScreen; }; break;
+    case Page::unifiedSearch: out.page = [] { return new SearchScreen; }; break;
     case Page::appleAlbum:
         if (const auto *ref = refOf<AppleItemFavoriteRef>(request)) {
             const AppleMusicItem item = ref->item;
-            co_await pushed(context, [item] { return new AppleMusicAlbumDetailPage(item); }, bar);
+            out.page = [item] { return new AppleMusicAlbumDetailPage(item); };
         }
-        co_return;
-    case Page::appleArtist: co_await standIn(context, QStringLiteral("appleMusicArtistDetailPage"), title, bar); co_return;
-    case Page::applePlaylist: co_await standIn(context, QStringLiteral("appleMusicPlaylistDetailPage"), title, bar); co_return;
-    case Page::appleHome: co_await pushed(context, [] { return new AppleMusicPage; }, bar); co_return;
-    case Page::appleSearch: co_await standIn(context, QStringLiteral("appleMusicSearchPage"), QStringLiteral("Apple Music"), bar); co_return;
+        break;
+    case Page::appleArtist: standIn("appleMusicArtistDetailPage", title); break;
+    case Page::applePlaylist: standIn("appleMusicPlaylistDetailPage", title); break;
+    case Page::appleHome: out.page = [] { return new AppleMusicPage; }; break;
+    case Page::appleSearch: standIn("appleMusicSearchPage", QStringLiteral("Apple Music")); break;
     case Page::neteaseArtist:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
             const NetEaseOpenApiCard card = ref->card;
-            co_await pushed(context, [card] { return new NetEaseArtistDetailPage(card); }, bar);
+            out.page = [card] { return new NetEaseArtistDetailPage(card); };
         }
-        co_return;
+        break;
     case Page::neteaseAlbum:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
             const NetEaseOpenApiCard card = ref->card;
             const bool daily = request.dailyRecommend;
-            co_await pushed(context, [card, daily] { return new NetEaseAlbumDetailPage(card, daily); }, bar);
+            out.page = [card, daily] { return new NetEaseAlbumDetailPage(card, daily); };
         }
-        co_return;
+        break;
     case Page::neteasePlaylist:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
             const NetEaseOpenApiCard card = ref->card;
             const std::optional<bool> collected = request.collected;
             const bool own = request.ownPlaylist;
-            co_await pushed(context, [card, collected, own] { return new NetEasePlaylistDetailPage(card, collected, own); }, bar);
+            out.page = [card, collected, own] { return new NetEasePlaylistDetailPage(card, collected, own); };
         }
-        co_return;
-    case Page::neteaseHome: co_await pushed(context, [] { return new NetEaseMusicPage; }, bar); co_return;
-    case Page::neteaseSearch: co_await pushed(context, [] { return new NetEaseSearchPage; }, bar); co_return;
-    case Page::kugouSinger: co_await standIn(context, QStringLiteral("kugouSingerDetailPage"), title, bar); co_return;
-    case Page::kugouAlbum: co_await standIn(context, QStringLiteral("kugouAlbumDetailPage"), title, bar); co_return;
-    case Page::kugouPlaylist: co_await standIn(context, QStringLiteral("kugouPlaylistDetailPage"), title, bar); co_return;
-    case Page::kugouHome: co_await pushed(context, [] { return new KugouMusicPage; }, bar); co_return;
-    case Page::kugouSearch: co_await standIn(context, QStringLiteral("kugouSearchPage"), QStringLiteral("KUGOU HiFi"), bar); co_return;
-    case Page::kugouLogin: co_await KugouLoginPage::open(context); co_return;
+        break;
+    case Page::neteaseHome: out.page = [] { return new NetEaseMusicPage; }; break;
+    case Page::neteaseSearch: out.page = [] { return new NetEaseSearchPage; }; break;
+    case Page::kugouSinger: standIn("kugouSingerDetailPage", title); break;
+    case Page::kugouAlbum: standIn("kugouAlbumDetailPage", title); break;
+    case Page::kugouPlaylist: standIn("kugouPlaylistDetailPage", title); break;
+    case Page::kugouHome: out.page = [] { return new KugouMusicPage; }; break;
+    case Page::kugouSearch: standIn("kugouSearchPage", QStringLiteral("KUGOU HiFi")); break;
+    case Page::kugouLogin: out.kugouLogin = true; break;
+    }
+    return out;
+}
+
+QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
+{
+    const BottomBarBehavior bar = request.bottomBar;
+    Opening opening = openingFor(request);
+    if (opening.kugouLogin) {
+        co_await KugouLoginPage::open(context);
+    } else if (opening.page) {
+        co_await pushed(context, std::move(opening.page), bar);
+    } else if (!opening.standInName.isEmpty()) {
+        co_await standIn(context, opening.standInName, opening.standInTitle, bar);
     }
 }
 
