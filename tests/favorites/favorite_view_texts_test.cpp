@@ -301,6 +301,37 @@ private Q_SLOTS:
         // A collection is always idle.
         QCOMPARE(model.stateOf(itemOf(FavoriteSource::kugou, FavoriteResourceType::album, QString())), FavoritePlaybackState::idle);
     }
+
+    // A song being prepared ignores clicks; its menu (and a right-click) still opens.
+    void preparingTileIgnoresClicks()
+    {
+        FavoriteItemsModel model(3);
+        QList<FavoriteItem> items;
+        for (int i = 0; i < 3; ++i)
+            items.append(itemOf(FavoriteSource::kugou, FavoriteResourceType::song, QString(), KugouSongFavoriteRef{.songId = QString::number(i)}));
+        model.setStateOf([](const FavoriteItem &item) {
+            return item.sourceId() == u"1" ? FavoritePlaybackState::preparing : FavoritePlaybackState::idle;
+        });
+        model.setItems(items);
+        FavoriteItemsDelegate delegate(&model, FavoriteItemsDelegate::Kind::songPages);
+        delegate.setPageWidth(264);
+        QSignalSpy clicks(&delegate, &FavoriteItemsDelegate::itemClicked);
+        QSignalSpy menus(&delegate, &FavoriteItemsDelegate::menuClicked);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 272, 174);
+        option.direction = Qt::LeftToRight;
+        const auto release = [&](QPoint at, Qt::MouseButton button) {
+            QMouseEvent event(QEvent::MouseButtonRelease, at, at, button, button, Qt::NoModifier);
+            delegate.editorEvent(&event, &model, option, model.index(0));
+        };
+        release(QPoint(80, 27), Qt::LeftButton);        // the first tile plays
+        release(QPoint(80, 59 + 27), Qt::LeftButton);   // the second, being prepared, does not
+        release(QPoint(264 - 20, 59 + 27), Qt::LeftButton); // its menu opens
+        release(QPoint(80, 59 + 27), Qt::RightButton);  // and so does a right-click
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<FavoriteItem>().sourceId(), QStringLiteral("0"));
+        QCOMPARE(menus.count(), 2);
+    }
 };
 
 VH_TEST_CLASS(FavoriteViewTextsTest)

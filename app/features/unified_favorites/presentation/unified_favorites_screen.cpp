@@ -275,6 +275,16 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     connect(m_delegate, &FavoriteItemsDelegate::itemClicked, this, &FavoriteSectionView::itemClicked);
     connect(m_delegate, &FavoriteItemsDelegate::menuClicked, this, &FavoriteSectionView::menuClicked);
     connect(m_delegate, &FavoriteItemsDelegate::footerClicked, this, &FavoriteSectionView::createClicked);
+    // Enter plays or opens the focused card (a song page's first song).
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+        if (m_model->isFooterRow(index.row())) {
+            Q_EMIT createClicked();
+            return;
+        }
+        const QList<FavoriteItem> items = m_model->itemsOfRow(index.row());
+        if (!items.isEmpty() && m_model->stateOf(items.first()) != FavoritePlaybackState::preparing)
+            Q_EMIT itemClicked(items.first());
+    });
     if (playback) {
         m_model->setStateOf([this, playback](const FavoriteItem &item) {
             const MusicProvider *music = AppScope::find<MusicProvider>(this);
