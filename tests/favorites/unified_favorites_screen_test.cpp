@@ -31,6 +31,7 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
@@ -355,6 +356,48 @@ class UnifiedFavoritesScreenTest : public QObject {
         UnifiedFavoritesScreen::setGatewayFactoryForTesting({});
     }
 
+    // The recently played list pages 240 px before its end; after a failed page it asks again
+    // only from its Retry row.
+    QCoro::Task<> recentPagingBody()
+    {
+        HubRig rig;
+        VH_CO_VERIFY(co_await rig.connect());
+        auto recent = std::make_shared<ScriptedGateway>(FavoriteSource::recent);
+        for (int i = 0; i < 140; ++i) {
+            MusicModel song(QStringLiteral("s%1").arg(i), QStringLiteral("/music/p%1.flac").arg(i));
+            recent->items.append(FavoriteItem{.source = FavoriteSource::recent, .resourceType = FavoriteResourceType::song,
+                                              .title = QStringLiteral("Played %1").arg(i), .isPlayable = true,
+                                              .ref = RecentSongFavoriteRef{song, i + 1, false}, .originSource = FavoriteSource::local});
+        }
+        recent->loadMoreFailure = QStringLiteral("最近播放加载失败");
+        UnifiedFavoritesScreen::setGatewayFactoryForTesting([recent](bool, std::shared_ptr<DeviceFavoriteAvailabilityService> availability) {
+            FavoriteHubController::Gateways gateways = UnifiedFavoritesScreen::defaultGateways(false, availability);
+            gateways.at(1).second = recent;
+            return gateways;
+        });
+        auto *screen = rig.push<UnifiedFavoritesScreen>([] { return new UnifiedFavoritesScreen; });
+        co_await screen->selectSource(FavoriteSource::recent);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->items().size() == 100; }));
+        VH_CO_COMPARE(screen->recentModel()->footer(), FavoriteItemsModel::Footer::spinner);
+        const int first = recent->loads;
+        // Near the end: one further page, which fails and leaves the Retry row.
+        QScrollBar *bar = screen->recentList()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->footer() == FavoriteItemsModel::Footer::retry; }));
+        VH_CO_COMPARE(recent->loads, first + 1);
+        // Scrolling again near the end asks nothing.
+        bar->setValue(bar->maximum() - 100);
+        bar->setValue(bar->maximum());
+        co_await QCoro::sleepFor(100ms);
+        VH_CO_COMPARE(recent->loads, first + 1);
+        // Retry asks again, and this time the rest arrives.
+        recent->loadMoreFailure.clear();
+        Q_EMIT screen->recentDelegate()->footerClicked();
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->items().size() == 140; }));
+        VH_CO_COMPARE(screen->recentModel()->footer(), FavoriteItemsModel::Footer::none);
+        UnifiedFavoritesScreen::setGatewayFactoryForTesting({});
+    }
+
     QCoro::Task<> fullListBody()
     {
         HubRig rig;
@@ -525,6 +568,7 @@ private Q_SLOTS:
     void regionAndEnvironment() { VH_RUN_CORO(regionBody()); }
     void librarySections() { VH_RUN_CORO(librarySectionsBody()); }
     void recentActions() { VH_RUN_CORO(recentActionsBody()); }
+    void recentPaging() { VH_RUN_CORO(recentPagingBody()); }
     void fullListPages() { VH_RUN_CORO(fullListBody()); }
     void songListMenu() { VH_RUN_CORO(songListBody()); }
 };
