@@ -31,6 +31,8 @@
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QVariantAnimation>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -436,6 +438,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     tabs->setContentsMargins(16, 0, 16, 0);
     tabs->setSpacing(5);
     m_tabScroll->setWidget(m_tabStrip);
+    m_tabScroll->viewport()->installEventFilter(this);
     column->addWidget(m_tabScroll);
 
     m_content = new QStackedWidget(m_column);
@@ -836,9 +839,15 @@ void UnifiedFavoritesScreen::_rebuildTabs()
         auto *tab = new PaintedButton(
             [this, source](QPainter &painter, const QRect &r, bool hovered, const ThemePalette &p) {
                 const bool selected = m_hub && m_hub->selectedSource() == source;
-                if (selected) {
+                // The pill fades over to the new tab.
+                double pill = selected ? m_tabProgress : 0.0;
+                if (!selected && m_previousTab == source)
+                    pill = 1.0 - m_tabProgress;
+                if (pill > 0) {
+                    QColor fill = p.favoriteTabPill;
+                    fill.setAlphaF(fill.alphaF() * pill);
                     painter.setPen(Qt::NoPen);
-                    painter.setBrush(p.favoriteTabPill);
+                    painter.setBrush(fill);
                     painter.drawRoundedRect(QRectF(r).adjusted(0, 6, 0, -6), (r.height() - 12) / 2.0, (r.height() - 12) / 2.0);
                 }
                 QFont f = painter.font();
@@ -868,11 +877,33 @@ QCoro::Task<> UnifiedFavoritesScreen::selectSource(FavoriteSource source)
         co_return;
     QPointer<UnifiedFavoritesScreen> self(this);
     QPointer<FavoriteHubController> hub = m_hub;
+    if (hub->selectedSource() != source) {
+        m_previousTab = hub->selectedSource();
+        auto *fade = new QVariantAnimation(this);
+        fade->setDuration(160);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_tabProgress = value.toDouble();
+            for (QWidget *tab : std::as_const(m_tabs))
+                tab->update();
+        });
+        m_tabProgress = 0.0;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     auto selection = hub->selectSource(source);
     for (QWidget *tab : std::as_const(m_tabs))
         tab->update();
-    if (QWidget *tab = m_tabs.value(int(source)))
-        m_tabScroll->ensureWidgetVisible(tab, m_tabScroll->width() / 2, 0);
+    // The tapped tab moves to the middle of the strip.
+    if (QWidget *tab = m_tabs.value(int(source))) {
+        QScrollBar *bar = m_tabScroll->horizontalScrollBar();
+        const int target = std::clamp(tab->geometry().center().x() - m_tabScroll->viewport()->width() / 2, bar->minimum(), bar->maximum());
+        auto *slide = new QPropertyAnimation(bar, "value", bar);
+        slide->setDuration(180);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setEndValue(target);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     _updateContent();
     co_await std::move(selection);
 }
@@ -1288,6 +1319,19 @@ void UnifiedFavoritesScreen::showEvent(QShowEvent *event)
     _bindProviders();
     _applyTheme();
     _build();
+}
+
+bool UnifiedFavoritesScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel scrolls the tab strip sideways.
+    if (watched == m_tabScroll->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+        QScrollBar *bar = m_tabScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - delta / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UnifiedFavoritesScreen::keyPressEvent(QKeyEvent *event)

@@ -87,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _bindProviders();
@@ -127,6 +128,8 @@ private:
     QScrollArea *m_tabScroll;
     QWidget *m_tabStrip;
     QHash<int, QWidget *> m_tabs;
+    std::optional<FavoriteSource> m_previousTab;
+    double m_tabProgress = 1.0;
     QStackedWidget *m_content;
     QWidget *m_spinner;
     QWidget *m_panel;
