@@ -185,6 +185,7 @@ class UnifiedFavoritesScreenTest : public QObject {
     QList<FavoritePageRequest> m_opened;
     QList<std::pair<bool, bool>> m_sheets; // (favourite entry shown, remove entry given)
     std::function<void()> m_lastRemove;
+    UnifiedFavoritesScreen::SongSheet m_sheetHook;
     std::map<FavoriteSource, std::shared_ptr<ScriptedGateway>> m_streaming;
 
     void scriptLibrary(int songs, int albums)
@@ -491,10 +492,11 @@ private Q_SLOTS:
             m_opened.append(request);
             co_return;
         });
-        UnifiedFavoritesScreen::setSongSheetForTesting([this](QWidget *, const MusicModel &, bool showFavorite, std::function<void()> onRemove) {
+        m_sheetHook = [this](QWidget *, const MusicModel &, bool showFavorite, std::function<void()> onRemove) {
             m_sheets.append({showFavorite, bool(onRemove)});
             m_lastRemove = onRemove;
-        });
+        };
+        UnifiedFavoritesScreen::setSongSheetForTesting(m_sheetHook);
     }
     void cleanupTestCase()
     {
@@ -546,6 +548,20 @@ private Q_SLOTS:
         co_await screen->selectSource(FavoriteSource::appleMusic);
         VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::panel; }));
         saveShot(rig.window.get(), QStringLiteral("panel_signin") + suffix);
+        apple->availability = {FavoriteAvailabilityStatus::error, QStringLiteral("暂时无法获取流媒体应用状态")};
+        co_await screen->hub()->loadSource(FavoriteSource::appleMusic, true);
+        saveShot(rig.window.get(), QStringLiteral("panel_error") + suffix);
+        // The song menu of a library song, as the player's options sheet.
+        co_await screen->selectSource(FavoriteSource::local);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->sectionView(QStringLiteral("local_songs")) != nullptr; }));
+        FavoriteSectionView *songs = screen->sectionView(QStringLiteral("local_songs"));
+        VH_CO_VERIFY(co_await waitFor([&] { return !songs->model()->items().isEmpty(); }));
+        UnifiedFavoritesScreen::SongSheet watched = m_sheetHook;
+        UnifiedFavoritesScreen::setSongSheetForTesting({});
+        screen->showFavoriteSongActions(screen, songs->model()->items().first());
+        co_await QCoro::sleepFor(500ms);
+        saveShot(rig.window.get(), QStringLiteral("song_menu") + suffix);
+        UnifiedFavoritesScreen::setSongSheetForTesting(watched);
         UnifiedFavoritesScreen::setGatewayFactoryForTesting({});
         S::activate(QStringLiteral("en"));
     }
