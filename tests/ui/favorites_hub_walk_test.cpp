@@ -76,6 +76,8 @@ class FavoritesHubWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] {
             return music && screen->playback() && screen->playback()->stateFor(first, *music) == FavoritePlaybackState::selected;
         }, 10s));
+        // The row is repainted in its new state.
+        VH_CO_VERIFY(co_await waitFor([&] { return songs->model()->repaintRequestsForTesting() > 0; }, 5s));
         co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_played.png"))));
 

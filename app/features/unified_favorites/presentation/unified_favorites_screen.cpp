@@ -645,17 +645,30 @@ void UnifiedFavoritesScreen::_bindProviders()
         if (settings)
             connect(settings, &DeviceSettingsProvider::changed, this, &UnifiedFavoritesScreen::_handleDeviceSettingsChanged);
     }
-    if (ThemeProvider *theme = ThemePalette::providerOf(this))
-        connect(theme, &ThemeProvider::changed, this, [this] {
-            _applyTheme();
-            _build();
-        }, Qt::UniqueConnection);
-    if (MusicProvider *music = AppScope::find<MusicProvider>(this))
-        connect(music, &MusicProvider::changed, this, [this] {
-            for (FavoriteSectionView *view : std::as_const(m_sectionViews))
-                view->refreshStates();
-            m_recentModel->refreshStates();
-        }, Qt::UniqueConnection);
+    ThemeProvider *theme = ThemePalette::providerOf(this);
+    if (theme != m_theme) {
+        if (m_theme)
+            disconnect(m_theme, nullptr, this, nullptr);
+        m_theme = theme;
+        if (theme)
+            connect(theme, &ThemeProvider::changed, this, [this] {
+                _applyTheme();
+                _build();
+            });
+    }
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music != m_music) {
+        if (m_music)
+            disconnect(m_music, nullptr, this, nullptr);
+        m_music = music;
+        // Only the rows whose playing state changed repaint.
+        if (music)
+            connect(music, &MusicProvider::changed, this, [this] {
+                for (FavoriteSectionView *view : std::as_const(m_sectionViews))
+                    view->refreshStates();
+                m_recentModel->refreshStates();
+            });
+    }
     _synchronizeSourcesForRegion();
 }
 

@@ -23,6 +23,8 @@ class FavoriteSectionView;
 class FavoritesHeader;
 class FavoritesHeaderTitle;
 class MdnsDeviceProvider;
+class MusicProvider;
+class ThemeProvider;
 class PullToRefresh;
 class QLabel;
 class QScrollArea;
@@ -113,6 +115,8 @@ private:
     std::optional<bool> m_regionFlag;
     QPointer<DeviceSettingsProvider> m_settings;
     QPointer<MdnsDeviceProvider> m_devices;
+    QPointer<ThemeProvider> m_theme;
+    QPointer<MusicProvider> m_music;
     bool m_regionRefreshRunning = false;
     int m_regionRefreshRequests = 0;
     int m_hubBuilds = 0;
