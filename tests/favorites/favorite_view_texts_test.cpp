@@ -5,6 +5,7 @@
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/snack_bar.h"
 #include "support/test_registry.h"
 
 #include <QtTest/QtTest>
@@ -300,6 +301,26 @@ private Q_SLOTS:
         QCOMPARE(model.stateOf(items.at(4)), FavoritePlaybackState::selected);
         // A collection is always idle.
         QCOMPARE(model.stateOf(itemOf(FavoriteSource::kugou, FavoriteResourceType::album, QString())), FavoritePlaybackState::idle);
+    }
+
+    // A blank text shows no snack bar; a new text replaces the one shown, in the favourites' words.
+    void snackBar()
+    {
+        S::activate(QStringLiteral("en"));
+        QWidget window;
+        window.resize(400, 700);
+        window.show();
+        const auto shown = [&window] {
+            QStringList out;
+            for (SnackBar *bar : window.findChildren<SnackBar *>())
+                out.append(bar->message());
+            return out;
+        };
+        showFavoriteSnackBar(&window, QStringLiteral("   "));
+        QVERIFY(shown().isEmpty());
+        showFavoriteSnackBar(&window, QStringLiteral("First"));
+        showFavoriteSnackBar(&window, QStringLiteral("请先在设备端完成登录后再试一次吧"));
+        QTRY_COMPARE(shown(), QStringList{S::of().unifiedFavoritesLoginHint()});
     }
 
     // A song being prepared ignores clicks; its menu (and a right-click) still opens.
