@@ -18,6 +18,7 @@
 #include "presentation/screens/device/device_screen.h"
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/home/unified_favorites_pages.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/search/search_screen.h"
@@ -99,6 +100,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DeviceScreen::registerInShell();
     CorviDeviceSettingsScreen::registerInDeviceTab();
     HomeScreen::registerInShell();
+    UnifiedFavoritesPages::install();
     DacHomeScreen::registerInShell();
     DiscoverScreen::registerInShell();
     SettingsScreen::registerInShell();

@@ -78,6 +78,24 @@ ThemePalette ThemePalette::forTheme(AppTheme theme)
     p.originKugou = QColor::fromRgba(0xFF2F7CE0);
     p.originBadgeRing = QColor::fromRgba(w ? 0x33000000 : 0xDCFFFFFF);
     p.originBadgeMark = QColor(Qt::white);
+    p.favoriteAccentNetease = QColor::fromRgba(0xFFE5484D);
+    p.favoriteAccentAppleMusic = QColor::fromRgba(0xFFFB213E);
+    p.favoriteAccentKugou = QColor::fromRgba(0xFFFFD2A6);
+    p.favoriteAccentLibrary = QColor::fromRgba(0xFF4CB1FF);
+    p.favoriteArtworkGround = QColor::fromRgba(0xFF2A2A2E);
+    p.favoritePlaceholderIcon = QColor::fromRgba(0xFF8A8A90);
+    p.favoriteVeil = QColor::fromRgba(0x99000000);
+    p.favoriteVeilStrong = QColor::fromRgba(0xB3000000);
+    p.favoriteSkeleton = QColor::fromRgba(w ? 0x14000000 : 0x1FFFFFFF);
+    p.favoriteTabPill = QColor::fromRgba(w ? 0xFFE3F1FF : 0x33A8D8FF);
+    p.favoriteTabText = QColor::fromRgba(w ? 0xFF1677FF : 0xFF7CC4FF);
+    p.favoriteHeart = QColor::fromRgba(0xFFFF4D6A);
+    p.favoriteKugouCoverTop = QColor::fromRgba(0xFF3669E8);
+    p.favoriteKugouCoverBottom = QColor::fromRgba(0xFF172C5D);
+    p.favoriteKugouCoverText = QColor::fromRgba(0xFFF7F2EB);
+    p.favoriteSongListBackground = QColor(Qt::black);
+    p.favoriteSongListText = QColor(Qt::white);
+    p.favoriteSongListSubtext = QColor::fromRgba(0x99FFFFFF);
     p.candidateTag = QColor::fromRgba(0xFFDB9F6E);
     return p;
 }

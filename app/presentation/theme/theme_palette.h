@@ -66,6 +66,24 @@ struct ThemePalette {
     QColor originKugou;      //   Kugou,
     QColor originBadgeRing;  //   the hairline around a badge,
     QColor originBadgeMark;  //   and the mark inside it
+    QColor favoriteAccentNetease;    // the favourites' marks and playing titles: NetEase,
+    QColor favoriteAccentAppleMusic; //   Apple Music,
+    QColor favoriteAccentKugou;      //   Kugou,
+    QColor favoriteAccentLibrary;    //   the player's library and its history
+    QColor favoriteArtworkGround;    // the dark square under a favourite's artwork
+    QColor favoritePlaceholderIcon;  // the mid grey of an artwork placeholder
+    QColor favoriteVeil;             // over the artwork of an entry being prepared or playing
+    QColor favoriteVeilStrong;       //   and under the streaming services' own playing marks
+    QColor favoriteSkeleton;         // the faint fill of placeholder shapes and failure boxes
+    QColor favoriteTabPill;          // the light blue pill of the selected source tab
+    QColor favoriteTabText;          //   and its blue text
+    QColor favoriteHeart;            // the header's pink-red heart
+    QColor favoriteKugouCoverTop;    // the cover drawn for a Kugou playlist: gradient start,
+    QColor favoriteKugouCoverBottom; //   gradient end,
+    QColor favoriteKugouCoverText;   //   and its title
+    QColor favoriteSongListBackground; // the dark song-list design: the page,
+    QColor favoriteSongListText;       //   its titles
+    QColor favoriteSongListSubtext;    //   and its subtitles
 
     int pagePadding = 16;
     int cardRadius = 16;

@@ -338,7 +338,9 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             for (int i = 0; i < songs.size(); ++i) {
                 const SimSong &s = songs.at(i);
                 if ((kind == QLatin1String("album") && s.album == value) || (kind == QLatin1String("genre") && s.genre == value)
-                    || kind == QLatin1String("scanLibrary") || kind == QLatin1String("single"))
+                    || kind == QLatin1String("scanLibrary") || kind == QLatin1String("single")
+                    // The favourite songs start at the tapped one; the library stands for the list.
+                    || kind == QLatin1String("FavoriteSongs"))
                     queue.append(i);
             }
             // A user playlist plays its own songs, in its order.

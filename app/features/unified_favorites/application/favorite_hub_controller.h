@@ -37,6 +37,8 @@ public:
 
     // Only for an enabled source.
     FavoriteSourceGateway &gatewayFor(FavoriteSource source) const;
+    // The same, shared: for a page that may outlive this controller (none for a source not enabled).
+    std::shared_ptr<FavoriteSourceGateway> sharedGatewayFor(FavoriteSource source) const { return _gateway(source); }
     QList<FavoriteSource> enabledSources() const;
     FavoriteSourceState stateFor(FavoriteSource source) const;
     FavoriteSourceState currentState() const { return stateFor(m_selected); }

@@ -1,0 +1,156 @@
+#include "presentation/screens/home/unified_favorites_pages.h"
+
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_page.h"
+#include "features/unified_favorites/application/favorite_navigation_coordinator.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "neteasemusic/presentation/pages/netease_detail_pages.h"
+#include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/library/artist_detail_screen.h"
+#include "presentation/screens/playlist/my_playlist_screen.h"
+#include "presentation/screens/playlist/playlist_songs_screen.h"
+#include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/common/placeholder_page.h"
+
+#include <QtCore/QPointer>
+
+namespace {
+
+using Page = FavoritePageRequest::Page;
+
+QCoro::Task<> pushed(QWidget *context, AppPageRoute::Builder page, BottomBarBehavior bar)
+{
+    co_await AppNavigator::push(context, std::move(page), AppPushOptions().withBottomBarBehavior(bar));
+}
+
+// A service page that is not in the app yet: a stand-in with its own name.
+QCoro::Task<> standIn(QWidget *context, const QString &objectName, const QString &title, BottomBarBehavior bar)
+{
+    co_await PlaceholderPage::open(context, objectName, title, bar);
+}
+
+template <typename Ref>
+const Ref *refOf(const FavoritePageRequest &request)
+{
+    return request.item ? std::get_if<Ref>(&request.item->ref) : nullptr;
+}
+
+// What a request opens: a page to push, a stand-in for a page not in the app yet, or nothing.
+struct Opening {
+    AppPageRoute::Builder page;
+    QString standInName;
+    QString standInTitle;
+    bool kugouLogin = false;
+};
+
+Opening openingFor(const FavoritePageRequest &request)
+{
+    Opening out;
+    const QString title = request.item ? request.item->title : request.name;
+    const auto standIn = [&out](const char *name, const QString &shown) {
+        out.standInName = QString::fromLatin1(name);
+        out.standInTitle = shown;
+    };
+    switch (request.page) {
+    case Page::libraryArtist: {
+        ArtistDetailScreen::Params params;
+        params.artistName = request.name;
+        params.dataSource = ArtistDataSource::collectApi;
+        out.page = [params] { return new ArtistDetailScreen(params); };
+        break;
+    }
+    case Page::libraryAlbum: {
+        AlbumSongsScreen::Params params;
+        params.album = request.name;
+        if (!request.lookupName.isEmpty())
+            params.albumKey = request.lookupName;
+        params.artist = request.artist;
+        if (!request.coverUrl.isEmpty())
+            params.coverArt = request.coverUrl;
+        params.dataSource = AlbumDataSource::collectApi;
+        params.songCount = request.songCount;
+        out.page = [params] { return new AlbumSongsScreen(params); };
+        break;
+    }
+    case Page::libraryPlaylist: {
+        PlaylistSongsScreen::Params params;
+        params.playlistId = request.id;
+        params.playlistName = request.name;
+        params.songCount = request.songCount;
+        params.coverUrl = request.placeholderCover;
+        params.coverUrls = request.coverUrls;
+        out.page = [params] { return new PlaylistSongsScreen(params); };
+        break;
+    }
+    case Page::localPlaylists: out.page = [] { return new MyPlaylistScreen; }; break;
+    case Page::unifiedSearch: out.page = [] { return new SearchScreen; }; break;
+    case Page::appleAlbum:
+        if (const auto *ref = refOf<AppleItemFavoriteRef>(request)) {
+            const AppleMusicItem item = ref->item;
+            out.page = [item] { return new AppleMusicAlbumDetailPage(item); };
+        }
+        break;
+    case Page::appleArtist: standIn("appleMusicArtistDetailPage", title); break;
+    case Page::applePlaylist: standIn("appleMusicPlaylistDetailPage", title); break;
+    case Page::appleHome: out.page = [] { return new AppleMusicPage; }; break;
+    case Page::appleSearch: standIn("appleMusicSearchPage", QStringLiteral("Apple Music")); break;
+    case Page::neteaseArtist:
+        if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
+            const NetEaseOpenApiCard card = ref->card;
+            out.page = [card] { return new NetEaseArtistDetailPage(card); };
+        }
+        break;
+    case Page::neteaseAlbum:
+        if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
+            const NetEaseOpenApiCard card = ref->card;
+            const bool daily = request.dailyRecommend;
+            out.page = [card, daily] { return new NetEaseAlbumDetailPage(card, daily); };
+        }
+        break;
+    case Page::neteasePlaylist:
+        if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
+            const NetEaseOpenApiCard card = ref->card;
+            const std::optional<bool> collected = request.collected;
+            const bool own = request.ownPlaylist;
+            out.page = [card, collected, own] { return new NetEasePlaylistDetailPage(card, collected, own); };
+        }
+        break;
+    case Page::neteaseHome: out.page = [] { return new NetEaseMusicPage; }; break;
+    case Page::neteaseSearch: out.page = [] { return new NetEaseSearchPage; }; break;
+    case Page::kugouSinger: standIn("kugouSingerDetailPage", title); break;
+    case Page::kugouAlbum: standIn("kugouAlbumDetailPage", title); break;
+    case Page::kugouPlaylist: standIn("kugouPlaylistDetailPage", title); break;
+    case Page::kugouHome: out.page = [] { return new KugouMusicPage; }; break;
+    case Page::kugouSearch: standIn("kugouSearchPage", QStringLiteral("KUGOU HiFi")); break;
+    case Page::kugouLogin: out.kugouLogin = true; break;
+    }
+    return out;
+}
+
+QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
+{
+    const BottomBarBehavior bar = request.bottomBar;
+    Opening opening = openingFor(request);
+    if (opening.kugouLogin) {
+        co_await KugouLoginPage::open(context);
+    } else if (opening.page) {
+        co_await pushed(context, std::move(opening.page), bar);
+    } else if (!opening.standInName.isEmpty()) {
+        co_await standIn(context, opening.standInName, opening.standInTitle, bar);
+    }
+}
+
+} // namespace
+
+void UnifiedFavoritesPages::install()
+{
+    FavoriteNavigationHooks::install([](QWidget *context, FavoritePageRequest request) -> QCoro::Task<> {
+        QPointer<QWidget> where(context);
+        if (where)
+            co_await openPage(where, std::move(request));
+    });
+}

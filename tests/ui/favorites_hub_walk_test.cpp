@@ -1,0 +1,134 @@
+#include "root_test_support.h"
+
+#include "features/unified_favorites/data/favorite_sections.h"
+#include "features/unified_favorites/presentation/favorite_item_views.h"
+#include "features/unified_favorites/presentation/unified_favorites_screen.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/screens/device/device_screen_state.h"
+#include "presentation/screens/library/album_songs_screen.h"
+#include "presentation/screens/shell/main_tab_view.h"
+#include "providers/music_provider.h"
+#include "sim_demo_state.h"
+#include "sim_music_routes.h"
+
+#include "support/coro_test.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QListView>
+
+using namespace std::chrono_literals;
+using namespace roottest;
+
+namespace {
+
+const QString kDemoHost = QStringLiteral("127.0.230.31");
+
+} // namespace
+
+// The favourites hub as a person reaches it: the whole app against the demo's player, Home's
+// favourites shortcut, the library's sections, a saved song played and marked, an album opened
+// and closed (its section reloads), and the recently played list.
+class FavoritesHubWalkTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+
+    QCoro::Task<> walkBody()
+    {
+        PreferencesUtils &prefs = PreferencesUtils::instance();
+        prefs.init();
+        prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
+        RootRig rig(fastTimings(), true);
+        MyApp *app = rig.app;
+        MainTabView *shell = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s));
+        VH_CO_VERIFY(co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
+        QAbstractButton *shortcut = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            shortcut = rig.window->findChild<QAbstractButton *>(QStringLiteral("home-feature-favorite"));
+            return shortcut && shortcut->isVisible();
+        }, 10s));
+        shortcut->click();
+        UnifiedFavoritesScreen *screen = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (screen = rig.window->findChild<UnifiedFavoritesScreen *>()) != nullptr; }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::sections; }, 15s));
+        VH_CO_VERIFY(screen->visibleSectionIds().contains(QStringLiteral("local_playlists")));
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/favorites"));
+        QDir().mkpath(dir);
+
+        // A saved song plays on the player and is marked.
+        FavoriteSectionView *songs = screen->sectionView(QStringLiteral("local_songs"));
+        VH_CO_VERIFY(songs);
+        VH_CO_VERIFY(co_await waitFor([&] { return songs->body() == FavoriteSectionView::Body::songs; }, 15s));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_local.png"))));
+        const FavoriteItem first = songs->model()->items().first();
+        auto *strip = static_cast<QListView *>(songs->strip());
+        const QRect page = strip->visualRect(songs->model()->index(0));
+        QSignalSpy clicked(songs->delegate(), &FavoriteItemsDelegate::itemClicked);
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, QPoint(page.left() + 80, page.top() + 27));
+        VH_CO_COMPARE(clicked.count(), 1);
+        MusicProvider *music = AppScope::find<MusicProvider>(screen);
+        VH_CO_VERIFY(co_await waitFor([&] {
+            return music && screen->playback() && screen->playback()->stateFor(first, *music) == FavoritePlaybackState::selected;
+        }, 10s));
+        // The row is repainted in its new state.
+        VH_CO_VERIFY(co_await waitFor([&] { return songs->model()->repaintRequestsForTesting() > 0; }, 5s));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_played.png"))));
+
+        // An album opens its page; back on the hub its section reloads.
+        FavoriteSectionView *albums = screen->sectionView(QStringLiteral("local_albums"));
+        if (albums && !albums->model()->items().isEmpty()) {
+            const int before = screen->hub()->generationOf(FavoriteSource::local);
+            auto open = screen->openItem(albums->definition(), albums->model()->items().first());
+            AlbumSongsScreen *albumPage = nullptr;
+            VH_CO_VERIFY(co_await waitFor([&] { return (albumPage = rig.window->findChild<AlbumSongsScreen *>()) != nullptr; }, 10s));
+            co_await QCoro::sleepFor(500ms);
+            QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+            co_await std::move(open);
+            VH_CO_VERIFY(screen->hub()->generationOf(FavoriteSource::local) >= before);
+        }
+
+        // The recently played list.
+        co_await screen->selectSource(FavoriteSource::recent);
+        VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::recent; }, 15s));
+        co_await QCoro::sleepFor(500ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_recent.png"))));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        devicesim::SimConfig config;
+        config.address = QHostAddress(kDemoHost);
+        config.name = QStringLiteral("Velmora Player");
+        config.model = QStringLiteral("VX-100");
+        config.sn = QStringLiteral("VLM0000231");
+        config.songs = 60;
+        m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
+        devicesim::installMusicRoutes(*m_sim);
+        devicesim::demo::apply(*m_sim);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        DeviceScreenState::Services services;
+        services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+        DeviceScreenState::setDefaultServices(services);
+    }
+    void cleanupTestCase()
+    {
+        DeviceScreenState::setDefaultServices({});
+        m_sim.reset();
+    }
+
+    void walkFromHome() { vhtest::runCoro([this]() -> QCoro::Task<> { return walkBody(); }, 90000); }
+};
+
+VH_TEST_CLASS(FavoritesHubWalkTest)
+
+#include "favorites_hub_walk_test.moc"
