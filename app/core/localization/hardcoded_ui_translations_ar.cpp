@@ -605,6 +605,10 @@ KUGOU HiFi Picks	مختارات KUGOU HiFi
 Failed to load recommendations	تعذّر تحميل التوصيات
 Added to Now Playing	تمت الإضافة إلى قيد التشغيل
 Song info missing, unable to proceed	معلومات الأغنية ناقصة، تعذّر المتابعة
+Category	الفئة
+Hottest	الأكثر رواجًا
+Newest	الأحدث
+Album info missing, unable to favorite	معلومات الألبوم مفقودة، يتعذر الإضافة إلى المفضلة
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

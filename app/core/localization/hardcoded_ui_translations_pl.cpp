@@ -605,6 +605,10 @@ KUGOU HiFi Picks	Polecane w KUGOU HiFi
 Failed to load recommendations	Nie udało się wczytać polecanych
 Added to Now Playing	Dodano do bieżącego odtwarzania
 Song info missing, unable to proceed	Brak informacji o utworze, nie można kontynuować
+Category	Kategoria
+Hottest	Najpopularniejsze
+Newest	Najnowsze
+Album info missing, unable to favorite	Brak informacji o albumie, nie można dodać do ulubionych
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

@@ -605,6 +605,10 @@ KUGOU HiFi Picks	Seleção KUGOU HiFi
 Failed to load recommendations	Falha ao carregar as recomendações
 Added to Now Playing	Adicionado à reprodução atual
 Song info missing, unable to proceed	Faltam informações da música, não é possível continuar
+Category	Categoria
+Hottest	Mais populares
+Newest	Mais recentes
+Album info missing, unable to favorite	Informações do álbum ausentes, não é possível favoritar
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

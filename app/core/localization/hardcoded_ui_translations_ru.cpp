@@ -605,6 +605,10 @@ KUGOU HiFi Picks	Подборка KUGOU HiFi
 Failed to load recommendations	Не удалось загрузить рекомендации
 Added to Now Playing	Добавлено в текущее воспроизведение
 Song info missing, unable to proceed	Нет данных о треке, действие невозможно
+Category	Категория
+Hottest	Самые популярные
+Newest	Новые
+Album info missing, unable to favorite	Нет данных об альбоме, нельзя добавить в избранное
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

@@ -16,6 +16,7 @@
 #include "presentation/widgets/common/app_scroll_behavior.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
+#include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -762,6 +763,8 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     for (int i = 1; i < tabIds().size(); ++i) {
         if (tabIds()[i] == QLatin1String("category"))
             m_pages->addPage(new KugouCategoryLibraryTab(m_home, m_pages));
+        else if (tabIds()[i] == QLatin1String("curated"))
+            m_pages->addPage(new KugouSelectedAlbumsTab(m_home, m_pages));
         else
             m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
     }
