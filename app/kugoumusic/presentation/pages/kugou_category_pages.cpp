@@ -219,11 +219,15 @@ KugouCategoryDetailPage::KugouCategoryDetailPage(const QString &categoryId, cons
     sections->addSpacing(14);
     m_albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), m_sections);
     sections->addWidget(m_albumsEmpty);
-    m_albumGrid = new QWidget(m_sections);
+    auto *grid = new KugouResizeHost(m_sections);
+    connect(grid, &KugouResizeHost::resized, this, [this] { layoutAlbumGrid(); });
+    m_albumGrid = grid;
     sections->addWidget(m_albumGrid);
     column->addWidget(m_sections);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
 
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
@@ -356,7 +360,7 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
 
 void KugouCategoryDetailPage::layoutAlbumGrid()
 {
-    const int available = qMax(120, m_albumGrid->width() > 0 ? m_albumGrid->width() : qMin(width(), kColumnMax) - 32);
+    const int available = qMax(120, qMin(width(), kColumnMax) - 32);
     const int w = (available - 12) / 2;
     const int h = qRound(w / 0.72);
     const int rows = int((m_albumCards.size() + 1) / 2);
@@ -480,7 +484,7 @@ void KugouCategoryDetailPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutColumns();
-    QTimer::singleShot(0, this, [this] { layoutAlbumGrid(); });
+    layoutAlbumGrid();
 }
 
 void KugouCategoryDetailPage::showEvent(QShowEvent *event)
@@ -768,6 +772,8 @@ KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, Q
     column->addWidget(m_grid);
     column->addStretch(1);
     setWidget(m_content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_content->setAutoFillBackground(false);
     m_pull = new PullToRefresh(this);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<KugouCategoryLibraryTab> self(this);

@@ -110,7 +110,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
         QFont f = font();
         f.setPixelSize(15);
-        f.setWeight(QFont::DemiBold);
+        f.setWeight(QFont::Bold);
         p.setFont(f);
         p.setPen(QColor::fromRgba(m_text));
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -258,9 +258,9 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     QFont f = font();
     f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
+    f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(QColor(255, 255, 255));
     const int line = p.fontMetrics().height();
     p.drawText(QRectF(0, s + 8, s, line), side, p.fontMetrics().elidedText(m_item.title, Qt::ElideRight, int(s)));
     f.setPixelSize(12);
@@ -340,7 +340,7 @@ void KugouAlbumFilterBar::paintEvent(QPaintEvent *)
     const QRectF inner = box.adjusted(14, 0, -14, 0);
     p.drawText(inner, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), action);
     f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
+    f.setWeight(QFont::Bold);
     p.setFont(f);
     p.setPen(m_active ? QColor::fromRgba(KugouColors::gold) : QColor(235, 235, 235));
     const QRectF labelRect = rtl ? inner.adjusted(actionWidth + 12, 0, 0, 0) : inner.adjusted(0, 0, -actionWidth - 12, 0);
@@ -383,7 +383,7 @@ KugouFeaturedFilterBottomSheet::KugouFeaturedFilterBottomSheet(KugouMusicHomePro
     auto *headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(0, 0, 0, 0);
     headerLine->addSpacing(32);
-    auto *title = sheetLabel(localizedUiText(this, QStringLiteral("专辑筛选")), 17, QFont::DemiBold, Qt::white, header);
+    auto *title = sheetLabel(localizedUiText(this, QStringLiteral("专辑筛选")), 17, QFont::Bold, Qt::white, header);
     title->setAlignment(Qt::AlignCenter);
     headerLine->addWidget(title, 1);
     auto *close = new KugouHeaderIconButton(QStringLiteral("close"), localizedUiText(this, QStringLiteral("关闭")), 32, header);
@@ -555,7 +555,7 @@ void KugouFeaturedFilterBottomSheet::rebuild()
             sectionColumn->setSpacing(10);
             auto *titleLine = new QHBoxLayout;
             const QString name = group.groupName.trimmed().isEmpty() ? group.groupId : group.groupName;
-            titleLine->addWidget(sheetLabel(name, 15, QFont::DemiBold, Qt::white, section), 1);
+            titleLine->addWidget(sheetLabel(name, 15, QFont::Bold, Qt::white, section), 1);
             const bool expanded = m_expanded.value(group.groupId, false);
             if (group.tags.size() > 6) {
                 auto *toggle = new ExpandToggle(expanded, section);
@@ -590,6 +590,8 @@ void KugouFeaturedFilterBottomSheet::rebuild()
     column->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(body);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    body->setAutoFillBackground(false);
     m_body = body;
     if (old)
         old->deleteLater();
@@ -727,6 +729,8 @@ KugouSelectedAlbumsTab::KugouSelectedAlbumsTab(KugouMusicHomeProvider *home, QWi
     column->addWidget(m_sections);
     column->addStretch(1);
     setWidget(m_content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_content->setAutoFillBackground(false);
 
     m_pinned = new KugouAlbumFilterBar(this);
     m_pinned->setObjectName(QStringLiteral("kugou-filter-bar-pinned"));
@@ -818,6 +822,7 @@ void KugouSelectedAlbumsTab::rebuild()
             }
             line->addStretch(1);
             row->setWidget(strip);
+            strip->setAutoFillBackground(false);
             row->setWidgetResizable(true);
             row->setFixedHeight(268);
             row->viewport()->installEventFilter(this);

@@ -208,6 +208,8 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     column->addWidget(m_sections);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
 
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {

@@ -280,10 +280,16 @@ KugouSongColumnsStrip::KugouSongColumnsStrip(QWidget *parent)
     : KugouCardRow(parent)
 {
     setObjectName(QStringLiteral("kugou-song-columns"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     setFixedHeight(kHeight);
     m_inner = new QWidget(this);
     m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_inner->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
 
@@ -367,9 +373,9 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     const Qt::Alignment side = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     QFont f = font();
     f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
+    f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(QColor(255, 255, 255));
     const QString title = m_album.title.trimmed().isEmpty() ? QStringLiteral("-") : m_album.title;
     p.drawText(QRectF(0, s + 8, s, 20), side | Qt::AlignVCenter, p.fontMetrics().elidedText(title, Qt::ElideRight, int(s)));
     f.setPixelSize(12);
@@ -419,9 +425,15 @@ KugouAlbumCardStrip::KugouAlbumCardStrip(QWidget *parent)
     : KugouCardRow(parent)
 {
     setObjectName(QStringLiteral("kugou-album-strip"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_inner = new QWidget(this);
     m_inner->setAutoFillBackground(false);
     setWidget(m_inner);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_inner->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
 
@@ -480,7 +492,7 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     auto *back = new KugouHeaderIconButton(QStringLiteral("back"), S::of(this).remoteControlBack(), 40, header);
     connect(back, &KugouHeaderIconButton::clicked, this, &KugouListPageFrame::backRequested);
     line->addWidget(back);
-    m_title = plainLabel(17, QFont::DemiBold, Qt::white, header);
+    m_title = plainLabel(17, QFont::Bold, Qt::white, header);
     m_title->setObjectName(QStringLiteral("kugou-list-title"));
     m_title->setAlignment(Qt::AlignCenter);
     line->addWidget(m_title, 1);
@@ -519,6 +531,8 @@ KugouListPageFrame::KugouListPageFrame(bool withSort, QWidget *parent)
     m_body->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
     m_body->addStretch(1);
     m_scroll->setWidget(body);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    body->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &KugouListPageFrame::refreshRequested);

@@ -240,6 +240,23 @@ private:
     QWidget *m_moreSpinner;
 };
 
+// A plain holder that says when its width changes, for the grids laid out by hand.
+class KugouResizeHost : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+Q_SIGNALS:
+    void resized();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        Q_EMIT resized();
+    }
+};
+
 // The subtitle of an album card and row: singer and year, blanks left out, joined by the
 // separator, or "专辑" when both are blank.
 QString kugouAlbumSubtitle(const QString &singerName, const QString &publishYear, const QString &separator);
