@@ -163,6 +163,8 @@ private Q_SLOTS:
         auto page = open(inputs("pl402", Source::regular));
         co_await settle();
         co_await page->_showSortSheet();
+        VH_CO_VERIFY(co_await until([&] { return !page->isLoading() && page->songs().size() == 40; }));
+        // By now the old order's slow page has come back too.
         co_await QCoro::sleepFor(std::chrono::milliseconds(700));
         m_fake.handle(QStringLiteral("/playlist/songs"), normal);
         VH_CO_COMPARE(page->sort(), KugouPlaylistDetailPage::Sort::smartOrder);
