@@ -17,7 +17,9 @@
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
 
 using namespace kugoutest;
 using kugoufake::KugouOpenApiFake;
@@ -124,6 +126,19 @@ private Q_SLOTS:
         VH_CO_COMPARE(payloads("/category/albums").value(0).value("size", Json(0)).get<int>(), 12);
         VH_CO_COMPARE(m_fake.records().first().path, QStringLiteral("/category/songs"));
         VH_CO_VERIFY(!page->failureText());
+
+        // Shift+wheel moves the strip sideways; a plain wheel leaves it to the page.
+        QScrollBar *sideways = page->songStrip()->horizontalScrollBar();
+        VH_CO_VERIFY(sideways->maximum() > 0);
+        auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(QPointF(20, 20), page->songStrip()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(page->songStrip()->viewport(), &event);
+        };
+        wheel(Qt::NoModifier);
+        VH_CO_COMPARE(sideways->value(), 0);
+        wheel(Qt::ShiftModifier);
+        VH_CO_VERIFY(sideways->value() > 0);
     }
 
     // Both previews failing shows the status view with the first failure and "重试"; previews

@@ -250,11 +250,12 @@ bool KugouSingerDetailPage::hasContent() const { return !m_hotSongs.isEmpty() ||
 
 void KugouSingerDetailPage::refreshView()
 {
-    const QString name = _displaySingerName();
+    // Names and the introduction are the service's texts; only our fallbacks are translated.
+    const QString name = _singerName.trimmed().isEmpty() ? localizedUiText(this, _displaySingerName()) : _singerName;
     const QString count = m_songCount >= 1 ? localizedUiText(this, QString::number(m_songCount) + QStringLiteral("首歌曲")) : QString();
-    m_hero->setContent(localizedUiText(this, name), count, _singerImagePath);
+    m_hero->setContent(name, count, _singerImagePath);
     m_hero->setFollowed(m_favorite);
-    m_bar->setTitle(localizedUiText(this, name));
+    m_bar->setTitle(name);
     const bool content = hasContent();
     const bool spinner = m_loading && !content;
     const bool failed = !spinner && m_failure && !content;
@@ -267,7 +268,7 @@ void KugouSingerDetailPage::refreshView()
     m_songStrip->setVisible(!m_hotSongs.isEmpty());
     m_albumsEmpty->setVisible(m_albums.isEmpty());
     m_albumStrip->setVisible(!m_albums.isEmpty());
-    m_introLabel->setText(localizedUiText(this, _displayIntro()));
+    m_introLabel->setText(_intro.trimmed().isEmpty() ? localizedUiText(this, _displayIntro()) : _displayIntro());
 }
 
 QList<QList<KugouSingerSongDto>> KugouSingerDetailPage::groupSongs(const QList<KugouSingerSongDto> &songs)

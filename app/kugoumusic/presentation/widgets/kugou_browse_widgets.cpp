@@ -10,6 +10,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QWheelEvent>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -66,6 +67,20 @@ QString kugouAlbumSubtitle(const QString &singerName, const QString &publishYear
         if (!part.isEmpty())
             parts << part;
     return parts.isEmpty() ? QStringLiteral("专辑") : parts.join(separator);
+}
+
+bool kugouStripWheel(QAbstractScrollArea *strip, QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        event->ignore();
+        return false;
+    }
+    QScrollBar *bar = strip->horizontalScrollBar();
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int step = strip->layoutDirection() == Qt::RightToLeft ? delta : -delta;
+    bar->setValue(bar->value() + step);
+    event->accept();
+    return true;
 }
 
 // Hero
@@ -331,6 +346,8 @@ void KugouSongColumnsStrip::layoutColumns()
     }
 }
 
+void KugouSongColumnsStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
+
 void KugouSongColumnsStrip::resizeEvent(QResizeEvent *event)
 {
     KugouCardRow::resizeEvent(event);
@@ -464,6 +481,8 @@ void KugouAlbumCardStrip::layoutCards()
         m_cards[i]->setGeometry(rtl ? m_inner->width() - x - w : x, 0, w, h);
     }
 }
+
+void KugouAlbumCardStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
 
 void KugouAlbumCardStrip::resizeEvent(QResizeEvent *event)
 {

@@ -17,6 +17,7 @@ class PullToRefresh;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class QWheelEvent;
 
 // The tall picture header of the singer and category pages (428 high): the picture (a web
 // address through the cover cache, a bundled one by name) or, without one, a dark gradient under
@@ -123,6 +124,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void layoutColumns();
@@ -179,6 +181,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void layoutCards();
@@ -256,6 +259,9 @@ protected:
         Q_EMIT resized();
     }
 };
+
+// Shift+wheel moves a sideways strip; a plain wheel goes on to the page around it.
+bool kugouStripWheel(QAbstractScrollArea *strip, QWheelEvent *event);
 
 // The subtitle of an album card and row: singer and year, blanks left out, joined by the
 // separator, or "专辑" when both are blank.
