@@ -13,6 +13,7 @@
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -155,8 +156,8 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     QList<KugouSongRowsView::Row> rows;
     for (const KugouCategoryAlbumDto &album : std::as_const(m_albums))
         rows.append({album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName,
-                     kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral(" · ")),
-                     KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName});
+                     localizedUiText(this, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral(" · "))),
+                     KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName, true});
     m_rows->setRows(rows);
     refreshView();
 }
