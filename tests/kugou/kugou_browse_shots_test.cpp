@@ -159,6 +159,23 @@ private Q_SLOTS:
             settle(80);
             QVERIFY(save(&window.host, QStringLiteral("kugou_singer_failed_") + tag));
         }
+        if (t == AppTheme::dark) {
+            // A wide window: the page keeps to its centred content column.
+            Window window(t, rtl, QSize(1100, 800));
+            auto *page = new KugouSingerDetailPage(KugouSingerPageInputs{QStringLiteral("s501"), QStringLiteral("Mira Vale"), QString(), QString()}, &window.host);
+            window.host.layout()->addWidget(page);
+            window.host.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
+            settle(300);
+            QVERIFY(save(&window.host, QStringLiteral("kugou_singer_wide_") + tag));
+            auto *list = new KugouSingerSongsPage(QStringLiteral("s501"), QStringLiteral("Mira Vale"), &window.host);
+            delete page;
+            window.host.layout()->addWidget(list);
+            list->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 10000);
+            settle(300);
+            QVERIFY(save(&window.host, QStringLiteral("kugou_singer_songs_wide_") + tag));
+        }
         {
             Window window(t, rtl);
             auto *page = new KugouSingerSongsPage(QStringLiteral("s501"), QStringLiteral("Mira Vale"), &window.host);
