@@ -9,6 +9,7 @@
 // With --kugou-art-cert and --kugou-art-key (a certificate of the demo's own authority for the
 // address), the covers are pictures on an HTTPS image host of their own, on a free port.
 #include "kugou/support/kugou_account_fixtures.h"
+#include "kugou/support/kugou_browse_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
     kugoufake::installKugouAccountDemoRoutes(kugou);
     // The album and playlist pages: album songs, playlist songs, own and collected playlists.
     kugoufake::installDetailPageRoutes(kugou, QString());
+    // The singer pages, the category pages and the curated albums with their filter tags.
+    kugoufake::installBrowseRoutes(kugou, kugouArtBase);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

@@ -638,6 +638,10 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 已添加到当前播放	Added to Now Playing
 歌曲信息缺失，暂时无法操作	Song info missing, unable to proceed
 缺少 Music-User-Token，请先完成设备登录	Music-User-Token is missing. Please sign in on the device first
+分类	Category
+最热	Hottest
+最新	Newest
+专辑信息缺失，暂时无法收藏	Album info missing, unable to favorite
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}

@@ -613,6 +613,10 @@ Light Music	موسيقى خفيفة
 Added to Now Playing	تمت الإضافة إلى قيد التشغيل
 Song info missing, unable to proceed	معلومات الأغنية ناقصة، تعذّر المتابعة
 Music-User-Token is missing. Please sign in on the device first	رمز Music-User-Token مفقود. يرجى تسجيل الدخول على الجهاز أولاً
+Category	الفئة
+Hottest	الأكثر رواجًا
+Newest	الأحدث
+Album info missing, unable to favorite	معلومات الألبوم مفقودة، يتعذر الإضافة إلى المفضلة
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}

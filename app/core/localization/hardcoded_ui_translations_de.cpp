@@ -613,6 +613,10 @@ Light Music	Easy Listening
 Added to Now Playing	Zur aktuellen Wiedergabe hinzugefügt
 Song info missing, unable to proceed	Songinformationen fehlen, Vorgang nicht möglich
 Music-User-Token is missing. Please sign in on the device first	Music-User-Token fehlt. Bitte zuerst am Gerät anmelden
+Category	Kategorie
+Hottest	Beliebteste
+Newest	Neueste
+Album info missing, unable to favorite	Albuminfo fehlt, Favorisieren nicht möglich
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}

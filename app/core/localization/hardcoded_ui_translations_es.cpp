@@ -613,6 +613,10 @@ Light Music	Música ligera
 Added to Now Playing	Añadido a la reproducción actual
 Song info missing, unable to proceed	Falta información de la canción, no se puede continuar
 Music-User-Token is missing. Please sign in on the device first	Falta el Music-User-Token. Inicia sesión primero en el dispositivo
+Category	Categoría
+Hottest	Más populares
+Newest	Más recientes
+Album info missing, unable to favorite	Falta la información del álbum, no se puede añadir a favoritos
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}

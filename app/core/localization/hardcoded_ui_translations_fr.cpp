@@ -613,6 +613,10 @@ Light Music	Musique légère
 Added to Now Playing	Ajouté à la lecture en cours
 Song info missing, unable to proceed	Informations du titre manquantes, impossible de continuer
 Music-User-Token is missing. Please sign in on the device first	Music-User-Token manquant. Connectez-vous d'abord sur l'appareil
+Category	Catégorie
+Hottest	Les plus populaires
+Newest	Les plus récents
+Album info missing, unable to favorite	Infos de l'album manquantes, impossible d'ajouter aux favoris
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}

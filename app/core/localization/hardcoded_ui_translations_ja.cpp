@@ -613,6 +613,10 @@ Light Music	イージーリスニング
 Added to Now Playing	再生中リストに追加しました
 Song info missing, unable to proceed	曲の情報が不足しているため操作できません
 Music-User-Token is missing. Please sign in on the device first	Music-User-Token がありません。先にデバイスでサインインしてください
+Category	カテゴリ
+Hottest	人気順
+Newest	新着順
+Album info missing, unable to favorite	アルバム情報がないため、お気に入りに追加できません
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}

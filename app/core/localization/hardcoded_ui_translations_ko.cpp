@@ -613,6 +613,10 @@ Light Music	경음악
 Added to Now Playing	현재 재생 목록에 추가됨
 Song info missing, unable to proceed	곡 정보가 없어 진행할 수 없습니다
 Music-User-Token is missing. Please sign in on the device first	Music-User-Token이 없습니다. 먼저 기기에서 로그인하세요
+Category	카테고리
+Hottest	인기순
+Newest	최신순
+Album info missing, unable to favorite	앨범 정보가 없어 즐겨찾기할 수 없습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}

@@ -613,6 +613,10 @@ Light Music	Muzyka lekka
 Added to Now Playing	Dodano do bieżącego odtwarzania
 Song info missing, unable to proceed	Brak informacji o utworze, nie można kontynuować
 Music-User-Token is missing. Please sign in on the device first	Brak Music-User-Token. Najpierw zaloguj się na urządzeniu
+Category	Kategoria
+Hottest	Najpopularniejsze
+Newest	Najnowsze
+Album info missing, unable to favorite	Brak informacji o albumie, nie można dodać do ulubionych
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}

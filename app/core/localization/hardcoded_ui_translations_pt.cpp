@@ -613,6 +613,10 @@ Light Music	Música leve
 Added to Now Playing	Adicionado à reprodução atual
 Song info missing, unable to proceed	Faltam informações da música, não é possível continuar
 Music-User-Token is missing. Please sign in on the device first	Music-User-Token ausente. Inicie sessão no dispositivo primeiro
+Category	Categoria
+Hottest	Mais populares
+Newest	Mais recentes
+Album info missing, unable to favorite	Informações do álbum ausentes, não é possível favoritar
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}

@@ -613,6 +613,10 @@ Light Music	Лёгкая музыка
 Added to Now Playing	Добавлено в текущее воспроизведение
 Song info missing, unable to proceed	Нет данных о треке, действие невозможно
 Music-User-Token is missing. Please sign in on the device first	Отсутствует Music-User-Token. Сначала войдите на устройстве
+Category	Категория
+Hottest	Самые популярные
+Newest	Новые
+Album info missing, unable to favorite	Нет данных об альбоме, нельзя добавить в избранное
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}

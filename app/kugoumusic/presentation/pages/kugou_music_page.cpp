@@ -15,6 +15,8 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_category_pages.h"
+#include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
@@ -483,6 +485,10 @@ void KugouRecommendTab::openPage(const QString &kind, const QString &id, const Q
         m_opener(kind, id, title);
         return;
     }
+    if (kind == QLatin1String("singer")) {
+        KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, title, QString(), QString()});
+        return;
+    }
     AppNavigator::push(this, [kind, title] { return new PlaceholderPage(QStringLiteral("kugou-") + kind + QStringLiteral("-page"), title); });
 }
 
@@ -754,8 +760,14 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     m_pages = new SwipePageView(m_column);
     m_recommend = new KugouRecommendTab(m_home, m_pages);
     m_pages->addPage(m_recommend);
-    for (int i = 1; i < tabIds().size(); ++i)
-        m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
+    for (int i = 1; i < tabIds().size(); ++i) {
+        if (tabIds()[i] == QLatin1String("category"))
+            m_pages->addPage(new KugouCategoryLibraryTab(m_home, m_pages));
+        else if (tabIds()[i] == QLatin1String("curated"))
+            m_pages->addPage(new KugouSelectedAlbumsTab(m_home, m_pages));
+        else
+            m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
+    }
     column->addWidget(m_pages, 1);
     connect(m_tabs, &KugouTabStrip::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);

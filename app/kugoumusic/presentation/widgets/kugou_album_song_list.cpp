@@ -176,15 +176,31 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
                 p.drawText(lead, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), positionText(i));
             }
         } else {
-            leadWidth = 60;
+            leadWidth = row.coverStack ? 76 : 60;
             const QRectF cover(rtl ? r.right() - 48 : r.left(), r.top() + (r.height() - 48) / 2.0, 48, 48);
+            if (row.coverStack) {
+                // The small disc peeks out from behind the cover on its trailing side.
+                const QPointF c(cover.center().x() + (rtl ? -16 : 16), cover.center().y());
+                p.save();
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0xFF2C2C33));
+                p.drawEllipse(c, 22, 22);
+                p.setPen(QPen(QColor(255, 255, 255, 48), 1));
+                p.setBrush(Qt::NoBrush);
+                for (double radius : {18.0, 14.0, 10.0})
+                    p.drawEllipse(c, radius, radius);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgba(KugouColors::gold));
+                p.drawEllipse(c, 4, 4);
+                p.restore();
+            }
             KugouCoverSpec spec;
             spec.title = row.title;
             spec.label = row.coverLabel;
             spec.imageSource = row.coverUrl;
             spec.radius = 8;
             spec.labelInset = 4;
-            spec.disc = true;
+            spec.disc = !row.coverStack;
             KugouMusicGeneratedCover::paint(p, cover, spec, rowCovers(this).image(row.coverUrl, QSize(48, 48)), devicePixelRatioF());
         }
         const int moreSpace = 44;

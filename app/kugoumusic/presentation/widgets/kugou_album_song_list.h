@@ -26,6 +26,8 @@ public:
         QString qualityLabel;
         QString coverUrl;
         QString coverLabel;
+        // An album of a list: the small disc half hidden behind its cover, label and no disc on it.
+        bool coverStack = false;
     };
     static constexpr int kSpacing = 10;
 

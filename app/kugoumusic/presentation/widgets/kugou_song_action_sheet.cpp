@@ -13,6 +13,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -310,9 +311,8 @@ void KugouDetailOpeners::openSinger(QWidget *context, const KugouSingerPageInput
         singerOpener()(context, inputs);
         return;
     }
-    // The singer pages come later: a page with the singer's name stands in.
-    const QString name = inputs.singerName;
-    AppNavigator::push(context, [name] { return new PlaceholderPage(QStringLiteral("kugou-singer-page"), name); });
+    AppNavigator::push(context, [inputs] { return new KugouSingerDetailPage(inputs); },
+                       AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_singer_detail"), {}}));
 }
 
 void KugouDetailOpeners::setSingerOpenerForTesting(SingerOpener opener) { singerOpener() = std::move(opener); }

@@ -1,0 +1,350 @@
+#include "kugoumusic/presentation/pages/kugou_album_list_pages.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+
+namespace {
+
+KugouAlbumListOpener &listOpener()
+{
+    static KugouAlbumListOpener opener;
+    return opener;
+}
+
+} // namespace
+
+KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &id, const QString &name, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_id(id)
+    , m_name(name)
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_authService(std::make_unique<KugouAuthService>())
+{
+    setObjectName(kind == KugouAlbumListKind::singer ? QStringLiteral("kugou-singer-albums-page") : QStringLiteral("kugou-category-albums-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new KugouListPageFrame(kind == KugouAlbumListKind::singer, this);
+    m_frame->setTitle(title());
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_albums.size())
+            _openAlbumDetail(m_albums.at(i));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_albums.size())
+            _showAlbumMoreSheet(m_albums.at(i));
+    });
+    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadAlbums(true); });
+    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadAlbums(false); });
+    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
+        QPointer<KugouAlbumListPage> self(this);
+        runDetached([](QPointer<KugouAlbumListPage> page) -> QCoro::Task<> {
+            auto load = page->_loadAlbums(true);
+            co_await std::move(load);
+            if (page)
+                page->m_frame->setRefreshing(false);
+        }(self), QStringLiteral("[KugouAlbumList] refresh"));
+    });
+    refreshView();
+    QTimer::singleShot(0, this, [this] { _loadAlbums(true); });
+}
+
+KugouAlbumListPage::~KugouAlbumListPage() = default;
+
+QString KugouAlbumListPage::displayName() const
+{
+    const QString t = m_name.trimmed();
+    if (!t.isEmpty())
+        return t;
+    return m_kind == KugouAlbumListKind::singer ? QStringLiteral("歌手") : QStringLiteral("分类");
+}
+
+QString KugouAlbumListPage::title() const
+{
+    return m_kind == KugouAlbumListKind::singer ? m_name + QStringLiteral("的专辑") : displayName() + QStringLiteral("专辑精选");
+}
+
+void KugouAlbumListPage::refreshView()
+{
+    m_frame->setState({m_loading, m_loadingMore, !m_albums.isEmpty(), m_failure, QStringLiteral("暂无专辑"), false});
+}
+
+QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
+{
+    const bool singer = m_kind == KugouAlbumListKind::singer;
+    const QString id = m_id.trimmed();
+    if (id.isEmpty()) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_hasMore = false;
+        m_failure = singer ? QStringLiteral("歌手信息错误") : QStringLiteral("分类信息错误");
+        refreshView();
+        co_return;
+    }
+    int page = 1;
+    if (reset) {
+        // A reset outdates every load still running, a next page among them: their replies are
+        // dropped, so a late page never lands on the refreshed list.
+        ++m_generation;
+        m_loading = true;
+        m_loadingMore = false;
+        m_failure.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_failure.reset();
+        page = m_nextPage;
+    }
+    refreshView();
+    const int generation = m_generation;
+    const KugouSingerAlbumSort sort = m_sort;
+    QPointer<KugouAlbumListPage> self(this);
+    std::optional<QList<KugouCategoryAlbumDto>> fetched;
+    std::exception_ptr failure;
+    try {
+        if (singer) {
+            auto fetch = m_homeService->fetchSingerAlbums(page, id, 20, int(sort));
+            fetched = co_await std::move(fetch);
+        } else {
+            auto fetch = m_homeService->fetchCategoryAlbums(id, page, 20);
+            fetched = co_await std::move(fetch);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_failure = kugouFailureText(failure);
+        refreshView();
+        co_return;
+    }
+    if (singer && sort != m_sort)
+        co_return;
+    if (reset)
+        m_albums = *fetched;
+    else
+        m_albums.append(*fetched);
+    m_nextPage = page + 1;
+    m_hasMore = fetched->size() >= 20;
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure.reset();
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouCategoryAlbumDto &album : std::as_const(m_albums))
+        rows.append({album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName,
+                     localizedUiText(this, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral(" · "))),
+                     KugouAlbumDetailPage::_normalizeQualityLabel(album.qualityLabel), album.coverUrl, album.albumName, true});
+    m_rows->setRows(rows);
+    refreshView();
+}
+
+void KugouAlbumListPage::_openAlbumDetail(const KugouCategoryAlbumDto &album)
+{
+    if (album.albumId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
+                                                             album.qualityLabel, album.intro, QString()});
+}
+
+QString KugouAlbumListPage::_sheetSubtitle(const KugouCategoryAlbumDto &album) const
+{
+    if (!album.singerName.trimmed().isEmpty())
+        return album.singerName;
+    return m_kind == KugouAlbumListKind::singer ? displayName() : QStringLiteral("专辑");
+}
+
+QList<KugouSongActionSheetOption> KugouAlbumListPage::_albumMoreOptions(const KugouCategoryAlbumDto &album)
+{
+    QPointer<KugouAlbumListPage> self(this);
+    return {
+        {QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"),
+         [self, album] {
+             if (self)
+                 self->_addAlbumToCurrentPlaylist(album);
+         }},
+        {QStringLiteral("收藏"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+         [self, album] {
+             if (self)
+                 self->_favoriteAlbum(album);
+         }},
+    };
+}
+
+void KugouAlbumListPage::_showAlbumMoreSheet(const KugouCategoryAlbumDto &album)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = album.coverUrl;
+    args.subtitle = _sheetSubtitle(album);
+    args.title = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName;
+    args.options = _albumMoreOptions(album);
+    showKugouSongActionSheet(this, args);
+}
+
+KugouDeviceCard KugouAlbumListPage::_buildAlbumCard(const KugouCategoryAlbumDto &album) const
+{
+    QString artist = album.singerName;
+    if (m_kind == KugouAlbumListKind::singer && artist.trimmed().isEmpty())
+        artist = displayName();
+    const QString title = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName;
+    return KugouDeviceCard::forAlbum(album.albumId, artist, album.coverUrl, title);
+}
+
+KugouDeviceSource KugouAlbumListPage::_albumSource() const
+{
+    if (m_kind == KugouAlbumListKind::singer)
+        return KugouDeviceSource{QStringLiteral("singer_album"), m_id, displayName() + QStringLiteral("的专辑"), QString()};
+    return KugouDeviceSource{QStringLiteral("category_album"), m_id, displayName() + QStringLiteral("专辑精选"), QString()};
+}
+
+QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbumDto album)
+{
+    if (album.albumId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
+        co_return;
+    }
+    const KugouDeviceCard card = _buildAlbumCard(album);
+    const QString title = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName;
+    QPointer<KugouAlbumListPage> self(this);
+    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(card, title, album.coverUrl, _albumSource());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
+    if (!self)
+        co_return;
+    if (KugouMusicDeviceControlService::isSuccess(reply)) {
+        const QString message = KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("已添加到当前播放")).trimmed();
+        showHint(message.isEmpty() || message.compare(QLatin1String("success"), Qt::CaseInsensitive) == 0 ? QStringLiteral("已添加到当前播放")
+                                                                                                          : message);
+        co_return;
+    }
+    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
+}
+
+QCoro::Task<> KugouAlbumListPage::_ensureRuntimeAuthReady()
+{
+    if (m_authReady)
+        co_return;
+    QPointer<KugouAlbumListPage> self(this);
+    auto restore = m_authService->restoreRuntimeAuthIfPossible();
+    co_await std::move(restore);
+    if (self)
+        m_authReady = true;
+}
+
+QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouCategoryAlbumDto album)
+{
+    const QString id = album.albumId.trimmed();
+    if (id.isEmpty()) {
+        showHint(QStringLiteral("专辑信息缺失，暂时无法收藏"));
+        co_return;
+    }
+    if (m_favoriting)
+        co_return;
+    m_favoriting = true;
+    QPointer<KugouAlbumListPage> self(this);
+    std::optional<QString> failure;
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto set = m_homeService->setAlbumFavorite(id, true);
+        co_await std::move(set);
+    } catch (...) {
+        failure = _normalizeErrorMessage(kugouFailureText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    showHint(failure ? *failure : QStringLiteral("已收藏"));
+    m_favoriting = false;
+}
+
+QString KugouAlbumListPage::_normalizeErrorMessage(const QString &textForm)
+{
+    QString text = textForm.trimmed();
+    for (const QString &prefix : {QStringLiteral("HttpException: "), QStringLiteral("Exception: ")}) {
+        if (text.startsWith(prefix))
+            text = text.mid(prefix.size()).trimmed();
+    }
+    if (text == QLatin1String("Exception:"))
+        text.clear();
+    return text.isEmpty() ? QStringLiteral("收藏专辑失败") : text;
+}
+
+QCoro::Task<> KugouAlbumListPage::_showSortSheet()
+{
+    if (m_kind != KugouAlbumListKind::singer)
+        co_return;
+    QPointer<KugouAlbumListPage> self(this);
+    auto sheet = showKugouSortBottomSheet(this, {{1, QStringLiteral("发布时间")}, {2, QStringLiteral("专辑音质")}, {3, QStringLiteral("热度")}},
+                                          int(m_sort));
+    const std::optional<int> chosen = co_await std::move(sheet);
+    if (!self || !chosen || *chosen == int(m_sort) || *chosen < 1 || *chosen > 3)
+        co_return;
+    m_sort = KugouSingerAlbumSort(*chosen);
+    m_albums.clear();
+    m_rows->setRows({});
+    refreshView();
+    auto load = _loadAlbums(true);
+    co_await std::move(load);
+}
+
+void KugouAlbumListPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouAlbumListPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+}
+
+void KugouAlbumListPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouAlbumListPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+void openKugouAlbumListPage(QWidget *context, KugouAlbumListKind kind, const QString &id, const QString &name)
+{
+    if (listOpener()) {
+        listOpener()(context, kind, id, name);
+        return;
+    }
+    AppNavigator::push(context, [kind, id, name] { return new KugouAlbumListPage(kind, id, name); },
+                       AppPushOptions().withSettings(RouteSettings{
+                           kind == KugouAlbumListKind::singer ? QStringLiteral("/kugou_singer_albums") : QStringLiteral("/kugou_category_albums"), {}}));
+}
+
+void setKugouAlbumListOpenerForTesting(KugouAlbumListOpener opener) { listOpener() = std::move(opener); }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_device_track.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class KugouAuthService;
+class KugouListPageFrame;
+class KugouMusicHomeService;
+class KugouSongRowsView;
+
+// Which albums a list page pages through.
+enum class KugouAlbumListKind { category, singer };
+
+// The orders of a singer's album list: the value sent as "sort".
+enum class KugouSingerAlbumSort { publishTime = 1, quality = 2, hot = 3 };
+
+// The full album list of a category or a singer, 20 a page as the user scrolls (the singer's
+// in one of three orders). A tap opens the album; each row's sheet queues the whole album on the
+// player or adds it to the favourite albums.
+class KugouAlbumListPage : public QWidget {
+    Q_OBJECT
+public:
+    KugouAlbumListPage(KugouAlbumListKind kind, const QString &id, const QString &name, QWidget *parent = nullptr);
+    ~KugouAlbumListPage() override;
+
+    KugouAlbumListKind kind() const { return m_kind; }
+    // "分类" or "歌手" for a blank name.
+    QString displayName() const;
+    QString title() const;
+    const QList<KugouCategoryAlbumDto> &albums() const { return m_albums; }
+    bool isLoading() const { return m_loading; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int nextPage() const { return m_nextPage; }
+    bool isFavoriting() const { return m_favoriting; }
+    std::optional<QString> failureText() const { return m_failure; }
+    KugouSingerAlbumSort sort() const { return m_sort; }
+    KugouListPageFrame *frame() const { return m_frame; }
+    KugouSongRowsView *rows() const { return m_rows; }
+
+    QCoro::Task<> _loadAlbums(bool reset);
+    void _openAlbumDetail(const KugouCategoryAlbumDto &album);
+    QString _sheetSubtitle(const KugouCategoryAlbumDto &album) const;
+    QList<KugouSongActionSheetOption> _albumMoreOptions(const KugouCategoryAlbumDto &album);
+    void _showAlbumMoreSheet(const KugouCategoryAlbumDto &album);
+    KugouDeviceCard _buildAlbumCard(const KugouCategoryAlbumDto &album) const;
+    KugouDeviceSource _albumSource() const;
+    QCoro::Task<> _addAlbumToCurrentPlaylist(KugouCategoryAlbumDto album);
+    QCoro::Task<> _favoriteAlbum(KugouCategoryAlbumDto album);
+    QCoro::Task<> _ensureRuntimeAuthReady();
+    static QString _normalizeErrorMessage(const QString &textForm);
+    QCoro::Task<> _showSortSheet();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refreshView();
+    void closePage();
+    void showHint(const QString &text);
+
+    KugouAlbumListKind m_kind;
+    QString m_id;
+    QString m_name;
+    QList<KugouCategoryAlbumDto> m_albums;
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    bool m_hasMore = true;
+    bool m_authReady = false;
+    bool m_favoriting = false;
+    int m_nextPage = 1;
+    int m_generation = 0;
+    std::optional<QString> m_failure;
+    KugouSingerAlbumSort m_sort = KugouSingerAlbumSort::publishTime;
+    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::unique_ptr<KugouAuthService> m_authService;
+    KugouListPageFrame *m_frame = nullptr;
+    KugouSongRowsView *m_rows = nullptr;
+};
+
+// Pushes the list page (or the test's opener).
+void openKugouAlbumListPage(QWidget *context, KugouAlbumListKind kind, const QString &id, const QString &name);
+using KugouAlbumListOpener = std::function<void(QWidget *, KugouAlbumListKind, const QString &, const QString &)>;
+void setKugouAlbumListOpenerForTesting(KugouAlbumListOpener opener);

@@ -1,0 +1,865 @@
+#include "kugoumusic/presentation/pages/kugou_category_pages.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_album_list_pages.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnMax = 720;
+
+KugouCategoryOpener &categoryOpener()
+{
+    static KugouCategoryOpener opener;
+    return opener;
+}
+
+QList<KugouSongRowsView::Row> categoryRows(const QList<KugouCategorySongDto> &songs)
+{
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouCategorySongDto &song : songs) {
+        const QString title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+        const QString singer = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+        const QString label = song.albumName.trimmed().isEmpty() ? song.songName : song.albumName;
+        rows.append({title, singer, KugouAlbumDetailPage::_normalizeQualityLabel(song.qualityLabel), song.coverUrl, label});
+    }
+    return rows;
+}
+
+KugouSongActionSheetArgs categorySongArgs(const KugouCategorySongDto &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    return args;
+}
+
+KugouAlbumPageInputs songAlbumInputs(const KugouCategorySongDto &song)
+{
+    return KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(), QString()};
+}
+
+// The singer of a category song (or the one picked in its sheet), resolved by name when it has
+// no id; the page opens it or hints.
+QCoro::Task<> openCategorySinger(QPointer<QWidget> page, KugouMusicHomeService &service, KugouCategorySongDto song,
+                                 std::optional<KugouSongSingerDto> selected, QString logTag)
+{
+    KugouSongSingerDto singer = selected ? *selected : KugouSongSingerDto{song.singerId, song.singerName, QString()};
+    auto resolve = kugouResolveSheetSinger(service, singer, logTag);
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
+    if (!page)
+        co_return;
+    if (!inputs) {
+        showKugouPageHint(page, QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(page, *inputs);
+}
+
+// A category card that takes clicks, Enter and Space.
+class CategoryCell : public QWidget {
+public:
+    CategoryCell(const KugouCategoryItem &category, std::function<void()> tapped, QWidget *parent)
+        : QWidget(parent)
+        , m_tapped(std::move(tapped))
+    {
+        setObjectName(QStringLiteral("kugou-category-cell"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(category.title);
+        m_card = new KugouMusicCategoryCard(category, this);
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    KugouMusicCategoryCard *card() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_card->setGeometry(rect()); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_tapped();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            m_tapped();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(KugouColors::gold), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        update();
+        QWidget::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        update();
+        QWidget::focusOutEvent(event);
+    }
+
+private:
+    KugouMusicCategoryCard *m_card;
+    std::function<void()> m_tapped;
+};
+
+QScrollArea *darkScrollArea(QScrollArea *area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                       "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    return area;
+}
+
+} // namespace
+
+// Category detail page
+
+KugouCategoryDetailPage::KugouCategoryDetailPage(const QString &categoryId, const QString &categoryName, const QString &imagePath, QWidget *parent)
+    : QWidget(parent)
+    , _categoryId(categoryId.trimmed())
+    , _categoryName(categoryName.trimmed())
+    , _categoryImagePath(imagePath.trimmed())
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+{
+    setObjectName(QStringLiteral("kugou-category-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_scroll = darkScrollArea(new QScrollArea(this));
+    m_scroll->setObjectName(QStringLiteral("kugou-category-scroll"));
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn = new QWidget(content);
+    m_bodyColumn->setMaximumWidth(kColumnMax);
+    outer->addWidget(m_bodyColumn);
+    auto *column = new QVBoxLayout(m_bodyColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_hero = new KugouBrowseHero(false, m_bodyColumn);
+    m_hero->setFallbackColors(0xFF2E3644, 0xFF11151C);
+    m_hero->playButton()->hide();
+    connect(m_hero, &KugouBrowseHero::backRequested, this, [this] { closePage(); });
+    column->addWidget(m_hero);
+    m_spinner = new KugouProgressRing(m_bodyColumn);
+    m_spinner->setFixedSize(36, 36);
+    column->addSpacing(24);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_status = new KugouDetailStatusView(m_bodyColumn);
+    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadDetail(); });
+    column->addWidget(m_status);
+
+    m_sections = new QWidget(m_bodyColumn);
+    auto *sections = new QVBoxLayout(m_sections);
+    sections->setContentsMargins(16, 18, 16, 104);
+    sections->setSpacing(0);
+    auto *songsHeader = new KugouBrowseSectionHeader(QStringLiteral("热门歌曲"), true, m_sections);
+    connect(songsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openCategorySongsPage(); });
+    sections->addWidget(songsHeader);
+    sections->addSpacing(14);
+    m_songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), m_sections);
+    sections->addWidget(m_songsEmpty);
+    m_songStrip = new KugouSongColumnsStrip(m_sections);
+    connect(m_songStrip, &KugouSongColumnsStrip::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _playSong(m_songs.at(i));
+    });
+    connect(m_songStrip, &KugouSongColumnsStrip::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _showSongActionSheet(m_songs.at(i));
+    });
+    sections->addWidget(m_songStrip);
+    sections->addSpacing(26);
+    auto *albumsHeader = new KugouBrowseSectionHeader(QStringLiteral("专辑精选"), true, m_sections);
+    connect(albumsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openCategoryAlbumsPage(); });
+    sections->addWidget(albumsHeader);
+    sections->addSpacing(14);
+    m_albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), m_sections);
+    sections->addWidget(m_albumsEmpty);
+    auto *grid = new KugouResizeHost(m_sections);
+    connect(grid, &KugouResizeHost::resized, this, [this] { layoutAlbumGrid(); });
+    m_albumGrid = grid;
+    sections->addWidget(m_albumGrid);
+    column->addWidget(m_sections);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<KugouCategoryDetailPage> self(this);
+        runDetached([](QPointer<KugouCategoryDetailPage> page) -> QCoro::Task<> {
+            auto load = page->_loadDetail();
+            co_await std::move(load);
+            if (page)
+                page->m_pull->setRefreshing(false);
+        }(self), QStringLiteral("[KugouCategoryDetail] refresh"));
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _updatePinnedHeaderVisibility(); });
+    m_bar = new KugouDetailPinnedBar(this);
+    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+    if (MusicProvider *provider = music())
+        connect(provider, &MusicProvider::changed, this, [this] {
+            for (int i = 0; i < m_songStrip->columnCount(); ++i)
+                m_songStrip->column(i)->refreshPlaying();
+        });
+    refreshView();
+    QTimer::singleShot(0, this, [this] { _loadDetail(); });
+}
+
+KugouCategoryDetailPage::~KugouCategoryDetailPage() = default;
+
+MusicProvider *KugouCategoryDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+QString KugouCategoryDetailPage::_displayCategoryName() const
+{
+    return _categoryName.trimmed().isEmpty() ? QStringLiteral("分类详情") : _categoryName;
+}
+
+void KugouCategoryDetailPage::refreshView()
+{
+    // The category name is the service's text; only the fallback is ours to translate.
+    const QString name = _categoryName.trimmed().isEmpty() ? localizedUiText(this, _displayCategoryName()) : _categoryName;
+    m_hero->setContent(name, QString(), _categoryImagePath);
+    m_bar->setTitle(name);
+    // A valid category shows its sections from the first frame; only a missing id, or both
+    // previews failing, shows the status view instead.
+    const bool content = !m_songs.isEmpty() || !m_albums.isEmpty() || (!_categoryId.isEmpty() && !m_failure);
+    const bool spinner = m_loading && !content;
+    const bool failed = !spinner && m_failure && !content;
+    m_spinner->setVisible(spinner);
+    m_status->setVisible(failed);
+    if (failed)
+        m_status->setMessage(*m_failure, QStringLiteral("重试"));
+    m_sections->setVisible(!spinner && !failed);
+    m_songsEmpty->setVisible(m_songs.isEmpty());
+    m_songStrip->setVisible(!m_songs.isEmpty());
+    m_albumsEmpty->setVisible(m_albums.isEmpty());
+    m_albumGrid->setVisible(!m_albums.isEmpty());
+}
+
+QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
+{
+    if (_categoryId.isEmpty()) {
+        m_loading = false;
+        m_failure = QStringLiteral("分类信息错误");
+        refreshView();
+        co_return;
+    }
+    m_loading = true;
+    m_failure.reset();
+    refreshView();
+    QPointer<KugouCategoryDetailPage> self(this);
+    QList<KugouCategorySongDto> songs;
+    QList<KugouCategoryAlbumDto> albums;
+    std::optional<QString> firstFailure;
+    int failures = 0;
+    try {
+        auto fetch = m_homeService->fetchCategorySongs(_categoryId, 1, 6);
+        songs = (co_await std::move(fetch)).mid(0, 6);
+    } catch (...) {
+        firstFailure = kugouFailureText(std::current_exception());
+        ++failures;
+    }
+    if (!self)
+        co_return;
+    try {
+        auto fetch = m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
+        albums = (co_await std::move(fetch)).mid(0, 12);
+    } catch (...) {
+        if (!firstFailure)
+            firstFailure = kugouFailureText(std::current_exception());
+        ++failures;
+    }
+    if (!self)
+        co_return;
+    m_songs = songs;
+    m_albums = albums;
+    m_loading = false;
+    // Both previews failing is a failure, not an empty category: the status view offers a retry.
+    // Previews that answer empty keep the sections with their empty texts.
+    m_failure = failures == 2 ? firstFailure : std::nullopt;
+    if (failures > 0)
+        LogUtils::w(QStringLiteral("[KugouCategoryDetail] previews failed: ") + QString::number(failures) + QStringLiteral(" first=")
+                    + firstFailure.value_or(QString()));
+    m_songStrip->setSongs(categoryRows(m_songs));
+    for (int i = 0; i < m_songStrip->columnCount(); ++i) {
+        KugouSongRowsView *column = m_songStrip->column(i);
+        const int start = i * 3;
+        column->setCurrentMatcher([this, start](int row) {
+            MusicProvider *provider = music();
+            const int index = start + row;
+            if (!provider || index >= m_songs.size())
+                return false;
+            const KugouCategorySongDto &song = m_songs.at(index);
+            return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+        });
+        column->refreshPlaying();
+    }
+    qDeleteAll(m_albumCards);
+    m_albumCards.clear();
+    for (int i = 0; i < m_albums.size(); ++i) {
+        const KugouCategoryAlbumDto &album = m_albums.at(i);
+        auto *card = new KugouBrowseAlbumCard(
+            {album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl, album.qualityLabel},
+            m_albumGrid);
+        connect(card, &KugouBrowseAlbumCard::tapped, this, [this, i] {
+            if (i < m_albums.size())
+                _openAlbumDetail(m_albums.at(i));
+        });
+        card->show();
+        m_albumCards.append(card);
+    }
+    layoutAlbumGrid();
+    refreshView();
+}
+
+void KugouCategoryDetailPage::layoutAlbumGrid()
+{
+    const int available = qMax(120, qMin(width(), kColumnMax) - 32);
+    const int w = (available - 12) / 2;
+    const int h = qRound(w / 0.72);
+    const int rows = int((m_albumCards.size() + 1) / 2);
+    m_albumGrid->setFixedHeight(qMax(0, rows * (h + 16) - 16));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (int i = 0; i < m_albumCards.size(); ++i) {
+        const int col = i % 2;
+        const int x = col * (w + 12);
+        m_albumCards[i]->setGeometry(rtl ? available - x - w : x, (i / 2) * (h + 16), w, h);
+    }
+}
+
+QCoro::Task<> KugouCategoryDetailPage::_playSong(KugouCategorySongDto song)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                                        song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+    const KugouDeviceCard card = KugouDeviceCard::forCategory(_categoryId, song.songId, _displayCategoryName(), _categoryImagePath);
+    const KugouDeviceSource source{QStringLiteral("category"), _categoryId, _displayCategoryName(), QString()};
+    QPointer<KugouCategoryDetailPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playContextTrack(card, _displayCategoryName(), source,
+                                                                             KugouDeviceTrack::fromCategorySong(song), _categoryImagePath);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+KugouSongActionSheetArgs KugouCategoryDetailPage::_songActionArgs(const KugouCategorySongDto &song)
+{
+    QPointer<KugouCategoryDetailPage> self(this);
+    KugouSongActionSheetArgs args = categorySongArgs(song);
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSingerDetail(song, picked);
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            self->_openSingerDetail(song);
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openSongAlbumDetail(song);
+        };
+    return args;
+}
+
+void KugouCategoryDetailPage::_showSongActionSheet(const KugouCategorySongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+
+QCoro::Task<> KugouCategoryDetailPage::_openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategoryDetail]"));
+    co_await std::move(open);
+}
+
+void KugouCategoryDetailPage::_openSongAlbumDetail(const KugouCategorySongDto &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
+
+void KugouCategoryDetailPage::_openAlbumDetail(const KugouCategoryAlbumDto &album)
+{
+    if (album.albumId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
+                                                             album.qualityLabel, album.intro, QString()});
+}
+
+void KugouCategoryDetailPage::_openCategorySongsPage()
+{
+    if (_categoryId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("分类信息错误"));
+        return;
+    }
+    const QString id = _categoryId;
+    const QString name = _displayCategoryName();
+    AppNavigator::push(this, [id, name] { return new KugouCategorySongsPage(id, name); },
+                       AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_category_songs"), {}}));
+}
+
+void KugouCategoryDetailPage::_openCategoryAlbumsPage()
+{
+    if (_categoryId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("分类信息错误"));
+        return;
+    }
+    openKugouAlbumListPage(this, KugouAlbumListKind::category, _categoryId, _displayCategoryName());
+}
+
+void KugouCategoryDetailPage::_updatePinnedHeaderVisibility()
+{
+    QLabel *title = m_hero->titleLabel();
+    if (!title->isVisible() || title->size().isEmpty())
+        return;
+    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(title->mapTo(this, QPoint(0, 0)).y(), 0);
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    m_bar->setShown(pinned);
+}
+
+void KugouCategoryDetailPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouCategoryDetailPage::layoutColumns()
+{
+    m_scroll->setGeometry(rect());
+    const int column = qMin(width(), kColumnMax);
+    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
+    m_bar->raise();
+    if (m_miniPlayer) {
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+        m_miniPlayer->raise();
+    }
+}
+
+void KugouCategoryDetailPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumns();
+    layoutAlbumGrid();
+}
+
+void KugouCategoryDetailPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer)
+            m_miniPlayer->show();
+    }
+    layoutColumns();
+}
+
+void KugouCategoryDetailPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
+}
+
+void KugouCategoryDetailPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouCategoryDetailPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+// Category songs page
+
+KugouCategorySongsPage::KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent)
+    : QWidget(parent)
+    , m_categoryId(categoryId)
+    , m_categoryName(categoryName)
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+{
+    setObjectName(QStringLiteral("kugou-category-songs-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new KugouListPageFrame(false, this);
+    m_frame->setTitle(displayName() + QStringLiteral("热门歌曲"));
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _playSong(m_songs.at(i), startIndexFor(m_songs, i));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            showKugouSongActionSheet(this, _songActionArgs(m_songs.at(i)));
+    });
+    m_rows->setCurrentMatcher([this](int i) {
+        MusicProvider *provider = music();
+        if (!provider || i >= m_songs.size())
+            return false;
+        const KugouCategorySongDto &song = m_songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadSongs(true); });
+    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadSongs(false); });
+    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
+        QPointer<KugouCategorySongsPage> self(this);
+        runDetached([](QPointer<KugouCategorySongsPage> page) -> QCoro::Task<> {
+            auto load = page->_loadSongs(true);
+            co_await std::move(load);
+            if (page)
+                page->m_frame->setRefreshing(false);
+        }(self), QStringLiteral("[KugouCategorySongs] refresh"));
+    });
+    if (MusicProvider *provider = music())
+        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
+    refreshView();
+    QTimer::singleShot(0, this, [this] { _loadSongs(true); });
+}
+
+KugouCategorySongsPage::~KugouCategorySongsPage() = default;
+
+MusicProvider *KugouCategorySongsPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+QString KugouCategorySongsPage::displayName() const
+{
+    const QString t = m_categoryName.trimmed();
+    return t.isEmpty() ? QStringLiteral("分类") : t;
+}
+
+void KugouCategorySongsPage::refreshView()
+{
+    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_failure, QStringLiteral("暂无歌曲"), false});
+}
+
+QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
+{
+    const QString id = m_categoryId.trimmed();
+    if (id.isEmpty()) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_hasMore = false;
+        m_failure = QStringLiteral("分类信息错误");
+        refreshView();
+        co_return;
+    }
+    int page = 1;
+    if (reset) {
+        // A reset outdates the loads still running, a next page among them: their replies are
+        // dropped, so a late page never lands on the refreshed list.
+        ++m_generation;
+        m_loading = true;
+        m_loadingMore = false;
+        m_failure.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_failure.reset();
+        page = m_nextPage;
+    }
+    refreshView();
+    const int generation = m_generation;
+    QPointer<KugouCategorySongsPage> self(this);
+    std::optional<QList<KugouCategorySongDto>> fetched;
+    std::exception_ptr failure;
+    try {
+        auto fetch = m_homeService->fetchCategorySongs(id, page, 20);
+        fetched = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_loading = false;
+    m_loadingMore = false;
+    if (failure) {
+        m_failure = kugouFailureText(failure);
+        refreshView();
+        co_return;
+    }
+    if (reset)
+        m_songs = *fetched;
+    else
+        m_songs.append(*fetched);
+    m_nextPage = page + 1;
+    m_hasMore = fetched->size() >= 20;
+    m_failure.reset();
+    m_rows->setRows(categoryRows(m_songs));
+    refreshView();
+}
+
+int KugouCategorySongsPage::startIndexFor(const QList<KugouCategorySongDto> &songs, int row)
+{
+    int index = 0;
+    for (int i = 0; i < row && i < songs.size(); ++i)
+        if (!songs.at(i).songId.trimmed().isEmpty())
+            ++index;
+    return index;
+}
+
+QCoro::Task<> KugouCategorySongsPage::_playSong(KugouCategorySongDto song, int index)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                                        song.duration > 0 ? std::optional<qint64>(song.duration) : std::nullopt);
+    QList<KugouDeviceTrack> tracks;
+    for (const KugouCategorySongDto &loaded : std::as_const(m_songs))
+        if (!loaded.songId.trimmed().isEmpty())
+            tracks.append(KugouDeviceTrack::fromCategorySong(loaded));
+    if (tracks.isEmpty()) {
+        tracks.append(KugouDeviceTrack::fromCategorySong(song));
+        index = 0;
+    }
+    index = qBound(0, index, int(tracks.size()) - 1);
+    const KugouDeviceSource source{QStringLiteral("category"), m_categoryId, displayName(), QString()};
+    KugouMusicDeviceControlService::PlayOptions options;
+    options.card = KugouDeviceCard::forCategory(m_categoryId, song.songId, displayName());
+    QPointer<KugouCategorySongsPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, index, source, options);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+KugouSongActionSheetArgs KugouCategorySongsPage::_songActionArgs(const KugouCategorySongDto &song)
+{
+    QPointer<KugouCategorySongsPage> self(this);
+    KugouSongActionSheetArgs args = categorySongArgs(song);
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSingerDetail(song, picked);
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            self->_openSingerDetail(song);
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openAlbumDetail(song);
+        };
+    return args;
+}
+
+QCoro::Task<> KugouCategorySongsPage::_openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    auto open = openCategorySinger(QPointer<QWidget>(this), *m_homeService, song, selectedSinger, QStringLiteral("[KugouCategorySongs]"));
+    co_await std::move(open);
+}
+
+void KugouCategorySongsPage::_openAlbumDetail(const KugouCategorySongDto &song) { KugouDetailOpeners::openAlbum(this, songAlbumInputs(song)); }
+
+void KugouCategorySongsPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouCategorySongsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+    if (m_miniPlayer) {
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+        m_miniPlayer->raise();
+    }
+}
+
+void KugouCategorySongsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer) {
+            m_miniPlayer->show();
+            FloatingMiniPlayer::place(m_miniPlayer, this);
+            m_miniPlayer->raise();
+        }
+    }
+}
+
+void KugouCategorySongsPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouCategorySongsPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+// Category library tab
+
+KugouCategoryLibraryTab::KugouCategoryLibraryTab(KugouMusicHomeProvider *home, QWidget *parent)
+    : QScrollArea(parent)
+    , m_home(home)
+{
+    setObjectName(QStringLiteral("kugou-category-tab"));
+    darkScrollArea(this);
+    m_content = new QWidget(this);
+    m_content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 4, 16, 104);
+    column->setSpacing(0);
+    m_spinner = new KugouProgressRing(m_content);
+    m_spinner->setFixedSize(36, 36);
+    column->addSpacing(120);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_status = new KugouDetailStatusView(m_content);
+    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] {
+        runDetached(m_home->loadCategoryList(true), QStringLiteral("[KugouCategoryTab] retry"));
+    });
+    column->addWidget(m_status);
+    m_grid = new QWidget(m_content);
+    column->addWidget(m_grid);
+    column->addStretch(1);
+    setWidget(m_content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_content->setAutoFillBackground(false);
+    m_pull = new PullToRefresh(this);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<KugouCategoryLibraryTab> self(this);
+        runDetached([](QPointer<KugouCategoryLibraryTab> tab) -> QCoro::Task<> {
+            auto load = tab->m_home->loadCategoryList(true);
+            co_await std::move(load);
+            if (tab)
+                tab->m_pull->setRefreshing(false);
+        }(self), QStringLiteral("[KugouCategoryTab] refresh"));
+    });
+    connect(m_home, &KugouMusicHomeProvider::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+KugouCategoryLibraryTab::State KugouCategoryLibraryTab::state() const
+{
+    if (m_home->categoryLoading && m_home->categories.isEmpty())
+        return State::loading;
+    if (m_home->categoryError && m_home->categories.isEmpty())
+        return State::error;
+    if (!m_home->categories.isEmpty())
+        return State::content;
+    return State::empty;
+}
+
+void KugouCategoryLibraryTab::rebuild()
+{
+    const State s = state();
+    m_spinner->setVisible(s == State::loading);
+    m_status->setVisible(s == State::error || s == State::empty);
+    if (s == State::error)
+        m_status->setMessage(*m_home->categoryError, QStringLiteral("重试"));
+    else if (s == State::empty)
+        m_status->setMessage(QStringLiteral("暂无分类内容"));
+    m_grid->setVisible(s == State::content);
+    bool same = m_cards.size() == m_home->categories.size();
+    for (int i = 0; same && i < m_cards.size(); ++i)
+        same = m_cards[i]->category().id == m_home->categories[i].id && m_cards[i]->category().title == m_home->categories[i].title
+               && m_cards[i]->category().imagePath == m_home->categories[i].imagePath;
+    if (same)
+        return;
+    for (KugouMusicCategoryCard *card : std::as_const(m_cards))
+        delete card->parentWidget();
+    m_cards.clear();
+    for (const KugouCategoryItem &category : std::as_const(m_home->categories)) {
+        auto *cell = new CategoryCell(category, [this, category] { _openCategory(category); }, m_grid);
+        cell->show();
+        m_cards.append(cell->card());
+    }
+    layoutGrid();
+}
+
+void KugouCategoryLibraryTab::layoutGrid()
+{
+    const int available = qMax(120, viewport()->width() - 32);
+    m_spacing = spacingFor(viewport()->width());
+    const int w = (available - m_spacing) / 2;
+    const int h = w / 2;
+    const int rows = int((m_cards.size() + 1) / 2);
+    m_grid->setFixedHeight(qMax(0, rows * (h + m_spacing) - m_spacing));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (int i = 0; i < m_cards.size(); ++i) {
+        const int x = (i % 2) * (w + m_spacing);
+        m_cards[i]->parentWidget()->setGeometry(rtl ? available - x - w : x, (i / 2) * (h + m_spacing), w, h);
+    }
+}
+
+void KugouCategoryLibraryTab::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutGrid();
+}
+
+void KugouCategoryLibraryTab::_openCategory(const KugouCategoryItem &category)
+{
+    openKugouCategoryDetailPage(this, category.id, category.title, category.imagePath);
+}
+
+void openKugouCategoryDetailPage(QWidget *context, const QString &id, const QString &name, const QString &imagePath)
+{
+    if (categoryOpener()) {
+        categoryOpener()(context, id, name, imagePath);
+        return;
+    }
+    AppNavigator::push(context, [id, name, imagePath] { return new KugouCategoryDetailPage(id, name, imagePath); },
+                       AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_category_detail"), {}}));
+}
+
+void setKugouCategoryOpenerForTesting(KugouCategoryOpener opener) { categoryOpener() = std::move(opener); }

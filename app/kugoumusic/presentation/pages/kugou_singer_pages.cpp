@@ -1,0 +1,901 @@
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_album_list_pages.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnMax = 720;
+
+QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSongDto> &songs)
+{
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouSingerSongDto &song : songs) {
+        const QString title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+        const QString singer = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+        const QString label = song.albumName.trimmed().isEmpty() ? song.songName : song.albumName;
+        rows.append({title, singer, KugouAlbumDetailPage::_normalizeQualityLabel(song.qualityLabel), song.coverUrl, label});
+    }
+    return rows;
+}
+
+KugouSongActionSheetArgs singerSongArgs(const KugouSingerSongDto &song, const QString &singerId, const QString &fallbackSinger)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = singerId;
+    args.singerName = song.singerName.trimmed().isEmpty() ? fallbackSinger : song.singerName;
+    args.singers = song.singers;
+    return args;
+}
+
+KugouAlbumPageInputs songAlbumInputs(const KugouSingerSongDto &song, const QString &fallbackSinger)
+{
+    return KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl,
+                                song.singerName.trimmed().isEmpty() ? fallbackSinger : song.singerName, QString(), song.qualityLabel, QString(),
+                                QString()};
+}
+
+} // namespace
+
+QString kugouFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KugouAuthExpiredException &e) {
+        return e.message();
+    } catch (const HttpException &e) {
+        return e.message();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSingerDto singer,
+                                                                          QString logTag)
+{
+    QString id = singer.singerId.trimmed();
+    QString name = singer.singerName.trimmed();
+    QString avatar = singer.avatarUrl.trimmed();
+    if (id.isEmpty() && !name.isEmpty()) {
+        try {
+            auto search = service.fetchSearchSingers(name, 5, 1);
+            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name, false)) {
+                id = picked->singerId.trimmed();
+                if (!picked->singerName.trimmed().isEmpty())
+                    name = picked->singerName.trimmed();
+                avatar = picked->avatarUrl;
+            }
+        } catch (...) {
+            LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + errorText(std::current_exception()));
+        }
+    }
+    if (id.isEmpty())
+        co_return std::nullopt;
+    co_return KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()};
+}
+
+// Singer detail page
+
+KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs, QWidget *parent)
+    : QWidget(parent)
+    , _singerId(inputs.singerId.trimmed())
+    , _singerName(inputs.singerName.trimmed())
+    , _singerImagePath(inputs.avatarUrl.trimmed())
+    , _intro(inputs.intro.trimmed())
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_authService(std::make_unique<KugouAuthService>())
+{
+    setObjectName(QStringLiteral("kugou-singer-page"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("kugou-singer-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn = new QWidget(content);
+    m_bodyColumn->setMaximumWidth(kColumnMax);
+    outer->addWidget(m_bodyColumn);
+    auto *column = new QVBoxLayout(m_bodyColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_hero = new KugouBrowseHero(true, m_bodyColumn);
+    connect(m_hero, &KugouBrowseHero::backRequested, this, [this] { closePage(); });
+    connect(m_hero, &KugouBrowseHero::followRequested, this, [this] { _toggleFavorite(); });
+    connect(m_hero, &KugouBrowseHero::playRequested, this, [this] { _playSinger(); });
+    column->addWidget(m_hero);
+
+    m_spinner = new KugouProgressRing(m_bodyColumn);
+    m_spinner->setFixedSize(36, 36);
+    column->addSpacing(24);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_status = new KugouDetailStatusView(m_bodyColumn);
+    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadDetail(); });
+    column->addWidget(m_status);
+
+    m_sections = new QWidget(m_bodyColumn);
+    auto *sections = new QVBoxLayout(m_sections);
+    sections->setContentsMargins(16, 18, 16, 104);
+    sections->setSpacing(0);
+    m_songsHeader = new KugouBrowseSectionHeader(QStringLiteral("热门歌曲"), true, m_sections);
+    connect(m_songsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openSingerSongsPage(); });
+    sections->addWidget(m_songsHeader);
+    sections->addSpacing(14);
+    m_songsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无热门歌曲"), m_sections);
+    sections->addWidget(m_songsEmpty);
+    m_songStrip = new KugouSongColumnsStrip(m_sections);
+    connect(m_songStrip, &KugouSongColumnsStrip::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_hotSongs.size())
+            _playSong(m_hotSongs.at(i));
+    });
+    connect(m_songStrip, &KugouSongColumnsStrip::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_hotSongs.size())
+            _showSongActionSheet(m_hotSongs.at(i));
+    });
+    sections->addWidget(m_songStrip);
+    sections->addSpacing(26);
+    m_albumsHeader = new KugouBrowseSectionHeader(QStringLiteral("专辑"), true, m_sections);
+    connect(m_albumsHeader, &KugouBrowseSectionHeader::clicked, this, [this] { _openSingerAlbumsPage(); });
+    sections->addWidget(m_albumsHeader);
+    sections->addSpacing(14);
+    m_albumsEmpty = new KugouInlineEmptyView(QStringLiteral("暂无专辑"), m_sections);
+    sections->addWidget(m_albumsEmpty);
+    m_albumStrip = new KugouAlbumCardStrip(m_sections);
+    connect(m_albumStrip, &KugouAlbumCardStrip::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_albums.size())
+            _openAlbumDetail(m_albums.at(i));
+    });
+    sections->addWidget(m_albumStrip);
+    sections->addSpacing(28);
+    sections->addWidget(new KugouBrowseSectionHeader(QStringLiteral("歌手介绍"), false, m_sections));
+    sections->addSpacing(16);
+    m_introLabel = new QLabel(m_sections);
+    m_introLabel->setObjectName(QStringLiteral("kugou-singer-intro"));
+    m_introLabel->setTextFormat(Qt::PlainText);
+    m_introLabel->setWordWrap(true);
+    {
+        QFont f = m_introLabel->font();
+        f.setPixelSize(14);
+        m_introLabel->setFont(f);
+        QPalette pal = m_introLabel->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 255, 255, 190));
+        m_introLabel->setPalette(pal);
+    }
+    sections->addWidget(m_introLabel);
+    column->addWidget(m_sections);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
+
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<KugouSingerDetailPage> self(this);
+        runDetached([](QPointer<KugouSingerDetailPage> page) -> QCoro::Task<> {
+            auto load = page->_loadDetail();
+            auto favorite = page->_refreshFavoriteState();
+            co_await std::move(load);
+            co_await std::move(favorite);
+            if (page && page->m_pull)
+                page->m_pull->setRefreshing(false);
+        }(self), QStringLiteral("[KugouSingerDetail] refresh"));
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _updatePinnedHeaderVisibility(); });
+    m_bar = new KugouDetailPinnedBar(this);
+    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { closePage(); });
+
+    refreshView();
+    QTimer::singleShot(0, this, [this] {
+        _loadDetail();
+        _refreshFavoriteState();
+    });
+}
+
+KugouSingerDetailPage::~KugouSingerDetailPage() = default;
+
+MusicProvider *KugouSingerDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+QString KugouSingerDetailPage::_displaySingerName() const { return _singerName.trimmed().isEmpty() ? QStringLiteral("歌手详情") : _singerName; }
+
+QString KugouSingerDetailPage::_displayIntro() const
+{
+    const QString t = _intro.trimmed();
+    return t.isEmpty() ? QStringLiteral("暂未提供歌手介绍") : t;
+}
+
+bool KugouSingerDetailPage::hasContent() const { return !m_hotSongs.isEmpty() || !m_albums.isEmpty() || !_intro.trimmed().isEmpty(); }
+
+void KugouSingerDetailPage::refreshView()
+{
+    // Names and the introduction are the service's texts; only our fallbacks are translated.
+    const QString name = _singerName.trimmed().isEmpty() ? localizedUiText(this, _displaySingerName()) : _singerName;
+    const QString count = m_songCount >= 1 ? localizedUiText(this, QString::number(m_songCount) + QStringLiteral("首歌曲")) : QString();
+    m_hero->setContent(name, count, _singerImagePath);
+    m_hero->setFollowed(m_favorite);
+    m_bar->setTitle(name);
+    const bool content = hasContent();
+    const bool spinner = m_loading && !content;
+    const bool failed = !spinner && m_failure && !content;
+    m_spinner->setVisible(spinner);
+    m_status->setVisible(failed);
+    if (failed)
+        m_status->setMessage(*m_failure, QStringLiteral("重试"));
+    m_sections->setVisible(!spinner && !failed);
+    m_songsEmpty->setVisible(m_hotSongs.isEmpty());
+    m_songStrip->setVisible(!m_hotSongs.isEmpty());
+    m_albumsEmpty->setVisible(m_albums.isEmpty());
+    m_albumStrip->setVisible(!m_albums.isEmpty());
+    m_introLabel->setText(_intro.trimmed().isEmpty() ? localizedUiText(this, _displayIntro()) : _displayIntro());
+}
+
+QList<QList<KugouSingerSongDto>> KugouSingerDetailPage::groupSongs(const QList<KugouSingerSongDto> &songs)
+{
+    QList<QList<KugouSingerSongDto>> groups;
+    for (qsizetype start = 0; start < songs.size(); start += 3)
+        groups.append(songs.mid(start, 3));
+    return groups;
+}
+
+QList<QList<KugouSingerSongDto>> KugouSingerDetailPage::_buildSongGroups() const { return groupSongs(m_hotSongs); }
+
+QCoro::Task<> KugouSingerDetailPage::_loadDetail()
+{
+    QPointer<KugouSingerDetailPage> self(this);
+    if (_singerId.isEmpty()) {
+        m_loading = false;
+        m_failure = QStringLiteral("歌手信息错误");
+        refreshView();
+        co_return;
+    }
+    m_loading = true;
+    m_failure.reset();
+    refreshView();
+    const QString singerId = _singerId;
+    QString name = _singerName;
+    QString picture = _singerImagePath;
+    QString intro = _intro;
+    QList<KugouSingerSongDto> hotSongs = m_hotSongs;
+    QList<KugouSingerAlbumDto> albums = m_albums;
+    qint64 displayTotal = m_songCount;
+    QString source = m_songCount >= 1 ? QStringLiteral("cached") : QStringLiteral("none");
+    QList<QString> failures;
+    qint64 infoCount = 0;
+    qint64 songsTotal = 0;
+
+    try {
+        auto fetch = m_homeService->fetchSingerInfo(singerId);
+        const KugouSingerInfoDto info = co_await std::move(fetch);
+        if (!info.singerName.trimmed().isEmpty())
+            name = info.singerName.trimmed();
+        if (!info.avatarUrl.trimmed().isEmpty())
+            picture = info.avatarUrl.trimmed();
+        if (!info.intro.trimmed().isEmpty())
+            intro = info.intro.trimmed();
+        infoCount = info.songCount;
+        if (info.songCount > 0) {
+            displayTotal = info.songCount;
+            source = QStringLiteral("singer_info");
+        }
+    } catch (...) {
+        failures.append(kugouFailureText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    try {
+        auto fetch = m_homeService->fetchSingerHotSongsPayload(1, singerId, 6);
+        const KugouSingerSongsPayload payload = co_await std::move(fetch);
+        hotSongs = payload.songs.mid(0, 6);
+        songsTotal = payload.total;
+        if (payload.total > 0) {
+            displayTotal = payload.total;
+            source = QStringLiteral("singer_songs");
+        }
+    } catch (...) {
+        failures.append(kugouFailureText(std::current_exception()));
+        hotSongs.clear();
+    }
+    if (!self)
+        co_return;
+    try {
+        auto fetch = m_homeService->fetchSingerAlbums(1, singerId, 12);
+        albums = (co_await std::move(fetch)).mid(0, 12);
+    } catch (...) {
+        failures.append(kugouFailureText(std::current_exception()));
+        albums.clear();
+    }
+    LogUtils::i(QStringLiteral("[KugouSingerDetail][DisplayTotal] singerId=") + singerId + QStringLiteral(" singerName=") + name
+                + QStringLiteral(" singerInfoSongCount=") + QString::number(infoCount) + QStringLiteral(" singerSongsTotal=")
+                + QString::number(songsTotal) + QStringLiteral(" displayTotal=") + QString::number(displayTotal) + QStringLiteral(" source=")
+                + source + QStringLiteral(" hotSongCount=") + QString::number(hotSongs.size()));
+    if (!self)
+        co_return;
+    _singerName = name;
+    _singerImagePath = picture;
+    _intro = intro;
+    m_hotSongs = hotSongs;
+    m_albums = albums;
+    m_songCount = displayTotal;
+    m_lastTotalSource = source;
+    m_loading = false;
+    const bool shown = !name.trimmed().isEmpty() || !picture.trimmed().isEmpty() || !intro.trimmed().isEmpty() || !hotSongs.isEmpty()
+                       || !albums.isEmpty();
+    if (shown || failures.isEmpty())
+        m_failure.reset();
+    else
+        m_failure = failures.first();
+    m_songStrip->setSongs(songRows(m_hotSongs));
+    QList<KugouAlbumCardData> cards;
+    for (const KugouSingerAlbumDto &album : std::as_const(m_albums))
+        cards.append({album.albumName, kugouAlbumSubtitle(album.singerName, album.publishYear, QStringLiteral("·")), album.coverUrl,
+                      album.qualityLabel});
+    m_albumStrip->setAlbums(cards);
+    refreshView();
+}
+
+QCoro::Task<> KugouSingerDetailPage::_ensureRuntimeAuthReady()
+{
+    if (m_runtimeAuthReady)
+        co_return;
+    QPointer<KugouSingerDetailPage> self(this);
+    auto restore = m_authService->restoreRuntimeAuthIfPossible();
+    co_await std::move(restore);
+    if (self)
+        m_runtimeAuthReady = true;
+}
+
+QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
+{
+    const QString singerId = _singerId.trimmed();
+    if (singerId.isEmpty())
+        co_return;
+    QPointer<KugouSingerDetailPage> self(this);
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto lookup = m_homeService->fetchSingerFavoriteState(singerId);
+        const KugouFavoriteState state = co_await std::move(lookup);
+        if (!self)
+            co_return;
+        m_favorite = state.isFavorite;
+        refreshView();
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow lookup failed: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> KugouSingerDetailPage::_toggleFavorite()
+{
+    const QString singerId = _singerId.trimmed();
+    if (singerId.isEmpty() || m_favoriteBusy)
+        co_return;
+    m_favoriteBusy = true;
+    refreshView();
+    QPointer<KugouSingerDetailPage> self(this);
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto set = m_homeService->setSingerFavorite(!m_favorite, singerId);
+        const KugouFavoriteState state = co_await std::move(set);
+        if (self)
+            m_favorite = state.isFavorite;
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow change failed: ") + errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_favoriteBusy = false;
+    refreshView();
+}
+
+KugouDeviceCard KugouSingerDetailPage::_buildSingerCard(const QString &extSongId) const
+{
+    return KugouDeviceCard::forSinger(_singerId, _displaySingerName(), _displaySingerName(), extSongId, _singerImagePath);
+}
+
+KugouDeviceSource KugouSingerDetailPage::_singerSource() const
+{
+    return KugouDeviceSource{QStringLiteral("singer"), _singerId, _displaySingerName(), QString()};
+}
+
+void KugouSingerDetailPage::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
+{
+    if (KugouMusicDeviceControlService::isSuccess(reply))
+        return;
+    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
+}
+
+QCoro::Task<> KugouSingerDetailPage::_playSinger()
+{
+    if (_singerId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌手信息缺失，暂时无法播放"));
+        co_return;
+    }
+    QPointer<KugouSingerDetailPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildSingerCard(), _displaySingerName(), _singerImagePath,
+                                                                          _singerSource());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
+QCoro::Task<> KugouSingerDetailPage::_playSong(KugouSingerSongDto song)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName);
+    QPointer<KugouSingerDetailPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildSingerCard(song.songId), _displaySingerName(), _singerSource(),
+                                                                             KugouDeviceTrack::fromSingerSong(song), _singerImagePath);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
+void KugouSingerDetailPage::_openSingerSongsPage()
+{
+    if (_singerId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌手信息错误"));
+        return;
+    }
+    const QString id = _singerId;
+    const QString name = _displaySingerName();
+    AppNavigator::push(this, [id, name] { return new KugouSingerSongsPage(id, name); },
+                       AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_singer_songs"), {}}));
+}
+
+void KugouSingerDetailPage::_openSingerAlbumsPage()
+{
+    if (_singerId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌手信息错误"));
+        return;
+    }
+    openKugouAlbumListPage(this, KugouAlbumListKind::singer, _singerId, _displaySingerName());
+}
+
+void KugouSingerDetailPage::_openAlbumDetail(const KugouSingerAlbumDto &album)
+{
+    if (album.albumId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName, album.publishTime,
+                                                             album.qualityLabel, album.intro, QString()});
+}
+
+void KugouSingerDetailPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
+{
+    if (song.albumId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, _displaySingerName()));
+}
+
+KugouSongActionSheetArgs KugouSingerDetailPage::_songActionArgs(const KugouSingerSongDto &song)
+{
+    QPointer<KugouSingerDetailPage> self(this);
+    KugouSongActionSheetArgs args = singerSongArgs(song, _singerId, _displaySingerName());
+    args.onViewSingerTap = [self](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSelectedSingerDetail(picked);
+    };
+    args.onViewArtistTap = [self] {
+        if (self)
+            self->_showHint(QStringLiteral("已在歌手详情页"));
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openSongAlbumDetail(song);
+        };
+    return args;
+}
+
+void KugouSingerDetailPage::_showSongActionSheet(const KugouSingerSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+
+QCoro::Task<> KugouSingerDetailPage::_openSelectedSingerDetail(KugouSongSingerDto singer)
+{
+    const QString id = singer.singerId.trimmed();
+    const QString name = singer.singerName.trimmed();
+    if ((!id.isEmpty() && id == _singerId) || (id.isEmpty() && _isSameSingerName(name, _displaySingerName()))) {
+        _showHint(QStringLiteral("已在歌手详情页"));
+        co_return;
+    }
+    QPointer<KugouSingerDetailPage> self(this);
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerDetail]"));
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
+    if (!self)
+        co_return;
+    if (!inputs) {
+        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, *inputs);
+}
+
+void KugouSingerDetailPage::_updatePinnedHeaderVisibility()
+{
+    QLabel *title = m_hero->titleLabel();
+    if (!title->isVisible() || title->size().isEmpty())
+        return;
+    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(title->mapTo(this, QPoint(0, 0)).y(), 0);
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    m_bar->setShown(pinned);
+}
+
+void KugouSingerDetailPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouSingerDetailPage::layoutColumns()
+{
+    m_scroll->setGeometry(rect());
+    const int column = qMin(width(), kColumnMax);
+    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
+    m_bar->raise();
+    if (m_miniPlayer) {
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+        m_miniPlayer->raise();
+    }
+}
+
+void KugouSingerDetailPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void KugouSingerDetailPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer)
+            m_miniPlayer->show();
+    }
+    layoutColumns();
+    if (!m_exposed) {
+        m_exposed = true;
+        QPointer<KugouSingerDetailPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible())
+                runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::artistDetail),
+                            QStringLiteral("[KugouSingerDetail] exposure"));
+        });
+    }
+}
+
+void KugouSingerDetailPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
+}
+
+void KugouSingerDetailPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouSingerDetailPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+// Singer songs page
+
+KugouSingerSongsPage::KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent)
+    : QWidget(parent)
+    , m_singerId(singerId)
+    , m_singerName(singerName)
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+{
+    setObjectName(QStringLiteral("kugou-singer-songs-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new KugouListPageFrame(true, this);
+    m_frame->setTitle(m_singerName + QStringLiteral("的歌曲"));
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _playSong(m_songs.at(i));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _showSongActionSheet(m_songs.at(i));
+    });
+    m_rows->setCurrentMatcher([this](int i) {
+        MusicProvider *provider = music();
+        if (!provider || i >= m_songs.size())
+            return false;
+        const KugouSingerSongDto &song = m_songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    connect(m_frame, &KugouListPageFrame::sortRequested, this, [this] { _showSortSheet(); });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { _loadSongs(true); });
+    connect(m_frame, &KugouListPageFrame::nearEnd, this, [this] { _loadSongs(false); });
+    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] {
+        QPointer<KugouSingerSongsPage> self(this);
+        runDetached([](QPointer<KugouSingerSongsPage> page) -> QCoro::Task<> {
+            auto load = page->_loadSongs(true);
+            co_await std::move(load);
+            if (page)
+                page->m_frame->setRefreshing(false);
+        }(self), QStringLiteral("[KugouSingerSongs] refresh"));
+    });
+    if (MusicProvider *provider = music())
+        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
+    refreshView();
+    QTimer::singleShot(0, this, [this] { _loadSongs(true); });
+}
+
+KugouSingerSongsPage::~KugouSingerSongsPage() = default;
+
+MusicProvider *KugouSingerSongsPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+void KugouSingerSongsPage::refreshView()
+{
+    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_failure, QStringLiteral("暂无歌曲"), false});
+}
+
+QList<KugouSingerSongDto> KugouSingerSongsPage::_mergeUniqueSongs(const QList<KugouSingerSongDto> &existing,
+                                                                  const QList<KugouSingerSongDto> &incoming)
+{
+    QList<KugouSingerSongDto> merged = existing;
+    QSet<QString> seen;
+    for (const KugouSingerSongDto &song : existing)
+        if (!song.songId.trimmed().isEmpty())
+            seen.insert(song.songId.trimmed());
+    for (const KugouSingerSongDto &song : incoming) {
+        const QString id = song.songId.trimmed();
+        if (id.isEmpty()) {
+            merged.append(song);
+            continue;
+        }
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        merged.append(song);
+    }
+    return merged;
+}
+
+QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
+{
+    const QString singerId = m_singerId.trimmed();
+    if (singerId.isEmpty()) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_hasMore = false;
+        m_failure = QStringLiteral("歌手信息错误");
+        refreshView();
+        co_return;
+    }
+    int page = 1;
+    if (refresh) {
+        // A refresh outdates the loads still running: their replies are dropped.
+        ++m_generation;
+        m_loading = true;
+        m_loadingMore = false;
+        m_failure.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_failure.reset();
+        page = m_nextPage;
+    }
+    refreshView();
+    const int generation = m_generation;
+    const KugouSingerSongSort sort = m_sort;
+    QPointer<KugouSingerSongsPage> self(this);
+    std::optional<KugouSingerSongsPayload> payload;
+    std::exception_ptr failure;
+    try {
+        auto fetch = m_homeService->fetchSingerHotSongsPayload(page, singerId, 20, int(sort));
+        payload = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_failure = kugouFailureText(failure);
+        refreshView();
+        co_return;
+    }
+    if (sort != m_sort)
+        co_return;
+    m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSongDto>() : m_songs, payload->songs);
+    m_hasMore = payload->total > 0 ? qint64(page) * 20 < payload->total : payload->songs.size() >= 20;
+    m_nextPage = page + 1;
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure.reset();
+    m_rows->setRows(songRows(m_songs));
+    refreshView();
+}
+
+QCoro::Task<> KugouSingerSongsPage::_showSortSheet()
+{
+    QPointer<KugouSingerSongsPage> self(this);
+    auto sheet = showKugouSortBottomSheet(this, {{1, QStringLiteral("最热")}, {2, QStringLiteral("最新")}}, int(m_sort));
+    const std::optional<int> chosen = co_await std::move(sheet);
+    if (!self || !chosen || *chosen == int(m_sort) || (*chosen != 1 && *chosen != 2))
+        co_return;
+    m_sort = KugouSingerSongSort(*chosen);
+    m_songs.clear();
+    m_rows->setRows({});
+    refreshView();
+    auto load = _loadSongs(true);
+    co_await std::move(load);
+}
+
+QCoro::Task<> KugouSingerSongsPage::_playSong(KugouSingerSongDto song)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName);
+    const KugouDeviceCard card = KugouDeviceCard::forSinger(m_singerId, m_singerName, m_singerName, song.songId);
+    const KugouDeviceSource source{QStringLiteral("singer"), m_singerId, m_singerName, QString()};
+    QPointer<KugouSingerSongsPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playContextTrack(card, m_singerName, source, KugouDeviceTrack::fromSingerSong(song),
+                                                                             std::nullopt);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+KugouSongActionSheetArgs KugouSingerSongsPage::_songActionArgs(const KugouSingerSongDto &song)
+{
+    QPointer<KugouSingerSongsPage> self(this);
+    KugouSongActionSheetArgs args = singerSongArgs(song, m_singerId, m_singerName);
+    args.onViewSingerTap = [self](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSelectedSingerDetail(picked);
+    };
+    args.onViewArtistTap = [self] {
+        if (self)
+            self->showHint(QStringLiteral("已在歌手歌曲页"));
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openSongAlbumDetail(song);
+        };
+    return args;
+}
+
+void KugouSingerSongsPage::_showSongActionSheet(const KugouSingerSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+
+void KugouSingerSongsPage::_openSongAlbumDetail(const KugouSingerSongDto &song)
+{
+    if (song.albumId.trimmed().isEmpty()) {
+        showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        return;
+    }
+    KugouDetailOpeners::openAlbum(this, songAlbumInputs(song, m_singerName));
+}
+
+QCoro::Task<> KugouSingerSongsPage::_openSelectedSingerDetail(KugouSongSingerDto singer)
+{
+    const QString id = singer.singerId.trimmed();
+    const QString name = singer.singerName.trimmed();
+    if ((!id.isEmpty() && id == m_singerId.trimmed()) || (id.isEmpty() && KugouSingerDetailPage::_isSameSingerName(name, m_singerName))) {
+        showHint(QStringLiteral("已在歌手歌曲页"));
+        co_return;
+    }
+    QPointer<KugouSingerSongsPage> self(this);
+    auto resolve = kugouResolveSheetSinger(*m_homeService, singer, QStringLiteral("[KugouSingerSongs]"));
+    const std::optional<KugouSingerPageInputs> inputs = co_await std::move(resolve);
+    if (!self)
+        co_return;
+    if (!inputs) {
+        showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, *inputs);
+}
+
+void KugouSingerSongsPage::showHint(const QString &text) { showKugouPageHint(this, text); }
+
+void KugouSingerSongsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+    if (m_miniPlayer) {
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+        m_miniPlayer->raise();
+    }
+}
+
+void KugouSingerSongsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer) {
+            m_miniPlayer->show();
+            FloatingMiniPlayer::place(m_miniPlayer, this);
+            m_miniPlayer->raise();
+        }
+    }
+}
+
+void KugouSingerSongsPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouSingerSongsPage::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_device_track.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class KugouAlbumCardStrip;
+class KugouAuthService;
+class KugouBrowseHero;
+class KugouBrowseSectionHeader;
+class KugouDetailPinnedBar;
+class KugouDetailStatusView;
+class KugouInlineEmptyView;
+class KugouListPageFrame;
+class KugouMusicHomeService;
+class KugouSongColumnsStrip;
+class KugouSongRowsView;
+class MusicProvider;
+class PullToRefresh;
+class QLabel;
+class QScrollArea;
+
+// The picked singer of a song sheet, resolved by name when it has no id; the shared step of the
+// singer pages. None when it could not be resolved.
+QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSingerDto singer,
+                                                                          QString logTag);
+
+// The page of one Kugou singer: the hero (picture, name, song count, follow and play), the hot
+// songs in columns of three, the albums and the introduction. Its section headers open the full
+// song and album lists.
+class KugouSingerDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouSingerDetailPage(const KugouSingerPageInputs &inputs, QWidget *parent = nullptr);
+    ~KugouSingerDetailPage() override;
+
+    QString singerId() const { return _singerId; }
+    QString imagePath() const { return _singerImagePath; }
+    QString _displaySingerName() const;
+    QString _displayIntro() const;
+    qint64 songCount() const { return m_songCount; }
+    const QList<KugouSingerSongDto> &hotSongs() const { return m_hotSongs; }
+    const QList<KugouSingerAlbumDto> &albums() const { return m_albums; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QString> failureText() const { return m_failure; }
+    bool isFavorite() const { return m_favorite; }
+    bool isFavoriteBusy() const { return m_favoriteBusy; }
+    bool hasContent() const;
+    bool pinnedHeaderVisible() const { return m_pinned; }
+    // The last display-total decision: the total and where it came from.
+    QString lastTotalSource() const { return m_lastTotalSource; }
+
+    KugouBrowseHero *hero() const { return m_hero; }
+    KugouDetailStatusView *statusView() const { return m_status; }
+    KugouSongColumnsStrip *songStrip() const { return m_songStrip; }
+    KugouAlbumCardStrip *albumStrip() const { return m_albumStrip; }
+    KugouInlineEmptyView *songsEmptyView() const { return m_songsEmpty; }
+    KugouInlineEmptyView *albumsEmptyView() const { return m_albumsEmpty; }
+    QLabel *introLabel() const { return m_introLabel; }
+    KugouBrowseSectionHeader *songsHeader() const { return m_songsHeader; }
+    KugouBrowseSectionHeader *albumsHeader() const { return m_albumsHeader; }
+    QWidget *sectionsView() const { return m_sections; }
+    KugouDetailPinnedBar *pinnedBar() const { return m_bar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    QCoro::Task<> _loadDetail();
+    QCoro::Task<> _refreshFavoriteState();
+    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<> _toggleFavorite();
+    QCoro::Task<> _playSinger();
+    QCoro::Task<> _playSong(KugouSingerSongDto song);
+    KugouDeviceCard _buildSingerCard(const QString &extSongId = QString()) const;
+    KugouDeviceSource _singerSource() const;
+    void _showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply);
+    QList<QList<KugouSingerSongDto>> _buildSongGroups() const;
+    static QList<QList<KugouSingerSongDto>> groupSongs(const QList<KugouSingerSongDto> &songs);
+    void _openSingerSongsPage();
+    void _openSingerAlbumsPage();
+    void _openAlbumDetail(const KugouSingerAlbumDto &album);
+    void _openSongAlbumDetail(const KugouSingerSongDto &song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSongDto &song);
+    void _showSongActionSheet(const KugouSingerSongDto &song);
+    QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+    static bool _isSameSingerName(const QString &a, const QString &b) { return a.trimmed().toLower() == b.trimmed().toLower(); }
+    void _updatePinnedHeaderVisibility();
+    void _showHint(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refreshView();
+    void layoutColumns();
+    MusicProvider *music() const;
+    void closePage();
+
+    QString _singerId;
+    QString _singerName;
+    QString _singerImagePath;
+    QString _intro;
+    qint64 m_songCount = 0;
+    QList<KugouSingerSongDto> m_hotSongs;
+    QList<KugouSingerAlbumDto> m_albums;
+    bool m_loading = true;
+    std::optional<QString> m_failure;
+    bool m_favorite = false;
+    bool m_favoriteBusy = false;
+    bool m_pinned = false;
+    bool m_runtimeAuthReady = false;
+    bool m_exposed = false;
+    QString m_lastTotalSource;
+
+    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::unique_ptr<KugouAuthService> m_authService;
+
+    QScrollArea *m_scroll = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    KugouBrowseHero *m_hero = nullptr;
+    QWidget *m_bodyColumn = nullptr;
+    QWidget *m_spinner = nullptr;
+    KugouDetailStatusView *m_status = nullptr;
+    QWidget *m_sections = nullptr;
+    KugouBrowseSectionHeader *m_songsHeader = nullptr;
+    KugouBrowseSectionHeader *m_albumsHeader = nullptr;
+    KugouSongColumnsStrip *m_songStrip = nullptr;
+    KugouInlineEmptyView *m_songsEmpty = nullptr;
+    KugouAlbumCardStrip *m_albumStrip = nullptr;
+    KugouInlineEmptyView *m_albumsEmpty = nullptr;
+    QLabel *m_introLabel = nullptr;
+    KugouDetailPinnedBar *m_bar = nullptr;
+    QWidget *m_miniPlayer = nullptr;
+};
+
+// The orders of the singer's full song list: the code sent as "sort" and the label.
+enum class KugouSingerSongSort { hot = 1, latest = 2 };
+
+// All songs of one singer, 20 a page as the user scrolls, hottest or newest first.
+class KugouSingerSongsPage : public QWidget {
+    Q_OBJECT
+public:
+    KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent = nullptr);
+    ~KugouSingerSongsPage() override;
+
+    const QList<KugouSingerSongDto> &songs() const { return m_songs; }
+    bool isLoading() const { return m_loading; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int nextPage() const { return m_nextPage; }
+    std::optional<QString> failureText() const { return m_failure; }
+    KugouSingerSongSort sort() const { return m_sort; }
+    KugouListPageFrame *frame() const { return m_frame; }
+    KugouSongRowsView *rows() const { return m_rows; }
+
+    QCoro::Task<> _loadSongs(bool refresh);
+    static QList<KugouSingerSongDto> _mergeUniqueSongs(const QList<KugouSingerSongDto> &existing, const QList<KugouSingerSongDto> &incoming);
+    QCoro::Task<> _showSortSheet();
+    QCoro::Task<> _playSong(KugouSingerSongDto song);
+    KugouSongActionSheetArgs _songActionArgs(const KugouSingerSongDto &song);
+    void _showSongActionSheet(const KugouSingerSongDto &song);
+    void _openSongAlbumDetail(const KugouSingerSongDto &song);
+    QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refreshView();
+    MusicProvider *music() const;
+    void closePage();
+    void showHint(const QString &text);
+
+    QString m_singerId;
+    QString m_singerName;
+    QList<KugouSingerSongDto> m_songs;
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    bool m_hasMore = true;
+    int m_nextPage = 1;
+    int m_generation = 0;
+    std::optional<QString> m_failure;
+    KugouSingerSongSort m_sort = KugouSingerSongSort::hot;
+    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    KugouListPageFrame *m_frame = nullptr;
+    KugouSongRowsView *m_rows = nullptr;
+    QWidget *m_miniPlayer = nullptr;
+};
+
+// The text form of a load failure as the pages show it: the error's message.
+QString kugouFailureText(std::exception_ptr error);
