@@ -18,6 +18,8 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
 
 #include <functional>
 #include <memory>
@@ -389,6 +391,39 @@ private Q_SLOTS:
         QVERIFY(!view->usedNetworkFallback());
         QTest::qWait(50);
         QVERIFY(view->image().isNull() || view->image().pixelColor(view->image().width() / 2, view->image().height() / 2) != QColor(Qt::red));
+    }
+
+    // A row of a long list asks for its cover only once painted: one scrolled out of the
+    // viewport sends nothing, and scrolling it into view loads it.
+    void coverLoadsWhenFirstPainted()
+    {
+        QStringList asked;
+        NetEaseNativeImageCache::setFetcherForTesting([&asked](const QString &url, QObject *, NetEaseImageFetcher::Done done) {
+            asked.append(url);
+            done(NetEaseImageFetcher::Result{pngBytes(Qt::red), QString()});
+        });
+        QScrollArea area;
+        area.resize(100, 100);
+        auto *column = new QWidget;
+        column->resize(100, 1000);
+        QList<NetEaseNativeImage *> views;
+        for (int i = 0; i < 2; ++i) {
+            auto *view = new NetEaseNativeImage(column);
+            view->setGeometry(0, i * 900, 48, 48);
+            view->setLogicalSize(48, 48);
+            view->setLoadWhenPainted(true);
+            view->setUrl(QStringLiteral("https://p1.example.test/%1.png").arg(i));
+            views.append(view);
+        }
+        area.setWidget(column);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_COMPARE_WITH_TIMEOUT(views[0]->state(), NetEaseNativeImage::State::loaded, vhtest::waitBudget(3000));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(views[1]->state(), NetEaseNativeImage::State::empty);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(views[1]->state(), NetEaseNativeImage::State::loaded, vhtest::waitBudget(3000));
+        QCOMPARE(asked.size(), 2);
     }
 };
 

@@ -10,7 +10,9 @@
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/common/segmented_tab_bar.h"
 
 #include "netease_support.h"
 #include "support/coro_test.h"
@@ -379,6 +381,55 @@ private Q_SLOTS:
         QCOMPARE(feedback.pendingPlayback()->songId, QStringLiteral("6"));
         QCOMPARE(toString(State::preparing), QStringLiteral("NetEasePlaybackVisualState.preparing"));
         feedback.clear();
+    }
+
+    // A label's colour follows the pages: midway through a drag both labels are half blended,
+    // and the HiFi and Dolby labels blend towards gold.
+    void tabColoursFollowADrag()
+    {
+        const NetEaseStyle &style = NetEaseStyle::current();
+        const auto mix = [&style](double t, bool gold) {
+            const QColor a = gold ? style.gold : style.accent;
+            return QColor::fromRgbF(float(style.grey.redF() + (a.redF() - style.grey.redF()) * t), float(style.grey.greenF() + (a.greenF() - style.grey.greenF()) * t),
+                                    float(style.grey.blueF() + (a.blueF() - style.grey.blueF()) * t));
+        };
+        QCOMPARE(NetEaseTabStrip::labelColor(3, 3.0), style.gold);
+        QCOMPARE(NetEaseTabStrip::labelColor(2, 3.0), style.grey);
+        QCOMPARE(NetEaseTabStrip::labelColor(4, 3.5), mix(0.5, true));
+        QCOMPARE(NetEaseTabStrip::labelColor(0, 5.0), style.grey);
+
+        auto *strip = new NetEaseTabStrip({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")},
+                                          window.get());
+        auto *pages = new SwipePageView(window.get());
+        for (int i = 0; i < 6; ++i)
+            pages->addPage(new QWidget);
+        strip->bindPages(pages);
+        strip->setGeometry(0, 0, 400, 34);
+        pages->setGeometry(0, 40, 400, 300);
+        strip->show();
+        pages->show();
+        QWidget *first = pages->page(0);
+        // Positions on the page view, which stays put while the page under the mouse moves.
+        const auto send = [first, pages](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, pages->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(first, &event);
+        };
+        send(QEvent::MouseButtonPress, QPointF(300, 100), Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(250, 100), Qt::LeftButton);
+        send(QEvent::MouseMove, QPointF(200, 100), Qt::LeftButton);
+        // Half a page to the next tab, and the selection not moved yet.
+        QCOMPARE(strip->position(), 0.25);
+        QCOMPARE(strip->currentIndex(), 0);
+        QCOMPARE(NetEaseTabStrip::labelColor(0, strip->position()), mix(0.75, false));
+        QCOMPARE(NetEaseTabStrip::labelColor(1, strip->position()), mix(0.25, false));
+        send(QEvent::MouseButtonRelease, QPointF(200, 100), Qt::NoButton);
+        QCOMPARE(strip->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->position(), 1.0, vhtest::waitBudget(2000));
+        // A tap on a label moves the pages, and the strip goes with them to rest.
+        strip->setCurrentIndex(4);
+        QCOMPARE(pages->currentIndex(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->position(), 4.0, vhtest::waitBudget(2000));
+        QCOMPARE(pages->position(), 4.0);
     }
 
     void barPainter()

@@ -61,6 +61,14 @@ void NetEaseNativeImage::setUrl(const QString &url)
     if (url == m_url && m_started && m_state != State::failed)
         return;
     m_url = url;
+    if (m_loadWhenPainted) {
+        // The next paint asks for it; until then the placeholder shows.
+        ++m_generation;
+        m_started = false;
+        m_image = QImage();
+        setState(State::empty);
+        return;
+    }
     load();
 }
 
@@ -174,7 +182,7 @@ void NetEaseNativeImage::networkFallback(int generation)
 void NetEaseNativeImage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_started && !m_url.isEmpty())
+    if (!m_started && !m_url.isEmpty() && !m_loadWhenPainted)
         load();
 }
 
@@ -190,6 +198,11 @@ void NetEaseNativeImage::resizeEvent(QResizeEvent *event)
 
 void NetEaseNativeImage::paintEvent(QPaintEvent *)
 {
+    if (!m_started && !m_url.isEmpty() && m_loadWhenPainted) {
+        // After this paint: loading changes the state, which asks for another one.
+        m_started = true;
+        QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -46,6 +46,9 @@ public:
     // Whether the bytes came from the plain request after every candidate failed.
     bool usedNetworkFallback() const { return m_usedFallback; }
     QSize lastDecodeSize() const { return m_decodeSize; }
+    // For the rows of long lists: the picture is asked for when the box is first painted, not
+    // when the address is set, so rows scrolled out of sight send nothing.
+    void setLoadWhenPainted(bool deferred) { m_loadWhenPainted = deferred; }
 
     // The decode size in device pixels for a logical size and a pixel ratio (none or a
     // non-positive ratio counts as 2).
@@ -68,6 +71,7 @@ private:
     QSize currentDecodeSize() const;
 
     Style m_style;
+    bool m_loadWhenPainted = false;
     QString m_url;
     QStringList m_candidates;
     QImage m_image;

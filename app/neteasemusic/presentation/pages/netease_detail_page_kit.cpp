@@ -278,6 +278,8 @@ NetEaseDetailSongTile::NetEaseDetailSongTile(const NetEasePlaylistSong &song, co
     m_cover->setFixedSize(50, 50);
     m_cover->setLogicalSize(50, 50);
     m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A chart holds up to 500 rows: only those scrolled into view fetch their covers.
+    m_cover->setLoadWhenPainted(true);
     m_cover->setUrl(song.coverUrl);
     m_overlay = new NetEasePlaybackCoverOverlay(options.rank > 0 ? static_cast<QWidget *>(this) : m_cover, 20);
     m_overlay->setRadius(options.coverRadius);
@@ -671,7 +673,7 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     QVBoxLayout *outer = nullptr;
     m_scroll = NetEaseTabSupport::makeScroll(this, &content, &outer, 0, NetEaseDetailTopBar::kHeight, 112);
     m_scroll->setObjectName(QStringLiteral("netease-detail-scroll"));
-    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(m_scroll);
     // The page keeps the keyboard: Up and Down move between rows rather than scroll.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_column = new QWidget(content);

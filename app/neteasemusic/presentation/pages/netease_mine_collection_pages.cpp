@@ -155,7 +155,7 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(m_scroll);
     outer->addWidget(m_scroll);
     auto *inner = new QWidget(m_scroll);
     auto *layout = new QVBoxLayout(inner);

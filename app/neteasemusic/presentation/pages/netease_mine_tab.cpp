@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_mine_collection_pages.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/pages/netease_mine_recent_play_page.h"
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
@@ -172,7 +173,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QString asset = shown();
         if (!asset.isEmpty()) {
-            const QPixmap picture = AppAssets::pixmap(asset, size(), devicePixelRatioF());
+            const QPixmap picture = neteaseCachedAsset(asset, size(), devicePixelRatioF());
             if (!picture.isNull()) {
                 const QSizeF logical = QSizeF(picture.size()) / picture.devicePixelRatio();
                 const QSizeF fitted = logical.scaled(QSizeF(size()), Qt::KeepAspectRatio);
@@ -448,7 +449,7 @@ NetEasePlaybackQualitySheet::NetEasePlaybackQualitySheet(const QList<Preference>
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(scroll);
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(18, 0, 18, 0);
@@ -544,7 +545,7 @@ NetEaseMineTab::NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(m_scroll);
     layout->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);
     connect(m_pull, &PullToRefresh::refreshRequested, this, &NetEaseMineTab::refresh);

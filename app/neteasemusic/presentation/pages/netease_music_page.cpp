@@ -230,6 +230,24 @@ void NetEaseTabStrip::setCurrentIndex(int index)
     Q_EMIT currentChanged(index);
 }
 
+void NetEaseTabStrip::bindPages(SwipePageView *pages)
+{
+    connect(this, &NetEaseTabStrip::currentChanged, pages, [pages](int index) { pages->setCurrentIndex(index); });
+    connect(pages, &SwipePageView::currentChanged, this, &NetEaseTabStrip::setCurrentIndex);
+    connect(pages, &SwipePageView::positionChanged, this, &NetEaseTabStrip::setPosition);
+}
+
+void NetEaseTabStrip::setPosition(double position)
+{
+    // The pages' own motion leads; the strip's would only lag behind it.
+    m_motion->stop();
+    const double clamped = std::clamp(position, 0.0, double(std::max<qsizetype>(0, m_labels.size() - 1)));
+    if (clamped == m_position)
+        return;
+    m_position = clamped;
+    update();
+}
+
 void NetEaseTabStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -372,8 +390,7 @@ NetEaseMusicView::NetEaseMusicView(QWidget *parent)
     m_pages->addPage(new NetEaseHiFiTab(true, m_pages));
     m_pages->addPage(new NetEaseMineTab(m_mine, m_pages));
     column->addWidget(m_pages, 1);
-    connect(m_tabs, &NetEaseTabStrip::currentChanged, this, [this](int index) { m_pages->setCurrentIndex(index); });
-    connect(m_pages, &SwipePageView::currentChanged, m_tabs, &NetEaseTabStrip::setCurrentIndex);
+    m_tabs->bindPages(m_pages);
 
     connect(m_home, &NetEaseMusicHomeProvider::changed, this, &NetEaseMusicView::scanErrors);
     connect(m_mine, &NetEaseMineProvider::changed, this, &NetEaseMusicView::scanErrors);

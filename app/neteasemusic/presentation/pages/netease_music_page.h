@@ -34,13 +34,20 @@ Q_SIGNALS:
 };
 
 // The six tab labels; a label's colour blends from grey to its accent (gold for HiFi and
-// Dolby, red for the others) as the selection moves. Left and Right switch while it has focus.
+// Dolby, red for the others) as the selection moves, and while the pages are dragged between
+// two tabs. Left and Right switch while it has focus.
 class NetEaseTabStrip : public QWidget {
     Q_OBJECT
 public:
     explicit NetEaseTabStrip(const QStringList &labels, QWidget *parent = nullptr);
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index);
+    // Keeps the strip and the pages on one tab; the labels and the pill follow the pages'
+    // position as they slide or are dragged.
+    void bindPages(SwipePageView *pages);
+    // The tab position the labels are drawn at (between two indexes while the pages move).
+    double position() const { return m_position; }
+    void setPosition(double position);
     QStringList labels() const { return m_labels; }
     QRect labelRect(int index) const;
     QSize sizeHint() const override;

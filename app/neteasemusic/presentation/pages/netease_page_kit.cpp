@@ -327,6 +327,7 @@ NetEaseSongRowView::NetEaseSongRowView(const QString &songId, const QString &tit
     m_cover->setStyle(coverStyle);
     m_cover->setGeometry(0, 0, look.cover, look.cover);
     m_cover->setLogicalSize(look.cover, look.cover);
+    m_cover->setLoadWhenPainted(true);
     m_cover->setUrl(coverUrl);
     m_overlay = new NetEasePlaybackCoverOverlay(coverBox, 20);
     m_overlay->setRadius(look.coverRadius);
@@ -460,7 +461,6 @@ NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
 }
 

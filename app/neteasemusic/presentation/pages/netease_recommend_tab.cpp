@@ -137,7 +137,7 @@ public:
             icon.moveRight(width() - 9);
         const QString asset = quickIconAsset(kind);
         if (AppAssets::exists(asset)) {
-            p.drawPixmap(icon, AppAssets::pixmap(asset, QSize(20, 20), devicePixelRatioF(), style.quickIcon));
+            p.drawPixmap(icon, neteaseCachedAsset(asset, QSize(20, 20), devicePixelRatioF(), style.quickIcon));
         } else {
             p.setPen(QPen(style.quickIcon, 1.6));
             p.drawRoundedRect(QRectF(icon).adjusted(2, 3, -2, -1), 3, 3);
@@ -325,7 +325,6 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
         m_inner = new QWidget(this);
         setWidget(m_inner);
         m_inner->setAutoFillBackground(false);
@@ -473,7 +472,7 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(m_scroll);
     stack->addWidget(m_loading);
     stack->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll);

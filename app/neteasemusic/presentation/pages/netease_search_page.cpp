@@ -45,7 +45,7 @@ QScrollArea *verticalScroll(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(NetEaseTabSupport::scrollStyle());
+    NetEaseTabSupport::styleScrollArea(scroll);
     return scroll;
 }
 
@@ -380,9 +380,13 @@ void NetEaseSearchPage::_onTabChanged(Tab tab)
         return;
     _currentTab = tab;
     _errorMessage.reset();
-    redraw();
     const QString text = m_field->text();
-    if (_showingResults && !text.trimmed().isEmpty())
+    const bool load = _showingResults && !text.trimmed().isEmpty();
+    // An answer of the cache is drawn by the load at once; drawing the tab first would build
+    // its rows twice.
+    if (!load || !_resultCache.contains(cacheKey(text.trimmed(), tab)))
+        redraw();
+    if (load)
         runDetached(_loadTabData(text, tab, false), QStringLiteral("[NetEaseSearchPage] tab"));
 }
 
@@ -753,6 +757,7 @@ QWidget *NetEaseSearchPage::textRow(const TextItem &item, Tab kind, QWidget *par
     cover->setStyle(look);
     cover->setFixedSize(54, 54);
     cover->setLogicalSize(54, 54);
+    cover->setLoadWhenPainted(true);
     cover->setUrl(item.coverUrl.trimmed());
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(cover);

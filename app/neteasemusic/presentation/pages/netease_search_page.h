@@ -92,6 +92,8 @@ public:
     QWidget *resultArea() const { return m_resultBody; }
     QWidget *startArea() const { return m_start; }
     void setService(std::shared_ptr<NetEaseMusicHomeService> service) { _service = std::move(service); }
+    // Benchmarks serve a query's tabs from answers stored beforehand.
+    void _storeResultsForTesting(const QString &query, Tab tab, const ResultData &data) { _resultCache.insert(cacheKey(query, tab), data); }
 
 protected:
     void handleBack() override { _handleBack(); }

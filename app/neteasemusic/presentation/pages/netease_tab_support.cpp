@@ -11,6 +11,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace NetEaseTabSupport {
@@ -23,7 +24,6 @@ QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     auto *inner = new QWidget(scroll);
     inner->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(inner);
@@ -36,13 +36,16 @@ QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column
     return scroll;
 }
 
-QString scrollStyle()
+void styleScrollArea(QScrollArea *area)
 {
-    return QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                          "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
-                          "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent)

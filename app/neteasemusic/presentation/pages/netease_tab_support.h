@@ -19,8 +19,10 @@ namespace NetEaseTabSupport {
 
 // A transparent vertical scroll area whose content column has the given side margins.
 QScrollArea *makeScroll(QWidget *parent, QWidget **content, QVBoxLayout **column, int sideMargin, int top, int bottom);
-// The look of a tab's list: transparent, with a thin dark scroll bar.
-QString scrollStyle();
+// The look of a tab's list: transparent, with a thin dark scroll bar. The style sheet goes on
+// the scroll bar alone: on the area it would restyle every row below it, and polishing a long
+// list's rows through it costs more than building them.
+void styleScrollArea(QScrollArea *area);
 QLabel *label(const QString &text, int pixels, QFont::Weight weight, const QColor &colour, QWidget *parent);
 // A section header: the text through the hard-coded translation, white 20 medium, one line.
 QWidget *sectionHeader(const QString &text, QWidget *parent, bool moreArrow = false);

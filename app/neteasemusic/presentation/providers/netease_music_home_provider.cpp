@@ -88,3 +88,18 @@ QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
     m_isLoading = false;
     Q_EMIT changed();
 }
+
+void NetEaseMusicHomeProvider::setSectionsForTesting(const Sections &sections)
+{
+    ++m_generation;
+    m_quickCards = sections.quickCards;
+    m_recommendPlaylists = sections.recommendPlaylists;
+    m_heartSongs = sections.heartSongs;
+    m_artists = sections.artists;
+    m_toplists = sections.toplists;
+    m_albumCards = sections.albumCards;
+    m_radarCards = sections.radarCards;
+    m_errorMessage.reset();
+    m_isLoading = false;
+    Q_EMIT changed();
+}

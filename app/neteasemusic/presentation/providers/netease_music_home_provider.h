@@ -47,6 +47,14 @@ public:
     // service gave (the three built-in entries alone do not count).
     static bool hasServiceContent(const Cards &quickCards, std::initializer_list<const Cards *> sections);
 
+    // Benchmarks and screenshots draw a catalogue without a service: the sections in the order
+    // of the getters (quick cards, recommended playlists, heart songs, artists, charts, albums,
+    // radar), stored as a finished load would store them.
+    struct Sections {
+        Cards quickCards, recommendPlaylists, heartSongs, artists, toplists, albumCards, radarCards;
+    };
+    void setSectionsForTesting(const Sections &sections);
+
 Q_SIGNALS:
     void changed();
 

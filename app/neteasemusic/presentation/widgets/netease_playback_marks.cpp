@@ -11,6 +11,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRadialGradient>
 
@@ -250,10 +251,26 @@ NetEaseMoreIcon::NetEaseMoreIcon(int size, const QString &assetPath, bool tappab
 
 bool NetEaseMoreIcon::isVectorAsset(const QString &path) { return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
 
+QPixmap neteaseCachedAsset(const QString &asset, const QSize &logicalSize, qreal dpr, const QColor &tint)
+{
+    const QString key = QStringLiteral("netease-asset:%1:%2x%3@%4:%5")
+                            .arg(asset)
+                            .arg(logicalSize.width())
+                            .arg(logicalSize.height())
+                            .arg(dpr)
+                            .arg(tint.isValid() ? tint.rgba() : 0u, 0, 16);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = AppAssets::pixmap(asset, logicalSize, dpr, tint);
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 void NetEaseMoreIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPixmap picture = AppAssets::pixmap(m_asset, QSize(m_size, m_size), devicePixelRatioF(), NetEaseStyle::current().grey);
+    const QPixmap picture = neteaseCachedAsset(m_asset, QSize(m_size, m_size), devicePixelRatioF(), NetEaseStyle::current().grey);
     const QRect box((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
     painter.drawPixmap(box, picture);
 }
@@ -280,7 +297,7 @@ void NetEaseVinylDisc::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_fallback) {
-        painter.drawPixmap(rect(), AppAssets::pixmap(m_asset, size(), devicePixelRatioF()));
+        painter.drawPixmap(rect(), neteaseCachedAsset(m_asset, size(), devicePixelRatioF()));
         return;
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

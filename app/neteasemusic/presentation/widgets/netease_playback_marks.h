@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -105,6 +106,10 @@ private:
 
 // An asset picture of size x size, a vector one when the path ends in ".svg" (any case); with a
 // tap it sits in a square 12 larger that takes the taps.
+// A bundled picture at a size, pixel ratio and tint, made once and then taken from the pixmap
+// cache: painters of many rows ask for the same icon on every frame.
+QPixmap neteaseCachedAsset(const QString &asset, const QSize &logicalSize, qreal dpr, const QColor &tint = QColor());
+
 class NetEaseMoreIcon : public QWidget {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/netease_style.h"
@@ -109,7 +110,7 @@ protected:
         if (rtl)
             iconBox.moveRight(width() - 17);
         if (found) {
-            p.drawPixmap(iconBox, AppAssets::pixmap(m_icon, QSize(20, 20), devicePixelRatioF(), style.primaryText));
+            p.drawPixmap(iconBox, neteaseCachedAsset(m_icon, QSize(20, 20), devicePixelRatioF(), style.primaryText));
         } else {
             // The help icon: a question mark in a circle outline.
             p.setPen(QPen(style.primaryText, 1.6));

@@ -179,6 +179,10 @@ void SwipePageView::layoutPages()
         page->setVisible(std::abs(i - m_position) < 1.0);
         page->setGeometry(int(std::lround(offset)), 0, w, height());
     }
+    if (m_position != m_shownPosition) {
+        m_shownPosition = m_position;
+        Q_EMIT positionChanged(m_position);
+    }
 }
 
 bool SwipePageView::eventFilter(QObject *watched, QEvent *event)

@@ -50,9 +50,13 @@ public:
     void setCurrentIndex(int index, bool animated = true);
     // Keeps a tab bar and this view on the same page.
     void bindTabBar(SegmentedTabBar *bar);
+    // Where the pages stand: the current index while at rest, a fraction between two pages while
+    // they slide or a drag moves them.
+    double position() const { return m_position; }
 
 Q_SIGNALS:
     void currentChanged(int index);
+    void positionChanged(double position);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -64,6 +68,7 @@ private:
     QList<QWidget *> m_pages;
     int m_current = 0;
     double m_position = 0;
+    double m_shownPosition = 0;
     QVariantAnimation *m_animation;
     bool m_dragging = false;
     QPointF m_pressPos;
