@@ -1,13 +1,20 @@
 #include "presentation/screens/home/unified_favorites_pages.h"
 
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_search_page.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_search_page.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
@@ -94,10 +101,20 @@ Opening openingFor(const FavoritePageRequest &request)
             out.page = [item] { return new AppleMusicAlbumDetailPage(item); };
         }
         break;
-    case Page::appleArtist: standIn("appleMusicArtistDetailPage", title); break;
-    case Page::applePlaylist: standIn("appleMusicPlaylistDetailPage", title); break;
+    case Page::appleArtist:
+        if (const auto *ref = refOf<AppleItemFavoriteRef>(request)) {
+            const AppleMusicItem item = ref->item;
+            out.page = [item] { return new AppleMusicArtistDetailPage(item); };
+        }
+        break;
+    case Page::applePlaylist:
+        if (const auto *ref = refOf<AppleItemFavoriteRef>(request)) {
+            const AppleMusicItem item = ref->item;
+            out.page = [item] { return new AppleMusicPlaylistDetailPage(item); };
+        }
+        break;
     case Page::appleHome: out.page = [] { return new AppleMusicPage; }; break;
-    case Page::appleSearch: standIn("appleMusicSearchPage", QStringLiteral("Apple Music")); break;
+    case Page::appleSearch: out.page = [] { return new AppleMusicSearchPage; }; break;
     case Page::neteaseArtist:
         if (const auto *ref = refOf<NetEaseCardFavoriteRef>(request)) {
             const NetEaseOpenApiCard card = ref->card;
@@ -121,9 +138,29 @@ Opening openingFor(const FavoritePageRequest &request)
         break;
     case Page::neteaseHome: out.page = [] { return new NetEaseMusicPage; }; break;
     case Page::neteaseSearch: out.page = [] { return new NetEaseSearchPage; }; break;
-    case Page::kugouSinger: standIn("kugouSingerDetailPage", title); break;
-    case Page::kugouAlbum: standIn("kugouAlbumDetailPage", title); break;
-    case Page::kugouPlaylist: standIn("kugouPlaylistDetailPage", title); break;
+    case Page::kugouSinger: {
+        const KugouSingerPageInputs inputs{.singerId = request.id, .singerName = request.name, .avatarUrl = request.coverUrl,
+                                           .intro = request.intro};
+        out.page = [inputs] { return new KugouSingerDetailPage(inputs); };
+        break;
+    }
+    case Page::kugouAlbum: {
+        const KugouAlbumPageInputs inputs{.albumId = request.id, .title = request.name, .coverUrl = request.coverUrl,
+                                          .artistName = request.artist, .publishTime = request.publishTime,
+                                          .qualityLabel = request.qualityLabel, .intro = request.intro,
+                                          .albumExtraId = request.extraId};
+        out.page = [inputs] { return new KugouAlbumDetailPage(inputs); };
+        break;
+    }
+    case Page::kugouPlaylist: {
+        const KugouPlaylistPageInputs inputs{.playlistId = request.id, .playlistExtraId = request.extraId, .title = request.name,
+                                             .coverUrl = request.coverUrl, .intro = request.intro,
+                                             .source = request.selfBuilt ? KugouPlaylistSongSource::selfBuilt
+                                                                         : KugouPlaylistSongSource::favorite,
+                                             .songCount = request.songCount};
+        out.page = [inputs] { return new KugouPlaylistDetailPage(inputs); };
+        break;
+    }
     case Page::kugouHome: out.page = [] { return new KugouMusicPage; }; break;
     case Page::kugouSearch: standIn("kugouSearchPage", QStringLiteral("KUGOU HiFi")); break;
     case Page::kugouLogin: out.kugouLogin = true; break;
