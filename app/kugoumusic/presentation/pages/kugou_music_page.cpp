@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 
 #include "core/platform/lifecycle_source.h"
@@ -859,7 +860,7 @@ void KugouMusicPage::_handleTabSelectionChanged()
 void KugouMusicPage::_openSearch()
 {
     report(_biPageForTabIndex(currentTab()), KugouBiElements::search);
-    AppNavigator::push(this, [] { return new PlaceholderPage(QStringLiteral("kugouSearchPage"), QStringLiteral("KUGOU HiFi")); });
+    openKugouSearchPage(this);
 }
 
 void KugouMusicPage::_handleResumed()
