@@ -90,6 +90,8 @@ QScrollArea *clearScrollArea(QWidget *parent, const QString &name)
     column->setContentsMargins(16, 8, 16, kBottomRoom);
     column->setSpacing(2);
     area->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
     return area;
 }
 
@@ -286,7 +288,7 @@ protected:
         p.setFont(title);
         p.setPen(m_isPlaying ? argb(0xFFFFD2A6) : m_preparing ? argb(KugouColors::gold) : QColor(Qt::white));
         const QFontMetrics tm(title);
-        p.drawText(QRect(textLeft, 12, textWidth, 20), int(Qt::AlignVCenter) | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(QRect(textLeft, 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
                    tm.elidedText(m_item.title, Qt::ElideRight, textWidth));
         QFont sub = font();
         sub.setPixelSize(12);
@@ -303,8 +305,8 @@ protected:
         }
         p.setPen(argb(KugouColors::grey));
         const QFontMetrics sm(sub);
-        p.drawText(QRect(subLeft, 34, subWidth, 20), int(Qt::AlignVCenter) | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                   sm.elidedText(localizedUiText(this, m_item.subtitle), Qt::ElideRight, subWidth));
+        p.drawText(QRect(subLeft, 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                   sm.elidedText(localizedSubtitle(), Qt::ElideRight, subWidth));
         // The more button: three dots.
         const QRectF more = moreRect();
         p.setPen(Qt::NoPen);
@@ -333,6 +335,15 @@ protected:
     }
 
 private:
+    // Each part of the subtitle on its own, so that "12首歌曲" and the kind read as whole texts.
+    QString localizedSubtitle() const
+    {
+        QStringList parts = m_item.subtitle.split(QStringLiteral(" · "));
+        for (QString &part : parts)
+            part = localizedUiText(this, part);
+        return parts.join(QStringLiteral(" · "));
+    }
+
     KugouSearchPage *m_page;
     KugouSearchResultItem m_item;
     KugouCoverLoader m_covers;
@@ -402,10 +413,15 @@ QRect KugouSearchTabStrip::tabRect(KugouSearchTab tab) const
     f.setPixelSize(15);
     f.setBold(true);
     const QFontMetrics fm(f);
+    int labels = 0;
+    for (int i = 0; i <= int(KugouSearchTab::singers); ++i)
+        labels += fm.horizontalAdvance(labelOf(KugouSearchTab(i)));
+    // 24 px around each label, less when the five do not fit the width.
+    const int padding = width() > 0 ? qBound(8, (width() - 32 - labels) / 5, 24) : 24;
     int x = 16;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i <= int(KugouSearchTab::singers); ++i) {
-        const int w = fm.horizontalAdvance(labelOf(KugouSearchTab(i))) + 24;
+        const int w = fm.horizontalAdvance(labelOf(KugouSearchTab(i))) + padding;
         if (i == int(tab))
             return rtl ? QRect(width() - x - w, 0, w, height()) : QRect(x, 0, w, height());
         x += w;
