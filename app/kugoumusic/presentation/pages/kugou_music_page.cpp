@@ -852,7 +852,7 @@ void KugouMusicPage::_handleTabSelectionChanged()
         QPointer<KugouMusicPage> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->m_home)
-                runDetached(self->m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+                runDetached(self->m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
         });
     }
 }
@@ -866,7 +866,7 @@ void KugouMusicPage::_openSearch()
 void KugouMusicPage::_handleResumed()
 {
     if (isVisible() && currentTab() == _mineTabIndex() && m_home)
-        runDetached(m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+        runDetached(m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
 }
 
 void KugouMusicPage::setLifecycleSource(LifecycleSource *source)
