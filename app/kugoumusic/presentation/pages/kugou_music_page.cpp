@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 
@@ -756,7 +757,7 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
     m_recommend = new KugouRecommendTab(m_home, m_pages);
     m_pages->addPage(m_recommend);
     for (int i = 1; i < tabIds().size(); ++i)
-        m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
+        m_pages->addPage(tabIds()[i] == QLatin1String("mine") ? new KugouMineTab(m_home, m_pages) : placeholderTab(tabIds()[i], m_pages));
     column->addWidget(m_pages, 1);
     connect(m_tabs, &KugouTabStrip::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
