@@ -2,6 +2,7 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugou/support/kugou_search_fixtures.h"
 #include "generated/l10n/app_localizations.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/kit_style.h"
@@ -42,9 +43,10 @@ bool save(QWidget *widget, const QString &name)
 
 } // namespace
 
-// The search page offscreen in three themes and in English, Chinese and Arabic: the landing
+// The search page and the Mine tab offscreen in three themes and in English, Chinese and Arabic: the landing
 // with and without history, the hints, the composite results with a preparing row, and the
-// error bar over a list. The pictures are written under the temporary folder to be looked at.
+// error bar over a list; the Mine tab as an ultra, a premium and a free member, signed out and
+// with the failure banner. The pictures are written under the temporary folder to be looked at.
 class KugouSearchShotsTest : public QObject {
     Q_OBJECT
     KugouOpenApiFake m_fake;
@@ -140,6 +142,61 @@ private Q_SLOTS:
         m_fake.handle(QStringLiteral("/search/song"), normal);
         QTest::qWait(60);
         QVERIFY(save(&window.host, QStringLiteral("kugou_search_error_") + tag));
+    }
+
+    void mineShots_data() { shots_data(); }
+    void mineShots()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, theme);
+        S::activate(language);
+        const bool rtl = language == QLatin1String("ar");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const AppTheme t = AppTheme(theme);
+        const QString tag = language + u'_' + ThemeProvider::themeName(t).toLower();
+        struct Look {
+            const char *name;
+            bool loggedIn;
+            const char *vip;
+            const char *expire;
+            bool banner;
+        };
+        const Look looks[] = {{"ultra", true, "ultra", "2027.03.01前有效", false},
+                              {"premium", true, "premium", "2026.12.31前有效", false},
+                              {"free", true, "free", "", false},
+                              {"signed_out", false, "free", "", false},
+                              {"banner", true, "premium", "", true}};
+        for (const Look &look : looks) {
+            Window window(t, rtl);
+            window.host.setStyleSheet(QStringLiteral("background:#0B0B0D;"));
+            KugouMusicHomeProvider home;
+            home.setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
+            home.mineLoggedIn = look.loggedIn;
+            home.mineNickname = look.loggedIn ? QStringLiteral("林间听雨") : QStringLiteral("USER NAME");
+            home.mineVipType = QString::fromLatin1(look.vip);
+            home.mineIsVip = home.mineVipType != QLatin1String("free");
+            home.mineVipExpireText = QString::fromUtf8(look.expire);
+            if (look.loggedIn) {
+                home.mineFavoriteSongCount = 128;
+                home.mineSelfPlaylistCount = 3;
+                home.mineFavoritePlaylistCount = 2;
+                home.mineFavoriteSingerCount = 12;
+                home.mineFavoriteAlbumCount = 7;
+                home.mineRecentPlayedCount = 86;
+                const char *names[] = {"周末自建", "深夜爵士", "Hi-Res 发烧试音"};
+                for (int i = 0; i < 3; ++i)
+                    home.mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(
+                        KugouMinePlaylistDto{QStringLiteral("p%1").arg(i), QString::fromUtf8(names[i]), QString(), 10 + i, QString(), QString()}, i, false);
+            }
+            if (look.banner)
+                home.mineError = QStringLiteral("我的页面加载失败：网络错误");
+            auto *tab = new KugouMineTab(&home, &window.host);
+            window.host.layout()->addWidget(tab);
+            window.host.show();
+            QTest::qWait(60);
+            QVERIFY(save(&window.host, QStringLiteral("kugou_mine_") + QString::fromLatin1(look.name) + u'_' + tag));
+            delete tab;
+        }
     }
 };
 

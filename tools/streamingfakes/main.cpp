@@ -124,6 +124,7 @@ int main(int argc, char **argv)
     kugoufake::installDetailPageRoutes(kugou, QString());
     // The search page: "夏天" finds every kind, with hints while typing.
     kugoufake::installSearchRoutes(kugou, kugouArtBase);
+    kugoufake::installMineDemoRoutes(kugou);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

@@ -160,4 +160,13 @@ void installSearchRoutes(KugouOpenApiFake &fake, const QString &imageBase)
     });
 }
 
+void installMineDemoRoutes(KugouOpenApiFake &fake)
+{
+    fake.answer(QStringLiteral("/user/info"),
+                KugouOpenApiFake::success(Json{{"nickname", "林间听雨"}, {"is_pro_vip", 1}, {"pro_vip_end_time", "2027-12-31 23:59:59"},
+                                               {"vip_info", Json::array({Json{{"type", "vip"}, {"is_vip", 1}, {"end_time", "2027-12-31"}}})}}));
+    if (!fake.handlerFor(QStringLiteral("/favorite/singer/list")))
+        fake.answer(QStringLiteral("/favorite/singer/list"), KugouOpenApiFake::success(Json{{"total", 12}, {"list", Json::array()}}));
+}
+
 } // namespace kugoufake

@@ -14,4 +14,8 @@ namespace kugoufake {
 // Hints: "夏" gives a tree of hints, "无" none, "错" a failure; others echo the text.
 void installSearchRoutes(KugouOpenApiFake &fake, const QString &imageBase = QString());
 
+// The demo account's profile and counters for the Mine tab: a premium member until the end of
+// 2027, following 12 singers.
+void installMineDemoRoutes(KugouOpenApiFake &fake);
+
 } // namespace kugoufake
