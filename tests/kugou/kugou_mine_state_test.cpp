@@ -179,7 +179,8 @@ private Q_SLOTS:
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         KugouMusicHomeService service;
         bool called = false;
-        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, [&](const KugouMineOverviewPayload &) { called = true; });
+        const KugouMusicHomeService::MineBasicReady onBasic = [&](const KugouMineOverviewPayload &) { called = true; };
+        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, onBasic);
         VH_CO_VERIFY(!called);
         VH_CO_COMPARE(overview.user.nickname, QStringLiteral("USER NAME"));
         VH_CO_VERIFY(m_fake.records().isEmpty());
@@ -200,10 +201,11 @@ private Q_SLOTS:
         service.setMineTimeoutsForTesting(std::chrono::seconds(3), std::chrono::milliseconds(400));
         QList<qint64> interimAlbums;
         QString interimName;
-        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, [&](const KugouMineOverviewPayload &p) {
+        const KugouMusicHomeService::MineBasicReady onBasic = [&](const KugouMineOverviewPayload &p) {
             interimName = p.user.nickname;
             interimAlbums << p.favoriteAlbumCount.count;
-        });
+        };
+        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, onBasic);
         VH_CO_COMPARE(interimName, QStringLiteral("Ana"));
         VH_CO_COMPARE(interimAlbums, QList<qint64>{0});
         VH_CO_COMPARE(overview.user.vipType, QStringLiteral("premium"));
