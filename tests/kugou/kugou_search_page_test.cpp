@@ -273,6 +273,14 @@ private Q_SLOTS:
         VH_CO_COMPARE(songIds(page->items()), QStringList({"m1", "", "m5"}));
         VH_CO_VERIFY(!page->isLoading());
 
+        // Typing during a search moves the generation on: the dropped reply ends the loading.
+        auto typed = page->_submitSearch(u("慢"));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        co_await page->_requestHints(QStringLiteral("慢x"));
+        co_await std::move(typed);
+        VH_CO_VERIFY(!page->isLoading());
+        VH_CO_VERIFY(page->items().isEmpty());
+
         auto late = page->_submitSearch(u("慢"));
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         page->_clearInput();

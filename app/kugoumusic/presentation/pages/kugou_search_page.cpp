@@ -784,6 +784,7 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     if (reset)
         ++m_requestGeneration;
     const int generation = m_requestGeneration;
+    ++m_outstanding[generation];
     const int page = reset ? 1 : m_nextPage;
     const KugouSearchTab tab = m_activeTab;
     if (reset) {
@@ -793,7 +794,6 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
         }
         m_nextPage = 1;
         m_hasMore = false;
-        ++m_outstandingFirstPages;
     } else {
         m_loadingMore = true;
     }
@@ -812,10 +812,16 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     }
     if (!self)
         co_return;
-    if (reset)
-        --m_outstandingFirstPages;
+    if (--m_outstanding[generation] <= 0)
+        m_outstanding.remove(generation);
     if (m_requestGeneration != generation) {
-        // A newer request owns the state; the loading flag ends with the last request of it.
+        // A newer generation owns the state. When it has no search of its own in flight (hints
+        // or an emptied field moved it on), nothing is loading any more.
+        if (!m_outstanding.contains(m_requestGeneration) && (m_loading || m_loadingMore)) {
+            m_loading = false;
+            m_loadingMore = false;
+            refresh();
+        }
         co_return;
     }
     if (!result) {

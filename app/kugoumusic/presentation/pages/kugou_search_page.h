@@ -4,6 +4,7 @@
 #include "kugoumusic/presentation/pages/kugou_search_results.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -130,7 +131,7 @@ private:
     QString m_requestId;
     int m_nextPage = 1;
     int m_requestGeneration = 0;
-    int m_outstandingFirstPages = 0;
+    QHash<int, int> m_outstanding;  // searches in flight by generation
     bool m_submitted = false;
     bool m_showHints = false;
     bool m_loading = false;
