@@ -16,6 +16,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -209,7 +210,8 @@ public:
         setAccessibleName(m_item.title);
         m_playing = new KugouPlayingCoverOverlay(20, this);
         m_playing->hide();
-        m_ring = new KugouProgressRing(this);
+        // The shared preparing ring, gold, over the veiled cover.
+        m_ring = new PreparingRingIndicator(argb(KugouColors::gold), this);
         m_ring->setFixedSize(24, 24);
         m_ring->hide();
         refreshMarks();
@@ -348,7 +350,7 @@ private:
     KugouSearchResultItem m_item;
     KugouCoverLoader m_covers;
     KugouPlayingCoverOverlay *m_playing;
-    KugouProgressRing *m_ring;
+    PreparingRingIndicator *m_ring;
     bool m_preparing = false;
     bool m_isPlaying = false;
 };
