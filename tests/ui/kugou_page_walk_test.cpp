@@ -6,7 +6,11 @@
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "kugou/support/kugou_search_fixtures.h"
+#include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
@@ -25,6 +29,8 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
 
 using namespace std::chrono_literals;
 using namespace roottest;
@@ -129,6 +135,55 @@ class KugouPageWalkTest : public QObject {
         QPointer<KugouPlaylistDetailPage> gone(detail);
         QTest::keyClick(detail, Qt::Key_Escape);
         VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 5s));
+
+        // The search button: a hint, the composite results, a song played with the listed songs.
+        auto *searchButton = page->findChild<QAbstractButton *>(QStringLiteral("kugou-search"));
+        VH_CO_VERIFY(searchButton);
+        searchButton->click();
+        KugouSearchPage *search = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (search = rig.window->findChild<KugouSearchPage *>()) != nullptr && search->isVisible(); }, 10s));
+        search->field()->insert(QStringLiteral("夏"));  // typed through the input method
+        VH_CO_VERIFY(co_await waitFor([&] { return search->showHints(); }, 10s));
+        QWidget *hint = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (hint = search->findChild<QWidget *>(QStringLiteral("kugou-search-hint"))) && hint->isVisible(); }, 5s));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_hints.png"))));
+        QTest::mouseClick(hint, Qt::LeftButton);
+        VH_CO_VERIFY(co_await waitFor([&] { return search->submitted() && !search->isLoading() && !search->items().isEmpty(); }, 10s));
+        VH_CO_COMPARE(search->keyword(), QStringLiteral("夏天"));
+        player.plays.clear();
+        QWidget *row = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (row = search->findChild<QWidget *>(QStringLiteral("kugou-search-result"))) && row->isVisible(); }, 5s));
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(120, row->height() / 2));
+        VH_CO_VERIFY(co_await waitFor([&] { return player.plays.size() == 1; }, 10s));
+        const std::string searched = player.plays.first().dump();
+        VH_CO_VERIFY2(searched.find("\"type\":\"search\"") != std::string::npos && searched.find("ks5") != std::string::npos, searched.c_str());
+        co_await QCoro::sleepFor(800ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));
+        QPointer<KugouSearchPage> searchGone(search);
+        QTest::keyClick(search, Qt::Key_Escape);
+        VH_CO_VERIFY(co_await waitFor([&] { return searchGone.isNull() || !searchGone->isVisible(); }, 5s));
+
+        // The Mine tab: the demo account; switching the account logs out on the player and
+        // opens the sign-in page.
+        page->selectTab(3);
+        KugouMusicHomeProvider *home = page->homeProvider();
+        VH_CO_VERIFY(co_await waitFor([&] { return home->mineLoaded; }, 20s));
+        VH_CO_COMPARE(home->mineNickname, QStringLiteral("林间听雨"));
+        VH_CO_COMPARE(home->mineVipType, QStringLiteral("premium"));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine.png"))));
+        auto *mine = page->findChild<KugouMineTab *>();
+        VH_CO_VERIFY(mine);
+        const int logouts = player.logoutCalls;
+        auto *switcher = mine->findChild<QAbstractButton *>(QStringLiteral("kugou-mine-switch"));
+        VH_CO_VERIFY(switcher);
+        switcher->click();
+        KugouLoginPage *login = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (login = rig.window->findChild<KugouLoginPage *>()) != nullptr && login->isVisible(); }, 10s));
+        VH_CO_COMPARE(player.logoutCalls, logouts + 1);
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_sign_in.png"))));
     }
 
 private Q_SLOTS:
@@ -150,6 +205,8 @@ private Q_SLOTS:
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
         kugoufake::installDemoCatalogue(m_fake, QString());
         kugoufake::installDetailPageRoutes(m_fake, QString());
+        kugoufake::installSearchRoutes(m_fake);
+        kugoufake::installMineDemoRoutes(m_fake);
         DeviceScreenState::Services services;
         services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
         DeviceScreenState::setDefaultServices(services);

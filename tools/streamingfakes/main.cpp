@@ -11,6 +11,7 @@
 #include "kugou/support/kugou_account_fixtures.h"
 #include "kugou/support/kugou_browse_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_search_fixtures.h"
 #include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
@@ -131,6 +132,9 @@ int main(int argc, char **argv)
     kugoufake::installDetailPageRoutes(kugou, QString());
     // The singer pages, the category pages and the curated albums with their filter tags.
     kugoufake::installBrowseRoutes(kugou, kugouArtBase);
+    // The search page: "夏天" finds every kind, with hints while typing.
+    kugoufake::installSearchRoutes(kugou, kugouArtBase);
+    kugoufake::installMineDemoRoutes(kugou);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

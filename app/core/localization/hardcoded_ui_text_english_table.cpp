@@ -257,6 +257,7 @@ Hi-Res专享	Hi-Res Exclusive
 歌手信息错误	Artist info error
 歌曲信息错误	Song info error
 专辑信息错误	Album info error
+歌单信息错误	Playlist info error
 歌手信息暂不可用	Artist info unavailable
 歌手信息加载中，请稍后重试	Artist info is loading, please try again later
 歌手详情暂未接入	Artist details are not connected yet
@@ -598,6 +599,7 @@ Spotify 搜索结果暂不支持在设备端直接播放	Spotify search results 
 分类专辑加载失败	Failed to load the category's albums
 甄选专辑标签加载失败	Failed to load the curated album filters
 甄选专辑加载失败	Failed to load the curated albums
+我的页面加载失败	Failed to load the Mine page
 歌单歌曲加载失败	Failed to load the playlist's songs
 歌手信息加载失败	Failed to load the artist
 热门歌曲加载失败	Failed to load the popular songs
@@ -734,6 +736,7 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 ^推荐页接口加载失败：(.+)$	Failed to load recommendations: {g1}
 ^分类曲库加载失败：(.+)$	Failed to load the categories: {g1}
 ^甄选专辑加载失败：(.+)$	Failed to load the curated albums: {g1}
+^我的页面加载失败：(.+)$	Failed to load the Mine page: {g1}
 ^取消收藏失败：(.+)$	Failed to unfavorite: {g1}
 )~~";
 }

@@ -241,6 +241,7 @@ Song info missing, unable to add	معلومات الأغنية مفقودة، ت
 Artist info error	خطأ في معلومات الفنان
 Song info error	خطأ في معلومات الأغنية
 Album info error	خطأ في معلومات الألبوم
+Playlist info error	خطأ في معلومات قائمة التشغيل
 Artist info unavailable	معلومات الفنان غير متاحة
 Artist info is loading, please try again later	جارٍ تحميل معلومات الفنان، يُرجى المحاولة لاحقًا
 Artist details are not connected yet	تفاصيل الفنان غير متصلة بعد
@@ -574,6 +575,7 @@ Failed to load the category's songs	تعذّر تحميل أغاني الفئة
 Failed to load the category's albums	تعذّر تحميل ألبومات الفئة
 Failed to load the curated album filters	تعذّر تحميل عوامل تصفية الألبومات المختارة
 Failed to load the curated albums	تعذّر تحميل الألبومات المختارة
+Failed to load the Mine page	تعذّر تحميل صفحتي
 Failed to load the playlist's songs	تعذّر تحميل أغاني قائمة التشغيل
 Failed to load the artist	تعذّر تحميل الفنان
 Failed to load the popular songs	تعذّر تحميل الأغاني الرائجة
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	مسار طلب Apple Music غير صا
 Failed to load recommendations: {arg1}	تعذّر تحميل التوصيات: {arg1}
 Failed to load the categories: {arg1}	تعذّر تحميل الفئات: {arg1}
 Failed to load the curated albums: {arg1}	تعذّر تحميل الألبومات المختارة: {arg1}
+Failed to load the Mine page: {arg1}	تعذّر تحميل صفحتي: {arg1}
 Failed to unfavorite: {arg1}	تعذّرت إزالة المفضلة: {arg1}
 )~~";
 }

@@ -241,6 +241,7 @@ Song info missing, unable to add	Songinfos fehlen, Hinzufügen nicht möglich
 Artist info error	Fehler in den Künstlerinfos
 Song info error	Fehler in den Songinfos
 Album info error	Fehler in den Albuminfos
+Playlist info error	Fehler in den Playlist-Infos
 Artist info unavailable	Künstlerinfos nicht verfügbar
 Artist info is loading, please try again later	Künstlerinfos werden geladen, bitte später erneut versuchen
 Artist details are not connected yet	Künstlerdetails sind noch nicht angebunden
@@ -574,6 +575,7 @@ Failed to load the category's songs	Songs der Kategorie konnten nicht geladen we
 Failed to load the category's albums	Alben der Kategorie konnten nicht geladen werden
 Failed to load the curated album filters	Filter der ausgewählten Alben konnten nicht geladen werden
 Failed to load the curated albums	Ausgewählte Alben konnten nicht geladen werden
+Failed to load the Mine page	Die Seite „Ich“ konnte nicht geladen werden
 Failed to load the playlist's songs	Songs der Playlist konnten nicht geladen werden
 Failed to load the artist	Künstler konnte nicht geladen werden
 Failed to load the popular songs	Beliebte Songs konnten nicht geladen werden
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Ungültiger Apple Music-Anfragepfad: {a
 Failed to load recommendations: {arg1}	Empfehlungen konnten nicht geladen werden: {arg1}
 Failed to load the categories: {arg1}	Kategorien konnten nicht geladen werden: {arg1}
 Failed to load the curated albums: {arg1}	Ausgewählte Alben konnten nicht geladen werden: {arg1}
+Failed to load the Mine page: {arg1}	Die Seite „Ich“ konnte nicht geladen werden: {arg1}
 Failed to unfavorite: {arg1}	Favorit konnte nicht entfernt werden: {arg1}
 )~~";
 }

@@ -241,6 +241,7 @@ Song info missing, unable to add	Falta información de la canción; no se puede 
 Artist info error	Error en la información del artista
 Song info error	Error en la información de la canción
 Album info error	Error en la información del álbum
+Playlist info error	Error en la información de la lista
 Artist info unavailable	Información del artista no disponible
 Artist info is loading, please try again later	Cargando información del artista; inténtalo de nuevo más tarde
 Artist details are not connected yet	Los detalles del artista aún no están conectados
@@ -574,6 +575,7 @@ Failed to load the category's songs	No se pudieron cargar las canciones de la ca
 Failed to load the category's albums	No se pudieron cargar los álbumes de la categoría
 Failed to load the curated album filters	No se pudieron cargar los filtros de álbumes seleccionados
 Failed to load the curated albums	No se pudieron cargar los álbumes seleccionados
+Failed to load the Mine page	No se pudo cargar la página Mi cuenta
 Failed to load the playlist's songs	No se pudieron cargar las canciones de la lista
 Failed to load the artist	No se pudo cargar el artista
 Failed to load the popular songs	No se pudieron cargar las canciones populares
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Ruta de solicitud de Apple Music no vá
 Failed to load recommendations: {arg1}	No se pudieron cargar las recomendaciones: {arg1}
 Failed to load the categories: {arg1}	No se pudieron cargar las categorías: {arg1}
 Failed to load the curated albums: {arg1}	No se pudieron cargar los álbumes seleccionados: {arg1}
+Failed to load the Mine page: {arg1}	No se pudo cargar la página Mi cuenta: {arg1}
 Failed to unfavorite: {arg1}	No se pudo quitar de favoritos: {arg1}
 )~~";
 }

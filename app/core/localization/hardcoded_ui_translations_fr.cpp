@@ -241,6 +241,7 @@ Song info missing, unable to add	Infos du titre manquantes, ajout impossible
 Artist info error	Erreur dans les infos de l'artiste
 Song info error	Erreur dans les infos du titre
 Album info error	Erreur dans les infos de l'album
+Playlist info error	Erreur dans les infos de la playlist
 Artist info unavailable	Infos de l'artiste indisponibles
 Artist info is loading, please try again later	Chargement des infos de l'artiste, veuillez réessayer plus tard
 Artist details are not connected yet	Les détails de l'artiste ne sont pas encore disponibles
@@ -574,6 +575,7 @@ Failed to load the category's songs	Impossible de charger les titres de la caté
 Failed to load the category's albums	Impossible de charger les albums de la catégorie
 Failed to load the curated album filters	Impossible de charger les filtres des albums sélectionnés
 Failed to load the curated albums	Impossible de charger les albums sélectionnés
+Failed to load the Mine page	Impossible de charger la page Moi
 Failed to load the playlist's songs	Impossible de charger les titres de la playlist
 Failed to load the artist	Impossible de charger l'artiste
 Failed to load the popular songs	Impossible de charger les titres populaires
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Chemin de requête Apple Music non vali
 Failed to load recommendations: {arg1}	Impossible de charger les recommandations: {arg1}
 Failed to load the categories: {arg1}	Impossible de charger les catégories: {arg1}
 Failed to load the curated albums: {arg1}	Impossible de charger les albums sélectionnés: {arg1}
+Failed to load the Mine page: {arg1}	Impossible de charger la page Moi: {arg1}
 Failed to unfavorite: {arg1}	Impossible de retirer des favoris : {arg1}
 )~~";
 }

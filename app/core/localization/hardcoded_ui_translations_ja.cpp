@@ -241,6 +241,7 @@ Song info missing, unable to add	曲の情報がないため追加できませ�
 Artist info error	アーティスト情報のエラー
 Song info error	曲情報のエラー
 Album info error	アルバム情報のエラー
+Playlist info error	プレイリスト情報のエラー
 Artist info unavailable	アーティスト情報を利用できません
 Artist info is loading, please try again later	アーティスト情報を読み込み中です。しばらくしてからもう一度お試しください
 Artist details are not connected yet	アーティストの詳細はまだ接続されていません
@@ -574,6 +575,7 @@ Failed to load the category's songs	カテゴリの曲を読み込めません�
 Failed to load the category's albums	カテゴリのアルバムを読み込めませんでした
 Failed to load the curated album filters	厳選アルバムのフィルターを読み込めませんでした
 Failed to load the curated albums	厳選アルバムを読み込めませんでした
+Failed to load the Mine page	マイページを読み込めませんでした
 Failed to load the playlist's songs	プレイリストの曲を読み込めませんでした
 Failed to load the artist	アーティストを読み込めませんでした
 Failed to load the popular songs	人気曲を読み込めませんでした
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Apple Music のリクエストパスが
 Failed to load recommendations: {arg1}	おすすめを読み込めませんでした: {arg1}
 Failed to load the categories: {arg1}	カテゴリを読み込めませんでした: {arg1}
 Failed to load the curated albums: {arg1}	厳選アルバムを読み込めませんでした: {arg1}
+Failed to load the Mine page: {arg1}	マイページを読み込めませんでした: {arg1}
 Failed to unfavorite: {arg1}	お気に入りを解除できませんでした：{arg1}
 )~~";
 }

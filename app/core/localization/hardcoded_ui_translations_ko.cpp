@@ -241,6 +241,7 @@ Song info missing, unable to add	곡 정보가 없어 추가할 수 없습니다
 Artist info error	아티스트 정보 오류
 Song info error	곡 정보 오류
 Album info error	앨범 정보 오류
+Playlist info error	플레이리스트 정보 오류
 Artist info unavailable	아티스트 정보를 사용할 수 없습니다
 Artist info is loading, please try again later	아티스트 정보를 불러오는 중입니다. 잠시 후 다시 시도하세요
 Artist details are not connected yet	아티스트 세부 정보가 아직 연결되지 않았습니다
@@ -574,6 +575,7 @@ Failed to load the category's songs	카테고리의 곡을 불러오지 못했�
 Failed to load the category's albums	카테고리의 앨범을 불러오지 못했습니다
 Failed to load the curated album filters	엄선 앨범 필터를 불러오지 못했습니다
 Failed to load the curated albums	엄선 앨범을 불러오지 못했습니다
+Failed to load the Mine page	내 페이지를 불러오지 못했습니다
 Failed to load the playlist's songs	플레이리스트의 곡을 불러오지 못했습니다
 Failed to load the artist	아티스트를 불러오지 못했습니다
 Failed to load the popular songs	인기곡을 불러오지 못했습니다
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	잘못된 Apple Music 요청 경로: {a
 Failed to load recommendations: {arg1}	추천을 불러오지 못했습니다: {arg1}
 Failed to load the categories: {arg1}	카테고리를 불러오지 못했습니다: {arg1}
 Failed to load the curated albums: {arg1}	엄선 앨범을 불러오지 못했습니다: {arg1}
+Failed to load the Mine page: {arg1}	내 페이지를 불러오지 못했습니다: {arg1}
 Failed to unfavorite: {arg1}	즐겨찾기 해제 실패: {arg1}
 )~~";
 }

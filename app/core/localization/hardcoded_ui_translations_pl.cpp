@@ -241,6 +241,7 @@ Song info missing, unable to add	Brak informacji o utworze, nie można dodać
 Artist info error	Błąd informacji o wykonawcy
 Song info error	Błąd informacji o utworze
 Album info error	Błąd informacji o albumie
+Playlist info error	Błąd informacji o playliście
 Artist info unavailable	Informacje o wykonawcy są niedostępne
 Artist info is loading, please try again later	Wczytywanie informacji o wykonawcy, spróbuj ponownie później
 Artist details are not connected yet	Szczegóły wykonawcy nie są jeszcze dostępne
@@ -574,6 +575,7 @@ Failed to load the category's songs	Nie udało się wczytać utworów kategorii
 Failed to load the category's albums	Nie udało się wczytać albumów kategorii
 Failed to load the curated album filters	Nie udało się wczytać filtrów wybranych albumów
 Failed to load the curated albums	Nie udało się wczytać wybranych albumów
+Failed to load the Mine page	Nie udało się wczytać strony Moje
 Failed to load the playlist's songs	Nie udało się wczytać utworów playlisty
 Failed to load the artist	Nie udało się wczytać wykonawcy
 Failed to load the popular songs	Nie udało się wczytać popularnych utworów
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Nieprawidłowa ścieżka żądania Appl
 Failed to load recommendations: {arg1}	Nie udało się wczytać polecanych: {arg1}
 Failed to load the categories: {arg1}	Nie udało się wczytać kategorii: {arg1}
 Failed to load the curated albums: {arg1}	Nie udało się wczytać wybranych albumów: {arg1}
+Failed to load the Mine page: {arg1}	Nie udało się wczytać strony Moje: {arg1}
 Failed to unfavorite: {arg1}	Nie udało się usunąć z ulubionych: {arg1}
 )~~";
 }

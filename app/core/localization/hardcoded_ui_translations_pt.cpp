@@ -241,6 +241,7 @@ Song info missing, unable to add	Informações da música ausentes, não é poss
 Artist info error	Erro nas informações do artista
 Song info error	Erro nas informações da música
 Album info error	Erro nas informações do álbum
+Playlist info error	Erro nas informações da playlist
 Artist info unavailable	Informações do artista indisponíveis
 Artist info is loading, please try again later	Carregando informações do artista, tente novamente mais tarde
 Artist details are not connected yet	Os detalhes do artista ainda não estão disponíveis
@@ -574,6 +575,7 @@ Failed to load the category's songs	Não foi possível carregar as músicas da c
 Failed to load the category's albums	Não foi possível carregar os álbuns da categoria
 Failed to load the curated album filters	Não foi possível carregar os filtros dos álbuns selecionados
 Failed to load the curated albums	Não foi possível carregar os álbuns selecionados
+Failed to load the Mine page	Não foi possível carregar a página Eu
 Failed to load the playlist's songs	Não foi possível carregar as músicas da playlist
 Failed to load the artist	Não foi possível carregar o artista
 Failed to load the popular songs	Não foi possível carregar as músicas populares
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Caminho de pedido do Apple Music invál
 Failed to load recommendations: {arg1}	Falha ao carregar as recomendações: {arg1}
 Failed to load the categories: {arg1}	Não foi possível carregar as categorias: {arg1}
 Failed to load the curated albums: {arg1}	Não foi possível carregar os álbuns selecionados: {arg1}
+Failed to load the Mine page: {arg1}	Não foi possível carregar a página Eu: {arg1}
 Failed to unfavorite: {arg1}	Não foi possível remover dos favoritos: {arg1}
 )~~";
 }

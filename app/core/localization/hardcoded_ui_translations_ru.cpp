@@ -241,6 +241,7 @@ Song info missing, unable to add	Нет сведений о песне, доба
 Artist info error	Ошибка в сведениях об исполнителе
 Song info error	Ошибка в сведениях о песне
 Album info error	Ошибка в сведениях об альбоме
+Playlist info error	Ошибка в данных плейлиста
 Artist info unavailable	Сведения об исполнителе недоступны
 Artist info is loading, please try again later	Сведения об исполнителе загружаются, повторите попытку позже
 Artist details are not connected yet	Страница исполнителя пока не подключена
@@ -574,6 +575,7 @@ Failed to load the category's songs	Не удалось загрузить пе�
 Failed to load the category's albums	Не удалось загрузить альбомы категории
 Failed to load the curated album filters	Не удалось загрузить фильтры избранных альбомов
 Failed to load the curated albums	Не удалось загрузить избранные альбомы
+Failed to load the Mine page	Не удалось загрузить страницу «Моё»
 Failed to load the playlist's songs	Не удалось загрузить песни плейлиста
 Failed to load the artist	Не удалось загрузить исполнителя
 Failed to load the popular songs	Не удалось загрузить популярные песни
@@ -706,6 +708,7 @@ Invalid Apple Music request path: {arg1}	Недопустимый путь за�
 Failed to load recommendations: {arg1}	Не удалось загрузить рекомендации: {arg1}
 Failed to load the categories: {arg1}	Не удалось загрузить категории: {arg1}
 Failed to load the curated albums: {arg1}	Не удалось загрузить избранные альбомы: {arg1}
+Failed to load the Mine page: {arg1}	Не удалось загрузить страницу «Моё»: {arg1}
 Failed to unfavorite: {arg1}	Не удалось удалить из избранного: {arg1}
 )~~";
 }

@@ -6,8 +6,10 @@
 #include "data/services/https_exchange.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/models/kugou_mine_models.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -130,6 +132,24 @@ public:
     virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int page = 1, int size = 50,
                                                                          bool includeFavoriteContainers = false);
     virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int page = 1, int size = 12);
+
+    // The Mine tab's overview: the profile and three lists, then three counters. The interim
+    // overview (counters 0) goes to onBasicReady once the first four are in; signed out the
+    // empty overview comes back at once and nothing is sent.
+    using MineBasicReady = std::function<void(const KugouMineOverviewPayload &)>;
+    virtual QCoro::Task<KugouMineOverviewPayload> fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
+    virtual QCoro::Task<KugouMineUserDto> fetchMineUserInfo();
+    static KugouMineUserDto _parseMineUser(const Json &data);
+    static KugouMineVipInfo _resolveMineVipInfo(const Json &profile);
+    // Whether a membership end lies after now. A bare 10- or 13-digit text is an epoch in
+    // seconds or milliseconds; other texts are read as a date, then by their digits.
+    static bool _isVipEndTimeInFuture(const QString &text);
+    static std::optional<QDateTime> _vipEndMoment(const QString &text);
+    void setMineTimeoutsForTesting(std::chrono::milliseconds primary, std::chrono::milliseconds secondary)
+    {
+        m_primaryTimeout = primary;
+        m_secondaryTimeout = secondary;
+    }
     QCoro::Task<KugouMinePlaylistPayload> _fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
                                                               bool includeFavoriteContainers = false);
     static KugouMinePlaylistDto _parseMinePlaylist(const Json &element);

@@ -1,4 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 
 #include "core/platform/lifecycle_source.h"
@@ -765,6 +767,8 @@ KugouMusicPage::KugouMusicPage(KugouMusicHomeProvider *home, QWidget *parent)
             m_pages->addPage(new KugouCategoryLibraryTab(m_home, m_pages));
         else if (tabIds()[i] == QLatin1String("curated"))
             m_pages->addPage(new KugouSelectedAlbumsTab(m_home, m_pages));
+        else if (tabIds()[i] == QLatin1String("mine"))
+            m_pages->addPage(new KugouMineTab(m_home, m_pages));
         else
             m_pages->addPage(placeholderTab(tabIds()[i], m_pages));
     }
@@ -863,7 +867,7 @@ void KugouMusicPage::_handleTabSelectionChanged()
         QPointer<KugouMusicPage> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->m_home)
-                runDetached(self->m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+                runDetached(self->m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
         });
     }
 }
@@ -871,13 +875,13 @@ void KugouMusicPage::_handleTabSelectionChanged()
 void KugouMusicPage::_openSearch()
 {
     report(_biPageForTabIndex(currentTab()), KugouBiElements::search);
-    AppNavigator::push(this, [] { return new PlaceholderPage(QStringLiteral("kugouSearchPage"), QStringLiteral("KUGOU HiFi")); });
+    openKugouSearchPage(this);
 }
 
 void KugouMusicPage::_handleResumed()
 {
     if (isVisible() && currentTab() == _mineTabIndex() && m_home)
-        runDetached(m_home->loadMineData(true, true), QStringLiteral("[KugouMusicPage] mine"));
+        runDetached(m_home->loadMineData(true, false, true), QStringLiteral("[KugouMusicPage] mine"));
 }
 
 void KugouMusicPage::setLifecycleSource(LifecycleSource *source)

@@ -3,6 +3,8 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Where each section starts in the card palettes.
 constexpr int kHotAlbumOffset = 0;
@@ -427,12 +431,202 @@ QString KugouMusicHomeProvider::_buildFeaturedAlbumFilterLabel() const
     return joined.trimmed().isEmpty() ? none : joined;
 }
 
-// Mine (the account data arrives with the Mine tab; until then the request is only recorded)
+// Mine
 
-QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool syncDeviceAuth)
+QStringList KugouMusicHomeProvider::defaultMineCovers()
 {
-    m_mineLoadCalls.append({force, syncDeviceAuth});
-    co_return;
+    return {QStringLiteral("assets/images/icon_album_details_three.png"), QStringLiteral("assets/images/icon_album_details_one.png"),
+            QStringLiteral("assets/images/icon_home_album.png"), QStringLiteral("assets/images/icon_album_play.png"),
+            QStringLiteral("assets/images/icon_music_cover.webp")};
+}
+
+QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentPlayed, bool syncDeviceAuth)
+{
+    m_mineLoadCalls.append({force, forceRecentPlayed, syncDeviceAuth});
+    if (mineLoading) {
+        if (force || forceRecentPlayed || syncDeviceAuth)
+            mineReloadPending = true;
+        if (forceRecentPlayed)
+            pendingForceRecentPlayed = true;
+        if (syncDeviceAuth)
+            pendingSyncDeviceAuth = true;
+        co_return;
+    }
+    if (mineLoaded && !force && !forceRecentPlayed)
+        co_return;
+    mineLoading = true;
+    mineError.reset();
+    const int generation = mineGeneration;
+    notify();
+    QPointer<KugouMusicHomeProvider> self(this);
+    bool expired = false;
+    std::optional<QString> failure;
+    try {
+        co_await _ensureRuntimeAuthReady(syncDeviceAuth);
+        if (!self)
+            co_return;
+        LogUtils::i(QStringLiteral("[KugouMineAuth] overview request begin hasAuth=") + boolText(KugouVipLocalConfig::hasUserAuth())
+                    + QStringLiteral(" syncDevice=") + boolText(syncDeviceAuth));
+        if (generation == mineGeneration && KugouVipLocalConfig::hasUserAuth() && !mineLoggedIn) {
+            mineLoggedIn = true;
+            notify();
+        }
+        auto describe = [](const KugouMineOverviewPayload &p) -> QString {
+            return QStringLiteral("loggedIn=") + boolText(p.user.isLoggedIn) + QStringLiteral(" favoriteSongs=") + QString::number(p.favoriteSongs.total)
+                + QStringLiteral(" selfPlaylists=") + QString::number(p.selfPlaylists.total) + QStringLiteral(" favoritePlaylists=")
+                + QString::number(p.favoritePlaylists.total);
+        };
+        auto interim = [self, generation, describe](const KugouMineOverviewPayload &payload) {
+            if (!self || generation != self->mineGeneration)
+                return;
+            self->_applyMinePayload(payload);
+            LogUtils::i(QStringLiteral("[KugouMine] core overview loaded ") + describe(payload));
+            self->notify();
+        };
+        auto fetch = m_service->fetchMineOverview(forceRecentPlayed, interim);
+        const KugouMineOverviewPayload overview = co_await std::move(fetch);
+        if (!self)
+            co_return;
+        if (generation != mineGeneration) {
+            LogUtils::i(QStringLiteral("[KugouMineAuth] ignored stale overview response requestGeneration=") + QString::number(generation)
+                        + QStringLiteral(" currentGeneration=") + QString::number(mineGeneration));
+        } else {
+            _applyMinePayload(overview);
+            LogUtils::i(QStringLiteral("[KugouMine] overview loaded ") + describe(overview));
+            if (mineLoggedIn) {
+                try {
+                    auto sync = m_qualitySync ? m_qualitySync(mineVipType) : m_auth->syncAutomaticQualityForVipType(mineVipType);
+                    co_await std::move(sync);
+                } catch (...) {
+                    LogUtils::w(QStringLiteral("[KugouQuality] 自动音质同步失败: ") + errorText(std::current_exception()));
+                }
+                if (!self)
+                    co_return;
+            }
+            if (generation == mineGeneration)
+                mineLoaded = true;
+        }
+    } catch (const KugouAuthExpiredException &) {
+        expired = true;
+    } catch (const std::exception &error) {
+        failure = _normalizeErrorMessage(error, QStringLiteral("我的页面加载失败"));
+    } catch (...) {
+        failure = QStringLiteral("我的页面加载失败");
+    }
+    if (!self)
+        co_return;
+    if (generation == mineGeneration) {
+        if (expired) {
+            _applyMinePayload(KugouMineOverviewPayload{});
+            mineLoaded = true;
+            mineError.reset();
+            ++mineAuthExpiredSignal;
+        } else if (failure) {
+            mineError = failure;
+        }
+    }
+    mineLoading = false;
+    notify();
+    if (mineReloadPending) {
+        const bool recent = pendingForceRecentPlayed;
+        const bool sync = pendingSyncDeviceAuth;
+        mineReloadPending = false;
+        pendingForceRecentPlayed = false;
+        pendingSyncDeviceAuth = false;
+        co_await loadMineData(true, recent, sync);
+    }
+}
+
+void KugouMusicHomeProvider::_applyMinePayload(const KugouMineOverviewPayload &payload)
+{
+    mineNickname = payload.user.nickname.trimmed().isEmpty() ? QStringLiteral("USER NAME") : payload.user.nickname;
+    mineAvatarUrl = payload.user.avatarUrl;
+    mineLoggedIn = payload.user.isLoggedIn;
+    const QString type = payload.user.vipType.trimmed().toLower();
+    mineVipType = type.isEmpty() ? QStringLiteral("free") : type;
+    mineIsVip = mineVipType != QLatin1String("free");
+    mineVipExpireText = _formatVipExpireText(payload.user.vipEndTime);
+    mineFavoriteSongCount = payload.favoriteSongs.total;
+    mineFavoriteSongCovers = payload.favoriteSongs.coverUrls.isEmpty() ? defaultMineCovers() : payload.favoriteSongs.coverUrls;
+    mineSelfPlaylistCount = payload.selfPlaylists.total;
+    mineFavoritePlaylistCount = payload.favoritePlaylists.total;
+    mineFavoriteSingerCount = payload.favoriteSingerCount.count;
+    mineFavoriteAlbumCount = payload.favoriteAlbumCount.count;
+    mineRecentPlayedCount = payload.recentPlayedCount.count;
+    mineSelfPlaylists.clear();
+    for (int i = 0; i < payload.selfPlaylists.playlists.size(); ++i)
+        mineSelfPlaylists << _mapMinePlaylist(payload.selfPlaylists.playlists.at(i), i, false);
+    mineFavoritePlaylists.clear();
+    for (int i = 0; i < payload.favoritePlaylists.playlists.size(); ++i)
+        mineFavoritePlaylists << _mapMinePlaylist(payload.favoritePlaylists.playlists.at(i), i, true);
+}
+
+void KugouMusicHomeProvider::_clearMineDataForAuthTransition()
+{
+    _applyMinePayload(KugouMineOverviewPayload{});
+    mineLoggedIn = KugouVipLocalConfig::hasUserAuth();
+}
+
+QCoro::Task<> KugouMusicHomeProvider::refreshMineAfterAuthChanged()
+{
+    ++mineGeneration;
+    runtimeAuthReady = false;
+    mineLoaded = false;
+    mineError.reset();
+    _clearMineDataForAuthTransition();
+    notify();
+    co_await loadMineData(true, true, true);
+}
+
+void KugouMusicHomeProvider::setMinePlaylistMode(bool favorite)
+{
+    const MinePlaylistMode mode = favorite ? MinePlaylistMode::favorite : MinePlaylistMode::self;
+    if (mode == minePlaylistMode)
+        return;
+    minePlaylistMode = mode;
+    notify();
+}
+
+QString KugouMusicHomeProvider::_formatVipExpireText(const QString &endTime)
+{
+    const QString text = endTime.trimmed();
+    if (text.isEmpty())
+        return QString();
+    const QString suffix = QStringLiteral("前有效");
+    auto dateOf = [&suffix](const QDateTime &moment) -> QString { return moment.toLocalTime().date().toString(QStringLiteral("yyyy.MM.dd")) + suffix; };
+    // A bare epoch shows the date it denotes, before the date pattern could read its digits.
+    static const QRegularExpression bare(QStringLiteral("^(\\d{10}|\\d{13})$"));
+    if (bare.match(text).hasMatch()) {
+        const qint64 value = text.toLongLong();
+        return dateOf(text.size() == 13 ? QDateTime::fromMSecsSinceEpoch(value) : QDateTime::fromSecsSinceEpoch(value));
+    }
+    static const QRegularExpression date(QStringLiteral("(\\d{4})[./-]?(\\d{2})[./-]?(\\d{2})"));
+    const QRegularExpressionMatch match = date.match(text);
+    if (match.hasMatch())
+        return match.captured(1) + QLatin1Char('.') + match.captured(2) + QLatin1Char('.') + match.captured(3) + suffix;
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    if (digits.size() >= 10 && digits.left(10).toLongLong() > 0)
+        return dateOf(QDateTime::fromSecsSinceEpoch(digits.left(10).toLongLong()));
+    if (digits.size() <= 7)
+        return QString();
+    return digits.left(4) + QLatin1Char('.') + digits.mid(4, 2) + QLatin1Char('.') + digits.mid(6, 2) + suffix;
+}
+
+KugouCollectionItem KugouMusicHomeProvider::_mapMinePlaylist(const KugouMinePlaylistDto &playlist, int position, bool favorite)
+{
+    KugouCollectionItem item;
+    item.title = playlist.playlistName.trimmed().isEmpty() ? QStringLiteral("我的歌单") : playlist.playlistName;
+    item.imageUrl = playlist.coverUrl;
+    item.playlistId = playlist.playlistId;
+    item.playlistExtraId = playlist.playlistExtraId;
+    item.description = playlist.intro;
+    item.artLabel = _buildArtLabel(item.title);
+    item.songCount = qMax<qint64>(0, playlist.songCount);
+    paint(item, (position + (favorite ? 7 : 2)) % 10);
+    return item;
 }
 
 // Shared rules

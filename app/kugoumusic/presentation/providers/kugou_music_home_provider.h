@@ -132,13 +132,51 @@ public:
     bool hasFeaturedAlbumFilters() const;
     QString _buildFeaturedAlbumFilterLabel() const;
 
-    // The account data of the Mine tab. Until that tab is built this only records the request.
-    QCoro::Task<> loadMineData(bool force = false, bool syncDeviceAuth = false);
+    // The Mine tab: the account overview, loaded once per login. Calls during a load merge
+    // into one forced follow-up; an account change starts a new generation whose loads alone
+    // may write.
+    enum class MinePlaylistMode { self, favorite };
+    static QStringList defaultMineCovers();
+    QString mineNickname = QStringLiteral("USER NAME");
+    QString mineAvatarUrl;
+    bool mineLoggedIn = false;
+    bool mineIsVip = false;
+    QString mineVipType = QStringLiteral("free");
+    QString mineVipExpireText;
+    qint64 mineFavoriteSongCount = 0;
+    QStringList mineFavoriteSongCovers = defaultMineCovers();
+    qint64 mineSelfPlaylistCount = 0;
+    qint64 mineFavoritePlaylistCount = 0;
+    qint64 mineFavoriteSingerCount = 0;
+    qint64 mineFavoriteAlbumCount = 0;
+    qint64 mineRecentPlayedCount = 0;
+    QList<KugouCollectionItem> mineSelfPlaylists;
+    QList<KugouCollectionItem> mineFavoritePlaylists;
+    MinePlaylistMode minePlaylistMode = MinePlaylistMode::self;
+    bool mineLoading = false;
+    bool mineLoaded = false;
+    bool mineReloadPending = false;
+    bool pendingForceRecentPlayed = false;
+    bool pendingSyncDeviceAuth = false;
+    std::optional<QString> mineError;
+    int mineAuthExpiredSignal = 0;
+    int mineGeneration = 0;
+
+    QCoro::Task<> loadMineData(bool force = false, bool forceRecentPlayed = false, bool syncDeviceAuth = false);
+    QCoro::Task<> refreshMineAfterAuthChanged();
+    void setMinePlaylistMode(bool favorite);
+    static QString _formatVipExpireText(const QString &endTime);
+    static KugouCollectionItem _mapMinePlaylist(const KugouMinePlaylistDto &playlist, int position, bool favorite);
+    // Every loadMineData call with its options, for tests of the callers.
     struct MineLoadCall {
         bool force;
+        bool forceRecentPlayed;
         bool syncDeviceAuth;
     };
     QList<MineLoadCall> mineLoadCalls() const { return m_mineLoadCalls; }
+    // The automatic quality sync after a load; tests put their own here.
+    using QualitySync = std::function<QCoro::Task<>(QString vipType)>;
+    void setQualitySync(QualitySync sync) { m_qualitySync = std::move(sync); }
 
     QCoro::Task<> _ensureRuntimeAuthReady(bool syncDevice = false);
 
@@ -178,4 +216,7 @@ private:
     // Each curated first-page or next-page load; only the newest one writes.
     quint64 m_featuredGeneration = 0;
     QList<MineLoadCall> m_mineLoadCalls;
+    QualitySync m_qualitySync;
+    void _applyMinePayload(const KugouMineOverviewPayload &payload);
+    void _clearMineDataForAuthTransition();
 };

@@ -1,0 +1,1488 @@
+#include "kugoumusic/presentation/pages/kugou_search_page.h"
+
+#include "core/constants/preference_keys.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/preferences_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/playing_marks.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace R = KugouSearchRules;
+
+namespace {
+
+constexpr int kColumnMax = 720;
+constexpr int kBottomRoom = 104;
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+QIcon drawnIcon(const std::function<void(QPainter &, const QRectF &)> &draw, const QColor &color)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    draw(p, QRectF(0, 0, 48, 48));
+    return QIcon(pm);
+}
+
+void paintMagnifier(QPainter &p, const QRectF &r)
+{
+    const double s = r.width();
+    p.drawEllipse(QRectF(r.left() + s * 0.18, r.top() + s * 0.18, s * 0.5, s * 0.5));
+    p.drawLine(QPointF(r.left() + s * 0.61, r.top() + s * 0.61), QPointF(r.left() + s * 0.82, r.top() + s * 0.82));
+}
+
+// A scroll area that lets the page's backdrop through.
+QScrollArea *clearScrollArea(QWidget *parent, const QString &name)
+{
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, kBottomRoom);
+    column->setSpacing(2);
+    area->setWidget(content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+QVBoxLayout *columnOf(QScrollArea *area) { return static_cast<QVBoxLayout *>(area->widget()->layout()); }
+
+// A hint row: the search mark and the hint with the typed text in gold.
+class HintRow : public QWidget {
+public:
+    HintRow(QString hint, QString query, std::function<void()> tap, QWidget *parent)
+        : QWidget(parent), m_hint(std::move(hint)), m_query(std::move(query)), m_tap(std::move(tap))
+    {
+        setObjectName(QStringLiteral("kugou-search-hint"));
+        setFixedHeight(44);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(m_hint);
+    }
+    QString hint() const { return m_hint; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 18));
+            p.drawRoundedRect(rect(), 8, 8);
+        }
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 30 : 8, 12, 20, 20);
+        p.setPen(QPen(argb(KugouColors::grey), 1.8, Qt::SolidLine, Qt::RoundCap));
+        paintMagnifier(p, icon);
+        QFont f = font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const QList<KugouHighlightSpan> spans = R::highlightText(m_hint, m_query);
+        QString whole;
+        for (const auto &s : spans)
+            whole += s.text;
+        double x = rtl ? width() - 40 - fm.horizontalAdvance(whole) : 40;
+        for (const auto &span : spans) {
+            p.setPen(span.match ? argb(KugouColors::gold) : QColor(Qt::white));
+            p.drawText(QPointF(x, (height() + fm.ascent() - fm.descent()) / 2.0), span.text);
+            x += fm.horizontalAdvance(span.text);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_tap(); }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            m_tap();
+        else
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    QString m_hint, m_query;
+    std::function<void()> m_tap;
+};
+
+// The history chips, wrapped with 8 px between chips and 10 px between lines.
+class ChipFlow : public QWidget {
+public:
+    explicit ChipFlow(QWidget *parent) : QWidget(parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(QWidget *chip) { m_chips << chip; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return place(w, false); }
+    QSize sizeHint() const override { return QSize(300, heightForWidth(300)); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width(), true); }
+
+private:
+    int place(int w, bool apply) const
+    {
+        int x = 0, y = 0, line = 0;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (QWidget *chip : m_chips) {
+            const QSize s = chip->sizeHint().boundedTo(QSize(w, 1000));
+            if (x > 0 && x + s.width() > w) {
+                x = 0;
+                y += line + 10;
+                line = 0;
+            }
+            if (apply)
+                chip->setGeometry(rtl ? w - x - s.width() : x, y, s.width(), s.height());
+            x += s.width() + 8;
+            line = qMax(line, s.height());
+        }
+        return m_chips.isEmpty() ? 0 : y + line;
+    }
+    QList<QWidget *> m_chips;
+};
+
+// One result row: the 48 px cover (round for singers), title, badge and subtitle, the more
+// button; a right-click opens the sheet too.
+class ResultTile : public QWidget {
+public:
+    ResultTile(KugouSearchPage *page, KugouSearchResultItem item, QWidget *parent)
+        : QWidget(parent), m_page(page), m_item(std::move(item)), m_covers(this)
+    {
+        setObjectName(QStringLiteral("kugou-search-result"));
+        setFixedHeight(64);
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(m_item.title);
+        m_playing = new KugouPlayingCoverOverlay(20, this);
+        m_playing->hide();
+        // The shared preparing ring, gold, over the veiled cover.
+        m_ring = new PreparingRingIndicator(argb(KugouColors::gold), this);
+        m_ring->setFixedSize(24, 24);
+        m_ring->hide();
+        refreshMarks();
+    }
+    const KugouSearchResultItem &item() const { return m_item; }
+    bool preparing() const { return m_preparing; }
+    bool playing() const { return m_isPlaying; }
+    void refreshMarks()
+    {
+        const bool preparing = m_page->_isRowPreparing(m_item);
+        const bool playing = m_page->_isRowPlaying(m_item);
+        if (preparing == m_preparing && playing == m_isPlaying)
+            return;
+        m_preparing = preparing;
+        m_isPlaying = playing;
+        m_playing->setVisible(playing);
+        m_ring->setVisible(preparing && !playing);
+        update();
+    }
+
+protected:
+    QRect coverRect() const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        return QRect(rtl ? width() - 56 : 8, 8, 48, 48);
+    }
+    QRect moreRect() const
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        return QRect(rtl ? 4 : width() - 40, 16, 32, 32);
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_playing->setGeometry(coverRect());
+        m_ring->move(coverRect().center() - QPoint(11, 11));
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 16));
+            p.drawRoundedRect(rect(), 10, 10);
+        }
+        const QRect cover = coverRect();
+        const QImage picture = m_covers.image(m_item.imageUrl, cover.size());
+        const bool round = m_item.type == KugouSearchResultType::singer;
+        p.save();
+        if (round) {
+            QPainterPath clip;
+            clip.addEllipse(QRectF(cover));
+            p.setClipPath(clip);
+        }
+        KugouCoverSpec spec;
+        spec.title = m_item.title;
+        spec.imageSource = m_item.imageUrl;
+        spec.startColor = R::coverStartColor(m_item.id).rgba();
+        spec.endColor = KugouColors::fallbackLow;
+        spec.radius = round ? 24 : 8;
+        spec.disc = !round;
+        KugouMusicGeneratedCover::paint(p, QRectF(cover), spec, picture, devicePixelRatioF());
+        if (m_preparing && !m_isPlaying) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(argb(KugouColors::scrim));
+            p.drawRoundedRect(QRectF(cover), spec.radius, spec.radius);
+        }
+        p.restore();
+
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int textLeft = rtl ? 44 : 68;
+        const int textWidth = width() - 68 - 44;
+        QFont title = font();
+        title.setPixelSize(15);
+        title.setBold(m_isPlaying || m_preparing);
+        p.setFont(title);
+        p.setPen(m_isPlaying ? argb(0xFFFFD2A6) : m_preparing ? argb(KugouColors::gold) : QColor(Qt::white));
+        const QFontMetrics tm(title);
+        p.drawText(QRect(textLeft, 12, textWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                   tm.elidedText(m_item.title, Qt::ElideRight, textWidth));
+        QFont sub = font();
+        sub.setPixelSize(12);
+        p.setFont(sub);
+        int subLeft = textLeft;
+        int subWidth = textWidth;
+        if (resolveKugouQualityIconAsset(m_item.qualityLabel)) {
+            const double w = KugouMusicQualityIcon::badgeWidth(m_item.qualityLabel, 14);
+            const QRectF badge(rtl ? textLeft + textWidth - w : textLeft, 37, w, 14);
+            KugouMusicQualityIcon::paintBadge(p, badge, m_item.qualityLabel);
+            subWidth -= int(w) + 6;
+            if (!rtl)
+                subLeft += int(w) + 6;
+        }
+        p.setPen(argb(KugouColors::grey));
+        const QFontMetrics sm(sub);
+        p.drawText(QRect(subLeft, 34, subWidth, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                   sm.elidedText(localizedSubtitle(), Qt::ElideRight, subWidth));
+        // The more button: three dots.
+        const QRectF more = moreRect();
+        p.setPen(Qt::NoPen);
+        p.setBrush(argb(KugouColors::grey));
+        for (int i = -1; i <= 1; ++i)
+            p.drawEllipse(QPointF(more.center().x() + i * 6, more.center().y()), 1.8, 1.8);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::RightButton)
+            return;
+        if (moreRect().contains(e->position().toPoint()))
+            runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more"));
+        else
+            runDetached(m_page->_openSearchItem(m_item), QStringLiteral("[KugouSearch] open"));
+    }
+    void contextMenuEvent(QContextMenuEvent *) override { runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more")); }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            runDetached(m_page->_openSearchItem(m_item), QStringLiteral("[KugouSearch] open"));
+        else if (e->key() == Qt::Key_Menu)
+            runDetached(m_page->_openSearchItemMore(m_item), QStringLiteral("[KugouSearch] more"));
+        else
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    // Each part of the subtitle on its own, so that "12首歌曲" and the kind read as whole texts.
+    QString localizedSubtitle() const
+    {
+        QStringList parts = m_item.subtitle.split(QStringLiteral(" · "));
+        for (QString &part : parts)
+            part = localizedUiText(this, part);
+        return parts.join(QStringLiteral(" · "));
+    }
+
+    KugouSearchPage *m_page;
+    KugouSearchResultItem m_item;
+    KugouCoverLoader m_covers;
+    KugouPlayingCoverOverlay *m_playing;
+    PreparingRingIndicator *m_ring;
+    bool m_preparing = false;
+    bool m_isPlaying = false;
+};
+
+QPushButton *chipButton(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:#E6E6E6;background:rgba(255,255,255,20);border:none;border-radius:15px;"
+                                    "padding:0 14px;min-height:30px;font-size:13px;}"
+                                    "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,36);}"));
+    return b;
+}
+
+} // namespace
+
+// The tab strip
+
+KugouSearchTabStrip::KugouSearchTabStrip(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("kugou-search-tabs"));
+    setFixedHeight(40);
+    setCursor(Qt::PointingHandCursor);
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toDouble();
+        update();
+    });
+}
+
+QString KugouSearchTabStrip::labelOf(KugouSearchTab tab) const
+{
+    const S &s = S::of(this);
+    switch (tab) {
+    case KugouSearchTab::composite: return s.kugouSearchTabAll();
+    case KugouSearchTab::songs: return s.kugouSearchTabSongs();
+    case KugouSearchTab::albums: return s.kugouSearchTabAlbums();
+    case KugouSearchTab::playlists: return s.kugouSearchTabPlaylists();
+    case KugouSearchTab::singers: return s.kugouSearchTabArtists();
+    }
+    return QString();
+}
+
+void KugouSearchTabStrip::setSelected(KugouSearchTab tab)
+{
+    if (tab == m_selected)
+        return;
+    m_previous = m_selected;
+    m_selected = tab;
+    m_progress = 0;
+    m_animation->stop();
+    m_animation->start();
+    update();
+}
+
+QRect KugouSearchTabStrip::tabRect(KugouSearchTab tab) const
+{
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    int labels = 0;
+    for (int i = 0; i <= int(KugouSearchTab::singers); ++i)
+        labels += fm.horizontalAdvance(labelOf(KugouSearchTab(i)));
+    // 24 px around each label, less when the five do not fit the width.
+    const int padding = width() > 0 ? qBound(8, (width() - 32 - labels) / 5, 24) : 24;
+    int x = 16;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (int i = 0; i <= int(KugouSearchTab::singers); ++i) {
+        const int w = fm.horizontalAdvance(labelOf(KugouSearchTab(i))) + padding;
+        if (i == int(tab))
+            return rtl ? QRect(width() - x - w, 0, w, height()) : QRect(x, 0, w, height());
+        x += w;
+    }
+    return QRect();
+}
+
+QSize KugouSearchTabStrip::sizeHint() const { return QSize(tabRect(KugouSearchTab::singers).right() + 16, 40); }
+
+void KugouSearchTabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i <= int(KugouSearchTab::singers); ++i) {
+        const auto tab = KugouSearchTab(i);
+        const QRect r = tabRect(tab);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setBold(tab == m_selected);
+        p.setFont(f);
+        p.setPen(tab == m_selected ? argb(KugouColors::gold) : argb(KugouColors::grey));
+        p.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignCenter, labelOf(tab));
+        double grow = tab == m_selected ? m_progress : (tab == m_previous && m_previous != m_selected ? 1 - m_progress : 0);
+        if (grow > 0) {
+            const double w = 16 * grow;
+            p.setPen(Qt::NoPen);
+            p.setBrush(argb(KugouColors::gold));
+            p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.bottom() - 6, w, 3), 1.5, 1.5);
+        }
+    }
+}
+
+void KugouSearchTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int i = 0; i <= int(KugouSearchTab::singers); ++i)
+        if (tabRect(KugouSearchTab(i)).contains(event->position().toPoint()))
+            Q_EMIT tabChosen(KugouSearchTab(i));
+}
+
+// The page
+
+KugouSearchPage::KugouSearchPage(QWidget *parent)
+    : QWidget(parent), m_homeService(std::make_unique<KugouMusicHomeService>()), m_authService(std::make_unique<KugouAuthService>())
+{
+    setObjectName(QStringLiteral("kugouSearchPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(R::kHintDelayMs);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] { runDetached(_requestHints(m_field->text()), QStringLiteral("[KugouSearch] hints")); });
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *columnHost = new QWidget(this);
+    columnHost->setMaximumWidth(kColumnMax);
+    outer->addWidget(columnHost);
+    auto *column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    buildHeader(column);
+
+    m_tabs = new KugouSearchTabStrip(columnHost);
+    connect(m_tabs, &KugouSearchTabStrip::tabChosen, this,
+            [this](KugouSearchTab tab) { runDetached(_selectTab(tab), QStringLiteral("[KugouSearch] tab")); });
+    column->addWidget(m_tabs);
+    m_errorBar = new QLabel(columnHost);
+    m_errorBar->setObjectName(QStringLiteral("kugou-search-error"));
+    m_errorBar->setTextFormat(Qt::PlainText);
+    m_errorBar->setWordWrap(true);
+    m_errorBar->setMaximumHeight(52);
+    m_errorBar->setStyleSheet(QStringLiteral("QLabel{background:#5A1A1A;color:#FFD6D6;padding:8px 16px;font-size:13px;}"));
+    column->addWidget(m_errorBar);
+
+    m_stack = new QStackedWidget(columnHost);
+    m_hintArea = clearScrollArea(m_stack, QStringLiteral("kugou-search-hints"));
+    m_landing = clearScrollArea(m_stack, QStringLiteral("kugou-search-landing"));
+    m_centered = new QWidget(m_stack);
+    m_centered->setObjectName(QStringLiteral("kugou-search-centered"));
+    new QVBoxLayout(m_centered);
+    m_results = clearScrollArea(m_stack, QStringLiteral("kugou-search-results"));
+    m_stack->addWidget(m_hintArea);
+    m_stack->addWidget(m_landing);
+    m_stack->addWidget(m_centered);
+    m_stack->addWidget(m_results);
+    column->addWidget(m_stack, 1);
+
+    m_pull = new PullToRefresh(m_results);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<KugouSearchPage> self(this);
+        runDetached([](QPointer<KugouSearchPage> page) -> QCoro::Task<> {
+            auto request = page->_requestSearch(true, true);
+            co_await std::move(request);
+            if (page && page->m_pull)
+                page->m_pull->setRefreshing(false);
+        }(self), QStringLiteral("[KugouSearch] refresh"));
+    });
+    connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const bool forward = value > m_lastScroll;
+        m_lastScroll = value;
+        if (forward && value >= m_results->verticalScrollBar()->maximum() - R::kPagingTriggerPx)
+            runDetached(_requestSearch(false), QStringLiteral("[KugouSearch] next page"));
+    });
+    if (MusicProvider *provider = music())
+        connect(provider, &MusicProvider::changed, this, &KugouSearchPage::refreshPlaying);
+
+    _loadHistory();
+    refresh();
+    m_field->setFocus();
+}
+
+KugouSearchPage::~KugouSearchPage() { m_hintTimer->stop(); }
+
+MusicProvider *KugouSearchPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+void KugouSearchPage::buildHeader(QVBoxLayout *column)
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("kugou-search-header"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 4, 12, 8);
+    row->setSpacing(8);
+    auto *back = new QToolButton(header);
+    back->setObjectName(QStringLiteral("kugou-search-back"));
+    back->setAccessibleName(localizedUiText(this, QStringLiteral("返回")));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back->setIcon(drawnIcon([rtl](QPainter &p, const QRectF &) {
+        if (rtl)
+            p.drawPolyline(QPolygonF({QPointF(19, 12), QPointF(31, 24), QPointF(19, 36)}));
+        else
+            p.drawPolyline(QPolygonF({QPointF(29, 12), QPointF(17, 24), QPointF(29, 36)}));
+    }, Qt::white));
+    back->setIconSize(QSize(24, 24));
+    connect(back, &QToolButton::clicked, this, &KugouSearchPage::_closePage);
+    row->addWidget(back);
+
+    auto *box = new QWidget(header);
+    box->setObjectName(QStringLiteral("kugou-search-box"));
+    box->setStyleSheet(QStringLiteral("#kugou-search-box{background:rgba(255,255,255,22);border-radius:18px;}"));
+    box->setFixedHeight(36);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 0, 6, 0);
+    boxRow->setSpacing(6);
+    auto *mark = new QLabel(box);
+    mark->setPixmap(drawnIcon([](QPainter &p, const QRectF &r) { paintMagnifier(p, r); }, argb(KugouColors::grey)).pixmap(18, 18));
+    boxRow->addWidget(mark);
+    m_field = new QLineEdit(box);
+    m_field->setObjectName(QStringLiteral("kugou-search-field"));
+    m_field->setPlaceholderText(S::of(this).kugouSearchPlaceholder());
+    m_field->setFrame(false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:white;font-size:15px;selection-background-color:#8A6A48;}"));
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.trimmed().isEmpty());
+        if (!m_settingText)
+            _onInputChanged(text);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { runDetached(_submitSearch(), QStringLiteral("[KugouSearch] submit")); });
+    boxRow->addWidget(m_field, 1);
+    m_clear = new QToolButton(box);
+    m_clear->setObjectName(QStringLiteral("kugou-search-clear"));
+    m_clear->setAccessibleName(S::of(this).clear());
+    m_clear->setAutoRaise(true);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setIcon(drawnIcon([](QPainter &p, const QRectF &) {
+        p.drawLine(QPointF(16, 16), QPointF(32, 32));
+        p.drawLine(QPointF(32, 16), QPointF(16, 32));
+    }, argb(KugouColors::grey)));
+    m_clear->setIconSize(QSize(16, 16));
+    m_clear->hide();
+    connect(m_clear, &QToolButton::clicked, this, &KugouSearchPage::_clearInput);
+    boxRow->addWidget(m_clear);
+    row->addWidget(box, 1);
+
+    auto *go = new QPushButton(S::of(this).search(), header);
+    go->setObjectName(QStringLiteral("kugou-search-submit"));
+    go->setCursor(Qt::PointingHandCursor);
+    go->setStyleSheet(QStringLiteral("QPushButton{color:#FFD2A6;background:transparent;border:none;font-size:15px;font-weight:600;padding:0 4px;}"
+                                     "QPushButton:hover,QPushButton:focus{color:#FFE3C2;}"));
+    connect(go, &QPushButton::clicked, this, [this] { runDetached(_submitSearch(), QStringLiteral("[KugouSearch] submit")); });
+    row->addWidget(go);
+    column->addWidget(header);
+}
+
+QWidget *KugouSearchPage::body() const { return m_stack->currentWidget(); }
+
+QString KugouSearchPage::bodyState() const
+{
+    if (m_showHints)
+        return QStringLiteral("hints");
+    if (!m_submitted)
+        return QStringLiteral("landing");
+    if (m_loading && m_items.isEmpty())
+        return QStringLiteral("loading");
+    if (m_items.isEmpty())
+        return QStringLiteral("message");
+    return QStringLiteral("results");
+}
+
+void KugouSearchPage::report(KugouBiPage page, KugouBiElement element)
+{
+    runDetached(KugouBiReportService::instance().reportPageClick(page, element), QStringLiteral("[KugouSearch] click"));
+}
+
+// Input and hints
+
+void KugouSearchPage::setFieldText(const QString &text)
+{
+    m_settingText = true;
+    m_field->setText(text);
+    m_field->setCursorPosition(int(text.size()));
+    m_settingText = false;
+}
+
+void KugouSearchPage::_onInputChanged(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) {
+        _cancelHints();
+        m_keyword.clear();
+        m_submitted = false;
+        m_showHints = false;
+        m_hints.clear();
+        m_items.clear();
+        m_errorMessage.reset();
+        m_loading = false;
+        m_loadingMore = false;
+        refresh();
+        return;
+    }
+    if (text != m_keyword || m_items.isEmpty()) {
+        m_hintTimer->start();
+        return;
+    }
+    m_hintTimer->stop();
+    m_showHints = false;
+    m_hints.clear();
+    refresh();
+}
+
+void KugouSearchPage::_clearInput()
+{
+    m_field->clear();
+    _onInputChanged(QString());
+    m_field->setFocus();
+}
+
+void KugouSearchPage::_cancelHints()
+{
+    m_hintTimer->stop();
+    ++m_requestGeneration;
+}
+
+QCoro::Task<> KugouSearchPage::_requestHints(QString raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        co_return;
+    const int generation = ++m_requestGeneration;
+    QPointer<KugouSearchPage> self(this);
+    QStringList hints;
+    bool failed = false;
+    try {
+        auto request = m_homeService->fetchSearchTips(text);
+        hints = co_await std::move(request);
+    } catch (...) {
+        failed = true;
+        LogUtils::w(QStringLiteral("[KugouSearch] hints failed: ") + errorText(std::current_exception()));
+    }
+    if (!self || m_requestGeneration != generation)
+        co_return;
+    if (m_field->text().trimmed() != text || text == m_keyword)
+        co_return;
+    m_hints = failed || hints.isEmpty() ? QStringList{text} : hints;
+    m_showHints = true;
+    refresh();
+}
+
+QCoro::Task<> KugouSearchPage::_submitSearch(std::optional<QString> given, KugouBiElement element)
+{
+    const QString text = (given ? *given : m_field->text()).trimmed();
+    if (QWidget *focus = QApplication::focusWidget(); focus == m_field)
+        m_field->clearFocus();
+    _cancelHints();
+    if (text.isEmpty()) {
+        m_keyword.clear();
+        m_submitted = false;
+        m_showHints = false;
+        m_items.clear();
+        refresh();
+        co_return;
+    }
+    if (m_field->text() != text)
+        setFieldText(text);
+    report(KugouBiPages::search, element);
+    m_requestId = KugouMusicHomeService::createSearchRequestId();
+    m_keyword = text;
+    m_activeTab = KugouSearchTab::composite;
+    m_tabs->setSelected(m_activeTab);
+    m_submitted = true;
+    m_showHints = false;
+    m_hints.clear();
+    QPointer<KugouSearchPage> self(this);
+    co_await _saveHistory(text);
+    if (!self)
+        co_return;
+    co_await _requestSearch(true);
+}
+
+QCoro::Task<> KugouSearchPage::_saveHistory(QString raw)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        co_return;
+    m_history = R::pushHistory(m_history, text);
+    PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::kugouSearchHistory), R::joinHistory(m_history));
+    refreshLanding();
+    co_return;
+}
+
+void KugouSearchPage::_clearHistory()
+{
+    m_history.clear();
+    PreferencesUtils::instance().remove(QString::fromLatin1(PreferenceKeys::kugouSearchHistory));
+    refresh();
+}
+
+void KugouSearchPage::_loadHistory()
+{
+    m_history = R::parseHistory(PreferencesUtils::instance().getString(QString::fromLatin1(PreferenceKeys::kugouSearchHistory)).value_or(QString()));
+}
+
+// Results
+
+QCoro::Task<> KugouSearchPage::_selectTab(KugouSearchTab tab)
+{
+    m_field->clearFocus();
+    if (tab != m_activeTab) {
+        report(KugouBiPages::searchResult, R::tabElement(tab));
+        m_activeTab = tab;
+        m_tabs->setSelected(tab);
+        m_items.clear();
+        m_nextPage = 1;
+        m_hasMore = false;
+        m_errorMessage.reset();
+        refresh();
+    }
+    co_await _requestSearch(true);
+}
+
+QCoro::Task<> KugouSearchPage::_openMoreTab(KugouSearchResultType type) { co_await _selectTab(R::tabForType(type)); }
+
+QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
+{
+    if (m_keyword.trimmed().isEmpty())
+        co_return;
+    if (!reset && (m_loading || m_loadingMore || !m_hasMore))
+        co_return;
+    if (reset)
+        ++m_requestGeneration;
+    const int generation = m_requestGeneration;
+    ++m_outstanding[generation];
+    const int page = reset ? 1 : m_nextPage;
+    const KugouSearchTab tab = m_activeTab;
+    if (reset) {
+        if (!fromRefresh) {
+            m_loading = true;
+            m_items.clear();
+        }
+        m_nextPage = 1;
+        m_hasMore = false;
+    } else {
+        m_loadingMore = true;
+    }
+    m_showHints = false;
+    m_errorMessage.reset();
+    refresh();
+
+    QPointer<KugouSearchPage> self(this);
+    std::optional<KugouSearchPageResult> result;
+    std::exception_ptr failure;
+    try {
+        auto fetch = _fetchSearchResult(tab, page);
+        result = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (--m_outstanding[generation] <= 0)
+        m_outstanding.remove(generation);
+    if (m_requestGeneration != generation) {
+        // A newer generation owns the state. When it has no search of its own in flight (hints
+        // or an emptied field moved it on), nothing is loading any more.
+        if (!m_outstanding.contains(m_requestGeneration) && (m_loading || m_loadingMore)) {
+            m_loading = false;
+            m_loadingMore = false;
+            refresh();
+        }
+        co_return;
+    }
+    if (!result) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_errorMessage = R::normalizeError(failure, QStringLiteral("搜索失败，请稍后重试"));
+        refresh();
+        co_return;
+    }
+    const bool brought = !result->items.isEmpty();
+    const bool more = result->hasMore && brought;
+    LogUtils::i(R::pageDataLine(tab, m_keyword, m_requestId, page, *result, m_items, reset, more));
+    if (reset) {
+        m_items = result->items;
+        m_nextPage = result->hasMore ? 2 : 1;
+    } else {
+        m_items += result->items;
+        m_nextPage = brought ? page + 1 : page;
+    }
+    m_hasMore = more;
+    m_loading = false;
+    m_loadingMore = false;
+    m_errorMessage.reset();
+    if (reset) {
+        runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::searchResult), QStringLiteral("[KugouSearch] exposure"));
+        runDetached(KugouBiReportService::instance().reportSearch(m_keyword, m_requestId, R::searchIds(result->items), R::tabUrl(tab)),
+                    QStringLiteral("[KugouSearch] search event"));
+    }
+    refresh();
+}
+
+QCoro::Task<KugouSearchPageResult> KugouSearchPage::_fetchSearchResult(KugouSearchTab tab, int page)
+{
+    KugouSearchPageResult out;
+    auto fill = [&out, page](const auto &payload, auto map) {
+        for (const auto &record : payload.items)
+            out.items << KugouSearchListItem::ofResult(map(record));
+        out.total = payload.total;
+        out.rawReturned = payload.rawCount;
+        out.hasMore = R::tabPageHasMore(page, out.total, out.rawReturned);
+    };
+    switch (tab) {
+    case KugouSearchTab::composite: {
+        auto composite = _fetchCompositeResult();
+        co_return co_await std::move(composite);
+    }
+    case KugouSearchTab::songs: {
+        auto request = m_homeService->fetchSearchSongs(m_keyword, R::kPageSize, page, m_requestId);
+        fill(co_await std::move(request), &R::mapSong);
+        break;
+    }
+    case KugouSearchTab::albums: {
+        auto request = m_homeService->fetchSearchAlbums(m_keyword, R::kPageSize, page, m_requestId);
+        fill(co_await std::move(request), &R::mapAlbum);
+        break;
+    }
+    case KugouSearchTab::playlists: {
+        auto request = m_homeService->fetchSearchPlaylists(m_keyword, page, m_requestId);
+        fill(co_await std::move(request), &R::mapPlaylist);
+        break;
+    }
+    case KugouSearchTab::singers: {
+        auto request = m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, page, m_requestId);
+        fill(co_await std::move(request), &R::mapSinger);
+        break;
+    }
+    }
+    co_return out;
+}
+
+QCoro::Task<KugouSearchPageResult> KugouSearchPage::_fetchCompositeResult()
+{
+    auto composite = m_homeService->fetchSearchComposite(m_keyword, m_requestId);
+    const KugouSearchCompositePayload all = co_await std::move(composite);
+    QList<KugouSearchSingerDto> singers;
+    try {
+        auto request = m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, 1, m_requestId);
+        singers = (co_await std::move(request)).items;
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouSearch] composite singers failed: ") + errorText(std::current_exception()));
+    }
+    co_return R::compositePage(all, singers);
+}
+
+// Row actions
+
+QCoro::Task<> KugouSearchPage::_openSearchItem(KugouSearchResultItem result)
+{
+    m_field->clearFocus();
+    report(KugouBiPages::searchResult, R::typeElement(result.type));
+    switch (result.type) {
+    case KugouSearchResultType::song:
+        co_await _playSearchSong(result);
+        co_return;
+    case KugouSearchResultType::album:
+        if (!result.album || result.album->albumId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("专辑信息错误"));
+            co_return;
+        }
+        KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{result.album->albumId.trimmed(), result.album->albumName, result.album->coverUrl,
+                                                                 result.album->singerName, result.album->publishTime,
+                                                                 result.album->qualityLabel, result.album->intro, QString()});
+        co_return;
+    case KugouSearchResultType::playlist:
+        if (!result.playlist || result.playlist->playlistId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("歌单信息错误"));
+            co_return;
+        }
+        openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{result.playlist->playlistId.trimmed(), QString(), result.playlist->playlistName,
+                                                                  result.playlist->coverUrl, result.playlist->intro,
+                                                                  KugouPlaylistSongSource::regular, 0});
+        co_return;
+    case KugouSearchResultType::singer:
+        if (!result.singer || result.singer->singerId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("歌手信息错误"));
+            co_return;
+        }
+        KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{result.singer->singerId.trimmed(), result.singer->singerName,
+                                                                   result.singer->avatarUrl, result.singer->intro});
+        co_return;
+    }
+}
+
+QCoro::Task<> KugouSearchPage::_openSearchItemMore(KugouSearchResultItem result)
+{
+    m_field->clearFocus();
+    if (result.type == KugouSearchResultType::song) {
+        if (result.song)
+            _showSearchSongMoreSheet(result);
+        else
+            co_await _openSearchItem(result);
+        co_return;
+    }
+    if (!result.album && !result.playlist && !result.singer) {
+        co_await _openSearchItem(result);
+        co_return;
+    }
+    co_await _showCollectionMoreSheet(result);
+}
+
+QCoro::Task<> KugouSearchPage::_playSearchSong(KugouSearchResultItem result)
+{
+    if (!result.song || result.song->songId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    const KugouSearchSongDto song = *result.song;
+    const QString songId = song.songId.trimmed();
+    const std::optional<QString> previous = m_pendingSongId;
+    if (m_pendingSongId != songId)
+        m_pendingSongId = songId;
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, songId, song.songName, song.duration);
+    refreshPlaying();
+    const R::PlayQueue queue = R::playQueue(m_items, song);
+    const KugouDeviceSource source{QStringLiteral("search"), QStringLiteral("search_song_") + m_keyword.trimmed(),
+                                   QStringLiteral("搜索结果-单曲"), m_keyword};
+    QPointer<KugouSearchPage> self(this);
+    std::optional<nlohmann::ordered_json> reply;
+    std::exception_ptr failure;
+    try {
+        auto play = KugouMusicDeviceControlService::instance().playTrackList(queue.tracks, queue.startIndex, source);
+        reply = co_await std::move(play);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure && KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    if (m_pendingSongId == songId)
+        m_pendingSongId = previous;
+    refreshPlaying();
+    _showHint(failure ? R::normalizeError(failure, QStringLiteral("歌曲播放失败"))
+                      : KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+void KugouSearchPage::_showSearchSongMoreSheet(const KugouSearchResultItem &result)
+{
+    const KugouSearchSongDto song = *result.song;
+    KugouSongActionSheetArgs args;
+    args.title = result.title;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.coverUrl = result.imageUrl;
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    QPointer<KugouSearchPage> self(this);
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+        if (self)
+            runDetached(self->_openSongSingerFromSearch(song, singer), QStringLiteral("[KugouSearch] singer"));
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            runDetached(self->_openSongSingerFromSearch(song), QStringLiteral("[KugouSearch] singer"));
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openSongAlbumFromSearch(song);
+        };
+    showKugouSongActionSheet(this, args);
+}
+
+void KugouSearchPage::_openSongAlbumFromSearch(const KugouSearchSongDto &song)
+{
+    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId.trimmed(), song.albumName, song.coverUrl, song.singerName, QString(),
+                                                             song.qualityLabel, QString(), QString()});
+}
+
+QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
+    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
+    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    QPointer<KugouSearchPage> self(this);
+    if (id.isEmpty() && !name.isEmpty()) {
+        try {
+            auto search = m_homeService->fetchSearchSingers(name, 5, 1);
+            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name)) {
+                id = picked->singerId.trimmed();
+                if (!picked->singerName.trimmed().isEmpty())
+                    name = picked->singerName.trimmed();
+                avatar = picked->avatarUrl;
+            }
+        } catch (...) {
+            LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + errorText(std::current_exception()));
+        }
+    }
+    if (!self)
+        co_return;
+    if (id.isEmpty()) {
+        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+}
+
+QCoro::Task<> KugouSearchPage::_ensureRuntimeAuthReady()
+{
+    if (m_runtimeAuthReady)
+        co_return;
+    auto restore = m_authService->restoreRuntimeAuthIfPossible();
+    co_await std::move(restore);
+    m_runtimeAuthReady = true;
+}
+
+QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearchResultItem result)
+{
+    QString id;
+    if (result.album)
+        id = result.album->albumId.trimmed();
+    else if (result.playlist)
+        id = result.playlist->playlistId.trimmed();
+    else if (result.singer)
+        id = result.singer->singerId.trimmed();
+    if (id.isEmpty())
+        co_return KugouFavoriteState{};
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (result.album) {
+            auto state = m_homeService->fetchAlbumFavoriteState(id);
+            co_return co_await std::move(state);
+        }
+        if (result.playlist) {
+            auto state = m_homeService->fetchPlaylistFavoriteState(id);
+            co_return co_await std::move(state);
+        }
+        auto state = m_homeService->fetchSingerFavoriteState(id);
+        co_return co_await std::move(state);
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouSearch] favourite state failed: ") + errorText(std::current_exception()));
+    }
+    co_return KugouFavoriteState{};
+}
+
+QList<KugouSongActionSheetOption> KugouSearchPage::_buildSearchMoreOptions(const KugouFavoriteState &state, std::function<void()> onAdd,
+                                                                         std::function<void()> onFavorite) const
+{
+    return {KugouSongActionSheetOption{QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"), std::move(onAdd)},
+            KugouSongActionSheetOption{state.isFavorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
+                                       state.isFavorite ? QStringLiteral("assets/images/icon_collection_yes.png")
+                                                        : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                                       std::move(onFavorite)}};
+}
+
+QCoro::Task<> KugouSearchPage::_showCollectionMoreSheet(KugouSearchResultItem result)
+{
+    QPointer<KugouSearchPage> self(this);
+    auto fetch = _fetchFavoriteState(result);
+    const KugouFavoriteState state = co_await std::move(fetch);
+    if (!self || !isVisible())
+        co_return;
+    KugouSongActionSheetArgs args;
+    args.title = result.title;
+    args.coverUrl = result.imageUrl;
+    if (result.singer)
+        args.subtitle = QStringLiteral("歌手");
+    else if (result.playlist)
+        args.subtitle = result.playlist->authorName.trimmed().isEmpty() ? result.subtitle : result.playlist->authorName;
+    else if (result.album)
+        args.subtitle = result.album->singerName.trimmed().isEmpty() ? result.subtitle : result.album->singerName;
+    args.options = _buildSearchMoreOptions(
+        state,
+        [self, result] {
+            if (self)
+                runDetached(self->_addCollectionToCurrentPlaylist(result), QStringLiteral("[KugouSearch] add"));
+        },
+        [self, result, state] {
+            if (self)
+                runDetached(self->_toggleFavorite(result, state), QStringLiteral("[KugouSearch] favourite"));
+        });
+    showKugouSongActionSheet(this, args);
+}
+
+QCoro::Task<> KugouSearchPage::_toggleFavorite(KugouSearchResultItem result, KugouFavoriteState state)
+{
+    QString id;
+    if (result.album)
+        id = result.album->albumId.trimmed();
+    else if (result.playlist)
+        id = result.playlist->playlistId.trimmed();
+    else if (result.singer)
+        id = result.singer->singerId.trimmed();
+    if (id.isEmpty() || m_favoriteBusy)
+        co_return;
+    m_favoriteBusy = true;
+    const bool target = !state.isFavorite;
+    QPointer<KugouSearchPage> self(this);
+    try {
+        co_await _ensureRuntimeAuthReady();
+        if (result.singer) {
+            auto change = m_homeService->setSingerFavorite(target, id);
+            co_await std::move(change);
+        } else if (result.playlist) {
+            auto change = m_homeService->setPlaylistFavorite(QStringLiteral("/search/playlist"), KugouBiPages::searchResult, target, state.extraId,
+                                                             id, m_keyword, m_requestId);
+            co_await std::move(change);
+        } else {
+            auto change = m_homeService->setAlbumFavorite(id, target, state.extraId, QStringLiteral("/search/album"), m_keyword,
+                                                          KugouBiPages::searchResult, m_requestId);
+            co_await std::move(change);
+        }
+    } catch (...) {
+        if (self) {
+            QString fallback;
+            if (result.singer)
+                fallback = state.isFavorite ? QStringLiteral("取消收藏歌手失败") : QStringLiteral("收藏歌手失败");
+            else if (result.playlist)
+                fallback = state.isFavorite ? QStringLiteral("取消收藏歌单失败") : QStringLiteral("收藏歌单失败");
+            else
+                fallback = state.isFavorite ? QStringLiteral("取消收藏专辑失败") : QStringLiteral("收藏专辑失败");
+            _showHint(R::normalizeError(std::current_exception(), fallback));
+        }
+    }
+    if (self)
+        m_favoriteBusy = false;
+}
+
+QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResultItem result)
+{
+    std::optional<KugouDeviceCard> card;
+    if (result.album) {
+        if (result.album->albumId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("专辑信息缺失，暂时无法添加"));
+            co_return;
+        }
+        card = KugouDeviceCard::forAlbum(result.album->albumId.trimmed(), result.album->singerName, result.album->coverUrl, result.album->albumName);
+    } else if (result.playlist) {
+        if (result.playlist->playlistId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("歌单信息缺失，暂时无法添加"));
+            co_return;
+        }
+        card = KugouDeviceCard::forPlaylist(result.playlist->coverUrl, result.playlist->playlistId.trimmed(), result.playlist->playlistName);
+    } else if (result.singer) {
+        if (result.singer->singerId.trimmed().isEmpty()) {
+            _showHint(QStringLiteral("歌手信息缺失，暂时无法添加"));
+            co_return;
+        }
+        card = KugouDeviceCard::forSinger(result.singer->singerId.trimmed(), result.singer->singerName, QString(), QString(),
+                                          result.singer->avatarUrl);
+    }
+    if (!card)
+        co_return;
+    QPointer<KugouSearchPage> self(this);
+    const KugouDeviceSource source{QStringLiteral("search"), QString(), QStringLiteral("搜索结果"), QString()};
+    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(*card, card->title, card->imageUrl, source);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
+    if (self && !KugouMusicDeviceControlService::isSuccess(reply))
+        _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
+}
+
+void KugouSearchPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
+
+bool KugouSearchPage::_isRowPreparing(const KugouSearchResultItem &item) const
+{
+    const MusicProvider *provider = music();
+    if (!provider || item.type != KugouSearchResultType::song || !item.song)
+        return false;
+    const QString id = item.song->songId.trimmed();
+    if (id.isEmpty() || !provider->isKugouHifiPlaybackAwaitingConfirmation())
+        return false;
+    const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
+    if (provider->isCurrentSongMatch(item.song->singerName, name, id))
+        return true;
+    return m_pendingSongId && m_pendingSongId->trimmed() == id;
+}
+
+bool KugouSearchPage::_isRowPlaying(const KugouSearchResultItem &item) const
+{
+    const MusicProvider *provider = music();
+    if (!provider || item.type != KugouSearchResultType::song || !item.song)
+        return false;
+    const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
+    return provider->isCurrentSongMatch(item.song->singerName, name, item.song->songId.trimmed())
+        && !provider->isKugouHifiPlaybackAwaitingConfirmation();
+}
+
+void KugouSearchPage::_closePage()
+{
+    m_hintTimer->stop();
+    if (m_closer) {
+        m_closer();
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(QVariant());
+}
+
+// Views
+
+void KugouSearchPage::refresh()
+{
+    m_tabs->setVisible(m_submitted);
+    m_errorBar->setVisible(m_errorMessage && !m_errorMessage->isEmpty());
+    if (m_errorMessage)
+        m_errorBar->setText(localizedUiText(this, *m_errorMessage));
+    const QString state = bodyState();
+    if (state == QLatin1String("hints")) {
+        refreshHints();
+        m_stack->setCurrentWidget(m_hintArea);
+    } else if (state == QLatin1String("landing")) {
+        refreshLanding();
+        m_stack->setCurrentWidget(m_landing);
+    } else if (state == QLatin1String("results")) {
+        refreshResults();
+        m_stack->setCurrentWidget(m_results);
+    } else {
+        auto *layout = static_cast<QVBoxLayout *>(m_centered->layout());
+        clearLayout(layout);
+        layout->addStretch(1);
+        if (state == QLatin1String("loading")) {
+            auto *ring = new KugouProgressRing(m_centered);
+            ring->setObjectName(QStringLiteral("kugou-search-loading"));
+            ring->setFixedSize(32, 32);
+            layout->addWidget(ring, 0, Qt::AlignHCenter);
+        } else {
+            auto *message = new QLabel(m_keyword.isEmpty() ? S::of(this).searchEmptyInputHint()
+                                                           : localizedUiText(this, QStringLiteral("未找到“") + m_keyword + QStringLiteral("”相关结果")),
+                                       m_centered);
+            message->setObjectName(QStringLiteral("kugou-search-message"));
+            message->setTextFormat(Qt::PlainText);
+            message->setWordWrap(true);
+            message->setAlignment(Qt::AlignCenter);
+            message->setStyleSheet(QStringLiteral("color:#8C8D92;font-size:14px;"));
+            layout->addWidget(message);
+            if (m_errorMessage && !m_errorMessage->isEmpty()) {
+                auto *retry = chipButton(S::of(this).retry(), m_centered, QStringLiteral("kugou-search-retry"));
+                connect(retry, &QPushButton::clicked, this, [this] { runDetached(_requestSearch(true), QStringLiteral("[KugouSearch] retry")); });
+                layout->addSpacing(12);
+                layout->addWidget(retry, 0, Qt::AlignHCenter);
+            }
+        }
+        layout->addStretch(2);
+        m_stack->setCurrentWidget(m_centered);
+    }
+}
+
+void KugouSearchPage::refreshHints()
+{
+    QVBoxLayout *column = columnOf(m_hintArea);
+    clearLayout(column);
+    const QString query = m_field->text().trimmed();
+    for (const QString &hint : m_hints) {
+        QPointer<KugouSearchPage> self(this);
+        column->addWidget(new HintRow(hint, query, [self, hint] {
+            if (self)
+                runDetached(self->_submitSearch(hint, KugouBiElements::sug), QStringLiteral("[KugouSearch] hint"));
+        }, m_hintArea->widget()));
+    }
+    column->addStretch(1);
+}
+
+void KugouSearchPage::refreshLanding()
+{
+    QVBoxLayout *column = columnOf(m_landing);
+    clearLayout(column);
+    auto *titleRow = new QWidget(m_landing->widget());
+    auto *row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 4, 0, 8);
+    auto *title = new QLabel(localizedUiText(this, QStringLiteral("搜索历史")), titleRow);
+    title->setObjectName(QStringLiteral("kugou-search-history-title"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:16px;font-weight:600;"));
+    row->addWidget(title);
+    row->addStretch(1);
+    if (!m_history.isEmpty()) {
+        auto *clear = new QPushButton(localizedUiText(this, QStringLiteral("清空")), titleRow);
+        clear->setObjectName(QStringLiteral("kugou-search-history-clear"));
+        clear->setCursor(Qt::PointingHandCursor);
+        clear->setStyleSheet(QStringLiteral("QPushButton{color:#8C8D92;background:transparent;border:none;font-size:13px;}"
+                                            "QPushButton:hover,QPushButton:focus{color:white;}"));
+        connect(clear, &QPushButton::clicked, this, &KugouSearchPage::_clearHistory);
+        row->addWidget(clear);
+    }
+    column->addWidget(titleRow);
+    if (m_history.isEmpty()) {
+        auto *empty = new QLabel(S::of(this).searchEmptyInputHint(), m_landing->widget());
+        empty->setObjectName(QStringLiteral("kugou-search-message"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color:#8C8D92;font-size:14px;"));
+        column->addSpacing(120);
+        column->addWidget(empty);
+    } else {
+        auto *flow = new ChipFlow(m_landing->widget());
+        flow->setObjectName(QStringLiteral("kugou-search-history"));
+        for (const QString &keyword : m_history) {
+            auto *chip = chipButton(keyword, flow, QStringLiteral("kugou-search-history-chip"));
+            connect(chip, &QPushButton::clicked, this,
+                    [this, keyword] { runDetached(_submitSearch(keyword, KugouBiElements::searchHistory), QStringLiteral("[KugouSearch] history")); });
+            flow->add(chip);
+        }
+        column->addWidget(flow);
+    }
+    column->addStretch(1);
+}
+
+void KugouSearchPage::refreshResults()
+{
+    QVBoxLayout *column = columnOf(m_results);
+    clearLayout(column);
+    for (const KugouSearchListItem &item : m_items) {
+        if (item.result) {
+            column->addWidget(new ResultTile(this, *item.result, m_results->widget()));
+        } else if (item.moreType) {
+            const KugouSearchResultType type = *item.moreType;
+            auto *more = chipButton(localizedUiText(this, item.moreLabel), m_results->widget(), QStringLiteral("kugou-search-more"));
+            connect(more, &QPushButton::clicked, this, [this, type] { runDetached(_openMoreTab(type), QStringLiteral("[KugouSearch] more tab")); });
+            column->addSpacing(4);
+            column->addWidget(more, 0, Qt::AlignHCenter);
+            column->addSpacing(8);
+        }
+    }
+    if (m_loadingMore) {
+        auto *ring = new KugouProgressRing(m_results->widget());
+        ring->setObjectName(QStringLiteral("kugou-search-footer-loading"));
+        ring->setFixedSize(24, 24);
+        column->addWidget(ring, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+void KugouSearchPage::refreshPlaying()
+{
+    for (auto *tile : m_results->widget()->findChildren<QWidget *>(QStringLiteral("kugou-search-result")))
+        static_cast<ResultTile *>(tile)->refreshMarks();
+}
+
+void KugouSearchPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer)
+            m_miniPlayer->show();
+    }
+    layoutOverlay();
+    if (!m_exposed) {
+        m_exposed = true;
+        QPointer<KugouSearchPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible())
+                runDetached(KugouBiReportService::instance().reportPageExposure(KugouBiPages::search), QStringLiteral("[KugouSearch] exposure"));
+        });
+    }
+    m_field->setFocus();
+}
+
+void KugouSearchPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutOverlay();
+}
+
+void KugouSearchPage::layoutOverlay()
+{
+    if (m_miniPlayer)
+        m_miniPlayer->raise();
+}
+
+void KugouSearchPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), argb(KugouColors::background));
+    const QPixmap backdrop = kugouBundledImage(QStringLiteral("assets/images/3.0x/icon_bg_kogo.png"), QSize(width(), 260), devicePixelRatioF());
+    if (!backdrop.isNull()) {
+        p.setOpacity(0.14);
+        p.drawPixmap(QRect(0, 0, width(), 260), backdrop);
+        p.setOpacity(1);
+    }
+    QLinearGradient fade(0, 0, 0, 320);
+    fade.setColorAt(0, QColor(11, 11, 13, 0));
+    fade.setColorAt(1, argb(KugouColors::background));
+    p.fillRect(QRect(0, 0, width(), 320), fade);
+}
+
+void KugouSearchPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_showHints) {
+            m_showHints = false;
+            m_hints.clear();
+            _cancelHints();
+            refresh();
+        } else {
+            _closePage();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool KugouSearchPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            keyPressEvent(key);
+            return true;
+        }
+        if (key->key() == Qt::Key_Down) {
+            QWidget *target = m_stack->currentWidget();
+            if (QWidget *first = target->findChild<QWidget *>(QString(), Qt::FindChildrenRecursively);
+                first && (m_stack->currentWidget() == m_hintArea || m_stack->currentWidget() == m_landing)) {
+                for (QWidget *w : target->findChildren<QWidget *>())
+                    if (w->focusPolicy() & Qt::TabFocus && w->isVisible()) {
+                        w->setFocus();
+                        return true;
+                    }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void openKugouSearchPage(QWidget *context)
+{
+    AppNavigator::push(context, [] { return new KugouSearchPage; });
+}

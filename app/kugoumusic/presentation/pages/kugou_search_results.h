@@ -1,0 +1,127 @@
+#pragma once
+
+#include "kugoumusic/data/constants/kugou_bi_constants.h"
+#include "kugoumusic/data/models/kugou_device_track.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
+
+#include <exception>
+#include <optional>
+
+// The tabs of the Kugou search results, in the order of the tab strip.
+enum class KugouSearchTab { composite, songs, albums, playlists, singers };
+// The kinds of one result row.
+enum class KugouSearchResultType { song, album, playlist, singer };
+
+// One result row's content, with the record it came from.
+struct KugouSearchResultItem {
+    QString id;
+    KugouSearchResultType type = KugouSearchResultType::song;
+    QString title;
+    QString subtitle;
+    QString imageUrl;
+    QString qualityLabel;
+    std::optional<KugouSearchSongDto> song;
+    std::optional<KugouSearchAlbumDto> album;
+    std::optional<KugouSearchPlaylistDto> playlist;
+    std::optional<KugouSearchSingerDto> singer;
+};
+
+// A row of the result list: a result, or a "see more" row that opens a kind's tab.
+struct KugouSearchListItem {
+    std::optional<KugouSearchResultItem> result;
+    std::optional<KugouSearchResultType> moreType;
+    QString moreLabel;
+    static KugouSearchListItem ofResult(KugouSearchResultItem item) { return {std::move(item), std::nullopt, QString()}; }
+    static KugouSearchListItem ofMore(KugouSearchResultType type, QString label) { return {std::nullopt, type, std::move(label)}; }
+};
+
+// One fetched page: its rows, whether another page exists, the service's total (0 when it gave
+// none) and how many records the reply held before unusable ones were left out.
+struct KugouSearchPageResult {
+    QList<KugouSearchListItem> items;
+    bool hasMore = false;
+    qint64 total = 0;
+    qint64 rawReturned = 0;
+};
+
+// A piece of a hint: plain, or the typed text.
+struct KugouHighlightSpan {
+    QString text;
+    bool match = false;
+    bool operator==(const KugouHighlightSpan &other) const = default;
+};
+
+// The rules of the search page that need no widget: mapping, paging, history, hints, log lines.
+namespace KugouSearchRules {
+
+inline constexpr int kPageSize = 20;
+inline constexpr int kCompositeSectionSize = 5;
+inline constexpr int kHistoryLimit = 20;
+inline constexpr int kHintDelayMs = 260;
+inline constexpr int kPagingTriggerPx = 220;
+inline const QChar kHistorySeparator(0x0001);
+
+// FNV-1a over the UTF-16 code units: the same for equal texts in every run, unlike qHash.
+quint32 stableHash(const QString &text);
+QString placeholderId(const QString &prefix, const QString &title);
+QString joinNonEmpty(const QStringList &parts);
+
+KugouSearchResultItem mapSong(const KugouSearchSongDto &song);
+KugouSearchResultItem mapAlbum(const KugouSearchAlbumDto &album);
+KugouSearchResultItem mapPlaylist(const KugouSearchPlaylistDto &playlist);
+KugouSearchResultItem mapSinger(const KugouSearchSingerDto &singer);
+
+// The first five results of a kind, then its "see more" row when it has more than five.
+void appendCompositeSection(QList<KugouSearchListItem> &rows, const QString &label, const QList<KugouSearchResultItem> &results,
+                            KugouSearchResultType type);
+KugouSearchPageResult compositePage(const KugouSearchCompositePayload &composite, const QList<KugouSearchSingerDto> &singers);
+// A tab page has more when the total exceeds page × 20, or without a total when 20 raw records came.
+bool tabPageHasMore(int page, qint64 total, qint64 rawReturned);
+
+QString moreLabel(KugouSearchResultType type);
+KugouSearchTab tabForType(KugouSearchResultType type);
+QString typeName(KugouSearchResultType type);
+QString tabLogLabel(KugouSearchTab tab);
+QString tabUrl(KugouSearchTab tab);
+KugouBiElement tabElement(KugouSearchTab tab);
+KugouBiElement typeElement(KugouSearchResultType type);
+
+// The failure's message without its type prefix, trimmed; the fallback when that is empty.
+QString normalizeError(const QString &textForm, const QString &fallback);
+QString normalizeError(std::exception_ptr error, const QString &fallback);
+
+// The typed text's occurrences from the left, without overlap, found case-insensitively on the
+// hint itself so that the positions always fit it.
+QList<KugouHighlightSpan> highlightText(const QString &hint, const QString &query);
+
+// The stored history: split at U+0001, trimmed, empty parts dropped, the first 20.
+QStringList parseHistory(const QString &stored);
+// The keyword first, then the others that differ from it in more than letter case; 20 at most.
+QStringList pushHistory(const QStringList &history, const QString &keyword);
+QString joinHistory(const QStringList &history);
+
+// "kind:id", or empty for a result without an id.
+QString searchResultLogId(const KugouSearchListItem &item);
+// The [PageData] diagnostic line of an accepted page.
+QString pageDataLine(KugouSearchTab tab, const QString &keyword, const QString &requestId, int page, const KugouSearchPageResult &result,
+                     const QList<KugouSearchListItem> &shownBefore, bool firstPage, bool hasMore);
+KugouBiSearchResultIds searchIds(const QList<KugouSearchListItem> &rows);
+
+// The cover colour of a row: one of six by the id's stable hash.
+QColor coverStartColor(const QString &id);
+
+// The queue of a song tap: every listed song row with an id, and the tapped song's place in it.
+struct PlayQueue {
+    QList<KugouDeviceTrack> tracks;
+    int startIndex = 0;
+};
+KugouDeviceTrack trackOf(const KugouSearchSongDto &song);
+PlayQueue playQueue(const QList<KugouSearchListItem> &rows, const KugouSearchSongDto &played);
+
+} // namespace KugouSearchRules

@@ -1,0 +1,165 @@
+#include "kugou/kugou_test_support.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+
+#include "support/coro_test.h"
+#include "support/test_registry.h"
+
+#include <QCoro/QCoroTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace kugoutest;
+using Card = KugouFavoriteSongsCard;
+
+// The Mine tab's own rules: the fan of covers, the membership card's states and its sign-in,
+// account switching, and the sign-in page opened once per expired login.
+class KugouMineTabTest : public QObject {
+    Q_OBJECT
+    int m_signIns = 0;
+    bool m_signInAnswer = false;
+
+    std::unique_ptr<KugouMusicHomeProvider> provider()
+    {
+        auto home = std::make_unique<KugouMusicHomeProvider>();
+        home->setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
+        home->setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        return home;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        S::activate(QStringLiteral("en"));
+        resetRuntime();
+        KugouMineTab::setFlowsForTesting(
+            [this](QWidget *) -> QCoro::Task<bool> {
+                ++m_signIns;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                co_return m_signInAnswer;
+            },
+            []() -> QCoro::Task<> { co_return; }, [](QWidget *, QString) -> QCoro::Task<> { co_return; });
+    }
+    void cleanupTestCase() { KugouMineTab::setFlowsForTesting({}, {}, {}); }
+    void init()
+    {
+        m_signIns = 0;
+        m_signInAnswer = false;
+    }
+
+    // Three covers: 0.56 s apart and ending 0.08 W short of the right edge; eight give five,
+    // 12 px in from the left and 12 px short of the right; the cover bottoms sit 0.05 H low.
+    void fan()
+    {
+        const QSizeF card(660, 320);
+        const double s = 0.54 * 320;
+        const auto three = Card::fan(card, 3);
+        QCOMPARE(three.size(), qsizetype(3));
+        QCOMPARE(three.at(1).rect.left() - three.at(0).rect.left(), 0.56 * s);
+        QCOMPARE(three.last().rect.right(), 660 - 0.08 * 660);
+        QCOMPARE(three.first().rect.bottom(), 320 * 1.05);
+        const auto five = Card::fan(card, 8);
+        QCOMPARE(five.size(), qsizetype(5));
+        QCOMPARE(five.first().rect.left(), 12.0);
+        QCOMPARE(five.last().rect.right(), 648.0);
+        QCOMPARE(five.at(0).angle, -0.16);
+        QCOMPARE(five.at(3).angle, 0.1);
+        // One cover is held at 0.34 W.
+        QCOMPARE(Card::fan(card, 1).first().rect.left(), qMax(660 - s - 0.08 * 660, 0.34 * 660));
+        QCOMPARE(Card::aspectFor(0), 660.0 / 160.0);
+        QCOMPARE(Card::aspectFor(1), 660.0 / 320.0);
+        Card widget;
+        widget.setContent(8, {"a", "b", "c", "d", "e", "f"});
+        QCOMPARE(widget.shownCovers(), 5);
+        widget.setContent(2, {"a", "b", "c"});
+        QCOMPARE(widget.shownCovers(), 2);
+    }
+
+    void premiumStates()
+    {
+        QCOMPARE(KugouPremiumCard::stateFor(true, QStringLiteral(" Ultra ")), KugouPremiumCard::State::ultra);
+        QCOMPARE(KugouPremiumCard::stateFor(true, QStringLiteral("premium")), KugouPremiumCard::State::premium);
+        QCOMPARE(KugouPremiumCard::stateFor(false, QStringLiteral("ultra")), KugouPremiumCard::State::free);
+        KugouPremiumCard card;
+        card.setContent(true, true, QStringLiteral("premium"), QString());
+        QCOMPARE(card.rightText(), QStringLiteral("->"));
+        card.setContent(true, true, QStringLiteral("premium"), QStringLiteral("2099.12.31前有效"));
+        QCOMPARE(card.rightText(), QStringLiteral("2099.12.31前有效>"));
+    }
+
+    // Signed out, the card signs in first; a cancelled sign-in gives the card back.
+    void premiumSignIn() { VH_RUN_CORO(premiumSignInBody()); }
+    QCoro::Task<> premiumSignInBody()
+    {
+        auto home = provider();
+        KugouMineTab tab(home.get());
+        tab.show();
+        auto open = tab._handleOpenVip();
+        VH_CO_VERIFY(tab.premiumCard()->isOpening());
+        VH_CO_VERIFY(!tab.premiumCard()->isEnabled());
+        co_await std::move(open);
+        VH_CO_COMPARE(m_signIns, 1);
+        VH_CO_VERIFY(!tab.premiumCard()->isOpening());
+        VH_CO_VERIFY(tab.premiumCard()->isEnabled());
+    }
+
+    // Switching the account and backing out of the sign-in page leaves the Kugou page.
+    void switchAccount() { VH_RUN_CORO(switchAccountBody()); }
+    QCoro::Task<> switchAccountBody()
+    {
+        auto home = provider();
+        KugouMineTab tab(home.get());
+        int closed = 0;
+        tab.setCloserForTesting([&] { ++closed; });
+        tab.show();
+        auto first = tab._handleSwitchAccount();
+        co_await tab._handleSwitchAccount();  // one flow at a time
+        co_await std::move(first);
+        VH_CO_COMPARE(m_signIns, 1);
+        VH_CO_COMPARE(closed, 1);
+        VH_CO_VERIFY(!tab.authFlowRunning());
+    }
+
+    // The expiry counter at 1 opens the sign-in page once over two rebuilds; 2 opens it again.
+    void expiredSignIn() { VH_RUN_CORO(expiredSignInBody()); }
+    QCoro::Task<> expiredSignInBody()
+    {
+        auto home = provider();
+        KugouMineTab tab(home.get());
+        tab.show();
+        home->mineAuthExpiredSignal = 1;
+        tab.rebuild();
+        tab.rebuild();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+        VH_CO_COMPARE(m_signIns, 1);
+        tab.rebuild();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(40));
+        VH_CO_COMPARE(m_signIns, 1);
+        home->mineAuthExpiredSignal = 2;
+        tab.rebuild();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+        VH_CO_COMPARE(m_signIns, 2);
+        VH_CO_COMPARE(tab.handledAuthExpiredGeneration(), 2);
+    }
+
+    // The playlist strip, the empty text and the entries follow the provider.
+    void content()
+    {
+        auto home = provider();
+        KugouMineTab tab(home.get());
+        tab.show();
+        QVERIFY(tab.findChild<QLabel *>(QStringLiteral("kugou-mine-playlists-empty")));
+        KugouMinePlaylistDto nameless{QString(), QString(), QString(), 3, QString(), QString()};
+        home->mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(nameless, 0, false);
+        home->mineError = QStringLiteral("我的页面加载失败：网络错误");
+        tab.rebuild();
+        QTest::qWait(10);
+        QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kugou-mine-banner")));
+        QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kugou-mine-playlist")));
+        QCOMPARE(tab.findChildren<QWidget *>(QStringLiteral("kugou-mine-entry")).size(), qsizetype(3));
+    }
+};
+
+VH_TEST_CLASS(KugouMineTabTest)
+#include "kugou_mine_tab_test.moc"
