@@ -10,6 +10,7 @@
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
@@ -21,7 +22,6 @@
 #include "presentation/screens/playlist/my_playlist_screen.h"
 #include "presentation/screens/playlist/playlist_songs_screen.h"
 #include "presentation/screens/search/search_screen.h"
-#include "presentation/widgets/common/placeholder_page.h"
 
 #include <QtCore/QPointer>
 
@@ -34,34 +34,21 @@ QCoro::Task<> pushed(QWidget *context, AppPageRoute::Builder page, BottomBarBeha
     co_await AppNavigator::push(context, std::move(page), AppPushOptions().withBottomBarBehavior(bar));
 }
 
-// A service page that is not in the app yet: a stand-in with its own name.
-QCoro::Task<> standIn(QWidget *context, const QString &objectName, const QString &title, BottomBarBehavior bar)
-{
-    co_await PlaceholderPage::open(context, objectName, title, bar);
-}
-
 template <typename Ref>
 const Ref *refOf(const FavoritePageRequest &request)
 {
     return request.item ? std::get_if<Ref>(&request.item->ref) : nullptr;
 }
 
-// What a request opens: a page to push, a stand-in for a page not in the app yet, or nothing.
+// What a request opens: a page to push, the Kugou sign-in, or nothing.
 struct Opening {
     AppPageRoute::Builder page;
-    QString standInName;
-    QString standInTitle;
     bool kugouLogin = false;
 };
 
 Opening openingFor(const FavoritePageRequest &request)
 {
     Opening out;
-    const QString title = request.item ? request.item->title : request.name;
-    const auto standIn = [&out](const char *name, const QString &shown) {
-        out.standInName = QString::fromLatin1(name);
-        out.standInTitle = shown;
-    };
     switch (request.page) {
     case Page::libraryArtist: {
         ArtistDetailScreen::Params params;
@@ -162,7 +149,7 @@ Opening openingFor(const FavoritePageRequest &request)
         break;
     }
     case Page::kugouHome: out.page = [] { return new KugouMusicPage; }; break;
-    case Page::kugouSearch: standIn("kugouSearchPage", QStringLiteral("KUGOU HiFi")); break;
+    case Page::kugouSearch: out.page = [] { return new KugouSearchPage; }; break;
     case Page::kugouLogin: out.kugouLogin = true; break;
     }
     return out;
@@ -176,8 +163,6 @@ QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
         co_await KugouLoginPage::open(context);
     } else if (opening.page) {
         co_await pushed(context, std::move(opening.page), bar);
-    } else if (!opening.standInName.isEmpty()) {
-        co_await standIn(context, opening.standInName, opening.standInTitle, bar);
     }
 }
 
