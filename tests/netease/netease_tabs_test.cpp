@@ -626,17 +626,29 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->songs().size(), 5);
         VH_CO_COMPARE(page->playlists().size(), 5);
         VH_CO_COMPARE(searchCalls(), 4);
+        const QPointer<QWidget> allView = page->resultArea();
 
         page->_onTabChanged(NetEaseSearchPage::Tab::song);
         VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }, 5s));
         VH_CO_COMPARE(page->songs().size(), 20);
         VH_CO_COMPARE(page->shownState(), QStringLiteral("list"));
+        const QPointer<QWidget> songView = page->resultArea();
+        VH_CO_COMPARE(songView->findChildren<NetEaseSongRowView *>().size(), 20);
         const int requests = page->searchRequestId();
         page->field()->setText(QStringLiteral("RAIN"));
         page->_onTabChanged(NetEaseSearchPage::Tab::all);
         VH_CO_VERIFY(!page->isLoading());
         VH_CO_COMPARE(page->searchRequestId(), requests);
         VH_CO_COMPARE(page->songs().size(), 5);
+        VH_CO_COMPARE(searchCalls(), 5);
+        // The cached tabs show the rows they built before, one at a time.
+        VH_CO_VERIFY(allView && songView);
+        VH_CO_COMPARE(page->resultArea(), allView.data());
+        VH_CO_VERIFY(!allView->isHidden() && songView->isHidden());
+        page->_onTabChanged(NetEaseSearchPage::Tab::song);
+        VH_CO_COMPARE(page->resultArea(), songView.data());
+        VH_CO_VERIFY(allView->isHidden() && !songView->isHidden());
+        page->_onTabChanged(NetEaseSearchPage::Tab::all);
         VH_CO_COMPARE(searchCalls(), 5);
 
         // The cancel icon empties the field and keeps the results; a tab then loads nothing.
@@ -694,6 +706,11 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->shownState(), QStringLiteral("all"));
         VH_CO_COMPARE(page->resultArea()->findChildren<QLabel *>(QStringLiteral("netease-search-section")).size(), 4);
         VH_CO_COMPARE(page->resultArea()->findChildren<NetEaseSongRowView *>().size(), 5);
+        // The all tab was rebuilt for these results: no row of an earlier answer is left.
+        const QList<QWidget *> textRows = page->resultArea()->findChildren<QWidget *>(QStringLiteral("netease-text-row"));
+        VH_CO_VERIFY(!textRows.isEmpty());
+        for (QWidget *row : textRows)
+            VH_CO_VERIFY2(row->accessibleName().contains(QLatin1String("solo")), qPrintable(row->accessibleName()));
     }
 
     // A song plays alone on the player with the toast; a song without id and a playlist

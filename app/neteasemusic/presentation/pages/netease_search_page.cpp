@@ -787,48 +787,19 @@ QWidget *NetEaseSearchPage::textRow(const TextItem &item, Tab kind, QWidget *par
     return row;
 }
 
-void NetEaseSearchPage::rebuildResults()
+QWidget *NetEaseSearchPage::buildTabView(Tab tab)
 {
-    while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();
-    auto centred = [&](QWidget *w) { m_resultLayout->addWidget(w, 1, Qt::AlignCenter); };
-    if (_loading) {
-        m_shown = QStringLiteral("spinner");
-        centred(NetEasePageKit::spinner(30, m_resultBody));
-        return;
-    }
-    if (_errorMessage && !_errorMessage->isEmpty()) {
-        m_shown = QStringLiteral("error");
-        QLabel *message = plain(*_errorMessage, 14, QFont::Normal, style.grey, m_resultBody);
-        message->setObjectName(QStringLiteral("netease-search-error"));
-        centred(message);
-        return;
-    }
-    auto emptyView = [&] {
-        m_shown = QStringLiteral("empty");
-        QLabel *none = plain(s.searchNoResults(), 14, QFont::Normal, style.grey, m_resultBody);
-        none->setObjectName(QStringLiteral("netease-search-empty"));
-        centred(none);
-    };
     QScrollArea *scroll = verticalScroll(m_resultBody);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 110);
     column->setSpacing(16);
-    if (_currentTab == Tab::all) {
-        if (_songs.isEmpty() && _artists.isEmpty() && _albums.isEmpty() && _playlists.isEmpty()) {
-            delete scroll;
-            emptyView();
-            return;
-        }
-        m_shown = QStringLiteral("all");
-        auto section = [&](Tab tab) {
+    if (tab == Tab::all) {
+        auto section = [&](Tab sectionTab) {
             auto *header = new QHBoxLayout;
-            QLabel *title = plain(localizedUiText(this, tabLabel(tab, s)), 17, QFont::DemiBold, style.primaryText, content);
+            QLabel *title = plain(localizedUiText(this, tabLabel(sectionTab, s)), 17, QFont::DemiBold, style.primaryText, content);
             title->setObjectName(QStringLiteral("netease-search-section"));
             header->addWidget(title);
             header->addStretch(1);
@@ -837,7 +808,7 @@ void NetEaseSearchPage::rebuildResults()
             more->setCursor(Qt::PointingHandCursor);
             more->setStyleSheet(QStringLiteral("QPushButton { color: #848B91; background: transparent; border: none; font-size: 13px; padding: 2px 6px; }"
                                                "QPushButton:hover, QPushButton:focus { color: #DFEAF0; }"));
-            connect(more, &QPushButton::clicked, this, [this, tab] { _onTabChanged(tab); });
+            connect(more, &QPushButton::clicked, this, [this, sectionTab] { _onTabChanged(sectionTab); });
             header->addWidget(more);
             column->addLayout(header);
         };
@@ -845,30 +816,99 @@ void NetEaseSearchPage::rebuildResults()
         for (const SongItem &item : _songs.mid(0, 5))
             column->addWidget(songRow(item, content));
         const std::pair<Tab, const QList<TextItem> *> texts[] = {{Tab::artist, &_artists}, {Tab::album, &_albums}, {Tab::playlist, &_playlists}};
-        for (const auto &[tab, list] : texts) {
-            section(tab);
+        for (const auto &[textTab, list] : texts) {
+            section(textTab);
             for (const TextItem &item : list->mid(0, 5))
-                column->addWidget(textRow(item, tab, content));
+                column->addWidget(textRow(item, textTab, content));
         }
+    } else if (tab == Tab::song) {
+        for (const SongItem &item : _songs)
+            column->addWidget(songRow(item, content));
     } else {
-        const bool songs = _currentTab == Tab::song;
-        const QList<TextItem> *list = _currentTab == Tab::artist ? &_artists : _currentTab == Tab::album ? &_albums : &_playlists;
-        if ((songs && _songs.isEmpty()) || (!songs && list->isEmpty())) {
-            delete scroll;
-            emptyView();
-            return;
-        }
-        m_shown = QStringLiteral("list");
-        if (songs) {
-            for (const SongItem &item : _songs)
-                column->addWidget(songRow(item, content));
-        } else {
-            for (const TextItem &item : *list)
-                column->addWidget(textRow(item, _currentTab, content));
-        }
+        const QList<TextItem> &list = tab == Tab::artist ? _artists : tab == Tab::album ? _albums : _playlists;
+        for (const TextItem &item : list)
+            column->addWidget(textRow(item, tab, content));
     }
     column->addStretch(1);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     m_resultLayout->addWidget(scroll, 1);
+    return scroll;
+}
+
+void NetEaseSearchPage::showResultView(QWidget *view)
+{
+    for (TabView &built : m_tabViews)
+        if (built.widget && built.widget != view)
+            built.widget->hide();
+    if (m_stateView && m_stateView != view) {
+        // Deleted later: the switch may come from a control inside it.
+        m_stateView->hide();
+        m_stateView->deleteLater();
+        m_stateView = nullptr;
+    }
+    view->show();
+    m_resultShown = view;
+}
+
+void NetEaseSearchPage::rebuildResults()
+{
+    const S &s = S::of(this);
+    const NetEaseStyle &style = NetEaseStyle::current();
+    auto stateView = [&](const QString &shown, QWidget *inner) {
+        m_shown = shown;
+        auto *holder = new QWidget(m_resultBody);
+        auto *centre = new QVBoxLayout(holder);
+        centre->setContentsMargins(0, 0, 0, 0);
+        inner->setParent(holder);
+        centre->addWidget(inner, 1, Qt::AlignCenter);
+        m_resultLayout->addWidget(holder, 1);
+        showResultView(holder);
+        m_stateView = holder;
+    };
+    if (_loading) {
+        stateView(QStringLiteral("spinner"), NetEasePageKit::spinner(30, m_resultBody));
+        return;
+    }
+    if (_errorMessage && !_errorMessage->isEmpty()) {
+        QLabel *message = plain(*_errorMessage, 14, QFont::Normal, style.grey, m_resultBody);
+        message->setObjectName(QStringLiteral("netease-search-error"));
+        stateView(QStringLiteral("error"), message);
+        return;
+    }
+    const Tab tab = _currentTab;
+    const bool empty = tab == Tab::all      ? _songs.isEmpty() && _artists.isEmpty() && _albums.isEmpty() && _playlists.isEmpty()
+                       : tab == Tab::song   ? _songs.isEmpty()
+                       : tab == Tab::artist ? _artists.isEmpty()
+                       : tab == Tab::album  ? _albums.isEmpty()
+                                            : _playlists.isEmpty();
+    if (empty) {
+        QLabel *none = plain(s.searchNoResults(), 14, QFont::Normal, style.grey, m_resultBody);
+        none->setObjectName(QStringLiteral("netease-search-empty"));
+        stateView(QStringLiteral("empty"), none);
+        return;
+    }
+    m_shown = tab == Tab::all ? QStringLiteral("all") : QStringLiteral("list");
+    // Each tab keeps its built rows: a switch back shows them again unless its results changed.
+    TabView &built = m_tabViews[int(tab)];
+    const bool usesSongs = tab == Tab::all || tab == Tab::song;
+    const bool usesArtists = tab == Tab::all || tab == Tab::artist;
+    const bool usesAlbums = tab == Tab::all || tab == Tab::album;
+    const bool usesPlaylists = tab == Tab::all || tab == Tab::playlist;
+    const bool current = built.widget && built.rightToLeft == isRightToLeft() && (!usesSongs || built.songs == _songs)
+                         && (!usesArtists || built.texts[0] == _artists) && (!usesAlbums || built.texts[1] == _albums)
+                         && (!usesPlaylists || built.texts[2] == _playlists);
+    if (!current) {
+        if (built.widget) {
+            built.widget->hide();
+            built.widget->deleteLater();
+        }
+        built.widget = buildTabView(tab);
+        built.songs = usesSongs ? _songs : QList<SongItem>();
+        built.texts[0] = usesArtists ? _artists : QList<TextItem>();
+        built.texts[1] = usesAlbums ? _albums : QList<TextItem>();
+        built.texts[2] = usesPlaylists ? _playlists : QList<TextItem>();
+        built.rightToLeft = isRightToLeft();
+    }
+    showResultView(built.widget);
 }

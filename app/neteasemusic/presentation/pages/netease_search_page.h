@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
 
 #include <QCoro/QCoroTask>
@@ -32,12 +33,14 @@ public:
         QString title;
         QString artist;
         QString coverUrl;
+        bool operator==(const SongItem &) const = default;
     };
     struct TextItem {
         QString title;
         QString subtitle;
         QString coverUrl;
         NetEaseOpenApiCard card;
+        bool operator==(const TextItem &) const = default;
     };
     struct ResultData {
         std::optional<QList<SongItem>> songs;
@@ -89,7 +92,8 @@ public:
     int cacheSize() const { return int(_resultCache.size()); }
     // What the result area shows: "spinner", "error", "empty", "all" or "list"; "start" before.
     QString shownState() const { return m_shown; }
-    QWidget *resultArea() const { return m_resultBody; }
+    // The view the result area shows now: a tab's results or the spinner, error or empty text.
+    QWidget *resultArea() const { return m_resultShown; }
     QWidget *startArea() const { return m_start; }
     void setService(std::shared_ptr<NetEaseMusicHomeService> service) { _service = std::move(service); }
     // Benchmarks serve a query's tabs from answers stored beforehand.
@@ -111,6 +115,16 @@ private:
     void updateFieldIcon();
     QWidget *songRow(const SongItem &item, QWidget *parent);
     QWidget *textRow(const TextItem &item, Tab kind, QWidget *parent);
+    QWidget *buildTabView(Tab tab);
+    void showResultView(QWidget *view);
+
+    // A tab's built results and what they were built from: shown again while that is unchanged.
+    struct TabView {
+        QPointer<QWidget> widget;
+        QList<SongItem> songs;
+        QList<TextItem> texts[3];
+        bool rightToLeft = false;
+    };
 
     std::shared_ptr<NetEaseMusicHomeService> _service;
     QHash<QString, ResultData> _resultCache;
@@ -137,4 +151,7 @@ private:
     QWidget *m_tabRow;
     QWidget *m_resultBody;
     QVBoxLayout *m_resultLayout;
+    TabView m_tabViews[5];
+    QWidget *m_stateView = nullptr;
+    QPointer<QWidget> m_resultShown;
 };
