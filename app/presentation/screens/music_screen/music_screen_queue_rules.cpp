@@ -791,12 +791,15 @@ bool QueueWindow::_shouldAppendPlaylistItem(const CurrentPlaylistItem &item)
         return true;
     }
     if (!m_trackIds.contains(d) && m_wholePaths.remove(d)) {
-        // The CUE tracks replace the whole file shown so far. The prefix test keeps the suffix
-        // search off the rows of other files.
-        if (m_items.removeIf([&d](const CurrentPlaylistItem &row) {
-                return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
-            }))
+        // The CUE tracks replace the whole file shown so far; a page appended removes the rows of
+        // all the files it replaces in one pass, after its last row.
+        if (m_replacedWholePaths) {
+            m_replacedWholePaths->insert(d);
+        } else if (m_items.removeIf([&d](const CurrentPlaylistItem &row) {
+                       return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
+                   })) {
             m_paths.clear();
+        }
     }
     QSet<qint64> &ids = m_trackIds[d];
     if (ids.contains(item.trackId()))
@@ -808,9 +811,16 @@ bool QueueWindow::_shouldAppendPlaylistItem(const CurrentPlaylistItem &item)
 void QueueWindow::_appendPlaylistItems(const QList<CurrentPlaylistItem> &items)
 {
     _ensurePlaylistDedupIndex();
+    QSet<QString> replaced;
+    m_replacedWholePaths = &replaced;
     for (const CurrentPlaylistItem &item : items)
         if (_shouldAppendPlaylistItem(item))
             m_items.append(item);
+    m_replacedWholePaths = nullptr;
+    if (!replaced.isEmpty() && m_items.removeIf([&replaced](const CurrentPlaylistItem &row) {
+            return row.trackId() <= 0 && !row.musicPath().isEmpty() && replaced.contains(_playlistDedupPath(row));
+        }))
+        m_paths.clear();
     m_indexedCount = m_items.size();
 }
 

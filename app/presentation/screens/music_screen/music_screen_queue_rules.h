@@ -147,6 +147,8 @@ private:
     QSet<QString> m_wholePaths;
     QHash<QString, QSet<qint64>> m_trackIds;
     qsizetype m_indexedCount = 0;
+    // While a page is appended: the files whose whole-file rows its CUE tracks replace.
+    QSet<QString> *m_replacedWholePaths = nullptr;
 };
 
 // One fetched page, de-duplicated, with the device's current item filled in from the rows.
