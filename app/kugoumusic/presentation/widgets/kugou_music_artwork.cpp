@@ -199,7 +199,27 @@ KugouMusicCategoryCard::Geometry KugouMusicCategoryCard::geometryFor(double w, d
 
 void KugouMusicCategoryCard::paintEvent(QPaintEvent *)
 {
+    const qreal dpr = devicePixelRatioF();
+    const Geometry g = geometryFor(width(), height());
+    // The front tile's picture, while it loads and once it has come.
+    qint64 cover = 0;
+    if (KugouCategoryCoverImage::kindOf(m_category.imagePath) == KugouCategoryCoverImage::Kind::network)
+        cover = m_covers.image(m_category.imagePath.trimmed(), QSizeF(g.block, g.block).toSize()).cacheKey();
+    const QString key = QStringLiteral("%1x%2@%3|%4|%5").arg(width()).arg(height()).arg(dpr).arg(int(layoutDirection())).arg(cover);
+    if (key != m_paintedKey || m_painted.isNull()) {
+        m_painted = QPixmap(QSizeF(QSizeF(size()) * dpr).toSize());
+        m_painted.setDevicePixelRatio(dpr);
+        m_painted.fill(Qt::transparent);
+        QPainter offscreen(&m_painted);
+        _paintCard(offscreen);
+        m_paintedKey = key;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_painted);
+}
+
+void KugouMusicCategoryCard::_paintCard(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     const bool rtl = layoutDirection() == Qt::RightToLeft;

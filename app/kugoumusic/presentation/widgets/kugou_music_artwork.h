@@ -4,10 +4,11 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 
 #include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
 
 #include <array>
-#include <QtGui/QColor>
-#include <QtWidgets/QWidget>
 
 class QPainter;
 
@@ -107,6 +108,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void _paintCard(QPainter &painter);
+
     KugouCategoryItem m_category;
     KugouCoverLoader m_covers{this};
+    // The card as last painted: gradients, tilted tiles and title are drawn again only when its
+    // size, direction, pixel ratio or cover changes, not on every scrolled frame.
+    QPixmap m_painted;
+    QString m_paintedKey;
 };
