@@ -2,6 +2,7 @@
 
 #include "device_simulator.h"
 #include "sim_netease_sign_routes.h"
+#include "sim_now_playing_routes.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
@@ -250,7 +251,8 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
             data["sign"] = s(n.serviceVersion);
         return envelope(200, "success", data);
     });
-    sim.route("POST", QStringLiteral("/netease/music/single"), [state](const RecordedRequest &r) {
+    DeviceSimulator *player = &sim;
+    sim.route("POST", QStringLiteral("/netease/music/single"), [state, player](const RecordedRequest &r) {
         const Pairs form = formOf(r);
         // The device reads either copy; both must say the same.
         if (form != pairsOf(r.query) || valueOf(form, QStringLiteral("action")) != QLatin1String("add_music_list"))
@@ -261,6 +263,20 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         state->netease.plays.append(form);
         if (state->netease.plays.size() == state->netease.refusePlayAt)
             return envelope(500, "play refused", false);
+        // The player starts the card's song a moment later and reports it as what plays.
+        const Json card = Json::parse(valueOf(form, QStringLiteral("card")).toStdString(), nullptr, false);
+        if (card.is_object() && state->netease.reportsPlays) {
+            const QString songId = QString::fromStdString(card.value("extSongId", card.value("id", std::string()))).trimmed();
+            if (!songId.isEmpty()) {
+                SimNowPlaying::AppTrack track;
+                track.packageName = QStringLiteral("com.velmora.vlmcloudmusic");
+                track.mediaId = QStringLiteral("external_com.velmora.vlmcloudmusic:") + songId;
+                track.title = QString::fromStdString(card.value("title", std::string()));
+                track.artist = QString::fromStdString(card.value("artist", std::string()));
+                track.startsAtMs = QDateTime::currentMSecsSinceEpoch() + state->netease.startDelayMs;
+                player->nowPlaying().appTrack = track;
+            }
+        }
         Json j;
         j["code"] = 200;
         j["message"] = "success";

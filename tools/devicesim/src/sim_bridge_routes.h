@@ -86,6 +86,10 @@ struct SimBridges {
         QList<QList<std::pair<QString, QString>>> queueAdds; // the query of every list add
         // The n-th play or list add (1-based, counted over the lists above) is refused; 0: none.
         int refusePlayAt = 0;
+        // A play is then reported as what the player plays (its now-playing snapshot), after
+        // startDelayMs.
+        bool reportsPlays = true;
+        int startDelayMs = 1500;
         int refuseListAddAt = 0;
         // The request signer (sim_netease_sign_routes.cpp): a scripted fault by name ("404",
         // "405", "400", "no_handler", "code500", "silence", "other_path", "other_method",

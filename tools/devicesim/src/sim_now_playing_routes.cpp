@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 #include "sim_playback_routes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QUrl>
 
 namespace devicesim {
@@ -47,12 +48,14 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
         p.settle();
         const int song = p.currentSong();
         const qint64 position = p.positionMs();
-        const QString signature = QStringLiteral("%1|%2|%3|%4|%5")
+        const bool app = state->appTrack && QDateTime::currentMSecsSinceEpoch() >= state->appTrack->startsAtMs;
+        const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                       .arg(song)
                                       .arg(p.playing)
                                       .arg(p.playMode)
                                       .arg(p.trackChanges)
-                                      .arg(state->packageName);
+                                      .arg(state->packageName)
+                                      .arg(app ? state->appTrack->mediaId : QString());
         if (signature != state->lastSignature) {
             state->lastSignature = signature;
             ++state->revision;
@@ -88,6 +91,22 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             track["artworkProxyPath"] = s(QStringLiteral("/music/cover?path=") + QString::fromLatin1(QUrl::toPercentEncoding(entry.path)));
             track["favorite"] = false;
             playback["durationMs"] = entry.durationMs;
+        }
+        if (app) {
+            // The app's song plays: its package, its track, playing.
+            const SimNowPlaying::AppTrack &t = *state->appTrack;
+            j["active"] = true;
+            source["packageName"] = s(t.packageName);
+            source["kind"] = "app";
+            j["source"] = source;
+            track = Json::object();
+            track["mediaId"] = s(t.mediaId);
+            track["identity"] = s(t.mediaId);
+            track["songPath"] = s(t.mediaId);
+            track["title"] = s(t.title);
+            track["artist"] = s(t.artist);
+            playback["isPlaying"] = true;
+            playback["durationMs"] = 240000;
         }
         j["track"] = track;
         j["playback"] = playback;

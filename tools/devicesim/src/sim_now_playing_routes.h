@@ -26,6 +26,16 @@ struct SimNowPlaying {
     // Replaces the whole next reply once (a malformed body, another code).
     std::optional<QByteArray> scriptedBody;
     int replies = 0;
+    // A streaming app's song the player plays in place of the library, from startsAtMs (wall
+    // clock) on: the player takes a moment to start it, so a row first shows preparing.
+    struct AppTrack {
+        QString packageName;
+        QString mediaId;
+        QString title;
+        QString artist;
+        qint64 startsAtMs = 0;
+    };
+    std::optional<AppTrack> appTrack;
 
     void restartService(const QString &instanceId);
 

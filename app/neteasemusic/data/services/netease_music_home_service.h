@@ -3,6 +3,7 @@
 #include "data/services/api_errors.h"
 #include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_artist_detail.h"
 #include "neteasemusic/data/models/netease_playlist_detail.h"
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 
@@ -263,6 +264,21 @@ public:
                                                            const QString &coverUrl);
     static NetEasePlaylistDetail _buildFallbackPlaylistDetail(const QString &coverUrl, const QString &subtitle, const QString &id,
                                                               const QString &title);
+
+    // ---- Artists ----
+    // The first 30 songs and up to 30 albums; a known id is tried before the name's variants.
+    QCoro::Task<NetEaseArtistDetail> getArtistDetail(QString id, QString name, QString coverUrl);
+    QCoro::Task<QList<NetEasePlaylistSong>> getArtistSongs(QString id, QString name, int offset);
+    QCoro::Task<QList<NetEasePlaylistSong>> _fetchArtistSongs(QString id, QString name, int offset, QString accessToken);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _fetchArtistAlbums(QString id, QString name, QString accessToken);
+    // The name, the text before the first "/" and before the first "、", blanks and repeats dropped.
+    static QStringList _artistNameVariants(const QString &name);
+    static QStringList _buildArtistQueryPayloads(const QString &id, const QString &name);
+    static QStringList _buildArtistSongQueryPayloads(const QString &id, const QString &name, int limit, int offset);
+    static QList<NetEaseOpenApiCard> _parseArtistAlbumCardsFromResponse(const Json &answer, const QString &name);
+    static QList<NetEasePlaylistSong> _extractArtistSongsFromResponse(const Json &answer);
+    QCoro::Task<QString> _resolveArtistIdBySearch(QString name);
+    static QString _buildArtistDescriptionFallback(int albumCount, const QString &name, int songCount);
 
     // ---- Categories, search and keywords ----
     QCoro::Task<QStringList> getPlaylistSquareCategories();

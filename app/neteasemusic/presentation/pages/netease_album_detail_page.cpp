@@ -1,0 +1,438 @@
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/widgets/common/toast_utils.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+
+using namespace NetEaseDetailRules;
+using Device = NetEaseMusicDeviceControlService;
+
+namespace {
+constexpr int kAlbumPage = 80;
+}
+
+NetEaseAlbumDetailPage::NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry, QWidget *parent)
+    : NetEaseDetailPageBase(QStringLiteral("netEaseAlbumDetailPage"), card, parent)
+    , m_daily(isDailyCard(card, isDailyRecommendEntry))
+    , m_service(std::make_shared<NetEaseMusicHomeService>())
+{
+    m_coverMin = 176;
+    m_coverMax = 248;
+    m_rowSpacing = 18;
+    m_emptyText = S::of(parent).noSongsInAlbum();
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setMaximumHeight(64);
+    QPalette palette = m_subtitleLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFF3A3A));
+    m_subtitleLabel->setPalette(palette);
+    m_subtitleLabel->setCursor(Qt::PointingHandCursor);
+    m_subtitleLabel->installEventFilter(this);
+    m_title = card.title;
+    m_artist = cardArtist();
+    m_coverUrl = card.coverUrl;
+    m_albumId = card.id.trimmed();
+    m_actions->setCollectShown(!m_daily);
+    m_topBar->setMoreShown(!m_daily);
+    updateCoverColours(m_coverUrl);
+    m_isLoading = true;
+    redrawAll();
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_didStartLoad) {
+            m_didStartLoad = true;
+            _loadAlbumDetail();
+        }
+    });
+}
+
+NetEaseAlbumDetailPage::~NetEaseAlbumDetailPage()
+{
+    markClosed();
+    ++m_loadGeneration;
+}
+
+bool NetEaseAlbumDetailPage::isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry)
+{
+    return isDailyRecommendEntry || card.resourceType.trimmed().toLower() == QLatin1String("daily_song_rec");
+}
+
+QString NetEaseAlbumDetailPage::cardArtist() const { return m_card.artist.value_or(m_card.subtitle.value_or(QString())).trimmed(); }
+QString NetEaseAlbumDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
+QString NetEaseAlbumDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
+QString NetEaseAlbumDetailPage::artistLineText() const { return m_artist.trimmed().isEmpty() ? S::of(this).myPlaylistTitle() : m_artist; }
+QString NetEaseAlbumDetailPage::sourceCategory() const { return m_daily ? QStringLiteral("daily_recommend") : QStringLiteral("album"); }
+
+QString NetEaseAlbumDetailPage::sourceId() const
+{
+    const QString id = (m_albumId.isEmpty() ? m_card.id : m_albumId).trimmed();
+    return id.isEmpty() ? sourceCategory() : id;
+}
+
+QColor NetEaseAlbumDetailPage::pinnedColor() const
+{
+    return albumPinnedColor(m_coverGradientColors && !m_coverGradientColors->isEmpty() ? std::optional<QRgb>(m_coverGradientColors->first())
+                                                                                       : m_coverBaseColor);
+}
+
+void NetEaseAlbumDetailPage::redrawAll()
+{
+    const S &s = S::of(this);
+    setHeader(shownTitle(), artistLineText(), shownCover());
+    m_actions->setPlayAllText(s.playAll() + QStringLiteral(" (") + QString::number(m_songs.size()) + QStringLiteral(")"));
+    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(),
+                            QStringLiteral("assets/images/svg/icon_neatese_collection_save.svg"),
+                            QStringLiteral("assets/images/svg/icon_neatese_collection.svg"));
+    redraw();
+}
+
+bool NetEaseAlbumDetailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_subtitleLabel && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        _openArtistDetailFromAlbum();
+        return true;
+    }
+    return NetEaseDetailPageBase::eventFilter(watched, event);
+}
+
+// Loads
+
+void NetEaseAlbumDetailPage::_loadAlbumDetail()
+{
+    m_isLoading = true;
+    m_errorMessage.reset();
+    redrawAll();
+    runDetached(_runLoad(++m_loadGeneration), QStringLiteral("[NetEaseAlbumDetailPage] load"));
+}
+
+QCoro::Task<NetEasePlaylistDetail> NetEaseAlbumDetailPage::_loadDailyRecommendDetail()
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    auto request = service->getDailyRecommendSongs();
+    const QList<NetEaseOpenApiCard> cards = co_await std::move(request);
+    if (!self)
+        throw std::runtime_error("page closed");
+    const S &s = S::of(this);
+    NetEasePlaylistDetail detail;
+    for (const NetEaseOpenApiCard &card : cards) {
+        if (card.resourceType.trimmed().toLower() != QLatin1String("song"))
+            continue;
+        NetEasePlaylistSong song;
+        song.id = Device::resolveSongIdFromCard(card);
+        song.name = card.title.trimmed().isEmpty() ? s.defaultUnknownSong() : card.title.trimmed();
+        QString artist = card.artist.value_or(QString()).trimmed();
+        if (artist.isEmpty())
+            artist = card.subtitle.value_or(QString()).trimmed();
+        if (artist.isEmpty())
+            artist = cardArtist();
+        song.artist = artist.isEmpty() ? s.unknownArtist() : artist;
+        song.coverUrl = card.coverUrl;
+        song.vip = card.vipPlayFlag;
+        song.qualityLevel = card.qualityLevel;
+        song.isSpatialAudio = card.isSpatialAudio;
+        detail.songs.append(song);
+    }
+    detail.id = m_card.id.trimmed();
+    detail.title = m_card.title.trimmed().isEmpty() ? s.neteaseQuickDailyRecommend() : m_card.title;
+    detail.subtitle = cardArtist().isEmpty() ? s.myPlaylistTitle() : cardArtist();
+    detail.coverUrl = m_card.coverUrl;
+    co_return detail;
+}
+
+QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    std::exception_ptr failure;
+    try {
+        NetEasePlaylistDetail detail;
+        if (m_daily) {
+            auto daily = _loadDailyRecommendDetail();
+            detail = co_await std::move(daily);
+        } else {
+            auto album = service->getAlbumDetail(m_card.id, m_card.title, cardArtist(), m_card.coverUrl, 0);
+            detail = co_await std::move(album);
+        }
+        if (!current())
+            co_return;
+        if (!detail.title.trimmed().isEmpty())
+            m_title = detail.title.trimmed();
+        m_artist = detail.subtitle.trimmed().isEmpty() ? cardArtist() : detail.subtitle.trimmed();
+        m_coverUrl = detail.coverUrl.trimmed().isEmpty() ? m_card.coverUrl : detail.coverUrl.trimmed();
+        if (!detail.id.trimmed().isEmpty())
+            m_albumId = detail.id.trimmed();
+        setRows(detail.songs);
+        m_nextOffset = kAlbumPage;
+        m_isLoadingMore = false;
+        m_hasMore = !m_daily && detail.songs.size() >= kAlbumPage;
+        redrawAll();
+        updateCoverColours(m_coverUrl);
+        if (!m_daily) {
+            const QString id = m_albumId.trimmed();
+            if (id.isEmpty()) {
+                m_isCollected = false;
+            } else {
+                try {
+                    auto state = service->getDetailCollectedState(id, QStringLiteral("album"), m_title);
+                    const bool collected = co_await std::move(state);
+                    if (!current())
+                        co_return;
+                    m_isCollected = collected;
+                } catch (...) {
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current())
+        co_return;
+    if (failure)
+        m_errorMessage = S::of(this).getAlbumListException(failureText(failure));
+    m_isLoading = false;
+    redrawAll();
+}
+
+void NetEaseAlbumDetailPage::_loadMoreSongs()
+{
+    if (m_isLoading || m_isLoadingMore || !m_hasMore)
+        return;
+    const QString id = (m_albumId.isEmpty() ? m_card.id : m_albumId).trimmed();
+    if (id.isEmpty())
+        return;
+    if (m_daily) {
+        m_hasMore = false;
+        return;
+    }
+    m_isLoadingMore = true;
+    redraw();
+    runDetached(_runMore(m_loadGeneration, m_nextOffset, id), QStringLiteral("[NetEaseAlbumDetailPage] more"));
+}
+
+QCoro::Task<> NetEaseAlbumDetailPage::_runMore(int generation, int offset, QString id)
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    std::optional<NetEasePlaylistDetail> detail;
+    try {
+        auto page = service->getAlbumDetail(id, shownTitle(), m_artist, m_coverUrl, offset);
+        detail = co_await std::move(page);
+    } catch (...) {
+        if (current())
+            ToastUtils::show(this, S::of(this).loadFailed());
+    }
+    if (!current())
+        co_return;
+    if (detail) {
+        const QList<NetEasePlaylistSong> added = newRows(m_songs, detail->songs);
+        if (!added.isEmpty())
+            appendRows(added);
+        m_nextOffset = offset + kAlbumPage;
+        m_hasMore = detail->songs.size() >= kAlbumPage && !added.isEmpty();
+    }
+    m_isLoadingMore = false;
+    redrawAll();
+}
+
+// Collect
+
+void NetEaseAlbumDetailPage::_toggleAlbumCollect()
+{
+    if (m_daily)
+        return;
+    const QString id = m_albumId.trimmed();
+    if (id.isEmpty()) {
+        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+        return;
+    }
+    if (m_isTogglingCollect)
+        return;
+    m_isTogglingCollect = true;
+    runDetached(_runToggle(id, shownTitle()), QStringLiteral("[NetEaseAlbumDetailPage] collect"));
+}
+
+QCoro::Task<> NetEaseAlbumDetailPage::_runToggle(QString id, QString title)
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    std::optional<bool> state;
+    std::exception_ptr failure;
+    try {
+        auto toggle = service->toggleDetailCollectedState(id, QStringLiteral("album"), title);
+        state = co_await std::move(toggle);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    if (state) {
+        m_isCollected = *state;
+        ToastUtils::show(this, *state ? s.operationSuccess() : s.unfavoriteAction());
+    } else if (failure) {
+        ToastUtils::show(this, failureText(failure));
+    }
+    m_isTogglingCollect = false;
+    redrawAll();
+}
+
+// Device commands
+
+void NetEaseAlbumDetailPage::_playSong(int index)
+{
+    if (index < 0 || index >= m_songs.size() || m_songs.at(index).serviceId().trimmed().isEmpty())
+        return;
+    runDetached(_runPlay(playableCards(rotatedFrom(m_songs, index)), shownTitle(), m_artist.trimmed()), QStringLiteral("[NetEaseAlbumDetailPage] play"));
+}
+
+void NetEaseAlbumDetailPage::_playAllSongs()
+{
+    if (m_songs.isEmpty())
+        return;
+    const QString title = shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle();
+    runDetached(_runPlay(playableCards(m_songs), title, artistLineText()), QStringLiteral("[NetEaseAlbumDetailPage] play all"));
+}
+
+QCoro::Task<> NetEaseAlbumDetailPage::_runPlay(QList<NetEaseOpenApiCard> cards, QString title, QString subtitle)
+{
+    if (cards.isEmpty())
+        co_return;
+    Device::CollectionOptions options;
+    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
+    options.sourceCategory = sourceCategory();
+    options.sourceCoverUrl = shownCover();
+    options.sourceId = sourceId();
+    options.sourceTitle = title;
+    options.sourceSubtitle = subtitle;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    try {
+        auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, options);
+        co_await std::move(play);
+    } catch (const std::exception &error) {
+        // A failed send is logged and shown as a refusal.
+        LogUtils::e(QStringLiteral("[NetEaseAlbumDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+        if (self && !self->isClosed())
+            ToastUtils::show(self, S::of(self).neteasePlayFailed());
+    }
+}
+
+void NetEaseAlbumDetailPage::_addAllSongsToCurrentPlaylist()
+{
+    if (m_songs.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
+        return;
+    }
+    runDetached(_runAddAll(shownCover(), shownTitle().trimmed().isEmpty() ? artistLineText() : shownTitle()), QStringLiteral("[NetEaseAlbumDetailPage] add all"));
+}
+
+QCoro::Task<> NetEaseAlbumDetailPage::_runAddAll(QString cover, QString album)
+{
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    const QList<NetEaseOpenApiCard> cards = playableCards(m_songs);
+    const QString id = sourceId();
+    const QString category = sourceCategory();
+    std::optional<Device::Json> answer;
+    try {
+        auto supports = Device::instance().supportsSourceIdPlayMode();
+        const bool sourceMode = co_await std::move(supports);
+        if (sourceMode) {
+            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, category);
+            answer = co_await std::move(add);
+        } else {
+            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
+            answer = co_await std::move(add);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[NetEaseAlbumDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+}
+
+// Sheets and links
+
+QList<QString> NetEaseAlbumDetailPage::topSheetLabels() const
+{
+    const S &s = S::of(this);
+    return {s.addToCurrentPlayQueue(), m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), s.neteaseArtistLabel()};
+}
+
+void NetEaseAlbumDetailPage::_showAlbumTopActionSheet()
+{
+    if (m_daily)
+        return;
+    const S &s = S::of(this);
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    QList<NetEaseSongActionSheetOption> options;
+    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
+                        if (self)
+                            self->_addAllSongsToCurrentPlaylist();
+                    }});
+    options.append({m_isCollected ? s.unfavoriteAction() : s.favoriteAction(), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"), [self] {
+                        if (self)
+                            self->_toggleAlbumCollect();
+                    }});
+    options.append({s.neteaseArtistLabel(), QStringLiteral("assets/images/icon_net_singer.png"), [self] {
+                        if (self)
+                            self->_openArtistDetailFromAlbum();
+                    }});
+    NetEaseSongActionSheetArgs args;
+    args.title = shownTitle();
+    args.subtitle = m_artist.trimmed();
+    args.coverUrl = shownCover();
+    args.options = options;
+    showNetEaseSongActionSheet(this, args);
+}
+
+void NetEaseAlbumDetailPage::_openArtistDetailFromAlbum()
+{
+    const QString artist = m_artist.trimmed();
+    if (artist.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noFavoriteArtists());
+        return;
+    }
+    openArtist(artist, shownCover());
+}
+
+void NetEaseAlbumDetailPage::openRowSheet(int index)
+{
+    if (index < 0 || index >= m_songs.size())
+        return;
+    const NetEasePlaylistSong song = m_songs.at(index);
+    const QString artist = song.artist.trimmed();
+    NetEaseSongActionSheetArgs args;
+    args.title = song.name;
+    args.subtitle = artist;
+    args.coverUrl = song.coverUrl;
+    args.songId = song.serviceId();
+    args.isLiked = song.liked;
+    QPointer<NetEaseAlbumDetailPage> self(this);
+    if (!artist.isEmpty())
+        args.onViewArtistTap = [self, artist, song] {
+            if (self)
+                self->openArtist(artist, song.coverUrl);
+        };
+    const QString title = shownTitle();
+    const QString line = artistLineText();
+    args.onViewAlbumTap = [self, title, line, song] {
+        if (self)
+            self->openAlbum(title, line, song.coverUrl);
+    };
+    showNetEaseSongActionSheet(this, args);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+
+#include <memory>
+
+class NetEaseMusicHomeService;
+
+// One album: cover, title, the artist line that opens the artist, play all with the count,
+// collect, and its songs 80 a page. In the daily mode it shows the day's picks on one page,
+// without collect or the more button, played as the daily list.
+class NetEaseAlbumDetailPage : public NetEaseDetailPageBase {
+    Q_OBJECT
+public:
+    NetEaseAlbumDetailPage(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry, QWidget *parent = nullptr);
+    ~NetEaseAlbumDetailPage() override;
+
+    // The daily mode: asked for, or a card of the daily-picks kind in any case with blanks.
+    static bool isDailyCard(const NetEaseOpenApiCard &card, bool isDailyRecommendEntry);
+    bool isDailyRecommendEntry() const { return m_daily; }
+    void reload() override { _loadAlbumDetail(); }
+    int nextOffset() const { return m_nextOffset; }
+    bool hasMore() const { return m_hasMore; }
+    QString albumId() const { return m_albumId; }
+    QString artistText() const { return m_artist; }
+    QString sourceCategory() const;
+    QString sourceId() const;
+    QList<QString> topSheetLabels() const;
+    QLabel *artistLine() const { return m_subtitleLabel; }
+
+    void _loadAlbumDetail();
+    void _loadMoreSongs();
+    void _playSong(int index);
+    void _playAllSongs();
+    void _addAllSongsToCurrentPlaylist();
+    void _toggleAlbumCollect();
+    void _showAlbumTopActionSheet();
+    void _openArtistDetailFromAlbum();
+
+protected:
+    void nearEnd() override { _loadMoreSongs(); }
+    void playRow(int index) override { _playSong(index); }
+    void moreTapped() override { _showAlbumTopActionSheet(); }
+    void playAllTapped() override { _playAllSongs(); }
+    void collectTapped() override { _toggleAlbumCollect(); }
+    void openRowSheet(int index) override;
+    QColor pinnedColor() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString shownTitle() const;
+    QString shownCover() const;
+    QString artistLineText() const;
+    QString cardArtist() const;
+    void redrawAll();
+    QCoro::Task<> _runLoad(int generation);
+    QCoro::Task<NetEasePlaylistDetail> _loadDailyRecommendDetail();
+    QCoro::Task<> _runMore(int generation, int offset, QString id);
+    QCoro::Task<> _runToggle(QString id, QString title);
+    QCoro::Task<> _runPlay(QList<NetEaseOpenApiCard> cards, QString title, QString subtitle);
+    QCoro::Task<> _runAddAll(QString cover, QString album);
+
+    bool m_daily;
+    std::shared_ptr<NetEaseMusicHomeService> m_service;
+    QString m_title;
+    QString m_artist;
+    QString m_coverUrl;
+    QString m_albumId;
+    int m_nextOffset = 0;
+    bool m_hasMore = false;
+    int m_loadGeneration = 0;
+    bool m_didStartLoad = false;
+};

@@ -1,0 +1,579 @@
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/toast_utils.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace NetEaseDetailRules;
+using Device = NetEaseMusicDeviceControlService;
+
+namespace {
+
+constexpr int kArtistPage = 30;
+
+// A tab label with the red bar under it that grows to 20 when selected.
+class ArtistTabButton : public QWidget {
+public:
+    ArtistTabButton(const QString &label, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_label(label)
+        , m_onTap(std::move(onTap))
+        , m_bar(new QVariantAnimation(this))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        m_bar->setDuration(180);
+        connect(m_bar, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_width = v.toDouble();
+            update();
+        });
+        QFont f = font();
+        f.setPixelSize(16);
+        setFont(f);
+        setFixedHeight(30);
+        setFixedWidth(QFontMetrics(f).horizontalAdvance(label) + 8);
+    }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected && (m_width == 20 || m_width == 0))
+            return;
+        m_selected = selected;
+        m_bar->stop();
+        m_bar->setStartValue(m_width);
+        m_bar->setEndValue(selected ? 20.0 : 0.0);
+        m_bar->start();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor::fromRgba(m_selected ? 0xFFFF3A3A : 0xFF848B91));
+        p.drawText(QRect(0, 0, width(), 22), Qt::AlignCenter, m_label);
+        if (m_width > 0.5) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(0xFFFF3A3A));
+            p.drawRoundedRect(QRectF((width() - m_width) / 2, 26, m_width, 2), 1, 1);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            m_onTap();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    QString m_label;
+    std::function<void()> m_onTap;
+    QVariantAnimation *m_bar;
+    bool m_selected = false;
+    double m_width = 0;
+};
+
+// An album of the grid: the cover with a vinyl behind it to its right, the title and subtitle.
+class ArtistAlbumCell : public QWidget {
+public:
+    ArtistAlbumCell(const NetEaseOpenApiCard &album, const QString &fallbackSubtitle, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_album(album)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("netease-artist-album"));
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        m_vinyl = new NetEaseVinylDisc(100, this);
+        m_cover = new NetEaseNativeImage(this);
+        NetEaseNativeImage::Style style;
+        style.background = QColor::fromRgba(0xFF2A2A2A);
+        style.icon = NetEaseNativeImage::Icon::album;
+        style.iconSize = 26;
+        style.radius = 12;
+        m_cover->setStyle(style);
+        m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_cover->setUrl(album.coverUrl);
+        m_title = album.title;
+        const QString subtitle = album.subtitle.value_or(QString()).trimmed();
+        m_subtitle = subtitle.isEmpty() ? fallbackSubtitle : subtitle;
+        setToolTip(m_title);
+    }
+    void setCellWidth(int width)
+    {
+        const int side = width * 15 / 17;
+        setFixedSize(width, int(side + 51.2));
+        m_cover->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, width, side), QRect(0, 0, side, side)));
+        m_cover->setLogicalSize(side, side);
+        m_vinyl->setFixedSize(side, side);
+        m_vinyl->setGeometry(QStyle::visualRect(layoutDirection(), QRect(0, 0, width, side), QRect(width - side, 0, side, side)));
+        m_cover->raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const int side = width() * 15 / 17;
+        if (underMouse()) {
+            QPainterPath back;
+            back.addRoundedRect(QRectF(rect()).adjusted(-4, -4, 4, 0), 12, 12);
+            p.fillPath(back, QColor(255, 255, 255, 14));
+        }
+        QFont f = font();
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(0xFFEDEDED));
+        p.drawText(QRect(0, side + 8, width(), 20), Qt::AlignCenter, QFontMetrics(f).elidedText(m_title, Qt::ElideRight, width()));
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(0xFF8E8E93));
+        p.drawText(QRect(0, side + 30, width(), 18), Qt::AlignCenter, QFontMetrics(f).elidedText(m_subtitle, Qt::ElideRight, width()));
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    NetEaseOpenApiCard m_album;
+    std::function<void()> m_onTap;
+    NetEaseVinylDisc *m_vinyl;
+    NetEaseNativeImage *m_cover;
+    QString m_title;
+    QString m_subtitle;
+};
+
+} // namespace
+
+NetEaseArtistDetailPage::NetEaseArtistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
+    : NetEaseDetailPageBase(QStringLiteral("netEaseArtistDetailPage"), card, parent)
+    , m_service(std::make_shared<NetEaseMusicHomeService>())
+{
+    m_coverMin = 132;
+    m_coverMax = 180;
+    m_rowSpacing = 15;
+    m_emptyText = S::of(parent).noSongsForArtist();
+    m_actions->setCollectShown(false);
+    QFont name = m_titleLabel->font();
+    name.setPixelSize(20);
+    name.setWeight(QFont::DemiBold);
+    m_titleLabel->setFont(name);
+    m_subtitleLabel->hide();
+
+    const S &s = S::of(parent);
+    m_tabs = new QWidget(m_column);
+    m_tabs->setObjectName(QStringLiteral("netease-artist-tabs"));
+    auto *tabRow = new QHBoxLayout(m_tabs);
+    tabRow->setContentsMargins(0, 0, 0, 8);
+    tabRow->setSpacing(24);
+    auto *songs = new ArtistTabButton(s.singleSongs(), [this] { setTab(Tab::songs); }, m_tabs);
+    auto *albums = new ArtistTabButton(s.neteaseAlbumLabel(), [this] { setTab(Tab::albums); }, m_tabs);
+    songs->setObjectName(QStringLiteral("netease-artist-tab-songs"));
+    albums->setObjectName(QStringLiteral("netease-artist-tab-albums"));
+    tabRow->addWidget(songs);
+    tabRow->addWidget(albums);
+    tabRow->addStretch(1);
+    songs->setSelected(true);
+    // After the actions row: the tabs, then the state block and the section.
+    const int at = m_columnLayout->indexOf(m_stateBlock);
+    m_columnLayout->insertWidget(at, m_tabs);
+    m_albumGrid = new QWidget(m_column);
+    m_albumGrid->setObjectName(QStringLiteral("netease-artist-albums"));
+    m_albumLayout = new QGridLayout(m_albumGrid);
+    m_albumLayout->setContentsMargins(0, 0, 0, 0);
+    m_albumLayout->setHorizontalSpacing(12);
+    m_albumLayout->setVerticalSpacing(20);
+    m_columnLayout->insertWidget(m_columnLayout->indexOf(m_rowsBox) + 1, m_albumGrid);
+    m_albumGrid->hide();
+
+    updateCoverColours(card.coverUrl);
+    _loadArtistDetail();
+}
+
+NetEaseArtistDetailPage::~NetEaseArtistDetailPage()
+{
+    markClosed();
+    ++m_loadGeneration;
+}
+
+QString NetEaseArtistDetailPage::shownName() const
+{
+    const QString name = m_detail ? m_detail->name.trimmed() : QString();
+    return name.isEmpty() ? m_card.title : name;
+}
+
+QString NetEaseArtistDetailPage::shownCover() const
+{
+    const QString cover = m_detail ? m_detail->coverUrl.trimmed() : QString();
+    return cover.isEmpty() ? m_card.coverUrl : cover;
+}
+
+QString NetEaseArtistDetailPage::sourceId() const
+{
+    const QString id = (m_detail && !m_detail->id.trimmed().isEmpty() ? m_detail->id : m_card.id).trimmed();
+    return id.isEmpty() ? QStringLiteral("artist") : id;
+}
+
+QColor NetEaseArtistDetailPage::pinnedColor() const
+{
+    return albumPinnedColor(m_coverGradientColors && !m_coverGradientColors->isEmpty() ? std::optional<QRgb>(m_coverGradientColors->first())
+                                                                                       : m_coverBaseColor);
+}
+
+NetEaseDetailSongTile::Options NetEaseArtistDetailPage::tileOptions(int) const
+{
+    NetEaseDetailSongTile::Options options;
+    options.height = 52;
+    return options;
+}
+
+int NetEaseArtistDetailPage::albumCells() const { return m_albumLayout->count(); }
+
+void NetEaseArtistDetailPage::setTab(Tab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    if (auto *songs = m_tabs->findChild<QWidget *>(QStringLiteral("netease-artist-tab-songs")))
+        static_cast<ArtistTabButton *>(songs)->setSelected(tab == Tab::songs);
+    if (auto *albums = m_tabs->findChild<QWidget *>(QStringLiteral("netease-artist-tab-albums")))
+        static_cast<ArtistTabButton *>(albums)->setSelected(tab == Tab::albums);
+    redrawAll();
+}
+
+void NetEaseArtistDetailPage::resizeEvent(QResizeEvent *event)
+{
+    NetEaseDetailPageBase::resizeEvent(event);
+    NetEaseNativeImage::Style style = m_cover->style();
+    if (style.radius != m_cover->width() / 2.0) {
+        style.radius = m_cover->width() / 2.0;
+        m_cover->setStyle(style);
+    }
+    rebuildAlbums();
+}
+
+void NetEaseArtistDetailPage::redrawAll()
+{
+    const S &s = S::of(this);
+    setHeader(shownName(), QString(), shownCover());
+    const int count = m_detail ? int(m_detail->songs.size()) : 0;
+    m_actions->setPlayAllText(count >= 1 ? s.playAll() + QStringLiteral("(") + QString::number(count) + QStringLiteral(")") : s.playAll());
+    m_emptyText = s.noSongsForArtist();
+    m_isLoadingMore = m_tab == Tab::songs ? m_loadingMoreSongs : m_loadingMoreAlbums;
+    redraw();
+    const bool albums = m_tab == Tab::albums;
+    const bool loading = m_isLoading && !m_detail;
+    const bool error = m_errorMessage && !m_detail;
+    if (albums && !loading && !error) {
+        m_rowsBox->hide();
+        const bool none = !m_detail || m_detail->albums.isEmpty();
+        m_stateBlock->setVisible(none);
+        m_stateText->setText(s.noAlbums());
+        m_stateText->setVisible(none);
+        m_albumGrid->setVisible(!none);
+        rebuildAlbums();
+    } else {
+        m_albumGrid->hide();
+    }
+}
+
+void NetEaseArtistDetailPage::rebuildAlbums()
+{
+    if (!m_detail || m_tab != Tab::albums)
+        return;
+    const int columnWidth = qMin(width(), 720) - 40;
+    const int cell = qMax(60, (columnWidth - 12) / 2);
+    if (m_albumsShown != m_detail->albums.size()) {
+        while (QLayoutItem *item = m_albumLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QPointer<NetEaseArtistDetailPage> self(this);
+        const QString name = shownName();
+        for (int i = 0; i < m_detail->albums.size(); ++i) {
+            const NetEaseOpenApiCard album = m_detail->albums.at(i);
+            auto *card = new ArtistAlbumCell(album, name, [self, album] {
+                if (self)
+                    AppNavigator::push(self, [album] { return new NetEaseAlbumDetailPage(album, false); });
+            }, m_albumGrid);
+            m_albumLayout->addWidget(card, i / 2, i % 2);
+        }
+        m_albumsShown = int(m_detail->albums.size());
+    }
+    for (int i = 0; i < m_albumLayout->count(); ++i)
+        if (QWidget *widget = m_albumLayout->itemAt(i)->widget())
+            static_cast<ArtistAlbumCell *>(widget)->setCellWidth(cell);
+}
+
+// Loads
+
+void NetEaseArtistDetailPage::_loadArtistDetail()
+{
+    m_isLoading = true;
+    m_errorMessage.reset();
+    redrawAll();
+    runDetached(_runLoad(++m_loadGeneration), QStringLiteral("[NetEaseArtistDetailPage] load"));
+}
+
+QCoro::Task<> NetEaseArtistDetailPage::_runLoad(int generation)
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseArtistDetailPage> self(this);
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    std::exception_ptr failure;
+    std::optional<NetEaseArtistDetail> detail;
+    try {
+        auto request = service->getArtistDetail(m_card.id, m_card.title, m_card.coverUrl);
+        detail = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current())
+        co_return;
+    if (detail) {
+        m_detail = detail;
+        m_songOffset = kArtistPage;
+        m_albumOffset = kArtistPage;
+        m_loadingMoreSongs = false;
+        m_loadingMoreAlbums = false;
+        m_hasMoreSongs = detail->songs.size() >= kArtistPage;
+        m_hasMoreAlbums = detail->albums.size() >= kArtistPage;
+        m_albumsShown = -1;
+        setRows(detail->songs);
+        updateCoverColours(shownCover());
+    } else if (failure) {
+        m_errorMessage = S::of(this).getArtistListException(failureText(failure));
+    }
+    m_isLoading = false;
+    redrawAll();
+}
+
+void NetEaseArtistDetailPage::nearEnd()
+{
+    if (m_tab == Tab::songs)
+        _loadMoreSongs();
+    else
+        _loadMoreAlbums();
+}
+
+void NetEaseArtistDetailPage::_loadMoreSongs()
+{
+    if (!m_detail || m_isLoading || m_loadingMoreSongs || !m_hasMoreSongs)
+        return;
+    const QString name = (m_detail->name.trimmed().isEmpty() ? m_card.title : m_detail->name).trimmed();
+    if (name.isEmpty())
+        return;
+    m_loadingMoreSongs = true;
+    redrawAll();
+    runDetached(_runMoreSongs(m_loadGeneration, m_songOffset, m_detail->id, name), QStringLiteral("[NetEaseArtistDetailPage] more songs"));
+}
+
+QCoro::Task<> NetEaseArtistDetailPage::_runMoreSongs(int generation, int offset, QString id, QString name)
+{
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseArtistDetailPage> self(this);
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
+    std::optional<QList<NetEasePlaylistSong>> page;
+    try {
+        auto request = service->getArtistSongs(id, name, offset);
+        page = co_await std::move(request);
+    } catch (...) {
+        if (current())
+            ToastUtils::show(this, S::of(this).loadFailed());
+    }
+    if (!current())
+        co_return;
+    if (page) {
+        // Applied to the detail current when the page lands.
+        const QList<NetEasePlaylistSong> added = newRows(m_detail->songs, *page);
+        if (!added.isEmpty()) {
+            m_detail->songs.append(added);
+            appendRows(added);
+        }
+        m_songOffset = offset + kArtistPage;
+        m_hasMoreSongs = page->size() >= kArtistPage && !added.isEmpty();
+    }
+    m_loadingMoreSongs = false;
+    redrawAll();
+}
+
+void NetEaseArtistDetailPage::_loadMoreAlbums()
+{
+    if (!m_detail || m_isLoading || m_loadingMoreAlbums || !m_hasMoreAlbums)
+        return;
+    const QString name = (m_detail->name.trimmed().isEmpty() ? m_card.title : m_detail->name).trimmed();
+    if (name.isEmpty())
+        return;
+    m_loadingMoreAlbums = true;
+    redrawAll();
+    runDetached(_runMoreAlbums(m_loadGeneration, m_albumOffset, name), QStringLiteral("[NetEaseArtistDetailPage] more albums"));
+}
+
+QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(int generation, int offset, QString name)
+{
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseArtistDetailPage> self(this);
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
+    std::optional<QList<NetEaseOpenApiCard>> page;
+    try {
+        auto request = service->searchAlbums(name, kArtistPage, offset);
+        page = co_await std::move(request);
+    } catch (...) {
+        if (current())
+            ToastUtils::show(this, S::of(this).loadFailed());
+    }
+    if (!current())
+        co_return;
+    if (page) {
+        QSet<QString> seen;
+        for (const NetEaseOpenApiCard &album : m_detail->albums)
+            seen.insert(album.id);
+        QList<NetEaseOpenApiCard> added;
+        for (const NetEaseOpenApiCard &album : *page) {
+            if (album.id.isEmpty() || seen.contains(album.id))
+                continue;
+            seen.insert(album.id);
+            added.append(album);
+        }
+        m_detail->albums.append(added);
+        m_albumOffset = offset + kArtistPage;
+        m_hasMoreAlbums = page->size() >= kArtistPage && !added.isEmpty();
+    }
+    m_loadingMoreAlbums = false;
+    redrawAll();
+}
+
+// Device commands
+
+void NetEaseArtistDetailPage::_playSong(int index)
+{
+    if (index < 0 || index >= m_songs.size())
+        return;
+    const NetEasePlaylistSong song = m_songs.at(index);
+    if (song.serviceId().trimmed().isEmpty()) {
+        ToastUtils::show(this, S::of(this).neteaseSongIdMissingCannotPlay());
+        return;
+    }
+    Device::SingleOptions options;
+    options.sourceCategory = QStringLiteral("artist");
+    options.sourceId = sourceId();
+    options.sourceTitle = shownName();
+    options.sourceCoverUrl = shownCover();
+    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
+        try {
+            auto play = Device::instance().playSingleFromCard(card, given);
+            co_await std::move(play);
+        } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
+            LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
+        }
+    }(songCard(song), options, QPointer<QWidget>(this)),
+                QStringLiteral("[NetEaseArtistDetailPage] play"));
+}
+
+void NetEaseArtistDetailPage::_playAllSongs()
+{
+    if (!m_detail || m_detail->songs.isEmpty())
+        return;
+    Device::CollectionOptions options;
+    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
+    options.sourceCategory = QStringLiteral("artist");
+    options.sourceCoverUrl = shownCover();
+    options.sourceId = sourceId();
+    options.sourceTitle = shownName().trimmed().isEmpty() ? m_detail->name : shownName();
+    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
+        try {
+            auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
+            co_await std::move(play);
+        } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
+            LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteasePlayFailed());
+        }
+    }(playableCards(m_detail->songs), options, QPointer<QWidget>(this)),
+                QStringLiteral("[NetEaseArtistDetailPage] play all"));
+}
+
+void NetEaseArtistDetailPage::_addAllSongsToCurrentPlaylist()
+{
+    if (!m_detail) {
+        ToastUtils::show(this, S::of(this).loadFailed());
+        return;
+    }
+    if (m_detail->songs.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noSongsForArtist());
+        return;
+    }
+    runDetached(_runAddAll(shownName(), shownCover()), QStringLiteral("[NetEaseArtistDetailPage] add all"));
+}
+
+QCoro::Task<> NetEaseArtistDetailPage::_runAddAll(QString name, QString cover)
+{
+    QPointer<NetEaseArtistDetailPage> self(this);
+    const QList<NetEaseOpenApiCard> cards = playableCards(m_detail->songs);
+    const QString id = sourceId();
+    const QString album = name.trimmed().isEmpty() ? m_detail->name : name;
+    std::optional<Device::Json> answer;
+    try {
+        auto supports = Device::instance().supportsSourceIdPlayMode();
+        const bool sourceMode = co_await std::move(supports);
+        if (sourceMode) {
+            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, QStringLiteral("artist"));
+            answer = co_await std::move(add);
+        } else {
+            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
+            answer = co_await std::move(add);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[NetEaseArtistDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+}
+
+void NetEaseArtistDetailPage::moreTapped()
+{
+    const S &s = S::of(this);
+    QPointer<NetEaseArtistDetailPage> self(this);
+    NetEaseSongActionSheetArgs args;
+    args.title = shownName();
+    args.subtitle = s.neteaseArtistLabel();
+    args.coverUrl = shownCover();
+    args.options = QList<NetEaseSongActionSheetOption>{{s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
+                                                            if (self)
+                                                                self->_addAllSongsToCurrentPlaylist();
+                                                        }}};
+    showNetEaseSongActionSheet(this, args);
+}

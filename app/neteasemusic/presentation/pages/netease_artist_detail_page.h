@@ -1,0 +1,71 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_artist_detail.h"
+#include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+
+#include <memory>
+
+class NetEaseMusicHomeService;
+class QGridLayout;
+
+// One artist: a round portrait, the name, play all, and two tabs, songs and albums, each
+// paging 30 at a time. A row plays that one song with the artist as its source.
+class NetEaseArtistDetailPage : public NetEaseDetailPageBase {
+    Q_OBJECT
+public:
+    enum class Tab { songs, albums };
+    explicit NetEaseArtistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
+    ~NetEaseArtistDetailPage() override;
+
+    void reload() override { _loadArtistDetail(); }
+    const std::optional<NetEaseArtistDetail> &detail() const { return m_detail; }
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+    int songOffset() const { return m_songOffset; }
+    int albumOffset() const { return m_albumOffset; }
+    bool hasMoreSongs() const { return m_hasMoreSongs; }
+    bool hasMoreAlbums() const { return m_hasMoreAlbums; }
+    QString sourceId() const;
+    int albumCells() const;
+
+    void _loadArtistDetail();
+    void _loadMoreSongs();
+    void _loadMoreAlbums();
+    void _playSong(int index);
+    void _playAllSongs();
+    void _addAllSongsToCurrentPlaylist();
+
+protected:
+    void nearEnd() override;
+    void playRow(int index) override { _playSong(index); }
+    void moreTapped() override;
+    void playAllTapped() override { _playAllSongs(); }
+    QColor pinnedColor() const override;
+    NetEaseDetailSongTile::Options tileOptions(int index) const override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString shownName() const;
+    QString shownCover() const;
+    void redrawAll();
+    void rebuildAlbums();
+    QCoro::Task<> _runLoad(int generation);
+    QCoro::Task<> _runMoreSongs(int generation, int offset, QString id, QString name);
+    QCoro::Task<> _runMoreAlbums(int generation, int offset, QString name);
+    QCoro::Task<> _runAddAll(QString name, QString cover);
+
+    std::shared_ptr<NetEaseMusicHomeService> m_service;
+    std::optional<NetEaseArtistDetail> m_detail;
+    Tab m_tab = Tab::songs;
+    int m_songOffset = 0;
+    int m_albumOffset = 0;
+    bool m_hasMoreSongs = false;
+    bool m_hasMoreAlbums = false;
+    bool m_loadingMoreSongs = false;
+    bool m_loadingMoreAlbums = false;
+    int m_loadGeneration = 0;
+    QWidget *m_tabs;
+    QWidget *m_albumGrid;
+    QGridLayout *m_albumLayout;
+    int m_albumsShown = -1;
+};

@@ -1,0 +1,352 @@
+#pragma once
+
+#include "neteasemusic/data/models/netease_open_api_card.h"
+#include "neteasemusic/data/models/netease_playlist_detail.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
+
+#include "data/services/api_errors.h"
+#include "neteasemusic/data/netease_image_resolver.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <functional>
+#include <optional>
+
+class MusicBlurGradientBackground;
+class NetEaseNativeImage;
+class PullToRefresh;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QVariantAnimation;
+class S;
+
+// Tells a page that the system runs short of memory. This desktop has no such event, so the
+// app's source stays idle; tests fire their own.
+class MemoryPressureSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static MemoryPressureSource &instance();
+    // Replaces the process-wide source (tests); nullptr restores the idle one.
+    static void setInstanceForTesting(MemoryPressureSource *source);
+    void fire() { Q_EMIT memoryPressure(); }
+
+Q_SIGNALS:
+    void memoryPressure();
+};
+
+// The pure rules the detail pages share.
+namespace NetEaseDetailRules {
+
+// The tag text of a quality level.
+QString qualityLabel(NetEaseTrackQualityLevel level, const S &s);
+// The tags of a row, in order: VIP, the quality (or "HQ" for a high-quality file when hqFallback),
+// Dolby when spatial and the quality is not Dolby already.
+QStringList rowTags(const NetEasePlaylistSong &song, const S &s, bool hqFallback);
+// The card a row goes to the player as.
+NetEaseOpenApiCard songCard(const NetEasePlaylistSong &song);
+// The rows from index to the end, then those before it.
+QList<NetEasePlaylistSong> rotatedFrom(const QList<NetEasePlaylistSong> &songs, int index);
+// Rows with a service id only (the others are shown, never sent).
+QList<NetEaseOpenApiCard> playableCards(const QList<NetEasePlaylistSong> &songs);
+// The rows of next whose id is set and not among shown, in order.
+QList<NetEasePlaylistSong> newRows(const QList<NetEasePlaylistSong> &shown, const QList<NetEasePlaylistSong> &next);
+
+// Whether more pages follow a page of a playlist (100 a page unless the service says).
+bool playlistHasMore(std::optional<bool> flag, int offset, int recordCount, std::optional<qint64> total, bool firstPage, int newRowCount);
+
+// The failure's text without a leading "Exception: ".
+QString stripException(const QString &text);
+// Whether the failure is a cancelled request (never reported).
+bool isCancelled(const std::exception_ptr &error);
+QString failureText(const std::exception_ptr &error);
+
+// Top bar colours.
+QColor toplistPinnedColor(std::optional<QRgb> base);
+QColor albumPinnedColor(std::optional<QRgb> firstColour);
+bool sameGradient(const std::optional<QList<QRgb>> &a, const std::optional<QList<QRgb>> &b);
+
+// The play check a device play runs when its first answer is a refusal: after 800 ms, whether
+// the player plays that song anyway (false once the page has gone).
+std::function<QCoro::Task<bool>(NetEaseOpenApiCard)> playCheck(QPointer<QWidget> page);
+
+// Time limits of the loads (tests shorten them).
+struct Limits {
+    int songsMs = 20000;
+    int metadataMs = 12000;
+    int collectedMs = 12000;
+};
+Limits &limits();
+
+} // namespace NetEaseDetailRules
+
+// A song row: cover with its playback mark (or the rank column), the name, the tags and
+// artist line, and the more button. Taps and the more button call the page back.
+class NetEaseDetailSongTile : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // The rank (1-based) for a chart row; 0 for none.
+        int rank = 0;
+        bool showLiked = true;
+        bool hqFallback = false;
+        int height = 50;
+        int coverRadius = 12;
+    };
+    NetEaseDetailSongTile(const NetEasePlaylistSong &song, const Options &options, QWidget *parent = nullptr);
+    const NetEasePlaylistSong &song() const { return m_song; }
+    QStringList tags() const { return m_tags; }
+    NetEasePlaybackVisualState state() const { return m_state; }
+    void setFocused(bool focused);
+    // The rank's colour (the playing red for 1 to 3, else the grey).
+    static QColor rankColor(int rank);
+    void refreshMark();
+
+Q_SIGNALS:
+    void activated();
+    void menuRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void layoutChildren();
+    QRect textRect() const;
+    NetEasePlaylistSong m_song;
+    Options m_options;
+    QStringList m_tags;
+    NetEaseNativeImage *m_cover = nullptr;
+    NetEasePlaybackCoverOverlay *m_overlay = nullptr;
+    PlayingBarsIndicator *m_bars = nullptr;
+    PreparingRingIndicator *m_ring = nullptr;
+    NetEaseMoreIcon *m_more = nullptr;
+    NetEasePlaybackVisualState m_state = NetEasePlaybackVisualState::idle;
+    bool m_hover = false;
+    bool m_focused = false;
+};
+
+// Play all on the left; the collect group at the far end when the page can collect.
+class NetEaseDetailActionsRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseDetailActionsRow(QWidget *parent = nullptr);
+    void setCollectShown(bool shown);
+    void setCollected(bool collected, const QString &label, const QString &collectedIcon, const QString &plainIcon);
+    void setPlayAllText(const QString &text);
+    QString collectText() const;
+    bool collectShown() const;
+
+Q_SIGNALS:
+    void playAllTapped();
+    void collectTapped();
+
+private:
+    QWidget *m_playAll;
+    QLabel *m_playAllText;
+    QWidget *m_collect;
+    QLabel *m_collectText;
+    NetEaseMoreIcon *m_collectIcon = nullptr;
+    QString m_icon;
+};
+
+// The 52 high bar over the top: the back button and the more button always, the title and the
+// coloured box behind it fading in over 160 ms once shown. The box takes no touches.
+class NetEaseDetailTopBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseDetailTopBar(QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    void setBackgroundColor(const QColor &color);
+    void setPinned(bool pinned);
+    bool isPinned() const { return m_pinned; }
+    double opacity() const { return m_opacity; }
+    QColor backgroundColor() const { return m_color; }
+    void setMoreShown(bool shown);
+    QString title() const { return m_title; }
+    static constexpr int kHeight = 52;
+    static constexpr int kFadeMs = 160;
+
+Q_SIGNALS:
+    void backTapped();
+    void moreTapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString m_title;
+    QColor m_color = QColor::fromRgba(0xFF050505);
+    bool m_pinned = false;
+    double m_opacity = 0;
+    QVariantAnimation *m_fade;
+    NetEaseBackButton *m_back;
+    NetEaseMoreIcon *m_more;
+};
+
+// The frame every detail page shares: the full-bleed background, the list in the content column
+// (header, state block, rows, load-more spinner) inside pull to refresh, the top bar, the mini
+// player, the keys and the cover colours.
+class NetEaseDetailPageBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetEaseDetailPageBase(const QString &objectName, const NetEaseOpenApiCard &card, QWidget *parent = nullptr);
+    ~NetEaseDetailPageBase() override;
+
+    const NetEaseOpenApiCard &card() const { return m_card; }
+    QList<NetEasePlaylistSong> songs() const { return m_songs; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isCollected() const { return m_isCollected; }
+    bool showPinnedHeader() const { return m_showPinnedHeader; }
+    // What the state block shows: "loading", "error", "empty" or "rows".
+    QString shownState() const;
+    QList<NetEaseDetailSongTile *> tiles() const { return m_tiles; }
+    NetEaseDetailTopBar *topBar() const { return m_topBar; }
+    NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    std::optional<QRgb> coverBaseColor() const { return m_coverBaseColor; }
+    int redraws() const { return m_redraws; }
+    // The top inset the pinned bar compares the title with.
+    static constexpr int kTopInset = 0;
+
+    // Reloads (pull to refresh, F5, retry).
+    virtual void reload() = 0;
+
+protected:
+    // Page hooks.
+    virtual void nearEnd() {}
+    virtual void playRow(int index) = 0;
+    virtual void openRowSheet(int index);
+    virtual void moreTapped() {}
+    virtual void playAllTapped() {}
+    virtual void collectTapped() {}
+    virtual NetEaseDetailSongTile::Options tileOptions(int index) const;
+    virtual QColor pinnedColor() const;
+    virtual void coloursChanged();
+
+    // Redraws from the state (texts, state block, rows when changed).
+    void redraw();
+    void setRows(const QList<NetEasePlaylistSong> &rows);
+    void appendRows(const QList<NetEasePlaylistSong> &rows);
+    void setHeader(const QString &title, const QString &subtitle, const QString &coverUrl);
+    void setExtraLine(const QString &text);
+    void updateCoverColours(const QString &coverUrl);
+    void updatePinnedHeaderVisibility();
+    void finishRefreshSpinner();
+    bool isClosed() const { return m_closed; }
+    // Marks the page closed (the destructor of a page calls it first).
+    void markClosed();
+    // Pushes the artist or album page a row sheet or a header line names.
+    void openArtist(const QString &artist, const QString &coverUrl);
+    void openAlbum(const QString &title, const QString &artist, const QString &coverUrl);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    NetEaseOpenApiCard m_card;
+    QList<NetEasePlaylistSong> m_songs;
+    bool m_isLoading = false;
+    bool m_isLoadingMore = false;
+    bool m_isTogglingCollect = false;
+    bool m_isCollected = false;
+    std::optional<QString> m_errorMessage;
+    bool m_showPinnedHeader = false;
+    QString m_emptyText;
+    std::optional<QRgb> m_coverBaseColor;
+    std::optional<QList<QRgb>> m_coverGradientColors;
+    int m_paletteGeneration = 0;
+    std::optional<QString> m_paletteCacheKey;
+    QString m_paletteSource;
+
+    QWidget *m_background = nullptr;
+    MusicBlurGradientBackground *m_gradient = nullptr;
+    QScrollArea *m_scroll;
+    QWidget *m_column;
+    QVBoxLayout *m_columnLayout;
+    NetEaseNativeImage *m_cover;
+    QLabel *m_titleLabel;
+    QLabel *m_subtitleLabel;
+    QLabel *m_extraLabel;
+    NetEaseDetailActionsRow *m_actions;
+    QWidget *m_headerExtra = nullptr;
+    QWidget *m_stateBlock;
+    QLabel *m_stateText;
+    QWidget *m_spinner;
+    QWidget *m_retry;
+    QWidget *m_rowsBox;
+    QVBoxLayout *m_rowsLayout;
+    QWidget *m_moreSpinner;
+    NetEaseDetailTopBar *m_topBar;
+    QWidget *m_miniPlayer = nullptr;
+    PullToRefresh *m_pull = nullptr;
+    QList<NetEaseDetailSongTile *> m_tiles;
+    int m_focusRow = -1;
+    int m_coverMin = 180;
+    int m_coverMax = 260;
+    int m_rowSpacing = 20;
+
+private:
+    void layoutCover();
+    void onScroll();
+    void focusRow(int row);
+    void _loadPalette(QString coverUrl, std::optional<QString> key, int generation);
+    QCoro::Task<> _refreshColours(NetEaseDisplayImage found, std::optional<QString> key, int generation);
+    bool m_closed = false;
+    int m_redraws = 0;
+};
+
+// A load that ran past its time limit; its text is the limit's own message.
+class NetEaseTimeLimitError : public std::runtime_error {
+public:
+    explicit NetEaseTimeLimitError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+// Runs the request; when the limit passes first, cancels its handle with the reason and fails
+// with a time-limit error of that text.
+template<typename T>
+QCoro::Task<T> netEaseWithTimeLimit(QCoro::Task<T> task, CancelToken token, int ms, QString reason)
+{
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [token, timedOut, reason]() mutable {
+        *timedOut = true;
+        token.cancel(reason);
+    });
+    timer.start(ms);
+    std::exception_ptr failure;
+    try {
+        T value = co_await std::move(task);
+        co_return value;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (*timedOut)
+        throw NetEaseTimeLimitError(reason);
+    std::rethrow_exception(failure);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+
+#include <memory>
+#include <optional>
+
+class NetEaseMusicHomeService;
+
+// One cloud-music playlist: cover, title and creator, play all and collect, and its songs 100 a
+// page as the list scrolls. A row plays the playlist on the player from that song.
+class NetEasePlaylistDetailPage : public NetEaseDetailPageBase {
+    Q_OBJECT
+public:
+    NetEasePlaylistDetailPage(const NetEaseOpenApiCard &card, std::optional<bool> initialCollected, bool isCreatedByUser,
+                              QWidget *parent = nullptr);
+    ~NetEasePlaylistDetailPage() override;
+
+    void reload() override { _loadPlaylistDetail(); }
+    int nextOffset() const { return m_nextOffset; }
+    bool hasMore() const { return m_hasMore; }
+    int requestGeneration() const { return m_requestGeneration; }
+    QString playlistId() const { return m_playlistId; }
+    QString title() const { return m_title; }
+    bool isCreatedByUser() const { return m_isCreatedByUser; }
+    // The top sheet's rows (labels), as the more button would show them.
+    QList<QString> topSheetLabels() const;
+
+    void _loadPlaylistDetail();
+    void _loadMoreSongs();
+    void _playSong(int index);
+    void _playAllSongs();
+    void _addAllSongsToCurrentPlaylist();
+    void _togglePlaylistCollect();
+    void _showPlaylistTopActionSheet();
+    // Empties the palette and byte caches, and the decoded covers when asked.
+    static void _releaseImageCaches(bool clearDecodedImageCache);
+
+protected:
+    void nearEnd() override { _loadMoreSongs(); }
+    void playRow(int index) override { _playSong(index); }
+    void moreTapped() override { _showPlaylistTopActionSheet(); }
+    void playAllTapped() override { _playAllSongs(); }
+    void collectTapped() override { _togglePlaylistCollect(); }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString sourceId() const;
+    QString shownTitle() const;
+    QString shownCover() const;
+    QString subtitleLine() const;
+    void redrawAll();
+    QCoro::Task<> _runFirstLoad(int generation, CancelToken songs, CancelToken metadata, QString playlistId);
+    QCoro::Task<> _loadPlaylistMetadata(CancelToken handle, int generation, QString playlistId);
+    QCoro::Task<> _runMore(int generation, int offset, CancelToken handle, QString playlistId);
+    QCoro::Task<> _refreshCollectedState(int generation, QString playlistId, QString title);
+    QCoro::Task<> _runToggle(QString playlistId, QString title);
+    QCoro::Task<> _runPlay(QList<NetEaseOpenApiCard> cards, QString cover, QString title, QString subtitle);
+    QCoro::Task<> _runAddAll(QString cover, QString title);
+
+    std::optional<bool> m_initialCollected;
+    bool m_isCreatedByUser;
+    std::shared_ptr<NetEaseMusicHomeService> m_service;
+    QString m_title;
+    QString m_subtitle;
+    QString m_coverUrl;
+    QString m_playlistId;
+    int m_nextOffset = 0;
+    bool m_hasMore = true;
+    int m_requestGeneration = 0;
+    bool m_didStartLoad = false;
+    std::optional<CancelToken> m_songsCancelToken;
+    std::optional<CancelToken> m_metadataCancelToken;
+    std::optional<CancelToken> m_loadMoreCancelToken;
+};

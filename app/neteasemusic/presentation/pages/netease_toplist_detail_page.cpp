@@ -1,0 +1,428 @@
+#include "neteasemusic/presentation/pages/netease_toplist_detail_page.h"
+
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/netease_native_image.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/widgets/common/toast_utils.h"
+
+#include <QtCore/QCache>
+#include <QtGui/QPainter>
+#include "presentation/widgets/player/music_blur_gradient_background.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+using namespace NetEaseDetailRules;
+using Device = NetEaseMusicDeviceControlService;
+
+namespace {
+
+// The cover enlarged by 1.35 and blurred, rendered once per cover and kept; over it the chart's
+// gradient. Widgets have no live backdrop filter, so the blur is a picture.
+class ToplistBackground : public QWidget {
+public:
+    explicit ToplistBackground(QWidget *parent)
+        : QWidget(parent)
+        , m_source(new NetEaseNativeImage(this))
+    {
+        setObjectName(QStringLiteral("netease-toplist-background"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        NetEaseNativeImage::Style style;
+        style.background = Qt::black;
+        style.icon = NetEaseNativeImage::Icon::none;
+        m_source->setStyle(style);
+        m_source->setLogicalSize(240, 240);
+        m_source->lower();
+        connect(m_source, &NetEaseNativeImage::stateChanged, this, [this] { update(); });
+    }
+    void setCover(const QString &url)
+    {
+        if (url == m_url)
+            return;
+        m_url = url;
+        m_source->setVisible(!url.trimmed().isEmpty());
+        m_source->setUrl(url);
+        update();
+    }
+    // The blurred picture of the cover (rendered at most once per cover).
+    static QImage blurred(const QString &key, const QImage &image)
+    {
+        static QCache<QString, QImage> cache(8);
+        if (QImage *hit = cache.object(key))
+            return *hit;
+        // A Gaussian of sigma 42 at this size is close to a box scaled down to a few pixels and
+        // smoothly scaled back up, twice.
+        QImage small = image.scaled(12, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        small = small.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        auto *made = new QImage(small.scaled(240, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        cache.insert(key, made);
+        return *made;
+    }
+    static int renders() { return s_renders; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_source->setGeometry(rect());
+        m_scaled = QPixmap();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (!m_url.trimmed().isEmpty() && m_source->state() == NetEaseNativeImage::State::loaded) {
+            if (m_scaled.isNull() || m_scaledFor != m_url) {
+                const QImage blur = blurred(m_url, m_source->image());
+                const int side = int(qMax(width(), height()) * 1.35);
+                m_scaled = QPixmap::fromImage(blur.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                m_scaledFor = m_url;
+                ++s_renders;
+            }
+            painter.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2, m_scaled);
+        }
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, QColor::fromRgba(0xB1455135));
+        shade.setColorAt(0.43, QColor::fromRgba(0xCC21271A));
+        shade.setColorAt(0.67, QColor::fromRgba(0xF7000000));
+        shade.setColorAt(1, Qt::black);
+        painter.fillRect(rect(), shade);
+    }
+
+private:
+    NetEaseNativeImage *m_source;
+    QString m_url;
+    QPixmap m_scaled;
+    QString m_scaledFor;
+    static inline int s_renders = 0;
+};
+
+} // namespace
+
+NetEaseToplistDetailPage::NetEaseToplistDetailPage(const NetEaseOpenApiCard &card, QWidget *parent)
+    : NetEaseDetailPageBase(QStringLiteral("netEaseToplistDetailPage"), card, parent)
+    , m_service(std::make_shared<NetEaseMusicHomeService>())
+{
+    m_blurred = new ToplistBackground(this);
+    m_blurred->stackUnder(m_scroll);
+    m_gradient->hide();
+    m_background = m_blurred;
+    m_coverMin = 176;
+    m_coverMax = 248;
+    m_rowSpacing = 18;
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setMaximumHeight(64);
+    QPalette palette = m_subtitleLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFF3A3A));
+    m_subtitleLabel->setPalette(palette);
+    QFont font = m_subtitleLabel->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Medium);
+    m_subtitleLabel->setFont(font);
+    m_title = card.title;
+    m_subtitle = card.subtitle.value_or(QString()).trimmed();
+    m_coverUrl = card.coverUrl;
+    m_playlistId = card.id.trimmed();
+    updateCoverColours(m_coverUrl);
+    _loadToplistDetail();
+}
+
+NetEaseToplistDetailPage::~NetEaseToplistDetailPage() { markClosed(); }
+
+void NetEaseToplistDetailPage::resizeEvent(QResizeEvent *event)
+{
+    NetEaseDetailPageBase::resizeEvent(event);
+    m_blurred->setGeometry(rect());
+}
+
+NetEaseDetailSongTile::Options NetEaseToplistDetailPage::tileOptions(int index) const
+{
+    NetEaseDetailSongTile::Options options;
+    options.rank = index + 1;
+    options.showLiked = false;
+    options.hqFallback = true;
+    options.height = 52;
+    options.coverRadius = 10;
+    return options;
+}
+
+QColor NetEaseToplistDetailPage::pinnedColor() const { return toplistPinnedColor(m_coverBaseColor); }
+
+void NetEaseToplistDetailPage::coloursChanged() { m_topBar->setBackgroundColor(pinnedColor()); }
+
+QString NetEaseToplistDetailPage::sourceId() const
+{
+    const QString id = (m_playlistId.isEmpty() ? m_card.id : m_playlistId).trimmed();
+    return id.isEmpty() ? QStringLiteral("toplist") : id;
+}
+
+QString NetEaseToplistDetailPage::shownTitle() const { return m_title.trimmed().isEmpty() ? m_card.title : m_title; }
+QString NetEaseToplistDetailPage::shownCover() const { return m_coverUrl.trimmed().isEmpty() ? m_card.coverUrl : m_coverUrl; }
+QString NetEaseToplistDetailPage::subtitleLine() const { return m_subtitle.isEmpty() ? S::of(this).myPlaylistTitle() : m_subtitle; }
+
+void NetEaseToplistDetailPage::redrawAll()
+{
+    const S &s = S::of(this);
+    setHeader(shownTitle(), subtitleLine(), shownCover());
+    setExtraLine(m_dateText.trimmed());
+    static_cast<ToplistBackground *>(m_blurred)->setCover(shownCover());
+    m_actions->setCollected(m_isCollected, m_isCollected ? s.favoriteAdded() : s.favoriteAction(), QStringLiteral("assets/images/icon_collection_yes.png"),
+                            QStringLiteral("assets/images/svg/icon_add_net_collection.svg"));
+    redraw();
+}
+
+void NetEaseToplistDetailPage::_loadToplistDetail()
+{
+    m_isLoading = true;
+    m_errorMessage.reset();
+    redrawAll();
+    runDetached(_runLoad(), QStringLiteral("[NetEaseToplistDetailPage] load"));
+}
+
+QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseToplistDetailPage> self(this);
+    const auto open = [self] { return self && !self->isClosed(); };
+    // Every load has a generation; a load that a newer one superseded changes nothing.
+    const int generation = ++m_loadGeneration;
+    const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
+    const QString id = m_card.id.trimmed();
+    std::optional<NetEasePlaylistDetail> detail;
+    if (!id.isEmpty()) {
+        try {
+            auto request = service->getPlaylistDetail(id, m_card.title, m_card.subtitle.value_or(QString()), m_card.coverUrl);
+            detail = co_await std::move(request);
+        } catch (...) {
+            detail.reset();
+        }
+    }
+    if (!open())
+        co_return;
+    std::exception_ptr failure;
+    QList<NetEasePlaylistSong> rows;
+    QString title = m_card.title;
+    QString subtitle = m_card.subtitle.value_or(QString()).trimmed();
+    QString cover = m_card.coverUrl;
+    QString date;
+    QString playlistId = id;
+    if (detail) {
+        rows = detail->songs;
+        title = detail->title.trimmed().isEmpty() ? m_card.title : detail->title.trimmed();
+        if (!detail->subtitle.trimmed().isEmpty())
+            subtitle = detail->subtitle.trimmed();
+        if (!detail->coverUrl.trimmed().isEmpty())
+            cover = detail->coverUrl.trimmed();
+        date = detail->dateText.value_or(QString()).trimmed();
+        if (!detail->id.trimmed().isEmpty())
+            playlistId = detail->id.trimmed();
+    } else {
+        try {
+            auto search = service->searchSongs(m_card.title, 100);
+            const QList<NetEaseOpenApiCard> found = co_await std::move(search);
+            for (const NetEaseOpenApiCard &card : found) {
+                NetEasePlaylistSong song;
+                song.id = Device::resolveSongIdFromCard(card);
+                song.name = card.title;
+                song.artist = card.artist.value_or(card.subtitle.value_or(QString())).trimmed();
+                song.coverUrl = card.coverUrl;
+                song.vip = card.vipPlayFlag;
+                rows.append(song);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!current())
+        co_return;
+    if (failure) {
+        const S &s = S::of(this);
+        m_errorMessage = s.neteasePlaylistLoadFailed(failureText(failure));
+    } else {
+        setRows(rows);
+        m_title = title;
+        m_subtitle = subtitle;
+        m_coverUrl = cover;
+        m_dateText = date;
+        m_playlistId = playlistId;
+        redrawAll();
+        updateCoverColours(cover);
+        try {
+            const QString wanted = playlistId.trimmed();
+            if (wanted.isEmpty()) {
+                m_isCollected = false;
+            } else {
+                auto state = service->getDetailCollectedState(wanted, QStringLiteral("playlist"), title);
+                const bool collected = co_await std::move(state);
+                if (!current())
+                    co_return;
+                m_isCollected = collected;
+            }
+        } catch (...) {
+        }
+        if (!current())
+            co_return;
+    }
+    m_isLoading = false;
+    ++m_loadsFinished;
+    redrawAll();
+}
+
+void NetEaseToplistDetailPage::_playSong(int index)
+{
+    if (index < 0 || index >= m_songs.size())
+        return;
+    const NetEasePlaylistSong song = m_songs.at(index);
+    if (song.serviceId().trimmed().isEmpty())
+        return;
+    Device::SingleOptions options;
+    options.sourceCategory = QStringLiteral("toplist");
+    options.sourceId = sourceId();
+    options.sourceTitle = shownTitle();
+    options.sourceSubtitle = m_subtitle.trimmed();
+    options.sourceCoverUrl = shownCover();
+    runDetached([](NetEaseOpenApiCard card, Device::SingleOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
+        try {
+            auto play = Device::instance().playSingleFromCard(card, given);
+            co_await std::move(play);
+        } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
+            LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteaseSinglePlayFailed());
+        }
+    }(songCard(song), options, QPointer<QWidget>(this)),
+                QStringLiteral("[NetEaseToplistDetailPage] play"));
+}
+
+void NetEaseToplistDetailPage::_playAllSongs()
+{
+    if (m_songs.isEmpty())
+        return;
+    Device::CollectionOptions options;
+    options.shouldAppendOnPlayFailure = playCheck(QPointer<QWidget>(this));
+    options.sourceCategory = QStringLiteral("toplist");
+    options.sourceCoverUrl = shownCover();
+    options.sourceId = sourceId();
+    options.sourceTitle = shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle();
+    options.sourceSubtitle = subtitleLine();
+    runDetached([](QList<NetEaseOpenApiCard> cards, Device::CollectionOptions given, QPointer<QWidget> page) -> QCoro::Task<> {
+        try {
+            auto play = Device::instance().playCollectionFromSourceWithVersionMode(cards, given);
+            co_await std::move(play);
+        } catch (const std::exception &error) {
+            // A failed send is logged and shown as a refusal.
+            LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] play all failed: ") + QString::fromUtf8(error.what()));
+            if (page)
+                ToastUtils::show(page, S::of(page).neteasePlayFailed());
+        }
+    }(playableCards(m_songs), options, QPointer<QWidget>(this)),
+                QStringLiteral("[NetEaseToplistDetailPage] play all"));
+}
+
+void NetEaseToplistDetailPage::_addAllSongsToCurrentPlaylist()
+{
+    if (m_songs.isEmpty()) {
+        ToastUtils::show(this, S::of(this).noPlaylistsAvailable());
+        return;
+    }
+    runDetached(_runAddAll(shownCover(), shownTitle().trimmed().isEmpty() ? subtitleLine() : shownTitle()), QStringLiteral("[NetEaseToplistDetailPage] add all"));
+}
+
+QCoro::Task<> NetEaseToplistDetailPage::_runAddAll(QString cover, QString album)
+{
+    QPointer<NetEaseToplistDetailPage> self(this);
+    const QList<NetEaseOpenApiCard> cards = playableCards(m_songs);
+    const QString id = sourceId();
+    std::optional<Device::Json> answer;
+    try {
+        auto supports = Device::instance().supportsSourceIdPlayMode();
+        const bool sourceMode = co_await std::move(supports);
+        if (sourceMode) {
+            auto add = Device::instance().addCollectionToCurrentPlaylistFromSource(album, cover, id, QStringLiteral("toplist"));
+            answer = co_await std::move(add);
+        } else {
+            auto add = Device::instance().addListToCurrentPlaylistFromCards(cards);
+            answer = co_await std::move(add);
+        }
+    } catch (const std::exception &error) {
+        LogUtils::e(QStringLiteral("[NetEaseToplistDetailPage] add all failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    ToastUtils::show(this, Device::messageOf(answer, Device::isSuccess(answer) ? s.operationSuccess() : s.addToPlaylistFailed()));
+}
+
+void NetEaseToplistDetailPage::_toggleToplistCollect()
+{
+    const QString id = m_playlistId.trimmed();
+    if (id.isEmpty()) {
+        ToastUtils::show(this, S::of(this).favoriteOperationFailed());
+        return;
+    }
+    if (m_isTogglingCollect)
+        return;
+    m_isTogglingCollect = true;
+    runDetached(_runToggle(id, shownTitle()), QStringLiteral("[NetEaseToplistDetailPage] collect"));
+}
+
+QCoro::Task<> NetEaseToplistDetailPage::_runToggle(QString id, QString title)
+{
+    // The service outlives the page while its requests run.
+    const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
+    QPointer<NetEaseToplistDetailPage> self(this);
+    std::optional<bool> state;
+    std::exception_ptr failure;
+    try {
+        auto toggle = service->toggleDetailCollectedState(id, QStringLiteral("playlist"), title);
+        state = co_await std::move(toggle);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->isClosed())
+        co_return;
+    const S &s = S::of(this);
+    if (state) {
+        m_isCollected = *state;
+        ToastUtils::show(this, *state ? s.favoriteAdded() : s.unfavoriteAction());
+    } else if (failure) {
+        ToastUtils::show(this, failureText(failure));
+    }
+    m_isTogglingCollect = false;
+    redrawAll();
+}
+
+QList<QString> NetEaseToplistDetailPage::topSheetLabels() const
+{
+    const S &s = S::of(this);
+    return {s.addToCurrentPlayQueue(), s.favoriteAction()};
+}
+
+void NetEaseToplistDetailPage::_showToplistTopActionSheet()
+{
+    const S &s = S::of(this);
+    QPointer<NetEaseToplistDetailPage> self(this);
+    QList<NetEaseSongActionSheetOption> options;
+    options.append({s.addToCurrentPlayQueue(), QStringLiteral("assets/images/icon_add_play.png"), [self] {
+                        if (self)
+                            self->_addAllSongsToCurrentPlaylist();
+                    }});
+    options.append({s.favoriteAction(),
+                    m_isCollected ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                    [self] {
+                        if (self)
+                            self->_toggleToplistCollect();
+                    }});
+    NetEaseSongActionSheetArgs args;
+    args.title = shownTitle();
+    args.subtitle = subtitleLine();
+    args.coverUrl = shownCover();
+    args.options = options;
+    showNetEaseSongActionSheet(this, args);
+}
