@@ -37,18 +37,6 @@ namespace {
 const QString kPlayerHost = QStringLiteral("127.0.68.11");
 const QHostAddress kFakeHost(QStringLiteral("127.0.68.12"));
 
-class RecordingLauncher : public UrlLauncherPlugin {
-public:
-    bool isAvailable() const override { return true; }
-    bool canLaunch(const QUrl &) const override { return true; }
-    bool launch(const QUrl &url) override
-    {
-        launched << url;
-        return true;
-    }
-    QList<QUrl> launched;
-};
-
 // A sign-in service whose answers the test sets; it never reaches a network.
 class ScriptedAuth : public KugouAuthService {
 public:
@@ -210,6 +198,33 @@ private Q_SLOTS:
 
     // The code button counts down from 60 after a sent code, one step a tick, and is usable again
     // after 1; a failed request leaves it usable; leaving the page stops the countdown.
+    // Right to left: the box mirrors (the prefix at the right), the number keeps its
+    // left-to-right order and sits at the box's start, beside the prefix.
+    void numberFieldInRightToLeft()
+    {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            Shell shell(AppTheme::blue, direction);
+            Opened opened;
+            opened.login(shell.home, this);
+            shell.settle();
+            auto *phone = shell.find<QLineEdit>(QStringLiteral("kugouLoginPhone"));
+            auto *box = shell.find<QWidget>(QStringLiteral("kugouLoginPhoneBox"));
+            QVERIFY(phone && box);
+            QTest::keyClicks(phone, QStringLiteral("13912345678"));
+            QCOMPARE(phone->layoutDirection(), Qt::LeftToRight);
+            const bool rtl = direction == Qt::RightToLeft;
+            QCOMPARE(bool(phone->alignment() & Qt::AlignRight), rtl);
+            // The cursor after the last digit stands at the box's far side from the start.
+            const int cursorX = phone->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            QVERIFY2(rtl ? cursorX > phone->width() * 3 / 4 : cursorX < phone->width() / 2, qPrintable(QString::number(cursorX)));
+            auto *prefix = box->findChild<QLabel *>();
+            QVERIFY(prefix);
+            QCOMPARE(prefix->geometry().center().x() > box->width() / 2, rtl);
+            shell.root->pop();
+            shell.settle();
+        }
+    }
+
     void countdown()
     {
         Shell shell;

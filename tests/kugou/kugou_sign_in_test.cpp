@@ -106,6 +106,7 @@ private Q_SLOTS:
     QCoro::Task<> signInBody()
     {
         ApiLogCapture log;
+        DiagnosticLogScan diagnostic;
         KugouAuthService auth;
         const QString grouped = QStringLiteral("139 1234 5678");
         co_await auth.requestSmsCode(grouped);
@@ -146,8 +147,11 @@ private Q_SLOTS:
         co_await auth.logoutSharedAuth();
         VH_CO_VERIFY(!(co_await stored()));
 
-        for (const QString &secret : {fixture.token, kPhone, QStringLiteral("1234 5678"), kSmsCode})
+        // Neither the Qt messages nor the diagnostic log's own lines hold them.
+        for (const QString &secret : {fixture.token, kPhone, QStringLiteral("1234 5678"), kSmsCode}) {
             VH_CO_VERIFY2(!log.contains(secret), qPrintable(log.matching(secret).join(u'\n')));
+            VH_CO_VERIFY2(!diagnostic.contains(secret), qPrintable(diagnostic.matching(secret).join(u'\n')));
+        }
     }
 
     void signInFailures_data()

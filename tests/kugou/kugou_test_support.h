@@ -2,6 +2,8 @@
 
 #include "core/config/app_config.h"
 #include "core/constants/preference_keys.h"
+#include "core/services/diagnostic_log_service.h"
+#include "core/platform/url_launcher_plugin.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_errors.h"
@@ -11,7 +13,11 @@
 
 #include "device_simulator.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 #include <QtCore/QStringList>
 
 #include <memory>
@@ -110,5 +116,48 @@ inline QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> call)
     }
     co_return out;
 }
+
+// The lines the diagnostic log received while the scan lived (already masked, as they are
+// stored). The log is started in a folder under the temporary one when nothing started it.
+class DiagnosticLogScan {
+public:
+    DiagnosticLogScan()
+    {
+        DiagnosticLogService &log = DiagnosticLogService::instance();
+        if (!log.isInitialized())
+            log.initialize(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-kugou-test-logs")));
+        m_path = log.logPath(0);
+        m_start = QFile(m_path).size();
+    }
+    QString text() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        // A rotation since the start leaves a shorter file: read it whole.
+        if (file.size() >= m_start)
+            file.seek(m_start);
+        return QString::fromUtf8(file.readAll());
+    }
+    bool contains(const QString &part) const { return text().contains(part); }
+    QStringList matching(const QString &part) const { return text().split(QLatin1Char('\n')).filter(part); }
+
+private:
+    QString m_path;
+    qint64 m_start = 0;
+};
+
+// The URL launcher plug-in as the tests install it: it records every address it is asked to open.
+class RecordingLauncher : public UrlLauncherPlugin {
+public:
+    bool isAvailable() const override { return true; }
+    bool canLaunch(const QUrl &) const override { return true; }
+    bool launch(const QUrl &url) override
+    {
+        launched << url;
+        return true;
+    }
+    QList<QUrl> launched;
+};
 
 } // namespace kugoutest

@@ -6,6 +6,8 @@
 // Kugou: the open API with the demo's recommendation, entry text, category library and curated
 // albums; the SMS code and sign-in (any six-digit code) and the membership purchase address, a page
 // of the fake itself; requests must be signed with the key the simulated player hands the app.
+// With --kugou-art-cert and --kugou-art-key (a certificate of the demo's own authority for the
+// address), the covers are pictures on an HTTPS image host of their own, on a free port.
 #include "kugou/support/kugou_account_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_open_api_fake.h"
@@ -21,6 +23,8 @@
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
 
 #include <QtCore/QCommandLineParser>
 #include <QtGui/QGuiApplication>
@@ -57,6 +61,12 @@ int main(int argc, char **argv)
                                              QStringLiteral("key"));
     parser.addOption(kugouOption);
     parser.addOption(kugouPkeyOption);
+    const QCommandLineOption kugouArtCertOption(QStringLiteral("kugou-art-cert"), QStringLiteral("PEM certificate of the Kugou image host."),
+                                                QStringLiteral("file"));
+    const QCommandLineOption kugouArtKeyOption(QStringLiteral("kugou-art-key"), QStringLiteral("PEM key of the Kugou image host."),
+                                               QStringLiteral("file"));
+    parser.addOption(kugouArtCertOption);
+    parser.addOption(kugouArtKeyOption);
     const QCommandLineOption neteaseOption(QStringLiteral("netease-port"), QStringLiteral("Port of the NetEase OpenAPI fake."), QStringLiteral("port"),
                                            QStringLiteral("8803"));
     const QCommandLineOption neteaseKeyOption(QStringLiteral("netease-sign-public-key"),
@@ -92,7 +102,21 @@ int main(int argc, char **argv)
         return 1;
     }
     kugou.setPkey(parser.value(kugouPkeyOption));
-    kugoufake::installDemoCatalogue(kugou, QString());
+    kugoufake::KugouOpenApiFake kugouArt;
+    QString kugouArtBase;
+    if (parser.isSet(kugouArtCertOption) && parser.isSet(kugouArtKeyOption)) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(parser.value(kugouArtCertOption), QSsl::Pem);
+        QFile keyFile(parser.value(kugouArtKeyOption));
+        const QSslKey key = keyFile.open(QIODevice::ReadOnly) ? QSslKey(keyFile.readAll(), QSsl::Ec) : QSslKey();
+        if (!certificates.isEmpty() && !key.isNull() && kugouArt.startTls(address, certificates.first(), key)) {
+            kugoufake::installDemoCovers(kugouArt);
+            kugouArtBase = kugouArt.baseUrl();
+            std::printf("Kugou image host on %s\n", qPrintable(kugouArtBase));
+        } else {
+            std::fprintf(stderr, "Kugou image host: no certificate or no port; covers stay drawn\n");
+        }
+    }
+    kugoufake::installDemoCatalogue(kugou, kugouArtBase);
     kugoufake::installKugouAccountDemoRoutes(kugou);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 

@@ -1,5 +1,10 @@
 #include "kugou/support/kugou_demo_catalogue.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+
 #include <string>
 
 namespace kugoufake {
@@ -31,8 +36,8 @@ void installDemoCatalogue(KugouOpenApiFake &fake, const QString &imageBase, cons
         banners.push_back(Json{{"title", bannerTitles[type - 1]}, {"pic", cover(b, type)}, {"resource_id", type == 1 ? "" : "b" + std::to_string(type)},
                                {"resource_type", type}, {"intro", ""}});
     Json hot = Json::array({
-        Json{{"album_id", "a101"}, {"album_name", "Blue Sky"}, {"singer_name", "Mira Vale"}, {"album_img", cover(b, 11)}, {"publish_time", "2026-11-28"}, {"quality", "hires"}, {"support_quality", Json::array({"flac", "dolby"})}},
-        Json{{"album_id", "a102"}, {"album_name", "夜的钢琴"}, {"singer_name", "林间"}, {"album_img", cover(b, 12)}, {"publish_time", "20261105"}, {"quality", "dsd"}},
+        Json{{"album_id", "a101"}, {"album_name", "Blue Sky"}, {"singer_name", "Mira Vale"}, {"album_img", cover(b, 11)}, {"publish_time", "2026-11-28"}, {"quality_label", "hires"}, {"support_quality", Json::array({"flac", "dolby"})}},
+        Json{{"album_id", "a102"}, {"album_name", "夜的钢琴"}, {"singer_name", "林间"}, {"album_img", cover(b, 12)}, {"publish_time", "20261105"}, {"quality_label", "dsd"}},
         Json{{"album_id", "a103"}, {"album_name", "Northern Lights"}, {"singer_name", "The Quiet Hours"}, {"album_img", ""}, {"publish_time", "2026.10.02"}},
         Json{{"album_id", ""}, {"album_name", "Untitled Sessions"}, {"singer_name", ""}, {"album_img", cover(b, 14)}},
     });
@@ -43,9 +48,9 @@ void installDemoCatalogue(KugouOpenApiFake &fake, const QString &imageBase, cons
                              {"resource_id", type == 3 ? "p301" : type == 4 ? "a101" : type == 5 ? "s501" : type == 2 ? "song201" : ""},
                              {"resource_type", type}});
     Json perfection = Json::array({
-        Json{{"album_id", "a201"}, {"album_name", "Symphony No. 9"}, {"singer_name", "Aurora Orchestra"}, {"album_img", cover(b, 31)}, {"publish_year", "2025"}, {"quality", "master"}, {"intro", "母带级录音，完整呈现交响乐团的层次与空间感。"}},
-        Json{{"album_id", "a202"}, {"album_name", "山海"}, {"singer_name", "林间"}, {"album_img", cover(b, 32)}, {"publish_year", "2024"}, {"quality", "hires"}},
-        Json{{"album_id", "a203"}, {"album_name", "Late Night Tapes"}, {"singer_name", "Mira Vale"}, {"album_img", ""}, {"publish_year", "2026"}, {"quality", "dsd"}},
+        Json{{"album_id", "a201"}, {"album_name", "Symphony No. 9"}, {"singer_name", "Aurora Orchestra"}, {"album_img", cover(b, 31)}, {"publish_year", "2025"}, {"quality_label", "master"}, {"intro", "母带级录音，完整呈现交响乐团的层次与空间感。"}},
+        Json{{"album_id", "a202"}, {"album_name", "山海"}, {"singer_name", "林间"}, {"album_img", cover(b, 32)}, {"publish_year", "2024"}, {"quality_label", "hires"}},
+        Json{{"album_id", "a203"}, {"album_name", "Late Night Tapes"}, {"singer_name", "Mira Vale"}, {"album_img", ""}, {"publish_year", "2026"}, {"quality_label", "dsd"}},
     });
     Json playlists = Json::array();
     const char *names[] = {"Hi-Res 发烧试音", "周末咖啡馆", "深夜爵士", "通勤路上的好歌", "雨天慢歌", "运动节拍"};
@@ -89,6 +94,31 @@ void installDemoCatalogue(KugouOpenApiFake &fake, const QString &imageBase, cons
         }
         return KugouOpenApiFake::success(Json{{"list", list}, {"total", 45}});
     });
+}
+
+void installDemoCovers(KugouOpenApiFake &imageHost)
+{
+    for (int n = 1; n <= 99; ++n) {
+        QImage image(240, 240, QImage::Format_RGB32);
+        const QColor a = QColor::fromHsv((n * 47) % 360, 150, 190);
+        const QColor b = QColor::fromHsv((n * 47 + 140) % 360, 170, 70);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(0, 0, 240, 240);
+        fill.setColorAt(0, a);
+        fill.setColorAt(1, b);
+        painter.fillRect(image.rect(), fill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 40));
+        painter.drawEllipse(QPointF(60 + (n * 13) % 120, 70 + (n * 29) % 100), 70, 70);
+        painter.setBrush(QColor(0, 0, 0, 50));
+        painter.drawRect(QRectF(0, 170 - (n % 5) * 12, 240, 14));
+        painter.end();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        imageHost.picture(QStringLiteral("/kugou-art/%1.png").arg(n), buffer.data());
+    }
 }
 
 } // namespace kugoufake

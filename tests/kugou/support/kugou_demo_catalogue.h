@@ -12,4 +12,8 @@ namespace kugoufake {
 // category library and the curated pages with their tags. Covers name imageBase + "/kugou-art/N.png".
 void installDemoCatalogue(KugouOpenApiFake &fake, const QString &imageBase, const QString &entryText = QStringLiteral("新人领7天SVIP"));
 
+// The demo's cover pictures, "/kugou-art/N.png" for N from 1 to 99: gradients and shapes of our
+// own, drawn here, for an image host that serves them (over TLS in the demo).
+void installDemoCovers(KugouOpenApiFake &imageHost);
+
 } // namespace kugoufake

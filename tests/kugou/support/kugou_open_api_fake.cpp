@@ -258,6 +258,14 @@ void KugouOpenApiFake::serve(QTcpSocket *socket)
             socket->disconnectFromHost();
             return;
         }
+        if (requestLine.value(0) == "GET" && m_pictures.contains(pagePath)) {
+            const auto &[bytes, type] = m_pictures.value(pagePath);
+            ++m_pictureRequests;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(bytes.size())
+                          + "\r\nConnection: close\r\n\r\n" + bytes);
+            socket->disconnectFromHost();
+            return;
+        }
         respond(socket, path, body, signature);
     });
 }

@@ -67,6 +67,13 @@ public:
     void answer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
     // A web page answered to a GET of the path (its query ignored), as a browser would open it.
     void page(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
+    // A picture answered to a GET of the path (its query ignored), as an image host serves it.
+    void picture(const QString &path, const QByteArray &bytes, const QByteArray &contentType = QByteArrayLiteral("image/png"))
+    {
+        m_pictures.insert(path, {bytes, contentType});
+    }
+    // How many GETs of pictures were answered.
+    int pictureRequests() const { return m_pictureRequests; }
     // One answer per request to the path, in order; the last one then repeats. Failing the first
     // n bodies of a candidate set is n failures followed by the answer.
     void answerSequence(const QString &path, const QList<Answer> &answers)
@@ -119,6 +126,8 @@ private:
     QHash<QString, int> m_sequenceIndex;
     QHash<QString, Handler> m_handlers;
     QHash<QString, QByteArray> m_pages;
+    QHash<QString, std::pair<QByteArray, QByteArray>> m_pictures;
+    int m_pictureRequests = 0;
     QList<Record> m_records;
     int m_open = 0;
     int m_peakOpen = 0;

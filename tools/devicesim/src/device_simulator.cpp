@@ -84,6 +84,7 @@ bool DeviceSimulator::start(QString *error)
                 m_sockets.removeOne(socket);
                 socket->deleteLater();
             });
+            Q_EMIT webSocketClientConnected();
         }
     });
     return true;

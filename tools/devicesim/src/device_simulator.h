@@ -144,6 +144,8 @@ public:
 
 Q_SIGNALS:
     void webSocketMessage(const QString &text);
+    // A client opened the WebSocket (the player then tells it what plays).
+    void webSocketClientConnected();
 
 private:
     void installRoutes();

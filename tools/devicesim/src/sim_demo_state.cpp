@@ -7,10 +7,13 @@
 #include "sim_library_routes.h"
 #include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
+#include "sim_now_playing_routes.h"
 #include "sim_playback_routes.h"
 #include "sim_settings_routes.h"
 #include "sim_sound_routes.h"
 #include "sim_storage_routes.h"
+
+#include <QtCore/QTimer>
 
 #include <utility>
 
@@ -138,6 +141,36 @@ void apply(DeviceSimulator &sim)
         sim.bridges().kugou.token.clear();
         sim.bridges().kugou.userId.clear();
         sim.bridges().kugou.vipType = QStringLiteral("free");
+        // Its Kugou HiFi app plays a preview clip (the first 30 s of the song), so now playing
+        // offers the membership; each client that connects is told so on its WebSocket.
+        SimNowPlaying::AppTrack preview;
+        preview.packageName = QStringLiteral("com.velmora.kugouhifi");
+        preview.mediaId = QStringLiteral("329618427");
+        preview.title = QStringLiteral("晴天（试听）");
+        preview.artist = QStringLiteral("周末乐队");
+        preview.album = QStringLiteral("晴天");
+        preview.durationMs = 245000;
+        preview.positionMs = 12000;
+        preview.frameFields = nlohmann::ordered_json{{"source", "com.velmora.kugouhifi"}, {"isAudition", true}, {"trialBeginMs", 0},
+                                                     {"trialEndMs", 30000}, {"format", "flac"}};
+        sim.nowPlaying().appTrack = preview;
+        DeviceSimulator *device = &sim;
+        QObject::connect(&sim, &DeviceSimulator::webSocketClientConnected, &sim, [device] {
+            // A moment after the socket opens, as the player's own push comes.
+            QTimer::singleShot(300, device, [device] {
+                const auto &track = device->nowPlaying().appTrack;
+                if (!track)
+                    return;
+                // The track frame, then the preview message with the clip's window.
+                pushes::send(*device, pushes::appTrackFrame(*track));
+                pushes::send(*device, pushes::kugouAudition(nlohmann::ordered_json{{"packageName", track->packageName.toStdString()},
+                                                                                   {"title", track->title.toStdString()},
+                                                                                   {"isAudition", true},
+                                                                                   {"trialBeginMs", 0},
+                                                                                   {"trialEndMs", 30000}},
+                                                            true));
+            });
+        });
     }
 
     // The demo player's Apple Music app reports each song it is sent: preparing, then playing.

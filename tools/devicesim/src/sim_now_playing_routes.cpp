@@ -16,6 +16,32 @@ QByteArray dump(const Json &j) { return QByteArray::fromStdString(j.dump()); }
 
 std::string s(const QString &text) { return text.toStdString(); }
 
+// The snapshot of an app's track: the app as the source, its track and its own position.
+Json appTrackSnapshot(SimNowPlaying &state, DeviceSimulator &sim)
+{
+    const SimNowPlaying::AppTrack &t = *state.appTrack;
+    const QString signature = QStringLiteral("app|%1|%2|%3").arg(t.packageName, t.mediaId).arg(t.playing);
+    if (signature != state.lastSignature) {
+        state.lastSignature = signature;
+        ++state.revision;
+    }
+    Json j;
+    j["code"] = 200;
+    j["serviceInstanceId"] = s(state.serviceInstanceId);
+    j["controlContextId"] = s(state.controlContextId);
+    j["snapshotRevision"] = state.scriptedRevisions.isEmpty() ? state.revision : state.scriptedRevisions.takeFirst();
+    j["active"] = true;
+    j["source"] = Json{{"packageName", s(t.packageName)}, {"kind", "app"}};
+    j["track"] = Json{{"mediaId", s(t.mediaId)}, {"identity", s(t.mediaId)}, {"title", s(t.title)}, {"artist", s(t.artist)},
+                      {"album", s(t.album)}, {"favorite", false}};
+    j["playback"] = Json{{"positionMs", t.positionMs}, {"durationMs", t.durationMs}, {"isPlaying", t.playing}, {"isBuffering", false}, {"speed", 1}};
+    j["playMode"] = sim.playback().playMode;
+    j["outputAudio"] = Json{{"sampleRateHz", 48000}, {"displaySampleRateHz", 48000}, {"channels", 2}, {"bitDepth", 24}, {"format", "pcm"}};
+    j["sourceAudio"] = Json{{"format", "flac"}, {"sampleRateHz", 44100}, {"channels", 2}, {"bitDepth", 16}};
+    j["capabilities"] = Json{{"canPlay", true}, {"canPause", true}, {"canPrevious", false}, {"canNext", false}};
+    return j;
+}
+
 } // namespace
 
 void SimNowPlaying::restartService(const QString &instanceId)
@@ -44,6 +70,8 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             state->scriptedBody.reset();
             return HttpAnswer::json(body);
         }
+        if (state->appTrack)
+            return HttpAnswer::json(dump(appTrackSnapshot(*state, *device)));
         SimPlayback &p = device->playback();
         p.settle();
         const int song = p.currentSong();
@@ -236,6 +264,18 @@ Json appTrackFrame(const QString &appId, const Json &fields)
             j[key] = value;
     }
     return j;
+}
+
+Json appTrackFrame(const SimNowPlaying::AppTrack &track)
+{
+    Json fields = track.frameFields.is_object() ? track.frameFields : Json::object();
+    fields["metadata_key_title"] = s(track.title);
+    fields["metadata_key_artist"] = s(track.artist);
+    fields["metadata_key_album"] = s(track.album);
+    fields["metadata_key_duration"] = track.durationMs;
+    fields["mediaId"] = s(track.mediaId);
+    fields["isPlaying"] = track.playing;
+    return appTrackFrame(track.packageName, fields);
 }
 
 Json kugouHifiPendingFrame(const QString &songId, const QString &title, const QString &artist, qint64 durationMs)

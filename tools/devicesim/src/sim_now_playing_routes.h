@@ -41,6 +41,22 @@ struct SimNowPlaying {
 
     // Last state seen, to tell when the revision moves.
     QString lastSignature;
+
+    // A track an app on the player plays (a Kugou HiFi preview clip, say), reported in place of
+    // the library's; every client that opens the WebSocket is sent its track frame.
+    struct AppTrack {
+        QString packageName;
+        QString mediaId;
+        QString title;
+        QString artist;
+        QString album;
+        qint64 durationMs = 0;
+        qint64 positionMs = 0;
+        bool playing = true;
+        // Merged into the track frame (the preview's flag and window, the format).
+        nlohmann::ordered_json frameFields = nlohmann::ordered_json::object();
+    };
+    std::optional<AppTrack> appTrack;
 };
 
 std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim);
@@ -57,6 +73,8 @@ nlohmann::ordered_json kugouAudition(const nlohmann::ordered_json &payload, bool
 nlohmann::ordered_json devicePlayerFrame(DeviceSimulator &sim);
 // An app's track frame ("hirdPartyMusicType"); fields are merged over the type and app id.
 nlohmann::ordered_json appTrackFrame(const QString &appId, const nlohmann::ordered_json &fields);
+// The track frame of the scripted app track.
+nlohmann::ordered_json appTrackFrame(const SimNowPlaying::AppTrack &track);
 // The device player's frame for a Kugou HiFi song whose first play the player has not confirmed
 // yet: the app shows it but keeps it paused until the player says it plays.
 nlohmann::ordered_json kugouHifiPendingFrame(const QString &songId, const QString &title, const QString &artist,

@@ -1,4 +1,6 @@
 #include "sim_playback_routes.h"
+
+#include "sim_now_playing_routes.h"
 #include "sim_storage_routes.h"
 
 #include "device_simulator.h"
@@ -199,6 +201,23 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     });
 
     sim.route("GET", QStringLiteral("/music/progress"), [device, state](const RecordedRequest &) {
+        // An app's track (a scripted preview clip) is what plays: its package and position.
+        if (const auto &app = device->nowPlaying().appTrack) {
+            nlohmann::ordered_json j;
+            j["hasActivePlayback"] = true;
+            j["current"] = app->positionMs;
+            j["duration"] = app->durationMs;
+            j["isPlaying"] = app->playing;
+            j["packageName"] = app->packageName.toStdString();
+            j["mediaId"] = app->mediaId.toStdString();
+            j["mediaIdentity"] = app->mediaId.toStdString();
+            j["metadata_key_title"] = app->title.toStdString();
+            j["metadata_key_artist"] = app->artist.toStdString();
+            j["outputSampleRate"] = 48000;
+            j["outputChannels"] = 2;
+            j["outputBitDepth"] = 24;
+            return HttpAnswer::json(dump(j));
+        }
         state->settle();
         const int song = state->currentSong();
         nlohmann::ordered_json j;

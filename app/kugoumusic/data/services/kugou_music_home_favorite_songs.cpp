@@ -10,6 +10,7 @@
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 
 #include <algorithm>
 
@@ -48,15 +49,6 @@ std::optional<qint64> integerOf(const QString &text)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-bool sameSongId(const QString &serverId, const QString &overrideId)
-{
-    if (serverId == overrideId)
-        return true;
-    const std::optional<qint64> a = integerOf(serverId);
-    const std::optional<qint64> b = integerOf(overrideId);
-    return a && b && *a == *b;
 }
 
 bool isExpectedFailure(const std::exception_ptr &failure)
@@ -214,17 +206,31 @@ KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPl
 
     QList<KugouPlaylistSongDto> first;
     QSet<QString> firstIds;
-    if (page <= 1) {
+    if (page <= 1 && !added.isEmpty()) {
+        // The first listed song for each id, by its text and by its integer value ("0123" is 123).
+        QHash<QString, qsizetype> byText;
+        QHash<qint64, qsizetype> byNumber;
+        for (qsizetype i = 0; i < serverSongs.size(); ++i) {
+            const QString id = serverSongs[i].songId.trimmed();
+            byText.insert(id, std::min(byText.value(id, i), i));
+            if (const std::optional<qint64> n = integerOf(id))
+                byNumber.insert(*n, std::min(byNumber.value(*n, i), i));
+        }
         for (const _FavoriteSongOverride &o : added) {
-            const auto match = std::find_if(serverSongs.cbegin(), serverSongs.cend(),
-                                            [&o](const KugouPlaylistSongDto &song) { return sameSongId(song.songId.trimmed(), o.songId); });
-            if (match == serverSongs.cend())
+            qsizetype at = byText.value(o.songId, -1);
+            if (const std::optional<qint64> n = integerOf(o.songId)) {
+                const qsizetype numeric = byNumber.value(*n, -1);
+                if (numeric >= 0 && (at < 0 || numeric < at))
+                    at = numeric;
+            }
+            if (at < 0)
                 continue;
-            const QString id = match->songId.trimmed();
+            const KugouPlaylistSongDto &match = serverSongs[at];
+            const QString id = match.songId.trimmed();
             if (id.isEmpty() || firstIds.contains(id))
                 continue;
             firstIds.insert(id);
-            first.append(*match);
+            first.append(match);
         }
     }
     QList<KugouPlaylistSongDto> songs = first;

@@ -7,6 +7,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/theme/kugou_style.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -30,10 +31,10 @@
 
 namespace {
 
-constexpr QRgb kOrange = 0xFFFF8A1F;
-constexpr QRgb kGrey = 0xFFB8B8B8;
-constexpr QRgb kFieldText = 0xFF1F1F1F;
-constexpr QRgb kFieldHint = 0xFF9A9A9A;
+constexpr QRgb kOrange = KugouColors::signInAccent;
+constexpr QRgb kGrey = KugouColors::signInDisabled;
+constexpr QRgb kFieldText = KugouColors::signInFieldText;
+constexpr QRgb kFieldHint = KugouColors::signInFieldHint;
 constexpr int kColumnWidth = 360;
 
 QString t(const char *chinese) { return localizeHardcodedUiText(QString::fromUtf8(chinese)); }
@@ -72,9 +73,29 @@ public:
         setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F1F1F; border: none; font-size: 15px;"
                                      " selection-background-color: #FFC48F; selection-color: #1F1F1F; }"));
         setAttribute(Qt::WA_MacShowFocusRect, false);
+        // Numbers keep their left-to-right order in every language, so the field itself stays
+        // left-to-right; in a right-to-left page it sits at the start side, beside its prefix.
+        setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void followPageDirection(Qt::LayoutDirection direction)
+    {
+        setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    // The box around the field tells the page's direction.
+    void followBox(QWidget *box)
+    {
+        box->installEventFilter(this);
+        followPageDirection(box->layoutDirection());
     }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::Show)
+            followPageDirection(static_cast<QWidget *>(watched)->layoutDirection());
+        return QLineEdit::eventFilter(watched, event);
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->matches(QKeySequence::Paste)) {
@@ -108,6 +129,9 @@ QWidget *fieldBox(QWidget *parent, const QString &prefix, QLineEdit *field, QWid
     row->setContentsMargins(16, 0, 10, 0);
     row->setSpacing(12);
     auto *label = new QLabel(prefix, box);
+    // A dialling prefix reads "+86" in every language.
+    if (prefix.startsWith(QLatin1Char('+')))
+        label->setLayoutDirection(Qt::LeftToRight);
     label->setFont(sized(label->font(), 15, QFont::Medium));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgba(kFieldText));
@@ -119,6 +143,8 @@ QWidget *fieldBox(QWidget *parent, const QString &prefix, QLineEdit *field, QWid
     divider->setStyleSheet(QStringLiteral("background: #DDDDDD;"));
     row->addWidget(divider);
     field->setParent(box);
+    if (auto *boxField = dynamic_cast<BoxField *>(field))
+        boxField->followBox(box);
     row->addWidget(field, 1);
     if (trailing) {
         trailing->setParent(box);

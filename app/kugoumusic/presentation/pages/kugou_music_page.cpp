@@ -8,6 +8,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -110,8 +111,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(0, 2, 24, 24);
         QLinearGradient gold(tile.topLeft(), tile.bottomRight());
-        gold.setColorAt(0, argb(0xFFFFE3C2));
-        gold.setColorAt(1, argb(0xFFD9A877));
+        gold.setColorAt(0, argb(KugouColors::goldLight));
+        gold.setColorAt(1, argb(KugouColors::goldDeep));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gold);
         painter.drawRoundedRect(tile, 6, 6);
@@ -119,7 +120,7 @@ protected:
         f.setPixelSize(15);
         f.setWeight(QFont::Black);
         painter.setFont(f);
-        painter.setPen(argb(0xFF1A120C));
+        painter.setPen(argb(KugouColors::onGold));
         painter.drawText(tile, Qt::AlignCenter, QStringLiteral("K"));
         f.setPixelSize(14);
         f.setWeight(QFont::Bold);
@@ -312,8 +313,7 @@ MusicProvider *KugouRecommendTab::music() const { return AppScope::find<MusicPro
 
 QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
 {
-    auto *area = new QScrollArea(m_sections);
-    area->setObjectName(QStringLiteral("kugou-card-row"));
+    auto *area = new KugouCardRow(m_sections);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -890,8 +890,8 @@ void KugouMusicPage::paintEvent(QPaintEvent *)
     if (currentTab() == _mineTabIndex()) {
         // The Mine backdrop: a warm wash over the whole page.
         QLinearGradient wash(0, 0, 0, height());
-        wash.setColorAt(0, argb(0xFF3A2A20));
-        wash.setColorAt(0.45, argb(0xFF16110E));
+        wash.setColorAt(0, argb(KugouColors::mineWashTop));
+        wash.setColorAt(0.45, argb(KugouColors::mineWashMiddle));
         wash.setColorAt(1, argb(KugouColors::background));
         painter.fillRect(rect(), wash);
         return;
@@ -902,7 +902,7 @@ void KugouMusicPage::paintEvent(QPaintEvent *)
     glow.setColorAt(1, QColor(255, 210, 166, 0));
     painter.fillRect(QRect(0, 0, width(), 360), glow);
     QLinearGradient tint(0, 0, 0, 420);
-    tint.setColorAt(0, QColor(0x5A, 0x3A, 0x26, 89));
+    tint.setColorAt(0, argb(KugouColors::topTint));
     tint.setColorAt(0.6, QColor(0, 0, 0, 0));
     tint.setColorAt(1, argb(KugouColors::background));
     painter.fillRect(QRect(0, 0, width(), 420), tint);

@@ -6,6 +6,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
+#include "presentation/theme/kugou_style.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -14,53 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct KugouPalette {
-    quint32 start;
-    quint32 end;
-    quint32 text;
-};
-
-constexpr std::array<KugouPalette, 10> kCollectionPalettes{{
-    {0xFFDB6FA5, 0xFF8F3A63, 0xFFFFFFFF},
-    {0xFF7F5C55, 0xFF2B1E1A, 0xFFF8E5DD},
-    {0xFFE5E0D2, 0xFF8D846E, 0xFF111214},
-    {0xFF8DD3A6, 0xFF2E7A56, 0xFF092412},
-    {0xFF6C86EA, 0xFF2B3373, 0xFFF2F5FF},
-    {0xFF7C654B, 0xFF201812, 0xFFF7E3C6},
-    {0xFF23405A, 0xFF0A131B, 0xFFD4E8F3},
-    {0xFFB7C7D9, 0xFF2E3B49, 0xFF08131E},
-    {0xFF95C700, 0xFF6C8B07, 0xFF101410},
-    {0xFFDFE0D9, 0xFF898A85, 0xFF151515},
-}};
-
-struct KugouGradient {
-    quint32 start;
-    quint32 end;
-};
-
-constexpr std::array<KugouGradient, 5> kTrackPalettes{{
-    {0xFF74B8E5, 0xFF1C557B},
-    {0xFFBAB6AE, 0xFF5D5850},
-    {0xFF8B4EEC, 0xFF311165},
-    {0xFF5A55CC, 0xFF17143E},
-    {0xFF7AB0F9, 0xFF214F88},
-}};
-
-constexpr std::array<KugouGradient, 12> kCategoryGradients{{
-    {0xFF4A2A5B, 0xFF1E1B29},
-    {0xFF5B3A12, 0xFF1F1A15},
-    {0xFF123C57, 0xFF172026},
-    {0xFF2E2E2E, 0xFF1A1A1A},
-    {0xFF7A3E15, 0xFF251B17},
-    {0xFF6D4318, 0xFF231A15},
-    {0xFF444C53, 0xFF1E2227},
-    {0xFF0F4A4A, 0xFF162325},
-    {0xFF2B2D32, 0xFF16181B},
-    {0xFF01415D, 0xFF102028},
-    {0xFF542659, 0xFF1D1A27},
-    {0xFF61201B, 0xFF211617},
-}};
 
 // Where each section starts in the card palettes.
 constexpr int kHotAlbumOffset = 0;
@@ -73,7 +27,8 @@ constexpr int kFeaturedPageSize = 20;
 
 void paint(KugouCollectionItem &item, int index)
 {
-    const KugouPalette &p = kCollectionPalettes[std::size_t(((index % 10) + 10) % 10)];
+    const auto palettes = KugouStyle::current().collectionPalettes;
+    const KugouCardPalette &p = palettes[std::size_t(((index % int(palettes.size())) + int(palettes.size())) % int(palettes.size()))];
     item.startColor = p.start;
     item.endColor = p.end;
     item.textColor = p.text;
@@ -267,7 +222,7 @@ QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
         QList<KugouCategoryItem> items;
         QStringList logged;
         for (int i = 0; i < list.size(); ++i) {
-            const KugouGradient &g = kCategoryGradients[std::size_t(i % 12)];
+            const KugouGradientPair &g = KugouStyle::current().categoryGradients[std::size_t(i % 12)];
             KugouCategoryItem item{list[i].categoryId, ifEmpty(list[i].name, QStringLiteral("未命名分类")), list[i].coverUrl, g.start, g.end};
             logged.append(QStringLiteral("{id: %1, title: %2, imagePath: %3, startColor: %4, endColor: %5}")
                               .arg(item.id, item.title, item.imagePath, hex(item.startColor), hex(item.endColor)));
@@ -668,7 +623,7 @@ KugouPlaylistShowcase KugouMusicHomeProvider::_mapPlaylistShowcase(const KugouHo
     for (const KugouPlaylistSongDto &song : songs) {
         if (song.songName.trimmed().isEmpty())
             continue;
-        const KugouGradient &g = kTrackPalettes[std::size_t(showcase.tracks.size() % 5)];
+        const KugouGradientPair &g = KugouStyle::current().trackPalettes[std::size_t(showcase.tracks.size() % 5)];
         showcase.tracks.append(KugouTrackPreview{ifEmpty(song.songName, QStringLiteral("未知歌曲")),
                                                  ifEmpty(song.singerName, ifEmpty(song.albumName, QStringLiteral("未知歌手"))), song.coverUrl,
                                                  _buildArtLabel(song.songName), g.start, g.end});

@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 
+#include "kugoumusic/presentation/widgets/kugou_music_icons.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -128,17 +129,7 @@ QImage blurredCardBackground(const QSize &size, qreal dpr, const std::function<v
     return base;
 }
 
-void paintLogoMark(QPainter &painter, const QRectF &rect)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, qMax(1.0, rect.width() / 10)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
-    painter.setFont(kfont(rect.height() * 0.55, QFont::Black));
-    painter.drawText(rect, Qt::AlignCenter, QStringLiteral("K"));
-    painter.restore();
-}
+void paintLogoMark(QPainter &painter, const QRectF &rect) { paintKugouIcon(painter, rect, KugouIcon::logoWhite); }
 
 QImage networkOrNull(KugouCoverLoader &loader, const QString &address, const QSize &size)
 {
@@ -309,7 +300,7 @@ void KugouEntryBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // Our badge background: a gold pill with a notched tail at the bottom left.
     QLinearGradient fill(0, 0, width(), 0);
-    fill.setColorAt(0, argb(0xFFFFE3C2));
+    fill.setColorAt(0, argb(KugouColors::goldLight));
     fill.setColorAt(1, argb(KugouColors::gold));
     QPainterPath path;
     const QRectF r = QRectF(rect()).adjusted(0, 0, 0, 0);
@@ -445,7 +436,7 @@ QList<QColor> kugouPaletteGradientColors(std::optional<QColor> base, const QList
         light.setHslF(light.hslHueF(), light.hslSaturationF(), qMin(1.0f, light.lightnessF() + 0.06f), light.alphaF());
         return {light.toRgb(), *base, mix(*base, d, 0.48), d};
     }
-    return {argb(0xFF4B3A42), argb(0xFF21191C), argb(0xFF0A0909), d};
+    return {argb(KugouColors::fallbackTop), argb(KugouColors::fallbackMiddle), argb(KugouColors::fallbackLow), d};
 }
 
 QImage KugouCoverLoader::image(const QString &address, const QSize &logicalSize)
@@ -582,24 +573,7 @@ void KugouCardBase::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT tapped();
 }
 
-void KugouCardBase::paintPlayButton(QPainter &painter, const QRectF &rect) const
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(KugouColors::gold));
-    painter.drawEllipse(rect);
-    QPainterPath triangle;
-    const QPointF c = rect.center();
-    const double r = rect.width() * 0.22;
-    triangle.moveTo(c.x() - r * 0.7, c.y() - r);
-    triangle.lineTo(c.x() + r, c.y());
-    triangle.lineTo(c.x() - r * 0.7, c.y() + r);
-    triangle.closeSubpath();
-    painter.setBrush(argb(0xFF1A120C));
-    painter.drawPath(triangle);
-    painter.restore();
-}
+void KugouCardBase::paintPlayButton(QPainter &painter, const QRectF &rect) const { paintKugouIcon(painter, rect, KugouIcon::playAll); }
 
 void KugouCardBase::paintHover(QPainter &painter, double radius)
 {
@@ -734,7 +708,7 @@ void KugouMusicVerticalFeatureCard::paintEvent(QPaintEvent *)
     const double titleHeight = QFontMetricsF(title).height();
     drawElided(painter, QRectF(content.left(), subtitle.top() - 6 - titleHeight, content.width(), titleHeight), localizedUiText(this, m_item.title), title,
                Qt::white);
-    paintPlayButton(painter, QRectF(play.center().x() - play.height() / 2, play.top(), play.height(), play.height()));
+    paintPlayButton(painter, play);
     paintHover(painter, 16);
 }
 
@@ -795,9 +769,9 @@ void KugouMusicSelectedAlbumCard::paintEvent(QPaintEvent *)
     drawLines(painter, block, localizedUiText(this, _resolveIntroText(m_item)), intro, QColor(255, 255, 255, 128), 3, true);
     const double titleHeight = QFontMetricsF(title).height();
     drawElided(painter, QRectF(block.left(), block.top() - 8 - titleHeight, block.width(), titleHeight), localizedUiText(this, m_item.title), title,
-               argb(0xFFF2F2F2));
+               argb(KugouColors::selectedTitle));
     const QRectF play = playRect();
-    paintPlayButton(painter, QRectF(play.center().x() - play.height() / 2, play.top(), play.height(), play.height()));
+    paintPlayButton(painter, play);
     paintHover(painter, 8);
 }
 
@@ -861,9 +835,9 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(r, 18, 18);
     QLinearGradient bg(r.topLeft(), r.bottomRight());
-    bg.setColorAt(0, argb(0xFF231B19));
-    bg.setColorAt(0.52, argb(0xFF000101));
-    bg.setColorAt(1, argb(0xFF21213E));
+    bg.setColorAt(0, argb(KugouColors::showcaseStart));
+    bg.setColorAt(0.52, argb(KugouColors::showcaseMiddle));
+    bg.setColorAt(1, argb(KugouColors::showcaseEnd));
     painter.fillPath(clip, bg);
     const QFont title = kfont(16, QFont::Bold);
     const QRectF header(14, 14, r.width() - 28 - 26, 22);

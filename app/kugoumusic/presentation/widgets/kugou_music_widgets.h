@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
+#include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/playing_eq_bars.h"
 
 #include <QtCore/QList>
@@ -17,24 +18,6 @@
 class QTimer;
 class QVariantAnimation;
 
-// The fixed colours of the Kugou pages: the same dark palette in every app theme.
-namespace KugouColors {
-inline constexpr quint32 background = 0xFF0B0B0D;
-inline constexpr quint32 gold = 0xFFFFD2A6;
-inline constexpr quint32 grey = 0xFF8C8D92;
-inline constexpr quint32 placeholder = 0xFF1C1C1F;
-inline constexpr quint32 labelColor = 0xFFF7F2EB;
-inline constexpr quint32 scrim = 0xB2000000;
-inline constexpr quint32 notice = 0x33FF6B5A;
-inline constexpr quint32 noticeText = 0xFFFFB4A8;
-inline constexpr quint32 hotCard = 0xFF241A15;
-inline constexpr quint32 hotSubtitle = 0xFF8D8178;
-inline constexpr quint32 hotDate = 0xFFA9784F;
-inline constexpr quint32 selectedCard = 0xFF161616;
-inline constexpr quint32 selectedFallback = 0xFF242528;
-inline constexpr quint32 badgeText = 0xFF2C211B;
-inline constexpr quint32 paletteDark = 0xFF050505;
-} // namespace KugouColors
 
 // One of the app's own bundled Kugou pictures by the name a reply or a record gives ("assets/…"),
 // looked up in one fixed map. Nothing outside the map is ever opened: "..", absolute paths and
@@ -68,8 +51,8 @@ struct KugouCoverSpec {
     QString title;
     QString imageSource;
     std::optional<QString> label;
-    quint32 startColor = 0xFF4B3A42;
-    quint32 endColor = 0xFF21191C;
+    quint32 startColor = KugouColors::fallbackTop;
+    quint32 endColor = KugouColors::fallbackMiddle;
     quint32 labelColor = KugouColors::labelColor;
     double radius = 10;
     double labelInset = 10;

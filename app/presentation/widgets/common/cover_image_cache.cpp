@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 
+#include "core/config/app_config.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -8,6 +10,8 @@
 #include <QtGui/QImageReader>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 
 namespace {
 // About 64 MB of decoded covers.
@@ -103,6 +107,12 @@ bool CoverImageCache::request(Source source, const QString &location, const QSiz
         QNetworkRequest request{QUrl(location)};
         request.setTransferTimeout(kNetworkTimeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Authorities a setting adds (the demo's loopback image hosts): verification stays on.
+        if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty()) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+            request.setSslConfiguration(ssl);
+        }
         for (const auto &[name, value] : headers)
             request.setRawHeader(name, value);
         QNetworkReply *reply = m_network->get(request);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtWidgets/QScrollArea>
+
+class QVariantAnimation;
+
+// A sideways row of cards. Hovering shows an arrow button at each end the row can still move
+// towards; a click moves it by most of its visible width, animated, as a swipe would.
+class KugouCardRow : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit KugouCardRow(QWidget *parent = nullptr);
+
+    // The arrow at the row's start (false) or end (true) in reading order.
+    QWidget *arrow(bool towardsEnd) const { return towardsEnd ? m_next : m_previous; }
+    // One step towards the end (+1) or the start (−1).
+    void step(int direction);
+    bool hovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateArrows();
+    QWidget *m_previous;
+    QWidget *m_next;
+    QVariantAnimation *m_scroll;
+    bool m_hovered = false;
+};
