@@ -70,7 +70,7 @@ std::shared_ptr<SimNowPlaying> installNowPlayingRoutes(DeviceSimulator &sim)
             state->scriptedBody.reset();
             return HttpAnswer::json(body);
         }
-        if (state->appTrack)
+        if (state->appTrack && state->appTrack->startsAtMs == 0)
             return HttpAnswer::json(dump(appTrackSnapshot(*state, *device)));
         SimPlayback &p = device->playback();
         p.settle();

@@ -26,25 +26,17 @@ struct SimNowPlaying {
     // Replaces the whole next reply once (a malformed body, another code).
     std::optional<QByteArray> scriptedBody;
     int replies = 0;
-    // A streaming app's song the player plays in place of the library, from startsAtMs (wall
-    // clock) on: the player takes a moment to start it, so a row first shows preparing.
-    struct AppTrack {
-        QString packageName;
-        QString mediaId;
-        QString title;
-        QString artist;
-        qint64 startsAtMs = 0;
-    };
-    std::optional<AppTrack> appTrack;
-
     void restartService(const QString &instanceId);
 
     // Last state seen, to tell when the revision moves.
     QString lastSignature;
 
     // A track an app on the player plays (a Kugou HiFi preview clip, say), reported in place of
-    // the library's; every client that opens the WebSocket is sent its track frame.
+    // the library's; every client that opens the WebSocket is sent its track frame. A track with
+    // a start time (wall clock) is a streaming app's song the player takes a moment to start, so
+    // a row first shows preparing; until then the library's state is reported.
     struct AppTrack {
+        qint64 startsAtMs = 0;
         QString packageName;
         QString mediaId;
         QString title;

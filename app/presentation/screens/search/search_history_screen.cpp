@@ -1,6 +1,11 @@
 #include "presentation/screens/search/search_history_screen.h"
 
 #include "applemusic/data/services/apple_music_shared_outcome.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+#include "presentation/widgets/common/placeholder_page.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -676,7 +681,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         return;
     case SearchResultRow::Kind::album:
         if (r.source != SearchResultSource::library)
-            return;
+            return _openStreamingAlbum(r);
         _dismissKeyboard();
         {
             AlbumSongsScreen::Params params;
@@ -691,7 +696,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         return;
     case SearchResultRow::Kind::artist:
         if (r.source != SearchResultSource::library)
-            return;
+            return _openStreamingArtist(r);
         _dismissKeyboard();
         {
             ArtistDetailScreen::Params params;
@@ -703,6 +708,94 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
             ArtistDetailScreen::open(this, params);
         }
         return;
+    }
+}
+
+void SearchHistoryScreen::_pushStreamingPage(AppPageRoute::Builder page)
+{
+    QPointer<SearchHistoryScreen> self(this);
+    RouteFuture done = AppNavigator::push(this, std::move(page), AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
+    // Back on this screen: the keyboard stays down after the next frame as well.
+    done.then(this, [self](const QVariant &) {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->_dismissKeyboard();
+        });
+    });
+}
+
+void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
+{
+    if (!m_engine)
+        return;
+    const int i = row.index;
+    switch (row.source) {
+    case SearchResultSource::kugou: {
+        if (i < 0 || i >= m_engine->kugouAlbums().size())
+            return;
+        const KugouSearchAlbumDto album = m_engine->kugouAlbums().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([album] {
+            return new PlaceholderPage(QStringLiteral("kugouAlbumDetailPlaceholder"), album.albumName);
+        });
+        return;
+    }
+    case SearchResultSource::netease: {
+        if (i < 0 || i >= m_engine->neteaseAlbums().size())
+            return;
+        const NetEaseOpenApiCard card = m_engine->neteaseAlbums().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([card] { return new NetEaseAlbumDetailPage(card, false); });
+        return;
+    }
+    case SearchResultSource::apple: {
+        if (i < 0 || i >= m_engine->appleAlbums().size())
+            return;
+        const AppleMusicItem item = m_engine->appleAlbums().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([item] { return new AppleMusicAlbumDetailPage(item); });
+        return;
+    }
+    case SearchResultSource::library:
+    case SearchResultSource::spotify: return;
+    }
+}
+
+void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
+{
+    if (!m_engine)
+        return;
+    const int i = row.index;
+    switch (row.source) {
+    case SearchResultSource::kugou: {
+        if (i < 0 || i >= m_engine->kugouArtists().size())
+            return;
+        const KugouSearchSingerDto singer = m_engine->kugouArtists().at(i);
+        _dismissKeyboard();
+        // The singer's own page comes with the Kugou singer screens.
+        _pushStreamingPage([singer] {
+            return new PlaceholderPage(QStringLiteral("kugouSingerDetailPlaceholder"), singer.singerName);
+        });
+        return;
+    }
+    case SearchResultSource::netease: {
+        if (i < 0 || i >= m_engine->neteaseArtists().size())
+            return;
+        const NetEaseOpenApiCard card = m_engine->neteaseArtists().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([card] { return new NetEaseArtistDetailPage(card); });
+        return;
+    }
+    case SearchResultSource::apple: {
+        if (i < 0 || i >= m_engine->appleArtists().size())
+            return;
+        const AppleMusicItem item = m_engine->appleArtists().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([item] { return new AppleMusicArtistDetailPage(item); });
+        return;
+    }
+    case SearchResultSource::library:
+    case SearchResultSource::spotify: return;
     }
 }
 
