@@ -206,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(value.trimmed(), value);
         }
         const auto &patterns = hardcodedTranslationPatterns();
-        QCOMPARE(patterns.size(), 88);
+        QCOMPARE(patterns.size(), 89);
         QCOMPARE(table.templates.size(), patterns.size());
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const auto &[form, templ] = table.templates.at(i);

@@ -4,11 +4,14 @@
 #include "core/services/secret_store.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/screens/device/device_screen_state.h"
 #include "presentation/screens/discover/discover_app_tile.h"
 #include "presentation/screens/discover/discover_screen.h"
@@ -97,6 +100,35 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return m_sim->bridges().kugou.playPolls.value(requestId, -1) == 0; }, 15s));
         co_await QCoro::sleepFor(1200ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_played.png"))));
+
+        // The same card opens the playlist's own page: its songs, one queued and one played on
+        // the player, the playlist collected; Esc goes back to the recommendation.
+        auto &player = m_sim->bridges().kugou;
+        Q_EMIT cards.at(8)->tapped();
+        KugouPlaylistDetailPage *detail = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (detail = rig.window->findChild<KugouPlaylistDetailPage *>()) != nullptr; }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return !detail->isLoading() && detail->songs().size() == 40; }, 15s));
+        VH_CO_COMPARE(detail->inputs().playlistId, QStringLiteral("pl401"));
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_playlist.png"))));
+        player.queueAdds.clear();
+        KugouSongActions::optionsFor(detail, detail->_songActionArgs(detail->songs().at(1))).first().action();
+        VH_CO_VERIFY(co_await waitFor([&] { return player.queueAdds.size() == 1; }, 10s));
+        const std::string queued = player.queueAdds.first().dump();
+        VH_CO_VERIFY2(queued.find("pl401-s2") != std::string::npos, queued.c_str());
+        player.plays.clear();
+        co_await detail->_playSong(detail->songs().first());
+        VH_CO_VERIFY(co_await waitFor([&] { return player.plays.size() == 1; }, 10s));
+        const std::string played = player.plays.first().dump();
+        VH_CO_VERIFY2(played.find("pl401-s1") != std::string::npos, played.c_str());
+        co_await detail->_toggleFavorite();
+        VH_CO_VERIFY(detail->isFavorite());
+        VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/favorite/oper/playlist")).size(), qsizetype(1));
+        co_await QCoro::sleepFor(600ms);
+        VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_playlist_played.png"))));
+        QPointer<KugouPlaylistDetailPage> gone(detail);
+        QTest::keyClick(detail, Qt::Key_Escape);
+        VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 5s));
     }
 
 private Q_SLOTS:
@@ -117,6 +149,7 @@ private Q_SLOTS:
         QVERIFY(m_fake.start(kApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
         kugoufake::installDemoCatalogue(m_fake, QString());
+        kugoufake::installDetailPageRoutes(m_fake, QString());
         DeviceScreenState::Services services;
         services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
         DeviceScreenState::setDefaultServices(services);

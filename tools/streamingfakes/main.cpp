@@ -10,6 +10,7 @@
 // address), the covers are pictures on an HTTPS image host of their own, on a free port.
 #include "kugou/support/kugou_account_fixtures.h"
 #include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
@@ -119,6 +120,8 @@ int main(int argc, char **argv)
     }
     kugoufake::installDemoCatalogue(kugou, kugouArtBase);
     kugoufake::installKugouAccountDemoRoutes(kugou);
+    // The album and playlist pages: album songs, playlist songs, own and collected playlists.
+    kugoufake::installDetailPageRoutes(kugou, QString());
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

@@ -630,6 +630,8 @@ Apple Music 请求失败: 基础地址必须使用 https	Apple Music request fai
 推荐歌手	Recommended Artist
 KUGOU HiFi 推荐	KUGOU HiFi Picks
 推荐页接口加载失败	Failed to load recommendations
+已添加到当前播放	Added to Now Playing
+歌曲信息缺失，暂时无法操作	Song info missing, unable to proceed
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -722,5 +724,6 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 ^推荐页接口加载失败：(.+)$	Failed to load recommendations: {g1}
 ^分类曲库加载失败：(.+)$	Failed to load the categories: {g1}
 ^甄选专辑加载失败：(.+)$	Failed to load the curated albums: {g1}
+^取消收藏失败：(.+)$	Failed to unfavorite: {g1}
 )~~";
 }

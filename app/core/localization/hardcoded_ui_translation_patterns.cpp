@@ -94,5 +94,6 @@ std::string_view hardcodedTranslationPatternData()
 ^Failed\\ to\\ load\\ recommendations:\\ (.+?)$	Failed to load recommendations: {arg1}
 ^Failed\\ to\\ load\\ the\\ categories:\\ (.+?)$	Failed to load the categories: {arg1}
 ^Failed\\ to\\ load\\ the\\ curated\\ albums:\\ (.+?)$	Failed to load the curated albums: {arg1}
+^Failed\\ to\\ unfavorite:\\ (.+?)$	Failed to unfavorite: {arg1}
 )~~";
 }

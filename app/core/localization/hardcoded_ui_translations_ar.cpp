@@ -605,6 +605,8 @@ Recommended Album	ألبوم موصى به
 Recommended Artist	فنان موصى به
 KUGOU HiFi Picks	مختارات KUGOU HiFi
 Failed to load recommendations	تعذّر تحميل التوصيات
+Added to Now Playing	تمت الإضافة إلى قيد التشغيل
+Song info missing, unable to proceed	معلومات الأغنية ناقصة، تعذّر المتابعة
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	مسار طلب Apple Music غير صا
 Failed to load recommendations: {arg1}	تعذّر تحميل التوصيات: {arg1}
 Failed to load the categories: {arg1}	تعذّر تحميل الفئات: {arg1}
 Failed to load the curated albums: {arg1}	تعذّر تحميل الألبومات المختارة: {arg1}
+Failed to unfavorite: {arg1}	تعذّرت إزالة المفضلة: {arg1}
 )~~";
 }

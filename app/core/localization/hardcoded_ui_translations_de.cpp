@@ -605,6 +605,8 @@ Recommended Album	Empfohlenes Album
 Recommended Artist	Empfohlener Künstler
 KUGOU HiFi Picks	KUGOU HiFi Empfehlungen
 Failed to load recommendations	Empfehlungen konnten nicht geladen werden
+Added to Now Playing	Zur aktuellen Wiedergabe hinzugefügt
+Song info missing, unable to proceed	Songinformationen fehlen, Vorgang nicht möglich
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Ungültiger Apple Music-Anfragepfad: {a
 Failed to load recommendations: {arg1}	Empfehlungen konnten nicht geladen werden: {arg1}
 Failed to load the categories: {arg1}	Kategorien konnten nicht geladen werden: {arg1}
 Failed to load the curated albums: {arg1}	Ausgewählte Alben konnten nicht geladen werden: {arg1}
+Failed to unfavorite: {arg1}	Favorit konnte nicht entfernt werden: {arg1}
 )~~";
 }

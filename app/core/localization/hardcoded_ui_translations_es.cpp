@@ -605,6 +605,8 @@ Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado
 KUGOU HiFi Picks	Selección de KUGOU HiFi
 Failed to load recommendations	No se pudieron cargar las recomendaciones
+Added to Now Playing	Añadido a la reproducción actual
+Song info missing, unable to proceed	Falta información de la canción, no se puede continuar
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Ruta de solicitud de Apple Music no vá
 Failed to load recommendations: {arg1}	No se pudieron cargar las recomendaciones: {arg1}
 Failed to load the categories: {arg1}	No se pudieron cargar las categorías: {arg1}
 Failed to load the curated albums: {arg1}	No se pudieron cargar los álbumes seleccionados: {arg1}
+Failed to unfavorite: {arg1}	No se pudo quitar de favoritos: {arg1}
 )~~";
 }

@@ -605,6 +605,8 @@ Recommended Album	Album recommandé
 Recommended Artist	Artiste recommandé
 KUGOU HiFi Picks	Sélection KUGOU HiFi
 Failed to load recommendations	Impossible de charger les recommandations
+Added to Now Playing	Ajouté à la lecture en cours
+Song info missing, unable to proceed	Informations du titre manquantes, impossible de continuer
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Chemin de requête Apple Music non vali
 Failed to load recommendations: {arg1}	Impossible de charger les recommandations: {arg1}
 Failed to load the categories: {arg1}	Impossible de charger les catégories: {arg1}
 Failed to load the curated albums: {arg1}	Impossible de charger les albums sélectionnés: {arg1}
+Failed to unfavorite: {arg1}	Impossible de retirer des favoris : {arg1}
 )~~";
 }

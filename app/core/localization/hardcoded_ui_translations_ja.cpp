@@ -605,6 +605,8 @@ Recommended Album	おすすめのアルバム
 Recommended Artist	おすすめのアーティスト
 KUGOU HiFi Picks	KUGOU HiFi のおすすめ
 Failed to load recommendations	おすすめを読み込めませんでした
+Added to Now Playing	再生中リストに追加しました
+Song info missing, unable to proceed	曲の情報が不足しているため操作できません
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Apple Music のリクエストパスが
 Failed to load recommendations: {arg1}	おすすめを読み込めませんでした: {arg1}
 Failed to load the categories: {arg1}	カテゴリを読み込めませんでした: {arg1}
 Failed to load the curated albums: {arg1}	厳選アルバムを読み込めませんでした: {arg1}
+Failed to unfavorite: {arg1}	お気に入りを解除できませんでした：{arg1}
 )~~";
 }

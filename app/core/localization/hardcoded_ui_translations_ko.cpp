@@ -605,6 +605,8 @@ Recommended Album	추천 앨범
 Recommended Artist	추천 아티스트
 KUGOU HiFi Picks	KUGOU HiFi 추천
 Failed to load recommendations	추천을 불러오지 못했습니다
+Added to Now Playing	현재 재생 목록에 추가됨
+Song info missing, unable to proceed	곡 정보가 없어 진행할 수 없습니다
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	잘못된 Apple Music 요청 경로: {a
 Failed to load recommendations: {arg1}	추천을 불러오지 못했습니다: {arg1}
 Failed to load the categories: {arg1}	카테고리를 불러오지 못했습니다: {arg1}
 Failed to load the curated albums: {arg1}	엄선 앨범을 불러오지 못했습니다: {arg1}
+Failed to unfavorite: {arg1}	즐겨찾기 해제 실패: {arg1}
 )~~";
 }

@@ -605,6 +605,8 @@ Recommended Album	Polecany album
 Recommended Artist	Polecany wykonawca
 KUGOU HiFi Picks	Polecane w KUGOU HiFi
 Failed to load recommendations	Nie udało się wczytać polecanych
+Added to Now Playing	Dodano do bieżącego odtwarzania
+Song info missing, unable to proceed	Brak informacji o utworze, nie można kontynuować
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Nieprawidłowa ścieżka żądania Appl
 Failed to load recommendations: {arg1}	Nie udało się wczytać polecanych: {arg1}
 Failed to load the categories: {arg1}	Nie udało się wczytać kategorii: {arg1}
 Failed to load the curated albums: {arg1}	Nie udało się wczytać wybranych albumów: {arg1}
+Failed to unfavorite: {arg1}	Nie udało się usunąć z ulubionych: {arg1}
 )~~";
 }

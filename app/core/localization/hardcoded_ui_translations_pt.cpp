@@ -605,6 +605,8 @@ Recommended Album	Álbum recomendado
 Recommended Artist	Artista recomendado
 KUGOU HiFi Picks	Seleção KUGOU HiFi
 Failed to load recommendations	Falha ao carregar as recomendações
+Added to Now Playing	Adicionado à reprodução atual
+Song info missing, unable to proceed	Faltam informações da música, não é possível continuar
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Caminho de pedido do Apple Music invál
 Failed to load recommendations: {arg1}	Falha ao carregar as recomendações: {arg1}
 Failed to load the categories: {arg1}	Não foi possível carregar as categorias: {arg1}
 Failed to load the curated albums: {arg1}	Não foi possível carregar os álbuns selecionados: {arg1}
+Failed to unfavorite: {arg1}	Não foi possível remover dos favoritos: {arg1}
 )~~";
 }

@@ -605,6 +605,8 @@ Recommended Album	Рекомендуемый альбом
 Recommended Artist	Рекомендуемый исполнитель
 KUGOU HiFi Picks	Подборка KUGOU HiFi
 Failed to load recommendations	Не удалось загрузить рекомендации
+Added to Now Playing	Добавлено в текущее воспроизведение
+Song info missing, unable to proceed	Нет данных о треке, действие невозможно
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -694,5 +696,6 @@ Invalid Apple Music request path: {arg1}	Недопустимый путь за�
 Failed to load recommendations: {arg1}	Не удалось загрузить рекомендации: {arg1}
 Failed to load the categories: {arg1}	Не удалось загрузить категории: {arg1}
 Failed to load the curated albums: {arg1}	Не удалось загрузить избранные альбомы: {arg1}
+Failed to unfavorite: {arg1}	Не удалось удалить из избранного: {arg1}
 )~~";
 }

@@ -84,6 +84,8 @@ public:
     // The answer computed from the request itself (a cursor page by its "bp", say).
     using Handler = std::function<Answer(const Json &payload)>;
     void handle(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
+    // The handler of a path, or an empty one (a route that wraps another keeps it).
+    Handler handlerFor(const QString &path) const { return m_handlers.value(path); }
     void clearAnswers()
     {
         m_answers.clear();

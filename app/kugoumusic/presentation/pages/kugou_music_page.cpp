@@ -14,6 +14,8 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
@@ -496,10 +498,16 @@ void KugouRecommendTab::_openBanner(const KugouBannerItem &banner)
         _playBannerSong(banner, id);
         break;
     case 3:
-        openPage(QStringLiteral("playlist"), id, banner.title);
+        if (!m_opener)
+            openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), banner.title, banner.imageUrl, banner.subtitle});
+        else
+            openPage(QStringLiteral("playlist"), id, banner.title);
         break;
     case 4:
-        openPage(QStringLiteral("album"), id, banner.title);
+        if (!m_opener)
+            openKugouAlbumDetailPage(this, KugouAlbumPageInputs{id, banner.title, banner.imageUrl, banner.subtitle, QString(), QString(), banner.subtitle, QString()});
+        else
+            openPage(QStringLiteral("album"), id, banner.title);
         break;
     case 5:
         openPage(QStringLiteral("singer"), id, banner.title);
@@ -527,6 +535,10 @@ void KugouRecommendTab::_openAlbumDetail(const KugouCollectionItem &item)
         hint(QStringLiteral("专辑信息缺失，暂时无法打开"));
         return;
     }
+    if (!m_opener) {
+        openKugouAlbumDetailPage(this, kugouAlbumInputsForCard(item, true));
+        return;
+    }
     openPage(QStringLiteral("album"), id, item.title);
 }
 
@@ -546,6 +558,16 @@ void KugouRecommendTab::_openEditorsPick(const KugouCollectionItem &item)
     }
     if (id.isEmpty() || type < 3 || type > 5) {
         hint(QStringLiteral("内容信息缺失，暂时无法打开"));
+        return;
+    }
+    if (!m_opener && type == 4) {
+        KugouAlbumPageInputs inputs = kugouAlbumInputsForCard(item, false);
+        inputs.albumId = id;
+        openKugouAlbumDetailPage(this, inputs);
+        return;
+    }
+    if (!m_opener && type == 3) {
+        openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), item.title, item.imageUrl, item.intro.value_or(QString())});
         return;
     }
     openPage(type == 5 ? QStringLiteral("singer") : type == 4 ? QStringLiteral("album") : QStringLiteral("playlist"), id, item.title);
@@ -600,6 +622,10 @@ void KugouRecommendTab::_openPlaylistHighlight(const KugouCollectionItem &item)
         hint(QStringLiteral("歌单信息缺失，暂时无法打开"));
         return;
     }
+    if (!m_opener) {
+        openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), item.title, item.imageUrl, item.intro.value_or(QString())});
+        return;
+    }
     openPage(QStringLiteral("playlist"), id, item.title);
 }
 
@@ -608,6 +634,10 @@ void KugouRecommendTab::_openPlaylistShowcase(const KugouPlaylistShowcase &showc
     const QString id = showcase.playlistId.trimmed();
     if (id.isEmpty()) {
         hint(QStringLiteral("歌单信息缺失，暂时无法打开"));
+        return;
+    }
+    if (!m_opener) {
+        openKugouPlaylistDetailPage(this, KugouPlaylistPageInputs{id, QString(), showcase.title, showcase.imageUrl, showcase.subtitle});
         return;
     }
     openPage(QStringLiteral("playlist"), id, showcase.title);

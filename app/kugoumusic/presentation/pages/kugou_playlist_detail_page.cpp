@@ -1,0 +1,1126 @@
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "core/utils/task_utils.h"
+#include "data/services/api_errors.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_palette_background.h"
+#include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "presentation/widgets/player/floating_mini_player.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kPlaylistColumnMax = 720;
+constexpr int kPlaylistPageSize = 40;
+
+KugouPlaylistDetailPage::NameAsker &nameAsker()
+{
+    static KugouPlaylistDetailPage::NameAsker asker;
+    return asker;
+}
+
+KugouPlaylistDetailPage::DeleteAsker &deleteAsker()
+{
+    static KugouPlaylistDetailPage::DeleteAsker asker;
+    return asker;
+}
+
+KugouPlaylistPageOpener &playlistOpener()
+{
+    static KugouPlaylistPageOpener opener;
+    return opener;
+}
+
+QLabel *playlistLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    // Text starts on the reading side of the page, whatever the script of its content.
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    return label;
+}
+
+QString playlistFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KugouAuthExpiredException &e) {
+        return e.message();
+    } catch (const HttpException &e) {
+        return e.message();
+    } catch (const KugouPlaylistMutationException &e) {
+        return e.toString();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+
+// The header cover: the default playlist cover, or the generated cover with its disc; the white
+// mark in its top corner either way.
+class PlaylistCover : public QWidget {
+public:
+    explicit PlaylistCover(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(168, 168);
+    }
+    void set(const QString &title, const QString &url, bool useDefault)
+    {
+        m_title = title;
+        m_url = url.trimmed();
+        m_default = useDefault;
+        update();
+    }
+    bool usesDefault() const { return m_default; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        if (m_default) {
+            QPainterPath clip;
+            clip.addRoundedRect(r, 12, 12);
+            p.setClipPath(clip);
+            QSvgRenderer svg(QStringLiteral(":/assets/images/svg/icon_kugou_playlist_default_cover.svg"));
+            svg.render(&p, r);
+            p.setClipping(false);
+        } else {
+            KugouCoverSpec spec;
+            spec.title = m_title;
+            spec.label = m_title;
+            spec.imageSource = m_url;
+            spec.radius = 12;
+            spec.disc = true;
+            KugouMusicGeneratedCover::paint(p, r, spec, m_covers.image(m_url, size()), devicePixelRatioF());
+        }
+        QSvgRenderer mark(QStringLiteral(":/assets/images/kugou_icons/logo_white.svg"));
+        mark.render(&p, QRectF(r.right() - 30, r.top() + 8, 22, 22));
+    }
+
+private:
+    QString m_title;
+    QString m_url;
+    bool m_default = false;
+    KugouCoverLoader m_covers{this};
+};
+
+// The full-page veil while a rename or delete runs: it takes every click and key.
+class MutationBarrier : public QWidget {
+public:
+    explicit MutationBarrier(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("kugou-mutation-barrier"));
+        setFocusPolicy(Qt::StrongFocus);
+        auto *ring = new KugouProgressRing(this);
+        ring->setFixedSize(40, 40);
+        m_ring = ring;
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 150));
+    }
+    void resizeEvent(QResizeEvent *) override { m_ring->move((width() - 40) / 2, (height() - 40) / 2); }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Esc still reaches the page, which refuses to leave with its notice.
+        if (event->key() == Qt::Key_Escape && parentWidget()) {
+            static_cast<KugouPlaylistDetailPage *>(parentWidget())->_closePage();
+        }
+        event->accept();
+    }
+
+private:
+    QWidget *m_ring;
+};
+
+} // namespace
+
+void KugouPlaylistDetailPage::setDialogsForTesting(NameAsker name, DeleteAsker confirm)
+{
+    nameAsker() = std::move(name);
+    deleteAsker() = std::move(confirm);
+}
+
+KugouPlaylistDetailPage::KugouPlaylistDetailPage(const KugouPlaylistPageInputs &inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , _playlistTitle(inputs.title)
+    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_authService(std::make_unique<KugouAuthService>())
+    , m_palette(new KugouCoverPalette(this))
+{
+    setObjectName(QStringLiteral("kugou-playlist-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("kugou-playlist-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                           "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+                                           "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 30px; }"
+                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    m_content = new QWidget(m_scroll);
+    auto *outer = new QVBoxLayout(m_content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_hero = new KugouCoverPaletteBackground(m_content);
+    auto *heroLine = new QHBoxLayout(m_hero);
+    heroLine->setContentsMargins(0, 0, 0, 0);
+    m_headerColumn = new QWidget(m_hero);
+    m_headerColumn->setMaximumWidth(kPlaylistColumnMax);
+    auto *headerLayout = new QVBoxLayout(m_headerColumn);
+    headerLayout->setContentsMargins(16, 10, 16, 18);
+    headerLayout->setSpacing(10);
+    buildHeader(headerLayout);
+    heroLine->addWidget(m_headerColumn);
+    outer->addWidget(m_hero);
+    auto *bodyLine = new QHBoxLayout;
+    bodyLine->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn = new QWidget(m_content);
+    m_bodyColumn->setMaximumWidth(kPlaylistColumnMax);
+    auto *body = new QVBoxLayout(m_bodyColumn);
+    body->setContentsMargins(16, 18, 16, 104);
+    body->setSpacing(10);
+    m_spinner = new KugouProgressRing(m_bodyColumn);
+    m_spinner->setFixedSize(36, 36);
+    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_status = new KugouDetailStatusView(m_bodyColumn);
+    connect(m_status, &KugouDetailStatusView::buttonClicked, this, [this] { _loadSongs(true); });
+    body->addWidget(m_status);
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, m_bodyColumn);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _playSong(m_songs.at(i));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _showSongActionSheet(m_songs.at(i));
+    });
+    connect(m_rows, &KugouSongRowsView::deleteRequested, this, [this](int i) {
+        if (m_inputs.source == KugouPlaylistSongSource::selfBuilt && i >= 0 && i < m_songs.size())
+            _removeSongFromPlaylist(m_songs.at(i));
+    });
+    m_rows->setCurrentMatcher([this](int i) {
+        MusicProvider *provider = music();
+        if (!provider || i >= m_songs.size())
+            return false;
+        const KugouPlaylistSongDto &song = m_songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    body->addWidget(m_rows);
+    m_moreSpinner = new KugouProgressRing(m_bodyColumn);
+    m_moreSpinner->setFixedSize(24, 24);
+    body->addWidget(m_moreSpinner, 0, Qt::AlignHCenter);
+    body->addStretch(1);
+    bodyLine->addWidget(m_bodyColumn);
+    outer->addLayout(bodyLine, 1);
+    m_scroll->setWidget(m_content);
+    // The scroll area fills its widget; the page's backdrop shows through instead.
+    m_content->setAutoFillBackground(false);
+    m_pull = new PullToRefresh(m_scroll);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
+        QPointer<KugouPlaylistDetailPage> self(this);
+        runDetached([](QPointer<KugouPlaylistDetailPage> page) -> QCoro::Task<> {
+            auto load = page->_loadSongs(true);
+            std::optional<QCoro::Task<>> favorite;
+            if (page->_shouldShowFavoriteActions())
+                favorite.emplace(page->_refreshFavoriteState());
+            co_await std::move(load);
+            if (favorite)
+                co_await std::move(*favorite);
+            if (page && page->m_pull)
+                page->m_pull->setRefreshing(false);
+        }(self), QStringLiteral("[KugouPlaylistDetail] refresh"));
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->verticalScrollBar()->maximum() - 220)
+            _loadSongs(false);
+        _updatePinnedHeaderVisibility();
+    });
+    m_bar = new KugouDetailPinnedBar(this);
+    connect(m_bar, &KugouDetailPinnedBar::backRequested, this, [this] { _closePage(); });
+    m_barrier = new MutationBarrier(this);
+    connect(m_palette, &KugouCoverPalette::changed, this,
+            [this] { m_hero->setColors(m_palette->baseColor(), m_palette->gradientColors()); });
+    if (MusicProvider *provider = music())
+        connect(provider, &MusicProvider::changed, m_rows, &KugouSongRowsView::refreshPlaying);
+
+    refreshHeader();
+    refreshBody();
+    // An own or collected playlist without songs keeps the uncoloured header of the default cover.
+    m_palette->_updateCoverGradient(m_inputs.source == KugouPlaylistSongSource::regular || m_inputs.songCount > 0 ? m_inputs.coverUrl
+                                                                                                                   : QString());
+    _loadSongs(true);
+    if (_shouldShowFavoriteActions())
+        _refreshFavoriteState();
+}
+
+KugouPlaylistDetailPage::~KugouPlaylistDetailPage() = default;
+
+MusicProvider *KugouPlaylistDetailPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+KugouBiPage KugouPlaylistDetailPage::_playlistBiPage() const
+{
+    return m_inputs.source == KugouPlaylistSongSource::regular ? KugouBiPages::playlistDetail : KugouBiPages::userPlaylist;
+}
+
+void KugouPlaylistDetailPage::buildHeader(QVBoxLayout *column)
+{
+    const S &s = S::of(this);
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(-8, 0, 0, 0);
+    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), s.remoteControlBack(), 40, m_headerColumn);
+    back->setObjectName(QStringLiteral("kugou-playlist-back"));
+    connect(back, &KugouHeaderIconButton::clicked, this, [this] { _closePage(); });
+    top->addWidget(back);
+    top->addStretch(1);
+    column->addLayout(top);
+    m_cover = new PlaylistCover(m_headerColumn);
+    column->addWidget(m_cover, 0, Qt::AlignHCenter);
+    m_titleLabel = playlistLabel(QString(), 22, QFont::Bold, Qt::white, m_headerColumn);
+    m_titleLabel->setObjectName(QStringLiteral("kugou-playlist-title"));
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setMaximumHeight(m_titleLabel->fontMetrics().lineSpacing() * 2 + 4);
+    column->addWidget(m_titleLabel);
+    m_introLabel = playlistLabel(QString(), 13, QFont::Normal, QColor(255, 255, 255, 170), m_headerColumn);
+    m_introLabel->setWordWrap(true);
+    m_introLabel->setMaximumHeight(m_introLabel->fontMetrics().lineSpacing() * 2 + 4);
+    column->addWidget(m_introLabel);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    if (_shouldShowFavoriteActions()) {
+        m_favoriteButton = new KugouHeaderIconButton(QStringLiteral("favorite"), s.favoriteAction(), 40, m_headerColumn);
+        m_favoriteButton->setObjectName(QStringLiteral("kugou-playlist-favorite"));
+        connect(m_favoriteButton, &KugouHeaderIconButton::clicked, this, [this] { _toggleFavorite(); });
+        actions->addWidget(m_favoriteButton);
+    }
+    auto *more = new KugouHeaderIconButton(QStringLiteral("more"), s.more(), 40, m_headerColumn);
+    more->setObjectName(QStringLiteral("kugou-playlist-more"));
+    connect(more, &KugouHeaderIconButton::clicked, this, [this] { _showPlaylistMoreSheet(); });
+    actions->addWidget(more);
+    auto *sort = new KugouHeaderIconButton(QStringLiteral("sequence"), s.sortBy(), 40, m_headerColumn);
+    sort->setObjectName(QStringLiteral("kugou-playlist-sort"));
+    connect(sort, &KugouHeaderIconButton::clicked, this, [this] { _showSortSheet(); });
+    actions->addWidget(sort);
+    actions->addStretch(1);
+    auto *playAll = new KugouHeaderIconButton(QStringLiteral("play_all"), s.playAll(), 48, m_headerColumn);
+    playAll->setObjectName(QStringLiteral("kugou-playlist-play-all"));
+    connect(playAll, &KugouHeaderIconButton::clicked, this, [this] { _playPlaylist(); });
+    actions->addWidget(playAll);
+    column->addLayout(actions);
+}
+
+void KugouPlaylistDetailPage::refreshHeader()
+{
+    static_cast<PlaylistCover *>(m_cover)->set(_playlistTitle, m_inputs.coverUrl, _shouldUseDefaultCover());
+    m_titleLabel->setText(_playlistTitle);
+    const QString intro = m_inputs.intro.trimmed();
+    m_introLabel->setText(intro);
+    m_introLabel->setVisible(!intro.isEmpty());
+    if (m_favoriteButton)
+        m_favoriteButton->setIcon(m_favorite ? QStringLiteral("favorite_filled") : QStringLiteral("favorite"));
+    m_bar->setTitle(_playlistTitle);
+}
+
+void KugouPlaylistDetailPage::refreshBody()
+{
+    const bool empty = m_songs.isEmpty();
+    m_spinner->setVisible(m_loading && empty);
+    if (!m_loading && empty) {
+        if (m_error && !m_error->isEmpty())
+            m_status->setMessage(*m_error, QStringLiteral("重试"));
+        else
+            m_status->setMessage(QStringLiteral("暂无歌曲"));
+    }
+    m_status->setVisible(!m_loading && empty);
+    m_rows->setVisible(!empty);
+    m_moreSpinner->setVisible(m_loadingMore);
+}
+
+void KugouPlaylistDetailPage::refreshRows()
+{
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouPlaylistSongDto &song : std::as_const(m_songs))
+        rows.append({song.songName, song.singerName, KugouAlbumDetailPage::_normalizeQualityLabel(song.qualityLabel), song.coverUrl,
+                     song.albumName.trimmed().isEmpty() ? song.songName : song.albumName});
+    m_rows->setRows(rows);
+}
+
+// Loading
+
+QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
+{
+    const QString playlistId = m_inputs.playlistId.trimmed();
+    if (playlistId.isEmpty()) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_hasMore = false;
+        m_error = QStringLiteral("歌单ID无效");
+        refreshBody();
+        co_return;
+    }
+    if (reset) {
+        ++m_loadGeneration;
+        m_loading = true;
+        m_loadingMore = false;
+        m_error.reset();
+        m_hasMore = true;
+        m_nextBeginIndex = 0;
+        m_nextPage = 1;
+    } else {
+        if (m_loadingMore || m_loading || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_error.reset();
+    }
+    refreshBody();
+    const int generation = m_loadGeneration;
+    const int beginIndex = reset ? 0 : m_nextBeginIndex;
+    const int page = reset ? 1 : m_nextPage;
+    const Sort sort = m_sort;
+    const KugouPlaylistSongSource source = m_inputs.source;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    QList<KugouPlaylistSongDto> reply;
+    std::exception_ptr failure;
+    try {
+        if (source == KugouPlaylistSongSource::regular) {
+            auto fetch = m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort));
+            reply = co_await std::move(fetch);
+        } else {
+            auto fetch = m_homeService->fetchFavoritePlaylistSongs(
+                page, playlistId, source == KugouPlaylistSongSource::selfBuilt ? QStringLiteral("self") : QStringLiteral("other"));
+            reply = co_await std::move(fetch);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_error = playlistFailureText(failure);
+        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
+        refreshBody();
+        co_return;
+    }
+    if (sort != m_sort || source != m_inputs.source)
+        co_return;
+    if (reset)
+        m_songs = reply;
+    else
+        m_songs.append(reply);
+    if (source == KugouPlaylistSongSource::regular) {
+        m_nextBeginIndex = beginIndex + int(reply.size());
+        m_hasMore = reply.size() >= kPlaylistPageSize;
+    } else {
+        if (!reply.isEmpty())
+            m_nextPage = page + 1;
+        if (m_inputs.songCount <= 0)
+            m_hasMore = reply.size() >= kPlaylistPageSize;
+        else
+            m_hasMore = m_songs.size() < m_inputs.songCount && !reply.isEmpty();
+    }
+    m_loading = false;
+    m_loadingMore = false;
+    m_error.reset();
+    refreshRows();
+    refreshBody();
+}
+
+// Favourite
+
+QCoro::Task<> KugouPlaylistDetailPage::_ensureRuntimeAuthReady()
+{
+    if (m_runtimeAuthReady)
+        co_return;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    auto restore = m_authService->restoreRuntimeAuthIfPossible();
+    co_await std::move(restore);
+    if (self)
+        m_runtimeAuthReady = true;
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
+{
+    const QString playlistId = m_inputs.playlistId.trimmed();
+    if (!_shouldShowFavoriteActions() || playlistId.isEmpty())
+        co_return;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto lookup = m_homeService->fetchPlaylistFavoriteState(playlistId);
+        const KugouFavoriteState state = co_await std::move(lookup);
+        if (!self)
+            co_return;
+        m_favorite = state.isFavorite;
+        m_favoriteExtraId = state.extraId;
+        refreshHeader();
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite lookup failed: ") + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
+{
+    const QString playlistId = m_inputs.playlistId.trimmed();
+    if (!_shouldShowFavoriteActions() || playlistId.isEmpty() || m_favoriteBusy)
+        co_return;
+    m_favoriteBusy = true;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto set = m_homeService->setPlaylistFavorite(QStringLiteral("/playlist/songs"), _playlistBiPage(), !m_favorite, m_favoriteExtraId,
+                                                      playlistId);
+        const KugouFavoriteState state = co_await std::move(set);
+        if (self) {
+            m_favorite = state.isFavorite;
+            m_favoriteExtraId = state.extraId;
+        }
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite change failed: ") + errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_favoriteBusy = false;
+    refreshHeader();
+}
+
+// Song sheet and resolve-by-name
+
+KugouSongActionSheetArgs KugouPlaylistDetailPage::_songActionArgs(const KugouPlaylistSongDto &song)
+{
+    QPointer<KugouPlaylistDetailPage> self(this);
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = song.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : song.singerName;
+    args.title = song.songName.trimmed().isEmpty() ? QStringLiteral("-") : song.songName;
+    args.songId = song.songId;
+    args.songExtraId = song.songExtraId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &picked) {
+        if (self)
+            self->_openSingerDetail(song, picked);
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            self->_openSingerDetail(song);
+    };
+    args.onViewAlbumTap = [self, song] {
+        if (self)
+            self->_openAlbumDetail(song);
+    };
+    if (m_inputs.source == KugouPlaylistSongSource::selfBuilt)
+        args.additionalOptions.append({S::of(this).kugouRemoveSongFromPlaylist(), QStringLiteral("assets/images/icon_delete.png"), [self, song] {
+                                           if (self)
+                                               self->_removeSongFromPlaylist(song);
+                                       }});
+    return args;
+}
+
+void KugouPlaylistDetailPage::_showSongActionSheet(const KugouPlaylistSongDto &song) { showKugouSongActionSheet(this, _songActionArgs(song)); }
+
+QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
+    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
+    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    QPointer<KugouPlaylistDetailPage> self(this);
+    if (id.isEmpty() && !name.isEmpty()) {
+        try {
+            auto search = m_homeService->fetchSearchSingers(name, 5, 1);
+            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name)) {
+                id = picked->singerId.trimmed();
+                if (!picked->singerName.trimmed().isEmpty())
+                    name = picked->singerName.trimmed();
+                avatar = picked->avatarUrl;
+            }
+        } catch (...) {
+            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + errorText(std::current_exception()));
+        }
+    }
+    if (!self || !isVisible())
+        co_return;
+    if (id.isEmpty()) {
+        _showHint(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSongDto song)
+{
+    KugouAlbumPageInputs album{song.albumId.trimmed(), song.albumName.trimmed(), song.coverUrl, song.singerName,
+                               QString(), song.qualityLabel, QString(), QString()};
+    QPointer<KugouPlaylistDetailPage> self(this);
+    if (album.albumId.isEmpty() && !album.title.isEmpty()) {
+        try {
+            auto search = m_homeService->fetchSearchAlbums(album.title, 5, 1);
+            const KugouSearchPagePayload<KugouSearchAlbumDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchAlbumDto> picked = KugouSongActions::_pickSearchAlbum(found.items, album.title, song.singerName)) {
+                album.albumId = picked->albumId.trimmed();
+                album.title = KugouAlbumDetailPage::_pickPreferredText(album.title, picked->albumName);
+                album.coverUrl = KugouAlbumDetailPage::_pickPreferredText(album.coverUrl, picked->coverUrl);
+                album.artistName = KugouAlbumDetailPage::_pickPreferredText(album.artistName, picked->singerName);
+                album.qualityLabel = KugouAlbumDetailPage::_pickPreferredText(album.qualityLabel, picked->qualityLabel);
+                album.publishTime = picked->publishTime;
+                album.intro = picked->intro;
+            }
+        } catch (...) {
+            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] album search failed: ") + errorText(std::current_exception()));
+        }
+    }
+    if (!self || !isVisible())
+        co_return;
+    if (album.albumId.isEmpty()) {
+        _showHint(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        co_return;
+    }
+    if (album.title.isEmpty())
+        album.title = QStringLiteral("专辑详情");
+    KugouDetailOpeners::openAlbum(this, album);
+}
+
+// Song removal
+
+QString KugouPlaylistDetailPage::_normalizeSongRemovalError(const QString &textForm, const S &messages)
+{
+    if (textForm.contains(QStringLiteral("请先登录")))
+        return messages.kugouLoginRequired();
+    if (textForm.contains(QStringLiteral("歌曲关联信息缺失")))
+        return messages.kugouPlaylistSongExtraIdMissing();
+    if (textForm.contains(QStringLiteral("歌曲信息缺失")))
+        return messages.kugouPlaylistSongInvalid();
+    if (textForm.contains(QStringLiteral("歌单信息缺失")))
+        return messages.kugouPlaylistIdInvalid();
+    return messages.kugouRemoveSongFromPlaylistFailed();
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_removeSongFromPlaylist(KugouPlaylistSongDto song)
+{
+    const S &s = S::of(this);
+    const QString playlistId = m_inputs.playlistId.trimmed();
+    const QString songId = song.songId.trimmed();
+    const QString extraId = song.songExtraId.trimmed();
+    if (playlistId.isEmpty()) {
+        _toast(s.kugouPlaylistIdInvalid());
+        co_return;
+    }
+    if (songId.isEmpty() || songId == QLatin1String("0")) {
+        _toast(s.kugouPlaylistSongInvalid());
+        co_return;
+    }
+    if (extraId.isEmpty()) {
+        _toast(s.kugouPlaylistSongExtraIdMissing());
+        co_return;
+    }
+    const QString key = playlistId + QLatin1Char('|') + extraId;
+    if (m_removingKeys.contains(key))
+        co_return;
+    m_removingKeys.insert(key);
+    QPointer<KugouPlaylistDetailPage> self(this);
+    std::exception_ptr failure;
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto remove = m_homeService->removeSongFromMinePlaylist(playlistId, extraId, songId);
+        co_await std::move(remove);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _toast(_normalizeSongRemovalError(playlistFailureText(failure), S::of(this)));
+    } else {
+        for (qsizetype i = 0; i < m_songs.size(); ++i)
+            if (m_songs.at(i).songExtraId.trimmed() == extraId) {
+                m_songs.removeAt(i);
+                break;
+            }
+        refreshRows();
+        refreshBody();
+        _toast(S::of(this).kugouRemoveSongFromPlaylistSuccess());
+        _loadSongs(true);
+    }
+    m_removingKeys.remove(key);
+}
+
+// Device commands
+
+KugouDeviceCard KugouPlaylistDetailPage::_buildPlaylistCard(const QString &extSongId) const
+{
+    return KugouDeviceCard::forPlaylist(m_inputs.coverUrl, m_inputs.playlistId, _playlistTitle, extSongId);
+}
+
+KugouDeviceSource KugouPlaylistDetailPage::_playlistSource() const
+{
+    return KugouDeviceSource{QStringLiteral("playlist"), m_inputs.playlistId, _playlistTitle, QString()};
+}
+
+void KugouPlaylistDetailPage::_showDeviceResponse(const std::optional<nlohmann::ordered_json> &reply)
+{
+    // Every command of this page keeps its success silent.
+    if (KugouMusicDeviceControlService::isSuccess(reply))
+        return;
+    _showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("操作失败")));
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_playSong(KugouPlaylistSongDto song)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName,
+                                        song.duration);
+    QPointer<KugouPlaylistDetailPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playContextTrack(_buildPlaylistCard(song.songId), _playlistTitle, _playlistSource(),
+                                                                             KugouDeviceTrack::fromPlaylistSong(song), m_inputs.coverUrl);
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_playPlaylist()
+{
+    if (m_inputs.playlistId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌单信息缺失，暂时无法播放"));
+        co_return;
+    }
+    QPointer<KugouPlaylistDetailPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playCollection(_buildPlaylistCard(), _playlistTitle, m_inputs.coverUrl,
+                                                                           _playlistSource());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_addPlaylistToCurrentPlaylist()
+{
+    if (m_inputs.playlistId.trimmed().isEmpty()) {
+        _showHint(QStringLiteral("歌单信息缺失，暂时无法添加"));
+        co_return;
+    }
+    QPointer<KugouPlaylistDetailPage> self(this);
+    auto add = KugouMusicDeviceControlService::instance().addCollectionToCurrentPlaylist(_buildPlaylistCard(), _playlistTitle,
+                                                                                        m_inputs.coverUrl, _playlistSource());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(add);
+    if (self)
+        _showDeviceResponse(reply);
+}
+
+// Sort and more
+
+QCoro::Task<> KugouPlaylistDetailPage::_showSortSheet()
+{
+    QPointer<KugouPlaylistDetailPage> self(this);
+    const QList<KugouSortOption> options{{int(Sort::defaultOrder), QStringLiteral("默认排序")}, {int(Sort::smartOrder), QStringLiteral("智能排序")}};
+    auto ask = showKugouSortBottomSheet(this, options, int(m_sort));
+    const std::optional<int> chosen = co_await std::move(ask);
+    if (!self || !chosen || *chosen == int(m_sort))
+        co_return;
+    m_sort = Sort(*chosen);
+    m_songs.clear();
+    refreshRows();
+    auto load = _loadSongs(true);
+    co_await std::move(load);
+}
+
+QList<KugouSongActionSheetOption> KugouPlaylistDetailPage::_playlistMoreOptions()
+{
+    const S &s = S::of(this);
+    QPointer<KugouPlaylistDetailPage> self(this);
+    QList<KugouSongActionSheetOption> rows;
+    rows.append({QStringLiteral("添加到当前播放列表"), QStringLiteral("assets/images/icon_add_play.png"), [self] {
+                     if (self)
+                         self->_addPlaylistToCurrentPlaylist();
+                 }});
+    if (m_inputs.source != KugouPlaylistSongSource::selfBuilt)
+        rows.append({m_favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
+                     m_favorite ? QStringLiteral("assets/images/icon_collection_yes.png")
+                                : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                     [self] {
+                         if (self)
+                             self->_toggleFavorite();
+                     }});
+    if (m_inputs.source == KugouPlaylistSongSource::selfBuilt) {
+        rows.append({s.kugouRenamePlaylist(), QStringLiteral("assets/images/home_v14/header_edit.svg"), [self] {
+                         if (self)
+                             self->_showRenamePlaylistDialog();
+                     }});
+        if (!m_inputs.playlistExtraId.trimmed().isEmpty())
+            rows.append({s.deletePlaylist(), QStringLiteral("assets/images/icon_delete.png"), [self] {
+                             if (self)
+                                 self->_showDeletePlaylistConfirmation();
+                         }});
+    }
+    return rows;
+}
+
+void KugouPlaylistDetailPage::_showPlaylistMoreSheet()
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = m_inputs.coverUrl;
+    args.title = _playlistTitle;
+    args.subtitle = m_inputs.intro.trimmed();
+    args.useDefaultArtwork = _shouldUseDefaultCover();
+    args.options = _playlistMoreOptions();
+    showKugouSongActionSheet(this, args);
+}
+
+// Rename and delete
+
+QString KugouPlaylistDetailPage::_normalizeMutationError(std::exception_ptr error, const QString &fallback, const S &messages)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KugouPlaylistMutationException &e) {
+        switch (e.code()) {
+        case KugouPlaylistMutationErrorCode::invalidPlaylistId: return messages.kugouPlaylistIdInvalid();
+        case KugouPlaylistMutationErrorCode::emptyPlaylistName: return messages.kugouPlaylistNameRequired();
+        case KugouPlaylistMutationErrorCode::loginRequired: return messages.kugouLoginRequired();
+        case KugouPlaylistMutationErrorCode::invalidPlaylistExtraId: return messages.kugouPlaylistDeleteIdInvalid();
+        case KugouPlaylistMutationErrorCode::renameFailed: return messages.kugouPlaylistRenameFailed();
+        case KugouPlaylistMutationErrorCode::deleteFailed: return messages.kugouPlaylistDeleteFailed();
+        }
+    } catch (...) {
+    }
+    return fallback;
+}
+
+void KugouPlaylistDetailPage::setMutationBusy(bool busy)
+{
+    m_mutationBusy = busy;
+    m_barrier->setVisible(busy);
+    if (busy) {
+        m_barrier->raise();
+        m_barrier->setFocus(Qt::OtherFocusReason);
+    } else if (m_barrier->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_showRenamePlaylistDialog()
+{
+    if (m_mutationBusy)
+        co_return;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    std::optional<QString> name;
+    const QString title = S::of(this).kugouRenamePlaylist();
+    if (nameAsker()) {
+        auto ask = nameAsker()(this, title, _playlistTitle);
+        name = co_await std::move(ask);
+    } else {
+        auto ask = showKugouPlaylistNameDialog(this, title, _playlistTitle);
+        name = co_await std::move(ask);
+    }
+    if (!self || !name)
+        co_return;
+    if (name->trimmed() == _playlistTitle.trimmed()) {
+        _toast(S::of(this).kugouPlaylistNameUnchanged());
+        co_return;
+    }
+    auto rename = _renamePlaylist(name->trimmed());
+    co_await std::move(rename);
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_renamePlaylist(QString name)
+{
+    if (m_mutationBusy)
+        co_return;
+    setMutationBusy(true);
+    QPointer<KugouPlaylistDetailPage> self(this);
+    std::exception_ptr failure;
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto rename = m_homeService->renameMinePlaylist(name, m_inputs.playlistId);
+        co_await std::move(rename);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _toast(_normalizeMutationError(failure, S::of(this).kugouPlaylistRenameFailed(), S::of(this)));
+    } else {
+        _playlistTitle = name;
+        m_wasRenamed = true;
+        refreshHeader();
+        _toast(S::of(this).kugouPlaylistRenameSuccess());
+    }
+    setMutationBusy(false);
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_showDeletePlaylistConfirmation()
+{
+    if (m_mutationBusy)
+        co_return;
+    QPointer<KugouPlaylistDetailPage> self(this);
+    std::optional<bool> confirmed;
+    if (deleteAsker()) {
+        auto ask = deleteAsker()(this, _playlistTitle);
+        confirmed = co_await std::move(ask);
+    } else {
+        auto ask = showKugouPlaylistDeleteDialog(this, _playlistTitle);
+        confirmed = co_await std::move(ask);
+    }
+    if (!self || !confirmed || !*confirmed)
+        co_return;
+    auto remove = _deletePlaylist();
+    co_await std::move(remove);
+}
+
+QCoro::Task<> KugouPlaylistDetailPage::_deletePlaylist()
+{
+    if (m_mutationBusy)
+        co_return;
+    const QString extraId = m_inputs.playlistExtraId.trimmed();
+    if (extraId.isEmpty()) {
+        _toast(S::of(this).kugouPlaylistDeleteIdInvalidRetry());
+        co_return;
+    }
+    setMutationBusy(true);
+    QPointer<KugouPlaylistDetailPage> self(this);
+    std::exception_ptr failure;
+    try {
+        auto ready = _ensureRuntimeAuthReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return;
+        auto remove = m_homeService->deleteMinePlaylist(extraId);
+        co_await std::move(remove);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _toast(_normalizeMutationError(failure, S::of(this).kugouPlaylistDeleteFailed(), S::of(this)));
+        setMutationBusy(false);
+        co_return;
+    }
+    setMutationBusy(false);
+    _toast(S::of(this).deleteSuccess());
+    m_closed = true;
+    if (m_closer) {
+        m_closer(KugouPlaylistMutationResult::deleted);
+        co_return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(int(KugouPlaylistMutationResult::deleted));
+}
+
+// Closing
+
+void KugouPlaylistDetailPage::_closePage()
+{
+    if (m_mutationBusy) {
+        _toast(S::of(this).kugouPlaylistMutationInProgress());
+        return;
+    }
+    if (m_closed)
+        return;
+    m_closed = true;
+    const std::optional<KugouPlaylistMutationResult> result =
+        m_wasRenamed ? std::optional<KugouPlaylistMutationResult>(KugouPlaylistMutationResult::renamed) : std::nullopt;
+    if (m_closer) {
+        m_closer(result);
+        return;
+    }
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(result ? QVariant(int(*result)) : QVariant());
+}
+
+bool KugouPlaylistDetailPage::_handleSystemBack()
+{
+    if (m_mutationBusy) {
+        _toast(S::of(this).kugouPlaylistMutationInProgress());
+        return false;
+    }
+    if (m_wasRenamed) {
+        // The opener must hear of the new name however the page is left.
+        QPointer<KugouPlaylistDetailPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->_closePage();
+        });
+        return false;
+    }
+    m_closed = true;
+    return true;
+}
+
+void KugouPlaylistDetailPage::_toast(const QString &text)
+{
+    if (!isVisible())
+        return;
+    KugouSongActions::messagesForTesting().append(text);
+    ToastUtils::show(this, text);
+}
+
+void KugouPlaylistDetailPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
+
+// Pinned bar and layout
+
+void KugouPlaylistDetailPage::_updatePinnedHeaderVisibility()
+{
+    if (!m_titleLabel || !m_titleLabel->isVisible() || m_titleLabel->size().isEmpty())
+        return;
+    const double top = m_titleLabel->mapTo(this, QPoint(0, 0)).y();
+    const bool pinned = KugouAlbumDetailPage::pinnedForTitleTop(top, 0);
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    m_bar->setShown(pinned);
+}
+
+void KugouPlaylistDetailPage::layoutColumns()
+{
+    m_scroll->setGeometry(rect());
+    const int column = qMin(width(), kPlaylistColumnMax);
+    m_bar->setGeometry((width() - column) / 2, 0, column, m_bar->height());
+    m_bar->raise();
+    if (m_miniPlayer) {
+        FloatingMiniPlayer::place(m_miniPlayer, this);
+        m_miniPlayer->raise();
+    }
+    m_barrier->setGeometry(rect());
+    if (m_barrier->isVisible())
+        m_barrier->raise();
+}
+
+void KugouPlaylistDetailPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void KugouPlaylistDetailPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_miniPlayer) {
+        m_miniPlayer = FloatingMiniPlayer::create(this);
+        if (m_miniPlayer)
+            m_miniPlayer->show();
+    }
+    layoutColumns();
+    if (!m_exposed) {
+        m_exposed = true;
+        QPointer<KugouPlaylistDetailPage> self(this);
+        const KugouBiPage page = _playlistBiPage();
+        QTimer::singleShot(0, this, [self, page] {
+            if (self && self->isVisible())
+                runDetached(KugouBiReportService::instance().reportPageExposure(page), QStringLiteral("[KugouPlaylistDetail] exposure"));
+        });
+    }
+}
+
+void KugouPlaylistDetailPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
+}
+
+void KugouPlaylistDetailPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_handleSystemBack()) {
+            m_closed = false;
+            _closePage();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Route and opener
+
+KugouPlaylistPageRoute::KugouPlaylistPageRoute(KugouPlaylistPageInputs inputs)
+    : AppPageRoute([inputs] { return new KugouPlaylistDetailPage(inputs); }, AppRouteChrome::standard, std::nullopt, std::nullopt,
+                   RouteSettings{QStringLiteral("/kugou_playlist_detail"), {}})
+{
+}
+
+bool KugouPlaylistPageRoute::willPop()
+{
+    auto *p = qobject_cast<KugouPlaylistDetailPage *>(page());
+    return !p || p->_handleSystemBack();
+}
+
+void setKugouPlaylistPageOpenerForTesting(KugouPlaylistPageOpener opener) { playlistOpener() = std::move(opener); }
+
+RouteFuture openKugouPlaylistDetailPage(QWidget *context, const KugouPlaylistPageInputs &inputs)
+{
+    if (playlistOpener())
+        return playlistOpener()(context, inputs);
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator || !AppNavigator::_tryLockTransition(navigator, AppRouteMotion::standard))
+        return RouteFuture::completed();
+    return navigator->push(new KugouPlaylistPageRoute(inputs));
+}

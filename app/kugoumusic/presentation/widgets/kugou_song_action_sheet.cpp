@@ -1,0 +1,1160 @@
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "data/services/api_errors.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/placeholder_page.h"
+#include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr quint32 kSheetPanel = 0xFF17171A;
+constexpr quint32 kSheetDivider = 0x1FFFFFFF;
+constexpr quint32 kRowHover = 0x14FFFFFF;
+
+KugouDetailOpeners::SingerOpener &singerOpener()
+{
+    static KugouDetailOpeners::SingerOpener opener;
+    return opener;
+}
+
+KugouDetailOpeners::AlbumOpener &albumOpener()
+{
+    static KugouDetailOpeners::AlbumOpener opener;
+    return opener;
+}
+
+KugouSongActions::PlaylistPicker &playlistPickerOverride()
+{
+    static KugouSongActions::PlaylistPicker picker;
+    return picker;
+}
+
+KugouSongActions::SingerPicker &singerPickerOverride()
+{
+    static KugouSongActions::SingerPicker picker;
+    return picker;
+}
+
+KugouPlaylistPickerSheet::NameAsker &nameAskerOverride()
+{
+    static KugouPlaylistPickerSheet::NameAsker asker;
+    return asker;
+}
+
+// The readiness memo: process-wide, on the monotonic clock.
+struct ReadinessMemo {
+    std::optional<qint64> checkedAt;
+    bool synced = false;
+    QString userId;
+    std::function<qint64()> clock;
+    KugouSongActions::Restorer restorer;
+    qint64 now() const
+    {
+        if (clock)
+            return clock();
+        static QElapsedTimer timer;
+        if (!timer.isValid())
+            timer.start();
+        return timer.elapsed();
+    }
+};
+
+ReadinessMemo &memo()
+{
+    static ReadinessMemo m;
+    return m;
+}
+
+bool shown(const QPointer<QWidget> &context) { return context && context->isVisible(); }
+
+// The sheet panel: dark, rounded upper corners.
+void paintPanel(QWidget *w)
+{
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r(w->rect());
+    path.addRoundedRect(r.adjusted(0, 0, 0, 20), 18, 18);
+    p.fillPath(path, QColor::fromRgba(kSheetPanel));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawRoundedRect(QRectF(r.center().x() - 18, 8, 36, 4), 2, 2);
+}
+
+class SheetDivider : public QWidget {
+public:
+    explicit SheetDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(kSheetDivider));
+    }
+};
+
+QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    // Text starts on the reading side of the page, whatever the script of its content.
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A row that lights on hover and focus and answers Enter and Space.
+class SheetRow : public QAbstractButton {
+public:
+    explicit SheetRow(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (underMouse() || hasFocus()) {
+            QPainter p(this);
+            p.fillRect(rect(), QColor::fromRgba(kRowHover));
+        }
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
+
+// Moves the focus among the rows with the arrow keys.
+bool moveRowFocus(const QList<QAbstractButton *> &rows, QKeyEvent *event)
+{
+    if (rows.isEmpty() || (event->key() != Qt::Key_Down && event->key() != Qt::Key_Up))
+        return false;
+    int current = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->hasFocus())
+            current = i;
+    const int step = event->key() == Qt::Key_Down ? 1 : -1;
+    const int next = current < 0 ? (step > 0 ? 0 : int(rows.size()) - 1) : qBound(0, current + step, int(rows.size()) - 1);
+    rows.at(next)->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void popSheet(QWidget *sheet, const QVariant &value = QVariant())
+{
+    if (Navigator *owner = Navigator::of(sheet))
+        owner->pop(value);
+}
+
+// A small square cover: the generated cover of the title over the address, or the default
+// playlist cover.
+class SheetCover : public QWidget {
+public:
+    SheetCover(const QString &title, const QString &coverUrl, bool defaultArtwork, int size, bool round, QWidget *parent)
+        : QWidget(parent)
+        , m_title(title)
+        , m_url(coverUrl.trimmed())
+        , m_default(defaultArtwork)
+        , m_round(round)
+    {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath clip;
+        if (m_round)
+            clip.addEllipse(r);
+        else
+            clip.addRoundedRect(r, 8, 8);
+        p.setClipPath(clip);
+        if (m_default) {
+            QSvgRenderer svg(QStringLiteral(":/assets/images/svg/icon_kugou_playlist_default_cover.svg"));
+            svg.render(&p, r);
+            return;
+        }
+        KugouCoverSpec spec;
+        spec.title = m_title;
+        spec.label = m_title;
+        spec.imageSource = m_url;
+        spec.radius = m_round ? r.width() / 2 : 8;
+        spec.labelInset = 4;
+        KugouMusicGeneratedCover::paint(p, r, spec, m_covers.image(m_url, size()), devicePixelRatioF());
+    }
+
+private:
+    QString m_title;
+    QString m_url;
+    bool m_default;
+    bool m_round;
+    KugouCoverLoader m_covers{this};
+};
+
+QPixmap renderSvg(const QString &resource, int size, qreal dpr)
+{
+    QSvgRenderer svg(resource);
+    if (!svg.isValid())
+        return QPixmap();
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    svg.render(&p, QRectF(0, 0, size * dpr, size * dpr));
+    p.end();
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+// The question mark in a circle standing in for a missing icon.
+QPixmap questionIcon(int size, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(dpr);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+    p.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+    QFont f;
+    f.setPixelSize(size * 2 / 3);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+    return pixmap;
+}
+
+class IconView : public QWidget {
+public:
+    IconView(const QPixmap &pixmap, QWidget *parent)
+        : QWidget(parent)
+        , m_pixmap(pixmap)
+    {
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawPixmap(QRectF(rect()), m_pixmap, QRectF(m_pixmap.rect()));
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+QString displaySingerName(const KugouSongSingerDto &singer)
+{
+    const QString name = singer.singerName.trimmed();
+    return name.isEmpty() ? QStringLiteral("未知歌手") : name;
+}
+
+} // namespace
+
+// Openers
+
+void KugouDetailOpeners::openSinger(QWidget *context, const KugouSingerPageInputs &inputs)
+{
+    if (singerOpener()) {
+        singerOpener()(context, inputs);
+        return;
+    }
+    // The singer pages come later: a page with the singer's name stands in.
+    const QString name = inputs.singerName;
+    AppNavigator::push(context, [name] { return new PlaceholderPage(QStringLiteral("kugou-singer-page"), name); });
+}
+
+void KugouDetailOpeners::setSingerOpenerForTesting(SingerOpener opener) { singerOpener() = std::move(opener); }
+void KugouDetailOpeners::setAlbumOpenerForTesting(AlbumOpener opener) { albumOpener() = std::move(opener); }
+
+bool KugouDetailOpeners::_openAlbumOverride(QWidget *context, const KugouAlbumPageInputs &inputs)
+{
+    if (!albumOpener())
+        return false;
+    albumOpener()(context, inputs);
+    return true;
+}
+
+// Messages
+
+void KugouSongActions::_showActionMessage(QWidget *context, const QString &text)
+{
+    if (!context || !context->isVisible())
+        return;
+    messagesForTesting().append(text);
+    ToastUtils::show(context, text);
+}
+
+QStringList &KugouSongActions::messagesForTesting()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void showKugouPageHint(QWidget *page, const QString &text)
+{
+    if (!page || !page->isVisible())
+        return;
+    KugouSongActions::messagesForTesting().append(text);
+    SnackBar::show(page, localizedUiText(page, text), QString(), {}, 2000);
+}
+
+// Services
+
+KugouMusicHomeService &KugouSongActions::_songActionService()
+{
+    static KugouMusicHomeService *service = new KugouMusicHomeService;
+    return *service;
+}
+
+KugouAuthService &KugouSongActions::_songActionAuthService()
+{
+    static KugouAuthService *service = new KugouAuthService;
+    return *service;
+}
+
+// Rows
+
+QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context, const KugouSongActionSheetArgs &args)
+{
+    QList<KugouSongActionSheetOption> rows;
+    if (args.options) {
+        rows = *args.options;
+        rows.append(args.additionalOptions);
+        return rows;
+    }
+    const KugouSongActionContext song{args.songId.trimmed(), args.title.trimmed(), args.subtitle.trimmed(),
+                                      args.coverUrl.trimmed(), args.albumName.trimmed(), args.songExtraId.trimmed()};
+    const QString albumId = args.albumId.trimmed();
+    const QString albumName = args.albumName.trimmed();
+    const QString singerId = args.singerId.trimmed();
+    const QString singerName = args.singerName.trimmed();
+    const QList<KugouSongSingerDto> singers = _normalizeActionSingers(singerId, singerName, args.singers);
+    QPointer<QWidget> guard(context);
+
+    rows.append({QStringLiteral("添加到当前播放"), QStringLiteral("assets/images/icon_add_play.png"),
+                 [guard, song] { _performAddToCurrentPlaylist(guard, song); }});
+    if (args.showFavoriteAction) {
+        const bool favorite = args.isFavorite;
+        const auto onFavoriteTap = args.onFavoriteTap;
+        rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
+                     favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                     [guard, song, favorite, onFavoriteTap] {
+                         if (onFavoriteTap)
+                             onFavoriteTap(!favorite);
+                         else
+                             _performSetFavorite(guard, song, !favorite);
+                     }});
+    }
+    rows.append({QStringLiteral("添加到自建歌单"), QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
+                 [guard, song] { _performCollectToMinePlaylist(guard, song); }});
+    const QString singerUnavailable = (!singerId.isEmpty() || !singerName.isEmpty()) ? QStringLiteral("歌手详情暂未接入")
+                                                                                       : QStringLiteral("歌手信息暂不可用");
+    const auto onArtist = args.onViewArtistTap;
+    const auto onSinger = args.onViewSingerTap;
+    rows.append({QStringLiteral("歌手"), QStringLiteral("assets/images/icon_net_singer.png"), [guard, singerUnavailable, onArtist, onSinger, singers] {
+                     _handleViewArtistAction(guard, singerUnavailable, onArtist, onSinger, singers);
+                 }});
+    const QString albumUnavailable = (!albumId.isEmpty() || !albumName.isEmpty()) ? QStringLiteral("专辑详情暂未接入")
+                                                                                    : QStringLiteral("专辑信息暂不可用");
+    const auto onAlbum = args.onViewAlbumTap;
+    rows.append({QStringLiteral("专辑"), QStringLiteral("assets/images/icon_net_album.png"), [guard, onAlbum, albumUnavailable] {
+                     if (onAlbum)
+                         onAlbum();
+                     else if (guard)
+                         _showActionMessage(guard.data(), albumUnavailable);
+                 }});
+    rows.append(args.additionalOptions);
+    return rows;
+}
+
+// Actions
+
+QCoro::Task<> KugouSongActions::_performAddToCurrentPlaylist(QPointer<QWidget> context, KugouSongActionContext song)
+{
+    if (song.songId.isEmpty()) {
+        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+        co_return;
+    }
+    KugouDeviceTrack track;
+    track.id = song.songId;
+    track.title = song.title.isEmpty() ? QStringLiteral("-") : song.title;
+    track.artist = song.subtitle;
+    track.album = song.albumName;
+    track.coverUrl = song.coverUrl;
+    track.resourceType = QStringLiteral("song");
+    auto add = KugouMusicDeviceControlService::instance().addSingleToCurrentPlaylist(track);
+    const std::optional<KugouMusicDeviceControlService::Json> reply = co_await std::move(add);
+    if (!shown(context))
+        co_return;
+    QString message;
+    if (KugouMusicDeviceControlService::isSuccess(reply)) {
+        message = KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("已添加到当前播放"));
+        if (message.trimmed().isEmpty() || message.trimmed().toLower() == QLatin1String("success"))
+            message = QStringLiteral("已添加到当前播放");
+    } else {
+        message = KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败"));
+    }
+    _showActionMessage(context.data(), message);
+}
+
+QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, KugouSongActionContext song, bool wanted)
+{
+    if (song.songId.isEmpty()) {
+        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法操作"));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        auto ready = _ensureSongActionAuthReady();
+        co_await std::move(ready);
+        auto set = _songActionService().setSongFavorite(wanted, song.songExtraId, song.songId);
+        co_await std::move(set);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown(context))
+        co_return;
+    if (failure) {
+        const QString verb = wanted ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
+        _showActionMessage(context.data(), verb + QStringLiteral("失败：") + _formatActionError(failure));
+        co_return;
+    }
+    _showActionMessage(context.data(), wanted ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
+}
+
+QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> context, KugouSongActionContext song)
+{
+    if (song.songId.isEmpty()) {
+        _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
+        co_return;
+    }
+    std::exception_ptr failure;
+    std::optional<KugouMinePlaylistDto> chosen;
+    try {
+        auto ready = _ensureSongActionAuthReady();
+        co_await std::move(ready);
+        auto load = _loadMinePlaylistPickerItems();
+        const QList<KugouMinePlaylistDto> items = co_await std::move(load);
+        if (!shown(context))
+            co_return;
+        auto pick = _showPlaylistPickerSheet(context.data(), items);
+        chosen = co_await std::move(pick);
+        if (!chosen || !shown(context))
+            co_return;
+        auto add = _songActionService().addSongToMinePlaylist(chosen->playlistId, song.songId);
+        co_await std::move(add);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown(context))
+        co_return;
+    if (failure) {
+        _showActionMessage(context.data(), QStringLiteral("添加到歌单失败：") + _formatActionError(failure));
+        co_return;
+    }
+    _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen->playlistName);
+}
+
+QCoro::Task<> KugouSongActions::_handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage,
+                                                        std::function<void()> onViewArtistTap,
+                                                        std::function<void(const KugouSongSingerDto &)> onViewSingerTap,
+                                                        QList<KugouSongSingerDto> singers)
+{
+    if (singers.size() >= 2 && onViewSingerTap) {
+        if (!context)
+            co_return;
+        auto pick = _showSingerPickerSheet(context.data(), singers);
+        const std::optional<KugouSongSingerDto> singer = co_await std::move(pick);
+        if (singer && shown(context))
+            onViewSingerTap(*singer);
+        co_return;
+    }
+    if (onViewSingerTap && singers.size() == 1) {
+        onViewSingerTap(singers.first());
+        co_return;
+    }
+    if (onViewArtistTap) {
+        onViewArtistTap();
+        co_return;
+    }
+    _showActionMessage(context.data(), unavailableMessage);
+}
+
+// Singers
+
+QStringList KugouSongActions::_splitActionSingerNames(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    static const QRegularExpression separators(QStringLiteral("\\s*(?:/|／|、|,|，)\\s*"));
+    QStringList pieces;
+    for (const QString &piece : trimmed.split(separators)) {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty())
+            pieces.append(t);
+    }
+    return pieces;
+}
+
+QList<KugouSongSingerDto> KugouSongActions::_normalizeActionSingers(const QString &singerId, const QString &singerName,
+                                                                    const QList<KugouSongSingerDto> &singers)
+{
+    QList<KugouSongSingerDto> all = singers;
+    if (singers.isEmpty()) {
+        const QStringList names = _splitActionSingerNames(singerName);
+        for (int i = 0; i < names.size(); ++i)
+            all.append(KugouSongSingerDto{i == 0 ? singerId : QString(), names.at(i), QString()});
+        if (singerName.trimmed().isEmpty() && !singerId.trimmed().isEmpty())
+            all.append(KugouSongSingerDto{singerId.trimmed(), QString(), QString()});
+    }
+    QList<KugouSongSingerDto> out;
+    QSet<QString> seen;
+    for (const KugouSongSingerDto &singer : all) {
+        const QString id = singer.singerId.trimmed();
+        const QString name = singer.singerName.trimmed();
+        if (id.isEmpty() && name.isEmpty())
+            continue;
+        const QString key = id.isEmpty() ? QStringLiteral("name:") + name.toLower() : QStringLiteral("id:") + id;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out.append(KugouSongSingerDto{id, name, singer.avatarUrl.trimmed()});
+    }
+    return out;
+}
+
+// Errors
+
+QString KugouSongActions::_formatActionError(const QString &textForm)
+{
+    // Request errors carry no type prefix here, so only a plain error's prefix is taken off.
+    QString text = textForm.trimmed();
+    static const QString plain = QStringLiteral("Exception: ");
+    if (text.startsWith(plain))
+        text = text.mid(plain.size()).trimmed();
+    return text.isEmpty() ? QStringLiteral("操作失败") : text;
+}
+
+QString KugouSongActions::_formatActionError(std::exception_ptr error)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const KugouAuthExpiredException &e) {
+        text = e.message();
+    } catch (const HttpException &e) {
+        text = e.message();
+    } catch (...) {
+        text = errorText(std::current_exception());
+    }
+    return _formatActionError(text);
+}
+
+// Sign-in readiness
+
+void KugouSongActions::setRestorerForTesting(Restorer restorer) { memo().restorer = std::move(restorer); }
+void KugouSongActions::setClockForTesting(std::function<qint64()> monotonicMs) { memo().clock = std::move(monotonicMs); }
+
+void KugouSongActions::resetReadinessMemo()
+{
+    memo().checkedAt.reset();
+    memo().synced = false;
+    memo().userId.clear();
+}
+
+QCoro::Task<> KugouSongActions::_ensureSongActionAuthReady()
+{
+    ReadinessMemo &m = memo();
+    const QString userId = KugouVipLocalConfig::userId().trimmed();
+    if (m.checkedAt && KugouVipLocalConfig::hasUserAuth() && !userId.isEmpty() && userId == m.userId) {
+        const qint64 limit = m.synced ? 300000 : 30000;
+        if (m.now() - *m.checkedAt < limit)
+            co_return;
+    }
+    KugouRuntimeAuthRestoreResult result;
+    try {
+        if (m.restorer) {
+            auto restore = m.restorer();
+            result = co_await std::move(restore);
+        } else {
+            auto restore = _songActionAuthService().restoreRuntimeAuthIfPossible(true);
+            result = co_await std::move(restore);
+        }
+    } catch (...) {
+        LogUtils::w(QStringLiteral("[KugouSongAction] sign-in restore failed: ") + errorText(std::current_exception()));
+        co_return;
+    }
+    if (result.deviceSyncAttempted) {
+        m.checkedAt = m.now();
+        m.synced = result.deviceSyncSucceeded;
+        m.userId = KugouVipLocalConfig::userId().trimmed();
+    }
+}
+
+// Playlist picker items
+
+QCoro::Task<QList<KugouMinePlaylistDto>> KugouSongActions::_loadMinePlaylistPickerItems()
+{
+    auto load = _songActionService().fetchMineSelfPlaylists(1, 40);
+    const KugouMinePlaylistPayload payload = co_await std::move(load);
+    QList<KugouMinePlaylistDto> items;
+    for (const KugouMinePlaylistDto &playlist : payload.playlists)
+        if (!playlist.playlistId.trimmed().isEmpty() && !_isHiddenFavoriteContainerPlaylist(playlist))
+            items.append(playlist);
+    co_return items;
+}
+
+bool KugouSongActions::_isFavoriteContainerPlaylistName(const QString &name)
+{
+    const QString compact = name.trimmed().remove(QLatin1Char(' ')).toLower();
+    static const QStringList marks{QStringLiteral("我喜欢"), QStringLiteral("我喜歡"), QStringLiteral("收藏单曲"), QStringLiteral("收藏單曲"),
+                                   QStringLiteral("喜欢的音乐"), QStringLiteral("喜歡的音樂"), QStringLiteral("likedsongs"), QStringLiteral("favoritesongs")};
+    for (const QString &mark : marks)
+        if (compact.contains(mark))
+            return true;
+    return false;
+}
+
+bool KugouSongActions::_isDefaultFavoritePlaylistName(const QString &name)
+{
+    const QString compact = name.trimmed().remove(QLatin1Char(' '));
+    return compact.contains(QStringLiteral("默认收藏")) || compact.contains(QStringLiteral("默認收藏"));
+}
+
+bool KugouSongActions::_isHiddenFavoriteContainerPlaylist(const KugouMinePlaylistDto &playlist)
+{
+    const QString extraId = playlist.playlistExtraId.trimmed();
+    const QString id = playlist.playlistId.trimmed();
+    return _isFavoriteContainerPlaylistName(playlist.playlistName) || extraId == QLatin1String("2") || id.endsWith(QLatin1String("_2_0"))
+        || extraId == QLatin1String("1") || id.endsWith(QLatin1String("_1_0")) || _isDefaultFavoritePlaylistName(playlist.playlistName);
+}
+
+QString KugouSongActions::_playlistSubtitle(const KugouMinePlaylistDto &playlist)
+{
+    if (playlist.songCount < 1)
+        return QStringLiteral("自建歌单");
+    return QString::number(playlist.songCount) + QStringLiteral("首");
+}
+
+// Search picks
+
+QString KugouSongActions::_compareName(const QString &name, bool compactSpaces)
+{
+    QString t = name.trimmed();
+    if (compactSpaces) {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        t.remove(blanks);
+    }
+    return t.toLower();
+}
+
+std::optional<KugouSearchSingerDto> KugouSongActions::_pickSearchSinger(const QList<KugouSearchSingerDto> &candidates, const QString &name,
+                                                                        bool compactSpaces)
+{
+    QList<KugouSearchSingerDto> kept;
+    for (const KugouSearchSingerDto &c : candidates)
+        if (!c.singerId.trimmed().isEmpty())
+            kept.append(c);
+    const QString target = _compareName(name, compactSpaces);
+    for (const KugouSearchSingerDto &c : kept) {
+        const QString compared = _compareName(c.singerName, compactSpaces);
+        if (!compared.isEmpty() && compared == target)
+            return c;
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.first();
+}
+
+std::optional<KugouSearchAlbumDto> KugouSongActions::_pickSearchAlbum(const QList<KugouSearchAlbumDto> &candidates, const QString &albumName,
+                                                                      const QString &singerName)
+{
+    QList<KugouSearchAlbumDto> kept;
+    for (const KugouSearchAlbumDto &c : candidates)
+        if (!c.albumId.trimmed().isEmpty())
+            kept.append(c);
+    const QString album = _compareName(albumName);
+    const QString singer = _compareName(singerName);
+    for (const KugouSearchAlbumDto &c : kept) {
+        const QString a = _compareName(c.albumName);
+        const QString s = _compareName(c.singerName);
+        if (!a.isEmpty() && a == album && !s.isEmpty() && s == singer)
+            return c;
+    }
+    for (const KugouSearchAlbumDto &c : kept) {
+        const QString a = _compareName(c.albumName);
+        if (!a.isEmpty() && a == album)
+            return c;
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.first();
+}
+
+// Pickers
+
+void KugouSongActions::setPlaylistPickerForTesting(PlaylistPicker picker) { playlistPickerOverride() = std::move(picker); }
+void KugouSongActions::setSingerPickerForTesting(SingerPicker picker) { singerPickerOverride() = std::move(picker); }
+
+QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouSongActions::_showPlaylistPickerSheet(QWidget *context, QList<KugouMinePlaylistDto> items)
+{
+    if (playlistPickerOverride()) {
+        auto picked = playlistPickerOverride()(context, items);
+        co_return co_await std::move(picked);
+    }
+    // The picker may replace its list after a creation: the chosen playlist travels as a value.
+    auto chosen = std::make_shared<std::optional<KugouMinePlaylistDto>>();
+    RouteFuture future = showAppBottomSheet(context, [items, chosen]() -> QWidget * {
+        auto *sheet = new KugouPlaylistPickerSheet(items);
+        QObject::connect(sheet, &KugouPlaylistPickerSheet::chosen, sheet, [sheet, chosen](int index) {
+            if (index >= 0 && index < sheet->playlists().size())
+                *chosen = sheet->playlists().at(index);
+            popSheet(sheet, index);
+        });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/kugou_playlist_picker"), {}});
+    co_await future;
+    co_return *chosen;
+}
+
+QCoro::Task<std::optional<KugouSongSingerDto>> KugouSongActions::_showSingerPickerSheet(QWidget *context, QList<KugouSongSingerDto> singers)
+{
+    if (singerPickerOverride()) {
+        auto picked = singerPickerOverride()(context, singers);
+        co_return co_await std::move(picked);
+    }
+    RouteFuture future = showAppBottomSheet(context, [singers]() -> QWidget * {
+        auto *sheet = new KugouSingerPickerSheet(singers);
+        QObject::connect(sheet, &KugouSingerPickerSheet::chosen, sheet, [sheet](int index) { popSheet(sheet, index); });
+        QObject::connect(sheet, &KugouSingerPickerSheet::closeRequested, sheet, [sheet] { popSheet(sheet); });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/kugou_singer_picker"), {}});
+    const QVariant result = co_await future;
+    bool ok = false;
+    const int index = result.toInt(&ok);
+    if (!result.isValid() || !ok || index < 0 || index >= singers.size())
+        co_return std::nullopt;
+    co_return singers.at(index);
+}
+
+// Opening the sheet
+
+RouteFuture showKugouSongActionSheet(QWidget *context, KugouSongActionSheetArgs args)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QList<KugouSongActionSheetOption> options = KugouSongActions::optionsFor(context, args);
+    const QString title = args.title;
+    const QString subtitle = args.subtitle;
+    const QString cover = args.coverUrl;
+    const bool useDefault = args.useDefaultArtwork;
+    RouteFuture future = showAppBottomSheet(context, [title, subtitle, cover, useDefault, options]() -> QWidget * {
+        auto *sheet = new KugouSongActionSheet(title, subtitle, cover, useDefault, options);
+        QObject::connect(sheet, &KugouSongActionSheet::chosen, sheet, [sheet](int index) { popSheet(sheet, index); });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/kugou_song_actions"), {}});
+    QPointer<QWidget> guard(context);
+    // The sheet closes first; then the row's action runs.
+    future.then(context, [guard, options](const QVariant &result) {
+        bool ok = false;
+        const int index = result.toInt(&ok);
+        if (!guard || !result.isValid() || !ok || index < 0 || index >= options.size())
+            return;
+        if (options.at(index).action)
+            options.at(index).action();
+    });
+    return future;
+}
+
+// Sheet view
+
+KugouSongActionSheet::IconKind KugouSongActionSheet::iconKindFor(const QString &assetPath)
+{
+    return assetPath.toLower().endsWith(QLatin1String(".svg")) ? IconKind::vector : IconKind::raster;
+}
+
+QPixmap KugouSongActionSheet::iconPixmap(const QString &assetPath, int size, qreal dpr)
+{
+    const QString path = assetPath.trimmed();
+    if (path.isEmpty() || path.contains(QLatin1String("..")) || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')))
+        return QPixmap();
+    if (iconKindFor(path) == IconKind::vector)
+        return renderSvg(QStringLiteral(":/") + path, size, dpr);
+    QPixmap raster(QStringLiteral(":/") + path);
+    if (!raster.isNull()) {
+        raster = raster.scaled(QSize(size, size) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        raster.setDevicePixelRatio(dpr);
+        return raster;
+    }
+    // Our own artwork draws the raster pictures the rows name, as vectors beside them.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QPixmap();
+    return renderSvg(QStringLiteral(":/") + path.left(dot) + QStringLiteral(".svg"), size, dpr);
+}
+
+KugouSongActionSheet::KugouSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl, bool useDefaultArtwork,
+                                           const QList<KugouSongActionSheetOption> &options, QWidget *parent)
+    : QWidget(parent)
+    , m_defaultArtwork(useDefaultArtwork)
+{
+    setObjectName(QStringLiteral("kugou-song-action-sheet"));
+    setMaximumWidth(560);
+    m_title = title.trimmed().isEmpty() ? QStringLiteral("-") : title.trimmed();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 8);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 12);
+    header->setSpacing(12);
+    header->addWidget(new SheetCover(title, coverUrl, useDefaultArtwork, 52, false, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    auto *titleLabel = plainLabel(m_title, 16, QFont::DemiBold, Qt::white, this);
+    titleLabel->setObjectName(QStringLiteral("kugou-sheet-title"));
+    texts->addWidget(titleLabel);
+    m_hasSubtitle = !subtitle.trimmed().isEmpty();
+    if (m_hasSubtitle)
+        texts->addWidget(plainLabel(subtitle.trimmed(), 13, QFont::Normal, QColor::fromRgba(KugouColors::grey), this));
+    texts->addStretch(1);
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+    column->addWidget(new SheetDivider(this));
+    for (int i = 0; i < options.size(); ++i) {
+        const QString label = localizedUiText(this, options.at(i).label);
+        m_labels.append(label);
+        auto *row = new SheetRow(this);
+        row->setObjectName(QStringLiteral("kugou-sheet-row-%1").arg(i));
+        row->setFixedHeight(52);
+        row->setAccessibleName(label);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(20, 0, 20, 0);
+        line->setSpacing(14);
+        QPixmap icon = iconPixmap(options.at(i).iconAsset, 22, devicePixelRatioF());
+        m_iconsFound.append(!icon.isNull());
+        if (icon.isNull())
+            icon = questionIcon(22, devicePixelRatioF());
+        line->addWidget(new IconView(icon, row));
+        line->addWidget(plainLabel(label, 15, QFont::Normal, Qt::white, row), 1);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        column->addWidget(row);
+    }
+    column->addSpacing(8);
+}
+
+QSize KugouSongActionSheet::sizeHint() const { return QSize(480, 24 + 64 + 1 + int(m_labels.size()) * 52 + 16); }
+
+void KugouSongActionSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+
+void KugouSongActionSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KugouSongActionSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        popSheet(this);
+        return;
+    }
+    if (moveRowFocus(m_rows, event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+// Singer picker
+
+int KugouSingerPickerSheet::heightFor(int singerCount) { return qBound(220, singerCount * 64 + 120, 460); }
+
+KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-singer-picker"));
+    setMaximumWidth(560);
+    setFixedHeight(heightFor(int(singers.size())));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 8);
+    column->setSpacing(0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 0, 12, 8);
+    titleRow->addWidget(plainLabel(localizedUiText(this, QStringLiteral("选择歌手")), 17, QFont::DemiBold, Qt::white, this), 1);
+    auto *close = new SheetRow(this);
+    close->setObjectName(QStringLiteral("kugou-singer-picker-close"));
+    close->setFixedSize(36, 36);
+    close->setAccessibleName(S::of(this).closeAction());
+    auto *closeLine = new QHBoxLayout(close);
+    closeLine->setContentsMargins(7, 7, 7, 7);
+    closeLine->addWidget(new IconView(renderSvg(QStringLiteral(":/assets/images/kugou_icons/close.svg"), 22, devicePixelRatioF()), close));
+    connect(close, &QAbstractButton::clicked, this, &KugouSingerPickerSheet::closeRequested);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *list = new QWidget(scroll);
+    list->setAutoFillBackground(false);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < singers.size(); ++i) {
+        const QString name = displaySingerName(singers.at(i));
+        const QString shownName = localizedUiText(this, name);
+        m_names.append(shownName);
+        auto *row = new SheetRow(list);
+        row->setObjectName(QStringLiteral("kugou-singer-row-%1").arg(i));
+        row->setFixedHeight(64);
+        row->setAccessibleName(shownName);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(20, 8, 20, 8);
+        line->setSpacing(12);
+        line->addWidget(new SheetCover(shownName, singers.at(i).avatarUrl, false, 44, true, row));
+        line->addWidget(plainLabel(shownName, 15, QFont::Normal, Qt::white, row), 1);
+        line->addWidget(plainLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 20, QFont::Normal, QColor::fromRgba(KugouColors::grey), row));
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    list->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+}
+
+QSize KugouSingerPickerSheet::sizeHint() const { return QSize(480, height()); }
+void KugouSingerPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+
+void KugouSingerPickerSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KugouSingerPickerSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    if (moveRowFocus(m_rows, event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+// Playlist picker
+
+void KugouPlaylistPickerSheet::setNameAskerForTesting(NameAsker asker) { nameAskerOverride() = std::move(asker); }
+
+KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent)
+    : QWidget(parent)
+    , m_playlists(playlists)
+{
+    setObjectName(QStringLiteral("kugou-playlist-picker"));
+    setFixedHeight(420);
+    setMaximumWidth(560);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 0, 12, 10);
+    titleRow->addWidget(plainLabel(localizedUiText(this, QStringLiteral("添加到自建歌单")), 17, QFont::DemiBold, Qt::white, this), 1);
+    auto *create = new SheetRow(this);
+    create->setObjectName(QStringLiteral("kugou-playlist-picker-create"));
+    create->setFixedHeight(34);
+    create->setAccessibleName(S::of(this).newPlaylist());
+    auto *createLine = new QHBoxLayout(create);
+    createLine->setContentsMargins(10, 0, 10, 0);
+    createLine->setSpacing(6);
+    createLine->addWidget(new IconView(renderSvg(QStringLiteral(":/assets/images/kugou_icons/add.svg"), 22, devicePixelRatioF()), create));
+    createLine->addWidget(plainLabel(S::of(this).newPlaylist(), 14, QFont::Medium, QColor::fromRgba(KugouColors::gold), create));
+    connect(create, &QAbstractButton::clicked, this, [this] { _handleCreatePlaylist(); });
+    m_create = create;
+    titleRow->addWidget(create);
+    column->addLayout(titleRow);
+    column->addWidget(new SheetDivider(this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_list = new QWidget(scroll);
+    m_list->setAutoFillBackground(false);
+    new QVBoxLayout(m_list);
+    scroll->setWidget(m_list);
+    // The scroll area fills its widget; the sheet shows through instead.
+    m_list->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    rebuildRows();
+}
+
+QStringList KugouPlaylistPickerSheet::rowTitles() const
+{
+    QStringList titles;
+    for (const KugouMinePlaylistDto &p : m_playlists)
+        titles.append(p.playlistName.trimmed().isEmpty() ? localizedUiText(this, QStringLiteral("未命名歌单")) : p.playlistName.trimmed());
+    return titles;
+}
+
+void KugouPlaylistPickerSheet::rebuildRows()
+{
+    auto *rows = static_cast<QVBoxLayout *>(m_list->layout());
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_rows.clear();
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (m_playlists.isEmpty()) {
+        auto *empty = plainLabel(localizedUiText(this, QStringLiteral("暂无自建歌单")), 14, QFont::Normal, QColor::fromRgba(KugouColors::grey), m_list);
+        empty->setObjectName(QStringLiteral("kugou-playlist-picker-empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(200);
+        rows->addWidget(empty);
+    }
+    const QStringList titles = rowTitles();
+    for (int i = 0; i < m_playlists.size(); ++i) {
+        const KugouMinePlaylistDto &playlist = m_playlists.at(i);
+        auto *row = new SheetRow(m_list);
+        row->setObjectName(QStringLiteral("kugou-picker-row-%1").arg(i));
+        row->setFixedHeight(64);
+        row->setAccessibleName(titles.at(i));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(20, 8, 20, 8);
+        line->setSpacing(12);
+        line->addWidget(new SheetCover(playlist.playlistName, playlist.coverUrl, false, 48, false, row));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(plainLabel(titles.at(i), 15, QFont::Medium, Qt::white, row));
+        texts->addWidget(plainLabel(localizedUiText(this, KugouSongActions::_playlistSubtitle(playlist)), 12, QFont::Normal,
+                                    QColor::fromRgba(KugouColors::grey), row));
+        line->addLayout(texts, 1);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+}
+
+QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
+{
+    if (m_creating)
+        co_return;
+    QPointer<KugouPlaylistPickerSheet> self(this);
+    std::optional<QString> name;
+    if (nameAskerOverride()) {
+        auto ask = nameAskerOverride()(this, S::of(this).newPlaylist());
+        name = co_await std::move(ask);
+    } else {
+        auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
+        name = co_await std::move(ask);
+    }
+    if (!self || !name || name->trimmed().isEmpty() || m_creating)
+        co_return;
+    m_creating = true;
+    m_create->setEnabled(false);
+    update();
+    std::exception_ptr failure;
+    QList<KugouMinePlaylistDto> reloaded;
+    try {
+        auto ready = KugouSongActions::_ensureSongActionAuthReady();
+        co_await std::move(ready);
+        auto create = KugouSongActions::_songActionService().createMinePlaylist(name->trimmed());
+        co_await std::move(create);
+        auto load = KugouSongActions::_loadMinePlaylistPickerItems();
+        reloaded = co_await std::move(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        KugouSongActions::_showActionMessage(this, KugouSongActions::_formatActionError(failure));
+    } else {
+        m_playlists = reloaded;
+        rebuildRows();
+        KugouSongActions::_showActionMessage(this, QStringLiteral("歌单创建成功"));
+    }
+    m_creating = false;
+    m_create->setEnabled(true);
+}
+
+QSize KugouPlaylistPickerSheet::sizeHint() const { return QSize(480, 420); }
+void KugouPlaylistPickerSheet::paintEvent(QPaintEvent *) { paintPanel(this); }
+
+void KugouPlaylistPickerSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KugouPlaylistPickerSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        popSheet(this);
+        return;
+    }
+    if (moveRowFocus(m_rows, event))
+        return;
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_auth_service.h"
+#include "presentation/navigation/route.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class KugouMusicHomeService;
+class QAbstractButton;
+
+// One row of the Kugou song sheet: its label (a Chinese literal is shown in the active
+// language), its icon asset and what a tap runs once the sheet has closed.
+struct KugouSongActionSheetOption {
+    QString label;
+    QString iconAsset;
+    std::function<void()> action;
+};
+
+struct KugouSongActionSheetArgs {
+    QString title;
+    QString subtitle;
+    QString coverUrl;
+    // Rows appended after the others.
+    QList<KugouSongActionSheetOption> additionalOptions;
+    QString albumId;
+    QString albumName;
+    QString singerId;
+    QString singerName;
+    QString songExtraId;
+    QString songId;
+    bool isFavorite = false;
+    std::function<void(bool wanted)> onFavoriteTap;
+    std::function<void()> onViewAlbumTap;
+    std::function<void()> onViewArtistTap;
+    std::function<void(const KugouSongSingerDto &)> onViewSingerTap;
+    // Rows that replace the five default ones.
+    std::optional<QList<KugouSongActionSheetOption>> options;
+    bool showFavoriteAction = true;
+    QList<KugouSongSingerDto> singers;
+    bool useDefaultArtwork = false;
+};
+
+// The song the default rows act on, trimmed when the sheet opens.
+struct KugouSongActionContext {
+    QString songId;
+    QString title;
+    QString subtitle;
+    QString coverUrl;
+    QString albumName;
+    QString songExtraId;
+};
+
+// What the pages open from a song: the singer page (a stand-in with the singer's name until the
+// singer pages are built) and the album page. Tests put their own openers here.
+struct KugouSingerPageInputs {
+    QString singerId;
+    QString singerName;
+    QString avatarUrl;
+    QString intro;
+};
+struct KugouAlbumPageInputs {
+    QString albumId;
+    QString title;
+    QString coverUrl;
+    QString artistName;
+    QString publishTime;
+    QString qualityLabel;
+    QString intro;
+    QString albumExtraId;
+};
+namespace KugouDetailOpeners {
+using SingerOpener = std::function<void(QWidget *context, const KugouSingerPageInputs &)>;
+using AlbumOpener = std::function<void(QWidget *context, const KugouAlbumPageInputs &)>;
+void openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
+void openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
+// An empty function restores the real page.
+void setSingerOpenerForTesting(SingerOpener opener);
+void setAlbumOpenerForTesting(AlbumOpener opener);
+// True when a test opener took the call.
+bool _openAlbumOverride(QWidget *context, const KugouAlbumPageInputs &inputs);
+} // namespace KugouDetailOpeners
+
+// The actions behind the sheet's rows and the routines the Kugou pages share with it. Every
+// message is shown only while the page that asked is still shown.
+class KugouSongActions {
+public:
+    static QList<KugouSongActionSheetOption> optionsFor(QWidget *context, const KugouSongActionSheetArgs &args);
+
+    static QCoro::Task<> _performAddToCurrentPlaylist(QPointer<QWidget> context, KugouSongActionContext song);
+    static QCoro::Task<> _performSetFavorite(QPointer<QWidget> context, KugouSongActionContext song, bool wanted);
+    static QCoro::Task<> _performCollectToMinePlaylist(QPointer<QWidget> context, KugouSongActionContext song);
+    static QCoro::Task<> _handleViewArtistAction(QPointer<QWidget> context, QString unavailableMessage, std::function<void()> onViewArtistTap,
+                                                 std::function<void(const KugouSongSingerDto &)> onViewSingerTap,
+                                                 QList<KugouSongSingerDto> singers);
+
+    static QList<KugouSongSingerDto> _normalizeActionSingers(const QString &singerId, const QString &singerName,
+                                                             const QList<KugouSongSingerDto> &singers);
+    static QStringList _splitActionSingerNames(const QString &text);
+    // The failure's message alone; "操作失败" when it has none.
+    static QString _formatActionError(const QString &textForm);
+    static QString _formatActionError(std::exception_ptr error);
+
+    // The stored sign-in loaded, and synchronised with the player at most every 30 s (300 s after
+    // a successful sync); a different user syncs again. Never fails.
+    static QCoro::Task<> _ensureSongActionAuthReady();
+    using Restorer = std::function<QCoro::Task<KugouRuntimeAuthRestoreResult>()>;
+    static void setRestorerForTesting(Restorer restorer);
+    static void setClockForTesting(std::function<qint64()> monotonicMs);
+    static void resetReadinessMemo();
+
+    // The own playlists that may receive songs (page 1 of 40, the favourite containers left out).
+    static QCoro::Task<QList<KugouMinePlaylistDto>> _loadMinePlaylistPickerItems();
+    static bool _isHiddenFavoriteContainerPlaylist(const KugouMinePlaylistDto &playlist);
+    static bool _isFavoriteContainerPlaylistName(const QString &name);
+    static bool _isDefaultFavoritePlaylistName(const QString &name);
+    static QString _playlistSubtitle(const KugouMinePlaylistDto &playlist);
+
+    // The pickers; none when dismissed. Tests answer them themselves.
+    using PlaylistPicker = std::function<QCoro::Task<std::optional<KugouMinePlaylistDto>>(QWidget *, QList<KugouMinePlaylistDto>)>;
+    using SingerPicker = std::function<QCoro::Task<std::optional<KugouSongSingerDto>>(QWidget *, QList<KugouSongSingerDto>)>;
+    static void setPlaylistPickerForTesting(PlaylistPicker picker);
+    static void setSingerPickerForTesting(SingerPicker picker);
+    static QCoro::Task<std::optional<KugouMinePlaylistDto>> _showPlaylistPickerSheet(QWidget *context, QList<KugouMinePlaylistDto> items);
+    static QCoro::Task<std::optional<KugouSongSingerDto>> _showSingerPickerSheet(QWidget *context, QList<KugouSongSingerDto> singers);
+
+    // Search picks of the resolve-by-name flows: names compared trimmed, without white space
+    // and lower-cased (compactSpaces false: trimmed and lower-cased only).
+    static QString _compareName(const QString &name, bool compactSpaces = true);
+    static std::optional<KugouSearchSingerDto> _pickSearchSinger(const QList<KugouSearchSingerDto> &candidates, const QString &name,
+                                                                 bool compactSpaces = true);
+    static std::optional<KugouSearchAlbumDto> _pickSearchAlbum(const QList<KugouSearchAlbumDto> &candidates, const QString &albumName,
+                                                               const QString &singerName);
+
+    // A 2-second toast (in the active language) while the context is shown; tests read them.
+    static void _showActionMessage(QWidget *context, const QString &text);
+    static QStringList &messagesForTesting();
+
+    static KugouMusicHomeService &_songActionService();
+    static KugouAuthService &_songActionAuthService();
+};
+
+// A 2-second message bar at the bottom of a page, in the active language.
+void showKugouPageHint(QWidget *page, const QString &text);
+
+// Opens the sheet; the future completes when it has closed (a row's action runs after that).
+RouteFuture showKugouSongActionSheet(QWidget *context, KugouSongActionSheetArgs args);
+
+// The sheet's view: handle, cover preview, title ("-" when blank), subtitle (no line when
+// blank), a divider and one row per option. A row closes the sheet with its index; arrows move
+// between rows, Enter chooses, Esc closes.
+class KugouSongActionSheet : public QWidget {
+    Q_OBJECT
+public:
+    enum class IconKind { vector, raster };
+    KugouSongActionSheet(const QString &title, const QString &subtitle, const QString &coverUrl, bool useDefaultArtwork,
+                         const QList<KugouSongActionSheetOption> &options, QWidget *parent = nullptr);
+    static IconKind iconKindFor(const QString &assetPath);
+    // The icon of an asset, or a null pixmap (the question mark stands in).
+    static QPixmap iconPixmap(const QString &assetPath, int size, qreal dpr);
+    QString shownTitle() const { return m_title; }
+    bool hasSubtitleLine() const { return m_hasSubtitle; }
+    bool showsDefaultArtwork() const { return m_defaultArtwork; }
+    QStringList rowLabels() const { return m_labels; }
+    bool rowHasIcon(int index) const { return m_iconsFound.value(index); }
+    QList<QAbstractButton *> rows() const { return m_rows; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_title;
+    bool m_hasSubtitle = false;
+    bool m_defaultArtwork = false;
+    QStringList m_labels;
+    QList<bool> m_iconsFound;
+    QList<QAbstractButton *> m_rows;
+};
+
+// The singer picker: 64 per singer plus 120, held to 220..460.
+class KugouSingerPickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouSingerPickerSheet(const QList<KugouSongSingerDto> &singers, QWidget *parent = nullptr);
+    static int heightFor(int singerCount);
+    QStringList rowNames() const { return m_names; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QStringList m_names;
+    QList<QAbstractButton *> m_rows;
+};
+
+// The own-playlist picker, 420 high: the title and a create button over one row per playlist
+// ("暂无自建歌单" without any). Creating asks for a name, creates, reloads and keeps the picker
+// open; the button is inert while a creation runs.
+class KugouPlaylistPickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit KugouPlaylistPickerSheet(const QList<KugouMinePlaylistDto> &playlists, QWidget *parent = nullptr);
+    QList<KugouMinePlaylistDto> playlists() const { return m_playlists; }
+    bool creating() const { return m_creating; }
+    QAbstractButton *createButton() const { return m_create; }
+    QStringList rowTitles() const;
+    QCoro::Task<> _handleCreatePlaylist();
+    // How the name is asked; tests answer it themselves.
+    using NameAsker = std::function<QCoro::Task<std::optional<QString>>(QWidget *context, QString title)>;
+    static void setNameAskerForTesting(NameAsker asker);
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildRows();
+    QList<KugouMinePlaylistDto> m_playlists;
+    bool m_creating = false;
+    QAbstractButton *m_create = nullptr;
+    QWidget *m_list = nullptr;
+    QList<QAbstractButton *> m_rows;
+};

@@ -1,0 +1,180 @@
+#include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
+
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr quint32 kSortAccent = 0xFFE6B07A;
+
+KugouSortSheetPresenter &sortPresenter()
+{
+    static KugouSortSheetPresenter presenter;
+    return presenter;
+}
+
+// One order: its label and, when selected, the accent colour and a check mark.
+class SortRow : public QAbstractButton {
+public:
+    SortRow(const QString &label, bool selected, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_selected(selected)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedHeight(52);
+        setCheckable(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus())
+            p.fillRect(rect(), QColor(255, 255, 255, 20));
+        const QColor color = m_selected ? QColor::fromRgba(kSortAccent) : QColor(Qt::white);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+        p.setFont(f);
+        p.setPen(color);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect textRect = rect().adjusted(20, 0, -52, 0);
+        p.drawText(rtl ? rect().adjusted(52, 0, -20, 0) : textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        if (m_selected) {
+            const double x = rtl ? 22 : width() - 38;
+            const double y = height() / 2.0;
+            QPainterPath check;
+            check.moveTo(x, y);
+            check.lineTo(x + 5, y + 5);
+            check.lineTo(x + 15, y - 6);
+            p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(check);
+        }
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    bool m_selected;
+};
+
+} // namespace
+
+KugouSortBottomSheet::KugouSortBottomSheet(const QString &title, const QList<KugouSortOption> &options, int selected, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-sort-sheet"));
+    setMaximumWidth(560);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 26, 0, 12);
+    column->setSpacing(0);
+    auto *heading = new QLabel(localizedUiText(this, title), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setContentsMargins(20, 0, 20, 10);
+    QFont f = heading->font();
+    f.setPixelSize(17);
+    f.setWeight(QFont::DemiBold);
+    heading->setFont(f);
+    QPalette pal = heading->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    heading->setPalette(pal);
+    column->addWidget(heading);
+    for (int i = 0; i < options.size(); ++i) {
+        const bool isSelected = options.at(i).value == selected;
+        if (isSelected && m_checked < 0)
+            m_checked = i;
+        auto *row = new SortRow(localizedUiText(this, options.at(i).label), isSelected, this);
+        row->setObjectName(QStringLiteral("kugou-sort-row-%1").arg(i));
+        connect(row, &QAbstractButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
+        m_rows.append(row);
+        column->addWidget(row);
+    }
+}
+
+QSize KugouSortBottomSheet::sizeHint() const { return QSize(480, 26 + 34 + int(m_rows.size()) * 52 + 12); }
+
+void KugouSortBottomSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
+    p.fillPath(path, QColor::fromRgba(0xFF17171A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
+}
+
+void KugouSortBottomSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_checked >= 0)
+        m_rows.at(m_checked)->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void KugouSortBottomSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (Navigator *owner = Navigator::of(this))
+            owner->pop();
+        return;
+    }
+    if (!m_rows.isEmpty() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        int current = -1;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i)->hasFocus())
+                current = i;
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const int next = current < 0 ? 0 : qBound(0, current + step, int(m_rows.size()) - 1);
+        m_rows.at(next)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void setKugouSortSheetForTesting(KugouSortSheetPresenter presenter) { sortPresenter() = std::move(presenter); }
+
+QCoro::Task<std::optional<int>> showKugouSortBottomSheet(QWidget *context, QList<KugouSortOption> options, int selected)
+{
+    if (sortPresenter()) {
+        auto answer = sortPresenter()(context, options, selected);
+        co_return co_await std::move(answer);
+    }
+    RouteFuture future = showAppBottomSheet(context, [options, selected]() -> QWidget * {
+        auto *sheet = new KugouSortBottomSheet(QStringLiteral("排序方式"), options, selected);
+        QObject::connect(sheet, &KugouSortBottomSheet::chosen, sheet, [sheet](int index) {
+            if (Navigator *owner = Navigator::of(sheet))
+                owner->pop(index);
+        });
+        return sheet;
+    }, true, RouteSettings{QStringLiteral("/kugou_sort"), {}});
+    const QVariant result = co_await future;
+    bool ok = false;
+    const int index = result.toInt(&ok);
+    if (!result.isValid() || !ok || index < 0 || index >= options.size())
+        co_return std::nullopt;
+    co_return options.at(index).value;
+}
