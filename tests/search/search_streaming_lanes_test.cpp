@@ -327,6 +327,27 @@ private Q_SLOTS:
         QCOMPARE(isAppleCatalogTrackSearchable(track), kept);
     }
 
+    // What the lanes log while they ask the player and the services never holds a token the
+    // player handed over.
+    void logsHoldNoTokens()
+    {
+        kugoutest::DiagnosticLogScan scan;
+        vhtest::runCoro([this]() -> QCoro::Task<> {
+            co_await kugouBody();
+            co_await neteaseBody();
+            // A failing song search logs its error.
+            m_netease.fake->setFailure(kNeteaseSongs, 500, QStringLiteral("busy"));
+            SearchProvider engine;
+            VH_CO_VERIFY((co_await engine._searchNeteaseSongsWithLogin(QStringLiteral("blue"))).isEmpty());
+            co_await appleBody();
+        }, 60000);
+        const devicesim::SimBridges defaults;
+        QVERIFY(scan.contains(QStringLiteral("SearchProvider: netease song search failed: ")));
+        for (const QString &token : {defaults.kugou.token, defaults.netease.accessToken, defaults.apple.developerToken, defaults.apple.userToken,
+                                     QStringLiteral("ne_at_9c1f7e2d4a6b8c0e")})
+            QVERIFY2(!scan.contains(token), qPrintable(token.left(6)));
+    }
+
     void kugou() { vhtest::runCoro([this] { return kugouBody(); }, 30000); }
     void netease() { vhtest::runCoro([this] { return neteaseBody(); }, 30000); }
     void apple() { vhtest::runCoro([this] { return appleBody(); }, 30000); }

@@ -6,6 +6,7 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "netease_support.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
@@ -118,8 +119,10 @@ class SearchStreamingPagesTest : public QObject {
         co_await back(rig, screen);
 
         page = co_await open(rig, screen, 1, SearchResultSource::kugou, SearchResultRow::Kind::album);
-        VH_CO_VERIFY(page);
-        VH_CO_COMPARE(page->objectName(), QStringLiteral("kugouAlbumDetailPlaceholder"));
+        VH_CO_VERIFY(qobject_cast<KugouAlbumDetailPage *>(page));
+        VH_CO_COMPARE(qobject_cast<KugouAlbumDetailPage *>(page)->_displayTitle(), QStringLiteral("Kugou LP"));
+        VH_CO_COMPARE(qobject_cast<KugouAlbumDetailPage *>(page)->publishTime(), QStringLiteral("2020-01-02"));
+        VH_CO_COMPARE(qobject_cast<KugouAlbumDetailPage *>(page)->intro(), QStringLiteral("About"));
         co_await back(rig, screen);
 
         page = co_await open(rig, screen, 2, SearchResultSource::netease, SearchResultRow::Kind::artist);
@@ -135,7 +138,7 @@ class SearchStreamingPagesTest : public QObject {
         page = co_await open(rig, screen, 2, SearchResultSource::kugou, SearchResultRow::Kind::artist);
         auto *singer = qobject_cast<PlaceholderPage *>(page);
         VH_CO_VERIFY(singer);
-        VH_CO_COMPARE(singer->objectName(), QStringLiteral("kugouSingerDetailPlaceholder"));
+        VH_CO_COMPARE(singer->objectName(), QStringLiteral("kugou-singer-page"));
         VH_CO_COMPARE(singer->title(), QStringLiteral("Lin"));
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
     }

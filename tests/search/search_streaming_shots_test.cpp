@@ -123,6 +123,10 @@ class SearchStreamingShotsTest : public QObject {
                            recentSong(QStringLiteral("com.velmora.vlmcloudmusic"), QStringLiteral("ne0a1b2c"), QStringLiteral("Paper Moon"),
                                       QStringLiteral("Ode Sun"), QStringLiteral("Quiet Rooms")),
                            QStringLiteral("sheet_netease"));
+        co_await sheetBody(theme, language, &RecentStreamingSheets::showKugouSheet,
+                           recentSong(QStringLiteral("com.velmora.kugouhifi"), QStringLiteral("329618427"), QStringLiteral("晴天"),
+                                      QStringLiteral("周末乐队"), QStringLiteral("晴天")),
+                           QStringLiteral("sheet_kugou"));
     }
 
 private Q_SLOTS:

@@ -9,11 +9,11 @@
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtCore/QRegularExpression>
@@ -448,9 +448,12 @@ QCoro::Task<> openKugouSinger(QPointer<QWidget> context, SongTexts texts, QStrin
         toast(context, kSingerMissing);
         co_return;
     }
-    const QString title = target.name.isEmpty() ? QStringLiteral("歌手详情") : target.name;
-    // The singer's own page comes with the Kugou singer screens.
-    AppNavigator::push(context.data(), [title] { return new PlaceholderPage(QStringLiteral("kugouSingerDetailPlaceholder"), title); });
+    KugouSingerPageInputs inputs;
+    inputs.singerId = target.id;
+    inputs.singerName = target.name.isEmpty() ? QStringLiteral("歌手详情") : target.name;
+    inputs.avatarUrl = target.image;
+    inputs.intro = QString();
+    KugouDetailOpeners::openSinger(context.data(), inputs);
 }
 
 QCoro::Task<> openKugouAlbum(QPointer<QWidget> context, SongTexts texts, QString songId)
@@ -463,14 +466,43 @@ QCoro::Task<> openKugouAlbum(QPointer<QWidget> context, SongTexts texts, QString
         toast(context, kAlbumMissing);
         co_return;
     }
-    const QString title = target.name.isEmpty() ? QStringLiteral("专辑详情") : target.name;
-    AppNavigator::push(context.data(), [title] { return new PlaceholderPage(QStringLiteral("kugouAlbumDetailPlaceholder"), title); });
+    KugouAlbumPageInputs inputs;
+    inputs.albumId = target.id;
+    inputs.title = target.name.isEmpty() ? QStringLiteral("专辑详情") : target.name;
+    inputs.coverUrl = target.image;
+    inputs.artistName = target.singer;
+    KugouDetailOpeners::openAlbum(context.data(), inputs);
 }
 
 void showKugouSheet(const RecentStreamingSheetRequest &request)
 {
-    // The Kugou song sheet comes with the Kugou album and playlist pages.
-    toast(request.context, RecentMusicActionSheet::kUnsupportedToast);
+    if (!request.context)
+        return;
+    const QPointer<QWidget> context = request.context;
+    const SongTexts texts = songTexts(request.song);
+    const QString songId = request.songId;
+    KugouSongActionSheetArgs args;
+    args.coverUrl = texts.artwork;
+    args.subtitle = texts.artist;
+    args.title = texts.title;
+    args.songId = songId;
+    args.albumName = texts.album;
+    args.singerName = texts.artist;
+    args.isFavorite = texts.isFavorite;
+    args.showFavoriteAction = request.showFavoriteAction;
+    if (request.onRemoveRecent)
+        args.additionalOptions.append({S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+    args.onViewSingerTap = [context, texts, songId](const KugouSongSingerDto &singer) {
+        start(context, openKugouSinger(context, texts, songId, singer.singerName, singer.singerId, singer.avatarUrl));
+    };
+    if (!texts.artist.isEmpty())
+        args.onViewArtistTap = [context, texts, songId] {
+            start(context, openKugouSinger(context, texts, songId, texts.artist, QString(), QString()));
+        };
+    // Without an album name the sheet's own album handling applies.
+    if (!texts.album.isEmpty())
+        args.onViewAlbumTap = [context, texts, songId] { start(context, openKugouAlbum(context, texts, songId)); };
+    showKugouSongActionSheet(context.data(), std::move(args));
 }
 
 } // namespace RecentStreamingSheets

@@ -3,9 +3,10 @@
 #include "applemusic/data/services/apple_music_shared_outcome.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
-#include "presentation/widgets/common/placeholder_page.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -734,10 +735,17 @@ void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
         if (i < 0 || i >= m_engine->kugouAlbums().size())
             return;
         const KugouSearchAlbumDto album = m_engine->kugouAlbums().at(i);
+        KugouAlbumPageInputs inputs;
+        inputs.albumId = album.albumId;
+        inputs.title = album.albumName;
+        inputs.coverUrl = album.coverUrl;
+        inputs.artistName = album.singerName;
+        inputs.publishTime = album.publishTime;
+        inputs.qualityLabel = album.qualityLabel;
+        inputs.intro = album.intro;
+        inputs.albumExtraId = QString();
         _dismissKeyboard();
-        _pushStreamingPage([album] {
-            return new PlaceholderPage(QStringLiteral("kugouAlbumDetailPlaceholder"), album.albumName);
-        });
+        _pushStreamingPage([inputs] { return new KugouAlbumDetailPage(inputs); });
         return;
     }
     case SearchResultSource::netease: {
@@ -771,11 +779,14 @@ void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
         if (i < 0 || i >= m_engine->kugouArtists().size())
             return;
         const KugouSearchSingerDto singer = m_engine->kugouArtists().at(i);
+        KugouSingerPageInputs inputs;
+        inputs.singerId = singer.singerId;
+        inputs.singerName = singer.singerName;
+        inputs.avatarUrl = singer.avatarUrl;
+        inputs.intro = singer.intro;
         _dismissKeyboard();
-        // The singer's own page comes with the Kugou singer screens.
-        _pushStreamingPage([singer] {
-            return new PlaceholderPage(QStringLiteral("kugouSingerDetailPlaceholder"), singer.singerName);
-        });
+        // The Kugou pages' own singer opener: a stand-in page until the singer page is built.
+        KugouDetailOpeners::openSinger(this, inputs);
         return;
     }
     case SearchResultSource::netease: {
