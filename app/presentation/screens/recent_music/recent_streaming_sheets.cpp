@@ -24,6 +24,15 @@ namespace RecentStreamingSheets {
 namespace {
 
 const QString kDeleteIcon = QStringLiteral("assets/images/icon_delete.png");
+// The Apple Music actions' and the Kugou pages' texts; coroutines pick them by name.
+const QString kQueueAdded = QStringLiteral("已添加到当前播放列表");
+const QString kQueueAddFailed = QStringLiteral("添加到当前播放列表失败");
+const QString kLibraryAdded = QStringLiteral("已添加到资料库");
+const QString kLibraryAddFailed = QStringLiteral("添加到资料库失败");
+const QString kPlaylistAdded = QStringLiteral("已添加到我的歌单");
+const QString kPlaylistAddFailed = QStringLiteral("添加到我的歌单失败");
+const QString kSingerDetails = QStringLiteral("歌手详情");
+const QString kAlbumDetails = QStringLiteral("专辑详情");
 
 void toast(const QPointer<QWidget> &context, const QString &text)
 {
@@ -204,7 +213,7 @@ QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem tra
         (void)co_await device.login();
         const AppleMusicDeviceControlService::Answer answer = co_await device.addToCurrentPlaylistFromTrack(track);
         const bool ok = AppleMusicDeviceControlService::isSuccess(answer);
-        message = AppleMusicDeviceControlService::messageOf(answer, ok ? QStringLiteral("已添加到当前播放列表") : QStringLiteral("添加到当前播放列表失败"));
+        message = AppleMusicDeviceControlService::messageOf(answer, ok ? kQueueAdded : kQueueAddFailed);
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music queue add failed: ") + errorText(error));
         message = QStringLiteral("添加到当前播放列表失败");
@@ -227,7 +236,7 @@ QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<Apple
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + errorText(error));
         added = false;
     }
-    toast(context, added ? QStringLiteral("已添加到资料库") : QStringLiteral("添加到资料库失败"));
+    toast(context, added ? kLibraryAdded : kLibraryAddFailed);
 }
 
 QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
@@ -251,13 +260,15 @@ QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<Appl
     if (!playlist)
         co_return;
     bool added = false;
+    QStringList songIds;
+    songIds.append(id);
     try {
-        added = co_await service->addSongsToLibraryPlaylist(playlist->id, QStringList{id});
+        added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + errorText(error));
         added = false;
     }
-    toast(context, added ? QStringLiteral("已添加到我的歌单") : QStringLiteral("添加到我的歌单失败"));
+    toast(context, added ? kPlaylistAdded : kPlaylistAddFailed);
 }
 
 QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
@@ -450,7 +461,7 @@ QCoro::Task<> openKugouSinger(QPointer<QWidget> context, SongTexts texts, QStrin
     }
     KugouSingerPageInputs inputs;
     inputs.singerId = target.id;
-    inputs.singerName = target.name.isEmpty() ? QStringLiteral("歌手详情") : target.name;
+    inputs.singerName = target.name.isEmpty() ? kSingerDetails : target.name;
     inputs.avatarUrl = target.image;
     inputs.intro = QString();
     KugouDetailOpeners::openSinger(context.data(), inputs);
@@ -468,7 +479,7 @@ QCoro::Task<> openKugouAlbum(QPointer<QWidget> context, SongTexts texts, QString
     }
     KugouAlbumPageInputs inputs;
     inputs.albumId = target.id;
-    inputs.title = target.name.isEmpty() ? QStringLiteral("专辑详情") : target.name;
+    inputs.title = target.name.isEmpty() ? kAlbumDetails : target.name;
     inputs.coverUrl = target.image;
     inputs.artistName = target.singer;
     KugouDetailOpeners::openAlbum(context.data(), inputs);
