@@ -7,14 +7,17 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "presentation/screens/recent_music/recent_streaming_sheets.h"
 #include "presentation/screens/search/search_history_screen.h"
+#include "presentation/screens/search/search_result_rows.h"
 #include "providers/search_provider.h"
 #include "search/search_demo_fixtures.h"
 #include "support/test_support.h"
 #include "ui/library_test_support.h"
 
+#include "sim_bridge_routes.h"
 #include "sim_netease_sign_routes.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QListView>
 
 using namespace librarytest;
 using namespace std::chrono_literals;
@@ -174,4 +177,112 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(SearchStreamingShotsTest)
+
+namespace {
+
+QStringList cardIdsOf(const QList<std::pair<QString, QString>> &form)
+{
+    QStringList ids;
+    for (const auto &[key, value] : form) {
+        if (key != QLatin1String("tracks"))
+            continue;
+        const nlohmann::ordered_json tracks = nlohmann::ordered_json::parse(value.toStdString(), nullptr, false);
+        for (const auto &track : tracks.is_array() ? tracks : nlohmann::ordered_json::array())
+            ids.append(QString::fromStdString(track.value("id", std::string())));
+    }
+    return ids;
+}
+
+int rowOf(SearchResultModel *model, SearchResultSource source, int index)
+{
+    for (int i = 0; model && i < model->rowCount(); ++i) {
+        const SearchResultRow *row = model->rowAt(i);
+        if (row && row->source == source && row->kind == SearchResultRow::Kind::song && row->index == index)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A found streaming song plays on the simulated player through result playback: NetEase as the
+// list turned to the tapped song, Kugou HiFi as a track list, Apple Music after the login guard.
+class SearchStreamingPlaybackTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    std::unique_ptr<vhtest::NetEaseOpenApiFake> m_netease;
+    kugoufake::KugouOpenApiFake m_kugou;
+    vhtest::FakeAppleMusicApi m_apple;
+
+    QCoro::Task<> playBody()
+    {
+        LibraryRig rig(AppTheme::dark, QSize(402, 2600));
+        SearchProvider engine;
+        AppScope::publish(rig.window.get(), &engine);
+        VH_CO_VERIFY(co_await rig.connect(kPlayer, kSn));
+        NetEaseMusicHomeService::clearDeviceLoginAccessToken();
+        auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("River")); });
+        int guardCalls = 0;
+        results->setAppleMusicPlaybackLoginGuard(AppleMusicPlaybackLoginGuard(
+            [&guardCalls](std::optional<QString> ip, std::optional<std::chrono::milliseconds> limit) {
+                ++guardCalls;
+                return AppleMusicDeviceControlService::instance().login(ip, limit);
+            }));
+        VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(0) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching(); }, 20000));
+        QListView *list = results->tabList(0);
+        const auto tap = [&](SearchResultSource source, int index) {
+            const int row = rowOf(results->tabModel(0), source, index);
+            if (row >= 0)
+                Q_EMIT list->activated(list->model()->index(row, 0));
+            return row >= 0;
+        };
+        devicesim::SimBridges &bridges = m_sim->bridges();
+
+        VH_CO_VERIFY(tap(SearchResultSource::netease, 1));
+        VH_CO_VERIFY(co_await waitFor([&] { return !bridges.netease.plays.isEmpty(); }, 8000));
+        VH_CO_COMPARE(cardIdsOf(bridges.netease.plays.first()),
+                      (QStringList{QStringLiteral("ne1b2c3d4e5f60718293a4b5c6d7e8f9a0"), QStringLiteral("ne2c3d4e5f60718293a4b5c6d7e8f9a0b1"),
+                                   QStringLiteral("ne0a1b2c3d4e5f60718293a4b5c6d7e8f9")}));
+
+        VH_CO_VERIFY(tap(SearchResultSource::kugou, 0));
+        VH_CO_VERIFY(co_await waitFor([&] { return !bridges.kugou.plays.isEmpty(); }, 8000));
+        VH_CO_VERIFY(QString::fromStdString(bridges.kugou.plays.last().dump()).contains(QStringLiteral("329618427")));
+
+        VH_CO_VERIFY(tap(SearchResultSource::apple, 0));
+        VH_CO_VERIFY(co_await waitFor([&] { return !bridges.apple.plays.isEmpty() || !bridges.apple.playlists.isEmpty(); }, 8000));
+        VH_CO_COMPARE(guardCalls, 1);
+        AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = startSim(kPlayer, 30, kSn);
+        m_netease = std::make_unique<vhtest::NetEaseOpenApiFake>();
+        QVERIFY(m_netease->listen(QHostAddress(kNetEaseApi)));
+        m_netease->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
+        m_netease->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease->baseUrl());
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QVERIFY(m_kugou.start(QHostAddress(kKugouApi)));
+        m_kugou.setPkey(QStringLiteral("kgpk_test_5e1f"));
+        kugoutest::resetRuntime();
+        kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
+        vhtest::installSearchDemoAnswers(m_kugou, *m_netease);
+        QVERIFY(m_apple.start(QHostAddress(kAppleApi)));
+        m_apple.acceptAnyToken = true;
+        vhtest::applefix::HomeFixtureOptions options;
+        vhtest::applefix::installDetailFixtures(m_apple, options);
+        kugoutest::setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, m_apple.baseUrl());
+    }
+    void cleanupTestCase()
+    {
+        ApiService::instance().clearMdnsDevice();
+        m_sim.reset();
+    }
+
+    void resultsPlayOnThePlayer() { vhtest::runCoro([this] { return playBody(); }, 60000); }
+};
+
+VH_TEST_CLASS(SearchStreamingPlaybackTest)
 #include "search_streaming_shots_test.moc"
