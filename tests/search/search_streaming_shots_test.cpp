@@ -4,6 +4,7 @@
 #include "applemusic/support/fake_apple_music_api.h"
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "presentation/screens/recent_music/recent_streaming_sheets.h"
 #include "presentation/screens/search/search_history_screen.h"
@@ -29,6 +30,10 @@ const QString kNetEaseApi = QStringLiteral("127.0.185.61");
 const QString kKugouApi = QStringLiteral("127.0.185.62");
 const QString kAppleApi = QStringLiteral("127.0.185.63");
 const QString kSn = QStringLiteral("SEARCH-STREAM-1");
+const QString kPlayPlayer = QStringLiteral("127.0.185.70");
+const QString kPlayNetEaseApi = QStringLiteral("127.0.185.71");
+const QString kPlayKugouApi = QStringLiteral("127.0.185.72");
+const QString kPlayAppleApi = QStringLiteral("127.0.185.73");
 
 QString shotDir()
 {
@@ -216,10 +221,11 @@ class SearchStreamingPlaybackTest : public QObject {
 
     QCoro::Task<> playBody()
     {
+        KugouMusicDeviceControlService::instance().setTiming({.pollIntervalMs = 50, .deadlineMs = 2000, .firstResendMs = 1000, .nextResendMs = 1000});
         LibraryRig rig(AppTheme::dark, QSize(402, 2600));
         SearchProvider engine;
         AppScope::publish(rig.window.get(), &engine);
-        VH_CO_VERIFY(co_await rig.connect(kPlayer, kSn));
+        VH_CO_VERIFY(co_await rig.connect(kPlayPlayer, kSn));
         NetEaseMusicHomeService::clearDeviceLoginAccessToken();
         auto *results = rig.push<SearchHistoryScreen>([] { return new SearchHistoryScreen(QStringLiteral("River")); });
         int guardCalls = 0;
@@ -251,25 +257,27 @@ class SearchStreamingPlaybackTest : public QObject {
         VH_CO_VERIFY(tap(SearchResultSource::apple, 0));
         VH_CO_VERIFY(co_await waitFor([&] { return !bridges.apple.plays.isEmpty() || !bridges.apple.playlists.isEmpty(); }, 8000));
         VH_CO_COMPARE(guardCalls, 1);
+        // The Kugou play's result poll ends before the player goes.
+        co_await QCoro::sleepFor(2500ms);
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = startSim(kPlayer, 30, kSn);
+        m_sim = startSim(kPlayPlayer, 30, kSn);
         m_netease = std::make_unique<vhtest::NetEaseOpenApiFake>();
-        QVERIFY(m_netease->listen(QHostAddress(kNetEaseApi)));
+        QVERIFY(m_netease->listen(QHostAddress(kPlayNetEaseApi)));
         m_netease->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_netease->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease->baseUrl());
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
-        QVERIFY(m_kugou.start(QHostAddress(kKugouApi)));
+        QVERIFY(m_kugou.start(QHostAddress(kPlayKugouApi)));
         m_kugou.setPkey(QStringLiteral("kgpk_test_5e1f"));
         kugoutest::resetRuntime();
         kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
         vhtest::installSearchDemoAnswers(m_kugou, *m_netease);
-        QVERIFY(m_apple.start(QHostAddress(kAppleApi)));
+        QVERIFY(m_apple.start(QHostAddress(kPlayAppleApi)));
         m_apple.acceptAnyToken = true;
         vhtest::applefix::HomeFixtureOptions options;
         vhtest::applefix::installDetailFixtures(m_apple, options);

@@ -1,4 +1,5 @@
 #include "app_walk_support.h"
+#include "search/streaming_loopback.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/player_navigator.h"
@@ -267,6 +268,8 @@ protected:
     {
         m_host = QString::fromLatin1(host);
         m_sn = QString::fromLatin1(sn);
+        // The walk's search asks the streaming services too: they stay on loopback.
+        vhtest::keepStreamingServicesOnLoopback();
         m_sim = startDemoSim(m_host, m_sn);
     }
 
