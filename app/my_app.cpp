@@ -21,6 +21,7 @@
 #include "presentation/screens/home/unified_favorites_pages.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/recent_music/recent_streaming_sheets.h"
 #include "presentation/screens/search/search_screen.h"
 #include "presentation/screens/home/fullscreen_player_screen.h"
 #include "presentation/screens/music_screen/music_screen.h"
@@ -105,6 +106,7 @@ MyApp::MyApp(Options options, QWidget *parent)
     DiscoverScreen::registerInShell();
     SettingsScreen::registerInShell();
     SearchScreen::registerInShell();
+    RecentStreamingSheets::install();
     MusicScreen::registerWithPlayerNavigator();
     FullscreenPlayerScreen::registerWithPlayerNavigator();
     DacPlayerScreen::registerWithPlayerNavigator();

@@ -6,17 +6,14 @@
 #include "core/utils/task_utils.h"
 #include "data/repositories/search_repository.h"
 #include "data/services/api_service.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <QCoro/QCoroSignal>
-
-// One pending device request that a second caller for the same query joins.
-struct SearchProvider::RequestSlot {
-    QString query;
-    std::shared_ptr<void> flight;
-};
 
 // What one search took at its takeover step.
 struct SearchProvider::SearchRun {
@@ -79,7 +76,7 @@ bool SearchProvider::isRemoteSearching() const
     return m_isSearchingExternalSingles;
 }
 
-bool SearchProvider::isStreamingLaneAvailable(StreamingSearchLane) { return false; }
+bool SearchProvider::isStreamingLaneAvailable(StreamingSearchLane) { return true; }
 
 QString SearchProvider::streamingLaneAvailability(StreamingSearchLane lane)
 {
@@ -101,6 +98,7 @@ void SearchProvider::_cancelActiveSearchTransport(const QString &reason)
         token->cancel(reason);
     m_albumSlot.reset();
     m_artistSlot.reset();
+    m_appleCatalogSlot.reset();
 }
 
 QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope)
@@ -282,13 +280,6 @@ QCoro::Task<> SearchProvider::_publishLibraryWalk(QCoro::Task<QList<T>> walk, st
     _notify();
 }
 
-template <typename T>
-QCoro::Task<QList<T>> SearchProvider::_streamingLane(StreamingSearchLane, QString)
-{
-    // No outside-service client can be asked yet: every such lane contributes nothing.
-    co_return QList<T>();
-}
-
 QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
 {
     QPointer<SearchProvider> self(this);
@@ -296,10 +287,10 @@ QCoro::Task<> SearchProvider::_runAlbums(std::shared_ptr<SearchRun> run)
         _publishLibraryWalk(_getAlbumSearchFuture(run->query, run->token, _pageSink(run, &SearchProvider::m_libraryAlbums)), run,
                             &SearchProvider::m_libraryAlbums, &SearchProvider::m_libraryAlbumsStamp);
     QCoro::Task<> apple =
-        updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleAlbums, run->query), run, &SearchProvider::m_appleAlbums);
-    QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseAlbums, run->query), run,
+        updateWhenReady(_searchAppleCatalogAlbums(run->query), run, &SearchProvider::m_appleAlbums);
+    QCoro::Task<> netease = updateWhenReady(_searchNeteaseAlbumsWithLogin(run->query), run,
                                             &SearchProvider::m_neteaseAlbums);
-    QCoro::Task<> kugou = updateWhenReady(_streamingLane<KugouSearchAlbumDto>(StreamingSearchLane::kugouAlbums, run->query), run,
+    QCoro::Task<> kugou = updateWhenReady(_searchKugouHifiAlbums(run->query), run,
                                           &SearchProvider::m_kugouAlbums);
     co_await std::move(library);
     co_await std::move(apple);
@@ -320,11 +311,11 @@ QCoro::Task<> SearchProvider::_runArtists(std::shared_ptr<SearchRun> run)
     QCoro::Task<> library =
         _publishLibraryWalk(_getArtistSearchFuture(run->query, run->token, _pageSink(run, &SearchProvider::m_libraryArtists)), run,
                             &SearchProvider::m_libraryArtists, &SearchProvider::m_libraryArtistsStamp);
-    QCoro::Task<> apple = updateWhenReady(_streamingLane<AppleMusicItem>(StreamingSearchLane::appleArtists, run->query), run,
+    QCoro::Task<> apple = updateWhenReady(_searchAppleCatalogArtists(run->query), run,
                                           &SearchProvider::m_appleArtists);
-    QCoro::Task<> netease = updateWhenReady(_streamingLane<NetEaseOpenApiCard>(StreamingSearchLane::neteaseArtists, run->query), run,
+    QCoro::Task<> netease = updateWhenReady(_searchNeteaseArtistsWithLogin(run->query), run,
                                             &SearchProvider::m_neteaseArtists);
-    QCoro::Task<> kugou = updateWhenReady(_streamingLane<KugouSearchSingerDto>(StreamingSearchLane::kugouArtists, run->query), run,
+    QCoro::Task<> kugou = updateWhenReady(_searchKugouHifiArtists(run->query), run,
                                           &SearchProvider::m_kugouArtists);
     co_await std::move(library);
     co_await std::move(apple);
@@ -344,11 +335,11 @@ QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
     QPointer<SearchProvider> self(this);
     QCoro::Task<> device = _enqueueDeviceSinglesTask(run);
     QCoro::Task<> apple =
-        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::appleSongs, run->query), run, &SearchProvider::m_appleSingles);
+        updateWhenReady(_searchAppleCatalogSongs(run->query), run, &SearchProvider::m_appleSingles);
     QCoro::Task<> netease =
-        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::neteaseSongs, run->query), run, &SearchProvider::m_neteaseSingles);
+        updateWhenReady(_searchNeteaseSongsWithLogin(run->query), run, &SearchProvider::m_neteaseSingles);
     QCoro::Task<> kugou =
-        updateWhenReady(_streamingLane<MusicModel>(StreamingSearchLane::kugouSongs, run->query), run, &SearchProvider::m_kugouSingles);
+        updateWhenReady(_searchKugouHifiSongs(run->query), run, &SearchProvider::m_kugouSingles);
     co_await std::move(device);
     co_await std::move(apple);
     co_await std::move(netease);

@@ -18,6 +18,11 @@
 #include <optional>
 
 class ApiService;
+class AppleMusicService;
+struct AppleMusicSearchResult;
+struct AppleMusicTrackItem;
+class KugouMusicHomeService;
+class NetEaseMusicHomeService;
 class PendingCompletion;
 class SearchHistoryRepository;
 class SearchRepository;
@@ -93,9 +98,46 @@ public:
     bool hasResults() const;
     bool isRemoteSearching() const;
 
-    // An outside-service lane answers "not available" until its service client can be asked.
+    // Every outside-service lane is built; each decides per search whether its service can be
+    // asked (a signed-in player, a token) and contributes nothing when it cannot.
     static bool isStreamingLaneAvailable(StreamingSearchLane lane);
     static QString streamingLaneAvailability(StreamingSearchLane lane);
+
+    // The outside-service lanes' limits: the player's NetEase sign-in answer, the Apple Music
+    // developer token from the player, and each Apple Music catalogue request. Tests shorten them.
+    struct StreamingLimits {
+        std::chrono::milliseconds neteaseLogin{3000};
+        std::chrono::milliseconds appleToken{5000};
+        std::chrono::milliseconds appleRequest{8000};
+    };
+    void setStreamingLimits(StreamingLimits limits) { m_streamingLimits = limits; }
+
+    // The nine lanes: the query in, one page of the service's results out; none fails, every
+    // failure gives the empty list.
+    QCoro::Task<QList<MusicModel>> _searchKugouHifiSongs(QString query);
+    QCoro::Task<QList<KugouSearchAlbumDto>> _searchKugouHifiAlbums(QString query);
+    QCoro::Task<QList<KugouSearchSingerDto>> _searchKugouHifiArtists(QString query);
+    QCoro::Task<QList<MusicModel>> _searchNeteaseSongsWithLogin(QString query);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseAlbumsWithLogin(QString query);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _searchNeteaseArtistsWithLogin(QString query);
+    QCoro::Task<QList<MusicModel>> _searchAppleCatalogSongs(QString query);
+    QCoro::Task<QList<AppleMusicItem>> _searchAppleCatalogAlbums(QString query);
+    QCoro::Task<QList<AppleMusicItem>> _searchAppleCatalogArtists(QString query);
+
+    // A forced Kugou sign-in check on the player: true when it answers installed and signed in.
+    QCoro::Task<bool> _refreshKugouAuthForSearch();
+    // The player's NetEase sign-in for one lane; true when a token was taken and the answer says signed in.
+    QCoro::Task<bool> _loginToNeteaseForSearch();
+    static bool _isNeteaseDeviceLoginSuccess(const std::optional<nlohmann::ordered_json> &answer);
+    // The one catalogue request of a query that the album and artist lanes share.
+    QCoro::Task<AppleMusicSearchResult> _getAppleCatalogSearchFuture(QString query);
+    static MusicModel _mapKugouSearchSongToMusicModel(const KugouSearchSongDto &song);
+    static MusicModel _mapNeteaseCardToMusicModel(const NetEaseOpenApiCard &card);
+
+    // The engine's own service clients; a lane holds its client until its request has ended.
+    std::shared_ptr<KugouMusicHomeService> kugouHomeService();
+    std::shared_ptr<NetEaseMusicHomeService> neteaseHomeService();
+    std::shared_ptr<AppleMusicService> appleMusicService();
 
     // Limits of the library songs request and of the Spotify request; tests shorten them.
     void setSinglesLimits(std::chrono::milliseconds library, std::chrono::milliseconds spotify);
@@ -119,7 +161,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct RequestSlot;
+    // One pending request that a second caller for the same query joins.
+    struct RequestSlot {
+        QString query;
+        std::shared_ptr<void> flight;
+    };
     struct SearchRun;
 
     void _notify() { Q_EMIT changed(); }
@@ -155,8 +201,8 @@ private:
                                            std::optional<QCoro::Task<QList<T>>> request);
     template <typename T>
     QCoro::Task<> updateWhenReady(QCoro::Task<QList<T>> lane, std::shared_ptr<SearchRun> run, QList<T> SearchProvider::*list);
-    template <typename T>
-    static QCoro::Task<QList<T>> _streamingLane(StreamingSearchLane lane, QString query);
+    QCoro::Task<bool> _ensureAppleCatalogToken();
+    QCoro::Task<AppleMusicSearchResult> _requestAppleCatalog(QString query);
     QCoro::Task<> _recordSearchHistory(QString query);
     QCoro::Task<> _ensureInitialized();
 
@@ -197,6 +243,12 @@ private:
     std::optional<QString> _cachedArtistsQuery;
     std::shared_ptr<RequestSlot> m_albumSlot;
     std::shared_ptr<RequestSlot> m_artistSlot;
+    // The pending Apple Music catalogue request and its query; emptied with the search's transport.
+    std::shared_ptr<RequestSlot> m_appleCatalogSlot;
+    StreamingLimits m_streamingLimits;
+    std::shared_ptr<KugouMusicHomeService> m_kugouHome;
+    std::shared_ptr<NetEaseMusicHomeService> m_neteaseHome;
+    std::shared_ptr<AppleMusicService> m_appleMusic;
     std::shared_ptr<PendingCompletion> _deviceSinglesQueue;
     bool _initialized = false;
     std::shared_ptr<PendingCompletion> m_pendingInitialization;

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 637);
+        QCOMPARE(entries.size(), 639);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 614);
+        QCOMPARE(english.size(), 616);
     }
 
     void translate_data()

@@ -8,6 +8,7 @@
 #include "data/services/api_service.h"
 #include "data/services/genre_classification_service.h"
 
+#include "search/streaming_loopback.h"
 #include "device_simulator.h"
 #include "sim_music_routes.h"
 #include "sim_summary_routes.h"
@@ -68,6 +69,7 @@ class SearchProviderTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        vhtest::keepStreamingServicesOnLoopback();
         devicesim::SimConfig config;
         config.address = QHostAddress(kHost);
         config.songs = 40;
@@ -117,7 +119,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(m_engine->appleAlbums().isEmpty() && m_engine->neteaseAlbums().isEmpty() && m_engine->kugouAlbums().isEmpty());
         VH_CO_VERIFY(m_engine->appleArtists().isEmpty() && m_engine->neteaseArtists().isEmpty() && m_engine->kugouArtists().isEmpty());
         for (int lane = 0; lane <= int(StreamingSearchLane::kugouArtists); ++lane)
-            VH_CO_COMPARE(SearchProvider::streamingLaneAvailability(StreamingSearchLane(lane)), QStringLiteral("not available"));
+            VH_CO_COMPARE(SearchProvider::streamingLaneAvailability(StreamingSearchLane(lane)), QStringLiteral("available"));
         VH_CO_COMPARE(count(kSingles, QStringLiteral("local")), 1);
         VH_CO_COMPARE(count(kSingles, QStringLiteral("spotify")), 1);
         VH_CO_VERIFY(notifications >= 4);

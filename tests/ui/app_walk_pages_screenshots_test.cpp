@@ -1,5 +1,6 @@
 #include "app_walk_support.h"
 #include "settings_tab_support.h"
+#include "search/streaming_loopback.h"
 
 #include "core/platform/url_launcher_plugin.h"
 #include "generated/l10n/app_localizations.h"
@@ -282,6 +283,8 @@ protected:
     {
         m_host = QString::fromLatin1(host);
         m_sn = QString::fromLatin1(sn);
+        // The walk's search asks the streaming services too: they stay on loopback.
+        vhtest::keepStreamingServicesOnLoopback();
         m_sim = startDemoSim(m_host, m_sn);
     }
 

@@ -209,7 +209,7 @@ class DemoStateTest : public QObject {
         // The home summary's lists and the playlists.
         const QString homeUrl = base + QStringLiteral("/music/home_summary?limit=10");
         const nlohmann::ordered_json home = co_await fetchJson(network, homeUrl);
-        VH_CO_COMPARE(home["data"]["recentPlayed"].size(), size_t(devicesim::demo::recentSongs().size()));
+        VH_CO_COMPARE(home["data"]["recentPlayed"].size(), size_t(qMin(10, devicesim::demo::recentRecordCount())));
         VH_CO_VERIFY(!home["data"]["recentCollected"].empty());
         VH_CO_VERIFY(!home["data"]["favoriteArtists"].empty());
         const QString listsUrl = base + QStringLiteral("/music/all/playlists");

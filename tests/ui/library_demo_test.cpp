@@ -125,7 +125,7 @@ class LibraryDemoTest : public QObject {
         VH_CO_VERIFY(ok15);
         const bool ok16 = co_await waitFor([&] { return recent->shownView() == RecentPlayedListScreen::View::list; }, 10s);
         VH_CO_VERIFY(ok16);
-        VH_CO_COMPARE(int(recent->records().size()), int(devicesim::demo::recentSongs().size()));
+        VH_CO_COMPARE(int(recent->records().size()), devicesim::demo::recentRecordCount());
         co_await QCoro::sleepFor(300ms);
         const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/ui"));
         QDir().mkpath(dir);

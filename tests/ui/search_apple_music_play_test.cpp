@@ -1,3 +1,4 @@
+#include "search/streaming_loopback.h"
 #include "library_test_support.h"
 #include "core/localization/hardcoded_ui_text.h"
 
@@ -86,7 +87,7 @@ class SearchAppleMusicPlayTest : public QObject {
     };
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 4, kSn); }
+    void initTestCase() { vhtest::keepStreamingServicesOnLoopback(); m_sim = startSim(kHost, 4, kSn); }
     void cleanupTestCase() { m_sim.reset(); }
     void init()
     {

@@ -10,6 +10,7 @@
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 
+#include "search/streaming_loopback.h"
 #include "support/coro_test.h"
 #include "support/test_support.h"
 
@@ -94,6 +95,7 @@ class SearchDemoTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        vhtest::keepStreamingServicesOnLoopback();
         S::activate(QStringLiteral("en"));
         devicesim::SimConfig config;
         config.address = QHostAddress(kDemoHost);

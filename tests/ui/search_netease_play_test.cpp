@@ -1,3 +1,4 @@
+#include "search/streaming_loopback.h"
 #include "library_test_support.h"
 
 #include "presentation/screens/search/search_history_screen.h"
@@ -72,7 +73,7 @@ class SearchNeteasePlayTest : public QObject {
     };
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kNeteaseHost, 4, kNeteaseSn); }
+    void initTestCase() { vhtest::keepStreamingServicesOnLoopback(); m_sim = startSim(kNeteaseHost, 4, kNeteaseSn); }
     void cleanupTestCase() { m_sim.reset(); }
     void init()
     {

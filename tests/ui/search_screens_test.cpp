@@ -1,3 +1,4 @@
+#include "search/streaming_loopback.h"
 #include "library_test_support.h"
 
 #include "core/database/database_helper.h"
@@ -72,6 +73,7 @@ class SearchScreensTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        vhtest::keepStreamingServicesOnLoopback();
         m_sim = startSim(kHost, 40, kSn);
         m_sim->http().clearRequests();
     }

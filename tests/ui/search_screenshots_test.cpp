@@ -1,3 +1,4 @@
+#include "search/streaming_loopback.h"
 #include "library_test_support.h"
 
 #include "core/database/database_helper.h"
@@ -107,7 +108,7 @@ class SearchScreenshotsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_sim = startSim(kHost, 60, kSn); }
+    void initTestCase() { vhtest::keepStreamingServicesOnLoopback(); m_sim = startSim(kHost, 60, kSn); }
     void cleanupTestCase()
     {
         S::activate(QStringLiteral("en"));

@@ -24,6 +24,7 @@
 // pictures on the same server. It checks what the player signs against the public key of the
 // throwaway key scripts/run --demo makes and gives the simulator.
 #include "fake/netease_openapi_fake.h"
+#include "search/search_demo_fixtures.h"
 
 #include "support/test_support.h"
 
@@ -149,6 +150,7 @@ int main(int argc, char **argv)
     netease.setCatalogueFixtures();
     netease.setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
     netease.setServeCovers(true);
+    vhtest::installSearchDemoAnswers(kugou, netease);
     std::printf("NetEase fake on %s\n", qPrintable(netease.baseUrl()));
     std::fflush(stdout);
     return app.exec();

@@ -254,6 +254,8 @@ Hi-Res专享	Hi-Res Exclusive
 歌曲信息缺失，暂时无法播放	Song info missing, unable to play
 歌曲信息缺失，暂时无法收藏	Song info missing, unable to favorite
 歌曲信息缺失，暂时无法添加	Song info missing, unable to add
+歌曲信息缺失，暂时无法添加到资料库	Song info missing, unable to add to library
+歌曲信息缺失，暂时无法添加到歌单	Song info missing, unable to add to playlist
 歌手信息错误	Artist info error
 歌曲信息错误	Song info error
 专辑信息错误	Album info error

@@ -238,6 +238,8 @@ Artist info missing, unable to add	معلومات الفنان مفقودة، ت
 Song info missing, unable to play	معلومات الأغنية مفقودة، تعذّر التشغيل
 Song info missing, unable to favorite	معلومات الأغنية مفقودة، تعذّرت الإضافة إلى المفضلة
 Song info missing, unable to add	معلومات الأغنية مفقودة، تعذّرت الإضافة
+Song info missing, unable to add to library	معلومات الأغنية مفقودة، تعذّرت الإضافة إلى المكتبة
+Song info missing, unable to add to playlist	معلومات الأغنية مفقودة، تعذّرت الإضافة إلى قائمة التشغيل
 Artist info error	خطأ في معلومات الفنان
 Song info error	خطأ في معلومات الأغنية
 Album info error	خطأ في معلومات الألبوم

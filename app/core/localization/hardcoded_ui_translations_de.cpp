@@ -238,6 +238,8 @@ Artist info missing, unable to add	Künstlerinfos fehlen, Hinzufügen nicht mög
 Song info missing, unable to play	Songinfos fehlen, Wiedergabe nicht möglich
 Song info missing, unable to favorite	Songinfos fehlen, Favorisieren nicht möglich
 Song info missing, unable to add	Songinfos fehlen, Hinzufügen nicht möglich
+Song info missing, unable to add to library	Songinfos fehlen, Hinzufügen zur Mediathek nicht möglich
+Song info missing, unable to add to playlist	Songinfos fehlen, Hinzufügen zur Playlist nicht möglich
 Artist info error	Fehler in den Künstlerinfos
 Song info error	Fehler in den Songinfos
 Album info error	Fehler in den Albuminfos

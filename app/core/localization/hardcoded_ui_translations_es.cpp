@@ -238,6 +238,8 @@ Artist info missing, unable to add	Falta información del artista; no se puede a
 Song info missing, unable to play	Falta información de la canción; no se puede reproducir
 Song info missing, unable to favorite	Falta información de la canción; no se puede marcar como favorita
 Song info missing, unable to add	Falta información de la canción; no se puede agregar
+Song info missing, unable to add to library	Falta información de la canción; no se puede añadir a la biblioteca
+Song info missing, unable to add to playlist	Falta información de la canción; no se puede añadir a la lista
 Artist info error	Error en la información del artista
 Song info error	Error en la información de la canción
 Album info error	Error en la información del álbum

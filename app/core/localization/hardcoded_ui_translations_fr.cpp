@@ -238,6 +238,8 @@ Artist info missing, unable to add	Infos de l'artiste manquantes, ajout impossib
 Song info missing, unable to play	Infos du titre manquantes, lecture impossible
 Song info missing, unable to favorite	Infos du titre manquantes, ajout aux favoris impossible
 Song info missing, unable to add	Infos du titre manquantes, ajout impossible
+Song info missing, unable to add to library	Infos du titre manquantes, ajout à la bibliothèque impossible
+Song info missing, unable to add to playlist	Infos du titre manquantes, ajout à la playlist impossible
 Artist info error	Erreur dans les infos de l'artiste
 Song info error	Erreur dans les infos du titre
 Album info error	Erreur dans les infos de l'album

@@ -238,6 +238,8 @@ Artist info missing, unable to add	アーティスト情報がないため追加
 Song info missing, unable to play	曲の情報がないため再生できません
 Song info missing, unable to favorite	曲の情報がないためお気に入りに追加できません
 Song info missing, unable to add	曲の情報がないため追加できません
+Song info missing, unable to add to library	曲の情報がないためライブラリに追加できません
+Song info missing, unable to add to playlist	曲の情報がないためプレイリストに追加できません
 Artist info error	アーティスト情報のエラー
 Song info error	曲情報のエラー
 Album info error	アルバム情報のエラー

@@ -238,6 +238,8 @@ Artist info missing, unable to add	아티스트 정보가 없어 추가할 수 �
 Song info missing, unable to play	곡 정보가 없어 재생할 수 없습니다
 Song info missing, unable to favorite	곡 정보가 없어 즐겨찾기할 수 없습니다
 Song info missing, unable to add	곡 정보가 없어 추가할 수 없습니다
+Song info missing, unable to add to library	곡 정보가 없어 보관함에 추가할 수 없습니다
+Song info missing, unable to add to playlist	곡 정보가 없어 플레이리스트에 추가할 수 없습니다
 Artist info error	아티스트 정보 오류
 Song info error	곡 정보 오류
 Album info error	앨범 정보 오류

@@ -238,6 +238,8 @@ Artist info missing, unable to add	Brak informacji o wykonawcy, nie można doda�
 Song info missing, unable to play	Brak informacji o utworze, nie można odtworzyć
 Song info missing, unable to favorite	Brak informacji o utworze, nie można dodać do ulubionych
 Song info missing, unable to add	Brak informacji o utworze, nie można dodać
+Song info missing, unable to add to library	Brak informacji o utworze, nie można dodać do biblioteki
+Song info missing, unable to add to playlist	Brak informacji o utworze, nie można dodać do playlisty
 Artist info error	Błąd informacji o wykonawcy
 Song info error	Błąd informacji o utworze
 Album info error	Błąd informacji o albumie

@@ -238,6 +238,8 @@ Artist info missing, unable to add	Informações do artista ausentes, não é po
 Song info missing, unable to play	Informações da música ausentes, não é possível reproduzir
 Song info missing, unable to favorite	Informações da música ausentes, não é possível favoritar
 Song info missing, unable to add	Informações da música ausentes, não é possível adicionar
+Song info missing, unable to add to library	Informações da música ausentes, não é possível adicionar à biblioteca
+Song info missing, unable to add to playlist	Informações da música ausentes, não é possível adicionar à playlist
 Artist info error	Erro nas informações do artista
 Song info error	Erro nas informações da música
 Album info error	Erro nas informações do álbum

@@ -238,6 +238,8 @@ Artist info missing, unable to add	Нет сведений об исполнит
 Song info missing, unable to play	Нет сведений о песне, воспроизведение невозможно
 Song info missing, unable to favorite	Нет сведений о песне, добавить в избранное невозможно
 Song info missing, unable to add	Нет сведений о песне, добавить невозможно
+Song info missing, unable to add to library	Нет сведений о песне, добавить в медиатеку нельзя
+Song info missing, unable to add to playlist	Нет сведений о песне, добавить в плейлист нельзя
 Artist info error	Ошибка в сведениях об исполнителе
 Song info error	Ошибка в сведениях о песне
 Album info error	Ошибка в сведениях об альбоме

@@ -94,6 +94,9 @@ inline void installArtistSearch(FakeAppleMusicApi &api, const HomeFixtureOptions
     api.route(QStringLiteral("/v1/catalog/cn/search"), [options](const FakeAppleMusicApi::Request &request) {
         const QString term = request.queryValue(QStringLiteral("term"));
         const QString slug = QString::number(qHash(term, size_t(0)) % 100000);
+        // The results screen's song search: a few catalogue songs for any term.
+        if (request.queryValue(QStringLiteral("types")) == QLatin1String("songs"))
+            return FakeAppleMusicApi::Reply{200, search({{QStringLiteral("songs"), homeItems(options, QStringLiteral("songs"), QStringLiteral("so.search.") + slug + u'.', 5)}})};
         QList<std::pair<QString, QList<json>>> groups{
             {QStringLiteral("playlists"), homeItems(options, QStringLiteral("playlists"), QStringLiteral("pl.search.") + slug + u'.', 4)},
             {QStringLiteral("albums"), homeItems(options, QStringLiteral("albums"), QStringLiteral("al.search.") + slug + u'.', 3)}};
@@ -102,6 +105,10 @@ inline void installArtistSearch(FakeAppleMusicApi &api, const HomeFixtureOptions
         if (n >= 1 && n <= 9) {
             const QString id = QStringLiteral("ar%1").arg(n);
             groups.append({QStringLiteral("artists"), {resource(id, QStringLiteral("artists"), term, QString(), artworkOf(options, id))}});
+        } else {
+            // Any other term finds the first two catalogue artists.
+            groups.append({QStringLiteral("artists"), {resource(QStringLiteral("ar1"), QStringLiteral("artists"), QStringLiteral("Artist 1"), QString(), artworkOf(options, QStringLiteral("ar1"))),
+                                                       resource(QStringLiteral("ar2"), QStringLiteral("artists"), QStringLiteral("Artist 2"), QString(), artworkOf(options, QStringLiteral("ar2")))}});
         }
         return FakeAppleMusicApi::Reply{200, search(groups)};
     });

@@ -93,6 +93,29 @@ QList<int> queueSongs()
 
 QList<int> recentSongs() { return kRecent; }
 
+namespace {
+
+// Tracks the player's streaming apps played, between the library songs of the history: one
+// each of Kugou HiFi, NetEase and Apple Music, named by the recent-play address of their app.
+QList<std::pair<int, nlohmann::ordered_json>> recentStreamingRecords()
+{
+    const auto record = [](qint64 id, const char *path, const char *title, const char *artist, const char *album) {
+        return nlohmann::ordered_json{{"id", id},          {"recordId", id},      {"music_id", ""},       {"path", path},
+                                      {"name", title},     {"title", title},      {"artist", artist},     {"album", album},
+                                      {"coverArt", ""},    {"duration", 245000}, {"isFavorite", 0},     {"format", ""}};
+    };
+    return {
+        {1, record(900001, "vlmmedia://com.velmora.kugouhifi/kugou/song/329618427", "晴天", "周末乐队", "晴天")},
+        {3, record(900002, "vlmmedia://com.velmora.vlmcloudmusic/netease/song/ne1b2c3d4e5f60718293a4b5c6d7e8f9a0", "Paper Moon", "Ode Sun",
+                   "Quiet Rooms")},
+        {5, record(900003, "vlmmedia://com.velmora.vlmapplemusic/apple_music/song/1440857781", "Harbour Lights", "Mira Lune", "Night Ferry")},
+    };
+}
+
+} // namespace
+
+int recentRecordCount() { return int(kRecent.size() + recentStreamingRecords().size()); }
+
 void apply(DeviceSimulator &sim)
 {
     sim.setProfile(CapabilityProfile::V2);
@@ -111,6 +134,7 @@ void apply(DeviceSimulator &sim)
     // Favourites are confirmed on the WebSocket as the firmware does.
     library.variants.confirmOverWebSocket = true;
     library.recentPlayed = kRecent;
+    library.recentStreaming = recentStreamingRecords();
     library.favouriteAlbums = {QStringLiteral("Album 2"), QStringLiteral("Album 5")};
     library.favouriteArtists = {QStringLiteral("Blue Meridian"), QStringLiteral("Mira Holt")};
     library.playlists.clear();
@@ -176,6 +200,11 @@ void apply(DeviceSimulator &sim)
     // The demo player's Apple Music app reports each song it is sent: preparing, then playing.
     sim.bridges().apple.pushStates = {QStringLiteral("preparing"), QStringLiteral("playing")};
     sim.bridges().apple.pushIntervalMs = 900;
+
+    // The demo player stands in China, so the Kugou and NetEase records of its history show.
+    nlohmann::ordered_json &common = sim.settings().groups["common"];
+    common["time_zone"] = "Shanghai";
+    common["time_zone_id"] = "Asia/Shanghai";
 
     // The demo player has an ambient light to set up from its settings page.
     nlohmann::ordered_json &display = sim.settings().groups["display"];

@@ -33,6 +33,8 @@ void apply(DeviceSimulator &sim);
 // The library indices of the queue and of the history, as apply() sets them.
 QList<int> queueSongs();
 QList<int> recentSongs();
+// The records of the history: those songs and the streaming apps' tracks among them.
+int recentRecordCount();
 
 } // namespace demo
 

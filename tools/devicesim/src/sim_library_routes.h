@@ -121,6 +121,9 @@ struct SimLibraryState {
     // The play history as library song indices, most recent first, each played `recentSpacingMs`
     // before the one above it; none: the last songs of the library, at fixed old times.
     std::optional<QList<int>> recentPlayed;
+    // Streaming apps' tracks in that history: each record at its place (0: the most recent),
+    // given its record id and play time there.
+    QList<std::pair<int, nlohmann::ordered_json>> recentStreaming;
     qint64 recentSpacingMs = 9 * 60 * 1000;
     std::optional<SimRecentHistory> recentHistory;
 };

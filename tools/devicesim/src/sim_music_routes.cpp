@@ -300,9 +300,15 @@ void installMusicRoutes(DeviceSimulator &sim)
                     continue;
                 nlohmann::ordered_json e = musicListEntry(songs[i], i);
                 e["recordId"] = 100000 + songs[i].id;
-                e["lastPlayTime"] = now - qint64(list.size() + 1) * state.recentSpacingMs;
                 list.push_back(e);
             }
+            for (const auto &[place, record] : state.recentStreaming) {
+                if (int(list.size()) >= limit || state.removedRecentRecords.contains(record.value("recordId", qint64(0))))
+                    continue;
+                list.insert(list.begin() + qBound(0, place, int(list.size())), record);
+            }
+            for (int i = 0; i < int(list.size()); ++i)
+                list[i]["lastPlayTime"] = now - qint64(i + 1) * state.recentSpacingMs;
             return list;
         }
         for (int i = int(songs.size()) - 1; i >= 0 && int(list.size()) < limit; --i) {

@@ -1,6 +1,12 @@
 #include "presentation/screens/search/search_history_screen.h"
 
 #include "applemusic/data/services/apple_music_shared_outcome.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -676,7 +682,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         return;
     case SearchResultRow::Kind::album:
         if (r.source != SearchResultSource::library)
-            return;
+            return _openStreamingAlbum(r);
         _dismissKeyboard();
         {
             AlbumSongsScreen::Params params;
@@ -691,7 +697,7 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
         return;
     case SearchResultRow::Kind::artist:
         if (r.source != SearchResultSource::library)
-            return;
+            return _openStreamingArtist(r);
         _dismissKeyboard();
         {
             ArtistDetailScreen::Params params;
@@ -703,6 +709,104 @@ void SearchHistoryScreen::_activate(int tab, int rowIndex)
             ArtistDetailScreen::open(this, params);
         }
         return;
+    }
+}
+
+void SearchHistoryScreen::_pushStreamingPage(AppPageRoute::Builder page)
+{
+    QPointer<SearchHistoryScreen> self(this);
+    RouteFuture done = AppNavigator::push(this, std::move(page), AppPushOptions().withBottomBarBehavior(BottomBarBehavior::hideOnScroll));
+    // Back on this screen: the keyboard stays down after the next frame as well.
+    done.then(this, [self](const QVariant &) {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->_dismissKeyboard();
+        });
+    });
+}
+
+void SearchHistoryScreen::_openStreamingAlbum(const SearchResultRow &row)
+{
+    if (!m_engine)
+        return;
+    const int i = row.index;
+    switch (row.source) {
+    case SearchResultSource::kugou: {
+        if (i < 0 || i >= m_engine->kugouAlbums().size())
+            return;
+        const KugouSearchAlbumDto album = m_engine->kugouAlbums().at(i);
+        KugouAlbumPageInputs inputs;
+        inputs.albumId = album.albumId;
+        inputs.title = album.albumName;
+        inputs.coverUrl = album.coverUrl;
+        inputs.artistName = album.singerName;
+        inputs.publishTime = album.publishTime;
+        inputs.qualityLabel = album.qualityLabel;
+        inputs.intro = album.intro;
+        inputs.albumExtraId = QString();
+        _dismissKeyboard();
+        _pushStreamingPage([inputs] { return new KugouAlbumDetailPage(inputs); });
+        return;
+    }
+    case SearchResultSource::netease: {
+        if (i < 0 || i >= m_engine->neteaseAlbums().size())
+            return;
+        const NetEaseOpenApiCard card = m_engine->neteaseAlbums().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([card] { return new NetEaseAlbumDetailPage(card, false); });
+        return;
+    }
+    case SearchResultSource::apple: {
+        if (i < 0 || i >= m_engine->appleAlbums().size())
+            return;
+        const AppleMusicItem item = m_engine->appleAlbums().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([item] { return new AppleMusicAlbumDetailPage(item); });
+        return;
+    }
+    case SearchResultSource::library:
+    case SearchResultSource::spotify: return;
+    }
+}
+
+void SearchHistoryScreen::_openStreamingArtist(const SearchResultRow &row)
+{
+    if (!m_engine)
+        return;
+    const int i = row.index;
+    switch (row.source) {
+    case SearchResultSource::kugou: {
+        if (i < 0 || i >= m_engine->kugouArtists().size())
+            return;
+        const KugouSearchSingerDto singer = m_engine->kugouArtists().at(i);
+        KugouSingerPageInputs inputs;
+        inputs.singerId = singer.singerId;
+        inputs.singerName = singer.singerName;
+        inputs.avatarUrl = singer.avatarUrl;
+        inputs.intro = singer.intro;
+        _dismissKeyboard();
+        // The Kugou pages' own singer opener: a stand-in page until the singer page is built.
+        KugouDetailOpeners::openSinger(this, inputs);
+        return;
+    }
+    case SearchResultSource::netease: {
+        if (i < 0 || i >= m_engine->neteaseArtists().size())
+            return;
+        const NetEaseOpenApiCard card = m_engine->neteaseArtists().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([card] { return new NetEaseArtistDetailPage(card); });
+        return;
+    }
+    case SearchResultSource::apple: {
+        if (i < 0 || i >= m_engine->appleArtists().size())
+            return;
+        const AppleMusicItem item = m_engine->appleArtists().at(i);
+        _dismissKeyboard();
+        _pushStreamingPage([item] { return new AppleMusicArtistDetailPage(item); });
+        return;
+    }
+    case SearchResultSource::library:
+    case SearchResultSource::spotify: return;
     }
 }
 

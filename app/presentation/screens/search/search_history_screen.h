@@ -2,6 +2,7 @@
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "data/models/music_model.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/search/search_result_rows.h"
 #include "presentation/widgets/music/song_list_actions.h"
 
@@ -85,6 +86,10 @@ private:
                         quint64 builtStamp, qsizetype libraryCount, qsizetype &libraryRows,
                         const std::function<SearchResultRow(int)> &libraryRow);
     void _activate(int tab, int row);
+    // The service's album or artist page for a streaming row.
+    void _openStreamingAlbum(const SearchResultRow &row);
+    void _openStreamingArtist(const SearchResultRow &row);
+    void _pushStreamingPage(AppPageRoute::Builder page);
     void _dismissKeyboard();
     void _placeMiniPlayer();
     void _preloadArtistPhotos();

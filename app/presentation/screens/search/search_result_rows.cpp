@@ -1,5 +1,8 @@
 #include "presentation/screens/search/search_result_rows.h"
 
+#include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -7,6 +10,9 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
+#include <QtCore/QCache>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
@@ -192,6 +198,65 @@ void paintPlaceholder(QPainter &p, const QRectF &r, bool circle, MusicIcons::Ico
     MusicIcons::paint(p, icon, glyph, Qt::white);
 }
 
+bool isNetworkAddress(const QString &address)
+{
+    return address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"));
+}
+
+// A cloud-music cover through the service's own image cache (its loader sends the headers the
+// image host wants): the decoded picture, or null while it loads or after it failed.
+struct NetEaseRowImage {
+    QImage image;
+    bool failed = false;
+};
+
+NetEaseRowImage neteaseRowImage(const QString &url, QWidget *view)
+{
+    static QCache<QString, QImage> decoded(24);
+    static QSet<QString> pending;
+    static QSet<QString> failed;
+    if (const QImage *hit = decoded.object(url))
+        return {*hit, false};
+    if (failed.contains(url))
+        return {QImage(), true};
+    if (const std::optional<QByteArray> bytes = NetEaseNativeImageCache::peek(url)) {
+        QImage image = QImage::fromData(*bytes);
+        if (image.isNull()) {
+            failed.insert(url);
+            return {QImage(), true};
+        }
+        decoded.insert(url, new QImage(image));
+        return {image, false};
+    }
+    if (!pending.contains(url) && view) {
+        pending.insert(url);
+        QPointer<QWidget> target(view);
+        NetEaseNativeImageCache::load(url, view, [url, target](const std::optional<QByteArray> &bytes) {
+            pending.remove(url);
+            if (!bytes || QImage::fromData(*bytes).isNull())
+                failed.insert(url);
+            if (auto *list = qobject_cast<QAbstractItemView *>(target.data()))
+                list->viewport()->update();
+            else if (target)
+                target->update();
+        });
+    }
+    return {QImage(), false};
+}
+
+// The cloud-music placeholder: a dark box with the service's red note, while a cover loads.
+void paintNetEaseLoading(QPainter &p, const QRectF &r, bool circle, const QColor &background, const QColor &note, double noteSize)
+{
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(r);
+    else
+        clip.addRoundedRect(r, 8, 8);
+    p.fillPath(clip, background);
+    const QRectF glyph(r.center().x() - noteSize / 2, r.center().y() - noteSize / 2, noteSize, noteSize);
+    MusicIcons::paint(p, MusicIcons::Icon::musicNote, glyph, note);
+}
+
 // Neutral source marks of our own: a tinted disc with a note for the library and the first
 // letter of the service otherwise.
 void paintSourceIcon(QPainter &p, const QRectF &r, SearchResultSource source)
@@ -300,13 +365,20 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         const MusicModel &song = row->song;
         QImage image;
         const QString coverArt = song.coverArt().value_or(QString()).trimmed();
-        if (library)
+        bool neteaseLoading = false;
+        if (library) {
             image = ArtworkResolver::imageFor(ArtworkResolver::candidates(song), decodeSize(kCover, dpr), viewObject, {});
-        else if (coverArt.startsWith(QLatin1String("http://")) || coverArt.startsWith(QLatin1String("https://")))
+        } else if (row->source == SearchResultSource::netease && !coverArt.isEmpty()) {
+            const NetEaseRowImage loaded = neteaseRowImage(coverArt, viewObject);
+            image = loaded.image;
+            neteaseLoading = image.isNull() && !loaded.failed;
+        } else if (isNetworkAddress(coverArt))
             image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, coverArt, {}}},
                                               decodeSize(kCover, dpr), viewObject, {});
         if (!image.isNull()) {
             drawImageIn(p, cover, image, false);
+        } else if (neteaseLoading) {
+            paintNetEaseLoading(p, cover, false, QColor::fromRgba(0xFF424242), Qt::white, 20);
         } else {
             QPainterPath clip;
             clip.addRoundedRect(cover, 8, 8);
@@ -380,6 +452,40 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
             drawImageIn(p, cover, photo, true);
         else
             AlbumCardWidget::buildDefaultAvatar(p, row->artist.name, cover);
+    } else if (row->source == SearchResultSource::kugou) {
+        const QString url = row->artworkUrl.trimmed();
+        if (isNetworkAddress(url))
+            image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, url, {}}},
+                                              decodeSize(kCover, dpr), viewObject, {});
+        if (isArtist) {
+            // The singer avatar: the picture in a circle, else the service's default avatar.
+            if (!image.isNull())
+                drawImageIn(p, cover, image, true);
+            else
+                KugouMusicSingerDefaultAvatar::paint(p, cover);
+        } else {
+            // The generated album cover: the picture, else drawn artwork with the album's name.
+            KugouCoverSpec spec;
+            spec.title = row->title;
+            spec.imageSource = url;
+            spec.startColor = 0xFF3F4B56;
+            spec.endColor = 0xFF171D23;
+            spec.labelColor = 0xFFF7F2EB;
+            spec.radius = 8;
+            spec.labelInset = 5;
+            KugouMusicGeneratedCover::paint(p, cover, spec, image, dpr);
+        }
+    } else if (row->source == SearchResultSource::netease) {
+        const QString url = row->artworkUrl.trimmed();
+        NetEaseRowImage loaded;
+        if (!url.isEmpty())
+            loaded = neteaseRowImage(url, viewObject);
+        if (!loaded.image.isNull())
+            drawImageIn(p, cover, loaded.image, isArtist);
+        else if (!url.isEmpty() && !loaded.failed)
+            paintNetEaseLoading(p, cover, isArtist, QColor::fromRgba(0xFF1C1C1E), QColor::fromRgba(0xFFE5484D), 22);
+        else
+            paintPlaceholder(p, cover, isArtist, isArtist ? MusicIcons::Icon::person : MusicIcons::Icon::album);
     } else {
         if (!row->artworkUrl.trimmed().isEmpty())
             image = ArtworkResolver::imageFor({ArtworkResolver::Source{ArtworkResolver::Source::Kind::network, row->artworkUrl.trimmed(), {}}},

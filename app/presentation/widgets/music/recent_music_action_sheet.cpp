@@ -10,15 +10,63 @@
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
 
+RecentMusicActionSheetType resolveRecentMusicActionSheetType(const MusicModel &song)
+{
+    switch (RecentMusicSourceResolver::resolve(song).origin()) {
+    case RecentMusicOrigin::local: return RecentMusicActionSheetType::local;
+    case RecentMusicOrigin::appleMusic: return RecentMusicActionSheetType::appleMusic;
+    case RecentMusicOrigin::netease: return RecentMusicActionSheetType::netease;
+    case RecentMusicOrigin::kugou: return RecentMusicActionSheetType::kugou;
+    case RecentMusicOrigin::unsupported: break;
+    }
+    return RecentMusicActionSheetType::unsupported;
+}
+
+QString recentMusicActionSheetTypeName(RecentMusicActionSheetType type)
+{
+    static const char *const names[] = {"local", "appleMusic", "netease", "kugou", "unsupported"};
+    return QStringLiteral("RecentMusicActionSheetType.") + QLatin1String(names[int(type)]);
+}
+
+RecentMusicActionSheet::StreamingSheet &RecentMusicActionSheet::streamingSheet(RecentMusicActionSheetType type)
+{
+    static StreamingSheet sheets[3];
+    static StreamingSheet none;
+    switch (type) {
+    case RecentMusicActionSheetType::appleMusic: return sheets[0];
+    case RecentMusicActionSheetType::netease: return sheets[1];
+    case RecentMusicActionSheetType::kugou: return sheets[2];
+    case RecentMusicActionSheetType::local:
+    case RecentMusicActionSheetType::unsupported: break;
+    }
+    none = {};
+    return none;
+}
+
 void RecentMusicActionSheet::show(QWidget *context, const MusicModel &song, LocalAction onLocalAction, std::function<void()> onRemoveRecent,
                                   bool showFavoriteAction)
 {
     if (!context)
         return;
-    const RecentMusicOrigin origin = RecentMusicSourceResolver::resolve(song).origin();
-    if (origin != RecentMusicOrigin::local) {
-        // The streaming services' own song sheets are not offered here yet.
-        ToastUtils::show(context, QStringLiteral("暂不支持此来源的歌曲操作"));
+    const RecentMusicSourceIdentity identity = RecentMusicSourceResolver::resolve(song);
+    const RecentMusicActionSheetType type = resolveRecentMusicActionSheetType(song);
+    if (type == RecentMusicActionSheetType::unsupported) {
+        ToastUtils::show(context, kUnsupportedToast);
+        return;
+    }
+    if (type != RecentMusicActionSheetType::local) {
+        const StreamingSheet &sheet = streamingSheet(type);
+        if (!sheet) {
+            ToastUtils::show(context, kUnsupportedToast);
+            return;
+        }
+        RecentStreamingSheetRequest request;
+        request.context = context;
+        request.song = song;
+        request.songId = identity.id().trimmed();
+        request.showFavoriteAction = showFavoriteAction;
+        request.onRemoveRecent = std::move(onRemoveRecent);
+        sheet(request);
         return;
     }
     MusicOptionsBottomSheet::Flags flags;

@@ -10,14 +10,40 @@
 
 #include <functional>
 
+// Which sheet a recently played song gets: its origin, one to one.
+enum class RecentMusicActionSheetType { local, appleMusic, netease, kugou, unsupported };
+RecentMusicActionSheetType resolveRecentMusicActionSheetType(const MusicModel &song);
+// "RecentMusicActionSheetType." followed by the value's name.
+QString recentMusicActionSheetTypeName(RecentMusicActionSheetType type);
+
+// What a streaming service's sheet is opened with.
+struct RecentStreamingSheetRequest {
+    QPointer<QWidget> context;
+    MusicModel song;
+    // The service's song id, as the song's origin names it (may be empty).
+    QString songId;
+    bool showFavoriteAction = true;
+    // Offered as a "Remove" row when set.
+    std::function<void()> onRemoveRecent;
+};
+
 // The actions of a recently played song, by its origin: the device-library option sheet for a
 // library song (its "remove_recent" entry runs onRemoveRecent, every other key goes to
-// onLocalAction); a toast for a source whose actions are not offered here.
+// onLocalAction); the service's own sheet for a streaming track; a toast for an origin that
+// cannot be told.
 class RecentMusicActionSheet {
 public:
     using LocalAction = std::function<void(const QString &key, const MusicModel &song)>;
     static void show(QWidget *context, const MusicModel &song, LocalAction onLocalAction, std::function<void()> onRemoveRecent = {},
                      bool showFavoriteAction = true);
+
+    // The sheet of one streaming origin. The service pages live above this kit, so each service's
+    // sheet is installed at start-up (tests replace them to watch the calls); an origin without
+    // one gets the unsupported toast.
+    using StreamingSheet = std::function<void(const RecentStreamingSheetRequest &request)>;
+    static StreamingSheet &streamingSheet(RecentMusicActionSheetType type);
+
+    static inline const QString kUnsupportedToast = QStringLiteral("暂不支持此来源的歌曲操作");
 };
 
 // The toasts of a recent library song's actions, from the catalogue.

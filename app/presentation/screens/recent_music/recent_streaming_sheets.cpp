@@ -1,0 +1,519 @@
+#include "presentation/screens/recent_music/recent_streaming_sheets.h"
+
+#include "applemusic/data/services/apple_music_device_control_service.h"
+#include "applemusic/data/services/apple_music_service.h"
+#include "applemusic/presentation/pages/apple_music_album_detail_page.h"
+#include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
+#include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "neteasemusic/presentation/pages/netease_album_detail_page.h"
+#include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/toast_utils.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+
+namespace RecentStreamingSheets {
+
+namespace {
+
+const QString kDeleteIcon = QStringLiteral("assets/images/icon_delete.png");
+// The Apple Music actions' and the Kugou pages' texts; coroutines pick them by name.
+const QString kQueueAdded = QStringLiteral("已添加到当前播放列表");
+const QString kQueueAddFailed = QStringLiteral("添加到当前播放列表失败");
+const QString kLibraryAdded = QStringLiteral("已添加到资料库");
+const QString kLibraryAddFailed = QStringLiteral("添加到资料库失败");
+const QString kPlaylistAdded = QStringLiteral("已添加到我的歌单");
+const QString kPlaylistAddFailed = QStringLiteral("添加到我的歌单失败");
+const QString kSingerDetails = QStringLiteral("歌手详情");
+const QString kAlbumDetails = QStringLiteral("专辑详情");
+
+void toast(const QPointer<QWidget> &context, const QString &text)
+{
+    if (context)
+        ToastUtils::show(context.data(), text);
+}
+
+QString trimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+SongTexts songTexts(const MusicModel &song)
+{
+    SongTexts texts;
+    texts.title = song.displayTitle().trimmed();
+    texts.artist = trimmed(song.artist());
+    if (texts.artist.isEmpty())
+        texts.artist = trimmed(song.sourceSubtitle());
+    texts.album = trimmed(song.album());
+    texts.artwork = trimmed(song.coverArt());
+    if (texts.artwork.isEmpty())
+        texts.artwork = trimmed(song.sourceCoverUrl());
+    texts.isFavorite = song.isFavorite().value_or(0) == 1;
+    return texts;
+}
+
+void install()
+{
+    RecentMusicActionSheet::streamingSheet(RecentMusicActionSheetType::appleMusic) = &showAppleMusicSheet;
+    RecentMusicActionSheet::streamingSheet(RecentMusicActionSheetType::netease) = &showNetEaseSheet;
+    RecentMusicActionSheet::streamingSheet(RecentMusicActionSheetType::kugou) = &showKugouSheet;
+}
+
+// ---- NetEase ----
+
+void showNetEaseSheet(const RecentStreamingSheetRequest &request)
+{
+    if (!request.context)
+        return;
+    const SongTexts texts = songTexts(request.song);
+    const QPointer<QWidget> context = request.context;
+    NetEaseSongActionSheetArgs args;
+    args.title = texts.title;
+    args.subtitle = texts.artist;
+    args.coverUrl = texts.artwork;
+    args.songId = request.songId;
+    args.isLiked = texts.isFavorite;
+    args.showFavoriteAction = request.showFavoriteAction;
+    args.onViewArtistTap = [context, texts] {
+        if (texts.artist.isEmpty())
+            return toast(context, QStringLiteral("暂无艺人信息"));
+        if (!context)
+            return;
+        NetEaseOpenApiCard card;
+        card.id = texts.artist;
+        card.title = texts.artist;
+        card.subtitle = QStringLiteral("艺人");
+        card.coverUrl = texts.artwork;
+        card.resourceType = QStringLiteral("artist");
+        card.artist = texts.artist;
+        AppNavigator::push(context.data(), [card] { return new NetEaseArtistDetailPage(card); });
+    };
+    args.onViewAlbumTap = [context, texts] {
+        if (texts.album.isEmpty())
+            return toast(context, QStringLiteral("暂无专辑信息"));
+        if (!context)
+            return;
+        NetEaseOpenApiCard card;
+        card.title = texts.album;
+        card.subtitle = texts.artist;
+        card.coverUrl = texts.artwork;
+        card.resourceType = QStringLiteral("album");
+        card.artist = texts.artist;
+        AppNavigator::push(context.data(), [card] { return new NetEaseAlbumDetailPage(card, false); });
+    };
+    if (request.onRemoveRecent)
+        args.additionalOptions.append({S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+    showNetEaseSongActionSheet(context.data(), std::move(args));
+}
+
+// ---- Apple Music ----
+
+AppleMusicTrackItem appleTrackOf(const MusicModel &song, const QString &songId)
+{
+    const SongTexts texts = songTexts(song);
+    AppleMusicTrackItem track;
+    track.id = songId;
+    track.playableSongId = songId;
+    track.type = QStringLiteral("songs");
+    track.title = texts.title;
+    track.subtitle = texts.artist;
+    track.artistName = texts.artist;
+    track.albumName = texts.album;
+    track.artworkUrl = texts.artwork;
+    track.targetUrl = trimmed(song.platformURL());
+    track.durationText = song.formattedDuration();
+    track.durationMs = song.duration().value_or(0);
+    track.playabilityKnown = false;
+    track.hasPlayParameters = false;
+    track.isPlayable = true;
+    return track;
+}
+
+QString _extractAppleAlbumId(const QString &targetUrl)
+{
+    const QUrl url(targetUrl.trimmed(), QUrl::StrictMode);
+    if (targetUrl.trimmed().isEmpty() || !url.isValid())
+        return QString();
+    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype album = segments.indexOf(QStringLiteral("album"));
+    if (album < 0)
+        return QString();
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    for (qsizetype i = segments.size() - 1; i > album; --i) {
+        const QString segment = segments.at(i).trimmed();
+        if (digits.match(segment).hasMatch())
+            return segment;
+    }
+    return QString();
+}
+
+QString _appleAlbumTitle(const QString &targetUrl, const QString &albumName)
+{
+    const QUrl url(targetUrl.trimmed(), QUrl::StrictMode);
+    if (!targetUrl.trimmed().isEmpty() && url.isValid()) {
+        const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const qsizetype album = segments.indexOf(QStringLiteral("album"));
+        if (album >= 0 && album + 1 < segments.size()) {
+            const QString title = QUrl::fromPercentEncoding(segments.at(album + 1).toUtf8()).replace(QLatin1Char('-'), QLatin1Char(' ')).trimmed();
+            if (!title.isEmpty())
+                return title;
+        }
+    }
+    if (!albumName.trimmed().isEmpty())
+        return albumName.trimmed();
+    return QStringLiteral("专辑");
+}
+
+std::optional<AppleMusicItem> _bestAppleAlbum(const QList<AppleMusicItem> &albums, const AppleMusicTrackItem &track)
+{
+    if (albums.isEmpty())
+        return std::nullopt;
+    const QString album = track.albumName.trimmed().toLower();
+    const QString artist = track.artistName.trimmed().toLower();
+    for (const AppleMusicItem &item : albums)
+        if (item.title.toLower() == album && (artist.isEmpty() || item.subtitle.toLower().contains(artist)))
+            return item;
+    for (const AppleMusicItem &item : albums)
+        if (item.title.toLower() == album)
+            return item;
+    return albums.first();
+}
+
+AppleMusicItem appleArtistItemOf(const AppleMusicTrackItem &track)
+{
+    const QString name = track.artistName.trimmed();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    AppleMusicItem item;
+    item.id = QStringLiteral("artist_") + name.toLower().replace(blanks, QStringLiteral("_")) + QLatin1Char('_') + track.id;
+    item.type = QStringLiteral("artists");
+    item.title = name;
+    item.subtitle = QStringLiteral("艺人");
+    item.artworkUrl = track.artworkUrl;
+    item.url = track.targetUrl;
+    item.typeLabel = QStringLiteral("艺人");
+    return item;
+}
+
+// Each action catches its own failure: a sign-in or web-API call that throws ends in the
+// action's failure toast, never in an error no one sees.
+QCoro::Task<> appleAddToQueue(QPointer<QWidget> context, AppleMusicTrackItem track)
+{
+    AppleMusicDeviceControlService &device = AppleMusicDeviceControlService::instance();
+    QString message;
+    try {
+        (void)co_await device.login();
+        const AppleMusicDeviceControlService::Answer answer = co_await device.addToCurrentPlaylistFromTrack(track);
+        const bool ok = AppleMusicDeviceControlService::isSuccess(answer);
+        message = AppleMusicDeviceControlService::messageOf(answer, ok ? kQueueAdded : kQueueAddFailed);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music queue add failed: ") + errorText(error));
+        message = QStringLiteral("添加到当前播放列表失败");
+    }
+    toast(context, message);
+}
+
+QCoro::Task<> appleAddToLibrary(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+{
+    const QString id = track.resolvedSongId().trimmed();
+    if (id.isEmpty()) {
+        toast(context, QStringLiteral("歌曲信息缺失，暂时无法添加到资料库"));
+        co_return;
+    }
+    bool added = false;
+    try {
+        (void)co_await AppleMusicDeviceControlService::instance().login();
+        added = co_await service->addSongToLibrary(id);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music library add failed: ") + errorText(error));
+        added = false;
+    }
+    toast(context, added ? kLibraryAdded : kLibraryAddFailed);
+}
+
+QCoro::Task<> appleAddToPlaylist(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+{
+    const QString id = track.resolvedSongId().trimmed();
+    if (id.isEmpty()) {
+        toast(context, QStringLiteral("歌曲信息缺失，暂时无法添加到歌单"));
+        co_return;
+    }
+    std::optional<AppleMusicItem> playlist;
+    try {
+        (void)co_await AppleMusicDeviceControlService::instance().login();
+        if (!context)
+            co_return;
+        playlist = co_await showAppleMusicPlaylistPickerSheet(context.data(), service.get(), track.artistName, track.title, track.artworkUrl);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist pick failed: ") + errorText(error));
+        toast(context, QStringLiteral("添加到我的歌单失败"));
+        co_return;
+    }
+    if (!playlist)
+        co_return;
+    bool added = false;
+    QStringList songIds;
+    songIds.append(id);
+    try {
+        added = co_await service->addSongsToLibraryPlaylist(playlist->id, songIds);
+    } catch (const std::exception &error) {
+        LogUtils::w(QStringLiteral("RecentStreamingSheets: apple music playlist add failed: ") + errorText(error));
+        added = false;
+    }
+    toast(context, added ? kPlaylistAdded : kPlaylistAddFailed);
+}
+
+QCoro::Task<> appleOpenAlbum(QPointer<QWidget> context, std::shared_ptr<AppleMusicService> service, AppleMusicTrackItem track)
+{
+    std::optional<AppleMusicItem> album;
+    const QString albumId = _extractAppleAlbumId(track.targetUrl);
+    if (!albumId.isEmpty()) {
+        AppleMusicItem item;
+        item.id = albumId;
+        item.type = QStringLiteral("albums");
+        item.title = _appleAlbumTitle(track.targetUrl, track.albumName);
+        item.subtitle = track.artistName;
+        item.artworkUrl = track.artworkUrl;
+        item.url = track.targetUrl;
+        item.typeLabel = QStringLiteral("专辑");
+        album = item;
+    } else if (!track.albumName.trimmed().isEmpty()) {
+        try {
+            const AppleMusicSearchResult found = co_await service->searchCatalog(track.albumName.trimmed(), 10);
+            album = _bestAppleAlbum(found.albums, track);
+        } catch (const std::exception &) {
+            album.reset();
+        }
+    }
+    if (!context)
+        co_return;
+    if (!album) {
+        toast(context, QStringLiteral("暂无专辑信息"));
+        co_return;
+    }
+    const AppleMusicItem item = *album;
+    AppNavigator::push(context.data(), [item] { return new AppleMusicAlbumDetailPage(item); });
+}
+
+namespace {
+
+void start(QPointer<QWidget> context, QCoro::Task<> action)
+{
+    if (context)
+        QCoro::connect(std::move(action), context.data(), [] {});
+}
+
+} // namespace
+
+void showAppleMusicSheet(const RecentStreamingSheetRequest &request)
+{
+    if (!request.context)
+        return;
+    const QPointer<QWidget> context = request.context;
+    const AppleMusicTrackItem track = appleTrackOf(request.song, request.songId);
+    auto service = std::make_shared<AppleMusicService>();
+    QList<AppleMusicSongActionSheetOption> options;
+    if (request.showFavoriteAction)
+        options.append(AppleMusicSongActionSheetOption::addToLibrary([context, service, track] {
+            start(context, appleAddToLibrary(context, service, track));
+        }));
+    options.append(AppleMusicSongActionSheetOption::addToMyPlaylist([context, service, track] {
+        start(context, appleAddToPlaylist(context, service, track));
+    }));
+    options.append(AppleMusicSongActionSheetOption::addToCurrentPlaylist([context, track] { start(context, appleAddToQueue(context, track)); }));
+    options.append(AppleMusicSongActionSheetOption::openArtist([context, track] {
+        if (track.artistName.trimmed().isEmpty())
+            return toast(context, QStringLiteral("暂无艺人信息"));
+        if (!context)
+            return;
+        const AppleMusicItem artist = appleArtistItemOf(track);
+        AppNavigator::push(context.data(), [artist] { return new AppleMusicArtistDetailPage(artist); });
+    }));
+    options.append(AppleMusicSongActionSheetOption::openAlbum([context, service, track] { start(context, appleOpenAlbum(context, service, track)); }));
+    if (request.onRemoveRecent)
+        options.append(AppleMusicSongActionSheetOption{S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+    start(context, showAppleMusicSongActionSheet(context.data(), track.title, track.artistName, track.artworkUrl, options));
+}
+
+// ---- Kugou ----
+
+std::optional<KugouSearchSongDto> _pickKugouSong(const QList<KugouSearchSongDto> &found, const SongTexts &texts, const QString &songId)
+{
+    if (found.isEmpty())
+        return std::nullopt;
+    const QString id = songId.trimmed();
+    if (!id.isEmpty()) {
+        for (const KugouSearchSongDto &song : found)
+            if (song.songId.trimmed() == id)
+                return song;
+    }
+    for (const KugouSearchSongDto &song : found)
+        if (sameText(song.songName.trimmed(), texts.title)
+            && (texts.artist.isEmpty() || song.singerName.contains(texts.artist, Qt::CaseInsensitive)))
+            return song;
+    return found.first();
+}
+
+QCoro::Task<std::optional<KugouSearchSongDto>> resolveKugouSong(KugouMusicHomeService &service, SongTexts texts, QString songId)
+{
+    if (texts.title.trimmed().isEmpty())
+        co_return std::nullopt;
+    try {
+        const KugouSearchPagePayload<KugouSearchSongDto> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
+        co_return _pickKugouSong(page.items, texts, songId);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service, SongTexts texts, QString songId, QString name,
+                                                  QString preferredId, QString preferredImage)
+{
+    KugouSingerTarget target{preferredId.trimmed(), name.trimmed(), preferredImage.trimmed()};
+    const std::optional<KugouSearchSongDto> song = co_await resolveKugouSong(service, texts, songId);
+    if (target.id.isEmpty() && song && !song->singers.isEmpty())
+        target.id = song->singers.first().singerId.trimmed();
+    if (target.name.isEmpty())
+        target.name = song ? song->singerName.trimmed() : texts.artist;
+    if (song && !song->singers.isEmpty()) {
+        const KugouSongSingerDto *chosen = &song->singers.first();
+        if (!target.name.isEmpty()) {
+            for (const KugouSongSingerDto &singer : song->singers)
+                if (sameText(singer.singerName.trimmed(), target.name)) {
+                    chosen = &singer;
+                    break;
+                }
+        }
+        if (target.id.isEmpty())
+            target.id = chosen->singerId.trimmed();
+        if (target.name.isEmpty())
+            target.name = chosen->singerName.trimmed();
+        if (target.image.isEmpty())
+            target.image = chosen->avatarUrl.trimmed();
+    }
+    if (target.id.isEmpty() && !target.name.isEmpty()) {
+        try {
+            const KugouSearchPagePayload<KugouSearchSingerDto> page = co_await service.fetchSearchSingers(target.name, 10);
+            if (!page.items.isEmpty()) {
+                const KugouSearchSingerDto *pick = &page.items.first();
+                for (const KugouSearchSingerDto &singer : page.items)
+                    if (sameText(singer.singerName.trimmed(), target.name)) {
+                        pick = &singer;
+                        break;
+                    }
+                target.id = pick->singerId.trimmed();
+                target.name = pick->singerName.trimmed().isEmpty() ? target.name : pick->singerName.trimmed();
+                target.image = pick->avatarUrl.trimmed().isEmpty() ? target.image : pick->avatarUrl.trimmed();
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    co_return target;
+}
+
+QCoro::Task<KugouAlbumTarget> resolveKugouAlbum(KugouMusicHomeService &service, SongTexts texts, QString songId)
+{
+    const std::optional<KugouSearchSongDto> song = co_await resolveKugouSong(service, texts, songId);
+    KugouAlbumTarget target;
+    target.id = song ? song->albumId.trimmed() : QString();
+    target.name = song ? song->albumName.trimmed() : texts.album;
+    target.singer = song ? song->singerName.trimmed() : texts.artist;
+    target.image = song ? song->coverUrl.trimmed() : texts.artwork;
+    if (target.id.isEmpty() && !target.name.isEmpty()) {
+        try {
+            const KugouSearchPagePayload<KugouSearchAlbumDto> page = co_await service.fetchSearchAlbums(target.name, 10);
+            if (!page.items.isEmpty()) {
+                const KugouSearchAlbumDto *pick = &page.items.first();
+                for (const KugouSearchAlbumDto &album : page.items)
+                    if (sameText(album.albumName.trimmed(), target.name)) {
+                        pick = &album;
+                        break;
+                    }
+                target.id = pick->albumId.trimmed();
+                target.name = pick->albumName.trimmed();
+                target.singer = pick->singerName.trimmed();
+                target.image = pick->coverUrl.trimmed();
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    co_return target;
+}
+
+QCoro::Task<> openKugouSinger(QPointer<QWidget> context, SongTexts texts, QString songId, QString name, QString preferredId,
+                              QString preferredImage)
+{
+    auto service = std::make_shared<KugouMusicHomeService>();
+    const KugouSingerTarget target = co_await resolveKugouSinger(*service, texts, songId, name, preferredId, preferredImage);
+    if (!context)
+        co_return;
+    if (target.id.isEmpty()) {
+        toast(context, kSingerMissing);
+        co_return;
+    }
+    KugouSingerPageInputs inputs;
+    inputs.singerId = target.id;
+    inputs.singerName = target.name.isEmpty() ? kSingerDetails : target.name;
+    inputs.avatarUrl = target.image;
+    inputs.intro = QString();
+    KugouDetailOpeners::openSinger(context.data(), inputs);
+}
+
+QCoro::Task<> openKugouAlbum(QPointer<QWidget> context, SongTexts texts, QString songId)
+{
+    auto service = std::make_shared<KugouMusicHomeService>();
+    const KugouAlbumTarget target = co_await resolveKugouAlbum(*service, texts, songId);
+    if (!context)
+        co_return;
+    if (target.id.isEmpty()) {
+        toast(context, kAlbumMissing);
+        co_return;
+    }
+    KugouAlbumPageInputs inputs;
+    inputs.albumId = target.id;
+    inputs.title = target.name.isEmpty() ? kAlbumDetails : target.name;
+    inputs.coverUrl = target.image;
+    inputs.artistName = target.singer;
+    KugouDetailOpeners::openAlbum(context.data(), inputs);
+}
+
+void showKugouSheet(const RecentStreamingSheetRequest &request)
+{
+    if (!request.context)
+        return;
+    const QPointer<QWidget> context = request.context;
+    const SongTexts texts = songTexts(request.song);
+    const QString songId = request.songId;
+    KugouSongActionSheetArgs args;
+    args.coverUrl = texts.artwork;
+    args.subtitle = texts.artist;
+    args.title = texts.title;
+    args.songId = songId;
+    args.albumName = texts.album;
+    args.singerName = texts.artist;
+    args.isFavorite = texts.isFavorite;
+    args.showFavoriteAction = request.showFavoriteAction;
+    if (request.onRemoveRecent)
+        args.additionalOptions.append({S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+    args.onViewSingerTap = [context, texts, songId](const KugouSongSingerDto &singer) {
+        start(context, openKugouSinger(context, texts, songId, singer.singerName, singer.singerId, singer.avatarUrl));
+    };
+    if (!texts.artist.isEmpty())
+        args.onViewArtistTap = [context, texts, songId] {
+            start(context, openKugouSinger(context, texts, songId, texts.artist, QString(), QString()));
+        };
+    // Without an album name the sheet's own album handling applies.
+    if (!texts.album.isEmpty())
+        args.onViewAlbumTap = [context, texts, songId] { start(context, openKugouAlbum(context, texts, songId)); };
+    showKugouSongActionSheet(context.data(), std::move(args));
+}
+
+} // namespace RecentStreamingSheets
