@@ -7,6 +7,7 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "netease_support.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
@@ -136,10 +137,9 @@ class SearchStreamingPagesTest : public QObject {
         co_await back(rig, screen);
 
         page = co_await open(rig, screen, 2, SearchResultSource::kugou, SearchResultRow::Kind::artist);
-        auto *singer = qobject_cast<PlaceholderPage *>(page);
+        auto *singer = qobject_cast<KugouSingerDetailPage *>(page);
         VH_CO_VERIFY(singer);
-        VH_CO_COMPARE(singer->objectName(), QStringLiteral("kugou-singer-page"));
-        VH_CO_COMPARE(singer->title(), QStringLiteral("Lin"));
+        VH_CO_VERIFY(!singer->singerId().isEmpty());
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
     }
 

@@ -61,10 +61,16 @@ class FavoritesHubWalkTest : public QObject {
         QDir().mkpath(dir);
 
         // A saved song plays on the player and is marked.
-        FavoriteSectionView *songs = screen->sectionView(QStringLiteral("local_songs"));
-        VH_CO_VERIFY(songs);
-        VH_CO_VERIFY(co_await waitFor([&] { return songs->body() == FavoriteSectionView::Body::songs; }, 15s));
+        // The player's time zone (Shanghai) may rebuild the tabs once the settings arrive: the
+        // section is looked up afresh until its songs show.
+        FavoriteSectionView *songs = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] {
+            songs = screen->sectionView(QStringLiteral("local_songs"));
+            return songs && songs->body() == FavoriteSectionView::Body::songs;
+        }, 15s));
         co_await QCoro::sleepFor(300ms);
+        songs = screen->sectionView(QStringLiteral("local_songs"));
+        VH_CO_VERIFY(songs);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_local.png"))));
         const FavoriteItem first = songs->model()->items().first();
         auto *strip = static_cast<QListView *>(songs->strip());
