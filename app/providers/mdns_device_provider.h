@@ -756,6 +756,9 @@ private:
     // Device messages.
     bool m_isCdMode = false;
     std::optional<StreamingAppsResponse> m_streamingAppsLibrary;
+    // The streaming-apps requests sent, and the newest one whose answer the list holds.
+    quint64 m_streamingAppsAsked = 0;
+    quint64 m_streamingAppsTaken = 0;
     std::optional<qint64> m_lastProgressPositionMs;
     std::optional<qint64> m_lastProgressDurationMs;
     QList<QTimer *> m_musicInfoRefreshTimers;

@@ -325,6 +325,9 @@ QCoro::Task<bool> MdnsDeviceProvider::getStreamingAppsLibrary()
 {
     QPointer<MdnsDeviceProvider> self(this);
     if (isHttpMainPathUsable()) {
+        // Lists can be asked for while another is on its way: an answer to an older request never
+        // replaces the list a newer one has already brought.
+        const quint64 ticket = ++m_streamingAppsAsked;
         std::optional<Json> reply;
         try {
             reply = co_await api().getStreamingApps();
@@ -333,10 +336,13 @@ QCoro::Task<bool> MdnsDeviceProvider::getStreamingAppsLibrary()
         }
         if (!self)
             co_return false;
+        if (reply && reply->is_object() && ticket < self->m_streamingAppsTaken)
+            co_return true;
         if (reply && reply->is_object()) {
             QString readError;
             try {
                 m_streamingAppsLibrary = StreamingAppsResponse::fromJson(*reply);
+                m_streamingAppsTaken = ticket;
             } catch (const std::exception &error) {
                 readError = errorText(error);
             }
