@@ -259,6 +259,14 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
         songChanged = !incomingIdentifier.isEmpty()
                       && incomingIdentifier != (_thirdPartyMusicInfo ? _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr)
                                                                      : QString());
+    // A preview notice can come before the first snapshot of its song. It names the song by title
+    // only, so the snapshot of that title is the same song and keeps the preview window.
+    if (songChanged && !(a && b) && _thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouAudition()
+        && trimmedText(_thirdPartyMusicInfo->songPath).isEmpty()
+        && package.compare(QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId), Qt::CaseInsensitive) == 0
+        && !trimmedText(incoming->title).isEmpty()
+        && trimmedText(incoming->title).compare(trimmedText(_thirdPartyMusicInfo->title), Qt::CaseInsensitive) == 0)
+        songChanged = false;
     if (songChanged) {
         _resetProgress();
         if (model.duration().value_or(0) < 1)

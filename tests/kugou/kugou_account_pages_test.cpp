@@ -4,6 +4,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "presentation/navigation/app_navigator.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
@@ -364,6 +365,20 @@ private Q_SLOTS:
         QTest::keyClick(shell.find<KugouVipCashierPage>(QStringLiteral("kugouVipCashierPage")), Qt::Key_Escape);
         shell.settle();
         QTRY_VERIFY(page.done());
+    }
+
+    // The purchase page asked for while the sign-in page's push still runs (a quick sign-in) opens
+    // once that transition ends instead of being refused.
+    void cashierRightAfterAnotherPush()
+    {
+        Shell shell;
+        Opened signIn;
+        signIn.login(shell.home, this);
+        QVERIFY(AppNavigator::isTransitionLocked(shell.root));
+        Opened page;
+        page.cashier(shell.home, QStringLiteral("https://vip.example.test/cashier?source=3"), this);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.topName(), QStringLiteral("kugou_vip_cashier"), ::vhtest::waitBudget(3000));
+        QVERIFY(!page.done());
     }
 
     // A sign-in typed into the page: the fake's sign-in, the player taking the login, the login

@@ -304,6 +304,26 @@ private Q_SLOTS:
         }(service));
         VH_CO_COMPARE(failed.message, QStringLiteral("歌单歌曲加载失败"));
     }
+
+    // A page that closes drops its service while a request waits: the request keeps the service
+    // until it ends and still tries every body.
+    void serviceReleasedMidRequest() { VH_RUN_CORO(serviceReleasedMidRequestBody()); }
+    QCoro::Task<> serviceReleasedMidRequestBody()
+    {
+        m_fake.clearRecords();
+        m_fake.clearAnswers();
+        KugouOpenApiFake::Answer slowEmpty = KugouOpenApiFake::success(Json::parse("{\"songs\": []}"));
+        slowEmpty.delayMs = 150;
+        m_fake.answer(kSong, slowEmpty);
+        auto service = std::make_shared<KugouMusicHomeService>();
+        QCoro::Task<QList<KugouPlaylistSongDto>> pending = service->fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
+        std::weak_ptr<KugouMusicHomeService> watched = service;
+        service.reset();
+        VH_CO_VERIFY(!watched.expired());
+        VH_CO_VERIFY((co_await std::move(pending)).isEmpty());
+        VH_CO_COMPARE(m_fake.payloadsFor(kSong).size(), qsizetype(3));
+        VH_CO_VERIFY(watched.expired());
+    }
 };
 
 VH_TEST_CLASS(KugouPlaylistsTest)

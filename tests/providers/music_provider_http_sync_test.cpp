@@ -45,6 +45,35 @@ private Q_SLOTS:
         QCOMPARE(p.thirdPartyMusicInfo()->title, std::optional<QString>(QStringLiteral("Kept")));
     }
 
+    void kugouPreviewNoticeBeforeTheFirstSnapshotKeepsThePreview_data()
+    {
+        QTest::addColumn<QString>("snapshotTitle");
+        QTest::addColumn<bool>("stillPreview");
+        QTest::newRow("same song") << QStringLiteral("晴天（试听）") << true;
+        QTest::newRow("another song") << QStringLiteral("七里香") << false;
+    }
+
+    void kugouPreviewNoticeBeforeTheFirstSnapshotKeepsThePreview()
+    {
+        QFETCH(QString, snapshotTitle);
+        QFETCH(bool, stillPreview);
+        FakeClocks c;
+        MusicProvider p(nullptr, nullptr, c.clocks());
+        // The player's preview notice names the song by title only.
+        MusicProviderTestAccess::setThirdParty(p, info("{'title':'晴天（试听）','metadataKeySource':'com.velmora.kugouhifi',"
+                                                       "'source':'com.velmora.kugouhifi','isAudition':true,'trialBeginMs':0,"
+                                                       "'trialEndMs':30000}"));
+        MusicProviderTestAccess::setActivePackage(p, QStringLiteral("com.velmora.kugouhifi"));
+        p.syncCurrentPlayingMusicFromHttp(
+            song(snapshotTitle, QStringLiteral("external_com.velmora.kugouhifi:329618427"), QStringLiteral("周末乐队"), 245000));
+        QCOMPARE(p.thirdPartyMusicInfo()->title, std::optional<QString>(snapshotTitle));
+        QCOMPARE(p.thirdPartyMusicInfo()->isKugouAudition(), stillPreview);
+        if (stillPreview) {
+            QCOMPARE(p.thirdPartyMusicInfo()->trialEndMs, std::optional<qint64>(30000));
+            QCOMPARE(p.thirdPartyMusicInfo()->kugouHifiSongId(), std::optional<QString>(QStringLiteral("329618427")));
+        }
+    }
+
     void eightSecondWindowForTheDevicePlayersTrack()
     {
         FakeClocks c;

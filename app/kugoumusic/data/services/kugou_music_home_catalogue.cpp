@@ -115,6 +115,7 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
 
 QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::fetchHomeRecommend()
 {
+    const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::recommendHome), _buildCommonPayload(),
                                      QStringLiteral("推荐页数据加载失败"));
     co_return _parseHomeRecommend(data);
@@ -122,6 +123,7 @@ QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::fetchHomeRecommend
 
 QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::fetchCategoryList()
 {
+    const auto keepAlive = weak_from_this().lock();
     Json body = _buildCommonPayload();
     body["page"] = 1;
     body["size"] = 200;
@@ -150,6 +152,7 @@ QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::fetchCategoryList()
 
 QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySongs(QString categoryId, int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouCategorySongDto>();
@@ -164,6 +167,7 @@ QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySon
 
 QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAlbums(QString categoryId, int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouCategoryAlbumDto>();
@@ -178,6 +182,7 @@ QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAl
 
 QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::fetchFeaturedAlbumTagGroups()
 {
+    const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumTags), _buildCommonPayload(),
                                      QStringLiteral("甄选专辑标签加载失败"));
     const Json list = _readList(data, {"list", "tag_groups", "tagGroups", "groups", "tags"});
@@ -220,6 +225,7 @@ Json KugouMusicHomeService::_buildFeaturedTagFilterPayload(const KugouFeaturedAl
 
 QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
 {
+    const auto keepAlive = weak_from_this().lock();
     const Json filter = _buildFeaturedTagFilterPayload(filters);
     Json body = _buildCommonPayload();
     body["page"] = page;
@@ -249,6 +255,7 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::fetchFeaturedAlbum
 
 QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QString albumId, int page)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = albumId.trimmed();
     if (id.isEmpty())
         throw HttpException(QStringLiteral("专辑信息错误"));
@@ -287,6 +294,7 @@ QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QSt
 QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
                                                                                          int sort)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouPlaylistSongDto>();
@@ -316,6 +324,7 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSon
 
 QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::fetchSingerInfo(QString singerId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         throw HttpException(QStringLiteral("歌手信息错误"));
@@ -360,6 +369,7 @@ std::vector<Json> singerPageBodies(const QString &id, int page, int size, int so
 
 QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         co_return KugouSingerSongsPayload();
@@ -384,6 +394,7 @@ QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsP
 
 QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::fetchSingerAlbums(int page, QString singerId, int size, int sort)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouSingerAlbumDto>();
@@ -438,6 +449,7 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageDa
                                                                                   Json (*findList)(const Json &), T (*parse)(const Json &),
                                                                                   QString T::*name)
 {
+    const auto keepAlive = weak_from_this().lock();
     KugouSearchPagePayload<T> out;
     if (keyword.trimmed().isEmpty())
         co_return out;
@@ -486,6 +498,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeServic
 
 QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchComposite(QString keyword, std::optional<QString> requestId)
 {
+    const auto keepAlive = weak_from_this().lock();
     KugouSearchCompositePayload out;
     if (keyword.trimmed().isEmpty())
         co_return out;
@@ -499,6 +512,7 @@ QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchCompo
 
 QCoro::Task<QStringList> KugouMusicHomeService::fetchSearchTips(QString keyword)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (keyword.trimmed().isEmpty())
         co_return QStringList();
     SearchPayloadOptions options;

@@ -60,6 +60,7 @@ void KugouMusicHomeService::_reportFavoriteBi(QString api, bool favorite, QStrin
 
 QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await KugouCredentialsService::ensureLoaded();
     if (!KugouVipLocalConfig::canUseVipApi())
         throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
@@ -101,6 +102,7 @@ QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QSt
 QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId,
                                                               QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
                 + QStringLiteral(" song_id=") + songId + QStringLiteral(" song_extra_id=") + songExtraId);
     Json body = _buildCommonPayload();
@@ -115,6 +117,7 @@ QCoro::Task<> KugouMusicHomeService::_operateMineSongFavorite(int cmd, QString f
 
 QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fallbackMessage, QString singerId)
 {
+    const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" singer_id=") + singerId);
     Json body = _buildCommonPayload();
     body["cmd"] = cmd;
@@ -126,6 +129,7 @@ QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fal
 
 QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
         throw HttpException(QStringLiteral("歌曲信息缺失"));
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -143,6 +147,7 @@ QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, 
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favorite, QString songExtraId, QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
         throw HttpException(QStringLiteral("歌曲信息缺失"));
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -207,6 +212,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favo
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSingerFavorite(bool favorite, QString singerId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (isMissingId(singerId))
         throw HttpException(QStringLiteral("歌手信息缺失"));
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -219,6 +225,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSingerFavorite(bool fa
 
 QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFavoriteSongById(QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString wanted = songId.trimmed();
     if (wanted.isEmpty())
         co_return std::nullopt;
@@ -239,6 +246,7 @@ QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFav
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = songId.trimmed();
     if (id.isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
@@ -253,6 +261,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QS
 
 QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
         throw HttpException(QStringLiteral("歌单信息缺失"));
     if (isMissingId(songId))
@@ -266,6 +275,7 @@ QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, Q
 
 QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
         throw HttpException(QStringLiteral("歌单信息缺失"));
     if (isMissingId(songId))
@@ -281,6 +291,7 @@ QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlist
 
 QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (name.trimmed().isEmpty())
         throw HttpException(QStringLiteral("歌单名称不能为空"));
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -294,6 +305,7 @@ QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
 
 QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString playlistId)
 {
+    const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
     if (playlistId.trimmed().isEmpty())
         throw KugouPlaylistMutationException(Code::invalidPlaylistId);
@@ -320,6 +332,7 @@ QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString
 
 QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
 {
+    const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
     if (playlistExtraId.trimmed().isEmpty())
         throw KugouPlaylistMutationException(Code::invalidPlaylistExtraId);
@@ -343,6 +356,7 @@ QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
 
 QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
 {
+    const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" album_id=") + albumId
                 + QStringLiteral(" album_extra_id=") + albumExtraId);
     Json body = _buildCommonPayload();
@@ -356,6 +370,7 @@ QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtr
 
 QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId)
 {
+    const auto keepAlive = weak_from_this().lock();
     LogUtils::i(QStringLiteral("[KugouMine][PlaylistFavoriteOper] cmd=") + QString::number(cmd) + QStringLiteral(" playlist_id=") + playlistId
                 + QStringLiteral(" playlist_extra_id=") + playlistExtraId);
     Json body = _buildCommonPayload();
@@ -369,6 +384,7 @@ QCoro::Task<Json> KugouMusicHomeService::_operatePlaylistFavorite(int cmd, QStri
 
 QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_findFavoriteAlbumById(QString albumId)
 {
+    const auto keepAlive = weak_from_this().lock();
     for (int page = 1; page <= 5; ++page) {
         QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = fetchMineFavoriteAlbumList(page, 40);
         const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetch);
@@ -384,6 +400,7 @@ QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_fi
 
 QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFavoritePlaylistById(QString playlistId)
 {
+    const auto keepAlive = weak_from_this().lock();
     for (int page = 1; page <= 5; ++page) {
         QCoro::Task<KugouMinePlaylistPayload> fetch =
             _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page, QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), 50);
@@ -400,6 +417,7 @@ QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_findFav
 
 QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_findFavoriteSingerById(QString singerId)
 {
+    const auto keepAlive = weak_from_this().lock();
     for (int page = 1; page <= 5; ++page) {
         QCoro::Task<KugouMineFavoriteSingerPayload> fetch = fetchMineFavoriteSingerList(page, 50);
         const KugouMineFavoriteSingerPayload payload = co_await std::move(fetch);
@@ -415,6 +433,7 @@ QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_f
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
     QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> find = _findFavoriteAlbumById(albumId.trimmed());
@@ -424,6 +443,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(Q
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteState(QString playlistId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
     QCoro::Task<std::optional<KugouMinePlaylistDto>> find = _findFavoritePlaylistById(playlistId.trimmed());
@@ -433,6 +453,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteStat
 
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(QString singerId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
         co_return KugouFavoriteState();
     QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> find = _findFavoriteSingerById(singerId.trimmed());
@@ -443,6 +464,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(
 QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
                                                                          QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (isMissingId(albumId))
         throw HttpException(QStringLiteral("专辑信息缺失"));
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -489,6 +511,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setPlaylistFavorite(QStri
                                                                             QString playlistExtraId, QString playlistId, QString biKeyword,
                                                                             QString biRequestId)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (isMissingId(playlistId))
         throw HttpException(QStringLiteral("歌单信息缺失"));
     if (!KugouVipLocalConfig::hasUserAuth())

@@ -106,6 +106,7 @@ void KugouMusicHomeService::_logFavoriteSongsPlaylistMissing(const QList<KugouMi
 
 QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_resolveFavoriteSongsPlaylist()
 {
+    const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> read = fetchMineSelfPlaylists(1, 50, true);
     const KugouMinePlaylistPayload page = co_await std::move(read);
     if (page.playlists.isEmpty())
@@ -250,6 +251,7 @@ KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPl
 
 QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::fetchMineFavoriteSongs(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteSongsPayload();
     QCoro::Task<std::optional<KugouMinePlaylistDto>> resolve = _resolveFavoriteSongsPlaylist();

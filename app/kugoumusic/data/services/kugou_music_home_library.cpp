@@ -72,6 +72,7 @@ KugouMineFavoriteSingerDto KugouMusicHomeService::_parseMineFavoriteSinger(const
 
 QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::fetchMineFavoriteAlbumList(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteAlbumPayload();
     const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList), pagedPayload(page, size),
@@ -87,12 +88,14 @@ QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::fetchMineFavor
 
 QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineFavoriteAlbums(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     const KugouMineFavoriteAlbumPayload payload = co_await fetchMineFavoriteAlbumList(page, size);
     co_return KugouMineCounterPayload{payload.total};
 }
 
 QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::fetchMineFavoriteSingerList(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineFavoriteSingerPayload();
     const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteSingerList), pagedPayload(page, size),
@@ -109,6 +112,7 @@ QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::fetchMineFavo
 
 QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineFavoriteSingers(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     const KugouMineFavoriteSingerPayload payload = co_await fetchMineFavoriteSingerList(page, size);
     co_return KugouMineCounterPayload{payload.total};
 }

@@ -131,6 +131,7 @@ KugouMineUserDto KugouMusicHomeService::_parseMineUser(const Json &data)
 
 QCoro::Task<KugouMineUserDto> KugouMusicHomeService::fetchMineUserInfo()
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineUserDto{};
     const Json data = co_await _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::userInfo), _buildCommonPayload(), QStringLiteral("用户信息加载失败"));
@@ -139,6 +140,7 @@ QCoro::Task<KugouMineUserDto> KugouMusicHomeService::fetchMineUserInfo()
 
 QCoro::Task<KugouMineOverviewPayload> KugouMusicHomeService::fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineOverviewPayload{};
     const auto primary = m_primaryTimeout;

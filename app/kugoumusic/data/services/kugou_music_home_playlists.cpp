@@ -124,6 +124,7 @@ QList<KugouMinePlaylistDto> KugouMusicHomeService::_filterHiddenSelfPlaylists(co
 
 QCoro::Task<QString> KugouMusicHomeService::_fetchFirstSelfPlaylistSongCover(QString playlistId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const std::string id = playlistId.toStdString();
     for (const char *idKey : {"playlist_id", "playlistid"}) {
         Json body = _buildCommonPayload();
@@ -150,6 +151,7 @@ QCoro::Task<QString> KugouMusicHomeService::_fetchFirstSelfPlaylistSongCover(QSt
 
 QCoro::Task<QList<KugouMinePlaylistDto>> KugouMusicHomeService::_hydrateSelfPlaylistCovers(QList<KugouMinePlaylistDto> playlists)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (playlists.isEmpty())
         co_return playlists;
     // A few workers take the playlists in turn, so no more than kCoverFetchesInFlight reads
@@ -209,6 +211,7 @@ void KugouMusicHomeService::_logMineSelfPlaylists(const Json &data, const Json &
 QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMinePlaylists(QString fallbackMessage, int page, QString path, int size,
                                                                                  bool includeFavoriteContainers)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMinePlaylistPayload();
     const bool selfMade = path == kSelfListPath;
@@ -248,6 +251,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMinePlaylists
 
 QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
 {
+    const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task =
         _fetchMinePlaylists(QStringLiteral("自建歌单加载失败"), page, kSelfListPath, size, includeFavoriteContainers);
     co_return co_await std::move(task);
@@ -255,6 +259,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineSelfPlayli
 
 QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineFavoritePlaylists(int page, int size)
 {
+    const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task = _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page,
                                                                      QString::fromLatin1(KugouOpenApiPaths::favoriteOtherList), size);
     co_return co_await std::move(task);
@@ -262,6 +267,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineFavoritePl
 
 QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
         co_return QList<KugouPlaylistSongDto>();

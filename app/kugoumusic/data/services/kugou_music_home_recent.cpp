@@ -40,6 +40,7 @@ QString KugouMusicHomeService::_recentPlayedCacheKey(std::optional<std::chrono::
 
 QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineRecentPlayed(bool forceRefresh)
 {
+    const auto keepAlive = weak_from_this().lock();
     const KugouMineRecentSongsPayload payload = co_await fetchMineRecentPlayedSongs(forceRefresh, std::chrono::seconds(8));
     co_return KugouMineCounterPayload{payload.count};
 }
@@ -47,6 +48,7 @@ QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineRecentPlaye
 QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::fetchMineRecentPlayedSongs(
     bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
 {
+    const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         co_return KugouMineRecentSongsPayload();
     // Everything the read needs is held here: the page that asked may close while it runs.

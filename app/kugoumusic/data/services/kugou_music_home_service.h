@@ -45,8 +45,10 @@ Q_SIGNALS:
 // The Kugou catalogue, search and account reads of one page. Every call first makes sure the
 // player's credentials are loaded and then sends one signed POST; a reply that says the login
 // is no longer valid clears the stored login and raises KugouAuthExpiredException, every other
-// failure is a request error (HttpException). Each page creates its own instance.
-class KugouMusicHomeService {
+// failure is a request error (HttpException). Each page creates its own instance, held in a
+// shared_ptr: every request coroutine keeps the service alive until it ends, because a page can
+// close while one of its requests is still waiting for the network.
+class KugouMusicHomeService : public std::enable_shared_from_this<KugouMusicHomeService> {
 public:
     using Json = nlohmann::ordered_json;
 

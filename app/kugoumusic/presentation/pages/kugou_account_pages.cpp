@@ -14,6 +14,7 @@
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -29,6 +30,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 namespace {
 
 constexpr QRgb kOrange = KugouColors::signInAccent;
@@ -36,6 +41,8 @@ constexpr QRgb kGrey = KugouColors::signInDisabled;
 constexpr QRgb kFieldText = KugouColors::signInFieldText;
 constexpr QRgb kFieldHint = KugouColors::signInFieldHint;
 constexpr int kColumnWidth = 360;
+// At most a push transition and its slack.
+constexpr int kTransitionWaitMs = 1000;
 
 QString t(const char *chinese) { return localizeHardcodedUiText(QString::fromUtf8(chinese)); }
 
@@ -597,6 +604,13 @@ QCoro::Task<> KugouVipCashierPage::open(QWidget *context, QString url)
         co_return;
     }
     const QUrl checked = *address;
+    // The purchase page often follows the sign-in page at once; a navigator still running that
+    // page's transition would refuse the push, so it waits for the transition to end.
+    QPointer<QWidget> guard(context);
+    for (int waited = 0; guard && waited < kTransitionWaitMs && AppNavigator::isTransitionLocked(Navigator::of(guard)); waited += 20)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (!guard)
+        co_return;
     RouteFuture closed = AppNavigator::push(context, [checked] { return new KugouVipCashierPage(checked, QStringLiteral("收银台")); },
                                             AppPushOptions()
                                                 .withBottomBarBehavior(BottomBarBehavior::hidden)

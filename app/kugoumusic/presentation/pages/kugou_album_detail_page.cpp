@@ -364,7 +364,7 @@ void KugouDetailStatusView::setMessage(const QString &message, const QString &bu
 KugouAlbumDetailPage::KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, QWidget *parent)
     : QWidget(parent)
     , m_inputs(inputs)
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
     , m_authService(std::make_unique<KugouAuthService>())
     , m_palette(new KugouCoverPalette(this))
 {

@@ -193,7 +193,7 @@ private:
     bool m_runtimeAuthReady = false;
     bool m_exposed = false;
 
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;
     KugouCoverPalette *m_palette;
 

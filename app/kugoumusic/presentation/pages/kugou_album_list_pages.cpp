@@ -33,7 +33,7 @@ KugouAlbumListPage::KugouAlbumListPage(KugouAlbumListKind kind, const QString &i
     , m_kind(kind)
     , m_id(id)
     , m_name(name)
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
     , m_authService(std::make_unique<KugouAuthService>())
 {
     setObjectName(kind == KugouAlbumListKind::singer ? QStringLiteral("kugou-singer-albums-page") : QStringLiteral("kugou-category-albums-page"));

@@ -81,7 +81,7 @@ private:
     int m_generation = 0;
     std::optional<QString> m_failure;
     KugouSingerAlbumSort m_sort = KugouSingerAlbumSort::publishTime;
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;
     KugouListPageFrame *m_frame = nullptr;
     KugouSongRowsView *m_rows = nullptr;

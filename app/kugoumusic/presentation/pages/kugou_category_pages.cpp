@@ -163,7 +163,7 @@ KugouCategoryDetailPage::KugouCategoryDetailPage(const QString &categoryId, cons
     , _categoryId(categoryId.trimmed())
     , _categoryName(categoryName.trimmed())
     , _categoryImagePath(imagePath.trimmed())
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-category-page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -525,7 +525,7 @@ KugouCategorySongsPage::KugouCategorySongsPage(const QString &categoryId, const 
     : QWidget(parent)
     , m_categoryId(categoryId)
     , m_categoryName(categoryName)
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-category-songs-page"));
     setFocusPolicy(Qt::StrongFocus);

@@ -88,7 +88,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_failure;
     bool m_pinned = false;
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
 
     QScrollArea *m_scroll = nullptr;
     PullToRefresh *m_pull = nullptr;
@@ -152,7 +152,7 @@ private:
     int m_nextPage = 1;
     int m_generation = 0;
     std::optional<QString> m_failure;
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     KugouListPageFrame *m_frame = nullptr;
     KugouSongRowsView *m_rows = nullptr;
     QWidget *m_miniPlayer = nullptr;

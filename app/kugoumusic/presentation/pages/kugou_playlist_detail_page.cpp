@@ -191,7 +191,7 @@ KugouPlaylistDetailPage::KugouPlaylistDetailPage(const KugouPlaylistPageInputs &
     : QWidget(parent)
     , m_inputs(inputs)
     , _playlistTitle(inputs.title)
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
     , m_authService(std::make_unique<KugouAuthService>())
     , m_palette(new KugouCoverPalette(this))
 {

@@ -165,7 +165,7 @@ private:
     bool m_exposed = false;
     bool m_closed = false;
 
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;
     KugouCoverPalette *m_palette;
     Closer m_closer;

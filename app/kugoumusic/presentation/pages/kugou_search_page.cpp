@@ -466,7 +466,7 @@ void KugouSearchTabStrip::mouseReleaseEvent(QMouseEvent *event)
 // The page
 
 KugouSearchPage::KugouSearchPage(QWidget *parent)
-    : QWidget(parent), m_homeService(std::make_unique<KugouMusicHomeService>()), m_authService(std::make_unique<KugouAuthService>())
+    : QWidget(parent), m_homeService(std::make_shared<KugouMusicHomeService>()), m_authService(std::make_unique<KugouAuthService>())
 {
     setObjectName(QStringLiteral("kugouSearchPage"));
     setFocusPolicy(Qt::StrongFocus);

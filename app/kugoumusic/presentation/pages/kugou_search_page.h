@@ -120,7 +120,7 @@ private:
     void report(KugouBiPage page, KugouBiElement element);
     MusicProvider *music() const;
 
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;
     QTimer *m_hintTimer = nullptr;
     QStringList m_history;

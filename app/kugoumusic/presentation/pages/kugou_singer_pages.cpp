@@ -116,7 +116,7 @@ KugouSingerDetailPage::KugouSingerDetailPage(const KugouSingerPageInputs &inputs
     , _singerName(inputs.singerName.trimmed())
     , _singerImagePath(inputs.avatarUrl.trimmed())
     , _intro(inputs.intro.trimmed())
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
     , m_authService(std::make_unique<KugouAuthService>())
 {
     setObjectName(QStringLiteral("kugou-singer-page"));
@@ -642,7 +642,7 @@ KugouSingerSongsPage::KugouSingerSongsPage(const QString &singerId, const QStrin
     : QWidget(parent)
     , m_singerId(singerId)
     , m_singerName(singerName)
-    , m_homeService(std::make_unique<KugouMusicHomeService>())
+    , m_homeService(std::make_shared<KugouMusicHomeService>())
 {
     setObjectName(QStringLiteral("kugou-singer-songs-page"));
     setFocusPolicy(Qt::StrongFocus);

@@ -121,7 +121,7 @@ private:
     bool m_exposed = false;
     QString m_lastTotalSource;
 
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     std::unique_ptr<KugouAuthService> m_authService;
 
     QScrollArea *m_scroll = nullptr;
@@ -192,7 +192,7 @@ private:
     int m_generation = 0;
     std::optional<QString> m_failure;
     KugouSingerSongSort m_sort = KugouSingerSongSort::hot;
-    std::unique_ptr<KugouMusicHomeService> m_homeService;
+    std::shared_ptr<KugouMusicHomeService> m_homeService;
     KugouListPageFrame *m_frame = nullptr;
     KugouSongRowsView *m_rows = nullptr;
     QWidget *m_miniPlayer = nullptr;

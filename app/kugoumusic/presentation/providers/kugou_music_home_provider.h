@@ -208,7 +208,7 @@ private:
     QCoro::Task<> _loadFeaturedAlbums(bool reset);
     QCoro::Task<> _runAuthRestore(bool syncDevice);
 
-    std::unique_ptr<KugouMusicHomeService> m_service;
+    std::shared_ptr<KugouMusicHomeService> m_service;
     std::unique_ptr<KugouAuthService> m_auth;
     AuthRestore m_authRestore;
     // The restore in flight, shared by the loads that wait for it.
