@@ -331,16 +331,21 @@ public:
     // The library's detail pages, the sources tab, playlists and the recently played list.
     QCoro::Task<> library(Walker &w)
     {
-        HomeMusicLibraryCard *card = w.shell->tabRootPage(MainTabView::home)->findChild<HomeMusicLibraryCard *>();
-        VH_CO_VERIFY(card);
+        // Home may rebuild its sections when the player's region arrives: the card is looked up
+        // afresh each time it is used.
+        const auto libraryCard = [&] { return w.shell->tabRootPage(MainTabView::home)->findChild<HomeMusicLibraryCard *>(); };
+        VH_CO_VERIFY(libraryCard());
         // Home keeps its scroll offset while a page opened from it is on top.
         auto *home = qobject_cast<HomeScreen *>(w.shell->tabRootPage(MainTabView::home));
         VH_CO_VERIFY(home);
         QScrollBar *homeBar = home->scrollArea()->verticalScrollBar();
-        homeBar->setValue(std::min(homeBar->maximum(), card->mapTo(home->scrollArea()->widget(), QPoint()).y() - 8));
+        homeBar->setValue(std::min(homeBar->maximum(), libraryCard()->mapTo(home->scrollArea()->widget(), QPoint()).y() - 8));
         co_await QCoro::sleepFor(400ms);
         const int homeOffset = homeBar->value();
-        MusicManagementPage *page = co_await w.reach<MusicManagementPage>(QStringLiteral("library"), [&] { card->click(); });
+        MusicManagementPage *page = co_await w.reach<MusicManagementPage>(QStringLiteral("library"), [&] {
+            if (HomeMusicLibraryCard *card = libraryCard())
+                card->click();
+        });
         VH_CO_VERIFY(page);
         page->selectTab(MusicManagementPage::albums);
         const bool albums = co_await waitFor([&] { return page->albumsTab()->listView()->model()->rowCount() > 0; }, 10s);

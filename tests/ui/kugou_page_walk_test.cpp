@@ -182,6 +182,7 @@ class KugouPageWalkTest : public QObject {
         KugouLoginPage *login = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (login = rig.window->findChild<KugouLoginPage *>()) != nullptr && login->isVisible(); }, 10s));
         VH_CO_COMPARE(player.logoutCalls, logouts + 1);
+        VH_CO_COMPARE(player.lastLogoutReason, QStringLiteral("switch_account"));
         co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_sign_in.png"))));
     }

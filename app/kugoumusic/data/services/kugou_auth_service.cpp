@@ -405,8 +405,9 @@ QCoro::Task<> KugouAuthService::logoutSharedAuth()
         co_await worker.clearAuth();
         co_return;
     }
-    const std::optional<Json> reply =
-        co_await ApiService::instance().kugouMusicLogout(deviceId, _buildRequestId(QStringLiteral("logout")), userId, QString());
+    // The one caller is the account switch, which the player records as the reason.
+    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicLogout(
+        deviceId, _buildRequestId(QStringLiteral("logout")), userId, QStringLiteral("switch_account"));
     if (_isSuccessResponse(reply)) {
         const Json data = _asMap(_firstValue(*reply, {"data"}));
         const Json *flag = _firstValue(data, {"loggedOut"});
