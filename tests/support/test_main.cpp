@@ -150,7 +150,12 @@ int main(int argc, char **argv)
             continue;
         }
         failures += QTest::qExec(object.get(), rest);
+        // Requests still in flight when the last test function returned (a page's refresh, an
+        // availability check) end now, while the test's peers still live: otherwise their
+        // coroutines, the network managers they hold and the replies that hold them again stay
+        // behind at exit, which the leak checker reports.
         faultHook.runEnded();
+        QTest::qWait(200);
     }
     if (!ran) {
         std::fprintf(stderr, "no test class named %s\n", only ? only : "(any)");
