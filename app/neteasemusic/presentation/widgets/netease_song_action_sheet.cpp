@@ -455,6 +455,7 @@ NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QStri
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("netease-song-action-sheet"));
+    setBottomSheetPaintsOwnPanel(this);
     setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();
     auto *column = new QVBoxLayout(this);
@@ -508,6 +509,7 @@ NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenAp
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("netease-playlist-picker"));
+    setBottomSheetPaintsOwnPanel(this);
     setFixedHeight(420);
     setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();
