@@ -124,6 +124,82 @@ Wait timeUntil(const std::function<bool()> &done, int limitMs = 60000)
     return out;
 }
 
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+
+const QString kNetEaseApi = QStringLiteral("127.0.201.10");
+const QString kKugouApi = QStringLiteral("127.0.201.11");
+const QString kAppleApi = QStringLiteral("127.0.201.12");
+
+// The three services' web APIs on loopback, each lane's answer held back by its own delay: the
+// cloud-music songs first (50 ms), the Kugou songs (400 ms), the Apple Music songs last (800 ms).
+// The engine keeps its service clients from its first search on, so every benchmark runs with
+// them.
+struct StreamingFakes {
+    using Json = nlohmann::ordered_json;
+    vhtest::NetEaseOpenApiFake netease;
+    kugoufake::KugouOpenApiFake kugou;
+    vhtest::FakeAppleMusicApi apple;
+    bool started = false;
+
+    StreamingFakes()
+    {
+        if (!netease.listen(QHostAddress(kNetEaseApi)) || !kugou.start(QHostAddress(kKugouApi)) || !apple.start(QHostAddress(kAppleApi)))
+            return;
+        netease.setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
+        netease.setAnswer(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"),
+                          Json::parse(R"({"code": 200, "message": "ok", "data": {"accessToken": "anon-7f3e9a1c"}})"));
+        netease.setAnswer(QStringLiteral("/openapi/music/basic/search/song/get/v3"), Json::parse(R"({"code": 200, "data": {"records": [
+            {"id": "ne0a1b2c3d4e5f60718293a4b5c6d7e8f9", "name": "Harbour Lights", "artists": [{"name": "Mira Lune"}], "album": {"name": "Night Ferry"}},
+            {"id": "ne1b2c3d4e5f60718293a4b5c6d7e8f9a0", "name": "Paper Moon", "artists": [{"name": "Ode Sun"}]}], "hasMore": false}})"));
+        netease.setDelay(QStringLiteral("/openapi/music/basic/search/song/get/v3"), 50);
+        kugou.setPkey(QStringLiteral("kgpk_test_5e1f"));
+        kugoutest::resetRuntime();
+        kugoufake::KugouOpenApiFake::Answer songs = kugoufake::KugouOpenApiFake::success(Json{{"list", Json::parse(R"([
+            {"song_id": "329618427", "song_name": "晴天", "singer_name": "周末乐队", "album_name": "晴天", "duration": 269},
+            {"song_id": "329618428", "song_name": "七里香", "singer_name": "周末乐队", "album_name": "七里香", "duration": 299}])")}});
+        songs.delayMs = 400;
+        kugou.answer(QStringLiteral("/search/song"), songs);
+
+        apple.acceptAnyToken = true;
+        apple.route(QStringLiteral("/v1/catalog/cn/search"), [](const vhtest::FakeAppleMusicApi::Request &) {
+            namespace fix = vhtest::applefix;
+            vhtest::FakeAppleMusicApi::Reply reply{200, fix::search({{QStringLiteral("songs"),
+                                                                      {fix::song(QStringLiteral("1440857781"), QStringLiteral("Harbour Lights"), QStringLiteral("Mira Lune")),
+                                                                       fix::song(QStringLiteral("1440857782"), QStringLiteral("Slow Tide"), QStringLiteral("Mira Lune"))}}})};
+            reply.delayMs = 800;
+            return reply;
+        });
+        started = true;
+    }
+
+    void pointServicesHere()
+    {
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, netease.baseUrl());
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, kugou.baseUrl());
+        kugoutest::setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, apple.baseUrl());
+    }
+};
+
+StreamingFakes *streamingFakes()
+{
+    static StreamingFakes *fakes = new StreamingFakes;
+    return fakes;
+}
+
+#endif
+
+// The simulated player is signed in to the streaming services: their lanes go to the loopback
+// fakes when they are built in, else to a loopback port that refuses at once.
+void keepStreamingLanesOnLoopback()
+{
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+    if (streamingFakes()->started)
+        return streamingFakes()->pointServicesHere();
+#endif
+    vhtest::keepStreamingServicesOnLoopback();
+}
+
 struct App {
     librarytest::LibraryRig rig;
     SearchProvider engine;
@@ -141,9 +217,7 @@ App *connectedApp()
     if (!tried) {
         tried = true;
         g_simulatorStarted = true;
-        // The simulated player is signed in to the streaming services: their lanes stay on
-        // loopback, refused at once, until a benchmark points them at its fakes.
-        vhtest::keepStreamingServicesOnLoopback();
+        keepStreamingLanesOnLoopback();
         if (simulator()) {
             app = std::make_unique<App>();
             const bool ok = QCoro::waitFor(app->rig.connect(kHost, kSn));
@@ -277,59 +351,6 @@ BENCHMARK(BM_TypingBurstRequests)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 #ifdef VELMORA_BENCH_STREAMING_FAKES
 
-const QString kNetEaseApi = QStringLiteral("127.0.201.10");
-const QString kKugouApi = QStringLiteral("127.0.201.11");
-const QString kAppleApi = QStringLiteral("127.0.201.12");
-
-// The three services' web APIs on loopback, each lane's answer held back by its own delay: the
-// cloud-music songs first (50 ms), the Kugou songs (400 ms), the Apple Music songs last (800 ms).
-struct StreamingFakes {
-    using Json = nlohmann::ordered_json;
-    vhtest::NetEaseOpenApiFake netease;
-    kugoufake::KugouOpenApiFake kugou;
-    vhtest::FakeAppleMusicApi apple;
-    bool started = false;
-
-    StreamingFakes()
-    {
-        if (!netease.listen(QHostAddress(kNetEaseApi)) || !kugou.start(QHostAddress(kKugouApi)) || !apple.start(QHostAddress(kAppleApi)))
-            return;
-        netease.setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
-        netease.setAnswer(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"),
-                          Json::parse(R"({"code": 200, "message": "ok", "data": {"accessToken": "anon-7f3e9a1c"}})"));
-        netease.setAnswer(QStringLiteral("/openapi/music/basic/search/song/get/v3"), Json::parse(R"({"code": 200, "data": {"records": [
-            {"id": "ne0a1b2c3d4e5f60718293a4b5c6d7e8f9", "name": "Harbour Lights", "artists": [{"name": "Mira Lune"}], "album": {"name": "Night Ferry"}},
-            {"id": "ne1b2c3d4e5f60718293a4b5c6d7e8f9a0", "name": "Paper Moon", "artists": [{"name": "Ode Sun"}]}], "hasMore": false}})"));
-        netease.setDelay(QStringLiteral("/openapi/music/basic/search/song/get/v3"), 50);
-        kugou.setPkey(QStringLiteral("kgpk_test_5e1f"));
-        kugoutest::resetRuntime();
-        kugoufake::KugouOpenApiFake::Answer songs = kugoufake::KugouOpenApiFake::success(Json{{"list", Json::parse(R"([
-            {"song_id": "329618427", "song_name": "晴天", "singer_name": "周末乐队", "album_name": "晴天", "duration": 269},
-            {"song_id": "329618428", "song_name": "七里香", "singer_name": "周末乐队", "album_name": "七里香", "duration": 299}])")}});
-        songs.delayMs = 400;
-        kugou.answer(QStringLiteral("/search/song"), songs);
-
-        apple.acceptAnyToken = true;
-        apple.route(QStringLiteral("/v1/catalog/cn/search"), [](const vhtest::FakeAppleMusicApi::Request &) {
-            namespace fix = vhtest::applefix;
-            vhtest::FakeAppleMusicApi::Reply reply{200, fix::search({{QStringLiteral("songs"),
-                                                                      {fix::song(QStringLiteral("1440857781"), QStringLiteral("Harbour Lights"), QStringLiteral("Mira Lune")),
-                                                                       fix::song(QStringLiteral("1440857782"), QStringLiteral("Slow Tide"), QStringLiteral("Mira Lune"))}}})};
-            reply.delayMs = 800;
-            return reply;
-        });
-        started = true;
-    }
-
-    void pointServicesHere()
-    {
-        kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, netease.baseUrl());
-        kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
-        kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, kugou.baseUrl());
-        kugoutest::setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, apple.baseUrl());
-    }
-};
-
 // The sources whose group heads the songs tab.
 QSet<int> songGroups(SearchHistoryScreen *screen)
 {
@@ -350,12 +371,10 @@ void BM_StreamingGroupsAfterPause(benchmark::State &state)
         state.SkipWithError("the simulated player did not start or connect on 127.0.201.9");
         return;
     }
-    static StreamingFakes *fakes = new StreamingFakes;
-    if (!fakes->started) {
+    if (!streamingFakes()->started) {
         state.SkipWithError("the streaming fakes did not start on 127.0.201.10 to 127.0.201.12");
         return;
     }
-    fakes->pointServicesHere();
     const QSet<int> every{int(SearchResultSource::library), int(SearchResultSource::netease), int(SearchResultSource::kugou),
                           int(SearchResultSource::apple)};
     const QStringList keywords{QStringLiteral("Album 12"), QStringLiteral("Blue"), QStringLiteral("Album 77"), QStringLiteral("Mira")};
@@ -381,7 +400,10 @@ void BM_StreamingGroupsAfterPause(benchmark::State &state)
             return shown.contains(every);
         }, 20000);
         if (!last.ms || !first || !library) {
-            state.SkipWithError("not every group of the songs tab showed");
+            QStringList shown;
+            for (int source : songGroups(screen))
+                shown.append(QString::number(source));
+            state.SkipWithError(qPrintable(QStringLiteral("not every group of the songs tab showed (shown: %1)").arg(shown.join(u','))));
             break;
         }
         firstWorst = std::max(firstWorst, *first);
@@ -393,7 +415,6 @@ void BM_StreamingGroupsAfterPause(benchmark::State &state)
     }
     screen->keywordField()->setText(QString());
     timeUntil([] { return false; }, 500);
-    vhtest::keepStreamingServicesOnLoopback();
     state.counters["first_group_ms"] = firstWorst;
     state.counters["library_ms"] = libraryWorst;
     state.counters["library_goal_ms"] = 300;

@@ -127,7 +127,7 @@ protected:
         p.setFont(font);
         p.setPen(style.primaryText);
         QRect textBox = rtl ? QRect(16, 0, iconBox.left() - 12 - 16, height()) : QRect(iconBox.right() + 13, 0, width() - iconBox.right() - 13 - 16, height());
-        p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
     }
 
