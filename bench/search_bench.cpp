@@ -2,14 +2,30 @@
 // from the end of the 400 ms typing pause until the library songs are in the results list
 // (goal: 300 ms); an album walk of 30,000 items (100 pages of 300) in the albums tab until its
 // first rows show (goal: 100 ms) and until all are listed, and how long the UI thread was held at
-// most meanwhile; and the search requests that reach the player for a burst of 10 keys.
+// most meanwhile; the search requests that reach the player for a burst of 10 keys; and, with
+// the three streaming services' fakes answering between 50 and 800 ms, the time until the first
+// and until the last group of the songs tab shows, and that the library songs still show within
+// 300 ms.
 #include "library_test_support.h"
 
 #include "presentation/screens/search/search_history_screen.h"
+#include "presentation/screens/search/search_result_rows.h"
 #include "providers/search_provider.h"
+
+#include "search/streaming_loopback.h"
 
 #include "device_simulator.h"
 #include "sim_summary_routes.h"
+
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/support/apple_catalog_fixtures.h"
+#include "applemusic/support/fake_apple_music_api.h"
+#include "fake/netease_openapi_fake.h"
+#include "kugou/kugou_test_support.h"
+#include "kugou/support/kugou_open_api_fake.h"
+#include "sim_netease_sign_routes.h"
+#endif
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSemaphore>
@@ -108,6 +124,82 @@ Wait timeUntil(const std::function<bool()> &done, int limitMs = 60000)
     return out;
 }
 
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+
+const QString kNetEaseApi = QStringLiteral("127.0.201.10");
+const QString kKugouApi = QStringLiteral("127.0.201.11");
+const QString kAppleApi = QStringLiteral("127.0.201.12");
+
+// The three services' web APIs on loopback, each lane's answer held back by its own delay: the
+// cloud-music songs first (50 ms), the Kugou songs (400 ms), the Apple Music songs last (800 ms).
+// The engine keeps its service clients from its first search on, so every benchmark runs with
+// them.
+struct StreamingFakes {
+    using Json = nlohmann::ordered_json;
+    vhtest::NetEaseOpenApiFake netease;
+    kugoufake::KugouOpenApiFake kugou;
+    vhtest::FakeAppleMusicApi apple;
+    bool started = false;
+
+    StreamingFakes()
+    {
+        if (!netease.listen(QHostAddress(kNetEaseApi)) || !kugou.start(QHostAddress(kKugouApi)) || !apple.start(QHostAddress(kAppleApi)))
+            return;
+        netease.setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
+        netease.setAnswer(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"),
+                          Json::parse(R"({"code": 200, "message": "ok", "data": {"accessToken": "anon-7f3e9a1c"}})"));
+        netease.setAnswer(QStringLiteral("/openapi/music/basic/search/song/get/v3"), Json::parse(R"({"code": 200, "data": {"records": [
+            {"id": "ne0a1b2c3d4e5f60718293a4b5c6d7e8f9", "name": "Harbour Lights", "artists": [{"name": "Mira Lune"}], "album": {"name": "Night Ferry"}},
+            {"id": "ne1b2c3d4e5f60718293a4b5c6d7e8f9a0", "name": "Paper Moon", "artists": [{"name": "Ode Sun"}]}], "hasMore": false}})"));
+        netease.setDelay(QStringLiteral("/openapi/music/basic/search/song/get/v3"), 50);
+        kugou.setPkey(QStringLiteral("kgpk_test_5e1f"));
+        kugoutest::resetRuntime();
+        kugoufake::KugouOpenApiFake::Answer songs = kugoufake::KugouOpenApiFake::success(Json{{"list", Json::parse(R"([
+            {"song_id": "329618427", "song_name": "晴天", "singer_name": "周末乐队", "album_name": "晴天", "duration": 269},
+            {"song_id": "329618428", "song_name": "七里香", "singer_name": "周末乐队", "album_name": "七里香", "duration": 299}])")}});
+        songs.delayMs = 400;
+        kugou.answer(QStringLiteral("/search/song"), songs);
+
+        apple.acceptAnyToken = true;
+        apple.route(QStringLiteral("/v1/catalog/cn/search"), [](const vhtest::FakeAppleMusicApi::Request &) {
+            namespace fix = vhtest::applefix;
+            vhtest::FakeAppleMusicApi::Reply reply{200, fix::search({{QStringLiteral("songs"),
+                                                                      {fix::song(QStringLiteral("1440857781"), QStringLiteral("Harbour Lights"), QStringLiteral("Mira Lune")),
+                                                                       fix::song(QStringLiteral("1440857782"), QStringLiteral("Slow Tide"), QStringLiteral("Mira Lune"))}}})};
+            reply.delayMs = 800;
+            return reply;
+        });
+        started = true;
+    }
+
+    void pointServicesHere()
+    {
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, netease.baseUrl());
+        kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        kugoutest::setConfig(ConfigKeys::kugouOpenApiEndpoint, kugou.baseUrl());
+        kugoutest::setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, apple.baseUrl());
+    }
+};
+
+StreamingFakes *streamingFakes()
+{
+    static StreamingFakes *fakes = new StreamingFakes;
+    return fakes;
+}
+
+#endif
+
+// The simulated player is signed in to the streaming services: their lanes go to the loopback
+// fakes when they are built in, else to a loopback port that refuses at once.
+void keepStreamingLanesOnLoopback()
+{
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+    if (streamingFakes()->started)
+        return streamingFakes()->pointServicesHere();
+#endif
+    vhtest::keepStreamingServicesOnLoopback();
+}
+
 struct App {
     librarytest::LibraryRig rig;
     SearchProvider engine;
@@ -125,6 +217,7 @@ App *connectedApp()
     if (!tried) {
         tried = true;
         g_simulatorStarted = true;
+        keepStreamingLanesOnLoopback();
         if (simulator()) {
             app = std::make_unique<App>();
             const bool ok = QCoro::waitFor(app->rig.connect(kHost, kSn));
@@ -256,6 +349,83 @@ void BM_TypingBurstRequests(benchmark::State &state)
 }
 BENCHMARK(BM_TypingBurstRequests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+#ifdef VELMORA_BENCH_STREAMING_FAKES
+
+// The sources whose group heads the songs tab.
+QSet<int> songGroups(SearchHistoryScreen *screen)
+{
+    QSet<int> groups;
+    const SearchResultModel *model = screen->tabModel(0);
+    for (int i = 0; model && i < model->rowCount(); ++i)
+        if (const SearchResultRow *row = model->rowAt(i); row && row->kind == SearchResultRow::Kind::header)
+            groups.insert(int(row->source));
+    return groups;
+}
+
+// From the end of the typing pause: the first group of the songs tab, the library songs (goal:
+// 300 ms, whatever the services take), and the last group, once every lane has ended.
+void BM_StreamingGroupsAfterPause(benchmark::State &state)
+{
+    App *app = connectedApp();
+    if (!app) {
+        state.SkipWithError("the simulated player did not start or connect on 127.0.201.9");
+        return;
+    }
+    if (!streamingFakes()->started) {
+        state.SkipWithError("the streaming fakes did not start on 127.0.201.10 to 127.0.201.12");
+        return;
+    }
+    const QSet<int> every{int(SearchResultSource::library), int(SearchResultSource::netease), int(SearchResultSource::kugou),
+                          int(SearchResultSource::apple)};
+    const QStringList keywords{QStringLiteral("Album 12"), QStringLiteral("Blue"), QStringLiteral("Album 77"), QStringLiteral("Mira")};
+    SearchHistoryScreen *screen = app->screen;
+    screen->setCurrentTab(0);
+    double firstWorst = 0, libraryWorst = 0, lastWorst = 0, lastBest = 0;
+    int i = 0;
+    for (auto _ : state) {
+        screen->keywordField()->setText(QString());
+        timeUntil([app] { return !app->engine.isRemoteSearching(); });
+        screen->keywordField()->setText(keywords.at(i++ % keywords.size()));
+        timeUntil([] { return false; }, SearchHistoryScreen::kDebounceMs);
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<double> first, library;
+        const Wait last = timeUntil([&] {
+            const QSet<int> shown = songGroups(screen);
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            if (!first && !shown.isEmpty())
+                first = now;
+            if (!library && shown.contains(int(SearchResultSource::library)) && librarySongsListed(screen, app->engine))
+                library = now;
+            return shown.contains(every);
+        }, 20000);
+        if (!last.ms || !first || !library) {
+            QStringList shown;
+            for (int source : songGroups(screen))
+                shown.append(QString::number(source));
+            state.SkipWithError(qPrintable(QStringLiteral("not every group of the songs tab showed (shown: %1)").arg(shown.join(u','))));
+            break;
+        }
+        firstWorst = std::max(firstWorst, *first);
+        libraryWorst = std::max(libraryWorst, *library);
+        lastWorst = std::max(lastWorst, *last.ms);
+        lastBest = lastBest == 0 ? *last.ms : std::min(lastBest, *last.ms);
+        state.SetIterationTime(*last.ms / 1000.0);
+        timeUntil([app] { return !app->engine.isRemoteSearching(); });
+    }
+    screen->keywordField()->setText(QString());
+    timeUntil([] { return false; }, 500);
+    state.counters["first_group_ms"] = firstWorst;
+    state.counters["library_ms"] = libraryWorst;
+    state.counters["library_goal_ms"] = 300;
+    state.counters["last_group_ms"] = lastWorst;
+    state.counters["last_group_best_ms"] = lastBest;
+    state.counters["slowest_service_ms"] = 800;
+}
+BENCHMARK(BM_StreamingGroupsAfterPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -266,6 +436,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+#ifdef VELMORA_SOURCE_DIR_DEFAULT
+    if (qEnvironmentVariableIsEmpty("VELMORA_SOURCE_DIR"))
+        qputenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT);
+#endif
     // Per-request log lines would measure the terminal, not the page.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtDebugMsg && type != QtInfoMsg)

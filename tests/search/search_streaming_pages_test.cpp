@@ -9,6 +9,7 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "netease_support.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "presentation/screens/search/search_history_screen.h"
@@ -100,6 +101,9 @@ class SearchStreamingPagesTest : public QObject {
                                                                    {QStringLiteral("artists"), {applefix::resource(QStringLiteral("apAr1"), QStringLiteral("artists"), QStringLiteral("Ann"))}}})};
         });
 
+        // The app speaks Chinese while the service labels its records in English.
+        S::activate(QStringLiteral("zh"));
+        NetEaseMusicHomeService::setAppLocale(QLocale(QStringLiteral("en_US")));
         LibraryRig rig;
         SearchProvider engine;
         AppScope::publish(rig.window.get(), &engine);
@@ -127,6 +131,9 @@ class SearchStreamingPagesTest : public QObject {
         co_await back(rig, screen);
 
         page = co_await open(rig, screen, 2, SearchResultSource::netease, SearchResultRow::Kind::artist);
+        const SearchResultRow *artistRow = screen->tabModel(2)->rowAt(rowOf(screen->tabModel(2), SearchResultSource::netease, SearchResultRow::Kind::artist));
+        VH_CO_VERIFY(artistRow);
+        VH_CO_COMPARE(artistRow->subtitle, QStringLiteral("艺人"));
         auto *neteaseArtist = qobject_cast<NetEaseArtistDetailPage *>(page);
         VH_CO_VERIFY(neteaseArtist);
         VH_CO_COMPARE(neteaseArtist->card().id, QStringLiteral("neAr1"));
@@ -141,6 +148,7 @@ class SearchStreamingPagesTest : public QObject {
         VH_CO_VERIFY(singer);
         VH_CO_VERIFY(!singer->singerId().isEmpty());
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
+        S::activate(QStringLiteral("en"));
     }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
+#include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/screens/recent_music/recent_streaming_sheets.h"
 #include "presentation/screens/search/search_history_screen.h"
 #include "presentation/screens/search/search_result_rows.h"
@@ -120,6 +121,58 @@ class SearchStreamingShotsTest : public QObject {
         S::activate(QStringLiteral("en"));
     }
 
+    // The drag handles painted in the middle of the sheet's top: bars that differ from the panel
+    // a little to their side.
+    static int handleBars(const QImage &panel)
+    {
+        const int middle = panel.width() / 2;
+        int bars = 0;
+        bool inBar = false;
+        for (int y = 0; y < std::min(panel.height(), 64); ++y) {
+            const bool differs = panel.pixel(middle, y) != panel.pixel(middle - 30, y);
+            if (differs && !inBar)
+                ++bars;
+            inBar = differs;
+        }
+        return bars;
+    }
+
+    QCoro::Task<> chromeBody(AppTheme theme)
+    {
+        LibraryRig rig(theme, QSize(402, 760));
+        auto *page = rig.push<QWidget>([] { return new QWidget; });
+        const struct {
+            RecentMusicActionSheet::StreamingSheet show;
+            const char *platform;
+        } sheets[] = {{&RecentStreamingSheets::showNetEaseSheet, "com.velmora.vlmcloudmusic"},
+                      {&RecentStreamingSheets::showKugouSheet, "com.velmora.kugouhifi"},
+                      {&RecentStreamingSheets::showAppleMusicSheet, "com.velmora.vlmapplemusic"}};
+        for (const auto &sheet : sheets) {
+            RecentStreamingSheetRequest request;
+            request.context = page;
+            request.song = recentSong(QString::fromLatin1(sheet.platform), QStringLiteral("77"), QStringLiteral("Blue"), QStringLiteral("Ann"),
+                                      QStringLiteral("Blue LP"));
+            request.songId = QStringLiteral("77");
+            request.onRemoveRecent = [] {};
+            sheet.show(request);
+            QWidget *panel = nullptr;
+            VH_CO_VERIFY(co_await waitFor([&] {
+                panel = rig.root->currentRoute() ? rig.root->currentRoute()->page() : nullptr;
+                return panel && panel != page && !rig.root->isTransitionRunning();
+            }));
+            co_await QCoro::sleepFor(100ms);
+            VH_CO_COMPARE(handleBars(panel->grab().toImage()), 1);
+            if (auto *netease = panel->findChild<NetEaseSongActionSheet *>()) {
+                // Every row of the cloud-music sheet, the remove row too, draws its own icon.
+                VH_CO_COMPARE(netease->rowLabels().last(), S::of().remove());
+                for (int i = 0; i < netease->rowLabels().size(); ++i)
+                    VH_CO_VERIFY2(netease->rowHasIcon(i), qPrintable(netease->rowLabels().at(i)));
+            }
+            rig.root->pop();
+            VH_CO_VERIFY(co_await waitFor([&] { return rig.root->currentRoute()->page() == page && !rig.root->isTransitionRunning(); }));
+        }
+    }
+
     QCoro::Task<> shootBody(AppTheme theme, QString language)
     {
         co_await resultsBody(theme, language);
@@ -163,6 +216,19 @@ private Q_SLOTS:
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
         ApiService::instance().clearMdnsDevice();
         m_sim.reset();
+    }
+
+    // One drag handle on each service's sheet, in every theme.
+    void sheetChrome_data()
+    {
+        QTest::addColumn<AppTheme>("theme");
+        for (AppTheme theme : {AppTheme::blue, AppTheme::white, AppTheme::dark})
+            QTest::newRow(qPrintable(themeName(theme))) << theme;
+    }
+    void sheetChrome()
+    {
+        QFETCH(AppTheme, theme);
+        vhtest::runCoro([this, theme] { return chromeBody(theme); }, 30000);
     }
 
     void shoot_data()

@@ -852,6 +852,7 @@ KugouSongActionSheet::KugouSongActionSheet(const QString &title, const QString &
     , m_defaultArtwork(useDefaultArtwork)
 {
     setObjectName(QStringLiteral("kugou-song-action-sheet"));
+    setBottomSheetPaintsOwnPanel(this);
     setMaximumWidth(560);
     m_title = title.trimmed().isEmpty() ? QStringLiteral("-") : title.trimmed();
     auto *column = new QVBoxLayout(this);
@@ -926,6 +927,7 @@ KugouSingerPickerSheet::KugouSingerPickerSheet(const QList<KugouSongSingerDto> &
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("kugou-singer-picker"));
+    setBottomSheetPaintsOwnPanel(this);
     setMaximumWidth(560);
     setFixedHeight(heightFor(int(singers.size())));
     auto *column = new QVBoxLayout(this);
@@ -1008,6 +1010,7 @@ KugouPlaylistPickerSheet::KugouPlaylistPickerSheet(const QList<KugouMinePlaylist
     , m_playlists(playlists)
 {
     setObjectName(QStringLiteral("kugou-playlist-picker"));
+    setBottomSheetPaintsOwnPanel(this);
     setFixedHeight(420);
     setMaximumWidth(560);
     auto *column = new QVBoxLayout(this);

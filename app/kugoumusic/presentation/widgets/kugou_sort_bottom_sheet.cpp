@@ -85,6 +85,7 @@ KugouSortBottomSheet::KugouSortBottomSheet(const QString &title, const QList<Kug
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("kugou-sort-sheet"));
+    setBottomSheetPaintsOwnPanel(this);
     setMaximumWidth(560);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 26, 0, 12);

@@ -127,7 +127,7 @@ protected:
         p.setFont(font);
         p.setPen(style.primaryText);
         QRect textBox = rtl ? QRect(16, 0, iconBox.left() - 12 - 16, height()) : QRect(iconBox.right() + 13, 0, width() - iconBox.right() - 13 - 16, height());
-        p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
     }
 
@@ -455,6 +455,7 @@ NetEaseSongActionSheet::NetEaseSongActionSheet(const QString &title, const QStri
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("netease-song-action-sheet"));
+    setBottomSheetPaintsOwnPanel(this);
     setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();
     auto *column = new QVBoxLayout(this);
@@ -508,6 +509,7 @@ NetEasePlaylistPickerSheet::NetEasePlaylistPickerSheet(const QList<NetEaseOpenAp
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("netease-playlist-picker"));
+    setBottomSheetPaintsOwnPanel(this);
     setFixedHeight(420);
     setMaximumWidth(560);
     const NetEaseStyle &style = NetEaseStyle::current();

@@ -24,6 +24,8 @@ namespace RecentStreamingSheets {
 namespace {
 
 const QString kDeleteIcon = QStringLiteral("assets/images/icon_delete.png");
+// The cloud-music sheet's remove row, in that sheet's own icon set.
+const QString kNetEaseDeleteIcon = QStringLiteral("assets/images/icon_net_delete.svg");
 // The Apple Music actions' and the Kugou pages' texts; coroutines pick them by name.
 const QString kQueueAdded = QStringLiteral("已添加到当前播放列表");
 const QString kQueueAddFailed = QStringLiteral("添加到当前播放列表失败");
@@ -111,7 +113,7 @@ void showNetEaseSheet(const RecentStreamingSheetRequest &request)
         AppNavigator::push(context.data(), [card] { return new NetEaseAlbumDetailPage(card, false); });
     };
     if (request.onRemoveRecent)
-        args.additionalOptions.append({S::of().remove(), kDeleteIcon, request.onRemoveRecent});
+        args.additionalOptions.append({S::of().remove(), kNetEaseDeleteIcon, request.onRemoveRecent});
     showNetEaseSongActionSheet(context.data(), std::move(args));
 }
 

@@ -16,6 +16,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -618,9 +619,13 @@ void SearchHistoryScreen::_rebuildArtists()
     }
     if (!e->neteaseArtists().isEmpty()) {
         rows.append(header(SearchResultSource::netease, localizeHardcodedUiText(QStringLiteral("网易云音乐")), kNeteaseIcon));
+        const QString neteaseServiceArtistLabel = NetEaseMusicHomeService::_s().neteaseArtistLabel();
         for (int i = 0; i < e->neteaseArtists().size(); ++i) {
             const NetEaseOpenApiCard &card = e->neteaseArtists().at(i);
-            const QString subtitle = card.subtitle.value_or(QString()).trimmed();
+            QString subtitle = card.subtitle.value_or(QString()).trimmed();
+            // The service labels its artist records in its own language; the row speaks the app's.
+            if (subtitle == neteaseServiceArtistLabel)
+                subtitle = s.neteaseArtistLabel();
             rows.append(entry(SearchResultRow::Kind::artist, SearchResultSource::netease, i, QStringLiteral("netease_artist_") + card.id,
                               card.title, subtitle.isEmpty() ? s.artistLabel() : subtitle, card.coverUrl));
         }

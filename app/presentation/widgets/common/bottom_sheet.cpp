@@ -14,17 +14,19 @@
 namespace {
 
 constexpr int kHandleArea = 28;
+constexpr const char *kOwnPanel = "vh.sheetOwnPanel";
 
 // The sheet's panel: rounded top corners, the handle, the content below it.
 class BottomSheetPanel : public QWidget {
 public:
     BottomSheetPanel(ModalBottomSheetRoute *route, QWidget *content)
         : m_route(route)
+        , m_ownPanel(bottomSheetPaintsOwnPanel(content))
     {
         setObjectName(QStringLiteral("bottomSheet"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, kHandleArea, 0, 0);
+        column->setContentsMargins(0, m_ownPanel ? 0 : kHandleArea, 0, 0);
         column->setSpacing(0);
         if (content)
             column->addWidget(content);
@@ -34,6 +36,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_ownPanel)
+            return;
         // A content that publishes a theme of its own is drawn on that theme's card.
         const ThemePalette p = ThemePalette::of(m_content ? m_content.data() : this);
         QPainter painter(this);
@@ -77,6 +81,7 @@ protected:
 
 private:
     ModalBottomSheetRoute *m_route;
+    bool m_ownPanel;
     QPointer<QWidget> m_content;
     double m_pressY = 0;
     double m_lastY = 0;
@@ -92,6 +97,17 @@ int panelHeight(const QWidget *panel, const QRect &frame)
 }
 
 } // namespace
+
+void setBottomSheetPaintsOwnPanel(QWidget *content)
+{
+    if (content)
+        content->setProperty(kOwnPanel, true);
+}
+
+bool bottomSheetPaintsOwnPanel(const QWidget *content)
+{
+    return content && content->property(kOwnPanel).toBool();
+}
 
 ModalBottomSheetRoute::ModalBottomSheetRoute(Builder content, bool dismissible, RouteSettings settings)
     : PopupRoute(std::move(settings))

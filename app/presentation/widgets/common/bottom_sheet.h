@@ -49,3 +49,9 @@ private:
 // the value the content pops with, or null when dismissed.
 RouteFuture showAppBottomSheet(QWidget *context, std::function<QWidget *()> content, bool dismissible = true,
                                RouteSettings settings = {});
+
+// Marks a sheet content that paints its own panel and drag handle (a service's sheet in that
+// service's look): the sheet then adds neither, so one handle shows. Call before the content is
+// returned to the route.
+void setBottomSheetPaintsOwnPanel(QWidget *content);
+bool bottomSheetPaintsOwnPanel(const QWidget *content);
