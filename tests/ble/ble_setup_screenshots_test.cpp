@@ -232,6 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         const appwalk::Look look{AppTheme(theme), language, size};
+        const auto fonts = appwalk::watchFontWarnings();
         QVERIFY(S::activate(language));
         const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
         const S &s = S::of();
@@ -283,6 +284,8 @@ private Q_SLOTS:
             shot.screen.root->pop();
             shot.settle();
         }
+        // No font on the way was given a size of zero or less.
+        QVERIFY2(appwalk::fontWarnings().isEmpty(), qPrintable(appwalk::fontWarnings().join(QLatin1Char('\n'))));
     }
 };
 

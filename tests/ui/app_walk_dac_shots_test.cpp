@@ -147,6 +147,7 @@ private Q_SLOTS:
     }
     void pages()
     {
+        const auto fonts = watchFontWarnings();
         QFETCH(int, theme);
         QFETCH(QString, language);
         QFETCH(QSize, size);
@@ -219,6 +220,8 @@ private Q_SLOTS:
         QVERIFY(DacHomeRig::waitFor([&] { return settings->renameSheet() && settings->renameSheet()->isVisible() && rig.settledNavigator(); }));
         shoot(look, QStringLiteral("dac_settings_rename"), settings->renameSheet());
         rig.root->pop();
+        // No font on the way was given a size of zero or less.
+        QVERIFY2(fontWarnings().isEmpty(), qPrintable(fontWarnings().join(QLatin1Char('\n'))));
         QVERIFY(DacHomeRig::waitFor([&] { return !settings->renameSheet() && rig.settledNavigator(); }));
         rig.closeWindow();
     }

@@ -228,6 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         const appwalk::Look look{AppTheme(theme), language, size};
+        const auto fonts = appwalk::watchFontWarnings();
         QVERIFY(S::activate(language));
         WebSocketService ws;
         ws.setAutoReconnectEnabled(false);
@@ -287,6 +288,8 @@ private Q_SLOTS:
         remote->_handlePowerButtonPress();
         QTRY_VERIFY_WITH_TIMEOUT(rig.window->findChild<QWidget *>(QStringLiteral("remote-disconnected-sheet")), ::vhtest::waitBudget(3000));
         shoot(rig.window->findChild<QWidget *>(QStringLiteral("remote-disconnected-sheet")), QStringLiteral("remote_disconnected_sheet"));
+        // No font on the way was given a size of zero or less.
+        QVERIFY2(appwalk::fontWarnings().isEmpty(), qPrintable(appwalk::fontWarnings().join(QLatin1Char('\n'))));
         readable(QStringLiteral("remote-reconnect"));
     }
 };
