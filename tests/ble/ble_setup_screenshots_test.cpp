@@ -1,3 +1,4 @@
+#include "ui/app_walk_support.h"
 #include "ui/device_add_test_support.h"
 
 #include "scan_central_fake.h"
@@ -8,6 +9,7 @@
 #include "presentation/screens/ble_setup/wifi_network_list_screen.h"
 #include "presentation/screens/ble_setup/wifi_password_screen.h"
 #include "presentation/screens/device_add/device_add_page.h"
+#include "presentation/widgets/common/app_dialog.h"
 #include "providers/theme_provider.h"
 #include "support/test_support.h"
 
@@ -45,8 +47,9 @@ void checkAndSave(QWidget *window, const QString &name)
 
 struct Shot {
     blesetuptest::ScanCentral central;
-    Screen screen{kScreen};
-    Shot(AppTheme theme, Qt::LayoutDirection direction, BleAdapterState adapter = BleAdapterState::On)
+    Screen screen;
+    Shot(AppTheme theme, Qt::LayoutDirection direction, BleAdapterState adapter = BleAdapterState::On, QSize size = kScreen)
+        : screen(size)
     {
         central.state = adapter;
         PlatformPlugins::set(PluginKind::BluetoothLe, &central);
@@ -206,6 +209,87 @@ private Q_SLOTS:
     }
 };
 
+// The set-up's pages in a desktop window, in every theme and language, checked as the app
+// walks check their pages: the scan with its results, the network list, the passphrase and
+// the joined dialog.
+class BleSetupDesktopShotsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The app's own style, as the app runs.
+    void initTestCase() { KitStyle::install(); }
+    void cleanup() { BleDeviceScanScreen::setScanWindowForTests(BleDeviceScanScreen::kScanWindow); }
+    void cleanupTestCase() { S::activate(QStringLiteral("en")); }
+
+    void pages_data()
+    {
+        appwalk::addDesktopLookRows(QSize(1920, 1080));
+        appwalk::addDesktopLookRows(QSize(1280, 720));
+    }
+    void pages()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const appwalk::Look look{AppTheme(theme), language, size};
+        const auto fonts = appwalk::watchFontWarnings();
+        QVERIFY(S::activate(language));
+        const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        const S &s = S::of();
+        const auto shoot = [&](Shot &shot, QWidget *page, const QString &name) {
+            QTest::qWait(60);
+            const QStringList problems = appwalk::shootAndCheck(shot.screen.window.get(), page, look, name);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+        };
+        {
+            BleDeviceScanScreen::setScanWindowForTests(300ms);
+            Shot shot(AppTheme(theme), direction, BleAdapterState::On, size);
+            BleDeviceScanScreen *page = shot.push<BleDeviceScanScreen>(
+                [] { return new BleDeviceScanScreen(QStringLiteral("DAC-R4"), S::of().dacSeries()); });
+            QTRY_COMPARE(shot.central.starts, 1);
+            shot.central.report({kDevice, BleScanResult{QStringLiteral("AA:BB:CC:DD:EE:02"), QStringLiteral("Velmora DAC-R6 Studio"), -70}});
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isScanning(), vhtest::waitBudget(5000));
+            shoot(shot, page, QStringLiteral("ble_scan_results"));
+        }
+        {
+            Shot shot(AppTheme(theme), direction, BleAdapterState::On, size);
+            WifiNetworkListScreen *list =
+                shot.push<WifiNetworkListScreen>([] { return new WifiNetworkListScreen(kDevice, QStringLiteral("DAC-R4")); });
+            QTRY_VERIFY_WITH_TIMEOUT(list->errorText().has_value(), vhtest::waitBudget(5000));
+            list->setStateForTests(false, true, std::nullopt, std::nullopt,
+                                   {WifiNetworkEntry{QStringLiteral("HomeNet"), 1, 0, true, 0},
+                                    WifiNetworkEntry{QStringLiteral("Cafe Open"), 0, 0, false, 1},
+                                    WifiNetworkEntry{QStringLiteral("A very long network name that does not fit on one line"), 1, 0, true, 2},
+                                    WifiNetworkEntry{QStringLiteral("书房网络"), 2, 0, true, 3}});
+            shoot(shot, list, QStringLiteral("ble_wifi_list"));
+            list->setStateForTests(false, true, s.deviceSetupConfirmRequiredRetry(), std::nullopt, {});
+            shoot(shot, list, QStringLiteral("ble_wifi_error"));
+        }
+        {
+            Shot shot(AppTheme(theme), direction, BleAdapterState::On, size);
+            WifiPasswordScreen *page = shot.push<WifiPasswordScreen>(
+                [] { return new WifiPasswordScreen(kDevice, QStringLiteral("HomeNet"), nullptr, QStringLiteral("DAC-R4")); });
+            page->passwordField()->setText(QStringLiteral("correct horse"));
+            shoot(shot, page, QStringLiteral("ble_password"));
+            page->showSuccessDialog(QStringLiteral("192.168.1.48"));
+            shot.settle();
+            // The dialog is the page on top; the page beneath is dimmed by its scrim.
+            QWidget *dialog = shot.screen.window->findChild<AppDialogCard *>();
+            QVERIFY(dialog);
+            shoot(shot, dialog, QStringLiteral("ble_password_success"));
+            // Its title breaks where the card ends, not after every word.
+            auto *title = dialog->findChild<QLabel *>(QStringLiteral("bleSetupDialogTitle"));
+            QVERIFY(title);
+            QVERIFY2(title->height() <= 2 * title->fontMetrics().lineSpacing() + 2, qPrintable(QString::number(title->height())));
+            shot.screen.root->pop();
+            shot.settle();
+        }
+        // No font on the way was given a size of zero or less.
+        QVERIFY2(appwalk::fontWarnings().isEmpty(), qPrintable(appwalk::fontWarnings().join(QLatin1Char('\n'))));
+    }
+};
+
 VH_TEST_CLASS(BleSetupScanScreenshotsTest)
+VH_TEST_CLASS(BleSetupDesktopShotsTest)
 VH_TEST_CLASS(BleSetupWifiScreenshotsTest)
 #include "ble_setup_screenshots_test.moc"

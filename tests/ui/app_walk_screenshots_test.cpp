@@ -6,6 +6,8 @@
 #include "presentation/screens/library/albums_tab.h"
 #include "presentation/screens/library/genre_list_screen.h"
 #include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
+#include "presentation/widgets/home/home_quick_apps_section.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/screens/library/music_management_page.h"
 #include "presentation/screens/settings/settings_widgets.h"
@@ -95,6 +97,17 @@ protected:
         VH_CO_VERIFY(ok4);
         co_await QCoro::sleepFor(600ms);
         shoot(QStringLiteral("home"));
+        {
+            // The tile that adds quick apps (the last) stands out from the page as the app tiles
+            // do: its mark reads at 3:1 at least, the measure for the parts of a control.
+            auto *apps = home->findChild<HomeQuickAppsSection *>();
+            VH_CO_VERIFY(apps);
+            QAbstractButton *add = apps->tile(apps->list()->count() - 1);
+            VH_CO_VERIFY(add && add->isVisible());
+            const double contrast = markContrast(rig.window->grab().toImage(), rig.window.get(), add,
+                                                 QRect(0, 0, HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile));
+            VH_CO_VERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+        }
 
         MusicManagementPage::open(home, MusicManagementPage::overview);
         MusicManagementPage *library = nullptr;

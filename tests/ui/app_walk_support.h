@@ -82,6 +82,18 @@ inline void addLookRows()
     QTest::newRow("dark-ar-1280") << int(AppTheme::dark) << QStringLiteral("ar") << QSize(1280, 720);
 }
 
+// The desktop looks of a page: every theme and language at one window size.
+inline void addDesktopLookRows(QSize size)
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (AppTheme t : {AppTheme::blue, AppTheme::white, AppTheme::dark})
+        for (const char *l : {"en", "zh", "ar"})
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(themeName(t), QLatin1String(l)).arg(size.width())))
+                << int(t) << QString::fromLatin1(l) << size;
+}
+
 // The page a person sees: the root navigator's top page, or the top page of the shell's
 // current tab while the shell is on top. Null while a transition runs.
 inline QWidget *topPage(MyApp *app)
@@ -150,7 +162,9 @@ inline QStringList wrongEdges(QWidget *window, QWidget *page)
         // A back button by its name ("…Back", "…-back", "BackButton"), not feedback or background.
         static const QRegularExpression back(QStringLiteral("(^|[-_ ])back($|[-_ ]|button)|[a-z]Back$|BackButton"));
         const QString name = button->objectName() + QLatin1Char(' ') + QString::fromLatin1(button->metaObject()->className());
-        if (!button->isVisible() || !back.match(name).hasMatch())
+        // The remote's Back key is a key of the device, laid out with the other keys, not the
+        // page's way back.
+        if (!button->isVisible() || !back.match(name).hasMatch() || button->objectName() == QLatin1String("remote-back"))
             continue;
         const int x = button->mapTo(page, button->rect().center()).x();
         if (x < page->width() / 2)
@@ -221,6 +235,54 @@ inline QStringList faintTexts(const QImage &shot, QWidget *window, QWidget *page
             found << QStringLiteral("%1 \"%2\" %3:1").arg(label->objectName(), label->text().left(30)).arg(best, 0, 'f', 2);
     }
     return found;
+}
+
+// How well a drawn mark (an icon, a tile's plus) stands out in the picture: the best contrast
+// of any colour in a part of the widget (its rect, in the widget's coordinates) against the
+// ground around it, the commonest colour of a band just outside.
+inline double markContrast(const QImage &shot, QWidget *window, QWidget *widget, QRect part)
+{
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect box = QRect(widget->mapTo(window, part.topLeft()) * dpr, part.size() * dpr) & shot.rect();
+    if (box.isEmpty())
+        return 0;
+    QHash<QRgb, int> around;
+    const QRect band = box.adjusted(-6, -6, 6, 6) & shot.rect();
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (!box.contains(x, y))
+                ++around[shot.pixel(x, y) | 0xff000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = around.cbegin(); it != around.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), ground = it.key();
+    double best = 1.0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            best = std::max(best, contrastRatio(ground, shot.pixel(x, y) | 0xff000000u));
+    return best;
+}
+
+// How well the text of a filled control (a button's label) reads on its fill: the best
+// contrast of any colour in the widget's box against its commonest colour.
+inline double inkContrast(const QImage &shot, QWidget *window, QWidget *widget)
+{
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect box = QRect(widget->mapTo(window, QPoint(0, 0)) * dpr, widget->size() * dpr) & shot.rect();
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xff000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), ground = it.key();
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrastRatio(ground, it.key()));
+    return best;
 }
 
 // Visible texts that are a device's or a service's own value rather than the user's words: a

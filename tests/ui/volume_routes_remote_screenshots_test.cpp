@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
+#include "app_walk_support.h"
 #include "bottom_chrome_shell_support.h"
 
 #include <QtTest/QtTest>
@@ -205,4 +206,93 @@ private Q_SLOTS:
 };
 
 VH_TEST_CLASS(VolumeRoutesRemoteScreenshotsTest)
+
+// The remote in a desktop window, connected with its standby sheet and disconnected with its
+// sheet, in every theme and language, checked as the app walks check their pages.
+class RemoteDesktopShotsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The app's own style, as the app runs.
+    void initTestCase() { KitStyle::install(); }
+    void cleanupTestCase() { S::activate(QStringLiteral("en")); }
+
+    void shots_data()
+    {
+        appwalk::addDesktopLookRows(QSize(1920, 1080));
+        appwalk::addDesktopLookRows(QSize(1280, 720));
+    }
+    void shots()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const appwalk::Look look{AppTheme(theme), language, size};
+        const auto fonts = appwalk::watchFontWarnings();
+        QVERIFY(S::activate(language));
+        WebSocketService ws;
+        ws.setAutoReconnectEnabled(false);
+        MusicProvider music(nullptr, &ws);
+        MusicModel::Overrides o;
+        o.artist = QStringLiteral("Blue Meridian");
+        o.duration = 254000;
+        music.setCurrentPlayingMusic(
+            MusicModel(QStringLiteral("Echo River, a title long enough to scroll"), QStringLiteral("/m/echo.flac")).copyWith(o));
+        DeviceSettingsProvider settings(nullptr, &ws);
+        settings._applyAudioStatusData(audioStatus(false));
+        MdnsDeviceProvider connection;
+        connection.setState(chrometest::player(QStringLiteral("127.0.0.53")), false, true, true);
+        VolumeSliderSettingsProvider slider;
+
+        chrometest::ShellRig rig(AppTheme(theme), size);
+        rig.window->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto shoot = [&](QWidget *page, const QString &name) {
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.root->isTransitionRunning(), ::vhtest::waitBudget(3000));
+            QTest::qWait(60);
+            const QStringList problems = appwalk::shootAndCheck(rig.window.get(), page, look, name);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+        };
+        FullscreenPlayerScreen::Providers p{&music, &connection, &settings, &slider, nullptr};
+        AppNavigator::push(rig.shell, [p] { return new FullscreenPlayerScreen(p); },
+                           AppPushOptions().withChrome(AppRouteChrome::immersive).withRootNavigator(true));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<FullscreenPlayerScreen *>(rig.root->currentRoute()->page()), ::vhtest::waitBudget(3000));
+        auto *remote = qobject_cast<FullscreenPlayerScreen *>(rig.root->currentRoute()->page());
+        shoot(remote, QStringLiteral("remote_connected"));
+        if (language == QLatin1String("ar")) {
+            // The way back points to the trailing edge: the left-to-right arrow turned around.
+            auto *arrow = remote->findChild<QAbstractButton *>(QStringLiteral("remote-back-arrow"));
+            QVERIFY(arrow);
+            const QImage rtl = arrow->grab().toImage();
+            arrow->setLayoutDirection(Qt::LeftToRight);
+            const QImage ltr = arrow->grab().toImage();
+            arrow->setLayoutDirection(Qt::RightToLeft);
+            QVERIFY(rtl != ltr);
+            QCOMPARE(rtl, ltr.mirrored(true, false));
+        }
+        remote->_handlePowerButtonPress();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->findChild<QWidget *>(QStringLiteral("remote-standby-sheet")), ::vhtest::waitBudget(3000));
+        shoot(rig.window->findChild<QWidget *>(QStringLiteral("remote-standby-sheet")), QStringLiteral("remote_standby_sheet"));
+        // A confirming button's label reads on its fill as any text does.
+        const auto readable = [&](const QString &name) {
+            QWidget *button = rig.window->findChild<QWidget *>(name);
+            QVERIFY(button);
+            const double contrast = appwalk::inkContrast(rig.window->grab().toImage(), rig.window.get(), button);
+            QVERIFY2(contrast >= 4.5, qPrintable(name + u' ' + QString::number(contrast)));
+        };
+        readable(QStringLiteral("remote-standby-confirm"));
+        rig.root->maybePop();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.root->isTransitionRunning(), ::vhtest::waitBudget(3000));
+        connection.setState(chrometest::player(QStringLiteral("127.0.0.53")), true, false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!remote->statusConnected(), ::vhtest::waitBudget(3000));
+        shoot(remote, QStringLiteral("remote_disconnected"));
+        remote->_handlePowerButtonPress();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->findChild<QWidget *>(QStringLiteral("remote-disconnected-sheet")), ::vhtest::waitBudget(3000));
+        shoot(rig.window->findChild<QWidget *>(QStringLiteral("remote-disconnected-sheet")), QStringLiteral("remote_disconnected_sheet"));
+        // No font on the way was given a size of zero or less.
+        QVERIFY2(appwalk::fontWarnings().isEmpty(), qPrintable(appwalk::fontWarnings().join(QLatin1Char('\n'))));
+        readable(QStringLiteral("remote-reconnect"));
+    }
+};
+
+VH_TEST_CLASS(RemoteDesktopShotsTest)
 #include "volume_routes_remote_screenshots_test.moc"

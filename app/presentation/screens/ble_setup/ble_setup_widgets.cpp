@@ -374,6 +374,10 @@ BleSetupDialog showBleSetupDialog(QWidget *context, const BleSetupDialogSpec &sp
         auto *title = new ThemedLabel(spec.title, ThemedLabel::Role::title, card);
         title->setObjectName(QStringLiteral("bleSetupDialogTitle"));
         title->setWordWrap(true);
+        title->setAlignment(Qt::AlignCenter);
+        // A wrapped title between stretches is laid out at a narrow guess of its width and
+        // breaks after every word: it keeps its one-line width, up to what the card holds.
+        title->setMinimumWidth(std::min(title->fontMetrics().horizontalAdvance(spec.title) + 2, spec.icon ? 220 : 272));
         head->addWidget(title);
         head->addStretch(1);
         column->addLayout(head);

@@ -15,6 +15,7 @@
 #include "providers/music_provider.h"
 #include "providers/theme_provider.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -256,10 +257,20 @@ void DacPlayerScreen::_layoutColumn()
 {
     const QRectF column = PlayerLayoutMetrics::columnRectFor(QSizeF(size()));
     m_scroll->setGeometry(column.toAlignedRect());
-    const int side = std::max(120, int(column.width()) - 2 * kSide);
+    _rebuild();
+}
+
+void DacPlayerScreen::_fitArtwork()
+{
+    // The artwork spans the column, or in a short window gives up height (down to 120 px) so
+    // the controls stay on screen without scrolling.
+    const int widest = std::max(120, m_scroll->width() - 2 * kSide);
+    const int rest = m_layout->sizeHint().height() - m_artworkFrame->height();
+    const int side = std::clamp(m_scroll->height() - rest, 120, widest);
+    if (side == m_artworkFrame->width() && side == m_artworkFrame->height())
+        return;
     m_artworkFrame->setFixedSize(side, side);
     m_artwork->setGeometry(0, 0, side, side);
-    _rebuild();
 }
 
 void DacPlayerScreen::paintEvent(QPaintEvent *)
@@ -283,6 +294,8 @@ void DacPlayerScreen::_setElided(QLabel *label, const QString &text)
 void DacPlayerScreen::_rebuild()
 {
     ++m_rebuilds;
+    // Texts and rows shown or hidden change what the artwork leaves room for.
+    const auto fit = qScopeGuard([this] { _fitArtwork(); });
     if (!m_dac) {
         _setElided(m_title, QStringLiteral("DAC"));
         m_artist->setVisible(false);

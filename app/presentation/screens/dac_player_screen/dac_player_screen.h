@@ -55,6 +55,7 @@ protected:
 private:
     void _firstShown();
     void _layoutColumn();
+    void _fitArtwork();
     void _close();
     void _togglePlayPause();
     void _previous();

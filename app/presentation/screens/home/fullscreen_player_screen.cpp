@@ -43,7 +43,6 @@
 namespace {
 
 const QColor kErrorRed = QColor::fromRgba(0xFFE53935);
-const QColor kConfirmBlue = QColor::fromRgba(0xFF6BB6FF);
 const QColor kSliderBlue = QColor::fromRgba(0xFF52C8FF);
 enum KeyKind { directionKey = 0, homeKey = 1, backKey = 2 };
 
@@ -62,6 +61,10 @@ public:
     double radius = -1; // -1: a circle
     QString label;
     QFont labelFont;
+    // An arrow that points the way back: turned around right to left.
+    bool mirrors = false;
+    // A confirming button: the theme's accent with its text colour, whatever fill and tint say.
+    bool accent = false;
 
     explicit RemoteButton(QWidget *parent)
         : QAbstractButton(parent)
@@ -80,26 +83,33 @@ protected:
         const double corner = radius < 0 ? r.height() / 2 : radius;
         if (!isEnabled())
             p.setOpacity(0.3);
-        if (fill.isValid()) {
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor ground = accent ? palette.accent : fill;
+        const QColor pen = accent ? palette.onAccent : tint;
+        if (ground.isValid()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(fill);
+            p.setBrush(ground);
             p.drawRoundedRect(r, corner, corner);
         }
         if (isEnabled() && (underMouse() || isDown())) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(tint.red(), tint.green(), tint.blue(), isDown() ? 50 : 24));
+            p.setBrush(QColor(pen.red(), pen.green(), pen.blue(), isDown() ? 50 : 24));
             p.drawRoundedRect(r, corner, corner);
         }
         if (!label.isEmpty()) {
             p.setFont(labelFont);
-            p.setPen(tint);
+            p.setPen(pen);
             p.drawText(rect(), Qt::AlignCenter, label);
             return;
         }
-        QColor ink = tint;
+        QColor ink = pen;
         if (!isEnabled())
             ink.setAlphaF(0.38);
         const QPixmap pixmap = AppAssets::pixmap(asset, iconSize, devicePixelRatioF(), ink);
+        if (mirrors && layoutDirection() == Qt::RightToLeft) {
+            p.translate(width(), 0);
+            p.scale(-1, 1);
+        }
         p.drawPixmap(QPointF((width() - iconSize.width()) / 2.0, (height() - iconSize.height()) / 2.0), pixmap);
     }
 };
@@ -393,6 +403,7 @@ FullscreenPlayerScreen::FullscreenPlayerScreen(Providers providers, QWidget *par
     top->setContentsMargins(16, 8, 16, 8);
     auto *back = makeButton(QStringLiteral("remote-back-arrow"), QStringLiteral("assets/images/icon_simple_left.png"),
                             QSize(36, 36), QSize(20, 20), s.remoteControlBack());
+    back->mirrors = true;
     m_back = back;
     top->addWidget(back);
     top->addStretch(1);
@@ -1024,8 +1035,8 @@ QAbstractButton *sheetButton(const QString &key, const QString &text, bool fille
     f.setPixelSize(16);
     f.setWeight(QFont::Medium);
     b->labelFont = f;
-    b->fill = filled ? kConfirmBlue : QColor();
-    b->tint = filled ? QColor(Qt::white) : (white ? QColor(Qt::black) : QColor(Qt::white));
+    b->accent = filled;
+    b->tint = white ? QColor(Qt::black) : QColor(Qt::white);
     if (!filled) {
         // Outlined in grey.
         b->setStyleSheet(QString());

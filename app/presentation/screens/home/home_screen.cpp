@@ -1552,7 +1552,7 @@ QWidget *HomeScreen::_buildQuickApps(QWidget *parent)
     items.append({QStringLiteral("assets/images/svg/icon_home_quick_app_add.svg"), s.add(), [self] {
                       if (self)
                           openQuickAppsManagement(self.data());
-                  }});
+                  }, true});
     return new HomeQuickAppsSection(s.quickApps(), items, parent);
 }
 

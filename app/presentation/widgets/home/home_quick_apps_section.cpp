@@ -17,6 +17,7 @@ public:
     QuickAppTile(int index, const HomeQuickAppItem &item, QWidget *parent)
         : QAbstractButton(parent)
         , m_icon(item.iconAsset)
+        , m_adds(item.adds)
     {
         setObjectName(QStringLiteral("home-quick-app-") + QString::number(index));
         setText(item.label);
@@ -48,6 +49,19 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(r, 18, 18);
         p.setClipPath(clip);
+        if (m_adds) {
+            // A card of the theme with a plus in its icon colour, as visible as the app tiles
+            // beside it on every background.
+            p.setPen(QPen(style.outline, 1));
+            p.setBrush(style.surface);
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 17.5, 17.5);
+            p.setPen(QPen(style.iconTint, 3, Qt::SolidLine, Qt::RoundCap));
+            const QPointF c = r.center();
+            p.drawLine(QPointF(c.x(), c.y() - 12), QPointF(c.x(), c.y() + 12));
+            p.drawLine(QPointF(c.x() - 12, c.y()), QPointF(c.x() + 12, c.y()));
+            paintStates(p, r);
+            return;
+        }
         const bool known = !m_icon.isEmpty() && AppAssets::exists(m_icon);
         const QPixmap picture = known ? AppAssets::pixmap(m_icon, r.size().toSize(), devicePixelRatioF()) : QPixmap();
         if (!picture.isNull()) {
@@ -62,6 +76,13 @@ protected:
         } else {
             HomeCardStyle::paintLetterTile(p, r, 18, text());
         }
+        paintStates(p, r);
+    }
+
+private:
+    // Brighter under the pointer or pressed, an accent ring with focus.
+    void paintStates(QPainter &p, const QRectF &r)
+    {
         if (underMouse() || isDown())
             p.fillRect(r, QColor(255, 255, 255, 24));
         if (hasFocus()) {
@@ -72,8 +93,8 @@ protected:
         }
     }
 
-private:
     QString m_icon;
+    bool m_adds = false;
 };
 
 } // namespace

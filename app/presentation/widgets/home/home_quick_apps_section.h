@@ -11,6 +11,8 @@ struct HomeQuickAppItem {
     QString iconAsset;
     QString label;
     std::function<void()> onTap;
+    // The tile that adds apps: drawn in the theme's card colours rather than from a picture.
+    bool adds = false;
 };
 
 // The quick apps row of the home screen: the title, then 72 px tiles that scroll sideways.
