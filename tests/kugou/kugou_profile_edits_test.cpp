@@ -1,5 +1,6 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "kugou/support/kugou_profile_fixtures.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
@@ -184,6 +185,22 @@ private Q_SLOTS:
         m_fake.answer(kUpdatePic, replyOf("{\"error_code\":1}"));
         const Outcome refused = co_await outcomeOf(avatarChanged(service, QByteArrayLiteral("jpegbytes")));
         VH_CO_COMPARE(refused.message, QStringLiteral("头像更新失败"));
+    }
+
+    // The demo's routes take the edits, and the profile read afterwards shows them.
+    void demoRoutes() { VH_RUN_CORO(demoRoutesBody()); }
+    QCoro::Task<> demoRoutesBody()
+    {
+        m_fake.answer(kUserInfo, KugouOpenApiFake::success(Json{{"nickname", "林间听雨"}, {"is_pro_vip", 1}}));
+        kugoufake::installProfileDemoRoutes(m_fake);
+        Service service;
+        const Outcome name = co_await outcomeOf(renamed(service, QStringLiteral(" 晚风 ")));
+        VH_CO_COMPARE(name.kind, Outcome::ok);
+        const Outcome avatar = co_await outcomeOf(avatarChanged(service, QByteArrayLiteral("jpegbytes")));
+        VH_CO_COMPARE(avatar.message, QString());
+        VH_CO_COMPARE(QString::fromStdString(avatar.data["nickname"].get<std::string>()), QStringLiteral("晚风"));
+        const KugouMineUserDto user = co_await service.fetchMineUserInfo();
+        VH_CO_COMPARE(user.vipType, QStringLiteral("premium"));
     }
 
     // Transport failures: the error body's message, else the fallback.

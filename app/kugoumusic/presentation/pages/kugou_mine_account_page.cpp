@@ -18,7 +18,6 @@
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
-#include "presentation/widgets/music/list_page_chrome.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
@@ -203,6 +202,35 @@ protected:
 
 private:
     bool m_filled;
+};
+
+// The back arrow: white on the page's dark background in every theme, turned for right-to-left.
+class BackArrow : public QAbstractButton {
+public:
+    explicit BackArrow(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("kugou-account-back"));
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 28));
+            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        const double d = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+        const QPointF c = QRectF(rect()).center();
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({c + QPointF(d * 4, -8), c + QPointF(-d * 4, 0), c + QPointF(d * 4, 8)}));
+    }
 };
 
 // One row of the page: the label, its value (a text, a spinner or the avatar) and a chevron.
@@ -688,12 +716,8 @@ KugouMineAccountPage::KugouMineAccountPage(const KugouMineAccountInputs &inputs,
     column->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    auto *back = new ListBackButton(QStringLiteral("kugou-account-back"), m_column, ListBackButton::Ink::primaryText, true);
+    auto *back = new BackArrow(m_column);
     back->setAccessibleName(S::of(this).remoteControlBack());
-    QPalette bp = back->palette();
-    bp.setColor(QPalette::WindowText, Qt::white);
-    bp.setColor(QPalette::ButtonText, Qt::white);
-    back->setPalette(bp);
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
             nav->maybePop();

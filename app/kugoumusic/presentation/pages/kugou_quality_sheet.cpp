@@ -223,7 +223,7 @@ KugouQualityPickerSheet::KugouQualityPickerSheet(const QList<KugouQualityChoice>
     setObjectName(QStringLiteral("kugou-quality-sheet"));
     setMaximumWidth(560);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 20, 0, 16);
+    column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(0);
     for (int i = 0; i < options.size(); ++i) {
         const KugouQualityChoice option = options.at(i);
@@ -235,7 +235,7 @@ KugouQualityPickerSheet::KugouQualityPickerSheet(const QList<KugouQualityChoice>
     }
 }
 
-QSize KugouQualityPickerSheet::sizeHint() const { return QSize(480, 20 + int(m_rows.size()) * 68 + 16); }
+QSize KugouQualityPickerSheet::sizeHint() const { return QSize(480, 8 + int(m_rows.size()) * 68 + 16); }
 
 void KugouQualityPickerSheet::paintEvent(QPaintEvent *)
 {
@@ -244,9 +244,6 @@ void KugouQualityPickerSheet::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 18, 18);
     p.fillPath(path, QColor::fromRgba(kSheetPanel));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 60));
-    p.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
 }
 
 void KugouQualityPickerSheet::showEvent(QShowEvent *event)
