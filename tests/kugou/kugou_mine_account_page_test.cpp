@@ -4,6 +4,8 @@
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
+#include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 
 #include "core/platform/platform_plugins.h"
 #include "generated/l10n/app_localizations.h"
@@ -30,6 +32,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kugoutest;
@@ -457,6 +460,40 @@ private Q_SLOTS:
         for (const QString &account : {QStringLiteral("884213007"), QStringLiteral("User 9A")})
             if (const auto key = KugouVipQualityPolicy::_manualQualityKey(account))
                 PreferencesUtils::instance().remove(*key);
+    }
+
+    // The Mine tab opens the page with its state, passes newer state on, and reloads (forced,
+    // with the player's login) when the page closes.
+    void openedFromMineTab()
+    {
+        Shell shell;
+        KugouMusicHomeProvider home;
+        home.setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
+        home.setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        home.mineNickname = QStringLiteral("林夕");
+        home.mineLoggedIn = true;
+        home.mineIsVip = true;
+        home.mineVipType = QStringLiteral("ultra");
+        auto *layout = new QVBoxLayout(shell.home);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *tab = new KugouMineTab(&home, shell.home);
+        layout->addWidget(tab);
+        QTRY_VERIFY(tab->isVisible());
+        shell.window->findChild<QPushButton *>(QStringLiteral("kugou-mine-account"))->click();
+        shell.settle();
+        auto *page = shell.window->findChild<Page *>(QStringLiteral("kugou-mine-account-page"));
+        QVERIFY(page);
+        QCOMPARE(page->inputs().accountId, QStringLiteral("884213007"));
+        QVERIFY(page->_isUltraVip());
+        home.mineNickname = QStringLiteral("晚风");
+        Q_EMIT home.changed();
+        QCOMPARE(page->userName(), QStringLiteral("晚风"));
+        const qsizetype before = home.mineLoadCalls().size();
+        shell.root->pop();
+        shell.settle();
+        QTRY_VERIFY(home.mineLoadCalls().size() > before);
+        QVERIFY(home.mineLoadCalls().last().force);
+        QVERIFY(home.mineLoadCalls().last().syncDeviceAuth);
     }
 
     void nickname()

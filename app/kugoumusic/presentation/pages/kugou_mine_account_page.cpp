@@ -1108,7 +1108,9 @@ QCoro::Task<> openKugouMineAccountPage(QWidget *context, KugouMusicHomeProvider 
         },
         AppPushOptions().withSettings(RouteSettings{QStringLiteral("kugou_mine_account"), {}}));
     co_await closed;
-    if (guard && guard->isVisible() && state)
+    // The page below is shown again only as the closing transition ends, so its visibility says
+    // nothing yet: a tab still there reloads.
+    if (guard && state)
         co_await state->loadMineData(true, false, true);
 }
 
