@@ -1,10 +1,12 @@
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "providers/theme_provider.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -222,6 +224,8 @@ KugouQualityPickerSheet::KugouQualityPickerSheet(const QList<KugouQualityChoice>
 {
     setObjectName(QStringLiteral("kugou-quality-sheet"));
     setMaximumWidth(560);
+    // The Kugou pages are dark in every theme; the sheet's frame is drawn on the dark card.
+    AppScope::publish(this, new ThemeProvider(this));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(0);
