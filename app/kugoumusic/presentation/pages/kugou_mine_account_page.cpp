@@ -278,6 +278,14 @@ public:
     bool busy() const { return m_busy; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -441,7 +449,11 @@ QCoro::Task<> KugouAccountVipCard::_handleOpenVip()
     std::exception_ptr failure;
     try {
         if (!m_isLoggedIn && !_signedInHere) {
-            const bool signedIn = g_signIn ? co_await g_signIn(this) : co_await KugouLoginPage::open(this);
+            bool signedIn = false;
+            if (g_signIn)
+                signedIn = co_await g_signIn(this);
+            else
+                signedIn = co_await KugouLoginPage::open(this);
             if (!self)
                 co_return;
             if (!signedIn) {
