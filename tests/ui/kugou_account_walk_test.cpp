@@ -35,8 +35,8 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.84");
-const QHostAddress kApiHost(QStringLiteral("127.0.230.85"));
+const QString kDemoHost = QStringLiteral("127.0.184.31");
+const QHostAddress kApiHost(QStringLiteral("127.0.184.32"));
 
 } // namespace
 
