@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 639);
+        QCOMPARE(entries.size(), 643);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 616);
+        QCOMPARE(english.size(), 620);
     }
 
     void translate_data()

@@ -14,6 +14,7 @@
 #include "kugou/support/kugou_search_fixtures.h"
 #include "kugou/support/kugou_detail_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "kugou/support/kugou_profile_fixtures.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
 #include "support/apple_library_fixtures.h"
@@ -136,6 +137,8 @@ int main(int argc, char **argv)
     // The search page: "夏天" finds every kind, with hints while typing.
     kugoufake::installSearchRoutes(kugou, kugouArtBase);
     kugoufake::installMineDemoRoutes(kugou);
+    // The account page: the nickname and avatar edits are taken.
+    kugoufake::installProfileDemoRoutes(kugou, kugouArtBase.isEmpty() ? nullptr : &kugouArt);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

@@ -311,6 +311,10 @@ Hi-Res专享	Hi-Res Exclusive
 昵称不能为空	Nickname cannot be empty
 头像更新成功	Avatar updated
 头像更新失败	Failed to update avatar
+请先登录	Please sign in first
+头像图片为空	Avatar image is empty
+头像上传失败	Failed to upload avatar
+头像上传结果异常	Unexpected avatar upload result
 头像尺寸不能小于100x100	Avatar must be at least 100x100
 无法读取头像图片	Unable to read avatar image
 无法解析头像图片	Unable to parse avatar image

@@ -294,6 +294,10 @@ Failed to update nickname	تعذّر تحديث الاسم المستعار
 Nickname cannot be empty	لا يمكن أن يكون الاسم المستعار فارغًا
 Avatar updated	تم تحديث الصورة الرمزية
 Failed to update avatar	تعذّر تحديث الصورة الرمزية
+Please sign in first	يُرجى تسجيل الدخول أولاً
+Avatar image is empty	صورة الملف الشخصي فارغة
+Failed to upload avatar	تعذّر رفع الصورة الرمزية
+Unexpected avatar upload result	نتيجة غير متوقعة لرفع الصورة الرمزية
 Avatar must be at least 100x100	يجب ألا تقل الصورة الرمزية عن 100x100
 Unable to read avatar image	تعذّرت قراءة صورة الصورة الرمزية
 Unable to parse avatar image	تعذّر تحليل صورة الصورة الرمزية

@@ -294,6 +294,10 @@ Failed to update nickname	Spitzname konnte nicht aktualisiert werden
 Nickname cannot be empty	Spitzname darf nicht leer sein
 Avatar updated	Avatar aktualisiert
 Failed to update avatar	Avatar konnte nicht aktualisiert werden
+Please sign in first	Bitte melden Sie sich zuerst an
+Avatar image is empty	Das Avatarbild ist leer
+Failed to upload avatar	Avatar konnte nicht hochgeladen werden
+Unexpected avatar upload result	Unerwartetes Ergebnis beim Hochladen des Avatars
 Avatar must be at least 100x100	Der Avatar muss mindestens 100x100 groß sein
 Unable to read avatar image	Avatarbild kann nicht gelesen werden
 Unable to parse avatar image	Avatarbild kann nicht verarbeitet werden

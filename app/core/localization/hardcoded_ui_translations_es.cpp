@@ -294,6 +294,10 @@ Failed to update nickname	No se pudo actualizar el apodo
 Nickname cannot be empty	El apodo no puede estar vacío
 Avatar updated	Avatar actualizado
 Failed to update avatar	No se pudo actualizar el avatar
+Please sign in first	Inicia sesión primero
+Avatar image is empty	La imagen del avatar está vacía
+Failed to upload avatar	No se pudo subir el avatar
+Unexpected avatar upload result	Resultado inesperado al subir el avatar
 Avatar must be at least 100x100	El avatar debe medir al menos 100x100
 Unable to read avatar image	No se puede leer la imagen del avatar
 Unable to parse avatar image	No se puede procesar la imagen del avatar

@@ -294,6 +294,10 @@ Failed to update nickname	Impossible de mettre à jour le pseudo
 Nickname cannot be empty	Le pseudo ne peut pas être vide
 Avatar updated	Avatar mis à jour
 Failed to update avatar	Impossible de mettre à jour l'avatar
+Please sign in first	Veuillez d'abord vous connecter
+Avatar image is empty	L'image de l'avatar est vide
+Failed to upload avatar	Impossible d'envoyer l'avatar
+Unexpected avatar upload result	Résultat inattendu de l'envoi de l'avatar
 Avatar must be at least 100x100	L'avatar doit faire au moins 100x100
 Unable to read avatar image	Impossible de lire l'image de l'avatar
 Unable to parse avatar image	Impossible d'analyser l'image de l'avatar

@@ -294,6 +294,10 @@ Failed to update nickname	ニックネームを更新できませんでした
 Nickname cannot be empty	ニックネームは空にできません
 Avatar updated	アバターを更新しました
 Failed to update avatar	アバターを更新できませんでした
+Please sign in first	先にサインインしてください
+Avatar image is empty	アバター画像が空です
+Failed to upload avatar	アバターをアップロードできませんでした
+Unexpected avatar upload result	アバターのアップロード結果が不正です
 Avatar must be at least 100x100	アバターは 100x100 以上にしてください
 Unable to read avatar image	アバター画像を読み込めません
 Unable to parse avatar image	アバター画像を解析できません

@@ -294,6 +294,10 @@ Failed to update nickname	닉네임을 업데이트하지 못했습니다
 Nickname cannot be empty	닉네임은 비워 둘 수 없습니다
 Avatar updated	프로필 사진을 업데이트했습니다
 Failed to update avatar	프로필 사진을 업데이트하지 못했습니다
+Please sign in first	먼저 로그인하세요
+Avatar image is empty	프로필 사진 이미지가 비어 있습니다
+Failed to upload avatar	프로필 사진을 업로드하지 못했습니다
+Unexpected avatar upload result	프로필 사진 업로드 결과가 올바르지 않습니다
 Avatar must be at least 100x100	프로필 사진은 100x100 이상이어야 합니다
 Unable to read avatar image	프로필 사진 이미지를 읽을 수 없습니다
 Unable to parse avatar image	프로필 사진 이미지를 처리할 수 없습니다

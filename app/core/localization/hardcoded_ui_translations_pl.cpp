@@ -294,6 +294,10 @@ Failed to update nickname	Nie udało się zaktualizować pseudonimu
 Nickname cannot be empty	Pseudonim nie może być pusty
 Avatar updated	Zaktualizowano awatar
 Failed to update avatar	Nie udało się zaktualizować awatara
+Please sign in first	Najpierw się zaloguj
+Avatar image is empty	Obraz awatara jest pusty
+Failed to upload avatar	Nie udało się przesłać awatara
+Unexpected avatar upload result	Nieoczekiwany wynik przesyłania awatara
 Avatar must be at least 100x100	Awatar musi mieć co najmniej 100x100
 Unable to read avatar image	Nie można odczytać obrazu awatara
 Unable to parse avatar image	Nie można przetworzyć obrazu awatara

@@ -294,6 +294,10 @@ Failed to update nickname	Falha ao atualizar o apelido
 Nickname cannot be empty	O apelido não pode ficar vazio
 Avatar updated	Avatar atualizado
 Failed to update avatar	Falha ao atualizar o avatar
+Please sign in first	Inicie sessão primeiro
+Avatar image is empty	A imagem do avatar está vazia
+Failed to upload avatar	Falha ao enviar o avatar
+Unexpected avatar upload result	Resultado inesperado do envio do avatar
 Avatar must be at least 100x100	O avatar deve ter pelo menos 100x100
 Unable to read avatar image	Não foi possível ler a imagem do avatar
 Unable to parse avatar image	Não foi possível processar a imagem do avatar

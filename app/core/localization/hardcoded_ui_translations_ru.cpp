@@ -294,6 +294,10 @@ Failed to update nickname	Не удалось обновить никнейм
 Nickname cannot be empty	Никнейм не может быть пустым
 Avatar updated	Аватар обновлён
 Failed to update avatar	Не удалось обновить аватар
+Please sign in first	Сначала войдите в аккаунт
+Avatar image is empty	Изображение аватара пустое
+Failed to upload avatar	Не удалось загрузить аватар
+Unexpected avatar upload result	Неожиданный результат загрузки аватара
 Avatar must be at least 100x100	Размер аватара должен быть не меньше 100x100
 Unable to read avatar image	Не удаётся прочитать изображение аватара
 Unable to parse avatar image	Не удаётся обработать изображение аватара

@@ -84,6 +84,8 @@ public:
     // The answer computed from the request itself (a cursor page by its "bp", say).
     using Handler = std::function<Answer(const Json &payload)>;
     void handle(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
+    // The fixed answer of a path, or the default one (a route that takes over another keeps it).
+    Answer answerFor(const QString &path) const { return m_answers.value(path, success(Json::object())); }
     // The handler of a path, or an empty one (a route that wraps another keeps it).
     Handler handlerFor(const QString &path) const { return m_handlers.value(path); }
     void clearAnswers()

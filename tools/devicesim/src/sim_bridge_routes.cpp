@@ -103,11 +103,19 @@ Json kugouLoginData(const SimBridges::Kugou &k)
 Json kugouQuality(const SimBridges::Kugou &k)
 {
     Json options = Json::array();
-    for (const char *key : {"standard", "high", "lossless", "hires"})
-        options.push_back({{"key", key}, {"label", key}});
+    QString label = k.qualityKey;
+    if (k.qualityOptions.isEmpty()) {
+        for (const char *key : {"standard", "high", "lossless", "hires"})
+            options.push_back({{"key", key}, {"label", key}});
+    }
+    for (const auto &option : k.qualityOptions) {
+        options.push_back({{"key", s(option.first)}, {"label", s(option.second)}});
+        if (option.first == k.qualityKey && !option.second.isEmpty())
+            label = option.second;
+    }
     Json quality;
     quality["defaultQualityKey"] = s(k.qualityKey);
-    quality["defaultQualityLabel"] = s(k.qualityKey);
+    quality["defaultQualityLabel"] = s(label);
     quality["selectionMode"] = s(k.selectionMode);
     quality["options"] = options;
     return Json{{"quality", quality}};
@@ -177,6 +185,9 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         const QString mode = text(body, "selectionMode");
         if (mode != QLatin1String("auto") && mode != QLatin1String("manual"))
             return envelope(400, "selectionMode invalid", false, 400);
+        k.qualitySets.append(body);
+        if (k.refuseQualitySet)
+            return envelope(500, "quality refused", false);
         k.selectionMode = mode;
         if (mode == QLatin1String("auto"))
             ++k.automaticQualitySets;

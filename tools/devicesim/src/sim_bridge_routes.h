@@ -56,6 +56,11 @@ struct SimBridges {
         int logoutCalls = 0;
         // quality/set calls in the automatic mode.
         int automaticQualitySets = 0;
+        // The quality options the player's Kugou app offers (key, label); empty offers the four
+        // standard ones. A refused quality/set answers code 500 and changes nothing.
+        QList<std::pair<QString, QString>> qualityOptions;
+        bool refuseQualitySet = false;
+        QList<nlohmann::ordered_json> qualitySets; // every quality/set body
         // The open-API credentials handed over by key exchange, and the exchange's faults.
         SimKugouCredentials credentials;
     } kugou;

@@ -158,6 +158,15 @@ void apply(DeviceSimulator &sim)
         "video_app": {"芒果TV": true, "哔哩哔哩": true}
     })");
 
+    // The qualities the demo players' Kugou HiFi app offers, Dolby among them.
+    sim.bridges().kugou.qualityOptions = {{QStringLiteral("dsd"), QStringLiteral("DSD")},
+                                          {QStringLiteral("tape_192khz"), QStringLiteral("192kHz母带")},
+                                          {QStringLiteral("hires2"), QStringLiteral("Hi-Res")},
+                                          {QStringLiteral("flac"), QStringLiteral("无损")},
+                                          {QStringLiteral("dolby"), QStringLiteral("杜比全景声")},
+                                          {QStringLiteral("high"), QStringLiteral("高品")},
+                                          {QStringLiteral("standard"), QStringLiteral("标准")}};
+
     // The Study player's Kugou HiFi app is signed out: the way to sign in from the app, and then
     // to the membership page, starts there. The player still names its identity.
     if (sim.config().name == QLatin1String("Study")) {

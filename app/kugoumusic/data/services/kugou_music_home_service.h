@@ -245,6 +245,16 @@ public:
     QCoro::Task<Json> _postFavoriteOperationWithSignature(QString fallbackMessage, QString path, Json payload);
     static void _reportFavoriteBi(QString api, bool favorite, QString keyword, QString resourceId, QString resourceType,
                                   KugouBiPage page, QString requestId);
+    // Profile edits of the signed-in user. The avatar's bytes are uploaded, the file name the
+    // service answers is set as the avatar and the profile is read again; the nickname is sent
+    // trimmed. Signed out, blank names and empty bytes fail before anything is sent.
+    virtual QCoro::Task<KugouMineUserDto> updateMineUserAvatar(QByteArray imageBytes);
+    virtual QCoro::Task<QString> uploadMineUserAvatar(QByteArray imageBytes);
+    virtual QCoro::Task<> updateMineUserName(QString name);
+    // The signed request of the profile edits: error_code 0, then no non-zero code, status or
+    // error_code inside data (a text data reads as {"value": text}).
+    QCoro::Task<Json> _postUserProfileMutationWithSignature(QString fallbackMessage, QString path, Json payload);
+    static QString _extractUploadedAvatarName(const Json &data);
     // user | device | 500 | the limit in ms (0 without one).
     static QString _recentPlayedCacheKey(std::optional<std::chrono::milliseconds> requestTimeout);
     // The monotonic milliseconds the cache's freshness is measured on; tests put their own here.

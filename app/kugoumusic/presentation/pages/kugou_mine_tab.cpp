@@ -7,6 +7,7 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_navigator.h"
@@ -605,8 +606,7 @@ void KugouMineTab::rebuild()
     account->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,28);border:none;border-radius:18px;}"
                                           "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,48);}"));
     connect(account, &QPushButton::clicked, this, [this] {
-        runDetached(_openPlaceholder(QStringLiteral("kugou-mine-account-page"), m_home ? m_home->mineNickname : QString(), true),
-                    QStringLiteral("[KugouMine] account"));
+        runDetached(openKugouMineAccountPage(this, m_home), QStringLiteral("[KugouMine] account"));
     });
     prow->addWidget(account);
     m_column->addWidget(profile);

@@ -1,0 +1,1180 @@
+#include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
+
+#include "core/platform/platform_plugins.h"
+#include "core/utils/error_text.h"
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_vip_quality_policy.h"
+#include "kugoumusic/data/services/kugou_vip_service.h"
+#include "kugoumusic/presentation/pages/kugou_account_pages.h"
+#include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include <coroutine>
+
+namespace {
+
+constexpr quint32 kPanel = 0xFF1D1D21;
+constexpr quint32 kAccent = 0xFFE6B07A;
+constexpr quint32 kPill = 0xFFFFB87A;
+
+KugouAccountVipCard::SignIn g_signIn;
+KugouAccountVipCard::CashierAddress g_cashierAddress;
+KugouAccountVipCard::CashierOpen g_cashierOpen;
+KugouMineAccountPage::NameEditor g_nameEditor;
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
+// A gold arc that turns while its owner repaints; the angle follows the clock.
+void paintSpinner(QPainter &p, const QRectF &r, const QColor &color)
+{
+    const int start = int((QTime::currentTime().msecsSinceStartOfDay() / 3) % 360);
+    p.setPen(QPen(color, qMax(1.5, r.width() / 9), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(r, -start * 16, 270 * 16);
+}
+
+// The drawn stand-in of an avatar: a warm disc with a note.
+void paintDefaultAvatar(QPainter &p, const QRectF &r)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomRight());
+    fill.setColorAt(0, argb(KugouColors::fallbackTop));
+    fill.setColorAt(1, argb(KugouColors::fallbackLow));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(r);
+    const double s = r.width();
+    p.setPen(QPen(argb(KugouColors::gold), qMax(1.5, s / 24), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(r.left() + s * 0.56, r.top() + s * 0.28), QPointF(r.left() + s * 0.56, r.top() + s * 0.62));
+    p.setBrush(argb(KugouColors::gold));
+    p.drawEllipse(QPointF(r.left() + s * 0.48, r.top() + s * 0.64), s * 0.09, s * 0.07);
+}
+
+bool isNetworkAddress(const QString &address)
+{
+    const QString a = address.trimmed();
+    return a.startsWith(QLatin1String("http://")) || a.startsWith(QLatin1String("https://"));
+}
+
+QString withoutFirst(QString text, const QString &part)
+{
+    const qsizetype at = text.indexOf(part);
+    if (at >= 0)
+        text.remove(at, part.size());
+    return text;
+}
+
+QString httpErrorMessage(std::exception_ptr error, const QString &fallback)
+{
+    const QString text = withoutFirst(errorText(error), QStringLiteral("HttpException: ")).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+// Waits for the file picker plug-in's answer: the chosen path, or "" when cancelled.
+struct PickAwaiter {
+    struct State {
+        bool done = false;
+        QString path;
+        std::coroutine_handle<> waiter;
+    };
+    FilePickerPlugin *picker;
+    QString title;
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        std::weak_ptr<State> weak = state;
+        picker->pickFile(title, {QStringLiteral("*.png *.jpg *.jpeg *.webp *.bmp *.gif")}, [weak](const QString &path) {
+            const auto s = weak.lock();
+            if (!s || s->done)
+                return;
+            s->done = true;
+            s->path = path;
+            if (s->waiter)
+                std::exchange(s->waiter, nullptr).resume();
+        });
+        if (state->done)
+            return false;
+        state->waiter = handle;
+        return true;
+    }
+    QString await_resume() const { return state->path; }
+};
+
+// The dialog route of the nickname editor: a 55 % black barrier.
+class NameDialogRoute : public DialogRoute {
+public:
+    using DialogRoute::DialogRoute;
+    QColor barrierColor() const override { return QColor(0, 0, 0, 140); }
+};
+
+QCoro::Task<std::optional<QString>> showUserNameEditor(QWidget *context, QString initialName)
+{
+    if (g_nameEditor) {
+        auto answer = g_nameEditor(context, initialName);
+        co_return co_await std::move(answer);
+    }
+    Navigator *navigator = Navigator::rootOf(context);
+    if (!navigator)
+        co_return std::nullopt;
+    auto *route = new NameDialogRoute([initialName]() -> QWidget * {
+        auto *dialog = new KugouUserNameEditorDialog(initialName);
+        QObject::connect(dialog, &KugouUserNameEditorDialog::submitted, dialog, [dialog](const QString &name) {
+            if (Navigator *owner = Navigator::of(dialog))
+                owner->pop(name);
+        });
+        QObject::connect(dialog, &KugouUserNameEditorDialog::cancelled, dialog, [dialog] {
+            if (Navigator *owner = Navigator::of(dialog))
+                owner->maybePop();
+        });
+        return dialog;
+    }, true, RouteSettings{QStringLiteral("/kugou_user_name"), {}});
+    const QVariant result = co_await navigator->push(route);
+    if (!result.isValid() || result.toString().trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return result.toString().trimmed();
+}
+
+// A dialog button: the accent-filled confirm or a plain text button.
+class DialogButton : public QAbstractButton {
+public:
+    DialogButton(const QString &text, bool filled, QWidget *parent) : QAbstractButton(parent), m_filled(filled)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setMinimumHeight(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setBrush(m_filled ? argb(kAccent).lighter(underMouse() ? 108 : 100) : QColor(255, 255, 255, underMouse() ? 28 : 16));
+        p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(m_filled ? argb(KugouColors::badgeText) : QColor(Qt::white));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    bool m_filled;
+};
+
+// The back arrow: white on the page's dark background in every theme, turned for right-to-left.
+class BackArrow : public QAbstractButton {
+public:
+    explicit BackArrow(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("kugou-account-back"));
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 28));
+            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        const double d = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+        const QPointF c = QRectF(rect()).center();
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({c + QPointF(d * 4, -8), c + QPointF(-d * 4, 0), c + QPointF(d * 4, 8)}));
+    }
+};
+
+// One row of the page: the label, its value (a text, a spinner or the avatar) and a chevron.
+class InfoTile : public QAbstractButton {
+public:
+    enum class Kind { text, avatar };
+    InfoTile(const QString &name, const QString &label, Kind kind, QWidget *parent)
+        : QAbstractButton(parent), m_kind(kind), m_loader(this)
+    {
+        setObjectName(name);
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(kind == Kind::avatar ? 72 : 56);
+        m_spin.setInterval(40);
+        connect(&m_spin, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    }
+    void setValue(const QString &value)
+    {
+        m_value = value;
+        setAccessibleDescription(value);
+        update();
+    }
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        if (busy)
+            m_spin.start();
+        else
+            m_spin.stop();
+        update();
+    }
+    void setAvatar(const QByteArray &bytes, const QString &url)
+    {
+        if (bytes != m_bytes) {
+            m_bytes = bytes;
+            m_local = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+        }
+        m_url = url.trimmed();
+        update();
+    }
+    QString value() const { return m_value; }
+    bool busy() const { return m_busy; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus())
+            p.fillRect(rect(), QColor(255, 255, 255, 14));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int w = width();
+        auto place = [rtl, w](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.top(), r.width(), r.height()) : r; };
+        QFont f = font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QRectF labelRect = place(QRectF(20, 0, w * 0.4, height()));
+        p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        // The chevron at the trailing edge.
+        const double cx = rtl ? 24 : w - 24;
+        const double cy = height() / 2.0;
+        const double d = rtl ? 1 : -1;
+        p.setPen(QPen(argb(KugouColors::grey), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(cx + d * 5, cy - 6), QPointF(cx, cy), QPointF(cx + d * 5, cy + 6)}));
+        const double valueRight = w - 40;
+        if (m_kind == Kind::avatar) {
+            const QRectF circle = place(QRectF(valueRight - 48, (height() - 48) / 2.0, 48, 48));
+            paintAvatar(p, circle);
+            return;
+        }
+        if (m_busy) {
+            paintSpinner(p, place(QRectF(valueRight - 18, cy - 9, 18, 18)), argb(KugouColors::grey));
+            return;
+        }
+        QFont v = font();
+        v.setPixelSize(14);
+        p.setFont(v);
+        p.setPen(argb(KugouColors::grey));
+        const QRectF valueRect = place(QRectF(w * 0.4 + 20, 0, valueRight - w * 0.4 - 20, height()));
+        p.drawText(valueRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight),
+                   QFontMetrics(v).elidedText(m_value, Qt::ElideRight, int(valueRect.width())));
+    }
+
+private:
+    void paintAvatar(QPainter &p, const QRectF &r)
+    {
+        QImage picture = m_local;
+        if (picture.isNull() && isNetworkAddress(m_url))
+            picture = m_loader.image(m_url, r.size().toSize());
+        if (picture.isNull()) {
+            paintDefaultAvatar(p, r);
+        } else {
+            p.save();
+            QPainterPath clip;
+            clip.addEllipse(r);
+            p.setClipPath(clip);
+            p.drawImage(r, picture);
+            p.restore();
+        }
+        if (m_busy) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 140));
+            p.drawEllipse(r);
+            paintSpinner(p, QRectF(r.center() - QPointF(9, 9), QSizeF(18, 18)), argb(KugouColors::gold));
+        }
+    }
+
+    Kind m_kind;
+    QString m_value;
+    bool m_busy = false;
+    QByteArray m_bytes;
+    QImage m_local;
+    QString m_url;
+    KugouCoverLoader m_loader;
+    QTimer m_spin;
+};
+
+} // namespace
+
+// Inputs
+
+KugouMineAccountInputs KugouMineAccountInputs::fromHome(const KugouMusicHomeProvider &home)
+{
+    KugouMineAccountInputs inputs;
+    inputs.userName = home.mineNickname;
+    inputs.avatarUrl = home.mineAvatarUrl;
+    inputs.isLoggedIn = home.mineLoggedIn;
+    inputs.isVip = home.mineIsVip;
+    inputs.vipType = home.mineVipType;
+    inputs.vipExpireText = home.mineVipExpireText;
+    inputs.accountId = KugouVipLocalConfig::hasUserAuth() ? KugouVipLocalConfig::userId() : QString();
+    return inputs;
+}
+
+// Membership card
+
+void KugouAccountVipCard::setFlowsForTesting(SignIn signIn, CashierAddress address, CashierOpen open)
+{
+    g_signIn = std::move(signIn);
+    g_cashierAddress = std::move(address);
+    g_cashierOpen = std::move(open);
+}
+
+KugouAccountVipCard::KugouAccountVipCard(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-account-vip-card"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedHeight(168);
+}
+
+void KugouAccountVipCard::setContent(const QString &userName, bool isLoggedIn, bool isVip, const QString &vipType, const QString &vipExpireText)
+{
+    m_userName = userName;
+    m_isLoggedIn = isLoggedIn;
+    m_isVip = isVip;
+    m_vipType = vipType;
+    m_vipExpireText = vipExpireText;
+    setAccessibleName(look() == Look::inactive ? localizedUiText(this, QStringLiteral("立即开通")) : localizedUiText(this, QStringLiteral("续费")));
+    setAccessibleDescription(look() == Look::inactive ? localizedUiText(this, QStringLiteral("千万高品质曲库")) : localizedUiText(this, expireLine()));
+    update();
+}
+
+KugouAccountVipCard::Look KugouAccountVipCard::look() const
+{
+    if (!m_isVip)
+        return Look::inactive;
+    return m_vipType.trimmed().toLower() == QLatin1String("ultra") ? Look::ultra : Look::member;
+}
+
+QString KugouAccountVipCard::cardName() const
+{
+    const QString name = m_userName.trimmed();
+    return name.isEmpty() ? QStringLiteral("USER NAME") : name;
+}
+
+QString KugouAccountVipCard::_formatExpireDate(const QString &vipExpireText)
+{
+    QString text = vipExpireText;
+    text.remove(QStringLiteral("有效期至"));
+    text.remove(QStringLiteral("前有效"));
+    text.remove(QLatin1Char('>'));
+    return text.trimmed();
+}
+
+QString KugouAccountVipCard::expireLine() const
+{
+    const QString date = _formatExpireDate(m_vipExpireText);
+    return QStringLiteral("有效期至 ") + (date.isEmpty() ? QStringLiteral("-") : date);
+}
+
+void KugouAccountVipCard::setOpening(bool opening)
+{
+    _isOpening = opening;
+    update();
+}
+
+QCoro::Task<> KugouAccountVipCard::_handleOpenVip()
+{
+    if (_isOpening)
+        co_return;
+    setOpening(true);
+    QPointer<KugouAccountVipCard> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!m_isLoggedIn && !_signedInHere) {
+            bool signedIn = false;
+            if (g_signIn)
+                signedIn = co_await g_signIn(this);
+            else
+                signedIn = co_await KugouLoginPage::open(this);
+            if (!self)
+                co_return;
+            if (!signedIn) {
+                setOpening(false);
+                co_return;
+            }
+            _signedInHere = true;
+        }
+        QString address;
+        if (g_cashierAddress) {
+            address = co_await g_cashierAddress(QStringLiteral("2"));
+        } else {
+            KugouVipService vip;
+            address = co_await vip.getCashierPage(QStringLiteral("2"));
+        }
+        if (!self)
+            co_return;
+        if (!KugouVipCashierPage::_checkedAddress(address)) {
+            if (isVisible())
+                ToastUtils::show(this, QStringLiteral("收银台地址无效"));
+        } else if (g_cashierOpen) {
+            co_await g_cashierOpen(this, address);
+        } else if (isVisible()) {
+            co_await KugouVipCashierPage::open(this, address);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && isVisible())
+        ToastUtils::show(this, httpErrorMessage(failure, QStringLiteral("打开收银台失败")));
+    setOpening(false);
+}
+
+void KugouAccountVipCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Look kind = look();
+    const QRectF card = QRectF(rect()).adjusted(0, 14, 0, 0);
+    // The background: our own gradients in place of pictures.
+    QLinearGradient fill(card.topLeft(), card.bottomRight());
+    if (kind == Look::ultra) {
+        fill.setColorAt(0, QColor(0x2A, 0x22, 0x3C));
+        fill.setColorAt(0.6, QColor(0x12, 0x10, 0x1A));
+        fill.setColorAt(1, QColor(0x05, 0x05, 0x08));
+    } else {
+        fill.setColorAt(0, QColor(0x5A, 0x43, 0x36));
+        fill.setColorAt(0.6, QColor(0x3A, 0x2B, 0x24));
+        fill.setColorAt(1, QColor(0x22, 0x19, 0x15));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(card, 14, 14);
+    // Faint rings across the card.
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(card, 14, 14);
+    p.setClipPath(clip);
+    const QColor ring = kind == Look::ultra ? QColor(0xE8, 0xC8, 0xFF, 28) : QColor(0xFF, 0xD2, 0xA6, 26);
+    p.setPen(QPen(ring, 1.2));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= 4; ++i)
+        p.drawEllipse(QPointF(card.right() - 40, card.bottom() + 10), 50.0 * i, 50.0 * i);
+    p.restore();
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int w = width();
+    auto place = [rtl, w](const QRectF &r) { return rtl ? QRectF(w - r.right(), r.top(), r.width(), r.height()) : r; };
+    const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const QColor mark = kind == Look::ultra ? QColor(0xE8, 0xC8, 0xFF) : argb(KugouColors::gold);
+
+    // The title word at the top left.
+    QFont title = font();
+    title.setPixelSize(22);
+    title.setBold(true);
+    title.setItalic(true);
+    p.setFont(title);
+    p.setPen(mark);
+    const QString word = kind == Look::ultra ? QStringLiteral("ULTRA") : QStringLiteral("PREMIUM");
+    p.drawText(place(QRectF(18, card.top() + 14, w * 0.6, 30)), Qt::AlignVCenter | lead, word);
+    if (kind == Look::inactive) {
+        // Not a member: an open lock beside the word.
+        const QRectF lock = place(QRectF(18 + QFontMetrics(title).horizontalAdvance(word) + 10, card.top() + 22, 14, 12));
+        p.setPen(QPen(mark, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(lock, 2, 2);
+        p.drawArc(QRectF(lock.left() + 2, lock.top() - 8, 10, 12), 0, 180 * 16);
+    }
+
+    // The emblem overlapping the top right corner.
+    const QRectF logo = place(QRectF(w - 74, 0, 56, 56));
+    QRadialGradient glow(logo.center(), logo.width() / 2);
+    glow.setColorAt(0, kind == Look::ultra ? QColor(0xB8, 0x98, 0xF0) : QColor(0xFF, 0xC8, 0x8A));
+    glow.setColorAt(1, kind == Look::ultra ? QColor(0x50, 0x38, 0x88) : QColor(0xB0, 0x70, 0x38));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(logo);
+    p.setPen(QPen(QColor(255, 255, 255, 230), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = logo.center();
+    p.drawLine(c + QPointF(-8, -12), c + QPointF(-8, 12));
+    p.drawPolyline(QPolygonF({c + QPointF(9, -12), c + QPointF(-6, 0), c + QPointF(9, 12)}));
+
+    // The footer.
+    const double footerTop = card.bottom() - 60;
+    const bool member = kind != Look::inactive;
+    QFont button = font();
+    button.setPixelSize(member ? 12 : 14);
+    button.setWeight(QFont::DemiBold);
+    const QString label = localizedUiText(this, member ? QStringLiteral("续费") : QStringLiteral("立即开通"));
+    const double bw = QFontMetrics(button).horizontalAdvance(label) + (member ? 24 : 36);
+    const double bh = member ? 28 : 36;
+    const QRectF pill = place(QRectF(w - 18 - qMax(bw, 56.0), footerTop + (60 - bh) / 2 - 4, qMax(bw, 56.0), bh));
+    p.setPen(Qt::NoPen);
+    p.setBrush(argb(kPill));
+    p.drawRoundedRect(pill, bh / 2, bh / 2);
+    if (_isOpening) {
+        paintSpinner(p, QRectF(pill.center() - QPointF(8, 8), QSizeF(16, 16)), argb(KugouColors::onGold));
+    } else {
+        p.setFont(button);
+        p.setPen(argb(KugouColors::onGold));
+        p.drawText(pill, Qt::AlignCenter, label);
+    }
+    const double textWidth = w - 18 - 18 - qMax(bw, 56.0) - 12;
+    if (member) {
+        QFont name = font();
+        name.setPixelSize(16);
+        name.setBold(true);
+        p.setFont(name);
+        p.setPen(Qt::white);
+        p.drawText(place(QRectF(18, footerTop, textWidth, 26)), Qt::AlignVCenter | lead,
+                   QFontMetrics(name).elidedText(cardName(), Qt::ElideRight, int(textWidth)));
+        QFont line = font();
+        line.setPixelSize(12);
+        p.setFont(line);
+        p.setPen(QColor(255, 255, 255, 170));
+        p.drawText(place(QRectF(18, footerTop + 26, textWidth, 20)), Qt::AlignVCenter | lead,
+                   QFontMetrics(line).elidedText(localizedUiText(this, expireLine()), Qt::ElideRight, int(textWidth)));
+    } else {
+        QFont line = font();
+        line.setPixelSize(14);
+        p.setFont(line);
+        p.setPen(QColor(255, 255, 255, 210));
+        p.drawText(place(QRectF(18, footerTop, textWidth, 52)), Qt::AlignVCenter | lead,
+                   QFontMetrics(line).elidedText(localizedUiText(this, QStringLiteral("千万高品质曲库")), Qt::ElideRight, int(textWidth)));
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 14, 14);
+    }
+}
+
+void KugouAccountVipCard::mouseReleaseEvent(QMouseEvent *)
+{
+    if (!_isOpening)
+        runDetached(_handleOpenVip(), QStringLiteral("[KugouAccount] vip"));
+}
+
+void KugouAccountVipCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        if (!_isOpening)
+            runDetached(_handleOpenVip(), QStringLiteral("[KugouAccount] vip"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Nickname dialog
+
+KugouUserNameEditorDialog::KugouUserNameEditorDialog(const QString &initialName, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kugou-user-name-dialog"));
+    setMaximumWidth(560);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(16);
+    auto *title = new QLabel(localizedUiText(this, QStringLiteral("修改用户名")), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    QFont tf = title->font();
+    tf.setPixelSize(17);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(tp);
+    column->addWidget(title);
+    m_field = new QLineEdit(initialName, this);
+    m_field->setObjectName(QStringLiteral("kugou-user-name-field"));
+    m_field->setMaxLength(kMaxLength);
+    m_field->setPlaceholderText(localizedUiText(this, QStringLiteral("请输入用户名")));
+    m_field->setMinimumHeight(40);
+    m_field->setFrame(false);
+    m_field->setTextMargins(12, 0, 12, 0);
+    QPalette pal = m_field->palette();
+    pal.setColor(QPalette::Base, QColor(255, 255, 255, 20));
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, argb(KugouColors::grey));
+    pal.setColor(QPalette::Highlight, argb(kAccent));
+    m_field->setPalette(pal);
+    QFont ff = m_field->font();
+    ff.setPixelSize(15);
+    m_field->setFont(ff);
+    connect(m_field, &QLineEdit::returnPressed, this, &KugouUserNameEditorDialog::_submit);
+    column->addWidget(m_field);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *cancel = new DialogButton(localizedUiText(this, QStringLiteral("取消")), false, this);
+    cancel->setObjectName(QStringLiteral("kugou-user-name-cancel"));
+    auto *confirm = new DialogButton(localizedUiText(this, QStringLiteral("确定")), true, this);
+    confirm->setObjectName(QStringLiteral("kugou-user-name-confirm"));
+    connect(cancel, &QAbstractButton::clicked, this, &KugouUserNameEditorDialog::cancelled);
+    connect(confirm, &QAbstractButton::clicked, this, &KugouUserNameEditorDialog::_submit);
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    column->addLayout(buttons);
+}
+
+void KugouUserNameEditorDialog::_submit()
+{
+    const QString name = m_field->text().trimmed();
+    if (name.isEmpty()) {
+        ToastUtils::show(this, QStringLiteral("昵称不能为空"));
+        return;
+    }
+    Q_EMIT submitted(name);
+}
+
+void KugouUserNameEditorDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 16, 16);
+    p.fillPath(path, argb(kPanel));
+}
+
+void KugouUserNameEditorDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->end(false);
+}
+
+// The page
+
+void KugouMineAccountPage::setNameEditorForTesting(NameEditor editor) { g_nameEditor = std::move(editor); }
+
+RouteFuture KugouMineAccountPage::open(QWidget *context, const KugouMineAccountInputs &inputs)
+{
+    return AppNavigator::push(context, [inputs] { return new KugouMineAccountPage(inputs); },
+                              AppPushOptions().withSettings(RouteSettings{QStringLiteral("kugou_mine_account"), {}}));
+}
+
+KugouMineAccountPage::KugouMineAccountPage(const KugouMineAccountInputs &inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_service(std::make_shared<KugouMusicHomeService>())
+    , _userName(inputs.userName)
+    , _avatarUrl(inputs.avatarUrl)
+{
+    setObjectName(QStringLiteral("kugou-mine-account-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget(this);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *back = new BackArrow(m_column);
+    back->setAccessibleName(S::of(this).remoteControlBack());
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
+            nav->maybePop();
+    });
+    top->addWidget(back);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    m_card = new KugouAccountVipCard(m_column);
+    column->addWidget(m_card);
+    column->addSpacing(8);
+
+    auto *rows = new QWidget(m_column);
+    rows->setObjectName(QStringLiteral("kugou-account-rows"));
+    auto *list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    auto *name = new InfoTile(QStringLiteral("kugou-account-name-row"), localizedUiText(this, QStringLiteral("用户名")), InfoTile::Kind::text, rows);
+    auto *avatar = new InfoTile(QStringLiteral("kugou-account-avatar-row"), localizedUiText(this, QStringLiteral("头像")), InfoTile::Kind::avatar, rows);
+    auto *quality = new InfoTile(QStringLiteral("kugou-account-quality-row"), localizedUiText(this, QStringLiteral("默认音质")), InfoTile::Kind::text, rows);
+    m_nameRow = name;
+    m_avatarRow = avatar;
+    m_qualityRow = quality;
+    connect(name, &QAbstractButton::clicked, this, [this] {
+        if (!_isSavingUserName)
+            runDetached(_showUserNameEditor(), QStringLiteral("[KugouAccount] nickname"));
+    });
+    connect(avatar, &QAbstractButton::clicked, this, [this] {
+        if (!_isUploadingAvatar)
+            runDetached(_pickAvatarPhoto(), QStringLiteral("[KugouAccount] avatar"));
+    });
+    connect(quality, &QAbstractButton::clicked, this, [this] { runDetached(_showQualitySheet(), QStringLiteral("[KugouAccount] quality")); });
+    list->addWidget(name);
+    list->addWidget(avatar);
+    list->addWidget(quality);
+    column->addWidget(rows);
+    column->addStretch(1);
+    outer->addWidget(m_column);
+
+    refresh();
+    runDetached(_loadDefaultQuality(), QStringLiteral("[KugouAccount] default quality"));
+}
+
+KugouMineAccountPage::~KugouMineAccountPage() = default;
+
+void KugouMineAccountPage::setInputs(const KugouMineAccountInputs &inputs)
+{
+    if (inputs.userName != m_inputs.userName && !_isSavingUserName)
+        _userName = inputs.userName;
+    if (inputs.avatarUrl != m_inputs.avatarUrl && !_isUploadingAvatar) {
+        _avatarUrl = inputs.avatarUrl;
+        _localAvatarBytes.clear();
+    }
+    m_inputs = inputs;
+    refresh();
+}
+
+QString KugouMineAccountPage::_displayUserName() const
+{
+    const QString name = _userName.trimmed();
+    return name.isEmpty() ? QStringLiteral("USER NAME") : name;
+}
+
+bool KugouMineAccountPage::_isUltraVip() const { return m_inputs.isVip && m_inputs.vipType.trimmed().toLower() == QLatin1String("ultra"); }
+
+std::optional<KugouQualityChoice> KugouMineAccountPage::_selectedQualityOption() const
+{
+    for (const KugouQualityChoice &option : sheetOptions())
+        if (option.key == _selectedQualityKey)
+            return option;
+    return std::nullopt;
+}
+
+QList<KugouQualityChoice> KugouMineAccountPage::sheetOptions() const
+{
+    return _qualityOptions.isEmpty() ? KugouQualityChoices::_builtInQualityOptions() : _qualityOptions;
+}
+
+QString KugouMineAccountPage::qualityRowText() const
+{
+    const std::optional<KugouQualityChoice> selected = _selectedQualityOption();
+    return selected ? KugouQualityChoices::_localizedQualityTitle(this, *selected) : QString();
+}
+
+void KugouMineAccountPage::refresh()
+{
+    m_card->setContent(_displayUserName(), m_inputs.isLoggedIn, m_inputs.isVip, m_inputs.vipType, m_inputs.vipExpireText);
+    auto *name = static_cast<InfoTile *>(m_nameRow);
+    name->setValue(_displayUserName());
+    name->setBusy(_isSavingUserName);
+    auto *avatar = static_cast<InfoTile *>(m_avatarRow);
+    avatar->setAvatar(_localAvatarBytes, _avatarUrl);
+    avatar->setBusy(_isUploadingAvatar);
+    static_cast<InfoTile *>(m_qualityRow)->setValue(qualityRowText());
+    update();
+    Q_EMIT stateChanged();
+}
+
+void KugouMineAccountPage::toast(const QString &text)
+{
+    if (isVisible())
+        ToastUtils::show(this, text);
+}
+
+QString KugouMineAccountPage::_formatErrorMessage(const QString &errorText, const QString &fallback)
+{
+    const QString text = withoutFirst(withoutFirst(errorText, QStringLiteral("HttpException: ")), QStringLiteral("Exception: ")).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+// Nickname
+
+QCoro::Task<> KugouMineAccountPage::_showUserNameEditor()
+{
+    if (_isSavingUserName)
+        co_return;
+    QPointer<KugouMineAccountPage> self(this);
+    const std::optional<QString> answer = co_await showUserNameEditor(this, _userName.trimmed());
+    if (!self || !answer)
+        co_return;
+    const QString name = answer->trimmed();
+    if (name.isEmpty() || name == _userName.trimmed())
+        co_return;
+    co_await _updateUserName(name);
+}
+
+QCoro::Task<> KugouMineAccountPage::_updateUserName(QString name)
+{
+    QPointer<KugouMineAccountPage> self(this);
+    const std::shared_ptr<KugouMusicHomeService> service = m_service;
+    _isSavingUserName = true;
+    refresh();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> update = service->updateMineUserName(name);
+        co_await std::move(update);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        toast(httpErrorMessage(failure, QStringLiteral("昵称修改失败")));
+    } else {
+        _userName = name;
+        toast(QStringLiteral("昵称修改成功"));
+    }
+    _isSavingUserName = false;
+    refresh();
+}
+
+// Avatar
+
+QList<int> KugouMineAccountPage::_candidateSides(int side)
+{
+    const int top = qMin(side, 1024);
+    QList<int> sides;
+    for (int candidate : {top, 800, 640, 512, 384, 256, 160, 100}) {
+        if (candidate >= 100 && candidate <= top && !sides.contains(candidate))
+            sides.append(candidate);
+    }
+    std::sort(sides.begin(), sides.end(), std::greater<int>());
+    return sides;
+}
+
+KugouAvatarBuild KugouMineAccountPage::_buildAvatarUploadBytes(const QString &path, qint64 byteLimit)
+{
+    KugouAvatarBuild build;
+    const QString tooSmall = QStringLiteral("头像尺寸不能小于100x100");
+    {
+        // The size the file declares, read before anything is decoded.
+        QImageReader probe(path);
+        const QSize declared = probe.size();
+        if (declared.width() > 0 && declared.height() > 0 && (declared.width() < 100 || declared.height() < 100)) {
+            build.error = tooSmall;
+            return build;
+        }
+    }
+    QFile file(path);
+    QByteArray source;
+    if (file.open(QIODevice::ReadOnly))
+        source = file.readAll();
+    if (source.isEmpty()) {
+        build.error = QStringLiteral("无法读取头像图片");
+        return build;
+    }
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The EXIF orientation turns the pixels upright.
+    reader.setAutoTransform(true);
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) {
+        build.error = QStringLiteral("无法解析头像图片");
+        return build;
+    }
+    const int side = qMin(decoded.width(), decoded.height());
+    if (side < 100) {
+        build.error = tooSmall;
+        return build;
+    }
+    const QImage square =
+        decoded.copy((decoded.width() - side) / 2, (decoded.height() - side) / 2, side, side).convertToFormat(QImage::Format_RGB32);
+    for (int target : _candidateSides(side)) {
+        // Smooth scaling averages the pixels it folds together.
+        const QImage scaled = square.width() == target ? square : square.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int quality : {92, 82, 72, 62, 52, 42, 32}) {
+            build.attempts.append({target, quality});
+            QByteArray encoded;
+            QBuffer out(&encoded);
+            out.open(QIODevice::WriteOnly);
+            QImageWriter writer(&out, "jpeg");
+            writer.setQuality(quality);
+            if (!writer.write(scaled))
+                continue;
+            if (encoded.size() <= byteLimit) {
+                build.bytes = encoded;
+                build.encodedSize = scaled.size();
+                return build;
+            }
+        }
+    }
+    build.error = QStringLiteral("头像图片不能超过500KB");
+    return build;
+}
+
+QCoro::Task<> KugouMineAccountPage::_pickAvatarPhoto()
+{
+    if (_isUploadingAvatar)
+        co_return;
+    QPointer<KugouMineAccountPage> self(this);
+    PickAwaiter pick{&PlatformPlugins::filePicker(), localizedUiText(this, QStringLiteral("头像"))};
+    const QString path = co_await pick;
+    if (!self || path.isEmpty() || _isUploadingAvatar)
+        co_return;
+    co_await _updateAvatar(path);
+}
+
+QCoro::Task<> KugouMineAccountPage::_updateAvatar(QString path)
+{
+    QPointer<KugouMineAccountPage> self(this);
+    const std::shared_ptr<KugouMusicHomeService> service = m_service;
+    _isUploadingAvatar = true;
+    refresh();
+    std::exception_ptr failure;
+    QString message;
+    QByteArray bytes;
+    std::optional<KugouMineUserDto> profile;
+    try {
+        // Decoding and up to 56 encodings stay off the UI thread; the veil shows meanwhile.
+        QFuture<KugouAvatarBuild> work = QtConcurrent::run([path] { return _buildAvatarUploadBytes(path); });
+        const KugouAvatarBuild build = co_await work;
+        if (!self)
+            co_return;
+        if (!build.error.isEmpty()) {
+            message = build.error;
+        } else {
+            bytes = build.bytes;
+            QCoro::Task<KugouMineUserDto> update = service->updateMineUserAvatar(bytes);
+            profile = co_await std::move(update);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        message = _formatErrorMessage(errorText(failure), QStringLiteral("头像更新失败"));
+    if (!message.isEmpty()) {
+        toast(message);
+    } else if (profile) {
+        _localAvatarBytes = bytes;
+        if (!profile->avatarUrl.trimmed().isEmpty())
+            _avatarUrl = profile->avatarUrl;
+        toast(QStringLiteral("头像更新成功"));
+    }
+    _isUploadingAvatar = false;
+    refresh();
+}
+
+// Default quality
+
+QCoro::Task<> KugouMineAccountPage::_loadDefaultQuality()
+{
+    QPointer<KugouMineAccountPage> self(this);
+    const KugouVipQualityPolicy policy;
+    const QString key = co_await policy.resolveInitialQuality(m_inputs.accountId, m_inputs.vipType);
+    if (!self)
+        co_return;
+    _selectedQualityKey = key;
+    refresh();
+    co_await _refreshDeviceQuality(false);
+}
+
+QCoro::Task<> KugouMineAccountPage::_refreshDeviceQuality(bool showError)
+{
+    if (_isLoadingQuality)
+        co_return;
+    _isLoadingQuality = true;
+    QPointer<KugouMineAccountPage> self(this);
+    std::optional<KugouMusicQualityState> state;
+    try {
+        state = co_await KugouMusicDeviceControlService::instance().fetchQuality();
+    } catch (...) {
+        state.reset();
+    }
+    if (!self)
+        co_return;
+    _isLoadingQuality = false;
+    if (!state) {
+        if (showError)
+            toast(QStringLiteral("默认音质加载失败"));
+        co_return;
+    }
+    _applyQualityState(*state);
+}
+
+void KugouMineAccountPage::_applyQualityState(const KugouMusicQualityState &state)
+{
+    const QList<KugouQualityChoice> kept = KugouQualityChoices::visibleOptions(state.options);
+    const QString key = state.defaultQualityKey.trimmed();
+    if (!key.isEmpty())
+        _selectedQualityKey = key;
+    // An empty list never clears the options already held.
+    if (!kept.isEmpty())
+        _qualityOptions = kept;
+    refresh();
+}
+
+QCoro::Task<> KugouMineAccountPage::_showQualitySheet()
+{
+    QPointer<KugouMineAccountPage> self(this);
+    if (_qualityOptions.isEmpty()) {
+        co_await _refreshDeviceQuality(true);
+        if (!self)
+            co_return;
+    }
+    const std::optional<KugouQualityChoice> chosen = co_await showKugouQualitySheet(this, sheetOptions(), _selectedQualityKey, !m_inputs.isVip);
+    if (!self || !chosen)
+        co_return;
+    co_await _selectQuality(*chosen);
+}
+
+QCoro::Task<> KugouMineAccountPage::_selectQuality(KugouQualityChoice option)
+{
+    QPointer<KugouMineAccountPage> self(this);
+    const QString previous = _selectedQualityKey;
+    const QString accountId = m_inputs.accountId;
+    _selectedQualityKey = option.key;
+    refresh();
+    std::optional<KugouMusicQualityState> answer;
+    try {
+        answer = co_await KugouMusicDeviceControlService::instance().setQuality(option.key);
+    } catch (...) {
+        answer.reset();
+    }
+    if (!self)
+        co_return;
+    if (!answer) {
+        _selectedQualityKey = previous;
+        refresh();
+        toast(QStringLiteral("默认音质设置失败"));
+        co_return;
+    }
+    _applyQualityState(*answer);
+    const KugouVipQualityPolicy policy;
+    co_await policy.saveManualQuality(answer->defaultQualityKey, accountId);
+    if (self)
+        self->toast(QStringLiteral("已设置默认音质：") + answer->defaultQualityLabel);
+}
+
+QCoro::Task<> openKugouMineAccountPage(QWidget *context, KugouMusicHomeProvider *home)
+{
+    QPointer<QWidget> guard(context);
+    QPointer<KugouMusicHomeProvider> state(home);
+    const KugouMineAccountInputs inputs = home ? KugouMineAccountInputs::fromHome(*home) : KugouMineAccountInputs{};
+    RouteFuture closed = AppNavigator::push(
+        context,
+        [inputs, state] {
+            auto *page = new KugouMineAccountPage(inputs);
+            // The tab's newer state reaches the open page.
+            if (state)
+                QObject::connect(state, &KugouMusicHomeProvider::changed, page, [page, state] {
+                    if (state)
+                        page->setInputs(KugouMineAccountInputs::fromHome(*state));
+                });
+            return page;
+        },
+        AppPushOptions().withSettings(RouteSettings{QStringLiteral("kugou_mine_account"), {}}));
+    co_await closed;
+    // The page below is shown again only as the closing transition ends, so its visibility says
+    // nothing yet: a tab still there reloads.
+    if (guard && state)
+        co_await state->loadMineData(true, false, true);
+}
+
+// Painting and keys
+
+void KugouMineAccountPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF r = rect();
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    if (_isUltraVip()) {
+        fill.setColorAt(0, QColor(0x22, 0x1C, 0x30));
+        fill.setColorAt(0.45, QColor(0x0E, 0x0C, 0x14));
+    } else {
+        fill.setColorAt(0, QColor(0x2A, 0x20, 0x1C));
+        fill.setColorAt(0.45, QColor(0x12, 0x10, 0x10));
+    }
+    fill.setColorAt(1, argb(KugouColors::background));
+    p.fillRect(r, fill);
+    if (_isUltraVip()) {
+        // A faint light across the top for ultra members.
+        QRadialGradient light(QPointF(r.width() * 0.7, 0), r.width() * 0.7);
+        light.setColorAt(0, QColor(0xE8, 0xC8, 0xFF, 46));
+        light.setColorAt(1, QColor(0xE8, 0xC8, 0xFF, 0));
+        p.fillRect(QRectF(0, 0, r.width(), r.height() * 0.4), light);
+    }
+}
+
+void KugouMineAccountPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
+            nav->maybePop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouMineAccountPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        if (Navigator *nav = Navigator::of(this); nav && nav->canPop())
+            nav->maybePop();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void KugouMineAccountPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int side = qMax(0, (width() - 720) / 2);
+    layout()->setContentsMargins(side, 0, side, 0);
+}

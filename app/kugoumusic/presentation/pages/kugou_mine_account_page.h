@@ -1,0 +1,211 @@
+#pragma once
+
+#include "kugoumusic/data/models/kugou_device_reply.h"
+#include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
+#include "presentation/navigation/route.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KugouMusicHomeService;
+class KugouMusicHomeProvider;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+
+// What the Mine tab hands the account page; the tab gives it again whenever its state changes.
+struct KugouMineAccountInputs {
+    QString userName;
+    QString avatarUrl;
+    bool isLoggedIn = false;
+    bool isVip = false;
+    QString vipType = QStringLiteral("free");
+    // "yyyy.MM.dd前有效", or empty.
+    QString vipExpireText;
+    // The signed-in user id, empty when none: it keys the remembered quality choice.
+    QString accountId;
+    bool operator==(const KugouMineAccountInputs &) const = default;
+
+    static KugouMineAccountInputs fromHome(const KugouMusicHomeProvider &home);
+};
+
+// The result of preparing a picked picture for upload: the JPEG bytes, or the message of the
+// first problem; every side and quality tried, in order.
+struct KugouAvatarBuild {
+    QByteArray bytes;
+    QString error;
+    QList<std::pair<int, int>> attempts;
+    QSize encodedSize;
+};
+
+// The membership card of the account page: ultra, another membership, or none, with its footer
+// button. A tap starts the purchase flow, signing in from here first when nobody is.
+class KugouAccountVipCard : public QWidget {
+    Q_OBJECT
+public:
+    enum class Look { ultra, member, inactive };
+    explicit KugouAccountVipCard(QWidget *parent = nullptr);
+    void setContent(const QString &userName, bool isLoggedIn, bool isVip, const QString &vipType, const QString &vipExpireText);
+
+    Look look() const;
+    QString cardName() const;
+    // "有效期至 " and the date, or "-" (untranslated); the footer line of a member.
+    QString expireLine() const;
+    // vipExpireText without "有效期至", "前有效" and ">", trimmed.
+    static QString _formatExpireDate(const QString &vipExpireText);
+
+    QCoro::Task<> _handleOpenVip();
+    bool isOpening() const { return _isOpening; }
+    bool signedInHere() const { return _signedInHere; }
+    QSize sizeHint() const override { return QSize(360, 168); }
+
+    // The sign-in page and the purchase-page address; tests answer them.
+    using SignIn = std::function<QCoro::Task<bool>(QWidget *)>;
+    using CashierAddress = std::function<QCoro::Task<QString>(QString source)>;
+    using CashierOpen = std::function<QCoro::Task<>(QWidget *, QString address)>;
+    static void setFlowsForTesting(SignIn signIn, CashierAddress address, CashierOpen open);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setOpening(bool opening);
+
+    QString m_userName;
+    bool m_isLoggedIn = false;
+    bool m_isVip = false;
+    QString m_vipType;
+    QString m_vipExpireText;
+    bool _isOpening = false;
+    bool _signedInHere = false;
+};
+
+// The dialog that edits the nickname: one field of at most 30 characters, focused at once;
+// Enter or 确定 submits the trimmed text, a blank one is refused with a toast.
+class KugouUserNameEditorDialog : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLength = 30;
+    explicit KugouUserNameEditorDialog(const QString &initialName, QWidget *parent = nullptr);
+    QLineEdit *field() const { return m_field; }
+    void _submit();
+    QSize sizeHint() const override { return QSize(320, 200); }
+
+Q_SIGNALS:
+    void submitted(const QString &name);
+    void cancelled();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLineEdit *m_field;
+};
+
+// The Kugou account page: the membership card, the nickname, the avatar and the player's
+// default Kugou quality. The nickname and avatar go to the service; the quality is the player's
+// own setting, remembered per account so the row shows it before the player answers.
+class KugouMineAccountPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kAvatarByteLimit = 512000;
+
+    // Pushes the page; completes when it closes.
+    static RouteFuture open(QWidget *context, const KugouMineAccountInputs &inputs);
+
+    explicit KugouMineAccountPage(const KugouMineAccountInputs &inputs, QWidget *parent = nullptr);
+    ~KugouMineAccountPage() override;
+
+    // Newer inputs from the Mine tab: a new name is not taken while one is being saved, a new
+    // avatar address not while an upload runs.
+    void setInputs(const KugouMineAccountInputs &inputs);
+    const KugouMineAccountInputs &inputs() const { return m_inputs; }
+
+    QString _displayUserName() const;
+    bool _isUltraVip() const;
+    QString userName() const { return _userName; }
+    QString avatarUrl() const { return _avatarUrl; }
+    QByteArray localAvatarBytes() const { return _localAvatarBytes; }
+    bool isSavingUserName() const { return _isSavingUserName; }
+    bool isUploadingAvatar() const { return _isUploadingAvatar; }
+    bool isLoadingQuality() const { return _isLoadingQuality; }
+    QString selectedQualityKey() const { return _selectedQualityKey; }
+    QList<KugouQualityChoice> qualityOptions() const { return _qualityOptions; }
+    KugouAccountVipCard *vipCard() const { return m_card; }
+    // The option shown as selected: the first with the selected key among the player's options,
+    // or among the built-in ones while none are held.
+    std::optional<KugouQualityChoice> _selectedQualityOption() const;
+    QList<KugouQualityChoice> sheetOptions() const;
+    // The quality row's value: the selected option's title in the active language, or "".
+    QString qualityRowText() const;
+
+    // Nickname.
+    QCoro::Task<> _showUserNameEditor();
+    QCoro::Task<> _updateUserName(QString name);
+    // Avatar: the picker, then the preparation on a worker thread, then the upload.
+    QCoro::Task<> _pickAvatarPhoto();
+    QCoro::Task<> _updateAvatar(QString path);
+    // Thread-safe: reads, turns upright, cuts the centre square and finds the first JPEG within
+    // the limit, from min(side, 1024) down to 100 pixels and quality 92 down to 32.
+    static KugouAvatarBuild _buildAvatarUploadBytes(const QString &path, qint64 byteLimit = kAvatarByteLimit);
+    static QList<int> _candidateSides(int side);
+    static QString _formatErrorMessage(const QString &errorText, const QString &fallback);
+
+    // Default quality.
+    QCoro::Task<> _loadDefaultQuality();
+    QCoro::Task<> _refreshDeviceQuality(bool showError);
+    void _applyQualityState(const KugouMusicQualityState &state);
+    QCoro::Task<> _showQualitySheet();
+    QCoro::Task<> _selectQuality(KugouQualityChoice option);
+
+    // How the nickname dialog answers; tests answer it themselves.
+    using NameEditor = std::function<QCoro::Task<std::optional<QString>>(QWidget *, QString initialName)>;
+    static void setNameEditorForTesting(NameEditor editor);
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void toast(const QString &text);
+
+    KugouMineAccountInputs m_inputs;
+    std::shared_ptr<KugouMusicHomeService> m_service;
+    QString _userName;
+    QString _avatarUrl;
+    QByteArray _localAvatarBytes;
+    QString _selectedQualityKey = QStringLiteral("standard");
+    QList<KugouQualityChoice> _qualityOptions;
+    bool _isLoadingQuality = false;
+    bool _isSavingUserName = false;
+    bool _isUploadingAvatar = false;
+
+    QWidget *m_column = nullptr;
+    KugouAccountVipCard *m_card = nullptr;
+    QAbstractButton *m_nameRow = nullptr;
+    QAbstractButton *m_avatarRow = nullptr;
+    QAbstractButton *m_qualityRow = nullptr;
+};
+
+// Opens the account page from the Mine tab with the tab's state, keeps the page up to date with
+// it, and reloads the tab (forced, with the player's login) when the page closes.
+QCoro::Task<> openKugouMineAccountPage(QWidget *context, KugouMusicHomeProvider *home);
