@@ -1,4 +1,6 @@
 #include "kugou/kugou_test_support.h"
+#include "kugou/support/kugou_mine_list_fixtures.h"
+#include "kugou/support/kugou_open_api_fake.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
@@ -27,6 +29,7 @@ using Mode = KugouMinePlaylistMode;
 namespace {
 
 const QString kPlayerHost = QStringLiteral("127.0.76.41");
+const QHostAddress kApiHost(QStringLiteral("127.0.76.42"));
 
 // A service whose account reads answer from the test's scripts, recording what was asked.
 class ScriptedLibrary : public KugouMusicHomeService {
@@ -164,6 +167,7 @@ QCoro::Task<bool> until(Pred pred, int ms = 4000)
 class KugouMineListPagesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    kugoufake::KugouOpenApiFake m_fake;
     MusicProvider m_music;
     QWidget m_host;
 
@@ -183,8 +187,12 @@ private Q_SLOTS:
         QString error;
         m_sim = startPlayer(kPlayerHost, &error);
         QVERIFY2(m_sim, qPrintable(error));
+        QVERIFY(m_fake.start(kApiHost));
+        m_fake.setPkey(QStringLiteral("kgpk_test_5e1f"));
+        kugoufake::installMineListRoutes(m_fake, QString());
         selectPlayer(kPlayerHost);
         resetRuntime();
+        setConfig(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl());
         AppScope::publish(&m_host, &m_music);
         m_host.resize(402, 874);
         m_host.show();
@@ -201,6 +209,38 @@ private Q_SLOTS:
         ApiService::instance().clearMdnsDevice();
         m_sim.reset();
         S::activate(QStringLiteral("en"));
+    }
+
+    // Through the open API: the collected albums as 40 + 5, the followed singers as 50, 50 and 20
+    // and the recent plays in one read, each page asked with its own size.
+    void throughTheOpenApi() { VH_RUN_CORO(throughTheOpenApiBody()); }
+    QCoro::Task<> throughTheOpenApiBody()
+    {
+        storeLogin(QStringLiteral("884213007"), QStringLiteral("tok"));
+        m_fake.clearRecords();
+        auto albums = open<KugouMineFavoriteAlbumsPage>(qint64(3), std::make_shared<KugouMusicHomeService>());
+        VH_CO_VERIFY(co_await until([&] { return !albums->isLoading(); }));
+        co_await albums->_loadAlbums(false);
+        VH_CO_COMPARE(albums->albums().size(), qsizetype(45));
+        VH_CO_VERIFY(!albums->hasMore());
+        VH_CO_COMPARE(albums->title(), QStringLiteral("收藏专辑 45"));
+        const QList<nlohmann::ordered_json> asked = m_fake.payloadsFor(QStringLiteral("/favorite/album/list"));
+        VH_CO_COMPARE(asked.size(), qsizetype(2));
+        VH_CO_COMPARE(asked[1]["page"].get<int>(), 2);
+        VH_CO_COMPARE(asked[1]["size"].get<int>(), 40);
+
+        auto singers = open<KugouMineFavoriteSingersPage>(qint64(0), std::make_shared<KugouMusicHomeService>());
+        VH_CO_VERIFY(co_await until([&] { return !singers->isLoading(); }));
+        co_await singers->_loadSingers(false);
+        co_await singers->_loadSingers(false);
+        co_await singers->_loadSingers(false);
+        VH_CO_COMPARE(singers->singers().size(), qsizetype(120));
+        VH_CO_COMPARE(m_fake.payloadsFor(QStringLiteral("/favorite/singer/list")).size(), qsizetype(3));
+
+        auto recent = open<KugouRecentPlaybackPage>(qint64(5), std::make_shared<KugouMusicHomeService>());
+        VH_CO_VERIFY(co_await until([&] { return !recent->isLoading(); }));
+        VH_CO_COMPARE(recent->total(), qint64(36));
+        VH_CO_COMPARE(recent->songs().first().songId, QStringLiteral("7100"));
     }
 
     // Favourite songs: more pages need a full page of 30 and a total above what is held.

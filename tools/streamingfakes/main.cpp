@@ -13,6 +13,7 @@
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_search_fixtures.h"
 #include "kugou/support/kugou_detail_fixtures.h"
+#include "kugou/support/kugou_mine_list_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "support/apple_detail_fixtures.h"
 #include "support/apple_home_fixtures.h"
@@ -136,6 +137,7 @@ int main(int argc, char **argv)
     // The search page: "夏天" finds every kind, with hints while typing.
     kugoufake::installSearchRoutes(kugou, kugouArtBase);
     kugoufake::installMineDemoRoutes(kugou);
+    kugoufake::installMineListRoutes(kugou, kugouArtBase);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;
