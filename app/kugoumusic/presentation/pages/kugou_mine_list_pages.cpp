@@ -246,6 +246,7 @@ KugouMineFavoriteAlbumsPage::KugouMineFavoriteAlbumsPage(qint64 initialTotal, st
     , m_total(initialTotal)
 {
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_rows->setShowsMore(false);
     m_frame->setContent(m_rows);
     connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
         if (i >= 0 && i < m_albums.size())
@@ -324,7 +325,10 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
     QList<KugouSongRowsView::Row> rows;
     for (const KugouMineFavoriteAlbumDto &album : std::as_const(m_albums)) {
         const QString name = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName.trimmed();
-        rows.append({name, localizedUiText(this, subtitleFor(album)), KugouMineLists::qualityBadge(album.qualityLabel), album.coverUrl, name, true});
+        // Each part in the active language on its own: the joined text is no catalogue row.
+        const QString singer = localizedUiText(this, album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName);
+        const QString count = album.songCount >= 1 ? localizedUiText(this, QString::number(album.songCount) + QStringLiteral("首")) : QString();
+        rows.append({name, KugouMineLists::joinNonEmpty({singer, count}), KugouMineLists::qualityBadge(album.qualityLabel), album.coverUrl, name, true});
     }
     m_rows->setRows(rows);
     refreshView();
@@ -647,6 +651,7 @@ KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode
         column->insertWidget(1, tabs);
 
     m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_rows->setShowsMore(false);
     m_frame->setContent(m_rows);
     connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
         const Bucket &b = bucket(m_mode);

@@ -98,7 +98,7 @@ void KugouMineFavoriteSongsPage::refreshView()
     for (const KugouPlaylistSongDto &song : std::as_const(m_songs)) {
         const QString title = mineOrDash(song.songName);
         const QString label = song.albumName.trimmed().isEmpty() ? title : song.albumName.trimmed();
-        rows.append({title, localizedUiText(this, KugouMineLists::joinNonEmpty({mineSingerOrUnknown(song.singerName), song.albumName})),
+        rows.append({title, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
                      KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, label, false});
     }
     m_rows->setRows(rows);
@@ -487,7 +487,7 @@ void KugouRecentPlaybackPage::refreshView()
     rows.reserve(m_songs.size());
     for (const KugouMineRecentSongDto &song : std::as_const(m_songs)) {
         const QString name = mineOrDash(song.songName);
-        rows.append({name, localizedUiText(this, KugouMineLists::joinNonEmpty({mineSingerOrUnknown(song.singerName), song.albumName})),
+        rows.append({name, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
                      KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, name, false});
     }
     m_rows->setRows(rows);
