@@ -344,7 +344,9 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_openAlbumDetail(KugouMineFavoriteAlb
     RouteFuture closed = KugouMineLists::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName,
                                                                               album.publishTime, album.qualityLabel, album.intro, album.albumExtraId});
     co_await closed;
-    if (self && self->alive()) {
+    // The route under a closing page shows again only after the close has been answered, so the
+    // page still being there is what counts.
+    if (self) {
         auto load = self->_loadAlbums(true);
         co_await std::move(load);
     }
@@ -578,7 +580,7 @@ QCoro::Task<> KugouMineFavoriteSingersPage::_openSingerDetail(KugouMineFavoriteS
     QPointer<KugouMineFavoriteSingersPage> self(this);
     RouteFuture closed = KugouMineLists::openSinger(this, KugouSingerPageInputs{singer.singerId, singer.singerName, singer.avatarUrl, QString()});
     co_await closed;
-    if (self && self->alive()) {
+    if (self) {
         auto load = self->_loadSingers(true);
         co_await std::move(load);
     }
@@ -794,12 +796,12 @@ QCoro::Task<> KugouMinePlaylistsPage::_openPlaylistDetail(KugouMinePlaylistDto p
                                       playlist.coverUrl, playlist.intro, favorite ? KugouPlaylistSongSource::favorite : KugouPlaylistSongSource::selfBuilt,
                                       playlist.songCount});
     co_await closed;
-    if (!self || !self->alive() || self->m_mode != KugouMinePlaylistMode::self)
+    if (!self || self->m_mode != KugouMinePlaylistMode::self)
         co_return;
     self->m_self.isLoaded = false;
     auto load = self->_loadMode(KugouMinePlaylistMode::self, true);
     co_await std::move(load);
-    if (self && self->alive() && self->m_changed) {
+    if (self && self->m_changed) {
         auto changed = self->m_changed();
         co_await std::move(changed);
     }
@@ -818,7 +820,7 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
         auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
         name = co_await std::move(ask);
     }
-    if (!self || !self->alive() || !name || name->trimmed().isEmpty())
+    if (!self || !name || name->trimmed().isEmpty())
         co_return;
     m_creating = true;
     refreshView();
@@ -832,14 +834,14 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
     }
     if (!self)
         co_return;
-    if (!failure && self->alive()) {
+    if (!failure) {
         toast(QStringLiteral("歌单创建成功"));
         if (m_mode != KugouMinePlaylistMode::self)
             _selectMode(KugouMinePlaylistMode::self);
         m_self.isLoaded = false;
         auto load = _loadMode(KugouMinePlaylistMode::self, true);
         co_await std::move(load);
-        if (self && self->alive() && self->m_changed) {
+        if (self && self->m_changed) {
             auto changed = self->m_changed();
             co_await std::move(changed);
         }

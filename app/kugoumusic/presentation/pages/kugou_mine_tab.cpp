@@ -717,7 +717,8 @@ QCoro::Task<> KugouMineTab::_openMineListPage(std::function<QWidget *()> page)
     QPointer<KugouMineTab> self(this);
     RouteFuture closed = AppNavigator::push(this, std::move(page));
     co_await closed;
-    if (self && self->isVisible() && self->m_home)
+    // The tab shows again only after the close has been answered: its being there is what counts.
+    if (self && self->m_home)
         co_await self->m_home->loadMineData(true);
 }
 
