@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
