@@ -361,6 +361,11 @@ private Q_SLOTS:
         co_await page->_playSong(page->songs().at(0), 0);
         VH_CO_VERIFY(player.plays.isEmpty());
         VH_CO_COMPARE(page->lastToast().value_or(QString()), QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        // Enter plays the focused row.
+        page->rows()->setFocusedRow(2);
+        QTest::keyClick(page->rows(), Qt::Key_Return);
+        VH_CO_VERIFY(co_await until([&] { return player.plays.size() == 1; }));
+        VH_CO_VERIFY(player.plays.first().dump().find("fs2") != std::string::npos);
     }
 
     // Album and singer by name: the best search match opens; nothing to search by says so.

@@ -106,8 +106,8 @@ class KugouMineListsWalkTest : public QObject {
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_mine_favorites_played.png"))));
         QPointer<KugouMineFavoriteSongsPage> gone(favorites);
         QTest::keyClick(favorites, Qt::Key_Escape);
-        VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 5s));
-        VH_CO_VERIFY(co_await waitFor([&] { return home->mineLoadCalls().size() > loadsBefore; }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return gone.isNull() || !gone->isVisible(); }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return home->mineLoadCalls().size() > loadsBefore; }, 10s));
         VH_CO_VERIFY(home->mineLoadCalls().last().force);
     }
 

@@ -168,9 +168,10 @@ QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode)
 
 // The page frame
 
-KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent)
+KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent, bool nearEndStrict)
     : QWidget(parent)
     , m_nearEnd(nearEndDistance)
+    , m_nearEndStrict(nearEndStrict)
 {
     setObjectName(objectName);
     setFocusPolicy(Qt::StrongFocus);
@@ -179,7 +180,9 @@ KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int near
     connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] { runRefreshFromPull(); });
     QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (bar->maximum() - value < m_nearEnd)
+        // The playlists ask within (below) their distance, the other lists at it too.
+        const int remaining = qMax(0, bar->maximum() - value);
+        if (m_nearEndStrict ? remaining < m_nearEnd : remaining <= m_nearEnd)
             loadMore();
     });
 }
@@ -592,7 +595,7 @@ void KugouMinePlaylistsPage::setNameDialogForTesting(NameDialog dialog) { mineNa
 
 KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode, qint64 selfCount, qint64 favoriteCount, Changed onPlaylistsChanged,
                                                std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
-    : KugouMineListPageBase(QStringLiteral("kugou-mine-playlists-page"), 320, parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-playlists-page"), 320, parent, true)
     , m_service(mineServiceOrNew(std::move(service)))
     , m_changed(std::move(onPlaylistsChanged))
     , m_mode(initialMode)

@@ -59,7 +59,7 @@ public:
     std::optional<QString> lastToast() const { return m_lastToast; }
 
 protected:
-    KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent);
+    KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent, bool nearEndStrict = false);
     virtual QCoro::Task<> refresh() = 0;
     virtual void loadMore() = 0;
     void closePage();
@@ -73,6 +73,7 @@ protected:
     KugouListPageFrame *m_frame = nullptr;
     std::optional<QString> m_lastToast;
     int m_nearEnd;
+    bool m_nearEndStrict;
 };
 
 // The favourite songs, 30 a page: a tap plays the whole list on the player from that song; the

@@ -408,7 +408,7 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSongDto
 // Recent plays
 
 KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> homeService, QWidget *parent)
-    : KugouMineListPageBase(QStringLiteral("kugou-mine-recent-page"), 0, parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-recent-page"), -1, parent)
     , m_service(homeService ? std::move(homeService) : std::make_shared<KugouMusicHomeService>())
     , m_total(initialTotal)
 {
