@@ -22,6 +22,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace kugoutest;
 using Mode = KugouMinePlaylistMode;
@@ -441,6 +443,37 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->lastToast().value_or(QString()), QStringLiteral("网络不可用"));
         VH_CO_COMPARE(page->albums().size(), qsizetype(40));
         VH_CO_VERIFY(page->frame()->statusView()->isHidden());
+    }
+
+    // The next page is asked for at 240 px from the end for albums, below 320 px for playlists.
+    void nextPageDistance() { VH_RUN_CORO(nextPageDistanceBody()); }
+    QCoro::Task<> nextPageDistanceBody()
+    {
+        auto service = std::make_shared<ScriptedLibrary>();
+        service->albums = [](int page) {
+            KugouMineFavoriteAlbumPayload p{200, {}};
+            for (int i = 0; i < 40; ++i)
+                p.albums << KugouMineFavoriteAlbumDto{QStringLiteral("al%1-%2").arg(page).arg(i), QStringLiteral("专辑")};
+            return p;
+        };
+        service->selfLists = [](int page) { return playlistPage((page - 1) * 40, 40, 200); };
+        auto albums = open<KugouMineFavoriteAlbumsPage>(qint64(0), service);
+        auto lists = open<KugouMinePlaylistsPage>(Mode::self, qint64(0), qint64(0), KugouMinePlaylistsPage::Changed{}, service);
+        VH_CO_VERIFY(co_await until([&] { return lists->bucket(Mode::self).isLoaded; }));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        auto scrollTo = [](KugouMineListPageBase *page, int fromEnd) {
+            QScrollBar *bar = page->frame()->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum() - fromEnd);
+        };
+        const qsizetype before = service->calls.size();
+        scrollTo(albums.get(), 241);
+        scrollTo(lists.get(), 320);
+        VH_CO_COMPARE(service->calls.size(), before);
+        scrollTo(albums.get(), 240);
+        scrollTo(lists.get(), 319);
+        VH_CO_VERIFY(co_await until([&] { return service->calls.size() == before + 2; }));
+        VH_CO_VERIFY(service->calls.contains(QStringLiteral("albums 2/40")));
+        VH_CO_VERIFY(service->calls.contains(QStringLiteral("self 2/40")));
     }
 
     // The subtitle and the badge of an album row.
