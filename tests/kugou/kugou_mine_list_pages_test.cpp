@@ -370,6 +370,35 @@ private Q_SLOTS:
         VH_CO_VERIFY(player.plays.first().dump().find("fs2") != std::string::npos);
     }
 
+    // The sheets: the favourites' reads 取消收藏 and unfavourites through the page; the recent
+    // list's offers no album of its own for a song without album id.
+    void sheets() { VH_RUN_CORO(sheetsBody()); }
+    QCoro::Task<> sheetsBody()
+    {
+        auto service = std::make_shared<ScriptedLibrary>();
+        QList<KugouPlaylistSongDto> held{song(0, QStringLiteral("9100")), song(1, QStringLiteral("9101"))};
+        service->songs = [&](int) { return KugouMineFavoriteSongsPayload{held.size(), {}, held}; };
+        auto page = open<KugouMineFavoriteSongsPage>(service);
+        VH_CO_VERIFY(co_await until([&] { return !page->isLoading(); }));
+        KugouSongActionSheetArgs args = page->_sheetArgs(page->songs().at(1));
+        VH_CO_VERIFY(args.isFavorite);
+        VH_CO_COMPARE(args.songId, QStringLiteral("9101"));
+        VH_CO_VERIFY(args.onViewAlbumTap && args.onViewArtistTap && args.onViewSingerTap);
+        args.onFavoriteTap(false);
+        VH_CO_VERIFY(co_await until([&] { return page->songs().size() == 1; }));
+        VH_CO_VERIFY(service->calls.contains(QStringLiteral("favorite off 9101")));
+
+        KugouMineRecentSongsPayload recent;
+        recent.songs << KugouMineRecentSongDto{QStringLiteral("r1"), QStringLiteral("无专辑")}
+                     << KugouMineRecentSongDto{QStringLiteral("r2"), QStringLiteral("有专辑"), QString(), QString(), QStringLiteral("ra2")};
+        service->recent = [&](bool) { return recent; };
+        auto recentPage = open<KugouRecentPlaybackPage>(qint64(2), std::static_pointer_cast<KugouMusicHomeService>(service));
+        VH_CO_VERIFY(co_await until([&] { return !recentPage->isLoading(); }));
+        VH_CO_VERIFY(!recentPage->_sheetArgs(recentPage->songs().at(0)).onViewAlbumTap);
+        VH_CO_VERIFY(recentPage->_sheetArgs(recentPage->songs().at(1)).onViewAlbumTap);
+        VH_CO_VERIFY(!recentPage->_sheetArgs(recentPage->songs().at(1)).isFavorite);
+    }
+
     // Album and singer by name: the best search match opens; nothing to search by says so.
     void lookupsByName() { VH_RUN_CORO(lookupsByNameBody()); }
     QCoro::Task<> lookupsByNameBody()
