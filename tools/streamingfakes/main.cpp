@@ -13,6 +13,7 @@
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_search_fixtures.h"
 #include "kugou/support/kugou_detail_fixtures.h"
+#include "kugou/support/kugou_mine_list_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugou/support/kugou_profile_fixtures.h"
 #include "support/apple_detail_fixtures.h"
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
     kugoufake::installMineDemoRoutes(kugou);
     // The account page: the nickname and avatar edits are taken.
     kugoufake::installProfileDemoRoutes(kugou, kugouArtBase.isEmpty() ? nullptr : &kugouArt);
+    kugoufake::installMineListRoutes(kugou, kugouArtBase);
     std::printf("Kugou fake on %s\n", qPrintable(kugou.baseUrl()));
 
     vhtest::NetEaseOpenApiFake netease;

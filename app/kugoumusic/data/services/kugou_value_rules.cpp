@@ -25,6 +25,17 @@ const QString kAtmos = QStringLiteral("全景声");
 std::optional<QString> classify(const QString &trimmed, QualityLabelMode mode)
 {
     QString key = trimmed.toLower();
+    if (mode == QualityLabelMode::account) {
+        if (key == QLatin1String("super") || key == QLatin1String("super_master") || trimmed == QStringLiteral("超清母带"))
+            return kSuperMaster;
+        if (key == QLatin1String("master") || key == QLatin1String("master_tape"))
+            return kMaster;
+        if (key == QLatin1String("hires") || key == QLatin1String("hi-res"))
+            return kHiRes;
+        if (key == QLatin1String("dsd"))
+            return kDsd;
+        return std::nullopt;
+    }
     const bool full = mode == QualityLabelMode::service;
     if (full)
         key.replace(QLatin1Char('-'), QLatin1Char('_'));

@@ -17,8 +17,9 @@ using Json = nlohmann::ordered_json;
 
 // Which copy of the quality classification a caller uses. The service's parsers use the full
 // one; the search results and the home state read codes lower-cased only ("hi-res" is a code
-// there, "hi_res" is not); the album and playlist song rows know only the four top labels.
-enum class QualityLabelMode { service, list, detail };
+// there, "hi_res" is not); the album and playlist song rows know only the four top labels; the
+// account's lists know the four top labels by their own words ("super" there is 超母带).
+enum class QualityLabelMode { service, list, detail, account };
 
 // The display label of a quality code or word ("flac" → "无损", "hires" → "Hi-Res", ...); a text
 // no rule knows comes back trimmed as it was, and a blank one as "".

@@ -8,6 +8,7 @@
 #include "kugoumusic/data/services/kugou_vip_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
+#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_navigator.h"
@@ -534,8 +535,7 @@ KugouMineTab::KugouMineTab(KugouMusicHomeProvider *home, QWidget *parent) : QWid
     connect(m_premium, &KugouPremiumCard::tapped, this, [this] { runDetached(_handleOpenVip(), QStringLiteral("[KugouMine] vip")); });
     m_favorite = new KugouFavoriteSongsCard(content);
     connect(m_favorite, &KugouFavoriteSongsCard::tapped, this, [this] {
-        runDetached(_openPlaceholder(QStringLiteral("kugou-mine-favorite-songs-page"), S::of(this).kugouFavoriteSongs()),
-                    QStringLiteral("[KugouMine] favourite songs"));
+        runDetached(_openMineListPage([] { return new KugouMineFavoriteSongsPage; }), QStringLiteral("[KugouMine] favourite songs"));
     });
     if (m_home)
         connect(m_home, &KugouMusicHomeProvider::changed, this, &KugouMineTab::rebuild);
@@ -635,7 +635,18 @@ void KugouMineTab::rebuild()
     auto *chevron = linkButton(QStringLiteral("›"), modeRow, QStringLiteral("kugou-mine-playlists-more"), QStringLiteral("color:#8C8D92;font-size:22px;"));
     chevron->setAccessibleName(S::of(this).kugouCreatedPlaylistsWithCount(h.mineSelfPlaylistCount));
     connect(chevron, &QPushButton::clicked, this, [this] {
-        runDetached(_openPlaceholder(QStringLiteral("kugou-mine-playlists-page"), S::of(this).kugouCreatedPlaylistsWithCount(m_home ? m_home->mineSelfPlaylistCount : 0)),
+        if (!m_home)
+            return;
+        const KugouMinePlaylistMode mode = m_home->minePlaylistMode == KugouMusicHomeProvider::MinePlaylistMode::favorite
+            ? KugouMinePlaylistMode::favorite
+            : KugouMinePlaylistMode::self;
+        const qint64 own = m_home->mineSelfPlaylistCount, saved = m_home->mineFavoritePlaylistCount;
+        QPointer<KugouMusicHomeProvider> home(m_home);
+        KugouMinePlaylistsPage::Changed changed = [home]() -> QCoro::Task<> {
+            if (home)
+                co_await home->loadMineData(true);
+        };
+        runDetached(_openMineListPage([mode, own, saved, changed] { return new KugouMinePlaylistsPage(mode, own, saved, changed); }),
                     QStringLiteral("[KugouMine] playlists"));
     });
     mrow->addWidget(chevron);
@@ -673,16 +684,19 @@ void KugouMineTab::rebuild()
     erow->setSpacing(2);
     const S &s = S::of(this);
     struct Entry {
-        QString title, subtitle, page;
+        QString title, subtitle;
+        std::function<QWidget *()> page;
     };
-    const QList<Entry> list{{s.unifiedFavoritesSectionKugouSavedArtists(), s.artistCount(h.mineFavoriteSingerCount), QStringLiteral("kugou-mine-singers-page")},
-                            {s.unifiedFavoritesSectionKugouSavedAlbums(), s.albumCount(h.mineFavoriteAlbumCount), QStringLiteral("kugou-mine-albums-page")},
-                            {s.recentlyPlayed(), s.kugouSongsCount(h.mineRecentPlayedCount), QStringLiteral("kugou-mine-recent-page")}};
+    const qint64 singers = h.mineFavoriteSingerCount, albums = h.mineFavoriteAlbumCount, recent = h.mineRecentPlayedCount;
+    std::shared_ptr<KugouMusicHomeService> service = h.service();
+    const QList<Entry> list{{s.unifiedFavoritesSectionKugouSavedArtists(), s.artistCount(singers), [singers] { return new KugouMineFavoriteSingersPage(singers); }},
+                            {s.unifiedFavoritesSectionKugouSavedAlbums(), s.albumCount(albums), [albums] { return new KugouMineFavoriteAlbumsPage(albums); }},
+                            {s.recentlyPlayed(), s.kugouSongsCount(recent), [recent, service] { return new KugouRecentPlaybackPage(recent, service); }}};
     for (const Entry &e : list) {
         QPointer<KugouMineTab> self(this);
         erow->addWidget(new EntryRow(e.title, e.subtitle, [self, e] {
             if (self)
-                runDetached(self->_openPlaceholder(e.page, e.title), QStringLiteral("[KugouMine] entry"));
+                runDetached(self->_openMineListPage(e.page), QStringLiteral("[KugouMine] entry"));
         }, entries));
     }
     m_column->addWidget(entries);
@@ -696,6 +710,16 @@ QCoro::Task<> KugouMineTab::_openPlaceholder(QString objectName, QString title, 
     co_await closed;
     if (self && self->isVisible() && self->m_home)
         co_await self->m_home->loadMineData(true, false, syncDeviceAuth);
+}
+
+QCoro::Task<> KugouMineTab::_openMineListPage(std::function<QWidget *()> page)
+{
+    QPointer<KugouMineTab> self(this);
+    RouteFuture closed = AppNavigator::push(this, std::move(page));
+    co_await closed;
+    // The tab shows again only after the close has been answered: its being there is what counts.
+    if (self && self->m_home)
+        co_await self->m_home->loadMineData(true);
 }
 
 QCoro::Task<> KugouMineTab::_openPlaylistDetail(KugouCollectionItem item)

@@ -163,6 +163,8 @@ public:
     int mineGeneration = 0;
 
     QCoro::Task<> loadMineData(bool force = false, bool forceRecentPlayed = false, bool syncDeviceAuth = false);
+    // The page's own service, shared with the pages that read through its caches.
+    std::shared_ptr<KugouMusicHomeService> service() const { return m_service; }
     QCoro::Task<> refreshMineAfterAuthChanged();
     void setMinePlaylistMode(bool favorite);
     static QString _formatVipExpireText(const QString &endTime);

@@ -230,7 +230,8 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
         const QString subtitle = row.subtitle.trimmed().isEmpty() ? localizedUiText(this, QStringLiteral("未知歌手")) : row.subtitle;
         p.drawText(QRect(subLeft, subLine.top(), subWidth, subLine.height()), Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    QFontMetrics(subFont).elidedText(subtitle, Qt::ElideRight, subWidth));
-        paintMoreDots(p, moreRect(i), lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
+        if (m_showsMore)
+            paintMoreDots(p, moreRect(i), lit ? QColor(Qt::white) : QColor(255, 255, 255, 120));
     }
 }
 
@@ -270,7 +271,7 @@ void KugouSongRowsView::mouseReleaseEvent(QMouseEvent *event)
     if (row < 0 || event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     setFocusedRow(row);
-    if (moreRect(row).contains(pos))
+    if (m_showsMore && moreRect(row).contains(pos))
         Q_EMIT moreRequested(row);
     else
         Q_EMIT tapped(row);
@@ -279,7 +280,7 @@ void KugouSongRowsView::mouseReleaseEvent(QMouseEvent *event)
 void KugouSongRowsView::contextMenuEvent(QContextMenuEvent *event)
 {
     const int row = rowAt(event->pos());
-    if (row < 0)
+    if (row < 0 || !m_showsMore)
         return;
     setFocusedRow(row);
     Q_EMIT moreRequested(row);
@@ -306,7 +307,7 @@ void KugouSongRowsView::keyPressEvent(QKeyEvent *event)
             Q_EMIT deleteRequested(m_focus);
         return;
     case Qt::Key_Menu:
-        if (m_focus >= 0)
+        if (m_focus >= 0 && m_showsMore)
             Q_EMIT moreRequested(m_focus);
         return;
     default:

@@ -42,6 +42,12 @@ public:
     // Asked for each row on every playback change.
     void setCurrentMatcher(std::function<bool(int index)> matcher) { m_matcher = std::move(matcher); }
     void refreshPlaying();
+    // Rows that only open something: no more button, a right-click does nothing.
+    void setShowsMore(bool shows)
+    {
+        m_showsMore = shows;
+        update();
+    }
     QSet<int> playingRows() const { return m_playing; }
     int focusedRow() const { return m_focus; }
     void setFocusedRow(int index);
@@ -71,5 +77,6 @@ private:
     QSet<int> m_playing;
     int m_hover = -1;
     int m_focus = -1;
+    bool m_showsMore = true;
     QWidget *m_mark = nullptr;
 };

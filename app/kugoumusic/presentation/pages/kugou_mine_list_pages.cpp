@@ -1,0 +1,858 @@
+#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
+
+#include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/data/services/kugou_value_rules.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/ui_text.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+KugouMineLists::AlbumOpener &mineAlbumOpener()
+{
+    static KugouMineLists::AlbumOpener opener;
+    return opener;
+}
+
+KugouMineLists::SingerOpener &mineSingerOpener()
+{
+    static KugouMineLists::SingerOpener opener;
+    return opener;
+}
+
+KugouMinePlaylistsPage::NameDialog &mineNameDialog()
+{
+    static KugouMinePlaylistsPage::NameDialog dialog;
+    return dialog;
+}
+
+std::shared_ptr<KugouMusicHomeService> mineServiceOrNew(std::shared_ptr<KugouMusicHomeService> service)
+{
+    return service ? std::move(service) : std::make_shared<KugouMusicHomeService>();
+}
+
+} // namespace
+
+// Shared rules
+
+QString KugouMineLists::normalizeError(const QString &textForm, const QString &fallback)
+{
+    QString text = textForm;
+    const int at = text.indexOf(QLatin1String("HttpException: "));
+    if (at >= 0)
+        text.remove(at, 15);
+    text = text.trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+QString KugouMineLists::normalizeError(std::exception_ptr error, const QString &fallback)
+{
+    return normalizeError(error ? kugouFailureText(error) : QString(), fallback);
+}
+
+QString KugouMineLists::joinNonEmpty(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            kept << t;
+    }
+    return kept.join(QStringLiteral(" · "));
+}
+
+QString KugouMineLists::qualityBadge(const QString &label)
+{
+    return KugouValueRules::_normalizeQualityLabel(label, KugouValueRules::QualityLabelMode::account);
+}
+
+quint32 KugouMineLists::seedHash(const QString &seed)
+{
+    // The classic 31-multiplier hash over the UTF-16 units: the same on every run and platform.
+    quint32 h = 0;
+    for (const QChar c : seed)
+        h = h * 31u + c.unicode();
+    return h & 0x7fffffffu;
+}
+
+QColor KugouMineLists::fallbackColor(const QString &seed)
+{
+    const double hue = double(seedHash(seed) % 360u);
+    const double s = 0.52, v = 0.64;
+    // The standard HSV to RGB conversion, on the unit interval, rounded to 8 bits at the end.
+    const double hh = hue / 60.0;
+    const int i = int(std::floor(hh)) % 6;
+    const double f = hh - std::floor(hh);
+    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    double r = v, g = t, b = p;
+    switch (i) {
+    case 0: r = v; g = t; b = p; break;
+    case 1: r = q; g = v; b = p; break;
+    case 2: r = p; g = v; b = t; break;
+    case 3: r = p; g = q; b = v; break;
+    case 4: r = t; g = p; b = v; break;
+    default: r = v; g = p; b = q; break;
+    }
+    auto to8 = [](double x) { return int(std::lround(x * 255.0)); };
+    return QColor(to8(r), to8(g), to8(b));
+}
+
+QString KugouMineLists::avatarText(const QString &name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return QStringLiteral("歌手");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
+    QList<qsizetype> bounds{0};
+    while (finder.toNextBoundary() > 0)
+        bounds << finder.position();
+    const qsizetype clusters = bounds.size() - 1;
+    if (clusters <= 2)
+        return t;
+    const qsizetype from = bounds.at(clusters - 2);
+    return t.mid(from);
+}
+
+void KugouMineLists::setOpenersForTesting(AlbumOpener album, SingerOpener singer)
+{
+    mineAlbumOpener() = std::move(album);
+    mineSingerOpener() = std::move(singer);
+}
+
+RouteFuture KugouMineLists::openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs)
+{
+    if (mineAlbumOpener())
+        return mineAlbumOpener()(context, inputs);
+    return AppNavigator::push(context, [inputs] { return new KugouAlbumDetailPage(inputs); },
+                              AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_album_detail"), {}}));
+}
+
+RouteFuture KugouMineLists::openSinger(QWidget *context, const KugouSingerPageInputs &inputs)
+{
+    if (mineSingerOpener())
+        return mineSingerOpener()(context, inputs);
+    return AppNavigator::push(context, [inputs] { return new KugouSingerDetailPage(inputs); },
+                              AppPushOptions().withSettings(RouteSettings{QStringLiteral("/kugou_singer_detail"), {}}));
+}
+
+QString kugouMinePlaylistModeName(KugouMinePlaylistMode mode)
+{
+    return mode == KugouMinePlaylistMode::favorite ? QStringLiteral("KugouMinePlaylistMode.favorite") : QStringLiteral("KugouMinePlaylistMode.self");
+}
+
+// The page frame
+
+KugouMineListPageBase::KugouMineListPageBase(const QString &objectName, int nearEndDistance, QWidget *parent, bool nearEndStrict)
+    : QWidget(parent)
+    , m_nearEnd(nearEndDistance)
+    , m_nearEndStrict(nearEndStrict)
+{
+    setObjectName(objectName);
+    setFocusPolicy(Qt::StrongFocus);
+    m_frame = new KugouListPageFrame(false, this);
+    connect(m_frame, &KugouListPageFrame::backRequested, this, [this] { closePage(); });
+    connect(m_frame, &KugouListPageFrame::refreshRequested, this, [this] { runRefreshFromPull(); });
+    QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        // The playlists ask within (below) their distance, the other lists at it too.
+        const int remaining = qMax(0, bar->maximum() - value);
+        if (m_nearEndStrict ? remaining < m_nearEnd : remaining <= m_nearEnd)
+            loadMore();
+    });
+}
+
+void KugouMineListPageBase::runRefreshFromPull()
+{
+    QPointer<KugouMineListPageBase> self(this);
+    runDetached([](QPointer<KugouMineListPageBase> page) -> QCoro::Task<> {
+        auto load = page->refresh();
+        co_await std::move(load);
+        if (page)
+            page->m_frame->setRefreshing(false);
+    }(self), QStringLiteral("[KugouMineList] refresh"));
+}
+
+void KugouMineListPageBase::closePage()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+}
+
+void KugouMineListPageBase::toast(const QString &text)
+{
+    if (!alive())
+        return;
+    m_lastToast = text;
+    showKugouPageHint(this, text);
+}
+
+void KugouMineListPageBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        closePage();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 || event->key() == Qt::Key_Refresh) {
+        m_frame->setRefreshing(true);
+        runRefreshFromPull();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KugouMineListPageBase::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        closePage();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void KugouMineListPageBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+}
+
+// Collected albums
+
+KugouMineFavoriteAlbumsPage::KugouMineFavoriteAlbumsPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-albums-page"), 240, parent)
+    , m_service(mineServiceOrNew(std::move(service)))
+    , m_total(initialTotal)
+{
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_rows->setShowsMore(false);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_albums.size())
+            runDetached(_openAlbumDetail(m_albums.at(i)), QStringLiteral("[KugouMineAlbums] open"));
+    });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadAlbums(true), QStringLiteral("[KugouMineAlbums] retry")); });
+    refreshView();
+    runDetached(_loadAlbums(true), QStringLiteral("[KugouMineAlbums] load"));
+}
+
+KugouMineFavoriteAlbumsPage::~KugouMineFavoriteAlbumsPage() = default;
+
+QString KugouMineFavoriteAlbumsPage::title() const { return QStringLiteral("收藏专辑 ") + QString::number(m_total); }
+
+QString KugouMineFavoriteAlbumsPage::subtitleFor(const KugouMineFavoriteAlbumDto &album)
+{
+    const QString singer = album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName;
+    return KugouMineLists::joinNonEmpty({singer, album.songCount >= 1 ? QString::number(album.songCount) + QStringLiteral("首") : QString()});
+}
+
+void KugouMineFavoriteAlbumsPage::loadMore() { runDetached(_loadAlbums(false), QStringLiteral("[KugouMineAlbums] more")); }
+
+void KugouMineFavoriteAlbumsPage::refreshView()
+{
+    m_frame->setTitle(title());
+    m_frame->setState({m_loading, m_loadingMore, !m_albums.isEmpty(), m_error, S::of(this).noFavoriteAlbums(), false});
+}
+
+QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
+{
+    if (reset) {
+        m_loading = true;
+        m_loadingMore = false;
+        m_error.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_error.reset();
+    }
+    refreshView();
+    const int page = reset ? 1 : m_nextPage;
+    QPointer<KugouMineFavoriteAlbumsPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::optional<KugouMineFavoriteAlbumPayload> answer;
+    std::exception_ptr failure;
+    try {
+        auto fetch = service->fetchMineFavoriteAlbumList(page, kPageSize);
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏专辑加载失败"));
+        refreshView();
+        if (!m_albums.isEmpty())
+            toast(*m_error);
+        co_return;
+    }
+    if (reset)
+        m_albums = answer->albums;
+    else
+        m_albums.append(answer->albums);
+    m_total = answer->total >= 1 ? answer->total : m_albums.size();
+    m_nextPage = answer->albums.isEmpty() ? page : page + 1;
+    m_hasMore = answer->total >= 1 ? m_albums.size() < answer->total : answer->albums.size() >= kPageSize;
+    m_loading = false;
+    m_loadingMore = false;
+    m_error.reset();
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouMineFavoriteAlbumDto &album : std::as_const(m_albums)) {
+        const QString name = album.albumName.trimmed().isEmpty() ? QStringLiteral("-") : album.albumName.trimmed();
+        // Each part in the active language on its own: the joined text is no catalogue row.
+        const QString singer = localizedUiText(this, album.singerName.trimmed().isEmpty() ? QStringLiteral("未知歌手") : album.singerName);
+        const QString count = album.songCount >= 1 ? localizedUiText(this, QString::number(album.songCount) + QStringLiteral("首")) : QString();
+        rows.append({name, KugouMineLists::joinNonEmpty({singer, count}), KugouMineLists::qualityBadge(album.qualityLabel), album.coverUrl, name, true});
+    }
+    m_rows->setRows(rows);
+    refreshView();
+}
+
+QCoro::Task<> KugouMineFavoriteAlbumsPage::_openAlbumDetail(KugouMineFavoriteAlbumDto album)
+{
+    if (album.albumId.trimmed().isEmpty()) {
+        toast(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        co_return;
+    }
+    QPointer<KugouMineFavoriteAlbumsPage> self(this);
+    RouteFuture closed = KugouMineLists::openAlbum(this, KugouAlbumPageInputs{album.albumId, album.albumName, album.coverUrl, album.singerName,
+                                                                              album.publishTime, album.qualityLabel, album.intro, album.albumExtraId});
+    co_await closed;
+    // The route under a closing page shows again only after the close has been answered, so the
+    // page still being there is what counts.
+    if (self) {
+        auto load = self->_loadAlbums(true);
+        co_await std::move(load);
+    }
+}
+
+// Followed singers
+
+KugouSingerRowsView::KugouSingerRowsView(QWidget *parent) : QWidget(parent), m_loader(std::make_unique<KugouCoverLoader>(this))
+{
+    setObjectName(QStringLiteral("kugou-singer-rows"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+KugouSingerRowsView::~KugouSingerRowsView() = default;
+
+void KugouSingerRowsView::setRows(const QList<Row> &rows)
+{
+    m_rows = rows;
+    if (m_focus >= m_rows.size())
+        m_focus = m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1;
+    setFixedHeight(int(m_rows.size()) * kRowHeight);
+    updateGeometry();
+    update();
+}
+
+QSize KugouSingerRowsView::sizeHint() const { return QSize(360, int(m_rows.size()) * kRowHeight); }
+
+int KugouSingerRowsView::rowAt(const QPoint &pos) const
+{
+    const int i = pos.y() / kRowHeight;
+    return pos.y() >= 0 && i < m_rows.size() ? i : -1;
+}
+
+void KugouSingerRowsView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int first = qMax(0, event->rect().top() / kRowHeight);
+    const int last = qMin(int(m_rows.size()) - 1, event->rect().bottom() / kRowHeight);
+    for (int i = first; i <= last; ++i) {
+        const Row &row = m_rows.at(i);
+        const QRect r(0, i * kRowHeight, width(), kRowHeight);
+        if (i == m_hover || (i == m_focus && hasFocus())) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 18));
+            p.drawRoundedRect(r.adjusted(-6, 2, 6, -2), 10, 10);
+        }
+        const int side = 48;
+        const QRect circle(rtl ? r.right() - side : r.left(), r.top() + (kRowHeight - side) / 2, side, side);
+        QPainterPath clip;
+        clip.addEllipse(QRectF(circle));
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(circle, KugouMineLists::fallbackColor(row.seed));
+        const QString url = row.avatarUrl.trimmed();
+        QImage image;
+        if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://")))
+            image = m_loader->image(url, circle.size());
+        if (!image.isNull()) {
+            p.drawImage(circle, image);
+        } else {
+            QFont f = font();
+            f.setPixelSize(15);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, KugouMineLists::avatarText(row.name));
+        }
+        p.restore();
+        QFont nf = font();
+        nf.setPixelSize(15);
+        nf.setWeight(QFont::Medium);
+        p.setFont(nf);
+        p.setPen(Qt::white);
+        const QRect text = rtl ? QRect(r.left(), r.top(), r.width() - side - 14, kRowHeight) : QRect(r.left() + side + 14, r.top(), r.width() - side - 14, kRowHeight);
+        const QString name = row.name.trimmed().isEmpty() ? QStringLiteral("-") : row.name.trimmed();
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   QFontMetrics(nf).elidedText(name, Qt::ElideRight, text.width()));
+    }
+}
+
+void KugouSingerRowsView::mouseMoveEvent(QMouseEvent *event)
+{
+    const int i = rowAt(event->position().toPoint());
+    if (i != m_hover) {
+        m_hover = i;
+        setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+}
+
+void KugouSingerRowsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int i = rowAt(event->position().toPoint());
+    if (i >= 0) {
+        m_focus = i;
+        Q_EMIT tapped(i);
+    }
+}
+
+void KugouSingerRowsView::leaveEvent(QEvent *)
+{
+    m_hover = -1;
+    update();
+}
+
+void KugouSingerRowsView::keyPressEvent(QKeyEvent *event)
+{
+    const int n = int(m_rows.size());
+    if (n == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down:
+        m_focus = qMin(n - 1, m_focus + 1);
+        update();
+        return;
+    case Qt::Key_Up:
+        m_focus = qMax(0, m_focus - 1);
+        update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_focus >= 0)
+            Q_EMIT tapped(m_focus);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+KugouMineFavoriteSingersPage::KugouMineFavoriteSingersPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-singers-page"), 220, parent)
+    , m_service(mineServiceOrNew(std::move(service)))
+    , m_total(initialTotal)
+{
+    m_rows = new KugouSingerRowsView(this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSingerRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_singers.size())
+            runDetached(_openSingerDetail(m_singers.at(i)), QStringLiteral("[KugouMineSingers] open"));
+    });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSingers(true), QStringLiteral("[KugouMineSingers] retry")); });
+    refreshView();
+    runDetached(_loadSingers(true), QStringLiteral("[KugouMineSingers] load"));
+}
+
+KugouMineFavoriteSingersPage::~KugouMineFavoriteSingersPage() = default;
+
+QString KugouMineFavoriteSingersPage::title() const { return QStringLiteral("收藏歌手(") + QString::number(m_total) + QStringLiteral(")"); }
+
+void KugouMineFavoriteSingersPage::loadMore() { runDetached(_loadSingers(false), QStringLiteral("[KugouMineSingers] more")); }
+
+void KugouMineFavoriteSingersPage::refreshView()
+{
+    m_frame->setTitle(title());
+    m_frame->setState({m_loading, m_loadingMore, !m_singers.isEmpty(), m_error, QStringLiteral("暂无收藏歌手"), false});
+}
+
+QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
+{
+    if (reset) {
+        m_loading = true;
+        m_loadingMore = false;
+        m_error.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_error.reset();
+    }
+    refreshView();
+    const int page = reset ? 1 : m_nextPage;
+    QPointer<KugouMineFavoriteSingersPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::optional<KugouMineFavoriteSingerPayload> answer;
+    std::exception_ptr failure;
+    try {
+        auto fetch = service->fetchMineFavoriteSingerList(page, kPageSize);
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌手加载失败"));
+        refreshView();
+        if (!m_singers.isEmpty())
+            toast(*m_error);
+        co_return;
+    }
+    if (reset)
+        m_singers = answer->singers;
+    else
+        m_singers.append(answer->singers);
+    m_total = answer->total >= 1 ? answer->total : m_singers.size();
+    m_nextPage = answer->singers.isEmpty() ? page : page + 1;
+    m_hasMore = answer->total >= 1 ? m_singers.size() < answer->total : answer->singers.size() >= kPageSize;
+    m_loading = false;
+    m_loadingMore = false;
+    m_error.reset();
+    QList<KugouSingerRowsView::Row> rows;
+    for (const KugouMineFavoriteSingerDto &singer : std::as_const(m_singers)) {
+        const QString name = singer.singerName.trimmed().isEmpty() ? QStringLiteral("-") : singer.singerName.trimmed();
+        const QString id = singer.singerId.trimmed();
+        rows.append({name, singer.avatarUrl, id.isEmpty() ? name : id});
+    }
+    m_rows->setRows(rows);
+    refreshView();
+}
+
+QCoro::Task<> KugouMineFavoriteSingersPage::_openSingerDetail(KugouMineFavoriteSingerDto singer)
+{
+    if (singer.singerId.trimmed().isEmpty()) {
+        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    QPointer<KugouMineFavoriteSingersPage> self(this);
+    RouteFuture closed = KugouMineLists::openSinger(this, KugouSingerPageInputs{singer.singerId, singer.singerName, singer.avatarUrl, QString()});
+    co_await closed;
+    if (self) {
+        auto load = self->_loadSingers(true);
+        co_await std::move(load);
+    }
+}
+
+// My playlists
+
+void KugouMinePlaylistsPage::setNameDialogForTesting(NameDialog dialog) { mineNameDialog() = std::move(dialog); }
+
+KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode, qint64 selfCount, qint64 favoriteCount, Changed onPlaylistsChanged,
+                                               std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-playlists-page"), 320, parent, true)
+    , m_service(mineServiceOrNew(std::move(service)))
+    , m_changed(std::move(onPlaylistsChanged))
+    , m_mode(initialMode)
+{
+    m_self.total = selfCount;
+    m_favorite.total = favoriteCount;
+    m_frame->setTitle(S::of(this).kugouMinePlaylistsTitle());
+
+    // The add button takes the place the header keeps free at its right.
+    QWidget *header = m_frame->findChild<QLabel *>(QStringLiteral("kugou-list-title"))->parentWidget();
+    auto *line = qobject_cast<QHBoxLayout *>(header->layout());
+    auto *addHolder = new QWidget(header);
+    addHolder->setFixedSize(40, 40);
+    m_add = new QPushButton(QStringLiteral("+"), addHolder);
+    m_add->setObjectName(QStringLiteral("kugou-mine-playlists-add"));
+    m_add->setAccessibleName(S::of(this).newPlaylist());
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setGeometry(0, 0, 40, 40);
+    m_add->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,26);border:none;border-radius:20px;font-size:24px;}"
+                                        "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,46);}"));
+    m_addSpinner = new KugouProgressRing(addHolder);
+    m_addSpinner->setGeometry(10, 10, 20, 20);
+    m_addSpinner->hide();
+    auto *fade = new QGraphicsOpacityEffect(addHolder);
+    fade->setOpacity(m_mode == KugouMinePlaylistMode::self ? 1.0 : 0.0);
+    addHolder->setGraphicsEffect(fade);
+    if (line && line->count() > 0) {
+        QLayoutItem *spacer = line->takeAt(line->count() - 1);
+        delete spacer;
+        line->addWidget(addHolder);
+    }
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_mode != KugouMinePlaylistMode::self || m_creating)
+            return;
+        runDetached(_showCreatePlaylistDialog(), QStringLiteral("[KugouMinePlaylists] create"));
+    });
+
+    // The two tabs under the header.
+    auto *tabs = new QWidget(m_frame);
+    tabs->setObjectName(QStringLiteral("kugou-mine-playlists-tabs"));
+    auto *trow = new QHBoxLayout(tabs);
+    trow->setContentsMargins(16, 2, 16, 6);
+    trow->setSpacing(24);
+    trow->addStretch(1);
+    m_selfTab = new QPushButton(tabs);
+    m_selfTab->setObjectName(QStringLiteral("kugou-mine-playlists-self"));
+    m_favoriteTab = new QPushButton(tabs);
+    m_favoriteTab->setObjectName(QStringLiteral("kugou-mine-playlists-favorite"));
+    for (QPushButton *b : {m_selfTab, m_favoriteTab}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFlat(true);
+        trow->addWidget(b);
+    }
+    trow->addStretch(1);
+    connect(m_selfTab, &QPushButton::clicked, this, [this] { _selectMode(KugouMinePlaylistMode::self); });
+    connect(m_favoriteTab, &QPushButton::clicked, this, [this] { _selectMode(KugouMinePlaylistMode::favorite); });
+    if (auto *column = qobject_cast<QVBoxLayout *>(m_frame->scrollArea()->parentWidget()->layout()))
+        column->insertWidget(1, tabs);
+
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_rows->setShowsMore(false);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        const Bucket &b = bucket(m_mode);
+        if (i >= 0 && i < b.items.size())
+            runDetached(_openPlaylistDetail(b.items.at(i)), QStringLiteral("[KugouMinePlaylists] open"));
+    });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadMode(m_mode, true), QStringLiteral("[KugouMinePlaylists] retry")); });
+    refreshView();
+    QTimer::singleShot(0, this, [this] { runDetached(_loadMode(m_mode, true), QStringLiteral("[KugouMinePlaylists] load")); });
+}
+
+KugouMinePlaylistsPage::~KugouMinePlaylistsPage() = default;
+
+void KugouMinePlaylistsPage::loadMore() { runDetached(_loadMode(m_mode, false), QStringLiteral("[KugouMinePlaylists] more")); }
+
+void KugouMinePlaylistsPage::refreshView()
+{
+    const S &s = S::of(this);
+    const bool self = m_mode == KugouMinePlaylistMode::self;
+    const QString on = QStringLiteral("QPushButton{color:#FFD2A6;font-size:15px;font-weight:700;border:none;background:transparent;}");
+    const QString off = QStringLiteral("QPushButton{color:#8C8D92;font-size:15px;font-weight:500;border:none;background:transparent;}"
+                                       "QPushButton:hover{color:#C9CACE;}");
+    m_selfTab->setText(localizedUiText(this, s.kugouCreatedPlaylistsWithCount(m_self.total)));
+    m_favoriteTab->setText(localizedUiText(this, s.kugouSavedPlaylistsWithCount(m_favorite.total)));
+    m_selfTab->setStyleSheet(self ? on : off);
+    m_favoriteTab->setStyleSheet(self ? off : on);
+    m_add->setVisible(!m_creating);
+    m_addSpinner->setVisible(m_creating);
+    m_add->setEnabled(self && !m_creating);
+
+    const Bucket &b = bucket(m_mode);
+    QList<KugouSongRowsView::Row> rows;
+    for (const KugouMinePlaylistDto &p : b.items) {
+        const QString name = localizedUiText(this, p.playlistName.trimmed().isEmpty() ? QStringLiteral("我的歌单") : p.playlistName);
+        rows.append({name, s.kugouSongsCount(p.songCount), QString(), p.songCount > 0 ? p.coverUrl : QString(), name, false});
+    }
+    m_rows->setRows(rows);
+    m_frame->setState({b.isLoading, b.isLoadingMore, !b.items.isEmpty(), b.errorMessage, s.noPlaylists(), false});
+}
+
+QCoro::Task<> KugouMinePlaylistsPage::_loadMode(KugouMinePlaylistMode mode, bool refresh)
+{
+    {
+        Bucket &b = stateFor(mode);
+        if (b.isLoading || b.isLoadingMore)
+            co_return;
+        if (!refresh && !(b.isLoaded && b.hasMore))
+            co_return;
+        b.errorMessage.reset();
+        if (refresh) {
+            b.isLoading = true;
+            b.isLoadingMore = false;
+            b.nextPage = 1;
+            b.hasMore = true;
+        } else {
+            b.isLoadingMore = true;
+        }
+    }
+    refreshView();
+    const int page = refresh ? 1 : stateFor(mode).nextPage;
+    QPointer<KugouMinePlaylistsPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::optional<KugouMinePlaylistPayload> answer;
+    std::exception_ptr failure;
+    try {
+        if (mode == KugouMinePlaylistMode::favorite) {
+            auto fetch = service->fetchMineFavoritePlaylists(page, kPageSize);
+            answer = co_await std::move(fetch);
+        } else {
+            auto fetch = service->fetchMineSelfPlaylists(page, kPageSize);
+            answer = co_await std::move(fetch);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    Bucket &b = stateFor(mode);
+    if (failure) {
+        const QString message = KugouMineLists::normalizeError(failure, QStringLiteral("歌单加载失败"));
+        b.isLoading = false;
+        b.isLoadingMore = false;
+        b.errorMessage = message;
+        refreshView();
+        if (!b.items.isEmpty())
+            toast(message);
+        co_return;
+    }
+    if (refresh)
+        b.items = answer->playlists;
+    else
+        b.items.append(answer->playlists);
+    const qint64 raw = answer->rawCount >= 1 ? answer->rawCount : answer->playlists.size();
+    b.total = answer->total >= 1 ? answer->total : b.items.size();
+    b.nextPage = raw != 0 ? page + 1 : page;
+    b.hasMore = answer->total >= 1 ? b.items.size() < answer->total : raw >= kPageSize;
+    b.isLoaded = true;
+    b.isLoading = false;
+    b.isLoadingMore = false;
+    b.errorMessage.reset();
+    refreshView();
+}
+
+void KugouMinePlaylistsPage::_selectMode(KugouMinePlaylistMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_add->parentWidget()->graphicsEffect())) {
+        auto *anim = new QPropertyAnimation(fade, "opacity", this);
+        anim->setDuration(140);
+        anim->setEndValue(mode == KugouMinePlaylistMode::self ? 1.0 : 0.0);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    refreshView();
+    QScrollBar *bar = m_frame->scrollArea()->verticalScrollBar();
+    if (bar->value() > 0) {
+        auto *anim = new QPropertyAnimation(bar, "value", this);
+        anim->setDuration(180);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        anim->setEndValue(0);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    if (!bucket(mode).isLoaded)
+        runDetached(_loadMode(mode, true), QStringLiteral("[KugouMinePlaylists] tab"));
+}
+
+QCoro::Task<> KugouMinePlaylistsPage::_openPlaylistDetail(KugouMinePlaylistDto playlist)
+{
+    const QString id = playlist.playlistId.trimmed();
+    if (id.isEmpty()) {
+        toast(S::of(this).kugouPlaylistIdInvalid());
+        co_return;
+    }
+    const bool favorite = m_mode == KugouMinePlaylistMode::favorite;
+    QPointer<KugouMinePlaylistsPage> self(this);
+    RouteFuture closed = openKugouPlaylistDetailPage(
+        this, KugouPlaylistPageInputs{id, playlist.playlistExtraId,
+                                      playlist.playlistName.trimmed().isEmpty() ? S::of(this).myPlaylistTitle() : playlist.playlistName,
+                                      playlist.coverUrl, playlist.intro, favorite ? KugouPlaylistSongSource::favorite : KugouPlaylistSongSource::selfBuilt,
+                                      playlist.songCount});
+    co_await closed;
+    if (!self || self->m_mode != KugouMinePlaylistMode::self)
+        co_return;
+    self->m_self.isLoaded = false;
+    auto load = self->_loadMode(KugouMinePlaylistMode::self, true);
+    co_await std::move(load);
+    if (self && self->m_changed) {
+        auto changed = self->m_changed();
+        co_await std::move(changed);
+    }
+}
+
+QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
+{
+    if (m_creating)
+        co_return;
+    QPointer<KugouMinePlaylistsPage> self(this);
+    std::optional<QString> name;
+    if (mineNameDialog()) {
+        auto ask = mineNameDialog()(this);
+        name = co_await std::move(ask);
+    } else {
+        auto ask = showKugouPlaylistNameDialog(this, S::of(this).newPlaylist(), QString());
+        name = co_await std::move(ask);
+    }
+    if (!self || !name || name->trimmed().isEmpty())
+        co_return;
+    m_creating = true;
+    refreshView();
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::exception_ptr failure;
+    try {
+        auto create = service->createMinePlaylist(*name);
+        co_await std::move(create);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        toast(QStringLiteral("歌单创建成功"));
+        if (m_mode != KugouMinePlaylistMode::self)
+            _selectMode(KugouMinePlaylistMode::self);
+        m_self.isLoaded = false;
+        auto load = _loadMode(KugouMinePlaylistMode::self, true);
+        co_await std::move(load);
+        if (self && self->m_changed) {
+            auto changed = self->m_changed();
+            co_await std::move(changed);
+        }
+    } else if (failure) {
+        toast(KugouMineLists::normalizeError(failure, QStringLiteral("歌单加载失败")));
+    }
+    if (self) {
+        self->m_creating = false;
+        self->refreshView();
+    }
+}

@@ -1,0 +1,624 @@
+#include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
+
+#include "core/utils/task_utils.h"
+#include "data/models/third_party_music_info.h"
+#include "generated/l10n/app_localizations.h"
+#include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
+#include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/ui_text.h"
+#include "providers/music_provider.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString mineOrDash(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral("-") : t;
+}
+
+QString mineSingerOrUnknown(const QString &singer) { return singer.trimmed().isEmpty() ? QStringLiteral("未知歌手") : singer; }
+
+QString mineSquashed(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.trimmed())
+        if (!c.isSpace())
+            out.append(c);
+    return out.toLower();
+}
+
+} // namespace
+
+// Favourite songs
+
+KugouMineFavoriteSongsPage::KugouMineFavoriteSongsPage(std::shared_ptr<KugouMusicHomeService> service, QWidget *parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-favorite-songs-page"), 220, parent)
+    , m_service(service ? std::move(service) : std::make_shared<KugouMusicHomeService>())
+{
+    m_frame->setTitle(S::of(this).kugouFavoriteSongs());
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouMineFavorites] play"));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _showSongActionSheet(m_songs.at(i));
+    });
+    m_rows->setCurrentMatcher([this](int i) {
+        MusicProvider *provider = m_musicProvider.data();
+        if (!provider || i >= m_songs.size())
+            return false;
+        const KugouPlaylistSongDto &song = m_songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] retry")); });
+    refreshView();
+    runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] load"));
+    // The provider is found once the page sits in the app's tree.
+    QTimer::singleShot(0, this, [this] {
+        MusicProvider *provider = music();
+        if (provider && provider != m_musicProvider) {
+            if (m_musicProvider)
+                disconnect(m_musicProvider, nullptr, this, nullptr);
+            m_musicProvider = provider;
+            connect(provider, &MusicProvider::changed, this, &KugouMineFavoriteSongsPage::_handleMusicProviderChanged);
+            m_rows->refreshPlaying();
+        }
+    });
+}
+
+KugouMineFavoriteSongsPage::~KugouMineFavoriteSongsPage() = default;
+
+MusicProvider *KugouMineFavoriteSongsPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+void KugouMineFavoriteSongsPage::loadMore() { runDetached(_loadSongs(false), QStringLiteral("[KugouMineFavorites] more")); }
+
+KugouDeviceSource KugouMineFavoriteSongsPage::source()
+{
+    return KugouDeviceSource{QStringLiteral("favorite_song"), QStringLiteral("favorite_song"), QStringLiteral("收藏歌曲"), QString()};
+}
+
+void KugouMineFavoriteSongsPage::refreshView()
+{
+    QList<KugouSongRowsView::Row> rows;
+    rows.reserve(m_songs.size());
+    for (const KugouPlaylistSongDto &song : std::as_const(m_songs)) {
+        const QString title = mineOrDash(song.songName);
+        const QString label = song.albumName.trimmed().isEmpty() ? title : song.albumName.trimmed();
+        rows.append({title, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
+                     KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, label, false});
+    }
+    m_rows->setRows(rows);
+    m_rows->refreshPlaying();
+    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_error, QStringLiteral("暂无收藏歌曲"), false});
+}
+
+QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
+{
+    if (refresh) {
+        m_loading = true;
+        m_error.reset();
+        m_hasMore = true;
+        m_nextPage = 1;
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+        m_error.reset();
+    }
+    m_frame->setState({m_loading, m_loadingMore, !m_songs.isEmpty(), m_error, QStringLiteral("暂无收藏歌曲"), false});
+    const int page = refresh ? 1 : m_nextPage;
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::optional<KugouMineFavoriteSongsPayload> answer;
+    std::exception_ptr failure;
+    try {
+        auto fetch = service->fetchMineFavoriteSongs(page, kPageSize);
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_loading = false;
+        m_loadingMore = false;
+        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌曲加载失败"));
+        refreshView();
+        co_return;
+    }
+    QList<KugouPlaylistSongDto> next = refresh ? answer->songs : m_songs + answer->songs;
+    const qint64 total = answer->total >= 1 ? answer->total : next.size();
+    m_songs = std::move(next);
+    m_nextPage = page + 1;
+    m_hasMore = answer->songs.size() >= kPageSize && (total < 1 || m_songs.size() < total);
+    m_loading = false;
+    m_loadingMore = false;
+    m_error.reset();
+    refreshView();
+}
+
+KugouDeviceTrack KugouMineFavoriteSongsPage::_favoriteTrackFromSong(const KugouPlaylistSongDto &song)
+{
+    return KugouDeviceTrack::fromFavoriteSong(song);
+}
+
+QCoro::Task<> KugouMineFavoriteSongsPage::_playSong(KugouPlaylistSongDto song, int index)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration,
+                                        true);
+    QList<KugouDeviceTrack> tracks;
+    int start = 0;
+    for (int i = 0; i < m_songs.size(); ++i) {
+        if (m_songs.at(i).songId.trimmed().isEmpty())
+            continue;
+        if (i < index)
+            ++start;
+        tracks.append(_favoriteTrackFromSong(m_songs.at(i)));
+    }
+    if (tracks.isEmpty()) {
+        tracks.append(_favoriteTrackFromSong(song));
+        start = 0;
+    }
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+KugouSongActionSheetArgs KugouMineFavoriteSongsPage::_sheetArgs(const KugouPlaylistSongDto &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.title = mineOrDash(song.songName);
+    args.subtitle = mineSingerOrUnknown(song.singerName);
+    args.songId = song.songId;
+    args.songExtraId = song.songExtraId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    args.isFavorite = true;
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    args.onFavoriteTap = [self, song](bool wanted) {
+        if (self)
+            runDetached(self->_setSongFavorite(song, wanted), QStringLiteral("[KugouMineFavorites] favourite"));
+    };
+    args.onViewAlbumTap = [self, song] {
+        if (self)
+            runDetached(self->_openAlbumDetail(song), QStringLiteral("[KugouMineFavorites] album"));
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            runDetached(self->_openSingerDetail(song), QStringLiteral("[KugouMineFavorites] singer"));
+    };
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+        if (self)
+            runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouMineFavorites] singer"));
+    };
+    return args;
+}
+
+void KugouMineFavoriteSongsPage::_showSongActionSheet(const KugouPlaylistSongDto &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
+
+QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto song, bool favorite)
+{
+    const QString id = song.songId.trimmed();
+    if (id.isEmpty()) {
+        toast(QStringLiteral("歌曲信息缺失，暂时无法操作"));
+        co_return;
+    }
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::exception_ptr failure;
+    try {
+        auto set = service->setSongFavorite(favorite, song.songExtraId, song.songId);
+        co_await std::move(set);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        toast((favorite ? QStringLiteral("收藏") : QStringLiteral("取消收藏")) + QStringLiteral("失败：")
+              + KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌曲加载失败")));
+        co_return;
+    }
+    if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
+        provider->updateKugouHifiFavoriteStatus(favorite, song.songId);
+    if (!self)
+        co_return;
+    if (favorite) {
+        auto load = _loadSongs(true);
+        co_await std::move(load);
+        if (!self)
+            co_return;
+    } else {
+        _removeSongLocally(song.songId);
+    }
+    toast(favorite ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
+}
+
+void KugouMineFavoriteSongsPage::_removeSongLocally(const QString &songId)
+{
+    const QString wanted = songId.trimmed();
+    QList<KugouPlaylistSongDto> kept;
+    for (const KugouPlaylistSongDto &song : std::as_const(m_songs))
+        if (song.songId.trimmed() != wanted)
+            kept.append(song);
+    if (kept.size() == m_songs.size()) {
+        runDetached(_loadSongs(true), QStringLiteral("[KugouMineFavorites] reload"));
+        return;
+    }
+    m_songs = std::move(kept);
+    m_loading = false;
+    m_loadingMore = false;
+    m_error.reset();
+    refreshView();
+}
+
+void KugouMineFavoriteSongsPage::_handleMusicProviderChanged()
+{
+    m_rows->refreshPlaying();
+    if (!alive() || m_songs.isEmpty() || !m_musicProvider)
+        return;
+    const ThirdPartyMusicInfoPtr &info = m_musicProvider->thirdPartyMusicInfo();
+    if (!info || !info->isKugouHifi() || !info->collect.has_value() || *info->collect)
+        return;
+    const QString id = info->kugouHifiSongId().value_or(QString()).trimmed();
+    if (id.isEmpty())
+        return;
+    for (const KugouPlaylistSongDto &song : std::as_const(m_songs)) {
+        if (song.songId.trimmed() == id) {
+            _removeSongLocally(id);
+            return;
+        }
+    }
+}
+
+bool KugouMineFavoriteSongsPage::_isSameText(const QString &a, const QString &b)
+{
+    const QString x = mineSquashed(a);
+    return !x.isEmpty() && x == mineSquashed(b);
+}
+
+std::optional<KugouSearchAlbumDto> KugouMineFavoriteSongsPage::_pickSearchAlbum(const QList<KugouSearchAlbumDto> &results, const KugouPlaylistSongDto &song)
+{
+    QList<KugouSearchAlbumDto> usable;
+    for (const KugouSearchAlbumDto &a : results)
+        if (!a.albumId.trimmed().isEmpty())
+            usable.append(a);
+    for (const KugouSearchAlbumDto &a : usable)
+        if (_isSameText(a.albumName, song.albumName) && _isSameText(a.singerName, song.singerName))
+            return a;
+    for (const KugouSearchAlbumDto &a : usable)
+        if (_isSameText(a.albumName, song.albumName))
+            return a;
+    if (!usable.isEmpty())
+        return usable.first();
+    return std::nullopt;
+}
+
+std::optional<KugouSearchSingerDto> KugouMineFavoriteSongsPage::_pickSearchSinger(const QList<KugouSearchSingerDto> &results, const QString &name)
+{
+    QList<KugouSearchSingerDto> usable;
+    for (const KugouSearchSingerDto &s : results)
+        if (!s.singerId.trimmed().isEmpty())
+            usable.append(s);
+    for (const KugouSearchSingerDto &s : usable)
+        if (_isSameText(s.singerName, name))
+            return s;
+    if (!usable.isEmpty())
+        return usable.first();
+    return std::nullopt;
+}
+
+QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSongDto song)
+{
+    KugouAlbumPageInputs in{song.albumId.trimmed(), song.albumName.trimmed(), song.coverUrl, song.singerName, QString(), song.qualityLabel, QString(),
+                            QString()};
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    if (in.albumId.isEmpty() && !in.title.isEmpty()) {
+        std::shared_ptr<KugouMusicHomeService> service = m_service;
+        try {
+            auto search = service->fetchSearchAlbums(in.title, 5, 1);
+            const KugouSearchPagePayload<KugouSearchAlbumDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchAlbumDto> pick = _pickSearchAlbum(found.items, song)) {
+                in.albumId = pick->albumId.trimmed();
+                if (!pick->albumName.trimmed().isEmpty())
+                    in.title = pick->albumName;
+                if (!pick->coverUrl.trimmed().isEmpty())
+                    in.coverUrl = pick->coverUrl;
+                if (!pick->singerName.trimmed().isEmpty())
+                    in.artistName = pick->singerName;
+                if (!pick->qualityLabel.trimmed().isEmpty())
+                    in.qualityLabel = pick->qualityLabel;
+                in.publishTime = pick->publishTime;
+                in.intro = pick->intro;
+            }
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (!alive())
+        co_return;
+    if (in.albumId.isEmpty()) {
+        toast(QStringLiteral("专辑信息缺失，暂时无法打开"));
+        co_return;
+    }
+    if (in.title.isEmpty())
+        in.title = QStringLiteral("专辑详情");
+    KugouDetailOpeners::openAlbum(this, in);
+}
+
+QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
+    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
+    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    QPointer<KugouMineFavoriteSongsPage> self(this);
+    if (id.isEmpty() && !name.isEmpty()) {
+        std::shared_ptr<KugouMusicHomeService> service = m_service;
+        try {
+            auto search = service->fetchSearchSingers(name, 5, 1);
+            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchSingerDto> pick = _pickSearchSinger(found.items, name)) {
+                id = pick->singerId.trimmed();
+                if (!pick->singerName.trimmed().isEmpty())
+                    name = pick->singerName;
+                avatar = pick->avatarUrl;
+            }
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (!alive())
+        co_return;
+    if (id.isEmpty()) {
+        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+}
+
+// Recent plays
+
+KugouRecentPlaybackPage::KugouRecentPlaybackPage(qint64 initialTotal, std::shared_ptr<KugouMusicHomeService> homeService, QWidget *parent)
+    : KugouMineListPageBase(QStringLiteral("kugou-mine-recent-page"), -1, parent)
+    , m_service(homeService ? std::move(homeService) : std::make_shared<KugouMusicHomeService>())
+    , m_total(initialTotal)
+{
+    // The header scrolls with the list: the frame's own header gives way to one in the body.
+    if (QLabel *fixed = m_frame->findChild<QLabel *>(QStringLiteral("kugou-list-title")))
+        fixed->parentWidget()->hide();
+    auto *header = new QWidget(m_frame->scrollArea()->widget());
+    header->setObjectName(QStringLiteral("kugou-recent-header"));
+    header->setFixedHeight(52);
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *back = new KugouHeaderIconButton(QStringLiteral("back"), S::of(this).remoteControlBack(), 40, header);
+    connect(back, &KugouHeaderIconButton::clicked, this, [this] { closePage(); });
+    line->addWidget(back);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("kugou-recent-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color:white;font-size:17px;font-weight:700;"));
+    line->addWidget(m_title, 1);
+    line->addSpacing(40);
+    if (auto *body = qobject_cast<QVBoxLayout *>(m_frame->scrollArea()->widget()->layout()))
+        body->insertWidget(0, header);
+
+    m_rows = new KugouSongRowsView(KugouSongRowsView::Style::playlist, this);
+    m_frame->setContent(m_rows);
+    connect(m_rows, &KugouSongRowsView::tapped, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            runDetached(_playSong(m_songs.at(i), i), QStringLiteral("[KugouRecent] play"));
+    });
+    connect(m_rows, &KugouSongRowsView::moreRequested, this, [this](int i) {
+        if (i >= 0 && i < m_songs.size())
+            _showSongActionSheet(m_songs.at(i));
+    });
+    m_rows->setCurrentMatcher([this](int i) {
+        MusicProvider *provider = music();
+        if (!provider || i >= m_songs.size())
+            return false;
+        const KugouMineRecentSongDto &song = m_songs.at(i);
+        return provider->isCurrentSongMatch(song.singerName, song.songName, song.songId);
+    });
+    connect(m_frame, &KugouListPageFrame::retryRequested, this, [this] { runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] retry")); });
+    refreshView();
+    runDetached(_loadSongs(false), QStringLiteral("[KugouRecent] load"));
+    QTimer::singleShot(0, this, [this] {
+        if (MusicProvider *provider = music()) {
+            connect(provider, &MusicProvider::changed, this, &KugouRecentPlaybackPage::refreshPlaying);
+            refreshPlaying();
+        }
+    });
+}
+
+KugouRecentPlaybackPage::~KugouRecentPlaybackPage() = default;
+
+MusicProvider *KugouRecentPlaybackPage::music() const { return AppScope::find<MusicProvider>(this); }
+
+QString KugouRecentPlaybackPage::title() const { return S::of(this).kugouRecentPlayedWithCount(m_total); }
+
+KugouDeviceSource KugouRecentPlaybackPage::source()
+{
+    return KugouDeviceSource{QStringLiteral("recent_play"), QStringLiteral("recent_play"), QStringLiteral("最近播放"), QString()};
+}
+
+void KugouRecentPlaybackPage::refreshPlaying() { m_rows->refreshPlaying(); }
+
+void KugouRecentPlaybackPage::changeEvent(QEvent *event)
+{
+    KugouMineListPageBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_title)
+        m_title->setText(title());
+}
+
+void KugouRecentPlaybackPage::refreshView()
+{
+    m_title->setText(title());
+    QList<KugouSongRowsView::Row> rows;
+    rows.reserve(m_songs.size());
+    for (const KugouMineRecentSongDto &song : std::as_const(m_songs)) {
+        const QString name = mineOrDash(song.songName);
+        rows.append({name, KugouMineLists::joinNonEmpty({localizedUiText(this, mineSingerOrUnknown(song.singerName)), song.albumName}),
+                     KugouMineLists::qualityBadge(song.qualityLabel), song.coverUrl, name, false});
+    }
+    m_rows->setRows(rows);
+    m_rows->refreshPlaying();
+    m_frame->setState({m_loading, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+}
+
+QCoro::Task<> KugouRecentPlaybackPage::_loadSongs(bool forceRefresh)
+{
+    m_loading = true;
+    m_error.reset();
+    m_frame->setState({m_loading, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+    QPointer<KugouRecentPlaybackPage> self(this);
+    std::shared_ptr<KugouMusicHomeService> service = m_service;
+    std::optional<KugouMineRecentSongsPayload> answer;
+    std::exception_ptr failure;
+    try {
+        auto fetch = service->fetchMineRecentPlayedSongs(forceRefresh);
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (failure) {
+        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("最近播放加载失败"));
+        m_frame->setState({false, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
+        co_return;
+    }
+    m_songs = answer->songs;
+    m_total = m_songs.size();
+    m_error.reset();
+    refreshView();
+}
+
+QCoro::Task<> KugouRecentPlaybackPage::_playSong(KugouMineRecentSongDto song, int index)
+{
+    if (song.songId.trimmed().isEmpty()) {
+        toast(QStringLiteral("歌曲信息缺失，暂时无法播放"));
+        co_return;
+    }
+    if (MusicProvider *provider = music())
+        provider->previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration);
+    QList<KugouDeviceTrack> tracks;
+    int start = 0;
+    for (int i = 0; i < m_songs.size(); ++i) {
+        const KugouDeviceTrack track = KugouDeviceTrack::fromRecentSong(m_songs.at(i));
+        if (track.id.trimmed().isEmpty())
+            continue;
+        if (i < index)
+            ++start;
+        tracks.append(track);
+    }
+    if (tracks.isEmpty()) {
+        tracks.append(KugouDeviceTrack::fromRecentSong(song));
+        start = 0;
+    }
+    QPointer<KugouRecentPlaybackPage> self(this);
+    auto play = KugouMusicDeviceControlService::instance().playTrackList(tracks, start, source());
+    const std::optional<nlohmann::ordered_json> reply = co_await std::move(play);
+    if (!self || KugouMusicDeviceControlService::isSuccess(reply))
+        co_return;
+    toast(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("歌曲播放失败")));
+}
+
+KugouSongActionSheetArgs KugouRecentPlaybackPage::_sheetArgs(const KugouMineRecentSongDto &song)
+{
+    KugouSongActionSheetArgs args;
+    args.coverUrl = song.coverUrl;
+    args.subtitle = mineSingerOrUnknown(song.singerName);
+    args.title = mineOrDash(song.songName);
+    args.songId = song.songId;
+    args.albumId = song.albumId;
+    args.albumName = song.albumName;
+    args.singerId = song.singerId;
+    args.singerName = song.singerName;
+    args.singers = song.singers;
+    QPointer<KugouRecentPlaybackPage> self(this);
+    args.onViewSingerTap = [self, song](const KugouSongSingerDto &singer) {
+        if (self)
+            runDetached(self->_openSingerDetail(song, singer), QStringLiteral("[KugouRecent] singer"));
+    };
+    args.onViewArtistTap = [self, song] {
+        if (self)
+            runDetached(self->_openSingerDetail(song), QStringLiteral("[KugouRecent] singer"));
+    };
+    if (!song.albumId.trimmed().isEmpty())
+        args.onViewAlbumTap = [self, song] {
+            if (self)
+                self->_openAlbumDetail(song);
+        };
+    return args;
+}
+
+void KugouRecentPlaybackPage::_showSongActionSheet(const KugouMineRecentSongDto &song) { showKugouSongActionSheet(this, _sheetArgs(song)); }
+
+QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSongDto song, std::optional<KugouSongSingerDto> selectedSinger)
+{
+    QString id = selectedSinger ? selectedSinger->singerId.trimmed() : song.singerId.trimmed();
+    QString name = selectedSinger ? selectedSinger->singerName.trimmed() : song.singerName.trimmed();
+    QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
+    QPointer<KugouRecentPlaybackPage> self(this);
+    if (id.isEmpty() && !name.isEmpty()) {
+        std::shared_ptr<KugouMusicHomeService> service = m_service;
+        try {
+            auto search = service->fetchSearchSingers(name, 5, 1);
+            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
+            if (const std::optional<KugouSearchSingerDto> pick = KugouMineFavoriteSongsPage::_pickSearchSinger(found.items, name)) {
+                id = pick->singerId.trimmed();
+                if (!pick->singerName.trimmed().isEmpty())
+                    name = pick->singerName;
+                avatar = pick->avatarUrl;
+            }
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (!alive())
+        co_return;
+    if (id.isEmpty()) {
+        toast(QStringLiteral("歌手信息缺失，暂时无法打开"));
+        co_return;
+    }
+    KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
+}
+
+void KugouRecentPlaybackPage::_openAlbumDetail(const KugouMineRecentSongDto &song)
+{
+    KugouDetailOpeners::openAlbum(this, KugouAlbumPageInputs{song.albumId, song.albumName, song.coverUrl, song.singerName, QString(), song.qualityLabel,
+                                                             QString(), QString()});
+}
