@@ -14,7 +14,6 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
-#include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -703,15 +702,6 @@ void KugouMineTab::rebuild()
     m_column->addStretch(1);
 }
 
-QCoro::Task<> KugouMineTab::_openPlaceholder(QString objectName, QString title, bool syncDeviceAuth)
-{
-    QPointer<KugouMineTab> self(this);
-    RouteFuture closed = AppNavigator::push(this, [objectName, title] { return new PlaceholderPage(objectName, title); });
-    co_await closed;
-    if (self && self->isVisible() && self->m_home)
-        co_await self->m_home->loadMineData(true, false, syncDeviceAuth);
-}
-
 QCoro::Task<> KugouMineTab::_openMineListPage(std::function<QWidget *()> page)
 {
     QPointer<KugouMineTab> self(this);
@@ -735,7 +725,8 @@ QCoro::Task<> KugouMineTab::_openPlaylistDetail(KugouCollectionItem item)
         this, KugouPlaylistPageInputs{id, item.playlistExtraId.value_or(QString()), item.title, item.imageUrl, item.description.value_or(QString()),
                                       favorite ? KugouPlaylistSongSource::favorite : KugouPlaylistSongSource::selfBuilt, item.songCount});
     co_await closed;
-    if (self && self->isVisible() && self->m_home)
+    // As with the list pages: the tab shows again only after the close has been answered.
+    if (self && self->m_home)
         co_await self->m_home->loadMineData(true);
 }
 

@@ -93,7 +93,6 @@ public:
     QCoro::Task<> _handleSwitchAccount();
     void _handleMineAuthExpired();
     QCoro::Task<> _openPlaylistDetail(KugouCollectionItem item);
-    QCoro::Task<> _openPlaceholder(QString objectName, QString title, bool syncDeviceAuth = false);
     // Pushes one of the account's list pages and reloads the tab when it closes.
     QCoro::Task<> _openMineListPage(std::function<QWidget *()> page);
     void _showComingSoon(const QString &title);
