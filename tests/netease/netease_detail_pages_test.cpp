@@ -15,6 +15,7 @@
 #include "netease_support.h"
 #include "support/test_registry.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -379,7 +380,7 @@ private Q_SLOTS:
 
     // The painted rows: a click plays the row under it, the more button and a right-click ask
     // for that row's sheet, hover follows the mouse and leaves with it; right to left the more
-    // button sits on the left. The keyboard's row names itself to assistive tools.
+    // button sits on the left. Assistive tools see each row as a list item named by its song.
     void rowPointerAndDirection_data()
     {
         QTest::addColumn<bool>("rightToLeft");
@@ -425,8 +426,18 @@ private Q_SLOTS:
         QCOMPARE(rows->hoveredRow(), -1);
 
         rows->setFocusedRow(1);
-        QCOMPARE(rows->accessibleName(), QStringLiteral("b"));
-        QCOMPARE(rows->accessibleDescription(), QStringLiteral("Mira"));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *second = list->child(1);
+        QCOMPARE(second->role(), QAccessible::ListItem);
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("b"));
+        QCOMPARE(second->text(QAccessible::Description), QStringLiteral("Mira"));
+        QCOMPARE(list->indexOfChild(second), 1);
+        QCOMPARE(list->focusChild(), second);
+        QVERIFY(second->state().focused);
+        QCOMPARE(second->rect().size(), rows->rowRect(1).size());
         rows->clear();
         QCOMPARE(rows->height(), 0);
         QCOMPARE(rows->focusedRow(), -1);

@@ -26,7 +26,10 @@
 #include "providers/playback/cover_palette_extractor.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QCursor>
+#include <QtWidgets/QAccessibleWidget>
 #include <algorithm>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -295,12 +298,112 @@ QPixmap roundedCover(const QImage &image, int radius, qreal dpr)
     return out;
 }
 
+// A row to assistive tools: a list item named by its song, the artist line as its description.
+class SongRowAccessible : public QAccessibleInterface {
+public:
+    SongRowAccessible(NetEaseDetailSongList *list, int row)
+        : m_list(list)
+        , m_row(row)
+    {
+    }
+    int row() const { return m_row; }
+    bool isValid() const override { return m_list && m_row < m_list->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list.data()) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        const NetEasePlaylistSong &song = m_list->song(m_row);
+        if (kind == QAccessible::Name)
+            return song.name;
+        if (kind == QAccessible::Description)
+            return song.artist.trimmed();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect box = m_list->rowRect(m_row);
+        return QRect(m_list->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.selectable = true;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focused = m_list->focusedRow() == m_row;
+        state.selected = state.focused;
+        state.invisible = !m_list->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<NetEaseDetailSongList> m_list;
+    int m_row;
+};
+
+class SongListAccessible : public QAccessibleWidget {
+public:
+    explicit SongListAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::List)
+    {
+    }
+    NetEaseDetailSongList *list() const { return static_cast<NetEaseDetailSongList *>(widget()); }
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface *child(int index) const override { return list()->accessibleRow(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || child->role() != QAccessible::ListItem || child->parent() != this)
+            return -1;
+        return static_cast<const SongRowAccessible *>(child)->row();
+    }
+    QAccessibleInterface *childAt(int x, int y) const override { return child(list()->rowAt(list()->mapFromGlobal(QPoint(x, y)))); }
+    QAccessibleInterface *focusChild() const override { return child(list()->focusedRow()); }
+};
+
+QAccessibleInterface *songListAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("NetEaseDetailSongList") && object && object->isWidgetType())
+        return new SongListAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
+
+QAccessibleInterface *NetEaseDetailSongList::accessibleRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    const auto known = m_accessibleRows.constFind(row);
+    if (known != m_accessibleRows.constEnd())
+        return QAccessible::accessibleInterface(*known);
+    auto *made = new SongRowAccessible(const_cast<NetEaseDetailSongList *>(this), row);
+    m_accessibleRows.insert(row, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
 
 NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
     : QWidget(parent)
     , m_covers(new NetEaseCoverCache(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(songListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("netease-detail-rows"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -328,6 +431,8 @@ NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
 
 NetEaseDetailSongList::~NetEaseDetailSongList()
 {
+    for (unsigned id : std::as_const(m_accessibleRows))
+        QAccessible::deleteAccessibleInterface(id);
     if (m_attached)
         PlayingMarkDriver::instance().detach(this);
 }
@@ -350,6 +455,9 @@ void NetEaseDetailSongList::setSpacing(int spacing)
 
 void NetEaseDetailSongList::clear()
 {
+    for (unsigned id : std::as_const(m_accessibleRows))
+        QAccessible::deleteAccessibleInterface(id);
+    m_accessibleRows.clear();
     m_rows.clear();
     m_active.clear();
     m_focused = -1;
@@ -363,11 +471,7 @@ void NetEaseDetailSongList::append(const QList<NetEasePlaylistSong> &songs, cons
 {
     if (songs.isEmpty())
         return;
-    if (!m_music) {
-        m_music = AppScope::find<MusicProvider>(this);
-        if (m_music)
-            connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
-    }
+    bindMusic();
     const S &s = S::of(this);
     m_rows.reserve(m_rows.size() + songs.size());
     int top = m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().options.height + m_spacing;
@@ -451,10 +555,16 @@ void NetEaseDetailSongList::setFocusedRow(int row)
     update(rowRect(m_focused));
     m_focused = row;
     update(rowRect(m_focused));
-    if (row >= 0) {
-        setAccessibleName(m_rows.at(row).song.name);
-        setAccessibleDescription(m_rows.at(row).song.artist.trimmed());
+    if (row >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
     }
+}
+
+void NetEaseDetailSongList::syncHover()
+{
+    setHovered(underMouse() ? rowAt(mapFromGlobal(QCursor::pos())) : -1);
 }
 
 void NetEaseDetailSongList::setHovered(int row)
@@ -474,13 +584,24 @@ int NetEaseDetailSongList::loadedCovers() const
     return n;
 }
 
+// The playback state of the window the rows are in (a page made before it joins the window
+// finds the fallback first, so showing the rows looks again).
+void NetEaseDetailSongList::bindMusic()
+{
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music == m_music)
+        return;
+    if (m_music)
+        disconnect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks);
+    m_music = music;
+    if (m_music)
+        connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
+}
+
 void NetEaseDetailSongList::refreshMarks()
 {
-    if (!m_music) {
-        m_music = AppScope::find<MusicProvider>(this);
-        if (m_music)
-            connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
-    }
+    if (!m_music)
+        bindMusic();
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         const NetEasePlaybackVisualState state = NetEasePlaybackVisualStateBuilder::resolve(row.mark, m_music, this);
@@ -526,6 +647,7 @@ void NetEaseDetailSongList::onTick(qint64 nowMs)
 void NetEaseDetailSongList::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    bindMusic();
     refreshMarks();
     updateDriver();
 }
@@ -1224,6 +1346,7 @@ void NetEaseDetailPageBase::onScroll()
     if (m_closed)
         return;
     updatePinnedHeaderVisibility();
+    m_rowsBox->syncHover();
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 260)
         nearEnd();

@@ -25,6 +25,7 @@
 
 class MusicBlurGradientBackground;
 class MusicProvider;
+class QAccessibleInterface;
 class NetEaseCoverCache;
 class NetEaseNativeImage;
 class PullToRefresh;
@@ -126,6 +127,8 @@ public:
     int focusedRow() const { return m_focused; }
     void setFocusedRow(int row);
     int hoveredRow() const { return m_hovered; }
+    // The lit row follows the rows scrolled under a still mouse.
+    void syncHover();
     // How many rows show their cover picture.
     int loadedCovers() const;
     // The rank's colour (the playing red for 1 to 3, else the grey).
@@ -133,6 +136,8 @@ public:
     // Decides every row's mark again; repaints the rows that changed.
     void refreshMarks();
     QSize sizeHint() const override;
+    // The row as assistive tools see it: a list item named by the song.
+    QAccessibleInterface *accessibleRow(int row) const;
 
 Q_SIGNALS:
     void activated(int row);
@@ -164,6 +169,7 @@ private:
     void updateHeight();
     void onTick(qint64 nowMs);
     void updateDriver();
+    void bindMusic();
     QList<Row> m_rows;
     NetEaseCoverCache *m_covers;
     QHash<QString, QPixmap> m_rounded;
@@ -175,6 +181,7 @@ private:
     int m_barsFrame = 0;
     double m_ringAngle = 0;
     bool m_attached = false;
+    mutable QHash<int, unsigned> m_accessibleRows;
 };
 
 // Play all on the left; the collect group at the far end when the page can collect.
