@@ -191,10 +191,7 @@ struct Rig {
     QWidget *viewport() const { return page->scrollArea()->viewport(); }
     int loadedCovers() const
     {
-        int n = 0;
-        for (NetEaseNativeImage *image : page->findChildren<NetEaseNativeImage *>())
-            n += image->state() == NetEaseNativeImage::State::loaded;
-        return n;
+        return page->rowList()->loadedCovers();
     }
 };
 
@@ -221,7 +218,7 @@ void BM_ChartRows500(benchmark::State &state)
         // The layout the rows ask for belongs to building them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    state.counters["rows"] = double(r.page->tiles().size());
+    state.counters["rows"] = double(r.page->rowList()->count());
 }
 BENCHMARK(BM_ChartRows500)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -282,8 +279,8 @@ void BM_ChartMarksOnNotification(benchmark::State &state)
     }
     PlayingMarkDriver::instance().setManualClockForTesting(false);
     int playing = 0;
-    for (NetEaseDetailSongTile *tile : r.page->tiles())
-        playing += tile->state() == NetEasePlaybackVisualState::playing;
+    for (int i = 0; i < r.page->rowList()->count(); ++i)
+        playing += r.page->rowList()->state(i) == NetEasePlaybackVisualState::playing;
     state.counters["worst_ms"] = worst;
     state.counters["playing_rows"] = playing;
 }

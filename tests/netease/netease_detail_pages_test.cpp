@@ -15,10 +15,12 @@
 #include "netease_support.h"
 #include "support/test_registry.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
 
 using Json = nlohmann::ordered_json;
 using Rules = NetEaseDetailRules::Limits;
@@ -240,7 +242,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->nextOffset(), 100);
         QVERIFY(page->hasMore());
-        QCOMPARE(page->tiles().size(), 100);
+        QCOMPARE(page->rowList()->count(), 100);
         // The wheel to the end asks for the next page 260 px before it.
         QTRY_VERIFY(page->scrollArea()->verticalScrollBar()->maximum() > 1000);
         page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum() - 200);
@@ -351,10 +353,10 @@ private Q_SLOTS:
         rig.sim->bridges().netease.serviceVersion = version;
         rig.fake->setHandler(kSongsPath, [](const vhtest::NetEaseOpenApiFake::Call &) { return page(0, 10, false, 10); });
         auto *page = show(new NetEasePlaylistDetailPage(playlistCard(QStringLiteral("pl-ten")), std::nullopt, false));
-        QTRY_COMPARE_WITH_TIMEOUT(page->tiles().size(), 10, vhtest::waitBudget(8000));
-        NetEaseDetailSongTile *third = page->tiles().at(2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->rowList()->count(), 10, vhtest::waitBudget(8000));
+        NetEaseDetailSongList *rows = page->rowList();
         if (sourceMode) {
-            QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(120, 20));
+            QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(2).topLeft() + QPoint(120, 20));
         } else {
             // The keyboard: Down to the third row, Enter plays it.
             page->setFocus();
@@ -362,7 +364,7 @@ private Q_SLOTS:
                 QTest::keyClick(page, Qt::Key_Down);
             QTest::keyClick(page, Qt::Key_Return);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(int(third->state()), int(NetEasePlaybackVisualState::preparing), vhtest::waitBudget(4000));
+        QTRY_COMPARE_WITH_TIMEOUT(int(rows->state(2)), int(NetEasePlaybackVisualState::preparing), vhtest::waitBudget(4000));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.sim->bridges().netease.plays.isEmpty(), vhtest::waitBudget(4000));
         const Json tracks = Json::parse(formValue(rig.sim->bridges().netease.plays.first(), "tracks").toStdString());
         const QString thirdId = page->songs().at(2).id;
@@ -374,6 +376,71 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(tracks[0].value("id", std::string())), thirdId);
             QCOMPARE(QString::fromStdString(tracks[8].value("id", std::string())), page->songs().at(0).id);
         }
+    }
+
+    // The painted rows: a click plays the row under it, the more button and a right-click ask
+    // for that row's sheet, hover follows the mouse and leaves with it; right to left the more
+    // button sits on the left. Assistive tools see each row as a list item named by its song.
+    void rowPointerAndDirection_data()
+    {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void rowPointerAndDirection()
+    {
+        QFETCH(bool, rightToLeft);
+        auto *rows = new NetEaseDetailSongList(window.get());
+        rows->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        rows->setSpacing(20);
+        QList<NetEasePlaylistSong> songs{song(QStringLiteral("a")), song(QStringLiteral("b")), song(QStringLiteral("c"))};
+        songs[1].artist = QStringLiteral("Mira");
+        rows->append(songs, [](int) { return NetEaseDetailSongList::Options(); });
+        rows->setGeometry(0, 0, 400, rows->height());
+        rows->show();
+        QCOMPARE(rows->height(), 3 * 50 + 2 * 20);
+        QCOMPARE(rows->rowAt(QPoint(100, 60)), -1); // the gap between rows
+        QCOMPARE(rows->rowAt(QPoint(100, 75)), 1);
+        const QRect more = rows->moreRect(2);
+        QVERIFY(rightToLeft ? more.right() < 50 : more.left() > 350);
+
+        QSignalSpy played(rows, &NetEaseDetailSongList::activated);
+        QSignalSpy sheets(rows, &NetEaseDetailSongList::menuRequested);
+        const QPoint text = QStyle::visualPos(rows->layoutDirection(), rows->rect(), QPoint(120, 20));
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(1).topLeft() + text);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, more.center());
+        QContextMenuEvent right(QContextMenuEvent::Mouse, rows->rowRect(0).center(), rows->mapToGlobal(rows->rowRect(0).center()));
+        QCoreApplication::sendEvent(rows, &right);
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(played.first().first().toInt(), 1);
+        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.at(0).first().toInt(), 2);
+        QCOMPARE(sheets.at(1).first().toInt(), 0);
+
+        const QPointF over = rows->rowRect(1).center();
+        QMouseEvent move(QEvent::MouseMove, over, rows->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+        QCOMPARE(rows->hoveredRow(), 1);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(rows, &leave);
+        QCOMPARE(rows->hoveredRow(), -1);
+
+        rows->setFocusedRow(1);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface *second = list->child(1);
+        QCOMPARE(second->role(), QAccessible::ListItem);
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("b"));
+        QCOMPARE(second->text(QAccessible::Description), QStringLiteral("Mira"));
+        QCOMPARE(list->indexOfChild(second), 1);
+        QCOMPARE(list->focusChild(), second);
+        QVERIFY(second->state().focused);
+        QCOMPARE(second->rect().size(), rows->rowRect(1).size());
+        rows->clear();
+        QCOMPARE(rows->height(), 0);
+        QCOMPARE(rows->focusedRow(), -1);
     }
 
     // Add all: once in the source mode, once as cards.
@@ -502,10 +569,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->loadsFinished() == 1, vhtest::waitBudget(8000));
         QVERIFY(!page->songs().isEmpty());
         QVERIFY(page->dateText().isEmpty());
-        for (NetEaseDetailSongTile *tile : page->tiles())
-            QVERIFY(tile->tags().isEmpty() || tile->tags() == QStringList{QStringLiteral("VIP")});
-        QCOMPARE(NetEaseDetailSongTile::rankColor(3).rgba(), QRgb(0xFFFF3A3A));
-        QCOMPARE(NetEaseDetailSongTile::rankColor(4).rgba(), QRgb(0xFF8E8E93));
+        for (int i = 0; i < page->rowList()->count(); ++i)
+            QVERIFY(page->rowList()->tags(i).isEmpty() || page->rowList()->tags(i) == QStringList{QStringLiteral("VIP")});
+        QCOMPARE(NetEaseDetailSongList::rankColor(3).rgba(), QRgb(0xFFFF3A3A));
+        QCOMPARE(NetEaseDetailSongList::rankColor(4).rgba(), QRgb(0xFF8E8E93));
         QCOMPARE(page->topSheetLabels().at(1), S::of(page).favoriteAction());
         page->_playSong(0);
         QTRY_COMPARE_WITH_TIMEOUT(rig.sim->bridges().netease.plays.size(), 1, vhtest::waitBudget(4000));

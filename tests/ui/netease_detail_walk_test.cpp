@@ -103,15 +103,15 @@ class NetEaseDetailWalkTest : public QObject {
         tapFirst(playlists);
         NetEasePlaylistDetailPage *playlist = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (playlist = rig.window->findChild<NetEasePlaylistDetailPage *>()) != nullptr; }, 5s));
-        VH_CO_VERIFY(co_await waitFor([&] { return playlist->tiles().size() >= 3 && !playlist->isLoading(); }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return playlist->rowList()->count() >= 3 && !playlist->isLoading(); }, 10s));
         co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_playlist.png"))));
-        NetEaseDetailSongTile *third = playlist->tiles().at(2);
-        QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(120, 20));
+        NetEaseDetailSongList *rows = playlist->rowList();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(2).topLeft() + QPoint(120, 20));
         VH_CO_VERIFY(co_await waitFor([&] { return !m_sim->bridges().netease.plays.isEmpty(); }, 8s));
-        VH_CO_VERIFY(co_await waitFor([&] { return third->state() == NetEasePlaybackVisualState::preparing; }, 3s));
+        VH_CO_VERIFY(co_await waitFor([&] { return rows->state(2) == NetEasePlaybackVisualState::preparing; }, 3s));
         // The player starts the song and reports it: the row goes playing.
-        VH_CO_VERIFY(co_await waitFor([&] { return third->state() == NetEasePlaybackVisualState::playing; }, 10s));
+        VH_CO_VERIFY(co_await waitFor([&] { return rows->state(2) == NetEasePlaybackVisualState::playing; }, 10s));
         co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_playlist_playing.png"))));
         back(playlist);

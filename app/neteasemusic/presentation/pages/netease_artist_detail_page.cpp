@@ -246,9 +246,9 @@ QColor NetEaseArtistDetailPage::pinnedColor() const
                                                                                        : m_coverBaseColor);
 }
 
-NetEaseDetailSongTile::Options NetEaseArtistDetailPage::tileOptions(int) const
+NetEaseDetailSongList::Options NetEaseArtistDetailPage::tileOptions(int) const
 {
-    NetEaseDetailSongTile::Options options;
+    NetEaseDetailSongList::Options options;
     options.height = 52;
     return options;
 }

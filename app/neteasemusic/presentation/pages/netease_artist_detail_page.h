@@ -41,7 +41,7 @@ protected:
     void moreTapped() override;
     void playAllTapped() override { _playAllSongs(); }
     QColor pinnedColor() const override;
-    NetEaseDetailSongTile::Options tileOptions(int index) const override;
+    NetEaseDetailSongList::Options tileOptions(int index) const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

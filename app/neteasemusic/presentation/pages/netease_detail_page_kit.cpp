@@ -10,6 +10,7 @@
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_tab_support.h"
+#include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
@@ -25,6 +26,11 @@
 #include "providers/playback/cover_palette_extractor.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QCursor>
+#include <QtWidgets/QAccessibleWidget>
+#include <algorithm>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -256,221 +262,589 @@ Limits &limits()
 
 } // namespace NetEaseDetailRules
 
-// Song tile
+// Song rows
 
-NetEaseDetailSongTile::NetEaseDetailSongTile(const NetEasePlaylistSong &song, const Options &options, QWidget *parent)
-    : QWidget(parent)
-    , m_song(song)
-    , m_options(options)
+namespace {
+
+constexpr int kCover = 50;
+constexpr int kRankColumn = 30;
+constexpr int kMoreBox = 36;
+constexpr int kMoreIcon = 24;
+
+QFont rowFont(const QFont &base, int px, QFont::Weight weight = QFont::Normal)
 {
-    setObjectName(QStringLiteral("netease-detail-song"));
-    setFixedHeight(options.height);
+    QFont font = base;
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
+}
+
+// The cover rounded to its corner radius at the pixel ratio, centre-cropped to fill the box.
+QPixmap roundedCover(const QImage &image, int radius, qreal dpr)
+{
+    const QSize pixels = (QSizeF(kCover, kCover) * dpr).toSize();
+    QPixmap out(pixels);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius * dpr, radius * dpr);
+    painter.setClipPath(clip);
+    const QSize scaled = image.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    const QRect target((pixels.width() - scaled.width()) / 2, (pixels.height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    painter.drawImage(target, image);
+    painter.end();
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+// A row to assistive tools: a list item named by its song, the artist line as its description.
+class SongRowAccessible : public QAccessibleInterface {
+public:
+    SongRowAccessible(NetEaseDetailSongList *list, int row)
+        : m_list(list)
+        , m_row(row)
+    {
+    }
+    int row() const { return m_row; }
+    bool isValid() const override { return m_list && m_row < m_list->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list.data()) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        const NetEasePlaylistSong &song = m_list->song(m_row);
+        if (kind == QAccessible::Name)
+            return song.name;
+        if (kind == QAccessible::Description)
+            return song.artist.trimmed();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect box = m_list->rowRect(m_row);
+        return QRect(m_list->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.selectable = true;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focused = m_list->focusedRow() == m_row;
+        state.selected = state.focused;
+        state.invisible = !m_list->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<NetEaseDetailSongList> m_list;
+    int m_row;
+};
+
+class SongListAccessible : public QAccessibleWidget {
+public:
+    explicit SongListAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::List)
+    {
+    }
+    NetEaseDetailSongList *list() const { return static_cast<NetEaseDetailSongList *>(widget()); }
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface *child(int index) const override { return list()->accessibleRow(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || child->role() != QAccessible::ListItem || child->parent() != this)
+            return -1;
+        return static_cast<const SongRowAccessible *>(child)->row();
+    }
+    QAccessibleInterface *childAt(int x, int y) const override { return child(list()->rowAt(list()->mapFromGlobal(QPoint(x, y)))); }
+    QAccessibleInterface *focusChild() const override { return child(list()->focusedRow()); }
+};
+
+QAccessibleInterface *songListAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("NetEaseDetailSongList") && object && object->isWidgetType())
+        return new SongListAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QAccessibleInterface *NetEaseDetailSongList::accessibleRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    const auto known = m_accessibleRows.constFind(row);
+    if (known != m_accessibleRows.constEnd())
+        return QAccessible::accessibleInterface(*known);
+    auto *made = new SongRowAccessible(const_cast<NetEaseDetailSongList *>(this), row);
+    m_accessibleRows.insert(row, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+NetEaseDetailSongList::NetEaseDetailSongList(QWidget *parent)
+    : QWidget(parent)
+    , m_covers(new NetEaseCoverCache(this))
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(songListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setObjectName(QStringLiteral("netease-detail-rows"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    m_tags = NetEaseDetailRules::rowTags(song, S::of(parent), options.hqFallback);
-    m_cover = new NetEaseNativeImage(this);
-    NetEaseNativeImage::Style style;
-    style.background = QColor::fromRgba(kLoadingBox);
-    style.iconSize = 18;
-    style.radius = options.coverRadius;
-    m_cover->setStyle(style);
-    m_cover->setFixedSize(50, 50);
-    m_cover->setLogicalSize(50, 50);
-    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A chart holds up to 500 rows: only those scrolled into view fetch their covers.
-    m_cover->setLoadWhenPainted(true);
-    m_cover->setUrl(song.coverUrl);
-    m_overlay = new NetEasePlaybackCoverOverlay(options.rank > 0 ? static_cast<QWidget *>(this) : m_cover, 20);
-    m_overlay->setRadius(options.coverRadius);
-    if (options.rank > 0)
-        m_overlay->setGeometry(0, 0, 0, 0);
-    else
-        m_overlay->setGeometry(0, 0, 50, 50);
-    connect(m_overlay, &NetEasePlaybackCoverOverlay::stateChanged, this, [this](NetEasePlaybackVisualState) { refreshMark(); });
-    m_overlay->setRow({song.serviceId(), song.name, song.artist.trimmed()});
-    m_more = new NetEaseMoreIcon(24, QStringLiteral("assets/images/icon_more.png"), true, this);
-    m_more->setAccessibleName(QStringLiteral("more"));
-    connect(m_more, &NetEaseMoreIcon::tapped, this, &NetEaseDetailSongTile::menuRequested);
-    refreshMark();
-    layoutChildren();
-}
-
-QColor NetEaseDetailSongTile::rankColor(int rank) { return QColor::fromRgba(rank >= 1 && rank <= 3 ? kPlaying : kGrey); }
-
-void NetEaseDetailSongTile::refreshMark()
-{
-    const NetEasePlaybackVisualState state = m_overlay->state();
-    if (state != m_state || (m_options.rank > 0 && state != NetEasePlaybackVisualState::idle && !m_bars && !m_ring)) {
-        m_state = state;
-        if (m_options.rank > 0) {
-            delete m_bars;
-            m_bars = nullptr;
-            delete m_ring;
-            m_ring = nullptr;
-            if (state == NetEasePlaybackVisualState::playing) {
-                m_bars = new PlayingBarsIndicator(QColor::fromRgba(kPlaying), this);
-                m_bars->show();
-            } else if (state == NetEasePlaybackVisualState::preparing) {
-                m_ring = new PreparingRingIndicator(QColor::fromRgba(kAccent), this);
-                m_ring->show();
-            }
-            layoutChildren();
-        }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+    const auto coverReady = [this](const QString &url) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i).song.coverUrl == url)
+                update(rowRect(i));
+    };
+    connect(m_covers, &NetEaseCoverCache::coverReady, this, coverReady);
+    // Short of memory: the decoded covers go, and rows still shown ask again when painted.
+    connect(&MemoryPressureSource::instance(), &MemoryPressureSource::memoryPressure, this, [this, coverReady] {
+        m_rounded.clear();
+        delete m_covers;
+        m_covers = new NetEaseCoverCache(this);
+        connect(m_covers, &NetEaseCoverCache::coverReady, this, coverReady);
         update();
-    }
+    });
+    connect(&NetEasePlaybackFeedbackController::instance(), &NetEasePlaybackFeedbackController::changed, this,
+            &NetEaseDetailSongList::refreshMarks);
+    connect(&PlayingMarkDriver::instance(), &PlayingMarkDriver::ticked, this, &NetEaseDetailSongList::onTick);
 }
 
-void NetEaseDetailSongTile::setFocused(bool focused)
+NetEaseDetailSongList::~NetEaseDetailSongList()
 {
-    if (m_focused == focused)
+    for (unsigned id : std::as_const(m_accessibleRows))
+        QAccessible::deleteAccessibleInterface(id);
+    if (m_attached)
+        PlayingMarkDriver::instance().detach(this);
+}
+
+QColor NetEaseDetailSongList::rankColor(int rank) { return QColor::fromRgba(rank >= 1 && rank <= 3 ? kPlaying : kGrey); }
+
+void NetEaseDetailSongList::setSpacing(int spacing)
+{
+    if (spacing == m_spacing)
         return;
-    m_focused = focused;
+    m_spacing = spacing;
+    int top = 0;
+    for (Row &row : m_rows) {
+        row.top = top;
+        top += row.options.height + m_spacing;
+    }
+    updateHeight();
     update();
 }
 
-void NetEaseDetailSongTile::layoutChildren()
+void NetEaseDetailSongList::clear()
 {
-    if (!m_cover || !m_more)
+    for (unsigned id : std::as_const(m_accessibleRows))
+        QAccessible::deleteAccessibleInterface(id);
+    m_accessibleRows.clear();
+    m_rows.clear();
+    m_active.clear();
+    m_focused = -1;
+    m_hovered = -1;
+    updateDriver();
+    updateHeight();
+    update();
+}
+
+void NetEaseDetailSongList::append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options)
+{
+    if (songs.isEmpty())
         return;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int h = height();
-    int x = 0;
-    if (m_options.rank > 0) {
-        const QRect mark(x + 2, (h - 18) / 2, 18, 18);
-        if (m_bars)
-            m_bars->setGeometry(QStyle::visualRect(layoutDirection(), rect(), mark));
-        if (m_ring)
-            m_ring->setGeometry(QStyle::visualRect(layoutDirection(), rect(), mark));
-        x += 22 + 8;
+    bindMusic();
+    const S &s = S::of(this);
+    m_rows.reserve(m_rows.size() + songs.size());
+    int top = m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().options.height + m_spacing;
+    for (const NetEasePlaylistSong &song : songs) {
+        Row row;
+        row.song = song;
+        row.options = options ? options(int(m_rows.size())) : Options();
+        row.tags = NetEaseDetailRules::rowTags(song, s, row.options.hqFallback);
+        row.mark = {song.serviceId(), song.name, song.artist.trimmed()};
+        row.state = NetEasePlaybackVisualStateBuilder::resolve(row.mark, m_music, this);
+        row.top = top;
+        top += row.options.height + m_spacing;
+        if (row.state != NetEasePlaybackVisualState::idle)
+            m_active.insert(int(m_rows.size()));
+        m_rows.append(std::move(row));
     }
-    m_cover->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(x, (h - 50) / 2, 50, 50)));
-    const QRect more(width() - 36, (h - 36) / 2, 36, 36);
-    m_more->setGeometry(QStyle::visualRect(layoutDirection(), rect(), more));
-    Q_UNUSED(rtl);
+    updateDriver();
+    updateHeight();
+    update();
 }
 
-QRect NetEaseDetailSongTile::textRect() const
+void NetEaseDetailSongList::updateHeight()
 {
-    const int left = (m_options.rank > 0 ? 30 : 0) + 50 + 12;
-    return QRect(left, 0, qMax(0, width() - left - 44), height());
+    const int height = m_rows.isEmpty() ? 0 : m_rows.last().top + m_rows.last().options.height;
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
 }
 
-void NetEaseDetailSongTile::resizeEvent(QResizeEvent *event)
+QSize NetEaseDetailSongList::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
+
+QRect NetEaseDetailSongList::rowRect(int row) const
 {
-    QWidget::resizeEvent(event);
-    layoutChildren();
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return QRect(0, m_rows.at(row).top, width(), m_rows.at(row).options.height);
 }
 
-void NetEaseDetailSongTile::changeEvent(QEvent *event)
+QRect NetEaseDetailSongList::moreRect(int row) const
 {
-    if (event->type() == QEvent::LayoutDirectionChange)
-        layoutChildren();
-    QWidget::changeEvent(event);
+    const QRect box = rowRect(row);
+    if (box.isEmpty())
+        return {};
+    const QRect local(box.width() - kMoreBox, box.top() + (box.height() - kMoreBox) / 2, kMoreBox, kMoreBox);
+    return QStyle::visualRect(layoutDirection(), rect(), local);
 }
 
-void NetEaseDetailSongTile::paintEvent(QPaintEvent *)
+QRect NetEaseDetailSongList::markRect(int row) const
 {
+    const QRect box = rowRect(row);
+    if (box.isEmpty())
+        return {};
+    const Row &r = m_rows.at(row);
+    const QRect local = r.options.rank > 0 ? QRect(2, box.top() + (box.height() - 18) / 2, 18, 18)
+                                           : QRect(0, box.top() + (box.height() - kCover) / 2, kCover, kCover);
+    return QStyle::visualRect(layoutDirection(), rect(), local);
+}
+
+QRect NetEaseDetailSongList::textRect(const Row &row) const
+{
+    const int left = (row.options.rank > 0 ? kRankColumn : 0) + kCover + 12;
+    return QRect(left, 0, qMax(0, width() - left - 44), row.options.height);
+}
+
+int NetEaseDetailSongList::rowAt(const QPoint &pos) const
+{
+    if (m_rows.isEmpty() || pos.x() < 0 || pos.x() >= width())
+        return -1;
+    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), pos.y(), [](int y, const Row &row) { return y < row.top; });
+    if (after == m_rows.cbegin())
+        return -1;
+    const int index = int(std::distance(m_rows.cbegin(), after)) - 1;
+    return pos.y() < m_rows.at(index).top + m_rows.at(index).options.height ? index : -1;
+}
+
+void NetEaseDetailSongList::setFocusedRow(int row)
+{
+    if (row >= m_rows.size())
+        row = -1;
+    if (row == m_focused)
+        return;
+    update(rowRect(m_focused));
+    m_focused = row;
+    update(rowRect(m_focused));
+    if (row >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void NetEaseDetailSongList::syncHover()
+{
+    setHovered(underMouse() ? rowAt(mapFromGlobal(QCursor::pos())) : -1);
+}
+
+void NetEaseDetailSongList::setHovered(int row)
+{
+    if (row == m_hovered)
+        return;
+    update(rowRect(m_hovered));
+    m_hovered = row;
+    update(rowRect(m_hovered));
+}
+
+int NetEaseDetailSongList::loadedCovers() const
+{
+    int n = 0;
+    for (const Row &row : m_rows)
+        n += m_rounded.contains(row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius));
+    return n;
+}
+
+// The playback state of the window the rows are in (a page made before it joins the window
+// finds the fallback first, so showing the rows looks again).
+void NetEaseDetailSongList::bindMusic()
+{
+    MusicProvider *music = AppScope::find<MusicProvider>(this);
+    if (music == m_music)
+        return;
+    if (m_music)
+        disconnect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks);
+    m_music = music;
+    if (m_music)
+        connect(m_music, &MusicProvider::changed, this, &NetEaseDetailSongList::refreshMarks, Qt::UniqueConnection);
+}
+
+void NetEaseDetailSongList::refreshMarks()
+{
+    if (!m_music)
+        bindMusic();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        const NetEasePlaybackVisualState state = NetEasePlaybackVisualStateBuilder::resolve(row.mark, m_music, this);
+        if (state == row.state)
+            continue;
+        row.state = state;
+        if (state == NetEasePlaybackVisualState::idle)
+            m_active.remove(i);
+        else
+            m_active.insert(i);
+        update(rowRect(i));
+    }
+    updateDriver();
+}
+
+void NetEaseDetailSongList::updateDriver()
+{
+    const bool want = !m_active.isEmpty() && isVisible();
+    if (want == m_attached)
+        return;
+    m_attached = want;
+    if (want)
+        PlayingMarkDriver::instance().attach(this);
+    else
+        PlayingMarkDriver::instance().detach(this);
+}
+
+void NetEaseDetailSongList::onTick(qint64 nowMs)
+{
+    if (m_active.isEmpty() || !isVisible())
+        return;
+    const int frame = PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs);
+    const bool barsMoved = frame != m_barsFrame;
+    m_barsFrame = frame;
+    m_ringAngle = 360.0 * double(nowMs % PlayingMarks::ringCycleMs) / PlayingMarks::ringCycleMs;
+    for (int i : std::as_const(m_active)) {
+        const bool preparing = m_rows.at(i).state == NetEasePlaybackVisualState::preparing;
+        if (preparing || barsMoved)
+            update(markRect(i));
+    }
+}
+
+void NetEaseDetailSongList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    bindMusic();
+    refreshMarks();
+    updateDriver();
+}
+
+void NetEaseDetailSongList::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateDriver();
+}
+
+void NetEaseDetailSongList::paintEvent(QPaintEvent *event)
+{
+    if (m_rows.isEmpty())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || m_focused) {
-        QPainterPath back;
-        back.addRoundedRect(QRectF(rect()).adjusted(-6, -4, 6, 4), 10, 10);
-        painter.fillPath(back, QColor(255, 255, 255, m_focused ? 26 : 14));
+    const QRect exposed = event->rect();
+    int first = rowAt(QPoint(0, exposed.top()));
+    if (first < 0) {
+        const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), exposed.top(), [](int y, const Row &row) { return y < row.top; });
+        first = qMax(0, int(std::distance(m_rows.cbegin(), after)) - 1);
     }
+    for (int i = first; i < m_rows.size() && m_rows.at(i).top <= exposed.bottom(); ++i) {
+        const QRect box = rowRect(i);
+        if (!box.intersects(exposed))
+            continue;
+        painter.save();
+        painter.setClipRect(box);
+        painter.translate(0, box.top());
+        paintRow(painter, m_rows.at(i), i, QRect(0, 0, box.width(), box.height()));
+        painter.restore();
+    }
+}
+
+void NetEaseDetailSongList::paintRow(QPainter &painter, const Row &row, int index, const QRect &box)
+{
     const Qt::LayoutDirection dir = layoutDirection();
-    if (m_options.rank > 0 && m_state == NetEasePlaybackVisualState::idle) {
-        QFont font = this->font();
-        font.setPixelSize(13);
-        font.setWeight(QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(rankColor(m_options.rank));
-        painter.drawText(QStyle::visualRect(dir, rect(), QRect(0, 0, 22, height())), Qt::AlignCenter, QString::number(m_options.rank));
+    const int h = box.height();
+    const qreal dpr = devicePixelRatioF();
+    const NetEaseStyle &style = NetEaseStyle::current();
+    const bool focused = index == m_focused;
+    if (index == m_hovered || focused) {
+        QPainterPath back;
+        back.addRoundedRect(QRectF(box).adjusted(-6, -4, 6, 4), 10, 10);
+        painter.fillPath(back, QColor(255, 255, 255, focused ? 26 : 14));
     }
-    const QRect text = textRect();
-    const bool active = m_state != NetEasePlaybackVisualState::idle;
-    QFont nameFont = font();
-    nameFont.setPixelSize(15);
-    nameFont.setWeight(QFont::Medium);
+    const bool ranked = row.options.rank > 0;
+    const bool active = row.state != NetEasePlaybackVisualState::idle;
+    const auto paintMark = [&](const QRect &at, int size) {
+        painter.save();
+        const QRect mark = QStyle::visualRect(dir, box, QRect(at.x() + (at.width() - size) / 2, at.y() + (at.height() - size) / 2, size, size));
+        painter.translate(mark.topLeft());
+        if (row.state == NetEasePlaybackVisualState::playing) {
+            PlayingMarks::paintBars(painter, QSizeF(size, size), ranked ? QColor::fromRgba(kPlaying) : style.playing, m_barsFrame);
+        } else {
+            painter.translate(size / 2.0, size / 2.0);
+            painter.rotate(m_ringAngle);
+            painter.translate(-size / 2.0, -size / 2.0);
+            PlayingMarks::paintRing(painter, QSizeF(size, size), ranked ? QColor::fromRgba(kAccent) : style.accent);
+        }
+        painter.restore();
+    };
+
+    int x = 0;
+    if (ranked) {
+        if (active) {
+            paintMark(QRect(2, (h - 18) / 2, 18, 18), 18);
+        } else {
+            QFont font = rowFont(this->font(), 13, QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(rankColor(row.options.rank));
+            painter.drawText(QStyle::visualRect(dir, box, QRect(0, 0, 22, h)), Qt::AlignCenter, QString::number(row.options.rank));
+        }
+        x += kRankColumn;
+    }
+
+    // The cover, asked for on its first paint.
+    const QRect cover = QStyle::visualRect(dir, box, QRect(x, (h - kCover) / 2, kCover, kCover));
+    const QString key = row.song.coverUrl + QLatin1Char('#') + QString::number(row.options.coverRadius);
+    auto rounded = m_rounded.constFind(key);
+    if (rounded == m_rounded.constEnd() && !row.song.coverUrl.isEmpty()) {
+        const QImage image = m_covers->cover(row.song.coverUrl, (QSizeF(kCover, kCover) * dpr).toSize());
+        if (!image.isNull())
+            rounded = m_rounded.insert(key, roundedCover(image, row.options.coverRadius, dpr));
+    }
+    if (rounded != m_rounded.constEnd()) {
+        painter.drawPixmap(cover.topLeft(), *rounded);
+    } else {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(cover), row.options.coverRadius, row.options.coverRadius);
+        painter.fillPath(path, QColor::fromRgba(kLoadingBox));
+    }
+    if (!ranked && active) {
+        QPainterPath scrim;
+        scrim.addRoundedRect(QRectF(cover), row.options.coverRadius, row.options.coverRadius);
+        painter.fillPath(scrim, style.scrim);
+        paintMark(QRect(x, (h - kCover) / 2, kCover, kCover), 20);
+    }
+
+    const QRect text = textRect(row);
+    const QFont nameFont = rowFont(this->font(), 15, QFont::Medium);
     painter.setFont(nameFont);
     painter.setPen(QColor::fromRgba(active ? kPlaying : kNameIdle));
-    const QFontMetrics nameMetrics(nameFont);
-    const QRect nameBox(text.left(), height() / 2 - 22, text.width(), 22);
-    painter.drawText(QStyle::visualRect(dir, rect(), nameBox), Qt::AlignVCenter | Qt::AlignLeading,
-                     nameMetrics.elidedText(m_song.name, Qt::ElideRight, text.width()));
+    const QRect nameBox(text.left(), h / 2 - 22, text.width(), 22);
+    painter.drawText(QStyle::visualRect(dir, box, nameBox), Qt::AlignVCenter | Qt::AlignLeading,
+                     QFontMetrics(nameFont).elidedText(row.song.name, Qt::ElideRight, text.width()));
 
     // The second line: heart, tags, artist.
-    int x = text.left();
-    const int lineTop = height() / 2 + 3;
-    if (m_options.showLiked && m_song.liked) {
-        const QRect heart(x, lineTop, 14, 14);
+    int lineX = text.left();
+    const int lineTop = h / 2 + 3;
+    if (row.options.showLiked && row.song.liked) {
         QPainterPath path;
-        const QRectF r = QStyle::visualRect(dir, rect(), heart);
+        const QRectF r = QStyle::visualRect(dir, box, QRect(lineX, lineTop, 14, 14));
         path.moveTo(r.center().x(), r.bottom() - 1);
         path.cubicTo(r.left() - 2, r.top() + r.height() * 0.45, r.left() + r.width() * 0.25, r.top() - 2, r.center().x(), r.top() + r.height() * 0.3);
         path.cubicTo(r.right() - r.width() * 0.25, r.top() - 2, r.right() + 2, r.top() + r.height() * 0.45, r.center().x(), r.bottom() - 1);
         painter.fillPath(path, QColor::fromRgba(kPlaying));
-        x += 14 + 6;
+        lineX += 14 + 6;
     }
-    QFont tagFont = font();
-    tagFont.setPixelSize(11);
-    tagFont.setWeight(QFont::Medium);
-    const QFontMetrics tagMetrics(tagFont);
-    painter.setFont(tagFont);
-    for (const QString &tag : m_tags) {
-        const int w = tagMetrics.horizontalAdvance(tag) + 6;
-        const QRect box = QStyle::visualRect(dir, rect(), QRect(x, lineTop, w, 14));
+    if (!row.tags.isEmpty()) {
+        const QFont tagFont = rowFont(this->font(), 11, QFont::Medium);
+        const QFontMetrics tagMetrics(tagFont);
+        painter.setFont(tagFont);
         painter.setPen(QPen(QColor::fromRgba(kPlaying), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.drawText(box, Qt::AlignCenter, tag);
-        x += w + 6;
+        for (const QString &tag : row.tags) {
+            const int w = tagMetrics.horizontalAdvance(tag) + 6;
+            const QRect tagBox = QStyle::visualRect(dir, box, QRect(lineX, lineTop, w, 14));
+            painter.drawRoundedRect(QRectF(tagBox).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            painter.drawText(tagBox, Qt::AlignCenter, tag);
+            lineX += w + 6;
+        }
     }
-    QFont artistFont = font();
-    artistFont.setPixelSize(12);
+    const QFont artistFont = rowFont(this->font(), 12);
     painter.setFont(artistFont);
     painter.setPen(QColor::fromRgba(kGrey));
-    const int rest = qMax(0, text.right() - x);
-    const QRect artistBox(x, lineTop - 2, rest, 18);
-    painter.drawText(QStyle::visualRect(dir, rect(), artistBox), Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetrics(artistFont).elidedText(m_song.artist.trimmed(), Qt::ElideRight, rest));
+    const int rest = qMax(0, text.right() - lineX);
+    const QRect artistBox(lineX, lineTop - 2, rest, 18);
+    painter.drawText(QStyle::visualRect(dir, box, artistBox), Qt::AlignVCenter | Qt::AlignLeading,
+                     QFontMetrics(artistFont).elidedText(row.song.artist.trimmed(), Qt::ElideRight, rest));
+
+    const QRect more = QStyle::visualRect(dir, box, QRect(box.width() - kMoreBox, (h - kMoreBox) / 2, kMoreBox, kMoreBox));
+    const QPixmap icon = neteaseCachedAsset(QStringLiteral("assets/images/icon_more.png"), QSize(kMoreIcon, kMoreIcon), dpr, style.grey);
+    painter.drawPixmap(QRect(more.x() + (kMoreBox - kMoreIcon) / 2, more.y() + (kMoreBox - kMoreIcon) / 2, kMoreIcon, kMoreIcon), icon);
 }
 
-bool NetEaseDetailSongTile::event(QEvent *event)
+bool NetEaseDetailSongList::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        QFont nameFont = font();
-        nameFont.setPixelSize(15);
-        if (QFontMetrics(nameFont).horizontalAdvance(m_song.name) > textRect().width())
-            QToolTip::showText(help->globalPos(), m_song.name, this);
-        else
-            QToolTip::hideText();
+        const int row = rowAt(help->pos());
+        if (row >= 0) {
+            const Row &r = m_rows.at(row);
+            if (QFontMetrics(rowFont(font(), 15, QFont::Medium)).horizontalAdvance(r.song.name) > textRect(r).width()) {
+                QToolTip::showText(help->globalPos(), r.song.name, this, rowRect(row));
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
         return true;
     }
+    if (event->type() == QEvent::HoverLeave)
+        setHovered(-1);
     return QWidget::event(event);
 }
 
-void NetEaseDetailSongTile::mouseReleaseEvent(QMouseEvent *event)
+void NetEaseDetailSongList::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT activated();
+    setHovered(rowAt(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void NetEaseDetailSongList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos);
+    if (event->button() == Qt::LeftButton && row >= 0) {
+        if (moreRect(row).contains(pos))
+            Q_EMIT menuRequested(row);
+        else
+            Q_EMIT activated(row);
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
-void NetEaseDetailSongTile::contextMenuEvent(QContextMenuEvent *) { Q_EMIT menuRequested(); }
-
-void NetEaseDetailSongTile::enterEvent(QEnterEvent *event)
+void NetEaseDetailSongList::contextMenuEvent(QContextMenuEvent *event)
 {
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
+    const int row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : m_focused;
+    if (row >= 0)
+        Q_EMIT menuRequested(row);
 }
 
-void NetEaseDetailSongTile::leaveEvent(QEvent *event)
+void NetEaseDetailSongList::leaveEvent(QEvent *event)
 {
-    m_hover = false;
-    update();
+    setHovered(-1);
     QWidget::leaveEvent(event);
 }
 
@@ -740,11 +1114,13 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     stateColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
     m_columnLayout->addWidget(m_stateBlock);
 
-    m_rowsBox = new QWidget(m_column);
-    m_rowsBox->setObjectName(QStringLiteral("netease-detail-rows"));
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(m_rowSpacing);
+    m_rowsBox = new NetEaseDetailSongList(m_column);
+    m_rowsBox->setSpacing(m_rowSpacing);
+    connect(m_rowsBox, &NetEaseDetailSongList::activated, this, [this](int row) {
+        focusRow(row);
+        playRow(row);
+    });
+    connect(m_rowsBox, &NetEaseDetailSongList::menuRequested, this, [this](int row) { openRowSheet(row); });
     m_columnLayout->addWidget(m_rowsBox);
     m_moreSpinner = new GifLoadingWidget(20, QColor::fromRgba(kAccent), 800, m_column);
     m_moreSpinner->setObjectName(QStringLiteral("netease-detail-more-spinner"));
@@ -833,39 +1209,20 @@ void NetEaseDetailPageBase::finishRefreshSpinner()
         m_pull->setRefreshing(false);
 }
 
-NetEaseDetailSongTile::Options NetEaseDetailPageBase::tileOptions(int) const { return {}; }
+NetEaseDetailSongList::Options NetEaseDetailPageBase::tileOptions(int) const { return {}; }
 
 void NetEaseDetailPageBase::setRows(const QList<NetEasePlaylistSong> &rows)
 {
-    qDeleteAll(m_tiles);
-    m_tiles.clear();
+    m_rowsBox->clear();
     m_songs.clear();
-    m_focusRow = -1;
     appendRows(rows);
 }
 
 void NetEaseDetailPageBase::appendRows(const QList<NetEasePlaylistSong> &rows)
 {
-    m_rowsLayout->setSpacing(m_rowSpacing);
-    for (const NetEasePlaylistSong &song : rows) {
-        const int index = int(m_songs.size());
-        m_songs.append(song);
-        auto *tile = new NetEaseDetailSongTile(song, tileOptions(index), m_rowsBox);
-        connect(tile, &NetEaseDetailSongTile::activated, this, [this, tile] {
-            const int at = int(m_tiles.indexOf(tile));
-            if (at >= 0) {
-                focusRow(at);
-                playRow(at);
-            }
-        });
-        connect(tile, &NetEaseDetailSongTile::menuRequested, this, [this, tile] {
-            const int at = int(m_tiles.indexOf(tile));
-            if (at >= 0)
-                openRowSheet(at);
-        });
-        m_tiles.append(tile);
-        m_rowsLayout->addWidget(tile);
-    }
+    m_rowsBox->setSpacing(m_rowSpacing);
+    m_songs.append(rows);
+    m_rowsBox->append(rows, [this](int index) { return tileOptions(index); });
 }
 
 void NetEaseDetailPageBase::openRowSheet(int index)
@@ -989,6 +1346,7 @@ void NetEaseDetailPageBase::onScroll()
     if (m_closed)
         return;
     updatePinnedHeaderVisibility();
+    m_rowsBox->syncHover();
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (bar->maximum() > 0 && bar->value() >= bar->maximum() - 260)
         nearEnd();
@@ -1044,12 +1402,11 @@ void NetEaseDetailPageBase::paintEvent(QPaintEvent *)
 
 void NetEaseDetailPageBase::focusRow(int row)
 {
-    if (m_focusRow >= 0 && m_focusRow < m_tiles.size())
-        m_tiles.at(m_focusRow)->setFocused(false);
-    m_focusRow = row;
-    if (row >= 0 && row < m_tiles.size()) {
-        m_tiles.at(row)->setFocused(true);
-        m_scroll->ensureWidgetVisible(m_tiles.at(row), 0, 60);
+    m_rowsBox->setFocusedRow(row);
+    const QRect box = m_rowsBox->rowRect(row);
+    if (!box.isEmpty() && m_scroll->widget()) {
+        const QPoint centre = m_rowsBox->mapTo(m_scroll->widget(), box.center());
+        m_scroll->ensureVisible(centre.x(), centre.y(), 0, box.height() / 2 + 60);
     }
 }
 
@@ -1076,21 +1433,22 @@ void NetEaseDetailPageBase::keyPressEvent(QKeyEvent *event)
         reload();
         return;
     }
-    if (!m_tiles.isEmpty()) {
+    if (m_rowsBox->count() > 0 && !m_rowsBox->isHidden()) {
+        const int focused = m_rowsBox->focusedRow();
         if (event->key() == Qt::Key_Down) {
-            focusRow(qMin(int(m_tiles.size()) - 1, m_focusRow + 1));
+            focusRow(qMin(m_rowsBox->count() - 1, focused + 1));
             return;
         }
         if (event->key() == Qt::Key_Up) {
-            focusRow(qMax(0, m_focusRow - 1));
+            focusRow(qMax(0, focused - 1));
             return;
         }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_focusRow >= 0) {
-            playRow(m_focusRow);
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused >= 0) {
+            playRow(focused);
             return;
         }
-        if (event->key() == Qt::Key_Menu && m_focusRow >= 0) {
-            openRowSheet(m_focusRow);
+        if (event->key() == Qt::Key_Menu && focused >= 0) {
+            openRowSheet(focused);
             return;
         }
     }

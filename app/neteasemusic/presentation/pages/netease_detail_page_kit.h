@@ -7,9 +7,12 @@
 #include "data/services/api_errors.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,6 +24,9 @@
 #include <optional>
 
 class MusicBlurGradientBackground;
+class MusicProvider;
+class QAccessibleInterface;
+class NetEaseCoverCache;
 class NetEaseNativeImage;
 class PullToRefresh;
 class QLabel;
@@ -89,9 +95,12 @@ Limits &limits();
 
 } // namespace NetEaseDetailRules
 
-// A song row: cover with its playback mark (or the rank column), the name, the tags and
-// artist line, and the more button. Taps and the more button call the page back.
-class NetEaseDetailSongTile : public QWidget {
+// The song rows of a detail page, painted in one widget: per row the cover with its playback
+// mark (or the rank column with the mark in it), the name, the heart, the tags and the artist
+// line, and the more button. Covers are asked for when their row is first painted. A click
+// activates a row, the more button, a right-click or the Menu key asks for its sheet; hover and
+// the keyboard's row are lit. A playback change repaints only the rows whose mark changed.
+class NetEaseDetailSongList : public QWidget {
     Q_OBJECT
 public:
     struct Options {
@@ -102,43 +111,77 @@ public:
         int height = 50;
         int coverRadius = 12;
     };
-    NetEaseDetailSongTile(const NetEasePlaylistSong &song, const Options &options, QWidget *parent = nullptr);
-    const NetEasePlaylistSong &song() const { return m_song; }
-    QStringList tags() const { return m_tags; }
-    NetEasePlaybackVisualState state() const { return m_state; }
-    void setFocused(bool focused);
+    explicit NetEaseDetailSongList(QWidget *parent = nullptr);
+    ~NetEaseDetailSongList() override;
+
+    void setSpacing(int spacing);
+    void clear();
+    void append(const QList<NetEasePlaylistSong> &songs, const std::function<Options(int)> &options);
+    int count() const { return int(m_rows.size()); }
+    const NetEasePlaylistSong &song(int row) const { return m_rows.at(row).song; }
+    QStringList tags(int row) const { return m_rows.at(row).tags; }
+    NetEasePlaybackVisualState state(int row) const { return m_rows.at(row).state; }
+    QRect rowRect(int row) const;
+    QRect moreRect(int row) const;
+    int rowAt(const QPoint &pos) const;
+    int focusedRow() const { return m_focused; }
+    void setFocusedRow(int row);
+    int hoveredRow() const { return m_hovered; }
+    // The lit row follows the rows scrolled under a still mouse.
+    void syncHover();
+    // How many rows show their cover picture.
+    int loadedCovers() const;
     // The rank's colour (the playing red for 1 to 3, else the grey).
     static QColor rankColor(int rank);
-    void refreshMark();
+    // Decides every row's mark again; repaints the rows that changed.
+    void refreshMarks();
+    QSize sizeHint() const override;
+    // The row as assistive tools see it: a list item named by the song.
+    QAccessibleInterface *accessibleRow(int row) const;
 
 Q_SIGNALS:
-    void activated();
-    void menuRequested();
+    void activated(int row);
+    void menuRequested(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void layoutChildren();
-    QRect textRect() const;
-    NetEasePlaylistSong m_song;
-    Options m_options;
-    QStringList m_tags;
-    NetEaseNativeImage *m_cover = nullptr;
-    NetEasePlaybackCoverOverlay *m_overlay = nullptr;
-    PlayingBarsIndicator *m_bars = nullptr;
-    PreparingRingIndicator *m_ring = nullptr;
-    NetEaseMoreIcon *m_more = nullptr;
-    NetEasePlaybackVisualState m_state = NetEasePlaybackVisualState::idle;
-    bool m_hover = false;
-    bool m_focused = false;
+    struct Row {
+        NetEasePlaylistSong song;
+        Options options;
+        QStringList tags;
+        NetEasePlaybackRow mark;
+        NetEasePlaybackVisualState state = NetEasePlaybackVisualState::idle;
+        int top = 0;
+    };
+    void paintRow(QPainter &painter, const Row &row, int index, const QRect &box);
+    QRect markRect(int row) const;
+    QRect textRect(const Row &row) const;
+    void setHovered(int row);
+    void updateHeight();
+    void onTick(qint64 nowMs);
+    void updateDriver();
+    void bindMusic();
+    QList<Row> m_rows;
+    NetEaseCoverCache *m_covers;
+    QHash<QString, QPixmap> m_rounded;
+    QSet<int> m_active;
+    QPointer<MusicProvider> m_music;
+    int m_spacing = 20;
+    int m_focused = -1;
+    int m_hovered = -1;
+    int m_barsFrame = 0;
+    double m_ringAngle = 0;
+    bool m_attached = false;
+    mutable QHash<int, unsigned> m_accessibleRows;
 };
 
 // Play all on the left; the collect group at the far end when the page can collect.
@@ -218,7 +261,7 @@ public:
     bool showPinnedHeader() const { return m_showPinnedHeader; }
     // What the state block shows: "loading", "error", "empty" or "rows".
     QString shownState() const;
-    QList<NetEaseDetailSongTile *> tiles() const { return m_tiles; }
+    NetEaseDetailSongList *rowList() const { return m_rowsBox; }
     NetEaseDetailTopBar *topBar() const { return m_topBar; }
     NetEaseDetailActionsRow *actionsRow() const { return m_actions; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -239,7 +282,7 @@ protected:
     virtual void moreTapped() {}
     virtual void playAllTapped() {}
     virtual void collectTapped() {}
-    virtual NetEaseDetailSongTile::Options tileOptions(int index) const;
+    virtual NetEaseDetailSongList::Options tileOptions(int index) const;
     virtual QColor pinnedColor() const;
     virtual void coloursChanged();
 
@@ -295,14 +338,11 @@ protected:
     QLabel *m_stateText;
     QWidget *m_spinner;
     QWidget *m_retry;
-    QWidget *m_rowsBox;
-    QVBoxLayout *m_rowsLayout;
+    NetEaseDetailSongList *m_rowsBox;
     QWidget *m_moreSpinner;
     NetEaseDetailTopBar *m_topBar;
     QWidget *m_miniPlayer = nullptr;
     PullToRefresh *m_pull = nullptr;
-    QList<NetEaseDetailSongTile *> m_tiles;
-    int m_focusRow = -1;
     int m_coverMin = 180;
     int m_coverMax = 260;
     int m_rowSpacing = 20;

@@ -139,9 +139,9 @@ void NetEaseToplistDetailPage::resizeEvent(QResizeEvent *event)
     m_blurred->setGeometry(rect());
 }
 
-NetEaseDetailSongTile::Options NetEaseToplistDetailPage::tileOptions(int index) const
+NetEaseDetailSongList::Options NetEaseToplistDetailPage::tileOptions(int index) const
 {
-    NetEaseDetailSongTile::Options options;
+    NetEaseDetailSongList::Options options;
     options.rank = index + 1;
     options.showLiked = false;
     options.hqFallback = true;

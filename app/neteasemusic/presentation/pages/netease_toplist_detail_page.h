@@ -33,7 +33,7 @@ protected:
     void moreTapped() override { _showToplistTopActionSheet(); }
     void playAllTapped() override { _playAllSongs(); }
     void collectTapped() override { _toggleToplistCollect(); }
-    NetEaseDetailSongTile::Options tileOptions(int index) const override;
+    NetEaseDetailSongList::Options tileOptions(int index) const override;
     QColor pinnedColor() const override;
     void coloursChanged() override;
     void resizeEvent(QResizeEvent *event) override;
