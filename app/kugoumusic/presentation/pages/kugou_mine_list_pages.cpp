@@ -94,10 +94,13 @@ QString KugouMineLists::qualityBadge(const QString &label)
 
 quint32 KugouMineLists::seedHash(const QString &seed)
 {
-    // The classic 31-multiplier hash over the UTF-16 units: the same on every run and platform.
-    quint32 h = 0;
-    for (const QChar c : seed)
-        h = h * 31u + c.unicode();
+    // 32-bit FNV-1a over the UTF-16 units, both bytes of each: the same on every run and
+    // platform, and ids that differ in one character land on far-apart hues.
+    quint32 h = 2166136261u;
+    for (const QChar c : seed) {
+        h = (h ^ (c.unicode() & 0xffu)) * 16777619u;
+        h = (h ^ (c.unicode() >> 8)) * 16777619u;
+    }
     return h & 0x7fffffffu;
 }
 
@@ -429,7 +432,8 @@ void KugouSingerRowsView::paintEvent(QPaintEvent *event)
         p.setPen(Qt::white);
         const QRect text = rtl ? QRect(r.left(), r.top(), r.width() - side - 14, kRowHeight) : QRect(r.left() + side + 14, r.top(), r.width() - side - 14, kRowHeight);
         const QString name = row.name.trimmed().isEmpty() ? QStringLiteral("-") : row.name.trimmed();
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        // The side is chosen here already; a right-to-left painter would mirror it once more.
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    QFontMetrics(nf).elidedText(name, Qt::ElideRight, text.width()));
     }
 }
