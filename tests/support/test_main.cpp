@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkProxyFactory>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -69,6 +71,21 @@ public:
 };
 
 
+// Tests never ask a name server: a request to a named host (the fixtures' made-up cover and
+// page hosts) goes to a refusing loopback "proxy" instead of a lookup, so it fails at once and
+// nothing leaves the machine. Addresses and "localhost" go direct.
+class NoLookupProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString host = query.peerHostName();
+        if (host.isEmpty() || !QHostAddress(host).isNull() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        const auto type = query.queryType() == QNetworkProxyQuery::UrlRequest ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy;
+        return {QNetworkProxy(type, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
 // A thread joined through QThread::wait() has finished its run, but the system thread still
 // unwinds for a moment afterwards (thread-local destructors, the sanitizer's own bookkeeping). The
 // leak checker stops every thread at exit, and a thread that vanishes under it can crash its
@@ -119,6 +136,7 @@ int main(int argc, char **argv)
         AppConfig::replaceDefault(key, QStringLiteral("http://127.0.0.1:9"));
 
     QApplication app(argc, argv);
+    QNetworkProxyFactory::setApplicationProxyFactory(new NoLookupProxyFactory);
     QApplication::setApplicationName(QStringLiteral("velmorahome-tests"));
     QApplication::setOrganizationName(QStringLiteral("com.velmora"));
 
