@@ -1,12 +1,16 @@
 #include "kugou/kugou_test_support.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
+#include "kugoumusic/presentation/widgets/kugou_card_row.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtGui/QEnterEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -158,6 +162,25 @@ private Q_SLOTS:
         QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kugou-mine-banner")));
         QVERIFY(tab.findChild<QWidget *>(QStringLiteral("kugou-mine-playlist")));
         QCOMPARE(tab.findChildren<QWidget *>(QStringLiteral("kugou-mine-entry")).size(), qsizetype(3));
+
+        // A strip wider than the tab shows its end arrow under the pointer and steps with it.
+        for (int i = 0; i < 12; ++i) {
+            KugouMinePlaylistDto playlist{QStringLiteral("p%1").arg(i), QString(), QStringLiteral("List %1").arg(i), 3, QString(), QString()};
+            home->mineSelfPlaylists << KugouMusicHomeProvider::_mapMinePlaylist(playlist, 0, false);
+        }
+        tab.resize(420, 800);
+        tab.rebuild();
+        QTest::qWait(10);
+        auto *strip = qobject_cast<KugouCardRow *>(tab.findChild<QWidget *>(QStringLiteral("kugou-mine-strip")));
+        QVERIFY(strip);
+        QVERIFY(!strip->arrow(true)->isVisible());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(strip, &enter);
+        QTRY_VERIFY(strip->arrow(true)->isVisible());
+        QVERIFY(!strip->arrow(false)->isVisible());
+        strip->step(1);
+        QTRY_VERIFY(strip->horizontalScrollBar()->value() > 0);
+        QTRY_VERIFY(strip->arrow(false)->isVisible());
     }
 };
 

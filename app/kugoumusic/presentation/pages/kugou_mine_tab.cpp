@@ -10,6 +10,7 @@
 #include "kugoumusic/presentation/pages/kugou_mine_account_page.h"
 #include "kugoumusic/presentation/pages/kugou_mine_list_pages.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
@@ -210,10 +211,11 @@ private:
     KugouCoverLoader m_loader;
 };
 
-// The strip of playlist cards: Shift with the wheel scrolls it sideways.
-class Strip : public QScrollArea {
+// The strip of playlist cards: Shift with the wheel scrolls it sideways, and arrows show at its
+// edges while the pointer is over it.
+class Strip : public KugouCardRow {
 public:
-    explicit Strip(QWidget *parent) : QScrollArea(parent)
+    explicit Strip(QWidget *parent) : KugouCardRow(parent)
     {
         setObjectName(QStringLiteral("kugou-mine-strip"));
         setFrameShape(QFrame::NoFrame);
@@ -233,7 +235,7 @@ protected:
             e->accept();
             return;
         }
-        QScrollArea::wheelEvent(e);
+        KugouCardRow::wheelEvent(e);
     }
 };
 
