@@ -1,6 +1,7 @@
 // Home's full rows and the ranking tab's song pager, offscreen, against the fake web API on
 // loopback: a grid grown to 300 items by paging scrolls (goal: under 4 ms a frame), appending a
-// page of 25 to it (goal: under 2 ms), and the pager turning a page (goal: under one 16 ms frame).
+// page of 25 to it (goal: under 2 ms), and the pager turning a page (goal: painted once, within
+// one 16 ms frame).
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
@@ -50,6 +51,16 @@ Rig &rig()
     static Rig r;
     return r;
 }
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 bool spinUntil(const std::function<bool()> &done, int ms = 20000)
 {
@@ -198,19 +209,35 @@ void BM_AppleRankPagerPageChange(benchmark::State &state)
         pager.repaint();
         spinUntil([] { return false; }, 50);
     }
+    // The change is timed as the event loop delivers it, from the call until the update it asked
+    // for is painted; the paints are counted until it settles, so a second pass or a later frame
+    // (a deferred layout, a child shown afterwards) shows as more than one paint a change.
+    PaintCounter counter;
+    pager.installEventFilter(&counter);
+    spinUntil([] { return false; }, 50);
     int page = 0;
     double worst = 0;
+    int paints = 0;
+    int unpainted = 0;
     for (auto _ : state) {
         page = (page + 1) % pager.pageCount();
+        counter.paints = 0;
         QElapsedTimer clock;
         clock.start();
         pager.setCurrentPage(page, false);
-        pager.repaint();
+        QCoreApplication::sendPostedEvents();
+        if (counter.paints == 0)
+            spinUntil([&] { return counter.paints > 0; }, 100);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000.0);
+        spinUntil([] { return false; }, 5);
+        paints += counter.paints;
+        unpainted += counter.paints == 0 ? 1 : 0;
     }
     state.counters["worst_ms"] = worst;
+    state.counters["paints_per_change"] = double(paints) / double(state.iterations());
+    state.counters["unpainted_changes"] = unpainted;
 }
 BENCHMARK(BM_AppleRankPagerPageChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

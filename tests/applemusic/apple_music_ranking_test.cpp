@@ -504,6 +504,48 @@ private Q_SLOTS:
         QCOMPARE(grid.cardRect(2).top(), side + 48 + 16);
     }
 
+    // The cards' lines are cut and laid out once; a grid that narrows paints them as a grid made
+    // at that width does, not as it did before.
+    void gridLinesFollowWidth()
+    {
+        const auto cards = [] {
+            QList<AppleMusicItem> items;
+            for (int i = 0; i < 4; ++i) {
+                AppleMusicItem item = typed(QStringLiteral("a%1").arg(i), QStringLiteral("albums"));
+                item.title = QStringLiteral("A long album title that has to be cut %1").arg(i);
+                item.subtitle = QStringLiteral("An artist with a long name %1").arg(i);
+                items.append(item);
+            }
+            return items;
+        };
+        // Neither focus nor the pointer marks a card: only the lines tell the grids apart.
+        const auto shot = [](AppleMusicGridView &grid) {
+            grid.setFocusPolicy(Qt::NoFocus);
+            grid.clearFocus();
+            grid.doItemsLayout();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return grid.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        AppleMusicGridLook look;
+        AppleMusicGridView reused(look);
+        reused.setItems(cards());
+        reused.resize(688, 10);
+        reused.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reused));
+        const QImage wide = shot(reused);
+        reused.resize(200, 10);
+        QTRY_COMPARE(reused.gridDelegate()->cardSide(), 94);
+        AppleMusicGridView fresh(look);
+        fresh.setItems(cards());
+        fresh.resize(200, 10);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const QImage narrow = shot(reused);
+        QCOMPARE(narrow.size(), fresh.size());
+        QVERIFY(narrow == shot(fresh));
+        QVERIFY(narrow != wide.copy(QRect(QPoint(0, 0), narrow.size())));
+    }
+
     // Ranks 1 to 3 red, later ones grey; a blank subtitle falls back to the type label; the
     // cover's letter.
     void songListRows()

@@ -191,20 +191,32 @@ QCoro::Task<> AppleMusicHomeCollectionPage::_loadData(bool reset)
     if (page) {
         if (reset) {
             m_items = _dedupeItems(*page);
+            m_keys.clear();
+            for (const AppleMusicItem &item : std::as_const(m_items))
+                m_keys.insert(dedupeKey(item));
             m_offset = 0;
             m_grid->setItems(m_items);
         } else {
-            const qsizetype before = m_items.size();
-            m_items = _dedupeItems(m_items + *page);
+            // Only the new page is weighed against the keys already listed, not the whole list.
+            QList<AppleMusicItem> added;
+            for (const AppleMusicItem &item : std::as_const(*page)) {
+                const QString key = dedupeKey(item);
+                if (m_keys.contains(key))
+                    continue;
+                m_keys.insert(key);
+                added.append(item);
+            }
+            m_items.append(added);
             if (!page->isEmpty())
                 m_offset = offset;
             // A further page only adds rows: the grid keeps its place and paints the new ones.
-            m_grid->appendItems(m_items.mid(before));
+            m_grid->appendItems(added);
         }
         m_hasMore = page->size() >= kPageSize;
         m_errorMessage.reset();
     } else if (reset) {
         m_items.clear();
+        m_keys.clear();
         m_grid->setItems({});
         m_errorMessage = QStringLiteral("加载失败: ") + failure;
         m_hasMore = false;

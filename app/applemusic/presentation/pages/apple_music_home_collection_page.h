@@ -4,6 +4,7 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -71,6 +72,8 @@ private:
     int m_offset = 0;
     std::optional<QString> m_errorMessage;
     QList<AppleMusicItem> m_items;
+    // The dedupe keys of m_items, so a further page is weighed against them alone.
+    QSet<QString> m_keys;
     AppleMusicGridView *m_grid;
     AppleMusicListStates *m_states;
     QWidget *m_moreSpinner;

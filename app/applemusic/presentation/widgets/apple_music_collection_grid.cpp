@@ -6,6 +6,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/ui_text.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -39,6 +40,27 @@ constexpr int kGenrePalette[6][6] = {
 
 } // namespace
 
+// Lines
+
+void AppleMusicTextLines::draw(QPainter *painter, const QRectF &box, const QString &text, const QFont &font, bool rtl)
+{
+    painter->setFont(font);
+    const qreal limit = box.width();
+    auto found = m_lines.find(text);
+    if (found == m_lines.end()) {
+        if (m_lines.size() > 2000)
+            m_lines.clear();
+        found = m_lines.insert(text, Line());
+    }
+    Line &line = *found;
+    if (line.font != font || line.limit != limit) {
+        line.font = font;
+        line.limit = limit;
+        line.cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, limit);
+    }
+    painter->drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, line.cut);
+}
+
 // Model
 
 AppleMusicGridModel::AppleMusicGridModel(QObject *parent)
@@ -64,7 +86,9 @@ void AppleMusicGridModel::appendItems(const QList<AppleMusicItem> &items)
 
 QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
 {
-    const QString url = m_items.value(row).artworkUrl.trimmed();
+    if (row < 0 || row >= m_items.size())
+        return QImage();
+    const QString url = m_items.at(row).artworkUrl.trimmed();
     if (url.isEmpty())
         return QImage();
     CoverImageCache &cache = CoverImageCache::instance();
@@ -90,7 +114,9 @@ QImage AppleMusicGridModel::artwork(int row, const QSize &devicePixels) const
 
 QImage AppleMusicGridModel::roundedArtwork(int row, const QSize &devicePixels, qreal radius) const
 {
-    const QString url = m_items.value(row).artworkUrl.trimmed();
+    if (row < 0 || row >= m_items.size())
+        return QImage();
+    const QString url = m_items.at(row).artworkUrl.trimmed();
     if (url.isEmpty())
         return QImage();
     const QString key = gridArtworkKey(url, devicePixels);
@@ -181,6 +207,8 @@ QString AppleMusicGridDelegate::shownText(const QString &text) const
     const QString locale = ActiveLocale::instance().tag();
     if (locale != m_textsLocale) {
         m_texts.clear();
+        m_titleLines.clear();
+        m_secondLines.clear();
         m_textsLocale = locale;
     }
     const auto known = m_texts.constFind(text);
@@ -191,6 +219,17 @@ QString AppleMusicGridDelegate::shownText(const QString &text) const
     const QString shown = localizedUiText(nullptr, text);
     m_texts.insert(text, shown);
     return shown;
+}
+
+void AppleMusicGridDelegate::updateFonts() const
+{
+    // The fonts follow the application's.
+    const QFont base = QGuiApplication::font();
+    if (base == m_baseFont && m_titleFont.pixelSize() > 0)
+        return;
+    m_baseFont = base;
+    m_titleFont = gridFont(16, QFont::Medium);
+    m_secondFont = gridFont(14, QFont::Normal);
 }
 
 void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -243,22 +282,15 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
     }
 
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
-    const QFont titleFont = gridFont(16, QFont::Medium);
-    const QFontMetrics titleMetrics(titleFont);
+    updateFonts();
     const int titleHeight = m_look.subtitleLine ? 22 : 20;
     const QRectF titleRect(x, box.bottom() + 8, m_side, titleHeight);
-    const QString title = m_look.localizeTitle ? shownText(item.title) : item.title;
-    painter->setFont(titleFont);
     painter->setPen(s.primaryText);
-    painter->drawText(titleRect, align, titleMetrics.elidedText(title, Qt::ElideRight, m_side));
+    m_titleLines.draw(painter, titleRect, m_look.localizeTitle ? shownText(item.title) : item.title, m_titleFont, rtl);
     if (m_look.subtitleLine) {
-        const QFont subFont = gridFont(14, QFont::Normal);
-        const QFontMetrics subMetrics(subFont);
         const QRectF subRect(x, titleRect.bottom() + 4, m_side, 18);
-        painter->setFont(subFont);
         painter->setPen(s.secondaryText);
-        painter->drawText(subRect, align, subMetrics.elidedText(shownText(secondLine(item)), Qt::ElideRight, m_side));
+        m_secondLines.draw(painter, subRect, shownText(secondLine(item)), m_secondFont, rtl);
     }
     painter->restore();
 }

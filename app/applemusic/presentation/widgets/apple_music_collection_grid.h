@@ -6,11 +6,32 @@
 #include <QtCore/QPointer>
 #include <QtCore/QHash>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <utility>
+
+class QPainter;
+
+// Single lines of text cut to a width with an ellipsis once, not on every frame; a line is cut
+// again when its font or width changes.
+class AppleMusicTextLines {
+public:
+    // The text in the font, cut to the box's width, centred in the box's height, against its left
+    // edge, or its right one when rtl.
+    void draw(QPainter *painter, const QRectF &box, const QString &text, const QFont &font, bool rtl);
+    void clear() { m_lines.clear(); }
+
+private:
+    struct Line {
+        QString cut;
+        QFont font;
+        qreal limit = -1;
+    };
+    QHash<QString, Line> m_lines;
+};
 
 // The items of a two-column grid; covers are asked for only when a cell is painted.
 class AppleMusicGridModel : public QAbstractListModel {
@@ -77,9 +98,15 @@ public:
 
 private:
     QString shownText(const QString &text) const;
+    void updateFonts() const;
     AppleMusicGridLook m_look;
     mutable QHash<QString, QString> m_texts;
     mutable QString m_textsLocale;
+    mutable AppleMusicTextLines m_titleLines;
+    mutable AppleMusicTextLines m_secondLines;
+    mutable QFont m_baseFont;
+    mutable QFont m_titleFont;
+    mutable QFont m_secondFont;
     int m_width = 0;
     int m_side = 1;
 };
