@@ -318,13 +318,11 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
             toast(*m_error);
         co_return;
     }
-    if (reset)
-        m_albums = answer->albums;
-    else
-        m_albums.append(answer->albums);
-    m_total = answer->total >= 1 ? answer->total : m_albums.size();
-    m_nextPage = answer->albums.isEmpty() ? page : page + 1;
-    m_hasMore = answer->total >= 1 ? m_albums.size() < answer->total : answer->albums.size() >= kPageSize;
+    KugouMineLists::PagingState paging;
+    KugouMineLists::mergePage(m_albums, answer->albums, reset, answer->total, page, kPageSize, paging);
+    m_total = paging.total;
+    m_nextPage = paging.nextPage;
+    m_hasMore = paging.hasMore;
     m_loading = false;
     m_loadingMore = false;
     m_error.reset();
@@ -558,13 +556,11 @@ QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
             toast(*m_error);
         co_return;
     }
-    if (reset)
-        m_singers = answer->singers;
-    else
-        m_singers.append(answer->singers);
-    m_total = answer->total >= 1 ? answer->total : m_singers.size();
-    m_nextPage = answer->singers.isEmpty() ? page : page + 1;
-    m_hasMore = answer->total >= 1 ? m_singers.size() < answer->total : answer->singers.size() >= kPageSize;
+    KugouMineLists::PagingState paging;
+    KugouMineLists::mergePage(m_singers, answer->singers, reset, answer->total, page, kPageSize, paging);
+    m_total = paging.total;
+    m_nextPage = paging.nextPage;
+    m_hasMore = paging.hasMore;
     m_loading = false;
     m_loadingMore = false;
     m_error.reset();

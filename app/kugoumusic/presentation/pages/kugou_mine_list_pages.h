@@ -48,6 +48,26 @@ using SingerOpener = std::function<RouteFuture(QWidget *, const KugouSingerPageI
 void setOpenersForTesting(AlbumOpener album, SingerOpener singer);
 RouteFuture openAlbum(QWidget *context, const KugouAlbumPageInputs &inputs);
 RouteFuture openSinger(QWidget *context, const KugouSingerPageInputs &inputs);
+
+// The album and singer lists' paging: the page's entries replace (reset) or follow the held ones;
+// the total is the answered one, else the held count; the next page moves on only past a page with
+// entries; has-more follows the total, else a full page.
+struct PagingState {
+    qint64 total = 0;
+    int nextPage = 1;
+    bool hasMore = true;
+};
+template <class T>
+void mergePage(QList<T> &held, const QList<T> &entries, bool reset, qint64 answeredTotal, int page, int pageSize, PagingState &state)
+{
+    if (reset)
+        held = entries;
+    else
+        held.append(entries);
+    state.total = answeredTotal >= 1 ? answeredTotal : held.size();
+    state.nextPage = entries.isEmpty() ? page : page + 1;
+    state.hasMore = answeredTotal >= 1 ? held.size() < answeredTotal : entries.size() >= pageSize;
+}
 } // namespace KugouMineLists
 
 // What every account list page shares: the list frame in the content column, Esc and the mouse's
