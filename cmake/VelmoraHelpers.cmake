@@ -102,6 +102,15 @@ function(velmora_check_area_coverage dir)
   endif()
 endfunction()
 
+# The sanitizers' settings of every test process (and of the programs a test starts, which inherit
+# them). intercept_tls_get_addr=0: the runtime's __tls_get_addr interceptor of this Clang takes a
+# dynamic TLS block that happens to start 16 bytes past a page boundary for one with the header of
+# an old C library, reads the two words before it as a range, and the leak checker's tracer then
+# faults on that range at exit ("Tracer caught signal 11") after every test passed. Without the
+# interceptor the blocks are found through the threads' own TLS, which the checker scans anyway.
+set(VELMORA_TEST_SANITIZER_ENV
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 function(velmora_add_test_area name)
   cmake_parse_arguments(A "" "PCH_FROM" "DIRS;LIBS;FILES;LABELS" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
@@ -126,7 +135,7 @@ function(velmora_add_test_area name)
   foreach(cls IN LISTS classes)
     add_test(NAME "${name}.${cls}" COMMAND ${exe} ${cls})
     set_tests_properties("${name}.${cls}" PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BINARY_DIR=${PROJECT_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BINARY_DIR=${PROJECT_BINARY_DIR};${VELMORA_TEST_SANITIZER_ENV}"
       TIMEOUT 300
       LABELS "${name};${A_LABELS}")
   endforeach()

@@ -2,7 +2,6 @@
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QHostAddress>
@@ -10,12 +9,10 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace vhtest {
 std::vector<TestClassEntry> &testClasses()
@@ -85,38 +82,12 @@ public:
         return {QNetworkProxy(type, QStringLiteral("127.0.0.1"), 9)};
     }
 };
-
-// A thread joined through QThread::wait() has finished its run, but the system thread still
-// unwinds for a moment afterwards (thread-local destructors, the sanitizer's own bookkeeping). The
-// leak checker stops every thread at exit, and a thread that vanishes under it can crash its
-// tracer. Before the check runs, the process waits until its set of threads has stayed the same
-// for a few polls (at most a second).
-QStringList liveThreadIds()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
-void waitForThreadsToSettle()
-{
-    using namespace std::chrono_literals;
-    QStringList previous = liveThreadIds();
-    int stable = 0;
-    for (int round = 0; round < 50 && stable < 3; ++round) {
-        std::this_thread::sleep_for(20ms);
-        QStringList now = liveThreadIds();
-        stable = now == previous ? stable + 1 : 0;
-        previous = std::move(now);
-    }
-}
 } // namespace
 
 // Runs one registered class (named by the first argument) or all of them.
 // Every run gets private home, data, config and runtime folders, so tests never see the user's files.
 int main(int argc, char **argv)
 {
-    // Registered first, so it runs last of the exit handlers main adds, after the statics made
-    // later have gone (and before the leak checker, whose handler was registered before main).
-    std::atexit(waitForThreadsToSettle);
     QTemporaryDir sandbox;
     if (!sandbox.isValid()) {
         std::fprintf(stderr, "cannot create a test sandbox folder\n");
