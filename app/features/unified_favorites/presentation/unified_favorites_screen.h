@@ -20,6 +20,7 @@ class DeviceSettingsProvider;
 class FavoriteItemsDelegate;
 class FavoriteItemsModel;
 class FavoriteSectionView;
+class FavoriteSidewaysScroll;
 class FavoritesHeader;
 class FavoritesHeaderTitle;
 class MdnsDeviceProvider;
@@ -89,7 +90,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _bindProviders();
@@ -130,6 +130,7 @@ private:
     FavoritesHeaderTitle *m_title;
     FavoritesHeader *m_header;
     QScrollArea *m_tabScroll;
+    FavoriteSidewaysScroll *m_tabScrolling;
     QWidget *m_tabStrip;
     QHash<int, QWidget *> m_tabs;
     std::optional<FavoriteSource> m_previousTab;
@@ -187,9 +188,6 @@ Q_SIGNALS:
     void itemClicked(const FavoriteItem &item);
     void menuClicked(const FavoriteItem &item);
     void createClicked();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     FavoriteSectionDefinition m_definition;
