@@ -182,8 +182,17 @@ bool FavoriteSidewaysScroll::eventFilter(QObject *watched, QEvent *event)
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint angle = wheel->angleDelta();
         const bool sideways = (wheel->modifiers() & Qt::ShiftModifier) || angle.x() != 0;
-        if (!sideways && m_wheel == Wheel::sidewaysOnly)
-            return false;
+        if (!sideways && m_wheel == Wheel::sidewaysOnly) {
+            // A plain wheel over a row scrolls the page around it, not the row.
+            QWidget *page = m_area->parentWidget();
+            if (!page)
+                return false;
+            const QPointF at = page->mapFromGlobal(wheel->globalPosition());
+            QWheelEvent passed(at, wheel->globalPosition(), wheel->pixelDelta(), angle, wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                               wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(page, &passed);
+            return true;
+        }
         const int delta = angle.y() != 0 ? angle.y() : angle.x();
         m_slide->stop();
         bar->setValue(bar->value() - (m_wheel == Wheel::every ? delta / 2 : delta));

@@ -70,7 +70,7 @@ void showSongSheet(QWidget *context, const MusicModel &song, RecentMusicActionSh
                    std::function<void()> onRemove)
 {
     if (songSheet()) {
-        songSheet()(context, song, showFavorite, std::move(onRemove));
+        songSheet()(context, song, showFavorite, std::move(onRemove), std::move(onLocal));
         return;
     }
     RecentMusicActionSheet::show(context, song, std::move(onLocal), std::move(onRemove), showFavorite);

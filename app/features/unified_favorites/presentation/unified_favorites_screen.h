@@ -82,7 +82,9 @@ public:
     QCoro::Task<> showRecentSongActions(QWidget *context, FavoriteItem item);
     QCoro::Task<> removeRecentItem(FavoriteItem item);
     // The sheet the song menus open; tests watch it instead of the sheet.
-    using SongSheet = std::function<void(QWidget *context, const MusicModel &song, bool showFavorite, std::function<void()> onRemove)>;
+    using SongOption = std::function<void(const QString &key, const MusicModel &song)>;
+    using SongSheet =
+        std::function<void(QWidget *context, const MusicModel &song, bool showFavorite, std::function<void()> onRemove, SongOption onOption)>;
     static void setSongSheetForTesting(SongSheet sheet);
 
 protected:
