@@ -557,6 +557,15 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitFor([&] { return screen->visibleSectionIds().size() == 3; }));
         co_await QCoro::sleepFor(200ms);
         saveShot(rig.window.get(), QStringLiteral("local") + suffix);
+        // The pointer over the songs' row: its arrow towards the end shows.
+        if (FavoriteSectionView *songs = screen->sectionView(QStringLiteral("local_songs"))) {
+            QWidget *strip = songs->strip();
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), strip->mapToGlobal(QPointF(20, 20)));
+            QApplication::sendEvent(strip, &enter);
+            saveShot(rig.window.get(), QStringLiteral("local_hover") + suffix);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(strip, &leave);
+        }
         co_await screen->selectSource(FavoriteSource::recent);
         VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->items().size() == 8; }));
         saveShot(rig.window.get(), QStringLiteral("recent") + suffix);
