@@ -13,6 +13,7 @@
 #include "kugou/support/kugou_mine_list_fixtures.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugou/support/kugou_search_fixtures.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "sim_netease_sign_routes.h"
 #include "features/unified_favorites/data/favorite_sections.h"
@@ -104,6 +105,9 @@ class FavoritesHubWalkTest : public QObject {
         songs = screen->sectionView(QStringLiteral("local_songs"));
         VH_CO_VERIFY(songs);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_local.png"))));
+        // The demo player's library holds saved songs, albums and artists besides its playlists.
+        VH_CO_VERIFY2(co_await waitFor([&] { return screen->visibleSectionIds().size() == 4; }, 10s),
+                      qPrintable(screen->visibleSectionIds().join(u' ')));
         const FavoriteItem first = songs->model()->items().first();
         auto *strip = static_cast<QListView *>(songs->strip());
         const QRect page = strip->visualRect(songs->model()->index(0));
@@ -164,6 +168,16 @@ class FavoritesHubWalkTest : public QObject {
             co_await QCoro::sleepFor(500ms);
             VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(shot)));
         }
+
+        // A KUGOU HiFi playlist opens its page; Esc comes back to the hub.
+        FavoriteSectionView *kugouLists = screen->sectionView(QStringLiteral("kugou_self_playlists"));
+        VH_CO_VERIFY(kugouLists && !kugouLists->model()->items().isEmpty());
+        auto openList = screen->openItem(kugouLists->definition(), kugouLists->model()->items().first());
+        KugouPlaylistDetailPage *listPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (listPage = rig.window->findChild<KugouPlaylistDetailPage *>()) != nullptr; }, 10s));
+        co_await QCoro::sleepFor(500ms);
+        QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+        co_await std::move(openList);
     }
 
 private Q_SLOTS:
