@@ -1,4 +1,5 @@
 #include "features/unified_favorites/data/favorite_sections.h"
+#include "features/unified_favorites/presentation/favorite_artwork_hooks.h"
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "core/localization/hardcoded_ui_text.h"
@@ -8,6 +9,7 @@
 #include "presentation/widgets/common/snack_bar.h"
 #include "support/test_registry.h"
 
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 
 namespace {
@@ -163,6 +165,51 @@ private Q_SLOTS:
         const FavoriteArtworkRoad road = favoriteArtworkRoad(item);
         QCOMPARE(int(road.kind), kind);
         QCOMPARE(road.url, resolved);
+    }
+
+    // The services' installed views take their roads and playing marks; the others stay the hub's.
+    void serviceArtworkViews()
+    {
+        QList<std::pair<QString, QString>> covers;
+        QList<int> marks;
+        const auto cover = [&covers](QPainter &painter, const QRectF &frame, const FavoriteItem &item, const QString &url, qreal,
+                                     QWidget *) {
+            covers.append({item.title, url});
+            painter.fillRect(frame, Qt::green);
+            return true;
+        };
+        FavoriteArtworkHooks::installCover(FavoriteArtworkRoad::Kind::kugouGeneratedCover, cover);
+        FavoriteArtworkHooks::installCover(FavoriteArtworkRoad::Kind::kugouAvatar, cover);
+        FavoriteArtworkHooks::installPlayingMark(FavoriteSource::kugou, [&marks](QPainter &, const QRectF &, double side, qint64) {
+            marks.append(int(side));
+        });
+        const ThemePalette palette = ThemePalette::forTheme(AppTheme::dark);
+        QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&](const FavoriteItem &item, FavoritePlaybackState state) {
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            FavoriteArtwork::paint(painter, QRectF(0, 0, 60, 60), item, state, 6, palette, 1, nullptr, 0);
+        };
+        FavoriteItem playlist = itemOf(FavoriteSource::kugou, FavoriteResourceType::playlist, QStringLiteral("//img.example/{size}.jpg"));
+        playlist.title = QStringLiteral("Road Trip");
+        paint(playlist, FavoritePlaybackState::idle);
+        QCOMPARE(covers, (QList<std::pair<QString, QString>>{{QStringLiteral("Road Trip"), QStringLiteral("https://img.example/360.jpg")}}));
+        QCOMPARE(canvas.pixelColor(30, 30), QColor(Qt::green));
+        // An avatar is drawn inside the artist's circle: the corner stays clear.
+        paint(itemOf(FavoriteSource::kugou, FavoriteResourceType::artist, QStringLiteral("https://img.example/a.jpg")), FavoritePlaybackState::idle);
+        QCOMPARE(covers.size(), 2);
+        QCOMPARE(canvas.pixelColor(1, 1).alpha(), 0);
+        // A Kugou song plays with the service's mark (side 0.4 of 60 = 24); a NetEase one, with none
+        // installed, with the hub's bars; a library album's picture is never a service's.
+        paint(itemOf(FavoriteSource::kugou, FavoriteResourceType::song, QString()), FavoritePlaybackState::selected);
+        paint(itemOf(FavoriteSource::netease, FavoriteResourceType::song, QString()), FavoritePlaybackState::selected);
+        paint(itemOf(FavoriteSource::local, FavoriteResourceType::album, QString()), FavoritePlaybackState::idle);
+        QCOMPARE(marks, QList<int>{24});
+        QCOMPARE(covers.size(), 2);
+        FavoriteArtworkHooks::clear();
+        paint(playlist, FavoritePlaybackState::selected);
+        QCOMPARE(covers.size(), 2);
+        QCOMPARE(marks.size(), 1);
     }
 
     void accents()

@@ -185,6 +185,7 @@ class UnifiedFavoritesScreenTest : public QObject {
     QList<FavoritePageRequest> m_opened;
     QList<std::pair<bool, bool>> m_sheets; // (favourite entry shown, remove entry given)
     std::function<void()> m_lastRemove;
+    UnifiedFavoritesScreen::SongOption m_lastOption;
     UnifiedFavoritesScreen::SongSheet m_sheetHook;
     std::map<FavoriteSource, std::shared_ptr<ScriptedGateway>> m_streaming;
 
@@ -297,6 +298,18 @@ class UnifiedFavoritesScreenTest : public QObject {
         VH_CO_COMPARE(songs->model()->rowCount(), int((songs->model()->items().size() + 2) / 3));
         VH_CO_COMPARE(songs->model()->itemsOfRow(0).size(), 3);
         saveShot(rig.window.get(), QStringLiteral("local_dark_en"));
+
+        // A library song's action confirms in the favourites' snack bar, not in a toast.
+        screen->showFavoriteSongActions(screen, songs->model()->items().first());
+        VH_CO_VERIFY(m_lastOption);
+        const std::optional<MusicModel> picked = FavoriteSongActionAdapter::toMusic(songs->model()->items().first());
+        VH_CO_VERIFY(picked);
+        m_lastOption(QStringLiteral("add_to_playlist"), *picked);
+        const QString added = S::of(screen).addedToPlayQueue();
+        VH_CO_VERIFY(co_await waitFor([&] {
+            const QList<SnackBar *> bars = rig.window->findChildren<SnackBar *>();
+            return std::any_of(bars.begin(), bars.end(), [&](const SnackBar *bar) { return bar->message() == added; });
+        }));
 
         // A failed section without items shows its message through the favourites' words.
         m_sim->route("GET", QStringLiteral("/music/collect_lbums"), [](const devicesim::RecordedRequest &) {
@@ -492,9 +505,11 @@ private Q_SLOTS:
             m_opened.append(request);
             co_return;
         });
-        m_sheetHook = [this](QWidget *, const MusicModel &, bool showFavorite, std::function<void()> onRemove) {
+        m_sheetHook = [this](QWidget *, const MusicModel &, bool showFavorite, std::function<void()> onRemove,
+                             UnifiedFavoritesScreen::SongOption onOption) {
             m_sheets.append({showFavorite, bool(onRemove)});
             m_lastRemove = onRemove;
+            m_lastOption = onOption;
         };
         UnifiedFavoritesScreen::setSongSheetForTesting(m_sheetHook);
     }
@@ -542,6 +557,15 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitFor([&] { return screen->visibleSectionIds().size() == 3; }));
         co_await QCoro::sleepFor(200ms);
         saveShot(rig.window.get(), QStringLiteral("local") + suffix);
+        // The pointer over the songs' row: its arrow towards the end shows.
+        if (FavoriteSectionView *songs = screen->sectionView(QStringLiteral("local_songs"))) {
+            QWidget *strip = songs->strip();
+            QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), strip->mapToGlobal(QPointF(20, 20)));
+            QApplication::sendEvent(strip, &enter);
+            saveShot(rig.window.get(), QStringLiteral("local_hover") + suffix);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(strip, &leave);
+        }
         co_await screen->selectSource(FavoriteSource::recent);
         VH_CO_VERIFY(co_await waitFor([&] { return screen->recentModel()->items().size() == 8; }));
         saveShot(rig.window.get(), QStringLiteral("recent") + suffix);

@@ -1,5 +1,21 @@
 #include "root_test_support.h"
 
+#include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/support/apple_detail_fixtures.h"
+#include "applemusic/support/apple_home_fixtures.h"
+#include "applemusic/support/apple_library_fixtures.h"
+#include "applemusic/support/fake_apple_music_api.h"
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "fake/netease_openapi_fake.h"
+#include "kugou/support/kugou_demo_catalogue.h"
+#include "kugou/support/kugou_detail_fixtures.h"
+#include "kugou/support/kugou_mine_list_fixtures.h"
+#include "kugou/support/kugou_open_api_fake.h"
+#include "kugou/support/kugou_search_fixtures.h"
+#include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "neteasemusic/data/services/netease_music_home_service.h"
+#include "sim_netease_sign_routes.h"
 #include "features/unified_favorites/data/favorite_sections.h"
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 #include "features/unified_favorites/presentation/unified_favorites_screen.h"
@@ -9,6 +25,7 @@
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "providers/music_provider.h"
+#include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 
@@ -26,21 +43,37 @@ using namespace roottest;
 namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.230.31");
+// The three services' web APIs, as the demo's streaming fakes serve them.
+const QHostAddress kServicesHost(QStringLiteral("127.0.230.32"));
+
+void setConfig(const char *key, const QString &value)
+{
+    AppConfig::setOverride(key, value, PreferencesUtils::instance(), SecretStore::instance());
+}
 
 } // namespace
 
 // The favourites hub as a person reaches it: the whole app against the demo's player, Home's
 // favourites shortcut, the library's sections, a saved song played and marked, an album opened
-// and closed (its section reloads), and the recently played list.
+// and closed (its section reloads), the recently played list, and each service's tab filled from
+// the demo's streaming fakes.
 class FavoritesHubWalkTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
+    vhtest::FakeAppleMusicApi m_apple;
+    kugoufake::KugouOpenApiFake m_kugou;
+    vhtest::NetEaseOpenApiFake m_netease;
 
     QCoro::Task<> walkBody()
     {
         PreferencesUtils &prefs = PreferencesUtils::instance();
         prefs.init();
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
+        setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, m_apple.baseUrl());
+        setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
+        setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"));
+        setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease.baseUrl());
+        setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -72,6 +105,9 @@ class FavoritesHubWalkTest : public QObject {
         songs = screen->sectionView(QStringLiteral("local_songs"));
         VH_CO_VERIFY(songs);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_local.png"))));
+        // The demo player's library holds saved songs, albums and artists besides its playlists.
+        VH_CO_VERIFY2(co_await waitFor([&] { return screen->visibleSectionIds().size() == 4; }, 10s),
+                      qPrintable(screen->visibleSectionIds().join(u' ')));
         const FavoriteItem first = songs->model()->items().first();
         auto *strip = static_cast<QListView *>(songs->strip());
         const QRect page = strip->visualRect(songs->model()->index(0));
@@ -105,6 +141,43 @@ class FavoritesHubWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::recent; }, 15s));
         co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("walk_recent.png"))));
+
+        // Each service's tab: every section loaded, none failed, and saved things in each.
+        VH_CO_COMPARE(screen->tabSources().size(), 5);
+        const QList<std::pair<FavoriteSource, QString>> services{{FavoriteSource::appleMusic, QStringLiteral("walk_apple.png")},
+                                                                 {FavoriteSource::netease, QStringLiteral("walk_netease.png")},
+                                                                 {FavoriteSource::kugou, QStringLiteral("walk_kugou.png")}};
+        for (const auto &[source, shot] : services) {
+            co_await screen->selectSource(source);
+            const QString name = favoriteValueName(source);
+            VH_CO_VERIFY2(co_await waitFor([&] { return screen->shownContent() == UnifiedFavoritesScreen::Content::sections; }, 15s),
+                          qPrintable(name));
+            const auto settled = [&] {
+                const QStringList ids = screen->visibleSectionIds();
+                return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [&](const QString &id) {
+                    const FavoriteSectionView *view = screen->sectionView(id);
+                    return view && view->body() != FavoriteSectionView::Body::skeleton;
+                });
+            };
+            VH_CO_VERIFY2(co_await waitFor(settled, 15s), qPrintable(name));
+            for (const QString &id : screen->visibleSectionIds()) {
+                const FavoriteSectionView *view = screen->sectionView(id);
+                const bool filled = view->body() == FavoriteSectionView::Body::songs || view->body() == FavoriteSectionView::Body::collections;
+                VH_CO_VERIFY2(filled, qPrintable(id + u' ' + view->failureText()));
+            }
+            co_await QCoro::sleepFor(500ms);
+            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(shot)));
+        }
+
+        // A KUGOU HiFi playlist opens its page; Esc comes back to the hub.
+        FavoriteSectionView *kugouLists = screen->sectionView(QStringLiteral("kugou_self_playlists"));
+        VH_CO_VERIFY(kugouLists && !kugouLists->model()->items().isEmpty());
+        auto openList = screen->openItem(kugouLists->definition(), kugouLists->model()->items().first());
+        KugouPlaylistDetailPage *listPage = nullptr;
+        VH_CO_VERIFY(co_await waitFor([&] { return (listPage = rig.window->findChild<KugouPlaylistDetailPage *>()) != nullptr; }, 10s));
+        co_await QCoro::sleepFor(500ms);
+        QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+        co_await std::move(openList);
     }
 
 private Q_SLOTS:
@@ -122,12 +195,38 @@ private Q_SLOTS:
         devicesim::demo::apply(*m_sim);
         QString error;
         QVERIFY2(m_sim->start(&error), qPrintable(error));
+
+        // The streaming fakes with the demo's content (tools/streamingfakes).
+        m_apple.acceptAnyToken = true;
+        QVERIFY(m_apple.start(kServicesHost));
+        vhtest::applefix::HomeFixtureOptions options;
+        options.genreCount = 8;
+        vhtest::applefix::installHomeFixtures(m_apple, options);
+        vhtest::applefix::installDetailFixtures(m_apple, options);
+        vhtest::applefix::installDemoLibrary(m_apple, options);
+        QVERIFY(m_kugou.start(kServicesHost));
+        m_kugou.setPkey(m_sim->bridges().kugou.credentials.pkey);
+        kugoufake::installDemoCatalogue(m_kugou, QString());
+        kugoufake::installDetailPageRoutes(m_kugou, QString());
+        kugoufake::installMineDemoRoutes(m_kugou);
+        kugoufake::installMineListRoutes(m_kugou, QString());
+        QVERIFY(m_netease.listen(kServicesHost));
+        m_netease.setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
+        m_netease.setCatalogueFixtures();
+        m_netease.setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+        m_netease.setServeCovers(true);
         DeviceScreenState::Services services;
         services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
         DeviceScreenState::setDefaultServices(services);
     }
     void cleanupTestCase()
     {
+        setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, QString());
+        setConfig(ConfigKeys::kugouOpenApiEndpoint, QString());
+        setConfig(ConfigKeys::kugouAnonymousToken, QString());
+        setConfig(ConfigKeys::neteaseOpenApiBaseUrl, QString());
+        setConfig(ConfigKeys::neteaseOpenApiAppId, QString());
+        NetEaseMusicHomeService::clearDeviceLoginAccessToken();
         DeviceScreenState::setDefaultServices({});
         m_sim.reset();
     }

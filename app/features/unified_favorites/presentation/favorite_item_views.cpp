@@ -1,11 +1,14 @@
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "features/unified_favorites/presentation/favorite_artwork_hooks.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/netease_image_resolver.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/music/music_icons.h"
 
@@ -49,6 +52,78 @@ QImage networkImage(const QString &url, const QRectF &rect, qreal dpr, QWidget *
         if (repaint)
             repaint->update();
     });
+}
+
+// A NetEase cover the way the service's own image view loads it: its candidate addresses walked
+// through the service's byte cache, else the first one over the network with the image host's
+// headers; decoded at the painted size off the UI thread. Null while it loads and when it failed;
+// `target` repaints once it is ready.
+QImage neteaseImage(const QString &url, const QRectF &rect, qreal dpr, QWidget *target)
+{
+    const int px = std::clamp(int(std::lround(rect.width() * dpr)), 1, 1024);
+    const QSize size(px, px);
+    const std::optional<QString> key = NetEaseImageResolver::buildCacheKey(url);
+    if (!key)
+        return QImage();
+    struct Walks {
+        // What each address resolved to (bytes are dropped once decoded), and what failed.
+        QHash<QString, NetEaseDisplayImage> resolved;
+        QSet<QString> walking;
+        QSet<QString> failed;
+    };
+    static Walks walks;
+    const QString sized = *key + u'@' + QString::number(px);
+    if (walks.failed.contains(sized))
+        return QImage();
+    CoverImageCache &cache = CoverImageCache::instance();
+    QPointer<QWidget> repaint(target);
+    const auto ready = [repaint, sized](const QImage &image) {
+        if (image.isNull())
+            walks.failed.insert(sized);
+        if (repaint)
+            repaint->update();
+    };
+    const auto it = walks.resolved.constFind(*key);
+    if (it != walks.resolved.constEnd()) {
+        const NetEaseDisplayImage &shown = it.value();
+        switch (shown.kind) {
+        case NetEaseDisplayImage::Kind::asset: return AppAssets::pixmap(shown.location, rect.size().toSize(), dpr).toImage();
+        case NetEaseDisplayImage::Kind::network: {
+            const QImage hit = cache.cached(CoverImageCache::Source::network, shown.location, size);
+            if (hit.isNull())
+                cache.request(CoverImageCache::Source::network, shown.location, size, target, ready, {}, shown.headers);
+            return hit;
+        }
+        case NetEaseDisplayImage::Kind::memory: {
+            const QImage hit = cache.cached(CoverImageCache::Source::bytes, *key + QStringLiteral("#bytes"), size);
+            if (!hit.isNull())
+                return hit;
+            // Decoded for another size, or dropped from the cache: the bytes are fetched again.
+            walks.resolved.remove(*key);
+            break;
+        }
+        }
+    }
+    if (walks.walking.contains(*key))
+        return QImage();
+    walks.walking.insert(*key);
+    const QString address = *key;
+    NetEaseImageResolver::loadDisplayImage(url, &cache, [address, size, ready, repaint](const std::optional<NetEaseDisplayImage> &image) {
+        walks.walking.remove(address);
+        if (!image) {
+            ready(QImage());
+            return;
+        }
+        NetEaseDisplayImage kept = *image;
+        kept.bytes.clear();
+        walks.resolved.insert(address, kept);
+        CoverImageCache &images = CoverImageCache::instance();
+        if (image->kind == NetEaseDisplayImage::Kind::memory)
+            images.request(CoverImageCache::Source::bytes, address + QStringLiteral("#bytes"), size, &images, ready, image->bytes);
+        else if (repaint)
+            repaint->update(); // the next paint asks for the picture at its address
+    });
+    return QImage();
 }
 
 void paintKugouGeneratedCover(QPainter &painter, const QRectF &rect, const QString &title, const ThemePalette &p)
@@ -109,27 +184,19 @@ void scheduleRepaint(QWidget *target)
     });
 }
 
-} // namespace
-
-void FavoriteArtwork::paint(QPainter &painter, const QRectF &rect, const FavoriteItem &item, FavoritePlaybackState state,
-                            double radius, const ThemePalette &p, qreal dpr, QWidget *target, qint64 nowMs)
+// The hub's own drawing of a road: the one resolver for pictures, the drawn Kugou cover, the
+// bundled pictures. False when nothing was drawn.
+bool paintCommonCover(QPainter &painter, const QRectF &rect, const FavoriteItem &item, const FavoriteArtworkRoad &road,
+                      const ThemePalette &p, qreal dpr, QWidget *target)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    const double r = item.resourceType == FavoriteResourceType::artist ? rect.width() / 2 : radius;
-    clip.addRoundedRect(rect, r, r);
-    painter.setClipPath(clip);
-    painter.fillRect(rect, p.favoriteArtworkGround);
-
     using Kind = FavoriteArtworkRoad::Kind;
-    const FavoriteArtworkRoad road = favoriteArtworkRoad(item);
     bool drawn = false;
     switch (road.kind) {
     case Kind::neteaseImage:
     case Kind::kugouAvatar:
     case Kind::network: {
-        const QImage image = networkImage(road.url, rect, dpr, target);
+        const QImage image =
+            road.kind == Kind::neteaseImage ? neteaseImage(road.url, rect, dpr, target) : networkImage(road.url, rect, dpr, target);
         if (!image.isNull()) {
             painter.drawImage(rect, image);
             drawn = true;
@@ -157,6 +224,27 @@ void FavoriteArtwork::paint(QPainter &painter, const QRectF &rect, const Favorit
     }
     case Kind::placeholder: break;
     }
+    return drawn;
+}
+
+} // namespace
+
+void FavoriteArtwork::paint(QPainter &painter, const QRectF &rect, const FavoriteItem &item, FavoritePlaybackState state,
+                            double radius, const ThemePalette &p, qreal dpr, QWidget *target, qint64 nowMs)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    const double r = item.resourceType == FavoriteResourceType::artist ? rect.width() / 2 : radius;
+    clip.addRoundedRect(rect, r, r);
+    painter.setClipPath(clip);
+    painter.fillRect(rect, p.favoriteArtworkGround);
+
+    const FavoriteArtworkRoad road = favoriteArtworkRoad(item);
+    // A service's own view of its road, when the app installed one.
+    const FavoriteArtworkHooks::Cover *serviceCover = FavoriteArtworkHooks::cover(road.kind);
+    const bool drawn = serviceCover ? (*serviceCover)(painter, rect, item, road.url, dpr, target)
+                                    : paintCommonCover(painter, rect, item, road, p, dpr, target);
     if (!drawn)
         paintPlaceholder(painter, rect, item.resourceType, p);
 
@@ -171,10 +259,16 @@ void FavoriteArtwork::paint(QPainter &painter, const QRectF &rect, const Favorit
         const bool serviceMark = origin == FavoriteSource::kugou || origin == FavoriteSource::netease;
         painter.fillRect(rect, serviceMark ? p.favoriteVeilStrong : p.favoriteVeil);
         const double side = std::clamp(rect.width() * 0.4, 18.0, 28.0);
-        painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
-        PlayingMarks::paintBars(painter, QSizeF(side, side), accent,
-                                PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs));
-        painter.translate(-(rect.center().x() - side / 2), -(rect.center().y() - side / 2));
+        const FavoriteArtworkHooks::PlayingMark *mark = serviceMark ? FavoriteArtworkHooks::playingMark(origin) : nullptr;
+        if (mark) {
+            (*mark)(painter, rect, side, nowMs);
+        } else {
+            const QPointF corner(rect.center().x() - side / 2, rect.center().y() - side / 2);
+            painter.translate(corner);
+            PlayingMarks::paintBars(painter, QSizeF(side, side), accent,
+                                    PlayingMarks::frameForValue(double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs));
+            painter.translate(-corner);
+        }
     }
     painter.setClipping(false);
     if (item.source == FavoriteSource::recent && item.originSource)

@@ -12,6 +12,7 @@
 #include "features/unified_favorites/device_favorite_availability_service.h"
 #include "features/unified_favorites/presentation/favorite_item_views.h"
 #include "features/unified_favorites/presentation/favorite_view_texts.h"
+#include "features/unified_favorites/presentation/favorite_sideways_scroll.h"
 #include "features/unified_favorites/presentation/favorites_header.h"
 #include "features/unified_favorites/presentation/unified_favorites_list_page.h"
 #include "generated/l10n/app_localizations.h"
@@ -69,7 +70,7 @@ void showSongSheet(QWidget *context, const MusicModel &song, RecentMusicActionSh
                    std::function<void()> onRemove)
 {
     if (songSheet()) {
-        songSheet()(context, song, showFavorite, std::move(onRemove));
+        songSheet()(context, song, showFavorite, std::move(onRemove), std::move(onLocal));
         return;
     }
     RecentMusicActionSheet::show(context, song, std::move(onLocal), std::move(onRemove), showFavorite);
@@ -271,7 +272,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFixedHeight(songs ? 174 : (artists ? 143 : 165));
-    m_list->viewport()->installEventFilter(this);
+    new FavoriteSidewaysScroll(m_list);
     m_stack->addWidget(m_list);
     column->addWidget(m_stack);
     connect(m_delegate, &FavoriteItemsDelegate::itemClicked, this, &FavoriteSectionView::itemClicked);
@@ -295,22 +296,6 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
             return playback->stateFor(item, *music);
         });
     }
-}
-
-bool FavoriteSectionView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Shift and the wheel scroll a row sideways.
-    if (watched == m_list->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        if ((wheel->modifiers() & Qt::ShiftModifier) || wheel->angleDelta().x() != 0) {
-            QScrollBar *bar = m_list->horizontalScrollBar();
-            bar->setValue(bar->value() - delta);
-            return true;
-        }
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *FavoriteSectionView::strip() const
@@ -438,7 +423,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     tabs->setContentsMargins(16, 0, 16, 0);
     tabs->setSpacing(5);
     m_tabScroll->setWidget(m_tabStrip);
-    m_tabScroll->viewport()->installEventFilter(this);
+    m_tabScrolling = new FavoriteSidewaysScroll(m_tabScroll, FavoriteSidewaysScroll::Wheel::every);
     column->addWidget(m_tabScroll);
 
     m_content = new QStackedWidget(m_column);
@@ -877,6 +862,7 @@ void UnifiedFavoritesScreen::_rebuildTabs()
         f.setWeight(QFont::Medium);
         tab->setFixedSize(QFontMetrics(f).horizontalAdvance(favoriteSourceTitle(S::of(this), source)) + 28, 40);
         connect(tab, &QAbstractButton::clicked, this, [this, source] { QCoro::connect(selectSource(source), this, [] {}); });
+        m_tabScrolling->watch(tab);
         row->addWidget(tab);
         tab->show();
         m_tabs.insert(int(source), tab);
@@ -1217,11 +1203,17 @@ QCoro::Task<> UnifiedFavoritesScreen::createLocalPlaylist()
 void UnifiedFavoritesScreen::_handleRecentLocalOption(QWidget *context, const QString &key, const MusicModel &song)
 {
     QPointer<UnifiedFavoritesScreen> self(this);
-    RecentMusicLocalActionHandler handler(context ? context : this, [self](const MusicModel &, bool) {
+    QPointer<QWidget> where(context ? context : this);
+    // The confirmations and failures are said in the favourites' snack bar.
+    const auto say = [self, where](const QString &text) {
+        if (QWidget *target = where ? where.data() : self.data())
+            showFavoriteSnackBar(target, text);
+    };
+    RecentMusicLocalActionHandler handler(where, [self](const MusicModel &, bool) {
         // The device confirmed the favourite: the sections show it afresh.
         if (self && self->m_hub)
             QCoro::connect(self->m_hub->refreshCurrentSource(), self.data(), [] {});
-    });
+    }, say);
     handler.handle(key, song);
 }
 
@@ -1332,19 +1324,6 @@ void UnifiedFavoritesScreen::showEvent(QShowEvent *event)
     _bindProviders();
     _applyTheme();
     _build();
-}
-
-bool UnifiedFavoritesScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    // The wheel scrolls the tab strip sideways.
-    if (watched == m_tabScroll->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        QScrollBar *bar = m_tabScroll->horizontalScrollBar();
-        bar->setValue(bar->value() - delta / 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void UnifiedFavoritesScreen::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,7 @@ class DeviceSettingsProvider;
 class FavoriteItemsDelegate;
 class FavoriteItemsModel;
 class FavoriteSectionView;
+class FavoriteSidewaysScroll;
 class FavoritesHeader;
 class FavoritesHeaderTitle;
 class MdnsDeviceProvider;
@@ -81,7 +82,9 @@ public:
     QCoro::Task<> showRecentSongActions(QWidget *context, FavoriteItem item);
     QCoro::Task<> removeRecentItem(FavoriteItem item);
     // The sheet the song menus open; tests watch it instead of the sheet.
-    using SongSheet = std::function<void(QWidget *context, const MusicModel &song, bool showFavorite, std::function<void()> onRemove)>;
+    using SongOption = std::function<void(const QString &key, const MusicModel &song)>;
+    using SongSheet =
+        std::function<void(QWidget *context, const MusicModel &song, bool showFavorite, std::function<void()> onRemove, SongOption onOption)>;
     static void setSongSheetForTesting(SongSheet sheet);
 
 protected:
@@ -89,7 +92,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _bindProviders();
@@ -130,6 +132,7 @@ private:
     FavoritesHeaderTitle *m_title;
     FavoritesHeader *m_header;
     QScrollArea *m_tabScroll;
+    FavoriteSidewaysScroll *m_tabScrolling;
     QWidget *m_tabStrip;
     QHash<int, QWidget *> m_tabs;
     std::optional<FavoriteSource> m_previousTab;
@@ -187,9 +190,6 @@ Q_SIGNALS:
     void itemClicked(const FavoriteItem &item);
     void menuClicked(const FavoriteItem &item);
     void createClicked();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     FavoriteSectionDefinition m_definition;

@@ -107,21 +107,29 @@ KugouMusicSingerAvatar::KugouMusicSingerAvatar(const QString &imageUrl, QWidget 
     setObjectName(QStringLiteral("kugou-singer-avatar"));
 }
 
+void KugouMusicSingerAvatar::paint(QPainter &painter, const QRectF &circle, const QString &imageUrl, KugouCoverLoader &covers)
+{
+    const QString address = imageUrl.trimmed();
+    const QImage picture = isKugouNetworkImage(address) ? covers.image(address, circle.size().toSize()) : QImage();
+    if (picture.isNull()) {
+        KugouMusicSingerDefaultAvatar::paint(painter, circle);
+        return;
+    }
+    painter.save();
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    drawCovering(painter, circle, picture);
+    painter.restore();
+}
+
 void KugouMusicSingerAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double d = qMin(width(), height());
     const QRectF circle((width() - d) / 2, (height() - d) / 2, d, d);
-    const QImage picture = m_network ? m_covers.image(m_address, circle.size().toSize()) : QImage();
-    if (picture.isNull()) {
-        KugouMusicSingerDefaultAvatar::paint(painter, circle);
-        return;
-    }
-    QPainterPath clip;
-    clip.addEllipse(circle);
-    painter.setClipPath(clip);
-    drawCovering(painter, circle, picture);
+    paint(painter, circle, m_network ? m_address : QString(), m_covers);
 }
 
 // Category tiles

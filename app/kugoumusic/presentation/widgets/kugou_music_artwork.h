@@ -45,6 +45,9 @@ public:
     explicit KugouMusicSingerAvatar(const QString &imageUrl, QWidget *parent = nullptr);
     // Whether the address is one the avatar asks the network for.
     bool requestsPicture() const { return m_network; }
+    // The avatar painted into a circle (for painted rows): the picture through the loader, the
+    // default avatar while it loads, when it fails and for an address that is not http(s).
+    static void paint(QPainter &painter, const QRectF &circle, const QString &imageUrl, KugouCoverLoader &covers);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QCache>
@@ -469,6 +470,15 @@ KugouPlayingCoverOverlay::KugouPlayingCoverOverlay(int indicatorSize, QWidget *p
 {
     setObjectName(QStringLiteral("kugou-playing-cover"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void KugouPlayingCoverOverlay::paintMark(QPainter &painter, const QRectF &frame, double side, qint64 nowMs)
+{
+    painter.save();
+    painter.translate(frame.center().x() - side / 2, frame.center().y() - side / 2);
+    const double phase = double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
+    PlayingMarks::paintBars(painter, QSizeF(side, side), argb(KugouColors::gold), PlayingMarks::frameForValue(phase));
+    painter.restore();
 }
 
 void KugouPlayingCoverOverlay::paintEvent(QPaintEvent *)

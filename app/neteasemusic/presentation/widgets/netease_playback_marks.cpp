@@ -173,6 +173,15 @@ void NetEasePlaybackCoverOverlay::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void NetEasePlaybackCoverOverlay::paintPlaying(QPainter &painter, const QRectF &frame, double side, qint64 nowMs)
+{
+    painter.save();
+    painter.translate(frame.center().x() - side / 2, frame.center().y() - side / 2);
+    const double phase = double(nowMs % PlayingMarks::barsCycleMs) / PlayingMarks::barsCycleMs;
+    PlayingMarks::paintBars(painter, QSizeF(side, side), NetEaseStyle::current().playing, PlayingMarks::frameForValue(phase));
+    painter.restore();
+}
+
 void NetEasePlaybackCoverOverlay::paintEvent(QPaintEvent *)
 {
     if (m_state == NetEasePlaybackVisualState::idle)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class MusicProvider;
+class QPainter;
 class PlayingBarsIndicator;
 class PreparingRingIndicator;
 
@@ -58,6 +59,9 @@ class NetEasePlaybackCoverOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit NetEasePlaybackCoverOverlay(QWidget *parent = nullptr, int indicatorSize = 20);
+    // The playing bars, `side` across, painted centred in a frame whose veil the caller drew
+    // (for painted rows); the frame of the bars follows the clock.
+    static void paintPlaying(QPainter &painter, const QRectF &frame, double side, qint64 nowMs);
     void setRow(const NetEasePlaybackRow &row);
     const NetEasePlaybackRow &row() const { return m_row; }
     NetEasePlaybackVisualState state() const { return m_state; }

@@ -6,6 +6,7 @@
 #include "applemusic/presentation/pages/apple_music_search_page.h"
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "features/unified_favorites/application/favorite_navigation_coordinator.h"
+#include "features/unified_favorites/presentation/favorite_artwork_hooks.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
@@ -13,9 +14,12 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
 #include "neteasemusic/presentation/pages/netease_music_page.h"
 #include "neteasemusic/presentation/pages/netease_search_page.h"
+#include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/screens/library/album_songs_screen.h"
 #include "presentation/screens/library/artist_detail_screen.h"
@@ -24,6 +28,7 @@
 #include "presentation/screens/search/search_screen.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 
 namespace {
 
@@ -166,10 +171,49 @@ QCoro::Task<> openPage(QWidget *context, FavoritePageRequest request)
     }
 }
 
+// The services' own artwork views in the hub's painted rows.
+void installArtwork()
+{
+    using Kind = FavoriteArtworkRoad::Kind;
+    FavoriteArtworkHooks::installCover(Kind::kugouAvatar, [](QPainter &painter, const QRectF &frame, const FavoriteItem &, const QString &url,
+                                                             qreal, QWidget *target) {
+        if (!target)
+            return false;
+        KugouCoverLoader covers(target);
+        KugouMusicSingerAvatar::paint(painter, frame, url, covers);
+        return true;
+    });
+    // A Kugou playlist: the drawn cover with its title (a diagonal blue, the title at the bottom
+    // left, 8 % inside), over its picture when it has one.
+    FavoriteArtworkHooks::installCover(Kind::kugouGeneratedCover, [](QPainter &painter, const QRectF &frame, const FavoriteItem &item,
+                                                                     const QString &url, qreal dpr, QWidget *target) {
+        KugouCoverSpec spec;
+        spec.title = item.title;
+        spec.imageSource = url;
+        spec.startColor = 0xFF3669E8;
+        spec.endColor = 0xFF172C5D;
+        spec.labelColor = 0xFFF7F2EB;
+        spec.radius = 0;
+        spec.labelInset = frame.width() * 0.08;
+        spec.disc = true;
+        spec.glow = true;
+        QImage picture;
+        if (target) {
+            KugouCoverLoader covers(target);
+            picture = covers.image(url, frame.size().toSize());
+        }
+        KugouMusicGeneratedCover::paint(painter, frame, spec, picture, dpr);
+        return true;
+    });
+    FavoriteArtworkHooks::installPlayingMark(FavoriteSource::kugou, &KugouPlayingCoverOverlay::paintMark);
+    FavoriteArtworkHooks::installPlayingMark(FavoriteSource::netease, &NetEasePlaybackCoverOverlay::paintPlaying);
+}
+
 } // namespace
 
 void UnifiedFavoritesPages::install()
 {
+    installArtwork();
     FavoriteNavigationHooks::install([](QWidget *context, FavoritePageRequest request) -> QCoro::Task<> {
         QPointer<QWidget> where(context);
         if (where)

@@ -99,9 +99,10 @@ void recentSongTexts(SongListActions::Texts &texts, const S &s)
     texts.favoriteError = [](const QString &error) { return S::of().webSocketError(error); };
 }
 
-RecentMusicLocalActionHandler::RecentMusicLocalActionHandler(QWidget *context, FavoriteChanged onFavoriteChanged)
+RecentMusicLocalActionHandler::RecentMusicLocalActionHandler(QWidget *context, FavoriteChanged onFavoriteChanged, ShowMessage showMessage)
     : m_context(context)
     , m_onFavoriteChanged(std::move(onFavoriteChanged))
+    , m_showMessage(std::move(showMessage))
 {
 }
 
@@ -115,8 +116,10 @@ void RecentMusicLocalActionHandler::handle(const QString &key, const MusicModel 
 SongListActions *RecentMusicLocalActionHandler::_actions() const
 {
     static const QString kName = QStringLiteral("recentMusicActions");
-    if (auto *actions = m_context->findChild<SongListActions *>(kName, Qt::FindDirectChildrenOnly))
+    if (auto *actions = m_context->findChild<SongListActions *>(kName, Qt::FindDirectChildrenOnly)) {
+        actions->config().showMessage = m_showMessage;
         return actions;
+    }
     QPointer<QWidget> context = m_context;
     SongListActions::Config config;
     config.songName = &songTitleOrName;
@@ -128,6 +131,7 @@ SongListActions *RecentMusicLocalActionHandler::_actions() const
         if (context)
             MusicDetailBottomSheet::show(context.data(), song, MusicDetailBottomSheet::Variant::library);
     };
+    config.showMessage = m_showMessage;
     auto *actions = new SongListActions(m_context.data(), std::move(config));
     actions->setObjectName(kName);
     return actions;

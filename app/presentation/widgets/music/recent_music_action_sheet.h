@@ -54,7 +54,9 @@ void recentSongTexts(SongListActions::Texts &texts, const S &s);
 class RecentMusicLocalActionHandler {
 public:
     using FavoriteChanged = std::function<void(const MusicModel &song, bool favorite)>;
-    RecentMusicLocalActionHandler(QWidget *context, FavoriteChanged onFavoriteChanged);
+    // The actions' texts are toasts unless `showMessage` says them (the favourites' snack bar).
+    using ShowMessage = std::function<void(const QString &text)>;
+    RecentMusicLocalActionHandler(QWidget *context, FavoriteChanged onFavoriteChanged, ShowMessage showMessage = {});
 
     // Starts the action and returns at once; unknown keys are ignored.
     void handle(const QString &key, const MusicModel &song);
@@ -67,4 +69,5 @@ private:
 
     QPointer<QWidget> m_context;
     FavoriteChanged m_onFavoriteChanged;
+    ShowMessage m_showMessage;
 };

@@ -92,6 +92,10 @@ void SongListActions::_toast(const QString &text)
 {
     if (!m_screen || text.isEmpty())
         return;
+    if (m_config.showMessage) {
+        m_config.showMessage(text);
+        return;
+    }
     const int ms = _texts().toastMs;
     if (ms > 0)
         ToastUtils::show(m_screen.data(), text, ms);

@@ -86,8 +86,11 @@ public:
         std::function<QString()> playAllQueueStart;
         // A play all checks the player's serial number after it started (when Texts::noDeviceSn is given).
         bool playAllChecksDeviceSn = true;
-        // Where a failure is said; the toast when none is given (a confirmation is always a toast).
+        // Where a failure is said; the toast when none is given.
         std::function<void(const QString &text)> showFailure;
+        // Where every other text (the confirmations) is said, and the failures when no showFailure
+        // is given; the toast when none is given.
+        std::function<void(const QString &text)> showMessage;
         // Play from a row: the saved play type (empty: none is saved), and the name and type the list is queued with.
         QString rowPlayType = QStringLiteral("single");
         std::function<QString(const MusicModel &)> rowSource;
