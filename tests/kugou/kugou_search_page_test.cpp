@@ -11,6 +11,7 @@
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"
+#include "sim_now_playing_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -340,7 +341,8 @@ private Q_SLOTS:
 
     // The marks of the rows as the player reports over its pushed frames: the tapped song prepares
     // only once the player announces the play as pending, not while it names another Kugou song,
-    // and shows the bars once the player confirms.
+    // and shows the bars once the player confirms; a player that announces its plays shows the
+    // ring after a tap, then the bars.
     void preparingMarks() { VH_RUN_CORO(preparingMarksBody()); }
     QCoro::Task<> preparingMarksBody()
     {
@@ -402,6 +404,20 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await push(nlohmann::ordered_json{{"type", "typePausePlayback"}, {"isPlaying", true}}));
         VH_CO_VERIFY(!music.isKugouHifiPlaybackAwaitingConfirmation());
         VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
+
+        // A tap on a player that announces its plays: the ring while the play is pending, the
+        // bars once the player reports it playing.
+        player.reportsPlays = true;
+        player.pendingPolls = 4;
+        const KugouSearchResultItem second = *page->items().at(1).result;
+        auto play = page->_playSearchSong(second);
+        VH_CO_VERIFY(co_await until([&] { return marks() == u("1- 2P 3- 4- 5-"); }, 3000));
+        co_await std::move(play);
+        VH_CO_VERIFY(co_await until([&] { return marks() == u("1- 2B 3- 4- 5-"); }, 3000));
+        VH_CO_COMPARE(m_sim->nowPlaying().appTrack->mediaId, QStringLiteral("ks2"));
+        player.reportsPlays = false;
+        player.pendingPolls = 1;
+        m_sim->nowPlaying().appTrack.reset();
         page.reset();
         AppScope::unpublish(&host, &music);
         socket.dispose();
