@@ -392,16 +392,22 @@ private Q_SLOTS:
         // The preview alone awaits nothing: the row is the current song and shows the bars.
         VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
         // Pending, without a song id: the tapped row prepares.
-        VH_CO_VERIFY(co_await push(pending("夏天 3", "")));
+        const nlohmann::ordered_json pendingUntold = pending("夏天 3", "");
+        VH_CO_VERIFY(co_await push(pendingUntold));
         VH_CO_VERIFY(music.isKugouHifiPlaybackAwaitingConfirmation());
         VH_CO_COMPARE(marks(), u("1- 2- 3P 4- 5-"));
         // Pending for another Kugou song: the tapped row no longer prepares, that song's row does.
-        VH_CO_VERIFY(co_await push(pending("夏天 4", "ks4")));
+        const nlohmann::ordered_json pendingOther = pending("夏天 4", "ks4");
+        VH_CO_VERIFY(co_await push(pendingOther));
         VH_CO_COMPARE(marks(), u("1- 2- 3- 4P 5-"));
         // Pending for the tapped song, then the player confirms it playing: the bars.
-        VH_CO_VERIFY(co_await push(pending("夏天 3", "ks3")));
+        const nlohmann::ordered_json pendingTapped = pending("夏天 3", "ks3");
+        VH_CO_VERIFY(co_await push(pendingTapped));
         VH_CO_COMPARE(marks(), u("1- 2- 3P 4- 5-"));
-        VH_CO_VERIFY(co_await push(nlohmann::ordered_json{{"type", "typePausePlayback"}, {"isPlaying", true}}));
+        nlohmann::ordered_json confirmed = nlohmann::ordered_json::object();
+        confirmed["type"] = "typePausePlayback";
+        confirmed["isPlaying"] = true;
+        VH_CO_VERIFY(co_await push(confirmed));
         VH_CO_VERIFY(!music.isKugouHifiPlaybackAwaitingConfirmation());
         VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
 
@@ -411,9 +417,11 @@ private Q_SLOTS:
         player.pendingPolls = 4;
         const KugouSearchResultItem second = *page->items().at(1).result;
         auto play = page->_playSearchSong(second);
-        VH_CO_VERIFY(co_await until([&] { return marks() == u("1- 2P 3- 4- 5-"); }, 3000));
+        const auto ringShown = [&] { return marks() == u("1- 2P 3- 4- 5-"); };
+        const auto barsShown = [&] { return marks() == u("1- 2B 3- 4- 5-"); };
+        VH_CO_VERIFY(co_await until(ringShown, 3000));
         co_await std::move(play);
-        VH_CO_VERIFY(co_await until([&] { return marks() == u("1- 2B 3- 4- 5-"); }, 3000));
+        VH_CO_VERIFY(co_await until(barsShown, 3000));
         VH_CO_COMPARE(m_sim->nowPlaying().appTrack->mediaId, QStringLiteral("ks2"));
         player.reportsPlays = false;
         player.pendingPolls = 1;

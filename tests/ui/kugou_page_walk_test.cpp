@@ -164,13 +164,15 @@ class KugouPageWalkTest : public QObject {
         // The demo player takes now playing over HTTP v2, where its pushed pending frame counts
         // for nothing: the row shows the bars from the tap on, and the player then reports the
         // song as what plays.
-        VH_CO_VERIFY(co_await waitFor([&] {
+        const auto playerReports = [&] {
             return m_sim->nowPlaying().appTrack && m_sim->nowPlaying().appTrack->mediaId == QStringLiteral("ks1");
-        }, 10s));
-        VH_CO_VERIFY(co_await waitFor([&] {
+        };
+        VH_CO_VERIFY(co_await waitFor(playerReports, 10s));
+        const auto appPlays = [&] {
             const auto &info = app->musicProvider()->thirdPartyMusicInfo();
             return info && info->isKugouHifi() && info->title == QStringLiteral("夏天 1") && app->musicProvider()->isPlaying();
-        }, 10s));
+        };
+        VH_CO_VERIFY(co_await waitFor(appPlays, 10s));
         VH_CO_VERIFY(!app->musicProvider()->isKugouHifiPlaybackAwaitingConfirmation());
         VH_CO_VERIFY(row->findChild<KugouPlayingCoverOverlay *>()->isVisibleTo(row));
         co_await QCoro::sleepFor(800ms);
