@@ -256,8 +256,9 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         }
         const QByteArray message = k.finalMessage.toUtf8();
         const bool played = k.finalCode == 200 || k.finalCode == 1;
-        if (played && k.playTracks.contains(id)) {
-            const Json track = k.playTracks.take(id);
+        // The final answer ends the play either way; only a success starts the song.
+        const Json track = k.playTracks.take(id);
+        if (played && track.is_object()) {
             SimNowPlaying::AppTrack started;
             started.packageName = QStringLiteral("com.velmora.kugouhifi");
             started.mediaId = text(track, "id");  // the app's own song id, as the player names it
