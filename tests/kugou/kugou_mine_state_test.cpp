@@ -1,5 +1,6 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
+#include "kugou/support/kugou_search_fixtures.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
@@ -170,6 +171,60 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         setZone(zone.constData());
         QCOMPARE(Provider::_formatVipExpireText(text), shown);
+    }
+
+    // Each end-time form the service sends, through the signed /user/info request and the whole
+    // overview into the Mine state, in two time zones: dates with dots, slashes or dashes and 8
+    // digits end that day; bare 10- and 13-digit values are epochs and show the local date.
+    void endTimesOverHttp_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        const QString until = QStringLiteral("2099.12.31前有效");
+        for (const char *zone : {"UTC", "Asia/Shanghai"}) {
+            const QString epochDay = QByteArray(zone) == "UTC" ? until : QStringLiteral("2100.01.01前有效");
+            const QList<std::tuple<const char *, const char *, QString>> rows{
+                {"vip-dots", "premium", until},          {"vip-slashes", "premium", until},
+                {"vip-dashes", "premium", until},        {"vip-dashes-past", "free", QString()},
+                {"vip-eight-digits", "premium", until},  {"vip-epoch", "premium", epochDay},
+                {"vip-epoch-ms", "premium", epochDay},   {"vip-epoch-past", "free", QString()},
+            };
+            for (const auto &[userId, type, shown] : rows)
+                QTest::newRow(QByteArray(QByteArray(zone) + ' ' + userId).constData()) << QByteArray(zone) << QString::fromLatin1(userId)
+                                                                             << QString::fromLatin1(type) << shown;
+        }
+    }
+    void endTimesOverHttp() { VH_RUN_CORO(endTimesOverHttpBody()); }
+    QCoro::Task<> endTimesOverHttpBody()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, userId);
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        setZone(zone.constData());
+        kugoufake::installVipEndTimeRoutes(m_fake);
+        KugouVipLocalConfig::setRuntimeUserAuth(userId, QStringLiteral("tok"));
+        QString endTime;
+        for (const auto &account : kugoufake::vipEndTimeAccounts())
+            if (userId == QLatin1String(account.userId))
+                endTime = QString::fromLatin1(account.endTime);
+
+        auto service = std::make_shared<KugouMusicHomeService>();
+        const KugouMineUserDto user = co_await service->fetchMineUserInfo();
+        VH_CO_COMPARE(user.nickname, userId);
+        VH_CO_COMPARE(user.vipType, type);
+        VH_CO_COMPARE(user.vipEndTime, type == QLatin1String("free") ? QString() : endTime);
+
+        auto home = std::make_unique<Provider>();
+        home->setAuthRestore([](bool) -> QCoro::Task<> { co_return; });
+        home->setQualitySync([](QString) -> QCoro::Task<> { co_return; });
+        co_await home->loadMineData(true);
+        VH_CO_VERIFY(home->mineLoaded);
+        VH_CO_COMPARE(home->mineNickname, userId);
+        VH_CO_COMPARE(home->mineVipType, type);
+        VH_CO_COMPARE(home->mineVipExpireText, shown);
     }
 
     // Signed out: the empty overview, no request, no callback.

@@ -4,10 +4,14 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
+#include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "data/services/websocket_service.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/playing_marks.h"
 #include "providers/music_provider.h"
 
 #include "sim_bridge_routes.h"
+#include "sim_now_playing_routes.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
 
@@ -333,6 +337,98 @@ private Q_SLOTS:
         VH_CO_COMPARE(KugouSongActions::messagesForTesting().last(), u("设备繁忙"));
         player.finalCode = 200;
         player.finalMessage = QStringLiteral("play_success");
+    }
+
+    // The marks of the rows as the player reports over its pushed frames: the tapped song prepares
+    // only once the player announces the play as pending, not while it names another Kugou song,
+    // and shows the bars once the player confirms; a player that announces its plays shows the
+    // ring after a tap, then the bars.
+    void preparingMarks() { VH_RUN_CORO(preparingMarksBody()); }
+    QCoro::Task<> preparingMarksBody()
+    {
+        auto &player = m_sim->bridges().kugou;
+        player.finalCode = 200;
+        player.finalMessage = QStringLiteral("play_success");
+        WebSocketService socket;
+        socket.setAutoReconnectEnabled(false);
+        VH_CO_VERIFY(co_await socket.connect(QStringLiteral("ws://%1:5100").arg(kPlayerHost)));
+        MusicProvider music(nullptr, &socket);
+        QWidget host;
+        AppScope::publish(&host, &music);
+        host.resize(402, 874);
+        host.show();
+        auto page = std::make_unique<KugouSearchPage>(&host);
+        page->resize(402, 874);
+        page->show();
+        co_await page->_submitSearch(u("夏天"));
+        const KugouSearchResultItem tapped = *page->items().at(2).result;
+        VH_CO_COMPARE(tapped.song->songId, QStringLiteral("ks3"));
+        co_await page->_playSearchSong(tapped);
+
+        // Row marks by title: "P" preparing, "B" bars, "-" neither, as painted.
+        const auto marks = [&] {
+            QStringList out;
+            for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("kugou-search-result"))) {
+                if (!row->accessibleName().startsWith(u("夏天 ")))
+                    continue;
+                const auto *ring = row->findChild<PreparingRingIndicator *>();
+                const auto *bars = row->findChild<KugouPlayingCoverOverlay *>();
+                out << row->accessibleName().mid(3) + (ring && ring->isVisibleTo(row) ? u'P' : bars && bars->isVisibleTo(row) ? u'B' : u'-');
+            }
+            return out.join(u' ');
+        };
+        const auto push = [&](const nlohmann::ordered_json &frame) -> QCoro::Task<bool> {
+            QSignalSpy received(&socket, &WebSocketService::messageReceived);
+            m_sim->broadcast(QString::fromStdString(frame.dump()));
+            co_return received.wait(3000);
+        };
+        const auto pending = [](const char *title, const char *songId) {
+            nlohmann::ordered_json frame{{"type", "hirdPartyMusicTypeVLM"}, {"title", title}, {"artist", "林间"},
+                                         {"metadata_key_source", "com.velmora.kugouhifi"}, {"playbackState", "buffering"}};
+            if (*songId)
+                frame["song_path"] = std::string("external_com.velmora.kugouhifi:") + songId;
+            return frame;
+        };
+        // The preview alone awaits nothing: the row is the current song and shows the bars.
+        VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
+        // Pending, without a song id: the tapped row prepares.
+        const nlohmann::ordered_json pendingUntold = pending("夏天 3", "");
+        VH_CO_VERIFY(co_await push(pendingUntold));
+        VH_CO_VERIFY(music.isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_COMPARE(marks(), u("1- 2- 3P 4- 5-"));
+        // Pending for another Kugou song: the tapped row no longer prepares, that song's row does.
+        const nlohmann::ordered_json pendingOther = pending("夏天 4", "ks4");
+        VH_CO_VERIFY(co_await push(pendingOther));
+        VH_CO_COMPARE(marks(), u("1- 2- 3- 4P 5-"));
+        // Pending for the tapped song, then the player confirms it playing: the bars.
+        const nlohmann::ordered_json pendingTapped = pending("夏天 3", "ks3");
+        VH_CO_VERIFY(co_await push(pendingTapped));
+        VH_CO_COMPARE(marks(), u("1- 2- 3P 4- 5-"));
+        nlohmann::ordered_json confirmed = nlohmann::ordered_json::object();
+        confirmed["type"] = "typePausePlayback";
+        confirmed["isPlaying"] = true;
+        VH_CO_VERIFY(co_await push(confirmed));
+        VH_CO_VERIFY(!music.isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_COMPARE(marks(), u("1- 2- 3B 4- 5-"));
+
+        // A tap on a player that announces its plays: the ring while the play is pending, the
+        // bars once the player reports it playing.
+        player.reportsPlays = true;
+        player.pendingPolls = 4;
+        const KugouSearchResultItem second = *page->items().at(1).result;
+        auto play = page->_playSearchSong(second);
+        const auto ringShown = [&] { return marks() == u("1- 2P 3- 4- 5-"); };
+        const auto barsShown = [&] { return marks() == u("1- 2B 3- 4- 5-"); };
+        VH_CO_VERIFY(co_await until(ringShown, 3000));
+        co_await std::move(play);
+        VH_CO_VERIFY(co_await until(barsShown, 3000));
+        VH_CO_COMPARE(m_sim->nowPlaying().appTrack->mediaId, QStringLiteral("ks2"));
+        player.reportsPlays = false;
+        player.pendingPolls = 1;
+        m_sim->nowPlaying().appTrack.reset();
+        page.reset();
+        AppScope::unpublish(&host, &music);
+        socket.dispose();
     }
 
     // A singer named without an id is looked up with 5 results: the exact name ignoring space

@@ -167,6 +167,40 @@ private Q_SLOTS:
         QCOMPARE(alone.startIndex, 0);
     }
 
+    // A song row prepares while the play is unconfirmed, when it is the current song or the song
+    // last tapped while the player names no other Kugou song; it plays once the player confirms.
+    void rowMarks_data()
+    {
+        QTest::addColumn<QString>("songId");
+        QTest::addColumn<QString>("preparingId");
+        QTest::addColumn<QString>("currentId");
+        QTest::addColumn<bool>("awaiting");
+        QTest::addColumn<bool>("match");
+        QTest::addColumn<bool>("preparing");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("current, awaiting") << "a" << "" << "a" << true << true << true << false;
+        QTest::newRow("current, confirmed") << "a" << "a" << "a" << false << true << false << true;
+        QTest::newRow("tapped, player names none") << "a" << "a" << "" << true << false << true << false;
+        QTest::newRow("tapped, player names it") << "a" << "a" << "a" << true << false << true << false;
+        QTest::newRow("tapped, player names another") << "a" << "a" << "b" << true << false << false << false;
+        QTest::newRow("tapped, not awaiting") << "a" << "a" << "" << false << false << false << false;
+        QTest::newRow("another row") << "c" << "a" << "" << true << false << false << false;
+        QTest::newRow("blank id") << "" << "" << "" << true << true << false << false;
+    }
+    void rowMarks()
+    {
+        QFETCH(QString, songId);
+        QFETCH(QString, preparingId);
+        QFETCH(QString, currentId);
+        QFETCH(bool, awaiting);
+        QFETCH(bool, match);
+        QFETCH(bool, preparing);
+        QFETCH(bool, playing);
+        const R::RowMarks marks = R::rowMarks(songId, preparingId, currentId, awaiting, match);
+        QCOMPARE(marks.preparing, preparing);
+        QCOMPARE(marks.playing, playing);
+    }
+
     // The [PageData] line names ids, duplicates in the page and overlap with earlier pages.
     void pageDataLine()
     {

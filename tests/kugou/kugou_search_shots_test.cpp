@@ -7,6 +7,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/kit_style.h"
 #include "providers/music_provider.h"
+#include "providers/music_provider_test_support.h"
 #include "providers/theme_provider.h"
 
 #include "support/test_registry.h"
@@ -44,7 +45,7 @@ bool save(QWidget *widget, const QString &name)
 } // namespace
 
 // The search page and the Mine tab offscreen in three themes and in English, Chinese and Arabic: the landing
-// with and without history, the hints, the composite results with a preparing row, and the
+// with and without history, the hints, the composite results with a preparing, then a playing row, and the
 // error bar over a list; the Mine tab as an ultra, a premium and a free member, signed out and
 // with the failure banner. The pictures are written under the temporary folder to be looked at.
 class KugouSearchShotsTest : public QObject {
@@ -130,8 +131,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->items().isEmpty(), 5000);
         const KugouSearchSongDto song = *page->items().at(1).result->song;
         window.music.previewKugouHifiTrack(song.albumName, song.singerName, song.coverUrl, song.qualityLabel, song.songId, song.songName, song.duration);
+        // The player announces the play as pending: the ring; then it plays: the bars.
+        const nlohmann::ordered_json pending{{"type", "hirdPartyMusicTypeVLM"}, {"title", song.songName.toStdString()},
+                                             {"artist", song.singerName.toStdString()}, {"metadata_key_source", "com.velmora.kugouhifi"},
+                                             {"songId", song.songId.toStdString()}, {"playbackState", "pending"}};
+        MusicProviderTestAccess::message(window.music, QString::fromStdString(pending.dump()));
+        QVERIFY(window.music.isKugouHifiPlaybackAwaitingConfirmation());
         QTest::qWait(120);
         QVERIFY(save(&window.host, QStringLiteral("kugou_search_results_preparing_") + tag));
+        MusicProviderTestAccess::message(window.music, QStringLiteral(R"({"type": "typePausePlayback", "isPlaying": true})"));
+        QVERIFY(!window.music.isKugouHifiPlaybackAwaitingConfirmation());
+        QTest::qWait(120);
+        QVERIFY(save(&window.host, QStringLiteral("kugou_search_results_playing_") + tag));
 
         page->_selectTab(KugouSearchTab::songs);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->items().size() == 20, 5000);

@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/secret_store.h"
+#include "data/models/third_party_music_info.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugou/support/kugou_demo_catalogue.h"
 #include "kugou/support/kugou_detail_fixtures.h"
@@ -20,9 +21,11 @@
 #include "presentation/screens/discover/discover_app_tile.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
+#include "providers/music_provider.h"
 #include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
+#include "sim_now_playing_routes.h"
 
 #include "support/coro_test.h"
 #include "support/test_support.h"
@@ -158,6 +161,20 @@ class KugouPageWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return player.plays.size() == 1; }, 10s));
         const std::string searched = player.plays.first().dump();
         VH_CO_VERIFY2(searched.find("\"type\":\"search\"") != std::string::npos && searched.find("ks5") != std::string::npos, searched.c_str());
+        // The demo player takes now playing over HTTP v2, where its pushed pending frame counts
+        // for nothing: the row shows the bars from the tap on, and the player then reports the
+        // song as what plays.
+        const auto playerReports = [&] {
+            return m_sim->nowPlaying().appTrack && m_sim->nowPlaying().appTrack->mediaId == QStringLiteral("ks1");
+        };
+        VH_CO_VERIFY(co_await waitFor(playerReports, 10s));
+        const auto appPlays = [&] {
+            const auto &info = app->musicProvider()->thirdPartyMusicInfo();
+            return info && info->isKugouHifi() && info->title == QStringLiteral("夏天 1") && app->musicProvider()->isPlaying();
+        };
+        VH_CO_VERIFY(co_await waitFor(appPlays, 10s));
+        VH_CO_VERIFY(!app->musicProvider()->isKugouHifiPlaybackAwaitingConfirmation());
+        VH_CO_VERIFY(row->findChild<KugouPlayingCoverOverlay *>()->isVisibleTo(row));
         co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("kugou_walk_search_played.png"))));
         QPointer<KugouSearchPage> searchGone(search);

@@ -169,4 +169,33 @@ void installMineDemoRoutes(KugouOpenApiFake &fake)
         fake.answer(QStringLiteral("/favorite/singer/list"), KugouOpenApiFake::success(Json{{"total", 12}, {"list", Json::array()}}));
 }
 
+const QList<VipEndTimeAccount> &vipEndTimeAccounts()
+{
+    static const QList<VipEndTimeAccount> accounts{
+        {"vip-dots", "2099.12.31"},
+        {"vip-slashes", "2099/12/31"},
+        {"vip-dashes", "2099-12-31 23:59:59"},
+        {"vip-dashes-past", "2000-01-01 10:00"},
+        {"vip-eight-digits", "20991231"},
+        {"vip-epoch", "4102416000"},        // 2099-12-31 16:00 UTC, already 2100 in UTC+8
+        {"vip-epoch-ms", "4102416000000"},
+        {"vip-epoch-past", "0946684800"},   // 2000-01-01 00:00 UTC
+    };
+    return accounts;
+}
+
+void installVipEndTimeRoutes(KugouOpenApiFake &fake)
+{
+    const KugouOpenApiFake::Handler earlier = fake.handlerFor(QStringLiteral("/user/info"));
+    const KugouOpenApiFake::Answer earlierAnswer = fake.answerFor(QStringLiteral("/user/info"));
+    fake.handle(QStringLiteral("/user/info"), [earlier, earlierAnswer](const Json &payload) {
+        const std::string userId = payload.value("userid", std::string());
+        for (const VipEndTimeAccount &account : vipEndTimeAccounts())
+            if (userId == account.userId)
+                return KugouOpenApiFake::success(
+                    Json{{"nickname", userId}, {"vip_info", Json::array({Json{{"type", "vip"}, {"end_time", account.endTime}}})}});
+        return earlier ? earlier(payload) : earlierAnswer;
+    });
+}
+
 } // namespace kugoufake

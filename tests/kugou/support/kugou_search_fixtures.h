@@ -18,4 +18,15 @@ void installSearchRoutes(KugouOpenApiFake &fake, const QString &imageBase = QStr
 // 2027, following 12 singers.
 void installMineDemoRoutes(KugouOpenApiFake &fake);
 
+// Members whose /user/info names the end of their membership in one of the forms the service
+// sends, chosen by the signed-in user id: the entry has no activity flag or status, so the end
+// time alone decides whether the membership is current.
+struct VipEndTimeAccount {
+    const char *userId;
+    const char *endTime;
+};
+const QList<VipEndTimeAccount> &vipEndTimeAccounts();
+// Answers /user/info for those user ids; other ids go to the route installed before, if any.
+void installVipEndTimeRoutes(KugouOpenApiFake &fake);
+
 } // namespace kugoufake

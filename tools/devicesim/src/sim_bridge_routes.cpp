@@ -29,6 +29,13 @@ QString text(const Json &body, const char *key)
     return QString::fromStdString(body.at(key).get<std::string>());
 }
 
+qint64 number(const Json &body, const char *key)
+{
+    if (!body.is_object() || !body.contains(key) || !body.at(key).is_number())
+        return 0;
+    return body.at(key).get<qint64>();
+}
+
 HttpAnswer envelope(int code, const char *message, Json data, int status = 200)
 {
     Json j;
@@ -195,7 +202,8 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             k.qualityKey = text(body, "qualityKey");
         return envelope(200, "success", kugouQuality(k));
     }, state);
-    command("/kugou/music/single", [](SimBridges::Kugou &k, const Json &body) {
+    DeviceSimulator *kugouPlayer = &sim;
+    command("/kugou/music/single", [kugouPlayer](SimBridges::Kugou &k, const Json &body) {
         if (text(body, "action") != QLatin1String("play") || !body.value("tracks", Json()).is_array())
             return envelope(400, "bad play", false, 400);
         k.plays.append(body);
@@ -203,6 +211,20 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         // A re-send of a pending play keeps its place in the countdown.
         if (!k.playPolls.contains(id))
             k.playPolls.insert(id, k.pendingPolls);
+        const Json &tracks = body.at("tracks");
+        const qint64 index = number(body, "currentIndex");
+        if (k.reportsPlays && index >= 0 && index < qint64(tracks.size()) && tracks.at(std::size_t(index)).is_object()) {
+            const Json &track = tracks.at(std::size_t(index));
+            k.playTracks.insert(id, track);
+            const QString songId = text(track, "id");
+            const QString title = text(track, "title");
+            const QString artist = text(track, "artist");
+            const qint64 duration = number(track, "duration");
+            // Pushed after the answer, as the player does once its app has taken the play up.
+            QTimer::singleShot(0, kugouPlayer, [kugouPlayer, songId, title, artist, duration] {
+                kugouPlayer->broadcast(QString::fromStdString(pushes::kugouHifiPendingFrame(songId, title, artist, duration).dump()));
+            });
+        }
         return envelope(100, "accepted", {{"requestId", s(id)}, {"playbackState", "pending"}, {"isPending", true}});
     }, state);
     command("/kugou/music/list/add", [](SimBridges::Kugou &k, const Json &body) {
@@ -221,7 +243,7 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         return envelope(200, "success", true);
     }, state);
 
-    sim.route("GET", QStringLiteral("/kugou/music/single/result"), [state](const RecordedRequest &r) {
+    sim.route("GET", QStringLiteral("/kugou/music/single/result"), [state, kugouPlayer](const RecordedRequest &r) {
         SimBridges::Kugou &k = state->kugou;
         const QString id = r.queryValue(QStringLiteral("requestId"));
         if (!k.playPolls.contains(id))
@@ -234,6 +256,22 @@ void installKugou(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
         }
         const QByteArray message = k.finalMessage.toUtf8();
         const bool played = k.finalCode == 200 || k.finalCode == 1;
+        // The final answer ends the play either way; only a success starts the song.
+        const Json track = k.playTracks.take(id);
+        if (played && track.is_object()) {
+            SimNowPlaying::AppTrack started;
+            started.packageName = QStringLiteral("com.velmora.kugouhifi");
+            started.mediaId = text(track, "id");  // the app's own song id, as the player names it
+            started.title = text(track, "title");
+            started.artist = text(track, "artist");
+            started.album = text(track, "album");
+            started.durationMs = number(track, "duration") > 0 ? number(track, "duration") : 240000;
+            started.startsAtMs = QDateTime::currentMSecsSinceEpoch();
+            kugouPlayer->nowPlaying().appTrack = started;
+            QTimer::singleShot(0, kugouPlayer, [kugouPlayer] {
+                kugouPlayer->broadcast(QString::fromStdString(pushes::pausePlayback(true).dump()));
+            });
+        }
         return envelope(k.finalCode, message.constData(),
                         {{"requestId", s(id)}, {"playbackState", played ? "playing" : "error"}, {"isPending", false}});
     });

@@ -37,6 +37,11 @@ struct SimBridges {
         QString finalMessage = QStringLiteral("play_success");
         QMap<QString, int> playPolls;
         QList<nlohmann::ordered_json> plays;
+        // When set, the player announces an accepted play over its WebSocket as a pending track
+        // frame of its Kugou app and, once the play has succeeded, reports the started song as
+        // what plays and pushes its playing state.
+        bool reportsPlays = false;
+        QMap<QString, nlohmann::ordered_json> playTracks;  // the started track by request id
         QList<nlohmann::ordered_json> queueAdds;
         // How the player's Kugou app answers a list add: it appends, it times out ("添加超时，请稍后",
         // code 408), or it answers 408 with another message. Every body is recorded either way.

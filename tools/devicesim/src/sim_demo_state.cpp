@@ -167,6 +167,9 @@ void apply(DeviceSimulator &sim)
                                           {QStringLiteral("high"), QStringLiteral("高品")},
                                           {QStringLiteral("standard"), QStringLiteral("标准")}};
 
+    // A play of the demo players' Kugou HiFi app is announced as pending, then reported as what plays.
+    sim.bridges().kugou.reportsPlays = true;
+
     // The Study player's Kugou HiFi app is signed out: the way to sign in from the app, and then
     // to the membership page, starts there. The player still names its identity.
     if (sim.config().name == QLatin1String("Study")) {

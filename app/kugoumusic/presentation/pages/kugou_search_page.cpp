@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
+#include "data/models/third_party_music_info.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
@@ -221,8 +222,9 @@ public:
     bool playing() const { return m_isPlaying; }
     void refreshMarks()
     {
-        const bool preparing = m_page->_isRowPreparing(m_item);
-        const bool playing = m_page->_isRowPlaying(m_item);
+        const KugouSearchRules::RowMarks marks = m_page->_rowMarks(m_item);
+        const bool preparing = marks.preparing;
+        const bool playing = marks.playing;
         if (preparing == m_preparing && playing == m_isPlaying)
             return;
         m_preparing = preparing;
@@ -1222,28 +1224,19 @@ QCoro::Task<> KugouSearchPage::_addCollectionToCurrentPlaylist(KugouSearchResult
 
 void KugouSearchPage::_showHint(const QString &text) { showKugouPageHint(this, text); }
 
-bool KugouSearchPage::_isRowPreparing(const KugouSearchResultItem &item) const
+KugouSearchRules::RowMarks KugouSearchPage::_rowMarks(const KugouSearchResultItem &item) const
 {
     const MusicProvider *provider = music();
     if (!provider || item.type != KugouSearchResultType::song || !item.song)
-        return false;
+        return {};
     const QString id = item.song->songId.trimmed();
-    if (id.isEmpty() || !provider->isKugouHifiPlaybackAwaitingConfirmation())
-        return false;
     const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
-    if (provider->isCurrentSongMatch(item.song->singerName, name, id))
-        return true;
-    return m_pendingSongId && m_pendingSongId->trimmed() == id;
-}
-
-bool KugouSearchPage::_isRowPlaying(const KugouSearchResultItem &item) const
-{
-    const MusicProvider *provider = music();
-    if (!provider || item.type != KugouSearchResultType::song || !item.song)
-        return false;
-    const QString name = item.song->songName.isEmpty() ? item.title : item.song->songName;
-    return provider->isCurrentSongMatch(item.song->singerName, name, item.song->songId.trimmed())
-        && !provider->isKugouHifiPlaybackAwaitingConfirmation();
+    const QString preparingId = m_pendingSongId.value_or(QString()).trimmed();
+    QString currentId;
+    if (const ThirdPartyMusicInfoPtr &info = provider->thirdPartyMusicInfo(); info && info->isKugouHifi())
+        currentId = info->kugouHifiSongId().value_or(QString()).trimmed();
+    const bool match = provider->isCurrentSongMatch(item.song->singerName, name, id);
+    return KugouSearchRules::rowMarks(id, preparingId, currentId, provider->isKugouHifiPlaybackAwaitingConfirmation(), match);
 }
 
 void KugouSearchPage::_closePage()

@@ -94,8 +94,7 @@ public:
                                                               std::function<void()> onFavorite) const;
     void _showHint(const QString &text);
     // The row marks from the playback state.
-    bool _isRowPreparing(const KugouSearchResultItem &item) const;
-    bool _isRowPlaying(const KugouSearchResultItem &item) const;
+    KugouSearchRules::RowMarks _rowMarks(const KugouSearchResultItem &item) const;
 
     // How the page leaves; tests watch it.
     void setCloserForTesting(std::function<void()> closer) { m_closer = std::move(closer); }

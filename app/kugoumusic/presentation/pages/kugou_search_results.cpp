@@ -337,6 +337,15 @@ KugouBiSearchResultIds searchIds(const QList<KugouSearchListItem> &rows)
     return ids;
 }
 
+RowMarks rowMarks(const QString &songId, const QString &preparingId, const QString &currentId, bool awaiting, bool match)
+{
+    RowMarks marks;
+    const bool tapped = songId == preparingId && (currentId.isEmpty() || currentId == songId);
+    marks.preparing = awaiting && !songId.isEmpty() && (match || tapped);
+    marks.playing = match && !awaiting;
+    return marks;
+}
+
 QColor coverStartColor(const QString &id)
 {
     static const quint32 colours[] = {0xFF6C86EA, 0xFFDB6FA5, 0xFF8DD3A6, 0xFF7F5C55, 0xFF74B8E5, 0xFFB7C7D9};

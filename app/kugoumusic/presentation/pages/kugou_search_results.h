@@ -116,6 +116,18 @@ KugouBiSearchResultIds searchIds(const QList<KugouSearchListItem> &rows);
 // The cover colour of a row: one of six by the id's stable hash.
 QColor coverStartColor(const QString &id);
 
+// The marks of a song row. songId is the row's trimmed song id, preparingId the song last tapped
+// on the page, currentId the song id of the Kugou HiFi track the player shows (empty when none),
+// awaiting whether that play still waits for the player's confirmation, and match whether the row
+// is the current song. A row prepares while the play is unconfirmed and it is the current song,
+// or it is the tapped song and the player names no other Kugou song; it plays once confirmed.
+struct RowMarks {
+    bool preparing = false;
+    bool playing = false;
+    bool operator==(const RowMarks &) const = default;
+};
+RowMarks rowMarks(const QString &songId, const QString &preparingId, const QString &currentId, bool awaiting, bool match);
+
 // The queue of a song tap: every listed song row with an id, and the tapped song's place in it.
 struct PlayQueue {
     QList<KugouDeviceTrack> tracks;
