@@ -9,6 +9,7 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
 #include "core/config/app_config.h"
+#include "core/localization/active_locale.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -80,6 +81,17 @@ AppleMusicItem typed(const QString &id, const QString &type)
     item.type = type;
     item.title = id;
     return item;
+}
+
+// A grid as painted, laid out first; neither focus nor the pointer marks a card, so only the cards
+// tell two grids apart.
+QImage gridShot(AppleMusicGridView &grid)
+{
+    grid.setFocusPolicy(Qt::NoFocus);
+    grid.clearFocus();
+    grid.doItemsLayout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return grid.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -518,21 +530,13 @@ private Q_SLOTS:
             }
             return items;
         };
-        // Neither focus nor the pointer marks a card: only the lines tell the grids apart.
-        const auto shot = [](AppleMusicGridView &grid) {
-            grid.setFocusPolicy(Qt::NoFocus);
-            grid.clearFocus();
-            grid.doItemsLayout();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            return grid.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        };
         AppleMusicGridLook look;
         AppleMusicGridView reused(look);
         reused.setItems(cards());
         reused.resize(688, 10);
         reused.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reused));
-        const QImage wide = shot(reused);
+        const QImage wide = gridShot(reused);
         reused.resize(200, 10);
         QTRY_COMPARE(reused.gridDelegate()->cardSide(), 94);
         AppleMusicGridView fresh(look);
@@ -540,10 +544,44 @@ private Q_SLOTS:
         fresh.resize(200, 10);
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-        const QImage narrow = shot(reused);
+        const QImage narrow = gridShot(reused);
         QCOMPARE(narrow.size(), fresh.size());
-        QVERIFY(narrow == shot(fresh));
+        QVERIFY(narrow == gridShot(fresh));
         QVERIFY(narrow != wide.copy(QRect(QPoint(0, 0), narrow.size())));
+    }
+
+    // A grid painted in one language and shown again after a switch paints the other's texts, as a
+    // grid made after the switch does.
+    void gridTextsFollowLanguage()
+    {
+        ActiveLocale &locale = ActiveLocale::instance();
+        const QString language = locale.languageCode();
+        const QString script = locale.scriptCode();
+        const QString country = locale.countryCode();
+        const auto restore = qScopeGuard([&] { locale.set(language, script, country); });
+        QList<AppleMusicItem> items;
+        for (const QString &title : {QStringLiteral("热门榜单"), QStringLiteral("最新发布")}) {
+            AppleMusicItem item = typed(title, QStringLiteral("albums"));
+            item.title = title;
+            item.typeLabel = QStringLiteral("专辑");
+            items.append(item);
+        }
+        locale.set(QStringLiteral("zh"), QStringLiteral("Hans"), QStringLiteral("CN"));
+        AppleMusicGridView reused{AppleMusicGridLook()};
+        reused.setItems(items);
+        reused.resize(300, 10);
+        reused.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reused));
+        const QImage chinese = gridShot(reused);
+        locale.set(QStringLiteral("en"));
+        AppleMusicGridView fresh{AppleMusicGridLook()};
+        fresh.setItems(items);
+        fresh.resize(300, 10);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        const QImage english = gridShot(reused);
+        QVERIFY(english == gridShot(fresh));
+        QVERIFY(english != chinese);
     }
 
     // Ranks 1 to 3 red, later ones grey; a blank subtitle falls back to the type label; the

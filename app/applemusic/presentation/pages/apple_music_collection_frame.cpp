@@ -70,6 +70,8 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     : QWidget(parent)
 {
     const AppleMusicStyle &s = frameStyle();
+    // The paint event fills the whole frame with its opaque black, so nothing beneath it is drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -132,7 +134,10 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The frame's black shows through the list: neither the list nor its viewport fills itself
+    // (no style sheet either, which would send every card and row inside through the style sheet
+    // machinery on each paint).
+    m_scroll->setAutoFillBackground(false);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("apple-collection-content"));
     auto *contentColumn = new QVBoxLayout(content);

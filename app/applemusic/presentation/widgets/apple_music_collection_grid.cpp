@@ -44,8 +44,8 @@ constexpr int kGenrePalette[6][6] = {
 
 void AppleMusicTextLines::draw(QPainter *painter, const QRectF &box, const QString &text, const QFont &font, bool rtl)
 {
-    painter->setFont(font);
     const qreal limit = box.width();
+    const Qt::LayoutDirection direction = painter->layoutDirection();
     auto found = m_lines.find(text);
     if (found == m_lines.end()) {
         if (m_lines.size() > 2000)
@@ -53,12 +53,28 @@ void AppleMusicTextLines::draw(QPainter *painter, const QRectF &box, const QStri
         found = m_lines.insert(text, Line());
     }
     Line &line = *found;
-    if (line.font != font || line.limit != limit) {
+    if (line.font != font || line.limit != limit || line.direction != direction) {
+        // Cut and shaped once: a frame then only places the glyphs.
         line.font = font;
         line.limit = limit;
-        line.cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, limit);
+        line.direction = direction;
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        line.shaped.setTextFormat(Qt::PlainText);
+        line.shaped.setTextOption(option);
+        line.shaped.setTextWidth(-1);
+        const QFontMetricsF metrics(font);
+        const QString cut = metrics.elidedText(text, Qt::ElideRight, limit);
+        line.advance = metrics.horizontalAdvance(cut);
+        line.shaped.setText(cut);
+        line.shaped.prepare(QTransform(), font);
     }
-    painter->drawText(box, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, line.cut);
+    painter->setFont(font);
+    // Placed where a text drawn in the box with these alignments lands, to the pixel.
+    const qreal x = rtl ? box.right() - line.advance : box.left();
+    const qreal y = qRound(box.top() + (box.height() - line.shaped.size().height()) / 2);
+    painter->drawStaticText(QPointF(x, y), line.shaped);
 }
 
 // Model
@@ -166,6 +182,7 @@ AppleMusicGridDelegate::AppleMusicGridDelegate(AppleMusicGridLook look, QObject 
     : QStyledItemDelegate(parent)
     , m_look(look)
 {
+    connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
 }
 
 int AppleMusicGridDelegate::cardSideFor(int availableWidth) { return qMax(1, qMin((availableWidth - kColumnGap) / 2, kMaxSide)); }
@@ -204,12 +221,11 @@ QSize AppleMusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QMode
 QString AppleMusicGridDelegate::shownText(const QString &text) const
 {
     // Catalogue texts pass through the hard-coded translation once per language, not per frame.
-    const QString locale = ActiveLocale::instance().tag();
-    if (locale != m_textsLocale) {
+    if (m_textsStale) {
         m_texts.clear();
         m_titleLines.clear();
         m_secondLines.clear();
-        m_textsLocale = locale;
+        m_textsStale = false;
     }
     const auto known = m_texts.constFind(text);
     if (known != m_texts.constEnd())
@@ -219,6 +235,45 @@ QString AppleMusicGridDelegate::shownText(const QString &text) const
     const QString shown = localizedUiText(nullptr, text);
     m_texts.insert(text, shown);
     return shown;
+}
+
+QImage AppleMusicGridDelegate::fallbackCard(int row, qreal dpr) const
+{
+    // A card without its cover (yet): a gradient with rounded corners, the dark one with a note.
+    // Drawn once per look and size, so a page of cards waiting for their covers only copies it.
+    const bool palette = m_look.fallback == AppleMusicGridLook::Fallback::genrePalette;
+    const int kind = palette ? ((row % 6) + 6) % 6 : 0;
+    if (m_fallbackSide != m_side || m_fallbackDpr != dpr) {
+        m_fallbacks.clear();
+        m_fallbackSide = m_side;
+        m_fallbackDpr = dpr;
+    }
+    const auto ready = m_fallbacks.constFind(kind);
+    if (ready != m_fallbacks.constEnd())
+        return *ready;
+    QImage card((QSizeF(m_side, m_side) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    card.setDevicePixelRatio(dpr);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    const QRectF box(0, 0, m_side, m_side);
+    const auto [first, last] = palette ? genrePalette(kind) : std::make_pair(QColor(44, 47, 52), QColor(20, 22, 26));
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(1, last);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(box, 14, 14);
+    if (!palette) {
+        const int note = qMin(34, int(m_side / 3));
+        const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
+        painter.drawPixmap(mark.toRect(),
+                           AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, gridStyle().fallbackNote));
+    }
+    painter.end();
+    m_fallbacks.insert(kind, card);
+    return card;
 }
 
 void AppleMusicGridDelegate::updateFonts() const
@@ -254,22 +309,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QImage image = model->roundedArtwork(index.row(), (QSizeF(m_side, m_side) * dpr).toSize(), 14 * dpr);
     painter->save();
     painter->setPen(Qt::NoPen);
-    if (!image.isNull()) {
-        painter->drawImage(box, image);
-    } else {
-        const bool palette = m_look.fallback == AppleMusicGridLook::Fallback::genrePalette;
-        const auto [first, last] = palette ? genrePalette(index.row()) : std::make_pair(QColor(44, 47, 52), QColor(20, 22, 26));
-        QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, first);
-        gradient.setColorAt(1, last);
-        painter->setBrush(gradient);
-        painter->drawRoundedRect(box, 14, 14);
-        if (!palette) {
-            const int note = qMin(34, int(m_side / 3));
-            const QRectF mark(box.center() - QPointF(note / 2.0, note / 2.0), QSizeF(note, note));
-            painter->drawPixmap(mark.toRect(), AppAssets::pixmap(QStringLiteral("assets/images/applemusic/music_note.svg"), QSize(note, note), dpr, s.fallbackNote));
-        }
-    }
+    painter->drawImage(box, image.isNull() ? fallbackCard(index.row(), dpr) : image);
     if (option.state & QStyle::State_MouseOver) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(s.cardHover);
@@ -316,9 +356,14 @@ AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     viewport()->setAttribute(Qt::WA_Hover);
+    // The page shows through: nothing is filled behind the cards. A palette, not a style sheet,
+    // so painting and laying out the cards stays with the plain style.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    setPalette(clear);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);
     setItemDelegate(m_delegate);

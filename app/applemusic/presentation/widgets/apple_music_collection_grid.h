@@ -8,6 +8,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
@@ -26,9 +27,11 @@ public:
 
 private:
     struct Line {
-        QString cut;
+        QStaticText shaped;
         QFont font;
         qreal limit = -1;
+        qreal advance = 0;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
     };
     QHash<QString, Line> m_lines;
 };
@@ -99,14 +102,18 @@ public:
 private:
     QString shownText(const QString &text) const;
     void updateFonts() const;
+    QImage fallbackCard(int row, qreal dpr) const;
     AppleMusicGridLook m_look;
     mutable QHash<QString, QString> m_texts;
-    mutable QString m_textsLocale;
+    mutable bool m_textsStale = true; // the language changed since the texts were kept
     mutable AppleMusicTextLines m_titleLines;
     mutable AppleMusicTextLines m_secondLines;
     mutable QFont m_baseFont;
     mutable QFont m_titleFont;
     mutable QFont m_secondFont;
+    mutable QHash<int, QImage> m_fallbacks;
+    mutable int m_fallbackSide = 0;
+    mutable qreal m_fallbackDpr = 0;
     int m_width = 0;
     int m_side = 1;
 };
