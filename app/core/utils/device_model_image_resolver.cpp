@@ -22,7 +22,8 @@ QString fixed(const char *name)
 std::function<QString(double)> byRatio(const char *file)
 {
     const QString name = QString::fromLatin1(file);
-    return [name](double ratio) {
+    // A QString, not the concatenation's builder: that would keep references to the temporaries.
+    return [name](double ratio) -> QString {
         return ratio >= 2.5 ? QStringLiteral("assets/images/3.0x/") + name : QStringLiteral("assets/images/2.0x/") + name;
     };
 }

@@ -56,7 +56,9 @@ void loadChain(std::shared_ptr<QList<ArtworkResolver::Source>> chain, int index,
         return;
     }
     const ArtworkResolver::Source source = chain->at(index);
-    CoverImageCache::instance().request(
+    // Given up while it waited (its row long scrolled past): the next paint of that row asks again.
+    auto dropped = [chain, size] { inflight().remove(failureKey(chain->first(), size)); };
+    CoverImageCache::instance().requestForList(
         cacheKind(source.kind), source.location, size, context.data(),
         [chain, index, size, context, ready, source](const QImage &image) {
             if (image.isNull()) {
@@ -69,7 +71,7 @@ void loadChain(std::shared_ptr<QList<ArtworkResolver::Source>> chain, int index,
             if (context && ready)
                 ready();
         },
-        source.bytes);
+        std::move(dropped), source.bytes);
 }
 
 } // namespace

@@ -13,9 +13,15 @@
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 
+#include <algorithm>
+
 namespace {
-// About 64 MB of decoded covers.
+// About 64 MB of decoded covers, and apart from them 8 MB of list thumbnails (a row's cover of up to
+// 128 x 128 pixels): a long list scrolled through fills the small budget alone, and its thumbnails,
+// some 1,000 of them, are still many screens of rows.
 constexpr int kCacheCostKb = 64 * 1024;
+constexpr int kThumbnailCostKb = 8 * 1024;
+constexpr int kThumbnailPixels = 128 * 128;
 constexpr int kNetworkTimeoutMs = 15000;
 
 QImage readScaled(QImageReader &reader, const QSize &decodeSize)
@@ -35,6 +41,7 @@ CoverImageCache &CoverImageCache::instance()
 
 CoverImageCache::CoverImageCache()
     : m_cache(kCacheCostKb)
+    , m_thumbnails(kThumbnailCostKb)
 {
 }
 
@@ -61,82 +68,154 @@ QImage CoverImageCache::decodeFile(const QString &path, const QSize &decodeSize)
 
 QImage CoverImageCache::cached(Source source, const QString &location, const QSize &decodeSize) const
 {
-    const QImage *hit = m_cache.object(keyOf(source, location, decodeSize));
+    const QImage *hit = tierFor(decodeSize).object(keyOf(source, location, decodeSize));
     return hit ? *hit : QImage();
 }
 
 void CoverImageCache::clear()
 {
     m_cache.clear();
+    m_thumbnails.clear();
+}
+
+QCache<QString, QImage> &CoverImageCache::tierFor(const QSize &decodeSize)
+{
+    const bool thumbnail = decodeSize.isValid() && qint64(decodeSize.width()) * decodeSize.height() <= kThumbnailPixels;
+    return thumbnail ? m_thumbnails : m_cache;
+}
+
+const QCache<QString, QImage> &CoverImageCache::tierFor(const QSize &decodeSize) const
+{
+    return const_cast<CoverImageCache *>(this)->tierFor(decodeSize);
 }
 
 bool CoverImageCache::request(Source source, const QString &location, const QSize &decodeSize, QObject *context,
                               Callback done, const QByteArray &bytes, const ArtworkUrlUtils::Headers &headers)
 {
+    return requestImpl(source, location, decodeSize, context, std::move(done), nullptr, bytes, headers, false);
+}
+
+bool CoverImageCache::requestForList(Source source, const QString &location, const QSize &decodeSize, QObject *context,
+                                     Callback done, std::function<void()> dropped, const QByteArray &bytes)
+{
+    return requestImpl(source, location, decodeSize, context, std::move(done), std::move(dropped), bytes, {}, true);
+}
+
+bool CoverImageCache::requestImpl(Source source, const QString &location, const QSize &decodeSize, QObject *context,
+                                  Callback done, std::function<void()> dropped, const QByteArray &bytes,
+                                  const ArtworkUrlUtils::Headers &headers, bool forList)
+{
     const QString key = keyOf(source, location, decodeSize);
-    if (const QImage *hit = m_cache.object(key)) {
+    if (const QImage *hit = tierFor(decodeSize).object(key)) {
         done(*hit);
         return true;
     }
     const bool running = m_pending.contains(key);
-    m_pending[key].append({context, std::move(done)});
-    if (running)
+    m_pending[key].append({context, std::move(done), std::move(dropped)});
+    if (running) {
+        // A load that waits in a list's queue: asked again, it is the latest; asked by a page, it starts.
+        const auto queued = std::find_if(m_listQueue.begin(), m_listQueue.end(),
+                                         [&key](const ListLoad &load) { return load.key == key; });
+        if (queued != m_listQueue.end()) {
+            ListLoad load = *queued;
+            m_listQueue.erase(queued);
+            if (forList) {
+                m_listQueue.push_back(std::move(load));
+            } else {
+                startNetwork(load.key, load.location, load.decodeSize, headers, false);
+            }
+        }
         return false;
-
-    auto decodeOffThread = [this, key, decodeSize](std::function<QImage()> work) {
-        auto *watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
-            finish(key, watcher->result());
-            watcher->deleteLater();
-        });
-        watcher->setFuture(QtConcurrent::run(std::move(work)));
-        Q_UNUSED(decodeSize)
-    };
+    }
 
     switch (source) {
     case Source::file:
-        decodeOffThread([location, decodeSize] { return decodeFile(location, decodeSize); });
+        decodeOffThread(key, decodeSize, [location, decodeSize] { return decodeFile(location, decodeSize); });
         break;
     case Source::bytes:
-        decodeOffThread([bytes, decodeSize] { return decode(bytes, decodeSize); });
+        decodeOffThread(key, decodeSize, [bytes, decodeSize] { return decode(bytes, decodeSize); });
         break;
-    case Source::network: {
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        m_lastDecodeSize = decodeSize;
-        QNetworkRequest request{QUrl(location)};
-        request.setTransferTimeout(kNetworkTimeoutMs);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        // Authorities a setting adds (the demo's loopback image hosts): verification stays on.
-        if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty()) {
-            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-            ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
-            request.setSslConfiguration(ssl);
+    case Source::network:
+        if (!forList) {
+            startNetwork(key, location, decodeSize, headers, false);
+            break;
         }
-        for (const auto &[name, value] : headers)
-            request.setRawHeader(name, value);
-        QNetworkReply *reply = m_network->get(request);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, key, decodeSize, decodeOffThread] {
-            reply->deleteLater();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
-                finish(key, QImage());
-                return;
-            }
-            const QByteArray body = reply->readAll();
-            decodeOffThread([body, decodeSize] { return decode(body, decodeSize); });
-        });
+        m_listQueue.push_back({key, location, decodeSize});
+        // Rows that scrolled past long ago give up their place to the ones on the screen.
+        while (int(m_listQueue.size()) > kListLoadsWaiting) {
+            const QString oldest = m_listQueue.front().key;
+            m_listQueue.pop_front();
+            const QList<Waiter> waiters = m_pending.take(oldest);
+            for (const Waiter &waiter : waiters)
+                if (waiter.dropped)
+                    waiter.dropped();
+        }
+        startNextListLoad();
         break;
-    }
     }
     return false;
 }
 
-void CoverImageCache::finish(const QString &key, const QImage &image)
+void CoverImageCache::decodeOffThread(const QString &key, const QSize &decodeSize, std::function<QImage()> work)
+{
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, decodeSize] {
+        finish(key, decodeSize, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void CoverImageCache::startNextListLoad()
+{
+    while (m_listRunning < kListLoadsAtOnce && !m_listQueue.empty()) {
+        const ListLoad load = m_listQueue.back();
+        m_listQueue.pop_back();
+        startNetwork(load.key, load.location, load.decodeSize, {}, true);
+    }
+}
+
+void CoverImageCache::startNetwork(const QString &key, const QString &location, const QSize &decodeSize,
+                                   const ArtworkUrlUtils::Headers &headers, bool forList)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_lastDecodeSize = decodeSize;
+    QNetworkRequest request{QUrl(location)};
+    request.setTransferTimeout(kNetworkTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Authorities a setting adds (the demo's loopback image hosts): verification stays on.
+    if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+        request.setSslConfiguration(ssl);
+    }
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    if (forList)
+        ++m_listRunning;
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, decodeSize, forList] {
+        reply->deleteLater();
+        if (forList) {
+            --m_listRunning;
+            startNextListLoad();
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
+            finish(key, decodeSize, QImage());
+            return;
+        }
+        const QByteArray body = reply->readAll();
+        decodeOffThread(key, decodeSize, [body, decodeSize] { return decode(body, decodeSize); });
+    });
+}
+
+void CoverImageCache::finish(const QString &key, const QSize &decodeSize, const QImage &image)
 {
     // Failures are not cached: the next view asks again (the device may have the cover by then).
     if (!image.isNull())
-        m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        tierFor(decodeSize).insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     const QList<Waiter> waiters = m_pending.take(key);
     for (const Waiter &waiter : waiters)
         if (waiter.context && waiter.done)

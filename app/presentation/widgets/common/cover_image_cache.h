@@ -8,6 +8,7 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <deque>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -27,6 +28,11 @@ public:
     // A network source goes out with the given request headers (the image host's, when it wants some).
     bool request(Source source, const QString &location, const QSize &decodeSize, QObject *context, Callback done,
                  const QByteArray &bytes = QByteArray(), const ArtworkUrlUtils::Headers &headers = {});
+    // The same for a row of a long list: network loads run a few at a time, the latest asked first,
+    // and only the latest few screens' worth wait; an older waiting load is given up, and its
+    // callers hear `dropped` (never `done`), so that the row asks again when it shows once more.
+    bool requestForList(Source source, const QString &location, const QSize &decodeSize, QObject *context,
+                        Callback done, std::function<void()> dropped, const QByteArray &bytes = QByteArray());
     QImage cached(Source source, const QString &location, const QSize &decodeSize) const;
     void clear();
 
@@ -36,17 +42,43 @@ public:
     // The size the last network decode used, for callers that check it.
     QSize lastDecodeSize() const { return m_lastDecodeSize; }
 
+    // A list's network loads: at most this many at once, and this many more waiting.
+    static constexpr int kListLoadsAtOnce = 6;
+    static constexpr int kListLoadsWaiting = 48;
+    // Loads running and waiting for the lists, for the checks.
+    int listLoadsRunning() const { return m_listRunning; }
+    int listLoadsWaiting() const { return int(m_listQueue.size()); }
+
 private:
     CoverImageCache();
     static QString keyOf(Source source, const QString &location, const QSize &size);
-    void finish(const QString &key, const QImage &image);
+    void finish(const QString &key, const QSize &decodeSize, const QImage &image);
+    QCache<QString, QImage> &tierFor(const QSize &decodeSize);
+    const QCache<QString, QImage> &tierFor(const QSize &decodeSize) const;
+    bool requestImpl(Source source, const QString &location, const QSize &decodeSize, QObject *context, Callback done,
+                     std::function<void()> dropped, const QByteArray &bytes, const ArtworkUrlUtils::Headers &headers,
+                     bool forList);
+    void decodeOffThread(const QString &key, const QSize &decodeSize, std::function<QImage()> work);
+    void startNetwork(const QString &key, const QString &location, const QSize &decodeSize,
+                      const ArtworkUrlUtils::Headers &headers, bool forList);
+    void startNextListLoad();
 
     struct Waiter {
         QPointer<QObject> context;
         Callback done;
+        std::function<void()> dropped;
+    };
+    struct ListLoad {
+        QString key;
+        QString location;
+        QSize decodeSize;
     };
     QCache<QString, QImage> m_cache;
+    QCache<QString, QImage> m_thumbnails;
     QHash<QString, QList<Waiter>> m_pending;
+    // A list's loads waiting to start, the latest at the back.
+    std::deque<ListLoad> m_listQueue;
+    int m_listRunning = 0;
     QNetworkAccessManager *m_network = nullptr;
     QSize m_lastDecodeSize;
 };
