@@ -116,9 +116,9 @@ QCoro::Task<> MyApp::_autoConnectOnStartupWhenUiReady()
     if (!self)
         co_return;
     Q_EMIT startupAutoConnectFinished();
-    // What start-up and the first screens' reads (lists, covers) allocated and let go of, and the
-    // pages of the start-up code, go back to the system once they are done.
-    MemoryRelease::releaseStartupWhenSettled(10000);
+    // What start-up and the first screens' reads (lists, covers) allocated and let go of goes
+    // back to the system once they are done.
+    MemoryRelease::releaseWhenSettled(10000);
 }
 
 QCoro::Task<> MyApp::_autoConnectOnStartup()
