@@ -202,7 +202,9 @@ void NetEaseOpenApiFake::onReadyRead(QTcpSocket *socket)
     const int delay = sequence.isEmpty() ? m_delays.value(call.path, 0) : sequence.takeFirst();
     if (delay > 0) {
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(delay, this, [this, alive, call] {
+        // A precise timer: a coarse one may answer up to 5 % late, which the timings that use
+        // the delay would count as the app's.
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, alive, call] {
             if (alive)
                 answer(alive, call);
         });
