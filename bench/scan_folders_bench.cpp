@@ -227,6 +227,7 @@ void BM_ScanProgressOf100Folders(benchmark::State &state)
     int reports = 0;
     int paints = 0;
     int resets = 0;
+    int rebuilds = 0;
     int rowUpdates = 0;
     QSet<int> others;
     for (auto _ : state) {
@@ -243,12 +244,14 @@ void BM_ScanProgressOf100Folders(benchmark::State &state)
         s.cards->painted.clear();
         const int reportsBefore = s.reports;
         const int resetsBefore = s.tab->model()->resets();
+        const int rebuildsBefore = s.tab->listRebuilds();
         const int updatesBefore = s.tab->model()->rowUpdates();
         const double cpuBefore = threadCpuMs();
         idleFor(kWindowMs);
         cpu += threadCpuMs() - cpuBefore;
         reports += s.reports - reportsBefore;
         resets += s.tab->model()->resets() - resetsBefore;
+        rebuilds += s.tab->listRebuilds() - rebuildsBefore;
         rowUpdates += s.tab->model()->rowUpdates() - updatesBefore;
         paints += int(s.cards->painted.size());
         for (int row : std::as_const(s.cards->painted))
@@ -262,6 +265,7 @@ void BM_ScanProgressOf100Folders(benchmark::State &state)
     state.counters["row_updates"] = rowUpdates;
     state.counters["other_cards_painted"] = others.size();
     state.counters["model_resets"] = resets;
+    state.counters["list_rebuilds"] = rebuilds;
     if (reports == 0)
         state.SkipWithError("no progress report reached the tab");
 }

@@ -32,6 +32,8 @@ RoomCorrectionCurves curves(int points)
     return c;
 }
 
+// Each repetition is a first paint: both pictures drawn as the charts draw them when they are
+// shown, then put on the screen's images.
 void BM_ReportCharts(benchmark::State &state)
 {
     const RoomCorrectionCurves c = curves(256);
@@ -39,16 +41,19 @@ void BM_ReportCharts(benchmark::State &state)
     QImage gain(QSize(680, 132) * 2, QImage::Format_ARGB32_Premultiplied);
     response.setDevicePixelRatio(2);
     gain.setDevicePixelRatio(2);
+    const QFont font = QApplication::font();
+    const int dpi = response.logicalDpiY();
+    const QColor grid(255, 255, 255, 25), label(255, 255, 255, 180);
     for (auto _ : state) {
         const RoomCurveData d = roomCurveData(c, RoomReportChannel::average);
+        const QImage responsePicture = renderRoomChart(&paintAcousticResponse, QSize(680, 218), 2, font, dpi, d, grid, label);
         QPainter p(&response);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintAcousticResponse(p, QSizeF(680, 218), d, QColor(255, 255, 255, 25), QColor(255, 255, 255, 180));
+        p.drawImage(QPointF(0, 0), responsePicture);
         p.end();
+        const QImage gainPicture =
+            renderRoomChart(&paintCorrectionGain, QSize(680, 132), 2, font, dpi, roomCurveData(c, RoomReportChannel::average), grid, label);
         QPainter q(&gain);
-        q.setRenderHint(QPainter::Antialiasing);
-        paintCorrectionGain(q, QSizeF(680, 132), roomCurveData(c, RoomReportChannel::average), QColor(255, 255, 255, 25),
-                            QColor(255, 255, 255, 180));
+        q.drawImage(QPointF(0, 0), gainPicture);
     }
 }
 BENCHMARK(BM_ReportCharts)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,7 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace vhtest {
 
@@ -134,11 +135,21 @@ bool NetEaseOpenApiFake::verify(const QByteArray &publicKeyPem, const QByteArray
 {
     if (publicKeyPem.isEmpty())
         return false;
-    BIO *bio = BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size()));
-    EVP_PKEY *key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (!key)
-        return false;
+    // Reading a PEM key costs about a millisecond, more than the verification: each key is read
+    // once, so that the fake's own work stays out of the request times it is used to measure.
+    thread_local QHash<QByteArray, std::shared_ptr<EVP_PKEY>> keys;
+    std::shared_ptr<EVP_PKEY> &cached = keys[publicKeyPem];
+    if (!cached) {
+        BIO *bio = BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size()));
+        EVP_PKEY *read = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+        BIO_free(bio);
+        if (!read) {
+            keys.remove(publicKeyPem);
+            return false;
+        }
+        cached.reset(read, &EVP_PKEY_free);
+    }
+    EVP_PKEY *key = cached.get();
     const QByteArray signature = QByteArray::fromBase64(signatureBase64);
     EVP_MD_CTX *md = EVP_MD_CTX_new();
     const bool ok = EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1
@@ -146,7 +157,6 @@ bool NetEaseOpenApiFake::verify(const QByteArray &publicKeyPem, const QByteArray
                             reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
             == 1;
     EVP_MD_CTX_free(md);
-    EVP_PKEY_free(key);
     return ok;
 }
 
@@ -192,7 +202,9 @@ void NetEaseOpenApiFake::onReadyRead(QTcpSocket *socket)
     const int delay = sequence.isEmpty() ? m_delays.value(call.path, 0) : sequence.takeFirst();
     if (delay > 0) {
         QPointer<QTcpSocket> alive(socket);
-        QTimer::singleShot(delay, this, [this, alive, call] {
+        // A precise timer: a coarse one may answer up to 5 % late, which the timings that use
+        // the delay would count as the app's.
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, alive, call] {
             if (alive)
                 answer(alive, call);
         });

@@ -51,8 +51,10 @@ struct Table {
     std::vector<Field<R>> fields;
 };
 
-// The element's own fields over those of its first nested object, copied once.
-Json mergedOf(const Json &element, const KeyList &nested)
+// The element's own fields over those of its first nested object, copied once. A record's reader
+// never reads the nested object again from the result, so it can leave that one out (the copy
+// of it was most of the cost of the merge).
+Json mergedOf(const Json &element, const KeyList &nested, bool keepNested = true)
 {
     if (!element.is_object())
         return Json::object();
@@ -60,8 +62,11 @@ Json mergedOf(const Json &element, const KeyList &nested)
     if (!inner || !inner->is_object() || inner->empty())
         return element;
     Json out = *inner;
-    for (auto it = element.begin(); it != element.end(); ++it)
+    for (auto it = element.begin(); it != element.end(); ++it) {
+        if (!keepNested && &it.value() == inner && !out.contains(it.key()))
+            continue;
         out[it.key()] = it.value();
+    }
     return out;
 }
 
@@ -296,7 +301,7 @@ const KeyList kSupportQualityLogKeys{"support_quality", "supportQuality", "quali
 template <class R>
 R readRecord(const Json &element, const Table<R> &table, Json *merged = nullptr)
 {
-    Json object = mergedOf(element, table.nested);
+    Json object = mergedOf(element, table.nested, false);
     R out = readTable(object, table);
     if (merged)
         *merged = std::move(object);

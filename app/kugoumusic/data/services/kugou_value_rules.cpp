@@ -175,7 +175,11 @@ QList<KugouSongSingerDto> _parseSongSingers(const Json &song)
 {
     QList<KugouSongSingerDto> singers;
     const Json *listValue = _firstValue(song, {"singers", "artists", "artist_list", "singer_list", "singerList", "singer_infos", "singerInfos"});
-    for (const Json &object : _asListOfMaps(listValue)) {
+    // Read in place: an entry that is not a map names no singer.
+    static const Json kNone = Json::array();
+    for (const Json &object : listValue && listValue->is_array() ? *listValue : kNone) {
+        if (!object.is_object())
+            continue;
         KugouSongSingerDto singer;
         singer.singerName = _readString(object, {"singer_name", "singerName", "artist_name", "artistName", "name"});
         singer.singerId = _readString(object, {"singer_id", "singerId", "artist_id", "artistId", "id"});

@@ -5,6 +5,9 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -117,10 +120,11 @@ void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const Q
     p.drawText(QPointF(origin.x(), origin.y() + m.ascent()), text);
 }
 
+// A chart keeps its last picture and draws it again while its size, colours, font and curves
+// stay the same.
 class ChartView : public QWidget {
 public:
-    using Painter = void (*)(QPainter &, const QSizeF &, const RoomCurveData &, const QColor &, const QColor &);
-    ChartView(Painter painter, int height, std::function<RoomCurveData()> data, QWidget *parent)
+    ChartView(RoomChartPainter painter, int height, std::function<RoomCurveData()> data, QWidget *parent)
         : QWidget(parent)
         , m_painter(painter)
         , m_data(std::move(data))
@@ -132,17 +136,42 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const ThemePalette palette = ThemePalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QColor grid = palette.isWhite ? QColor::fromRgba(0x19000000) : QColor::fromRgba(0x19FFFFFF);
         QColor label = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
         label.setAlphaF(palette.isWhite ? 0.54 : 0.70);
-        m_painter(p, size(), m_data(), grid, label);
+        RoomCurveData data = m_data();
+        const qreal ratio = devicePixelRatioF();
+        if (m_picture.isNull() || m_size != size() || m_ratio != ratio || m_grid != grid || m_label != label || m_font != font()
+            || m_dpi != logicalDpiY() || !sameCurves(m_curves, data)) {
+            m_picture = renderRoomChart(m_painter, size(), ratio, font(), logicalDpiY(), data, grid, label);
+            m_size = size();
+            m_ratio = ratio;
+            m_grid = grid;
+            m_label = label;
+            m_font = font();
+            m_dpi = logicalDpiY();
+            m_curves = std::move(data);
+        }
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), m_picture);
     }
 
 private:
-    Painter m_painter;
+    static bool sameCurves(const RoomCurveData &a, const RoomCurveData &b)
+    {
+        return a.frequencies == b.frequencies && a.before == b.before && a.minimum == b.minimum && a.maximum == b.maximum
+            && a.predicted == b.predicted && a.correction == b.correction;
+    }
+
+    RoomChartPainter m_painter;
     std::function<RoomCurveData()> m_data;
+    QImage m_picture;
+    QSize m_size;
+    qreal m_ratio = 0;
+    QColor m_grid, m_label;
+    QFont m_font;
+    int m_dpi = 0;
+    RoomCurveData m_curves;
 };
 
 class LegendSwatch : public QWidget {
@@ -315,6 +344,39 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
     p.setBrush(Qt::NoBrush);
     strokeInPieces(p, curve);
     p.restore();
+}
+
+QImage renderRoomChart(RoomChartPainter painter, const QSize &size, qreal pixelRatio, const QFont &font, int dpi, const RoomCurveData &data,
+                       const QColor &grid, const QColor &label)
+{
+    QImage picture((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture.setDevicePixelRatio(pixelRatio);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    picture.setDotsPerMeterX(dotsPerMeter);
+    picture.setDotsPerMeterY(dotsPerMeter);
+    picture.fill(Qt::transparent);
+    const auto draw = [&picture, painter, size, &font, &data, &grid, &label] {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(font);
+        painter(p, QSizeF(size), data, grid, label);
+    };
+    // The raster engine hands each fill of more than a few rows to the global thread pool and
+    // waits for it, a few hundred hand-offs for one chart and most of its time on a busy
+    // machine; on a thread of that pool it fills in place. The picture is drawn there when a
+    // thread is free, here otherwise.
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&draw, &done] {
+            draw();
+            done.release();
+        })) {
+        done.acquire();
+    } else {
+        draw();
+    }
+    return picture;
 }
 
 QString RoomCorrectionReportPanel::qualityText(const RoomCorrectionReport &r)

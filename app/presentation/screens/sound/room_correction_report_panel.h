@@ -2,6 +2,8 @@
 
 #include "data/models/room_correction_report.h"
 
+#include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 class SegmentedTabBar;
@@ -21,6 +23,13 @@ RoomCurveData roomCurveData(const RoomCorrectionCurves &curves, RoomReportChanne
 // +-12 dB, and the filter gain over 0 to -6 dB.
 void paintAcousticResponse(QPainter &painter, const QSizeF &size, const RoomCurveData &data, const QColor &grid, const QColor &label);
 void paintCorrectionGain(QPainter &painter, const QSizeF &size, const RoomCurveData &data, const QColor &grid, const QColor &label);
+
+using RoomChartPainter = void (*)(QPainter &, const QSizeF &, const RoomCurveData &, const QColor &, const QColor &);
+
+// One chart drawn into a picture of the logical size at the pixel ratio, its labels in the font
+// at the logical dots per inch, as the chart on screen draws it before it is shown.
+QImage renderRoomChart(RoomChartPainter painter, const QSize &size, qreal pixelRatio, const QFont &font, int dpi, const RoomCurveData &data,
+                       const QColor &grid, const QColor &label);
 
 // One room-correction report: header, channel choice, the two charts with legend, three
 // figures and the recording input. The channel starts at Average each time it is built.
