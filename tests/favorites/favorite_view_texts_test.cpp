@@ -138,6 +138,8 @@ private Q_SLOTS:
                                         << "http://p1.music.126.net/a.jpg" << int(K::neteaseImage) << "http://p1.music.126.net/a.jpg";
         QTest::newRow("kugou artist") << int(FavoriteSource::kugou) << none << int(FavoriteResourceType::artist)
                                       << "//img.kg/{size}.jpg" << int(K::kugouAvatar) << "https://img.kg/360.jpg";
+        QTest::newRow("kugou artist without picture") << int(FavoriteSource::kugou) << none << int(FavoriteResourceType::artist) << " "
+                                                      << int(K::kugouAvatar) << "";
         QTest::newRow("kugou playlist without artwork") << int(FavoriteSource::kugou) << none << int(FavoriteResourceType::playlist) << ""
                                                         << int(K::kugouGeneratedCover) << "";
         QTest::newRow("asset") << int(FavoriteSource::local) << none << int(FavoriteResourceType::album) << "assets/images/a.png"

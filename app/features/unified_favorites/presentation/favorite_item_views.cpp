@@ -195,6 +195,8 @@ bool paintCommonCover(QPainter &painter, const QRectF &rect, const FavoriteItem 
     case Kind::neteaseImage:
     case Kind::kugouAvatar:
     case Kind::network: {
+        if (road.url.isEmpty())
+            break;
         const QImage image =
             road.kind == Kind::neteaseImage ? neteaseImage(road.url, rect, dpr, target) : networkImage(road.url, rect, dpr, target);
         if (!image.isNull()) {

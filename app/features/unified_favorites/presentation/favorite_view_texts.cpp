@@ -177,8 +177,9 @@ FavoriteArtworkRoad favoriteArtworkRoad(const FavoriteItem &item)
     const QString normalized = normalizeFavoriteArtworkPath(url);
     if (origin == FavoriteSource::netease || isNetEaseHostAddress(url))
         return {url.isEmpty() ? Kind::placeholder : Kind::neteaseImage, url};
+    // A Kugou singer without a picture still gets the service's own default avatar.
     if (origin == FavoriteSource::kugou && item.resourceType == FavoriteResourceType::artist)
-        return {normalized.isEmpty() ? Kind::placeholder : Kind::kugouAvatar, normalized};
+        return {Kind::kugouAvatar, normalized};
     if (origin == FavoriteSource::kugou && item.resourceType == FavoriteResourceType::playlist)
         return {Kind::kugouGeneratedCover, normalized};
     if (url.startsWith(QLatin1String("assets/"))) {
