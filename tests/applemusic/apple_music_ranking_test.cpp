@@ -479,6 +479,9 @@ private Q_SLOTS:
             VH_CO_VERIFY(co_await waitUntil([&] { return !page.isLoading(); }));
             VH_CO_VERIFY(m_api->requests.isEmpty());
             VH_CO_COMPARE(page.items(), two);
+            // A retry still has the input to show.
+            co_await page._loadItems();
+            VH_CO_COMPARE(page.items(), two);
         }
         m_state->delayMs = 300;
         auto *closing = new AppleMusicRankingCollectionPage(QStringLiteral("X"), two, QStringLiteral("ranking_weekly"));

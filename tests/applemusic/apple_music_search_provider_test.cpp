@@ -381,6 +381,11 @@ private Q_SLOTS:
         fire();
         VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->keyword() == QLatin1String("kin") && !p->hints().isEmpty(); }));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 1);
+        // Hints from the kept index again: reading it must not use it up.
+        p->onKeywordChanged(QStringLiteral("ki"));
+        fire();
+        VH_CO_VERIFY(co_await fx::waitUntil([&] { return p->keyword() == QLatin1String("ki") && p->hints().contains(QStringLiteral("Kind of Blue")); }));
+        VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 1);
         co_await p->submitSearch(QStringLiteral("miles"));
         VH_CO_COMPARE(m_api->requestsTo(QStringLiteral("/v1/me/library/albums")).size(), 2);
         VH_CO_COMPARE(titlesOf(p->libraryResult().bestMatch), QStringList{QStringLiteral("Kind of Blue")});

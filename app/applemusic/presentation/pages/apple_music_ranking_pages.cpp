@@ -109,7 +109,8 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicRankingCollectionPage::_loadItemsBy
         auto load = service->getHomeNewReleases(kLimit);
         co_return co_await std::move(load);
     }
-    co_return m_inputItems;
+    // A copy: a task's co_return moves from a member it is given, and a retry shows the input again.
+    co_return QList<AppleMusicItem>(m_inputItems);
 }
 
 QCoro::Task<> AppleMusicRankingCollectionPage::_loadItems()

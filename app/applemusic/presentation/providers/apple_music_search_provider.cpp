@@ -287,8 +287,9 @@ AppleMusicItem AppleMusicSearchProvider::_trackToItem(const AppleMusicTrackItem 
 
 QCoro::Task<_AppleMusicLibrarySearchIndex> AppleMusicSearchProvider::_ensureLibraryIndexLoaded(bool forceReload)
 {
+    // A copy: a task's co_return moves from what it is given, and the kept index serves the next hints.
     if (!forceReload && m_libraryIndex)
-        co_return *m_libraryIndex;
+        co_return _AppleMusicLibrarySearchIndex(*m_libraryIndex);
     if (!AppleMusicLocalConfig::hasMusicUserToken())
         co_return _AppleMusicLibrarySearchIndex{};
     QPointer<AppleMusicSearchProvider> self(this);

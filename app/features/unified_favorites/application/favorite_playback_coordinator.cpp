@@ -272,7 +272,8 @@ QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::_resultOf(std::
 {
     if (!request->result)
         co_await qCoro(&request->notifier, &FavoriteStepNotifier::finished);
-    co_return *request->result;
+    // A copy: a task's co_return moves from what it is given, and every waiter reads this result.
+    co_return FavoritePlaybackResult(*request->result);
 }
 
 QCoro::Task<FavoritePlaybackResult> FavoritePlaybackCoordinator::play(FavoriteItem item, QList<FavoriteItem> items,
