@@ -1,6 +1,7 @@
 #include "../ui/root_test_support.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "presentation/navigation/app_navigator.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_playlist_detail_page.h"
@@ -41,6 +42,14 @@ namespace {
 
 const QString kDemoHost = QStringLiteral("127.0.175.30");
 const QString kApiHost = QStringLiteral("127.0.175.31");
+
+// A page can push another once its navigator has finished the last move and let go of the short
+// lock after it, which drops a second push (a double tap); on a busy machine the walk is quicker.
+bool pushable(QWidget *from)
+{
+    Navigator *navigator = Navigator::of(from);
+    return navigator && !navigator->isTransitionRunning() && !AppNavigator::isTransitionLocked(navigator);
+}
 
 } // namespace
 
@@ -108,6 +117,7 @@ class AppleMusicShellWalkTest : public QObject {
         // A new release opens its album page; a track plays on the player from its row.
         AppleMusicModuleSection *releases = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_new_publish"));
         VH_CO_VERIFY(releases);
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(releases); }, 5s));
         releases->_tapCard(0);
         AppleMusicAlbumDetailPage *albumPage = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {
@@ -119,6 +129,7 @@ class AppleMusicShellWalkTest : public QObject {
         VH_CO_COMPARE(apple.playlists.size(), listsBefore + 1);
 
         // The album's artist link opens the artist, found by its name, with its ranked songs.
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(albumPage); }, 5s));
         albumPage->findChild<QAbstractButton *>(QStringLiteral("apple-album-artist"))->click();
         AppleMusicArtistDetailPage *artistPage = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {
@@ -138,6 +149,7 @@ class AppleMusicShellWalkTest : public QObject {
         // A topic playlist opens its page; a track plays on the player at once.
         AppleMusicModuleSection *topics = page->signedInView()->homeTab()->sectionByKey(QStringLiteral("home_recommend_topic"));
         VH_CO_VERIFY(topics);
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(topics); }, 5s));
         topics->_tapCard(0);
         AppleMusicPlaylistDetailPage *playlistPage = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {
@@ -153,6 +165,7 @@ class AppleMusicShellWalkTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicPlaylistDetailPage *>() == nullptr; }, 5s));
 
         // Search: typing gives hints, a hint gives results, a song plays and its album opens.
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(page); }, 5s));
         page->signedInView()->findChild<QAbstractButton *>(QStringLiteral("apple-search"))->click();
         AppleMusicSearchPage *search = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (search = rig.window->findChild<AppleMusicSearchPage *>()) != nullptr; }, 5s));
@@ -169,6 +182,7 @@ class AppleMusicShellWalkTest : public QObject {
         QTest::mouseClick(search->resultList()->viewport(), Qt::LeftButton, {}, row.center());
         VH_CO_VERIFY(co_await waitFor([&] { return apple.plays.size() == playsBefore + 1; }, 5s));
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_search.png"))));
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(search); }, 5s));
         AppleMusicItemRoutes::openAlbumDetailFromSong(search, search->resultModel()->items().first());
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));
         if (Navigator *navigator = Navigator::of(search))
@@ -182,6 +196,7 @@ class AppleMusicShellWalkTest : public QObject {
         page->signedInView()->tabs()->setCurrentIndex(3);
         AppleMusicLibraryTab *libraryTab = page->signedInView()->libraryTab();
         VH_CO_VERIFY(co_await waitFor([&] { return libraryTab->userDisplayName() == QLatin1String("Demo Listener"); }, 5s));
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(libraryTab); }, 5s));
         QTest::mouseClick(libraryTab->entryCards().first(), Qt::LeftButton);
         AppleMusicLibraryCollectionPage *recent = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] {
@@ -189,6 +204,7 @@ class AppleMusicShellWalkTest : public QObject {
             return recent && !recent->isLoading() && recent->items().size() == 12 && recent->isVisible() && !Navigator::of(recent)->isTransitionRunning();
         }, 8s));
         VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("apple_music_shell_walk_library.png"))));
+        VH_CO_VERIFY(co_await waitFor([&] { return pushable(recent); }, 5s));
         recent->_handleItemTap(recent->items().first());
         VH_CO_VERIFY(co_await waitFor([&] { return rig.window->findChild<AppleMusicAlbumDetailPage *>() != nullptr; }, 5s));
         if (Navigator *navigator = Navigator::of(recent))
