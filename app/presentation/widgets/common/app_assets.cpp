@@ -2,15 +2,18 @@
 
 #include "presentation/widgets/common/device_artwork.h"
 
+#include <QtCore/QCache>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtGui/QImageReader>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtSvg/QSvgRenderer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -112,14 +115,14 @@ bool AppAssets::exists(const QString &name)
     return drawBuiltIn(p, name, QRectF(0, 0, 1, 1), QColor());
 }
 
-QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
+namespace {
+
+// Renders one asset at a device size; a null pixmap when the name is unknown.
+QPixmap renderAsset(const QString &name, const QSize &device, qreal dpr, const QColor &tint)
 {
-    const QSize device = (QSizeF(logicalSize) * dpr).toSize();
-    if (device.isEmpty())
-        return QPixmap();
     QPixmap out(device);
     out.fill(Qt::transparent);
-    const QString file = QDir(assetRoot()).filePath(name);
+    const QString file = QDir(AppAssets::assetRoot()).filePath(name);
     if (QFileInfo::exists(file)) {
         if (name.endsWith(QLatin1String(".svg"))) {
             QSvgRenderer svg(file);
@@ -173,6 +176,58 @@ QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal d
         return QPixmap();
     p.end();
     out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+// The icons' own cache (in kilobytes), apart from the pixmap cache the style keeps its pieces in.
+// It empties when the application object goes (pixmaps must not outlive it), and fills again under
+// the next one.
+bool &iconCacheHooked()
+{
+    static bool hooked = false;
+    return hooked;
+}
+
+QCache<QString, QPixmap> &iconCache()
+{
+    static auto *const cache = new QCache<QString, QPixmap>(4 * 1024);
+    if (!iconCacheHooked()) {
+        iconCacheHooked() = true;
+        qAddPostRoutine([] {
+            iconCache().clear();
+            iconCacheHooked() = false;
+        });
+    }
+    return *cache;
+}
+
+} // namespace
+
+QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
+{
+    const QSize device = (QSizeF(logicalSize) * dpr).toSize();
+    if (device.isEmpty())
+        return QPixmap();
+    // Icons are painted again with every repaint of the rows and bars that show them: keep each
+    // rendering (file, size, ratio and tint) in a cache of its own instead of reading and rendering
+    // the file each time. Only icon-sized renderings are kept (large pictures are drawn once by
+    // their widgets, and would crowd the icons out); the cache is the GUI thread's alone.
+    const bool cacheable = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()
+        && qint64(device.width()) * device.height() <= 256 * 256;
+    QString key;
+    if (cacheable) {
+        key = QStringLiteral("velmora-asset|%1|%2|%3x%4|%5|%6")
+                  .arg(assetRoot(), name)
+                  .arg(device.width())
+                  .arg(device.height())
+                  .arg(dpr)
+                  .arg(tint.isValid() ? QString::number(tint.rgba64().toArgb32(), 16) : QStringLiteral("-"));
+        if (const QPixmap *cached = iconCache().object(key))
+            return *cached;
+    }
+    QPixmap out = renderAsset(name, device, dpr, tint);
+    if (cacheable && !out.isNull())
+        iconCache().insert(key, new QPixmap(out), std::max(1, int(qint64(device.width()) * device.height() * 4 / 1024)));
     return out;
 }
 
