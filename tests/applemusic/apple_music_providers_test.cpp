@@ -276,6 +276,74 @@ private Q_SLOTS:
                      && ranking.topicPlaylists().isEmpty() && ranking.cityCharts().isEmpty() && ranking.weeklyTop100().isEmpty());
     }
 
+    // One full load asks the songs chart once: the hot songs and the hot artists made from them
+    // both fill from it, or both fail with their own texts. A reload asks again, and the late
+    // answer of the older load changes neither row.
+    void hotRowsShareOneSongsChart() { VH_RUN_CORO(hotRowsShareOneSongsChartBody()); }
+    QCoro::Task<> hotRowsShareOneSongsChartBody()
+    {
+        auto songCharts = [this] {
+            int asked = 0;
+            for (const Request &request : m_api->requestsTo(kCharts))
+                asked += request.queryValue(QStringLiteral("types")) == QLatin1String("songs");
+            return asked;
+        };
+        arrangeHome(0);
+        {
+            AppleMusicHomeProvider home;
+            co_await home.loadAll();
+            VH_CO_COMPARE(songCharts(), 1);
+            VH_CO_COMPARE(home.hotSongs().items.size(), 15);
+            VH_CO_COMPARE(home.hotArtists().items.size(), 9);
+            VH_CO_COMPARE(home.hotArtists().items.first().id, QStringLiteral("artist_artist 1_s1"));
+            VH_CO_COMPARE(home.hotArtists().items.last().title, QStringLiteral("Artist 9"));
+            VH_CO_VERIFY(!home.hotSongs().isLoading && !home.hotArtists().isLoading);
+            // The ranking's one load shares the chart the same way.
+            AppleMusicRankingProvider ranking;
+            co_await ranking.loadAll();
+            VH_CO_COMPARE(songCharts(), 2);
+            VH_CO_COMPARE(ranking.hotSongs().size(), 10);
+            VH_CO_COMPARE(idsOf(ranking.hotArtists()), idsOf(home.hotArtists().items));
+        }
+        {
+            m_api->requests.clear();
+            fx::HomeFixtureOptions failing;
+            failing.genreCount = 0;
+            failing.failingChartType = QStringLiteral("songs");
+            fx::installHomeFixtures(*m_api, failing);
+            AppleMusicHomeProvider home;
+            co_await home.loadAll();
+            VH_CO_COMPARE(songCharts(), 1);
+            VH_CO_VERIFY(home.hotSongs().items.isEmpty() && home.hotArtists().items.isEmpty());
+            VH_CO_VERIFY2(home.hotSongs().error.value_or(QString()).startsWith(QStringLiteral("热门歌曲加载失败: HttpException: ")),
+                          qPrintable(home.hotSongs().error.value_or(QString())));
+            VH_CO_VERIFY2(home.hotArtists().error.value_or(QString()).startsWith(QStringLiteral("热门艺人加载失败: HttpException: ")),
+                          qPrintable(home.hotArtists().error.value_or(QString())));
+            VH_CO_COMPARE(home.newReleases().items.size(), 15);
+        }
+        {
+            m_api->requests.clear();
+            auto asked = std::make_shared<int>(0);
+            m_api->route(kCharts, [asked](const Request &request) {
+                const QString type = request.queryValue(QStringLiteral("types"));
+                if (type != QLatin1String("songs"))
+                    return Reply{200, fx::chart(type, {})};
+                const QString name = (*asked)++ == 0 ? QStringLiteral("Old") : QStringLiteral("New");
+                return Reply{200, fx::chart(type, {fx::resource(name, "songs", name, name + QStringLiteral(" Singer"))}), name == QLatin1String("Old") ? 400 : 0};
+            });
+            AppleMusicHomeProvider home;
+            auto older = home.loadAll();
+            co_await QCoro::sleepFor(50ms);
+            co_await home.loadAll();
+            VH_CO_COMPARE(idsOf(home.hotSongs().items), QStringList{"New"});
+            VH_CO_COMPARE(idsOf(home.hotArtists().items), QStringList{"artist_new singer_New"});
+            co_await std::move(older);
+            VH_CO_COMPARE(songCharts(), 2);
+            VH_CO_COMPARE(idsOf(home.hotSongs().items), QStringList{"New"});
+            VH_CO_COMPARE(idsOf(home.hotArtists().items), QStringList{"artist_new singer_New"});
+        }
+    }
+
     // A slower older load that ends last changes nothing.
     void olderAnswersDropped() { VH_RUN_CORO(olderAnswersDroppedBody()); }
     QCoro::Task<> olderAnswersDroppedBody()

@@ -219,6 +219,47 @@ private Q_SLOTS:
         QCOMPARE(tab->cacheWrites(), writes + 1);
     }
 
+    // A reload that finds a folder's song count changed updates that card in place; an added or
+    // a removed folder builds the list anew.
+    void reloadUpdatesChangedCardsInPlace_data() { cacheThenPlayerThenQuietReload_data(); }
+    void reloadUpdatesChangedCardsInPlace()
+    {
+        QFETCH(bool, v2);
+        QVERIFY(r.fresh(v2));
+        scan().addFolder(kUsb, false).songCount = 31;
+        scan().addFolder(kJazz, false).songCount = 3;
+        ScanLibraryTab *tab = r.openTab(&controller, 2);
+        QVERIFY(ScanFoldersRig::waitIdle(tab));
+        QCOMPARE(ScanFoldersRig::paths(tab), (QStringList{kUsb, kJazz}));
+        QList<int> changedRows;
+        connect(tab->model(), &ScanFolderListModel::rowChanged, tab, [&changedRows](int row) { changedRows.append(row); });
+        const int rebuilds = tab->listRebuilds();
+        const int resets = tab->model()->resets();
+        const int writes = tab->cacheWrites();
+
+        // The player counts the folder's songs again, as a new revision of its scan state.
+        scan().folders[1].songCount = 12;
+        ++scan().folders[1].revision;
+        QVERIFY(finish(tab->_loadScanFolders(true), tab));
+        QCOMPARE(tab->model()->displayAt(1)->folder.songCount, 12);
+        QCOMPARE(tab->listRebuilds(), rebuilds);
+        QCOMPARE(tab->model()->resets(), resets);
+        QVERIFY(!changedRows.isEmpty() && !changedRows.contains(0));
+        QCOMPARE(tab->cacheWrites(), writes + 1);
+        QCOMPARE(r.cache(r.sn).at(1).songCount, 12);
+        QCOMPARE(tab->shownView(), ScanLibraryTab::View::list);
+
+        scan().addFolder(QStringLiteral("/mnt/sdcard/Music"), false);
+        QVERIFY(finish(tab->_loadScanFolders(true), tab));
+        QCOMPARE(tab->model()->rowCount(), 3);
+        QCOMPARE(tab->listRebuilds(), rebuilds + 1);
+        scan().folders.removeFirst();
+        QVERIFY(finish(tab->_loadScanFolders(true), tab));
+        QCOMPARE(ScanFoldersRig::paths(tab), (QStringList{kJazz, QStringLiteral("/mnt/sdcard/Music")}));
+        QCOMPARE(tab->listRebuilds(), rebuilds + 2);
+        QCOMPARE(tab->model()->displayAt(0)->folder.songCount, 12);
+    }
+
     // A snapshot that is not complete is a failure: shown folders stay, else the error view.
     void incompleteSnapshotFails()
     {

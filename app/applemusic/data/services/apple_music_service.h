@@ -123,6 +123,16 @@ public:
     QCoro::Task<QList<AppleMusicItem>> getHomeHotSongs(int limit, int offset = 0, QString storefront = QStringLiteral("cn"));
     // One synthetic artist per distinct artist name of the hot songs (at most 50 songs asked).
     QCoro::Task<QList<AppleMusicItem>> getHomeHotArtists(int limit, int offset = 0);
+    // The hot songs of "cn" and the hot artists made from them, from one request of the songs
+    // chart: what getHomeHotSongs(limit) and getHomeHotArtists(limit) answer, for a load that
+    // shows both rows. The artists come from the first 50 songs, as getHomeHotArtists asks.
+    struct HotSongsAndArtists {
+        QList<AppleMusicItem> songs;
+        QList<AppleMusicItem> artists;
+    };
+    QCoro::Task<HotSongsAndArtists> getHomeHotSongsAndArtists(int limit);
+    // The synthetic artists of the songs, in the order of their first song, at most limit.
+    static QList<AppleMusicItem> _hotArtistsFromSongs(const QList<AppleMusicItem> &songs, int limit);
     // The storefront chart's playlists; the charts' playlists only after an empty answer.
     QCoro::Task<QList<AppleMusicItem>> getHomeTopicRecommendations(int limit, int offset = 0);
     QCoro::Task<QList<AppleMusicItem>> getHomePersonalizedRecommendations(int limit = 12);

@@ -138,13 +138,9 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotSongs(int limit,
     co_return AppleMusicItem::fromApiList(_extractChartDataByType(answer, QStringLiteral("songs")));
 }
 
-QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotArtists(int limit, int offset)
+QList<AppleMusicItem> AppleMusicService::_hotArtistsFromSongs(const QList<AppleMusicItem> &songs, int limit)
 {
-    _ensureDeveloperToken();
     const int wanted = qMax(1, limit);
-    LogUtils::d(kTag + QStringLiteral("hot artists skip charts artists for storefront=cn, fallback to songs dedupe"));
-    auto pending3 = getHomeHotSongs(qMin(wanted, 50), offset, QString::fromLatin1(kStorefront));
-    const QList<AppleMusicItem> songs = co_await std::move(pending3);
     QList<AppleMusicItem> artists;
     QSet<QString> seen;
     for (const AppleMusicItem &song : songs) {
@@ -170,7 +166,29 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotArtists(int limi
         if (artists.size() >= wanted)
             break;
     }
-    co_return artists;
+    return artists;
+}
+
+QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeHotArtists(int limit, int offset)
+{
+    _ensureDeveloperToken();
+    const int wanted = qMax(1, limit);
+    LogUtils::d(kTag + QStringLiteral("hot artists skip charts artists for storefront=cn, fallback to songs dedupe"));
+    auto pending3 = getHomeHotSongs(qMin(wanted, 50), offset, QString::fromLatin1(kStorefront));
+    const QList<AppleMusicItem> songs = co_await std::move(pending3);
+    co_return _hotArtistsFromSongs(songs, wanted);
+}
+
+QCoro::Task<AppleMusicService::HotSongsAndArtists> AppleMusicService::getHomeHotSongsAndArtists(int limit)
+{
+    _ensureDeveloperToken();
+    const int wanted = qMax(1, limit);
+    LogUtils::d(kTag + QStringLiteral("hot artists skip charts artists for storefront=cn, fallback to songs dedupe"));
+    auto pending = getHomeHotSongs(wanted, 0, QString::fromLatin1(kStorefront));
+    HotSongsAndArtists rows;
+    rows.songs = co_await std::move(pending);
+    rows.artists = _hotArtistsFromSongs(rows.songs.mid(0, 50), wanted);
+    co_return rows;
 }
 
 QCoro::Task<QList<AppleMusicItem>> AppleMusicService::getHomeTopicRecommendations(int limit, int offset)

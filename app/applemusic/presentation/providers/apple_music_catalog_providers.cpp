@@ -15,24 +15,39 @@ constexpr int kRowLimit = 15;
 // The error prefixes of the four catalogue rows, in the order of AppleMusicHomeProvider::Row.
 const char *const kPrefixes[] = {"专题推荐加载失败: ", "热门艺人加载失败: ", "热门歌曲加载失败: ", "最新发布加载失败: "};
 
-// A list request that has run to its end: its items, or the text of its failure.
+// A request that has run to its end: its answer, or the text of its failure.
+template<typename T>
+struct SettledValue {
+    T value;
+    std::optional<QString> error;
+};
+
+// A list request's: its items, or the text of its failure.
 struct Settled {
     QList<AppleMusicItem> items;
     std::optional<QString> error;
 };
 
-QCoro::Task<Settled> settle(QCoro::Task<QList<AppleMusicItem>> task)
+template<typename T>
+QCoro::Task<SettledValue<T>> settleValue(QCoro::Task<T> task)
 {
-    Settled settled;
+    SettledValue<T> settled;
     try {
-        QList<AppleMusicItem> items = co_await std::move(task);
-        settled.items = items;
+        T value = co_await std::move(task);
+        settled.value = value;
     } catch (const std::exception &error) {
         settled.error = errorText(error);
     } catch (...) {
         settled.error = QStringLiteral("unknown error");
     }
     co_return settled;
+}
+
+QCoro::Task<Settled> settle(QCoro::Task<QList<AppleMusicItem>> task)
+{
+    auto settling = settleValue(std::move(task));
+    SettledValue<QList<AppleMusicItem>> settled = co_await std::move(settling);
+    co_return Settled{settled.value, settled.error};
 }
 
 QString prefixed(const char *prefix, const QString &text) { return QString::fromUtf8(prefix) + text; }
@@ -120,8 +135,8 @@ QCoro::Task<> AppleMusicHomeProvider::loadAll()
     std::vector<QCoro::Task<>> loaders;
     loaders.push_back(loadPersonalized());
     loaders.push_back(loadTopic());
-    loaders.push_back(loadHotArtists());
-    loaders.push_back(loadHotSongs());
+    // The hot artists are made from the hot songs: this load asks the songs chart once for both.
+    loaders.push_back(_loadHotRows());
     loaders.push_back(loadNewReleases());
     loaders.push_back(loadGenres());
     for (auto &loader : loaders)
@@ -150,26 +165,54 @@ QCoro::Task<QList<AppleMusicItem>> AppleMusicHomeProvider::_requestFor(Row row)
     return m_service->getHomeNewReleases(kRowLimit);
 }
 
+quint64 AppleMusicHomeProvider::_beginSection(Row row)
+{
+    Section &section = _section(row);
+    const quint64 generation = ++section.generation;
+    section.isLoading = true;
+    section.error.reset();
+    Q_EMIT changed();
+    return generation;
+}
+
+void AppleMusicHomeProvider::_finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<QString> &error)
+{
+    Section &section = _section(row);
+    if (section.generation != generation)
+        return;
+    if (error) {
+        section.error = prefixed(kPrefixes[int(row)], *error);
+        section.items.clear();
+    } else {
+        section.items = firstPrimaryItems(items);
+    }
+    section.isLoading = false;
+    Q_EMIT changed();
+}
+
 QCoro::Task<> AppleMusicHomeProvider::_loadSection(Row row)
 {
     QPointer<AppleMusicHomeProvider> self(this);
-    const quint64 generation = ++_section(row).generation;
-    _section(row).isLoading = true;
-    _section(row).error.reset();
-    Q_EMIT changed();
+    const quint64 generation = _beginSection(row);
     auto settling = settle(_requestFor(row));
     const Settled settled = co_await std::move(settling);
-    if (!self || self->_section(row).generation != generation)
+    if (self)
+        self->_finishSection(row, generation, settled.items, settled.error);
+}
+
+QCoro::Task<> AppleMusicHomeProvider::_loadHotRows()
+{
+    QPointer<AppleMusicHomeProvider> self(this);
+    const quint64 artistsGeneration = _beginSection(Row::hotArtists);
+    const quint64 songsGeneration = _beginSection(Row::hotSongs);
+    auto settling = settleValue(m_service->getHomeHotSongsAndArtists(kRowLimit));
+    const SettledValue<AppleMusicService::HotSongsAndArtists> settled = co_await std::move(settling);
+    if (!self)
         co_return;
-    Section &section = self->_section(row);
-    if (settled.error) {
-        section.error = prefixed(kPrefixes[int(row)], *settled.error);
-        section.items.clear();
-    } else {
-        section.items = firstPrimaryItems(settled.items);
-    }
-    section.isLoading = false;
-    Q_EMIT self->changed();
+    // Each row keeps its own generation: a retry of one row meanwhile drops only that row's part.
+    self->_finishSection(Row::hotArtists, artistsGeneration, settled.value.artists, settled.error);
+    if (self)
+        self->_finishSection(Row::hotSongs, songsGeneration, settled.value.songs, settled.error);
 }
 
 QCoro::Task<> AppleMusicHomeProvider::loadPersonalized()
@@ -332,18 +375,20 @@ QCoro::Task<> AppleMusicRankingProvider::loadAll()
     m_errorMessage.reset();
     m_isLoading = true;
     Q_EMIT changed();
+    // The hot artists are made from the hot songs: one request of the songs chart gives both.
+    auto hotRows = settleValue(m_service->getHomeHotSongsAndArtists(kRowLimit));
     std::vector<QCoro::Task<Settled>> running;
-    running.push_back(settle(m_service->getHomeHotSongs(kRowLimit)));
     running.push_back(settle(m_service->getHomeNewReleases(kRowLimit)));
-    running.push_back(settle(m_service->getHomeHotArtists(kRowLimit)));
     running.push_back(settle(m_service->getHomeTopicRecommendations(kRowLimit)));
     running.push_back(settle(m_service->getRankingCityCharts(kRowLimit)));
     running.push_back(settle(m_service->getRankingWeekly(kRowLimit)));
-    QList<Settled> answers;
+    const SettledValue<AppleMusicService::HotSongsAndArtists> hot = co_await std::move(hotRows);
+    QList<Settled> answers{{hot.value.songs, hot.error}};
     for (auto &task : running) {
         Settled settled = co_await std::move(task);
         answers.append(settled);
     }
+    answers.insert(2, Settled{hot.value.artists, hot.error});
     if (!self || self->m_generation != generation)
         co_return;
     std::optional<QString> failure;

@@ -76,6 +76,12 @@ Q_SIGNALS:
 private:
     enum class Row { topic, hotArtists, hotSongs, newReleases };
     QCoro::Task<> _loadSection(Row row);
+    // The hot artists and hot songs of one load, from one request of the songs chart.
+    QCoro::Task<> _loadHotRows();
+    // Sets the row loading under a new generation; notifies.
+    quint64 _beginSection(Row row);
+    // Shows the answer of the row's load of that generation (a newer load's row is left alone).
+    void _finishSection(Row row, quint64 generation, const QList<AppleMusicItem> &items, const std::optional<QString> &error);
     QCoro::Task<QList<AppleMusicItem>> _requestFor(Row row);
     QCoro::Task<> _loadGenreStylePreviews(quint64 generation);
     Section &_section(Row row);

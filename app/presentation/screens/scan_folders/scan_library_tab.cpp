@@ -82,27 +82,31 @@ QVariant ScanFolderListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void ScanFolderListModel::setFolders(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider)
+bool ScanFolderListModel::updateInPlace(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider)
 {
-    // The same folders in the same order (a reload while a folder scans, a rescan's own entry):
-    // only the rows that changed are updated, so the other cards do not repaint.
     bool samePaths = !folders.isEmpty() && folders.size() == m_folders.size();
     for (qsizetype i = 0; samePaths && i < folders.size(); ++i)
         samePaths = folders.at(i).folderPath == m_folders.at(i).folderPath;
-    if (samePaths) {
-        for (int i = 0; i < folders.size(); ++i) {
-            const ScanFolderModel &folder = folders.at(i);
-            ScanFolderLiveState live = ScanFolderLiveState::of(provider, folder.folderPath);
-            const bool same = live == m_live.at(i) && folder.sourcePath == m_folders.at(i).sourcePath
-                              && ScanFolderRules::sameFolderList({m_folders.at(i)}, {folder});
-            m_folders[i] = folder;
-            if (same)
-                continue;
-            m_live[i] = std::move(live);
-            recompute(i);
-        }
-        return;
+    if (!samePaths)
+        return false;
+    for (int i = 0; i < folders.size(); ++i) {
+        const ScanFolderModel &folder = folders.at(i);
+        ScanFolderLiveState live = ScanFolderLiveState::of(provider, folder.folderPath);
+        const bool same = live == m_live.at(i) && folder.sourcePath == m_folders.at(i).sourcePath
+                          && ScanFolderRules::sameFolderList({m_folders.at(i)}, {folder});
+        m_folders[i] = folder;
+        if (same)
+            continue;
+        m_live[i] = std::move(live);
+        recompute(i);
     }
+    return true;
+}
+
+void ScanFolderListModel::setFolders(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider)
+{
+    if (updateInPlace(folders, provider))
+        return;
     beginResetModel();
     ++m_resets;
     QHash<QString, double> previous;
@@ -570,23 +574,34 @@ bool ScanLibraryTab::isReconcileTimerActive() const
 void ScanLibraryTab::setFolders(const QList<ScanFolderModel> &folders)
 {
     m_folders = folders;
+    // The same folders in the same order (a reload while a folder scans, a song count that
+    // moved, a rescan's own entry): only the cards that changed are updated, and the view is
+    // chosen again only when it would change. An added, removed or moved folder rebuilds the list.
+    if (m_model->updateInPlace(m_folders, provider())) {
+        if (chosenView() != m_view)
+            rebuild();
+        return;
+    }
     ++m_listRebuilds;
     m_model->setFolders(m_folders, provider());
     rebuild();
 }
 
-void ScanLibraryTab::rebuild()
+ScanLibraryTab::View ScanLibraryTab::chosenView() const
 {
     const int known = m_params.sourceCount.value_or(0);
-    View view;
     if (m_folders.isEmpty() && known == 0)
-        view = View::empty;
-    else if (m_isLoading)
-        view = View::loading;
-    else if (!m_errorMessage)
-        view = m_folders.isEmpty() ? View::empty : View::list;
-    else
-        view = View::error;
+        return View::empty;
+    if (m_isLoading)
+        return View::loading;
+    if (!m_errorMessage)
+        return m_folders.isEmpty() ? View::empty : View::list;
+    return View::error;
+}
+
+void ScanLibraryTab::rebuild()
+{
+    const View view = chosenView();
     m_view = view;
     switch (view) {
     case View::empty: m_stack->setCurrentWidget(m_emptyView); break;

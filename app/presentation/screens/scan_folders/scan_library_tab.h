@@ -44,7 +44,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     void setContext(const QWidget *context) { m_context = context; }
+    // Replaces the folders: the same folders in the same order update the rows that changed,
+    // anything else resets the list.
     void setFolders(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider);
+    // The same folders in the same order: updates the rows that changed and answers true;
+    // otherwise changes nothing and answers false.
+    bool updateInPlace(const QList<ScanFolderModel> &folders, const MdnsDeviceProvider *provider);
     const QList<ScanFolderModel> &folders() const { return m_folders; }
     const ScanFolderDisplay *displayAt(int row) const;
     // The progress the bar of row shows now (it eases towards the display's value).
@@ -138,6 +143,7 @@ public:
     std::optional<QString> pendingScanPath() const { return m_pendingScanPath; }
     bool isPollingTimerActive() const;
     bool isReconcileTimerActive() const;
+    // Times the list was built anew (folders added, removed or moved), for the checks.
     int listRebuilds() const { return m_listRebuilds; }
     int cacheWrites() const { return m_cacheWrites; }
     int staleRepliesDropped() const { return m_staleDropped; }
@@ -178,6 +184,7 @@ private:
     MdnsDeviceProvider *usableDevice();
     void setFolders(const QList<ScanFolderModel> &folders);
     void rebuild();
+    View chosenView() const;
     void notifySourceCountChanged();
     void saveCache(const QList<ScanFolderModel> &folders);
     void startReconciliation();
