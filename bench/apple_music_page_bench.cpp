@@ -76,6 +76,18 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000)
     return true;
 }
 
+// Lets the requests that earlier pages of this run sent land at the fake, which reads them on this
+// thread only while the event loop runs (the page's genres preload starts after Home and Ranking
+// and nobody waits for it): until none has come for 200 ms.
+void letEarlierRequestsLand(const vhtest::FakeAppleMusicApi &api)
+{
+    qsizetype seen = -1;
+    while (seen != api.requests.size()) {
+        seen = api.requests.size();
+        spinUntil([] { return false; }, 200);
+    }
+}
+
 void BM_ApplePageFirstSectionPainted(benchmark::State &state)
 {
     Rig &r = rig();
@@ -122,6 +134,9 @@ void BM_AppleHomeFullLoadRequests(benchmark::State &state)
     Rig &r = rig();
     for (auto _ : state) {
         AppleMusicLocalConfig::setRuntimeTokens(r.api.developerToken, QStringLiteral("1.4.2"), r.api.userToken);
+        state.PauseTiming();
+        letEarlierRequestsLand(r.api);
+        state.ResumeTiming();
         r.api.requests.clear();
         AppleMusicHomeProvider home;
         bool done = false;
