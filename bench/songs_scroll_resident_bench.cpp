@@ -1,8 +1,12 @@
 // A user scrolling the songs tab through a 100,000-song library, a screen a frame, the tab loading
 // its pages from the player as the end comes near: the resident size that the scroll adds to the
-// connected app, and the size after it. The rows, their covers and their layout that left the
-// screen must not stay. The simulated player runs in a process of its own, so that nothing of its
-// library is counted; the app's objects a library page reads are in this process, offscreen.
+// connected app showing the tab's first screen, and the size after it. The rows, their covers and
+// their layout that left the screen must not stay. The code, fonts and picture decoders that a first
+// painted list pages in belong to the app at rest (its home shows lists and covers), not to the
+// scroll: the growth is counted from the first screen painted with its covers, and the growth from
+// the bare connected app is reported beside it. The simulated player runs in a process of its own,
+// so that nothing of its library is counted; the app's objects a library page reads are in this
+// process, offscreen.
 #include "app_process_rig.h"
 
 #include "core/utils/preferences_utils.h"
@@ -84,13 +88,14 @@ void BM_SongsTabScroll100000Resident(benchmark::State &state)
         return;
     }
     double growth = 0;
+    double fromConnected = 0;
     double after = 0;
     double trimmed = 0;
     int rows = 0;
     for (auto _ : state) {
         QApplication::processEvents();
         malloc_trim(0);
-        const double before = residentMb();
+        const double connected = residentMb();
         auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, window.get());
         layout->addWidget(tab);
         tab->show();
@@ -102,14 +107,23 @@ void BM_SongsTabScroll100000Resident(benchmark::State &state)
         QWidget *viewport = tab->listView()->viewport();
         QImage frame(viewport->size() * viewport->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(viewport->devicePixelRatio());
+        auto paint = [viewport, &frame] {
+            QPainter painter(&frame);
+            viewport->render(&painter);
+        };
+        // The first screen and its covers.
+        paint();
+        runUntil([] { return false; }, 500);
+        paint();
+        QApplication::processEvents();
+        malloc_trim(0);
+        const double before = residentMb();
         QScrollBar *bar = tab->listView()->verticalScrollBar();
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 240000) {
             bar->setValue(std::min(bar->maximum(), bar->value() + std::max(1, bar->pageStep())));
-            QPainter painter(&frame);
-            viewport->render(&painter);
-            painter.end();
+            paint();
             QApplication::processEvents(QEventLoop::AllEvents, 1);
             if (bar->value() >= bar->maximum()) {
                 // At the end: the next page is on its way, or the library is through.
@@ -122,6 +136,7 @@ void BM_SongsTabScroll100000Resident(benchmark::State &state)
         runUntil([] { return false; }, 500);
         after = residentMb();
         growth = after - before;
+        fromConnected = after - connected;
         rows = tab->model()->rowCount();
         // What the allocator holds free beside the live rows: returned, the size that is left.
         malloc_trim(0);
@@ -131,6 +146,7 @@ void BM_SongsTabScroll100000Resident(benchmark::State &state)
     }
     state.counters["rows"] = rows;
     state.counters["scroll_growth_mb"] = growth;
+    state.counters["growth_from_connected_mb"] = fromConnected;
     state.counters["rss_after_mb"] = after;
     state.counters["rss_after_trim_mb"] = trimmed;
 }

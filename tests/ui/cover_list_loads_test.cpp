@@ -89,7 +89,7 @@ private Q_SLOTS:
         QTRY_VERIFY(loaded);
         const QByteArray small = png(64);
         int thumbnails = 0;
-        // 48 x 48 ARGB is 9 KB: 2,000 of them are more than twice the thumbnails' budget.
+        // 48 x 48 ARGB is 9 KB: 2,000 of them are many times the thumbnails' budget.
         for (int n = 0; n < 2000; ++n)
             cache.requestForList(CoverImageCache::Source::bytes, QStringLiteral("row%1").arg(n), QSize(48, 48), &context,
                                  [&thumbnails](const QImage &) { ++thumbnails; }, {}, small);

@@ -161,6 +161,55 @@ class LibraryTest : public QObject {
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/music/music_list")).size(), asked);
     }
 
+    QCoro::Task<> songsTabKeepsNearPagesBody()
+    {
+        // Ten pages: scrolled to the end, the first pages let their records go; back at the top,
+        // the first page is read again (once the player failed the first read, by the retry).
+        m_sim->library().generate(2000);
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        auto *tab = new SongsTab({kSn, true, QStringLiteral("nameAZ"), 0, false}, rig.window.get());
+        rig.window->layout()->addWidget(tab);
+        tab->show();
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->hasLoaded() && !tab->isLoading(); }));
+        SongListModel *model = tab->model();
+        VH_CO_VERIFY(model->songAt(0));
+        const MusicModel first = *model->songAt(0);
+        QScrollBar *bar = tab->listView()->verticalScrollBar();
+        for (int i = 0; i < 20 && tab->hasMore(); ++i) {
+            VH_CO_VERIFY(co_await waitFor([tab] { return !tab->isLoadingMore() && !tab->hasActiveRequest(); }));
+            bar->setValue(bar->maximum());
+            co_await tab->_loadMusicList(true);
+        }
+        VH_CO_VERIFY(!tab->hasMore());
+        bar->setValue(bar->maximum());
+        VH_CO_COMPARE(model->rowCount(), 2000);
+        VH_CO_VERIFY(model->isRangePresent(1800, 200));
+        VH_CO_VERIFY(!model->songAt(0));
+        VH_CO_VERIFY(model->absentRowCount() >= 1400);
+        VH_CO_COMPARE(tab->shownView(), SongsTab::View::content);
+        // A report naming a song whose record is away still finds it in the list.
+        VH_CO_VERIFY(tab->_containsSongName(first.displayTitle()));
+        VH_CO_VERIFY(!tab->_containsSongName(QStringLiteral("Not listed")));
+
+        const QString path = QStringLiteral("/music/music_list");
+        m_sim->http().clearRequests();
+        devicesim::Fault refused = devicesim::Fault::withStatus(500, R"({"code":0})");
+        refused.remaining = 1;
+        m_sim->setFault(path, refused);
+        bar->setValue(0);
+        VH_CO_VERIFY(co_await waitFor([&] { return pagesAsked(*m_sim, path).size() == 1 && tab->refillingPages().isEmpty(); }));
+        VH_CO_VERIFY(!model->songAt(0));
+        VH_CO_COMPARE(model->rowCount(), 2000);
+        VH_CO_VERIFY(co_await waitFor([model] { return model->songAt(0) != nullptr; }, 6000));
+        m_sim->http().clearFault(path);
+        VH_CO_COMPARE(model->songAt(0)->playbackIdentity(), first.playbackIdentity());
+        VH_CO_VERIFY(model->isRangePresent(0, 200));
+        VH_CO_VERIFY(!model->isRowPresent(1999));
+        VH_CO_COMPARE(pagesAsked(*m_sim, path), (QStringList{u"0"_qs, u"0"_qs}));
+        VH_CO_COMPARE(model->rowCount(), 2000);
+    }
+
     QCoro::Task<> artistPagesAndConfirmedPlayBody()
     {
         // 3000 songs: "The Lanterns" has 400 of them, two pages.
@@ -294,6 +343,7 @@ private Q_SLOTS:
         vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabPagingBody(size, pages); }, 30000);
     }
     void songsTabActions() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabActionsBody(); }, 30000); }
+    void songsTabKeepsNearPages() { vhtest::runCoro([&]() -> QCoro::Task<> { return songsTabKeepsNearPagesBody(); }, 30000); }
     void artistPagesAndConfirmedPlay() { vhtest::runCoro([&]() -> QCoro::Task<> { return artistPagesAndConfirmedPlayBody(); }, 30000); }
     void albumPage() { vhtest::runCoro([&]() -> QCoro::Task<> { return albumPageBody(); }, 30000); }
     void pickerAndCreator() { vhtest::runCoro([&]() -> QCoro::Task<> { return pickerAndCreatorBody(); }, 30000); }
@@ -324,6 +374,46 @@ private Q_SLOTS:
         model.setSongs(current);
         model.applyPage(page, items, last);
         QCOMPARE(ids(model.songs()), ids(PagedListUtils::mergePage(current, items, page, last)));
+        QCOMPARE(model.resets(), 1);
+    }
+
+    // Rows whose records went keep their place; the lookups skip them or find them by title.
+    void droppedRowsStayInPlace()
+    {
+        SongListModel model;
+        model.setSongs(songs(0, 600));
+        model.dropRows(200, 200);
+        QCOMPARE(model.rowCount(), 600);
+        QCOMPARE(model.absentRowCount(), 200);
+        QVERIFY(!model.songAt(250));
+        QVERIFY(!model.data(model.index(250), SongListModel::TitleRole).isValid());
+        QVERIFY(model.isRangePresent(0, 200) && !model.isRangePresent(150, 100) && model.isRangePresent(400, 900));
+        QCOMPARE(model.indexOfIdentity(song(250).playbackIdentity()), -1);
+        QVERIFY(model.containsTitle(QStringLiteral("Song 250")));
+        QVERIFY(!model.containsTitle(QStringLiteral("Song 9999")));
+        QCOMPARE(ids(model.presentSongs()), ids(songs(0, 200) + songs(400, 200)));
+        // A change to a row away waits for its record.
+        model.replaceSong(250, song(7777));
+        QVERIFY(!model.songAt(250));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.fillRows(200, songs(200, 200));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 200);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 399);
+        QVERIFY(!model.hasAbsentRows());
+        QCOMPARE(ids(model.songs()), ids(songs(0, 600)));
+
+        // A page read over rows away puts them back; a short last page drops the marks behind it.
+        model.dropRows(0, 600);
+        model.applyPage(1, songs(200, 200), false);
+        QCOMPARE(model.absentRowCount(), 400);
+        QVERIFY(model.isRangePresent(200, 200));
+        model.applyPage(2, songs(400, 10), true);
+        QCOMPARE(model.rowCount(), 410);
+        QCOMPARE(model.absentRowCount(), 200);
+        model.appendSongs(songs(410, 5));
+        QVERIFY(model.isRowPresent(414));
         QCOMPARE(model.resets(), 1);
     }
 

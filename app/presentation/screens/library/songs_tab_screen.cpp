@@ -33,6 +33,9 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 constexpr int kFooterHeight = 40;
@@ -197,6 +200,11 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
     });
     connect(m_list, &SmoothListView::cellSizeChanged, this, [this](const QSize &cell) { m_gridDelegate->setCellSize(cell); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongsTab::_onScroll);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SongsTab::_keepNearView);
+    m_refillRetry = new QTimer(this);
+    m_refillRetry->setSingleShot(true);
+    m_refillRetry->setInterval(kRefillRetryMs);
+    connect(m_refillRetry, &QTimer::timeout, this, &SongsTab::_keepNearView);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] {
         QPointer<SongsTab> self(this);
         QCoro::connect(_refreshMusicList(), this, [self] {
@@ -244,6 +252,7 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
 SongsTab::~SongsTab()
 {
     ++_listRequestGeneration;
+    _cancelRefills();
     _cancelActiveMusicListRequest(QStringLiteral("SongsTab disposed"));
     _clearHandlers();
 }
@@ -467,6 +476,7 @@ void SongsTab::update(const Params &next)
     // 1. Shown or hidden.
     if (previous.isActive && !next.isActive) {
         ++_listRequestGeneration;
+        _cancelRefills();
         _cancelActiveMusicListRequest(QStringLiteral("SongsTab became inactive"));
         _isLoading = false;
         _hasLoaded = m_model->rowCount() > 0;
@@ -524,6 +534,8 @@ void SongsTab::update(const Params &next)
 
 void SongsTab::_setList(const QList<MusicModel> &songs)
 {
+    _cancelRefills();
+    _localPathRows = 0;
     m_model->setSongs(songs);
 }
 
@@ -548,7 +560,8 @@ void SongsTab::_cacheSongsIfNeeded(const std::optional<QString> &sort)
         return;
     try {
         const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
-        if (sn && !sn->isEmpty())
+        // The first page, while it is in memory (away, it was cached when it was read).
+        if (sn && !sn->isEmpty() && m_model->isRangePresent(0, kPageSize))
             HomeScreen::setCachedSongs(*sn, m_model->songs().mid(0, kPageSize));
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("SongsTab: 更新缓存失败: ") + errorText(error));
@@ -691,6 +704,7 @@ QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
             }
             _applyView();
             _cacheSongsIfNeeded(cacheSort);
+            _keepNearView();
             LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
                         + boolText(_hasMore));
         } else {
@@ -727,11 +741,125 @@ void SongsTab::_onScroll()
 {
     if (!m_params.isActive)
         return;
+    _keepNearView();
     QScrollBar *bar = m_list->verticalScrollBar();
     if (bar->value() >= bar->maximum() - 200 && _hasMore && !_isLoadingMore && !_isLoading) {
         LogUtils::i(QStringLiteral("SongsTab: 滚动到底部，开始加载更多"));
         QCoro::connect(_loadMusicList(true), this, [] {});
     }
+}
+
+void SongsTab::_keepNearView()
+{
+    const int rows = m_model->rowCount();
+    const int content = m_list->contentHeight();
+    const int viewHeight = m_list->viewport()->height();
+    if (!m_params.isActive || _isLoading || rows == 0 || content <= 0 || viewHeight <= 0)
+        return;
+    // The rows shown, by the share of the rows' height above and in the view (rows are of one
+    // height, in a list as in a grid); the margins below are wide enough for the rounding.
+    const int value = m_list->verticalScrollBar()->value();
+    const double rowsPerPixel = double(rows) / content;
+    const int first = std::clamp(int(value * rowsPerPixel), 0, rows - 1);
+    const int last = std::clamp(int(std::ceil((value + viewHeight) * rowsPerPixel)), first, rows - 1);
+    const int ahead = kReadAheadScreens * (last - first + 1);
+    const int wantFirst = std::max(0, first - ahead) / kPageSize;
+    const int wantLast = std::min(rows - 1, last + ahead) / kPageSize;
+    const int keepFirst = std::max(0, first - ahead - kPageSize) / kPageSize;
+    const int keepLast = std::min(rows - 1, last + ahead + kPageSize) / kPageSize;
+    const int pages = (rows + kPageSize - 1) / kPageSize;
+    for (int page = 0; page < pages; ++page) {
+        if (page == keepFirst) {
+            page = keepLast;
+            continue;
+        }
+        if (const auto refill = m_refills.constFind(page); refill != m_refills.cend()) {
+            CancelToken token = *refill;
+            m_refills.erase(refill);
+            token.cancel(QStringLiteral("page left the view"));
+        }
+        m_shortPages.remove(page);
+        if (!m_model->isRowPresent(page * kPageSize))
+            continue;
+        m_model->dropRows(page * kPageSize, kPageSize);
+    }
+    for (int page = wantFirst; page <= wantLast; ++page)
+        if (!m_model->isRowPresent(page * kPageSize) && !m_refills.contains(page) && !m_shortPages.contains(page))
+            QCoro::connect(_refillPage(page), this, [] {});
+}
+
+QCoro::Task<> SongsTab::_refillPage(int page)
+{
+    QPointer<SongsTab> self(this);
+    const int generation = _listRequestGeneration;
+    const std::optional<QString> backend = _toBackendSortType(_sortType);
+    CancelToken token;
+    m_refills.insert(page, token);
+    struct Release {
+        QPointer<SongsTab> tab;
+        int page;
+        CancelToken token;
+        ~Release()
+        {
+            if (!tab)
+                return;
+            const auto mine = tab->m_refills.constFind(page);
+            if (mine != tab->m_refills.cend() && mine->state() == token.state())
+                tab->m_refills.erase(mine);
+        }
+    } release{self, page, token};
+    LogUtils::i(QStringLiteral("SongsTab: 重新读取第 ") + QString::number(page) + QStringLiteral(" 页"));
+    MusicResponse reply;
+    QString failure;
+    try {
+        reply = co_await MusicRepository::instance().getMusicList(page, kPageSize, backend, token);
+        if (reply.code != 1)
+            failure = reply.message.isEmpty() ? QStringLiteral("code ") + QString::number(reply.code) : reply.message;
+    } catch (const ApiClientError &error) {
+        if (error.kind() == ApiClientError::Kind::cancelled)
+            co_return;
+        failure = errorText(error);
+    } catch (const std::exception &error) {
+        failure = errorText(error);
+    }
+    if (!self || _isStale(generation, token))
+        co_return;
+    if (!failure.isEmpty()) {
+        LogUtils::w(QStringLiteral("SongsTab: 重新读取第 ") + QString::number(page) + QStringLiteral(" 页失败: ") + failure);
+        m_refillRetry->start();
+        co_return;
+    }
+    const int offset = page * kPageSize;
+    QList<MusicModel> items = reply.data.mid(0, std::max(0, std::min(kPageSize, m_model->rowCount() - offset)));
+    if (offset < _localPathRows) {
+        // These rows had taken the covers kept here before they went.
+        const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+        if (sn && !sn->isEmpty()) {
+            QList<MusicModel> local = co_await MusicRepository::instance().updateMusicListWithLocalPaths(*sn, items);
+            if (!self || _isStale(generation, token))
+                co_return;
+            items = std::move(local);
+        }
+    }
+    const int slot = std::min(kPageSize, m_model->rowCount() - offset);
+    if (slot <= 0)
+        co_return;
+    if (items.size() < slot) {
+        LogUtils::w(QStringLiteral("SongsTab: 第 ") + QString::number(page) + QStringLiteral(" 页重新读取只有 ") + QString::number(items.size())
+                    + QStringLiteral(" 首，列表有 ") + QString::number(slot) + QStringLiteral(" 首"));
+        m_shortPages.insert(page);
+    }
+    m_model->fillRows(offset, items);
+}
+
+void SongsTab::_cancelRefills()
+{
+    const QHash<int, CancelToken> refills = std::exchange(m_refills, {});
+    for (CancelToken token : refills)
+        token.cancel(QStringLiteral("list replaced"));
+    m_shortPages.clear();
+    if (m_refillRetry)
+        m_refillRetry->stop();
 }
 
 void SongsTab::_updateBusyTicker()
@@ -814,7 +942,7 @@ SongListActions::Config SongsTab::_actionsConfig()
 void SongsTab::_bindActions()
 {
     QPointer<SongsTab> self(this);
-    m_actions->rows = [self] { return self ? self->m_model->songs() : QList<MusicModel>(); };
+    m_actions->rows = [self] { return self ? self->m_model->presentSongs() : QList<MusicModel>(); };
     // The first row of the song shows the change; a refusal puts back the song as it was.
     m_actions->setRowFavorite = [self](const MusicModel &song, bool favorite) {
         if (!self)
@@ -831,27 +959,21 @@ void SongsTab::_bindActions()
 
 void SongsTab::_rollbackFavoriteStatus(const QString &songName, bool favourite)
 {
-    const QList<MusicModel> &songs = m_model->songs();
-    QList<int> rows;
-    for (int i = 0; i < songs.size(); ++i)
-        if (songs.at(i).displayTitle() == songName)
-            rows.append(i);
-    if (rows.isEmpty())
+    // Rows away from memory are read again from the player, which holds the state.
+    if (!m_model->containsTitle(songName))
         return;
     MusicModel::Overrides o;
     o.isFavorite = favourite ? 1 : 0;
-    for (const int row : std::as_const(rows))
-        m_model->replaceSong(row, m_model->songs().at(row).copyWith(o));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const MusicModel *song = m_model->songAt(row); song && song->displayTitle() == songName)
+            m_model->replaceSong(row, song->copyWith(o));
     if (m_music && m_music->currentMusic() && m_music->currentMusic()->displayTitle() == songName)
         m_music->updateCurrentMusicFavoriteStatus(favourite);
 }
 
 bool SongsTab::_containsSongName(const QString &name) const
 {
-    for (const MusicModel &song : m_model->songs())
-        if (song.displayTitle() == name)
-            return true;
-    return false;
+    return m_model->containsTitle(name);
 }
 
 void SongsTab::_scheduleCoverRefresh()
@@ -881,21 +1003,32 @@ QCoro::Task<> SongsTab::_reloadMusicListQuietly()
             LogUtils::i(QStringLiteral("SongsTab: 无法获取设备SN码"));
             co_return;
         }
-        const QList<MusicModel> before = m_model->songs();
+        // The rows in memory; the others take the covers when their pages are read again.
+        QList<int> rows;
+        QList<MusicModel> before;
+        const int count = m_model->rowCount();
+        for (int row = 0; row < count; ++row)
+            if (const MusicModel *song = m_model->songAt(row)) {
+                rows.append(row);
+                before.append(*song);
+            }
         const QList<MusicModel> updated = co_await MusicRepository::instance().updateMusicListWithLocalPaths(*sn, before);
         if (!self)
             co_return;
+        if (m_model->rowCount() == count)
+            _localPathRows = count;
         const qsizetype n = std::min(before.size(), updated.size());
         for (qsizetype i = 0; i < n; ++i) {
             if (!before.at(i).hasSamePlaybackIdentity(updated.at(i)))
                 continue;
             if (before.at(i).localPath() != updated.at(i).localPath()) {
                 // The covers are new files: rows keep their place, only their pictures change.
-                const QList<MusicModel> &current = m_model->songs();
-                if (current.size() == before.size())
-                    for (qsizetype j = 0; j < n; ++j)
-                        if (current.at(j).localPath() != updated.at(j).localPath() && current.at(j).hasSamePlaybackIdentity(updated.at(j)))
-                            m_model->replaceSong(int(j), updated.at(j));
+                if (m_model->rowCount() == count)
+                    for (qsizetype j = 0; j < n; ++j) {
+                        const MusicModel *current = m_model->songAt(rows.at(j));
+                        if (current && current->localPath() != updated.at(j).localPath() && current->hasSamePlaybackIdentity(updated.at(j)))
+                            m_model->replaceSong(rows.at(j), updated.at(j));
+                    }
                 LogUtils::i(QStringLiteral("SongsTab: 静默刷新完成，发现封面变化，更新了 ") + QString::number(updated.size()) + QStringLiteral(" 首歌曲"));
                 co_return;
             }

@@ -9,6 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
 #include <functional>
 #include <optional>
 
@@ -43,11 +46,18 @@ private:
 
 // Every song of the player's library, paged in 200 at a time in the page's sort order, as a list
 // or a three-column grid. Plays a song, toggles its favourite optimistically, and runs the option sheet.
+// Only the pages near the view keep their records: a page a page and a few screens away from the
+// rows shown lets them go, and a page the view comes back to is read from the player again, its
+// rows painted as placeholders until it arrives.
 class SongsTab : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
     static constexpr int kCoverRefreshDelayMs = 2000;
+    // Screens around the shown rows whose pages are read again when away; the pages kept reach
+    // a page further.
+    static constexpr int kReadAheadScreens = 3;
+    static constexpr int kRefillRetryMs = 2000;
 
     struct Params {
         std::optional<QString> deviceSn;
@@ -82,6 +92,8 @@ public:
     std::optional<QString> sortType() const { return _sortType; }
     std::optional<QString> pendingPlayIdentity() const { return _pendingPlayIdentity; }
     bool hasActiveRequest() const { return _activeListCancelToken.has_value(); }
+    // Pages being read again because the view came back to them.
+    QList<int> refillingPages() const { return m_refills.keys(); }
     enum class View { loading, error, content, empty };
     View shownView() const;
 
@@ -115,6 +127,10 @@ private:
     QCoro::Task<> _addToPlaylist(MusicModel song);
     QCoro::Task<> _addToSpecificPlaylist(MusicModel song, qint64 playlistId);
     void _onScroll();
+    // Lets the records of pages far from the view go and reads the near ones that are away.
+    void _keepNearView();
+    QCoro::Task<> _refillPage(int page);
+    void _cancelRefills();
     void _setGridMode(bool grid);
     bool _mainPathUsable() const;
     void _updateBusyTicker();
@@ -155,4 +171,12 @@ private:
     bool _pendingRefresh = false;
     QTimer *_coverRefreshTimer = nullptr;
     bool m_handlersInstalled = false;
+    // The reads of pages the view came back to, by page; pages whose read brought fewer songs
+    // than they listed (the library changed under the list), not asked again; the retry after a
+    // failed read; and how many rows took the covers kept on this machine (their pages, read again,
+    // take them too).
+    QHash<int, CancelToken> m_refills;
+    QSet<int> m_shortPages;
+    QTimer *m_refillRetry = nullptr;
+    int _localPathRows = 0;
 };

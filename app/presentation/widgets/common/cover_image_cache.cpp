@@ -16,11 +16,12 @@
 #include <algorithm>
 
 namespace {
-// About 64 MB of decoded covers, and apart from them 8 MB of list thumbnails (a row's cover of up to
-// 128 x 128 pixels): a long list scrolled through fills the small budget alone, and its thumbnails,
-// some 1,000 of them, are still many screens of rows.
+// About 64 MB of decoded covers, and apart from them 2 MB of list thumbnails (a row's cover of up to
+// 128 x 128 pixels): a long list scrolled through fills the small budget alone. Its thumbnails are
+// the rows shown and a few screens around them (some 220 list covers at 48 px, 55 at twice the
+// pixels, 37 grid cells); rows further away load theirs again when they come back.
 constexpr int kCacheCostKb = 64 * 1024;
-constexpr int kThumbnailCostKb = 8 * 1024;
+constexpr int kThumbnailCostKb = 2 * 1024;
 constexpr int kThumbnailPixels = 128 * 128;
 constexpr int kNetworkTimeoutMs = 15000;
 

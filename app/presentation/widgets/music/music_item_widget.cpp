@@ -113,6 +113,33 @@ void MusicItemWidget::paintSpinner(QPainter &p, const QRectF &r, qint64 now, con
     p.restore();
 }
 
+namespace {
+
+QColor placeholderTint(const ThemePalette &palette)
+{
+    QColor tint = palette.secondaryText;
+    tint.setAlphaF(0.14);
+    return tint;
+}
+
+} // namespace
+
+void MusicItemWidget::paintPlaceholder(QPainter &p, const Paint &c)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(placeholderTint(c.palette));
+    p.drawRoundedRect(QRectF(coverRect(c.rect, c.direction)), 6, 6);
+    const int textStart = c.rect.left() + 16 + kCover + 12;
+    const int textWidth = std::max(0, moreRect(c.rect, Qt::LeftToRight).left() - 4 - textStart);
+    const QRect title(textStart, c.rect.top() + 17, textWidth * 9 / 20, 10);
+    const QRect subtitle(textStart, c.rect.top() + 37, textWidth * 3 / 10, 8);
+    for (const QRect &line : {title, subtitle})
+        p.drawRoundedRect(QRectF(mirrored(line, c.rect, c.direction)), 4, 4);
+    p.restore();
+}
+
 void MusicItemWidget::paint(QPainter &p, const Paint &c, const Row &row)
 {
     p.save();
@@ -230,8 +257,6 @@ QSize MusicItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 void MusicItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const MusicModel *song = m_model->songAt(index.row());
-    if (!song)
-        return;
     const QWidget *view = option.widget;
     MusicItemWidget::Paint c;
     c.rect = option.rect;
@@ -242,6 +267,11 @@ void MusicItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     c.palette = ThemePalette::of(view);
     c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;
     c.nowMs = nowMs();
+    if (!song) {
+        if (index.row() >= 0 && index.row() < m_model->rowCount())
+            MusicItemWidget::paintPlaceholder(*painter, c);
+        return;
+    }
     MusicItemWidget::Row row;
     row.music = *song;
     row.showFavorite = m_showFavorite;
@@ -313,7 +343,7 @@ QRect MusicGridDelegate::heartRect(const QRect &cell)
 void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const MusicModel *song = m_model->songAt(index.row());
-    if (!song)
+    if (!song && (index.row() < 0 || index.row() >= m_model->rowCount()))
         return;
     QPainter &p = *painter;
     p.save();
@@ -321,6 +351,18 @@ void MusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemePalette pal = ThemePalette::of(option.widget);
     const QRect cell = option.rect;
+    if (!song) {
+        // Still on its way: the cover's place and the title line.
+        const int side = cell.width() - 8;
+        p.setPen(Qt::NoPen);
+        p.setBrush(placeholderTint(pal));
+        p.drawRoundedRect(QRectF(cell.left() + 4, cell.top() + 4, side, side), 8, 8);
+        const int width = side * 3 / 5;
+        const int left = option.direction == Qt::RightToLeft ? cell.right() - 3 - width : cell.left() + 4;
+        p.drawRoundedRect(QRectF(left, cell.top() + 4 + side + 10, width, 10), 4, 4);
+        p.restore();
+        return;
+    }
     if (option.state & QStyle::State_MouseOver) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.rowHover);

@@ -46,6 +46,9 @@ public:
     enum class Part { none, row, favorite, more };
 
     static void paint(QPainter &painter, const Paint &context, const Row &row);
+    // A row whose song is still on its way: the cover's place and the title and subtitle lines,
+    // in a faint tint of the text colour.
+    static void paintPlaceholder(QPainter &painter, const Paint &context);
     static QRect coverRect(const QRect &rect, Qt::LayoutDirection direction);
     static QRect favoriteRect(const QRect &rect, Qt::LayoutDirection direction, bool showFavorite);
     static QRect moreRect(const QRect &rect, Qt::LayoutDirection direction);
