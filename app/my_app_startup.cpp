@@ -262,8 +262,12 @@ QCoro::Task<> MyApp::_checkForUpdateOnStartup()
         co_return;
     auto stillShown = [self] { return self && !self->m_disposed && self->m_isAppInForeground && self->m_rootNavigator; };
     try {
-        if (stillShown()) {
-            VersionService &service = VersionService::instance();
+        VersionService &service = VersionService::instance();
+        // A build without an update server has nothing to ask at every start.
+        const QString unusable = service.unusableServerReason();
+        if (!unusable.isEmpty() && stillShown())
+            log(QStringLiteral("[VersionCheck] Startup check skipped: ") + unusable);
+        if (unusable.isEmpty() && stillShown()) {
             const AppVersionResponse response = co_await service.checkForUpdate();
             if (stillShown() && VersionService::isUsable(response)) {
                 co_await m_updateDownloadProvider->discardTrackedDownloadIfOutdated();

@@ -25,6 +25,12 @@ EngineHostWindow::~EngineHostWindow()
 
 int EngineHostWindow::runMessageLoop()
 {
+    // The engine's first frame is one event-loop turn away. That turn is taken before the loop
+    // proper, so the window is shown first: entering exec() sets up the accessibility bridge,
+    // which the first frame does not need and which waits for the session bus (tens of
+    // milliseconds where one has to be launched).
+    if (m_viewController && m_showCount == 0)
+        QCoreApplication::sendPostedEvents();
     return QApplication::exec();
 }
 

@@ -174,8 +174,24 @@ void Win32Window::AttachContent(QWidget *child)
         return;
     child->setParent(m_window);
     fillClientArea();
-    child->show();
-    child->setFocus(Qt::OtherFocusReason);
+    // Before the window's first show the content stays hidden: ShowNormal maps the window
+    // first and shows the content right after, before anything is painted. Each widget that is
+    // shown is announced to the accessibility bridge, whose first use connects to the session
+    // bus (launching one where none runs); done the other way round, the map waits for that.
+    m_contentPending = true;
+    if (m_window->isVisible())
+        showPendingContent();
+    else
+        child->hide();
+}
+
+void Win32Window::showPendingContent()
+{
+    if (!m_contentPending || !m_childContent)
+        return;
+    m_contentPending = false;
+    m_childContent->show();
+    m_childContent->setFocus(Qt::OtherFocusReason);
 }
 
 QRect Win32Window::ClientRect() const
@@ -192,6 +208,7 @@ bool Win32Window::ShowNormal()
         return false;
     const bool wasVisible = m_window->isVisible();
     m_window->showNormal();
+    showPendingContent();
     return wasVisible;
 }
 

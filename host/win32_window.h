@@ -74,9 +74,11 @@ private:
     friend class HostTopLevelWidget;
     intptr_t RouteWindowMessage(QWidget *window, HostMessage message, const HostMessageArgs &args);
     void fillClientArea();
+    void showPendingContent();
 
     HostPlatform &m_platform;
     bool m_quitWhenClosed = false;
     QPointer<HostTopLevelWidget> m_window;
     QPointer<QWidget> m_childContent;
+    bool m_contentPending = false;
 };

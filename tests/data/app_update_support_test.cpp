@@ -115,6 +115,34 @@ private Q_SLOTS:
         vhtest::runCoro([&] { return documentsBody(service, fake); }, 60000);
     }
 
+    // Only an https server that is not the shipped placeholder is asked; the start-up check
+    // skips the others without a request.
+    void unusableServer_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("https server") << QStringLiteral("https://updates.example.com/x") << QString();
+        QTest::newRow("plain http") << QStringLiteral("http://updates.example.com") << QStringLiteral("the update server is not an https address");
+        QTest::newRow("no host") << QStringLiteral("https:///doc") << QStringLiteral("the update server is not an https address");
+        QTest::newRow("placeholder") << QStringLiteral("https://update.velmora.INVALID") << QStringLiteral("the update server is not configured");
+    }
+
+    void unusableServer()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, reason);
+        VersionService service;
+        VersionService::Options options;
+        options.baseUrl = QUrl(base);
+        service.setOptions(options);
+        QCOMPARE(service.unusableServerReason(), reason);
+        if (reason.isEmpty())
+            return;
+        QString failure;
+        vhtest::runCoro([&]() -> QCoro::Task<> { failure = co_await failureOf(service); }, 5000);
+        QCOMPARE(failure, QStringLiteral("网络请求失败: ") + reason);
+    }
+
     // The update client trusts the system's authorities and what the test adds, nothing else.
     void untrustedCertificateRefused()
     {

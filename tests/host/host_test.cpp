@@ -11,6 +11,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -68,6 +69,21 @@ struct FakeEngineState {
 };
 
 FakeEngineState g_fake;
+
+// Calls back when the watched widget is shown.
+class ShowWatcher final : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> onShow) : m_onShow(std::move(onShow)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
 
 struct FakeRegistrar final : PluginRegistrar {
     void addPlugin(NativePlugin *plugin) override { g_fake.registrations << QString::fromLatin1(pluginKindName(plugin->kind())); }
@@ -236,10 +252,19 @@ private Q_SLOTS:
         QCOMPARE(QSize(int(top->width() * ratio), int(top->height() * ratio)), QSize(1920, 1080));
         QCOMPARE(g_fake.requestedSize, QSize(1920, 1080));
         QCOMPARE(platform.darkModeCalls, QList<bool>{true});
-        // Hidden until the engine draws its first frame, then shown once.
+        // Hidden until the engine draws its first frame, then shown once: the window is mapped
+        // before its content is shown, and the content then holds the focus.
         QVERIFY(!top->isVisible());
+        QWidget *content = window.childContent();
+        QVERIFY(content && !content->isVisibleTo(top));
+        bool windowMappedFirst = false;
+        ShowWatcher watcher([&] { windowMappedFirst = top->windowHandle() && top->windowHandle()->isVisible(); });
+        content->installEventFilter(&watcher);
         QTRY_COMPARE(window.showCount(), 1);
         QVERIFY(top->isVisible());
+        QVERIFY(content->isVisible());
+        QVERIFY(windowMappedFirst);
+        QCOMPARE(top->focusWidget(), content);
         window.windowHandle()->update();
         QTest::qWait(50);
         QCOMPARE(window.showCount(), 1);

@@ -47,14 +47,22 @@ QUrl VersionService::documentUrl() const
     return base;
 }
 
-QCoro::Task<AppVersionResponse> VersionService::checkForUpdate()
+QString VersionService::unusableServerReason() const
 {
     const QUrl url = documentUrl();
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        throw VersionCheckError(QStringLiteral("网络请求失败: ") + QStringLiteral("the update server is not an https address"));
+        return QStringLiteral("the update server is not an https address");
     // The shipped placeholder names no real host: an unconfigured build asks nobody.
     if (url.host().endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive))
-        throw VersionCheckError(QStringLiteral("网络请求失败: ") + QStringLiteral("the update server is not configured"));
+        return QStringLiteral("the update server is not configured");
+    return QString();
+}
+
+QCoro::Task<AppVersionResponse> VersionService::checkForUpdate()
+{
+    const QUrl url = documentUrl();
+    if (const QString reason = unusableServerReason(); !reason.isEmpty())
+        throw VersionCheckError(QStringLiteral("网络请求失败: ") + reason);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     HttpsTrust trust;

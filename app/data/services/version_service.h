@@ -69,6 +69,9 @@ public:
     static qint64 platformBuildNumber(const AppVersionData &data);
     // The download page of this platform; empty when the section or its address is missing.
     static QString platformDownloadUrl(const AppVersionData &data);
+    // Why the update document cannot be asked for (an address that is not https, or the shipped
+    // placeholder that names no real host); empty when it can.
+    QString unusableServerReason() const;
 
 private:
     QUrl documentUrl() const;
