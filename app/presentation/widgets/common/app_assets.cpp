@@ -9,6 +9,7 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
 
 #include <array>
@@ -112,11 +113,27 @@ bool AppAssets::exists(const QString &name)
     return drawBuiltIn(p, name, QRectF(0, 0, 1, 1), QColor());
 }
 
+// Pages and rows ask for the same pictures on every paint: each is read or drawn once and then
+// found in the pixmap cache, which keeps them within its byte budget.
 QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
 {
     const QSize device = (QSizeF(logicalSize) * dpr).toSize();
     if (device.isEmpty())
         return QPixmap();
+    const QString key = QStringLiteral("app-asset|") + assetRoot() + QLatin1Char('|') + name + QLatin1Char('|') + QString::number(device.width())
+        + QLatin1Char('x') + QString::number(device.height()) + QLatin1Char('@') + QString::number(dpr, 'g', 6) + QLatin1Char('|')
+        + (tint.isValid() ? QString::number(tint.rgba64(), 16) : QStringLiteral("-"));
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
+    const QPixmap drawn = render(name, device, dpr, tint);
+    if (!drawn.isNull())
+        QPixmapCache::insert(key, drawn);
+    return drawn;
+}
+
+QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, const QColor &tint)
+{
     QPixmap out(device);
     out.fill(Qt::transparent);
     const QString file = QDir(assetRoot()).filePath(name);
