@@ -109,7 +109,7 @@ private Q_SLOTS:
         PaintCache::draw(q, QRectF(0, 0, 1100, 1100), QStringLiteral("a"), paint);
         QCOMPARE(paints, 6);
         QCOMPARE(PaintCache::pictureCount(), 4);
-        QVERIFY(PaintCache::keptBytes() <= 4 * 1024 * 1024);
+        QVERIFY(PaintCache::keptBytes() <= 2 * 1024 * 1024);
     }
 
     void assetPicturesAreDrawnOnce()
@@ -125,6 +125,10 @@ private Q_SLOTS:
         const QPixmap tinted = AppAssets::pixmap(name, QSize(40, 40), 2, Qt::red);
         QVERIFY(tinted.cacheKey() != first.cacheKey());
         QVERIFY(AppAssets::pixmap(QStringLiteral("assets/images/no_such_picture.png"), QSize(40, 40), 1).isNull());
+        // A page-sized picture is drawn again rather than kept at rest.
+        const QPixmap page = AppAssets::pixmap(name, QSize(402, 874), 1);
+        QVERIFY(!page.isNull());
+        QVERIFY(AppAssets::pixmap(name, QSize(402, 874), 1).cacheKey() != page.cacheKey());
     }
 };
 

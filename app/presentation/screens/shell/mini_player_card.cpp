@@ -182,9 +182,10 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_content.cardStyle) {
-        // The shadow and body come from a kept picture: lists scroll under the card and repaint it.
+        // The shadow and body come from a kept picture: lists scroll under the card and repaint
+        // it. While the colour moves to a new one each frame is painted directly.
         const QColor fill = m_shownBackground.isValid() ? m_shownBackground : QColor(20, 20, 20);
-        PaintCache::draw(p, QRectF(rect()), QStringLiteral("mini-player-card:") + QString::number(fill.rgba64(), 16), [fill](QPainter &q, const QRectF &r) {
+        const auto frame = [fill](QPainter &q, const QRectF &r) {
             const QRectF body = r.adjusted(4, 2, -4, -6);
             q.setPen(Qt::NoPen);
             for (int i = 4; i >= 1; --i) {
@@ -193,7 +194,14 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
             }
             q.setBrush(fill);
             q.drawRoundedRect(body, 12, 12);
-        });
+        };
+        if (m_backgroundAnimation->state() == QAbstractAnimation::Running) {
+            p.save();
+            frame(p, QRectF(rect()));
+            p.restore();
+        } else {
+            PaintCache::draw(p, QRectF(rect()), QStringLiteral("mini-player-card:") + QString::number(fill.rgba64(), 16), frame);
+        }
     }
     const bool dark = darkText();
     QColor primary = m_content.primary.isValid() ? m_content.primary : (dark ? QColor(Qt::black) : QColor(Qt::white));

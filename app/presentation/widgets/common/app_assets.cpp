@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtGui/QImageReader>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -113,13 +114,18 @@ bool AppAssets::exists(const QString &name)
     return drawBuiltIn(p, name, QRectF(0, 0, 1, 1), QColor());
 }
 
-// Pages and rows ask for the same pictures on every paint: each is read or drawn once and then
-// found in the pixmap cache, which keeps them within its byte budget.
+// Pages and rows ask for the same pictures on every paint: an icon or another small picture is
+// read or drawn once and then found in the pixmap cache, which keeps them within its byte
+// budget. A page-sized picture is drawn each time rather than kept at rest.
 QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
 {
     const QSize device = (QSizeF(logicalSize) * dpr).toSize();
     if (device.isEmpty())
         return QPixmap();
+    constexpr qint64 kLargestKeptPixels = 256 * 256;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (qint64(device.width()) * device.height() > kLargestKeptPixels || !app || QThread::currentThread() != app->thread())
+        return render(name, device, dpr, tint);
     const QString key = QStringLiteral("app-asset|") + assetRoot() + QLatin1Char('|') + name + QLatin1Char('|') + QString::number(device.width())
         + QLatin1Char('x') + QString::number(device.height()) + QLatin1Char('@') + QString::number(dpr, 'g', 6) + QLatin1Char('|')
         + (tint.isValid() ? QString::number(tint.rgba64(), 16) : QStringLiteral("-"));

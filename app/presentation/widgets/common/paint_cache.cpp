@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qsizetype kBudgetBytes = 4 * 1024 * 1024;
+constexpr qsizetype kBudgetBytes = 2 * 1024 * 1024;
 // A picture larger than this is painted directly: the cache is for rows, chips and bars.
 constexpr qsizetype kLargestBytes = kBudgetBytes / 4;
 // Offsets within a device pixel are kept to 1/64 of a pixel.

@@ -18,7 +18,7 @@ class QPainter;
 // A picture is drawn at the rectangle's device size and at its offset within a device pixel,
 // so the copy lands on the same pixels as painting directly (blending in two steps may differ
 // by a unit of 255). When the painter rotates, shears or scales unevenly it paints directly.
-// Only the GUI thread uses the cache; it keeps at most a few megabytes, least recently used
+// Only the GUI thread uses the cache; it keeps at most two megabytes, least recently used
 // first out.
 namespace PaintCache {
 
