@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -30,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 
 using Json = nlohmann::ordered_json;
@@ -463,6 +465,58 @@ private Q_SLOTS:
         QCOMPARE(d.maximum, (QList<double>{3, 5, 1}));
         QCOMPARE(d.correction, (QList<double>{-1, -3, 0}));
         QCOMPARE(roomCurveData(c, RoomReportChannel::right).before, c.rightBeforeDb);
+    }
+
+    // A chart picture is drawn in strips side by side; it is the picture one painter draws.
+    void chartStripsMatchOnePainter_data()
+    {
+        QTest::addColumn<int>("chart");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("response, ratio 1") << 0 << 1.0;
+        QTest::newRow("response, ratio 2") << 0 << 2.0;
+        QTest::newRow("gain, ratio 2") << 1 << 2.0;
+        QTest::newRow("gain, ratio 1.5") << 1 << 1.5;
+    }
+
+    void chartStripsMatchOnePainter()
+    {
+        QFETCH(int, chart);
+        QFETCH(qreal, ratio);
+        RoomCurveData d;
+        for (int i = 0; i < 256; ++i) {
+            const double v = 6 * std::sin(i / 9.0);
+            d.frequencies << 20.0 * std::pow(50.0, i / 255.0);
+            d.before << v;
+            d.predicted << v + 1;
+            d.minimum << v - 2.5;
+            d.maximum << v + 2.5;
+            d.correction << -std::abs(v) / 2.5;
+        }
+        const RoomChartPainter painter = chart == 0 ? &paintAcousticResponse : &paintCorrectionGain;
+        const QSize size(680, chart == 0 ? 218 : 132);
+        const QColor grid = QColor::fromRgba(0x19FFFFFF), label(255, 255, 255, 180);
+        const QFont font = QApplication::font();
+        const QImage strips = renderRoomChart(painter, size, ratio, font, 96, d, grid, label);
+        QImage whole((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.setDotsPerMeterX(qRound(96 / 0.0254));
+        whole.setDotsPerMeterY(qRound(96 / 0.0254));
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setFont(font);
+            painter(p, QSizeF(size), d, grid, label);
+        }
+        QCOMPARE(strips.size(), whole.size());
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            const uchar *a = strips.constScanLine(y);
+            const uchar *b = whole.constScanLine(y);
+            for (qsizetype x = 0; x < whole.bytesPerLine(); ++x)
+                worst = std::max(worst, std::abs(int(a[x]) - int(b[x])));
+        }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     }
 
     void chartPixels()

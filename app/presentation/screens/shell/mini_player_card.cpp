@@ -3,6 +3,7 @@
 #include "providers/now_playing_visual_provider.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/paint_cache.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QVariantAnimation>
@@ -181,43 +182,59 @@ void MiniPlayerCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_content.cardStyle) {
-        const QRectF body = QRectF(rect()).adjusted(4, 2, -4, -6);
-        for (int i = 4; i >= 1; --i) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 14));
-            p.drawRoundedRect(body.adjusted(-i, -i + 2, i, i + 2), 12 + i, 12 + i);
+        // The shadow and body come from a kept picture: lists scroll under the card and repaint
+        // it. While the colour moves to a new one each frame is painted directly.
+        const QColor fill = m_shownBackground.isValid() ? m_shownBackground : QColor(20, 20, 20);
+        const auto frame = [fill](QPainter &q, const QRectF &r) {
+            const QRectF body = r.adjusted(4, 2, -4, -6);
+            q.setPen(Qt::NoPen);
+            for (int i = 4; i >= 1; --i) {
+                q.setBrush(QColor(0, 0, 0, 14));
+                q.drawRoundedRect(body.adjusted(-i, -i + 2, i, i + 2), 12 + i, 12 + i);
+            }
+            q.setBrush(fill);
+            q.drawRoundedRect(body, 12, 12);
+        };
+        if (m_backgroundAnimation->state() == QAbstractAnimation::Running) {
+            p.save();
+            frame(p, QRectF(rect()));
+            p.restore();
+        } else {
+            PaintCache::draw(p, QRectF(rect()), QStringLiteral("mini-player-card:") + QString::number(fill.rgba64(), 16), frame);
         }
-        p.setBrush(m_shownBackground.isValid() ? m_shownBackground : QColor(20, 20, 20));
-        p.drawRoundedRect(body, 12, 12);
     }
     const bool dark = darkText();
     QColor primary = m_content.primary.isValid() ? m_content.primary : (dark ? QColor(Qt::black) : QColor(Qt::white));
     QColor secondary = m_content.secondary.isValid() ? m_content.secondary
                                                      : (dark ? QColor(0, 0, 0, 138) : QColor(255, 255, 255, 179));
 
+    // The rounded cover is a kept picture too: its clip made the engine wait for the pool.
     const QRect cover = coverRect();
-    QPainterPath coverPath;
-    coverPath.addRoundedRect(QRectF(cover), 8, 8);
-    p.save();
-    p.setClipPath(coverPath);
-    p.fillRect(cover, QColor::fromRgba(0xFF424242));
-    if (!m_artwork.isNull()) {
-        const QSizeF src = m_artwork.size();
-        const double scale = std::max(cover.width() / src.width(), cover.height() / src.height());
-        const QSizeF drawn = src * scale;
-        p.drawImage(QRectF(cover.center().x() + 0.5 - drawn.width() / 2, cover.center().y() + 0.5 - drawn.height() / 2,
-                           drawn.width(), drawn.height()),
-                    m_artwork);
-    } else {
-        const QPixmap picture = m_content.defaultCover.isEmpty()
-                                    ? QPixmap()
-                                    : AppAssets::pixmap(m_content.defaultCover, cover.size(), devicePixelRatioF());
-        if (!picture.isNull())
-            p.drawPixmap(cover.topLeft(), picture);
-        else
-            AppAssets::paintMusicNote(p, QRectF(cover).adjusted(10, 10, -10, -10), primary);
-    }
-    p.restore();
+    QString coverKey;
+    if (!m_artwork.isNull())
+        coverKey = QStringLiteral("mini-player-artwork:") + QString::number(m_artwork.cacheKey());
+    else
+        coverKey = QStringLiteral("mini-player-cover:") + m_content.defaultCover + QLatin1Char(':') + QString::number(primary.rgba64(), 16);
+    const qreal ratio = devicePixelRatioF();
+    PaintCache::draw(p, QRectF(cover), coverKey, [this, cover, primary, ratio](QPainter &q, const QRectF &r) {
+        QPainterPath coverPath;
+        coverPath.addRoundedRect(r, 8, 8);
+        q.setClipPath(coverPath);
+        q.fillRect(r, QColor::fromRgba(0xFF424242));
+        if (!m_artwork.isNull()) {
+            const QSizeF src = m_artwork.size();
+            const double scale = std::max(r.width() / src.width(), r.height() / src.height());
+            const QSizeF drawn = src * scale;
+            const QPointF centre = r.topLeft() + QPointF(cover.center() - cover.topLeft()) + QPointF(0.5, 0.5);
+            q.drawImage(QRectF(centre.x() - drawn.width() / 2, centre.y() - drawn.height() / 2, drawn.width(), drawn.height()), m_artwork);
+        } else {
+            const QPixmap picture = m_content.defaultCover.isEmpty() ? QPixmap() : AppAssets::pixmap(m_content.defaultCover, cover.size(), ratio);
+            if (!picture.isNull())
+                q.drawPixmap(r.topLeft(), picture);
+            else
+                AppAssets::paintMusicNote(q, r.adjusted(10, 10, -10, -10), primary);
+        }
+    });
 
     // Title and subtitle share the cover's vertical extent.
     const bool rtl = layoutDirection() == Qt::RightToLeft;

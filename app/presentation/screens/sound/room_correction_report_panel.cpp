@@ -57,10 +57,64 @@ QPainterPath curvePath(const QList<double> &f, const QList<double> &v, const std
 // ends make the same disc a round join would.
 constexpr int kSegmentsPerPiece = 16;
 
+// A chart picture is drawn in strips of about this many device pixels, at most this many.
+constexpr int kStripWidth = 320;
+constexpr int kMaxStrips = 4;
+
+// The part of the painter's device it can still paint on, in its own coordinates: a picture
+// drawn in strips skips what lies wholly in another strip.
+QRectF paintableArea(const QPainter &p)
+{
+    const QPaintDevice *device = p.device();
+    bool invertible = false;
+    const QTransform toLogical = p.deviceTransform().inverted(&invertible);
+    if (!device || !invertible)
+        return QRectF(-1e9, -1e9, 2e9, 2e9);
+    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (p.hasClipping())
+        area &= p.clipBoundingRect();
+    return area;
+}
+
+// Whether points within margin of the bounding box of these points may touch the area.
+bool reaches(const QRectF &area, const QPointF *points, int count, double margin)
+{
+    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin).intersects(area);
+}
+
+// The first and last of n points, at x(i), that a fill must take in to paint the area from left
+// to right the same as taking in all of them: one point beyond each side, so that the edges
+// that close a part of a band lie outside the area. All of them unless x grows with i.
+std::pair<qsizetype, qsizetype> pointsReaching(qsizetype n, const std::function<double(qsizetype)> &x, double left, double right)
+{
+    for (qsizetype i = 1; i < n; ++i)
+        if (!(x(i) > x(i - 1)))
+            return {0, n - 1};
+    qsizetype first = 0;
+    while (first + 1 < n && x(first + 1) < left)
+        ++first;
+    qsizetype last = n - 1;
+    while (last > first && x(last - 1) > right)
+        --last;
+    return {first, last};
+}
+
 void strokeInPieces(QPainter &p, const QPolygonF &line)
 {
-    for (qsizetype start = 0; start + 1 < line.size(); start += kSegmentsPerPiece)
-        p.drawPolyline(line.constData() + start, int(std::min<qsizetype>(kSegmentsPerPiece + 1, line.size() - start)));
+    const QRectF area = paintableArea(p);
+    const double margin = p.pen().widthF() + 2;
+    for (qsizetype start = 0; start + 1 < line.size(); start += kSegmentsPerPiece) {
+        const int count = int(std::min<qsizetype>(kSegmentsPerPiece + 1, line.size() - start));
+        if (reaches(area, line.constData() + start, count, margin))
+            p.drawPolyline(line.constData() + start, count);
+    }
 }
 
 void strokeInPieces(QPainter &p, const QPainterPath &path)
@@ -74,13 +128,20 @@ void strokeInPieces(QPainter &p, const QPainterPath &path)
 void drawDashed(QPainter &p, const QPainterPath &path)
 {
     constexpr int kDashesPerPath = 8;
+    const QRectF area = paintableArea(p);
+    const double margin = p.pen().widthF() + 2;
     QPainterPath dashes;
     int pending = 0;
     const auto add = [&](const QPointF &from, const QPointF &to) {
-        dashes.moveTo(from);
-        dashes.lineTo(to);
+        // A dash out of reach is left out but still counted, so the groups stay the same.
+        const QPointF ends[] = {from, to};
+        if (reaches(area, ends, 2, margin)) {
+            dashes.moveTo(from);
+            dashes.lineTo(to);
+        }
         if (++pending == kDashesPerPath) {
-            p.drawPath(dashes);
+            if (!dashes.isEmpty())
+                p.drawPath(dashes);
             dashes.clear();
             pending = 0;
         }
@@ -104,7 +165,7 @@ void drawDashed(QPainter &p, const QPainterPath &path)
             walked += len;
         }
     }
-    if (pending > 0)
+    if (!dashes.isEmpty())
         p.drawPath(dashes);
 }
 
@@ -117,6 +178,8 @@ void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const Q
     const QFontMetricsF m(f);
     const double w = m.horizontalAdvance(text);
     const QPointF origin = centred ? QPointF(topLeft.x() - w / 2, topLeft.y()) : topLeft;
+    if (!QRectF(origin, QSizeF(w, m.height())).adjusted(-4, -4, 4, 4).intersects(paintableArea(p)))
+        return;
     p.drawText(QPointF(origin.x(), origin.y() + m.ascent()), text);
 }
 
@@ -274,14 +337,17 @@ void paintAcousticResponse(QPainter &p, const QSizeF &size, const RoomCurveData 
         p.drawLine(QPointF(x(f), 8), QPointF(x(f), bottom));
         drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
     }
+    // Of the band, the part that reaches what this painter can paint on.
     QPainterPath bandPath;
     const qsizetype n = d.frequencies.size();
     if (d.maximum.size() >= n && d.minimum.size() >= n) {
-        for (qsizetype i = 0; i < n; ++i) {
+        const QRectF area = paintableArea(p);
+        const auto [first, last] = pointsReaching(n, [&](qsizetype i) { return x(d.frequencies.at(i)); }, area.left() - 4, area.right() + 4);
+        for (qsizetype i = first; i <= last; ++i) {
             const QPointF pt(x(d.frequencies.at(i)), y(d.maximum.at(i)));
-            i == 0 ? bandPath.moveTo(pt) : bandPath.lineTo(pt);
+            i == first ? bandPath.moveTo(pt) : bandPath.lineTo(pt);
         }
-        for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype i = last; i >= first; --i)
             bandPath.lineTo(x(d.frequencies.at(i)), y(d.minimum.at(i)));
         bandPath.closeSubpath();
     }
@@ -322,14 +388,19 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
         p.drawLine(QPointF(x(f), 7), QPointF(x(f), bottom));
         drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
     }
+    // The whole curve (its pieces out of reach are skipped when stroked); of the area, the part
+    // that reaches what this painter can paint on.
     QPainterPath area, curve;
-    area.moveTo(x(d.frequencies.at(0)), y(0));
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF pt(x(d.frequencies.at(i)), y(d.correction.at(i)));
-        area.lineTo(pt);
         i == 0 ? curve.moveTo(pt) : curve.lineTo(pt);
     }
-    area.lineTo(x(d.frequencies.at(n - 1)), y(0));
+    const QRectF paintable = paintableArea(p);
+    const auto [first, last] = pointsReaching(n, [&](qsizetype i) { return x(d.frequencies.at(i)); }, paintable.left() - 4, paintable.right() + 4);
+    area.moveTo(x(d.frequencies.at(first)), y(0));
+    for (qsizetype i = first; i <= last; ++i)
+        area.lineTo(x(d.frequencies.at(i)), y(d.correction.at(i)));
+    area.lineTo(x(d.frequencies.at(last)), y(0));
     area.closeSubpath();
     p.save();
     p.setClipRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
@@ -357,25 +428,45 @@ QImage renderRoomChart(RoomChartPainter painter, const QSize &size, qreal pixelR
     picture.setDotsPerMeterX(dotsPerMeter);
     picture.setDotsPerMeterY(dotsPerMeter);
     picture.fill(Qt::transparent);
-    const auto draw = [&picture, painter, size, &font, &data, &grid, &label] {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(font);
-        painter(p, QSizeF(size), data, grid, label);
-    };
     // The raster engine hands each fill of more than a few rows to the global thread pool and
     // waits for it, a few hundred hand-offs for one chart and most of its time on a busy
-    // machine; on a thread of that pool it fills in place. The picture is drawn there when a
-    // thread is free, here otherwise.
+    // machine; on a thread of that pool it fills in place. The picture is drawn there in strips
+    // side by side, one a thread, each skipping the pieces that lie wholly in another strip;
+    // a strip no thread is free for is drawn here.
+    const int strips = std::clamp(picture.width() / kStripWidth, 1, kMaxStrips);
+    const int step = int(std::ceil(pixelRatio));
+    const int stripWidth = (picture.width() / strips + step - 1) / step * step;
+    uchar *bits = picture.bits();
+    const auto drawStrip = [&picture, bits, stripWidth, painter, size, pixelRatio, dotsPerMeter, &font, &data, &grid, &label](int strip) {
+        const int x0 = strip * stripWidth;
+        const int w = std::min(stripWidth, picture.width() - x0);
+        if (w <= 0)
+            return;
+        QImage view(bits + qsizetype(x0) * 4, w, picture.height(), picture.bytesPerLine(), picture.format());
+        view.setDevicePixelRatio(pixelRatio);
+        view.setDotsPerMeterX(dotsPerMeter);
+        view.setDotsPerMeterY(dotsPerMeter);
+        QPainter p(&view);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(font);
+        p.translate(-x0 / pixelRatio, 0);
+        painter(p, QSizeF(size), data, grid, label);
+    };
     QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&draw, &done] {
-            draw();
-            done.release();
-        })) {
-        done.acquire();
-    } else {
-        draw();
+    int started = 0;
+    QList<int> here;
+    for (int strip = 0; strip < strips; ++strip) {
+        if (QThreadPool::globalInstance()->tryStart([&drawStrip, &done, strip] {
+                drawStrip(strip);
+                done.release();
+            }))
+            ++started;
+        else
+            here.append(strip);
     }
+    for (int strip : here)
+        drawStrip(strip);
+    done.acquire(started);
     return picture;
 }
 

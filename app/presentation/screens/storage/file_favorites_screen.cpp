@@ -9,6 +9,7 @@
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -47,9 +48,7 @@ public:
         // The translucent card of the storage pages, lifted on hover.
         const QColor fill = option.state & QStyle::State_MouseOver ? p.rowHover
                                                                    : (p.isWhite ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 20));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(card, 8, 8);
+        PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
         auto place = [&](const QRect &r) {
             return rtl ? QRect(card.left() + card.right() - r.right(), r.top(), r.width(), r.height()) : r;
         };

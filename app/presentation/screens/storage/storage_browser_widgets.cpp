@@ -4,6 +4,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/smooth_list_view.h"
@@ -164,9 +165,7 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         fill = p.rowPressed;
     else if (option.state & QStyle::State_MouseOver)
         fill = p.rowHover;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(card, 8, 8);
+    PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);

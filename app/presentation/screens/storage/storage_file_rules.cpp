@@ -1,5 +1,7 @@
 #include "presentation/screens/storage/storage_file_rules.h"
 
+#include "presentation/widgets/common/paint_cache.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -138,23 +140,29 @@ QString StorageFileRules::iconAssetPath(StorageFileIcon icon)
     return QStringLiteral("assets/images/icon_file_unknown.png");
 }
 
+// Rows draw their icons from pictures kept by size: a list repaints a dozen of them a frame.
 void StorageFileRules::paintIcon(QPainter &painter, StorageFileIcon icon, const QRectF &rect)
 {
-    QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
-    svg += markOf(icon);
-    svg += "</svg>";
-    QSvgRenderer renderer(svg);
-    renderer.render(&painter, rect);
+    PaintCache::draw(painter, rect, QStringLiteral("storage-file-icon:") + QString::number(int(icon)), [icon](QPainter &p, const QRectF &r) {
+        QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
+        svg += markOf(icon);
+        svg += "</svg>";
+        QSvgRenderer renderer(svg);
+        renderer.render(&p, r);
+    });
 }
 
 void StorageFileRules::paintPlaceIcon(QPainter &painter, StoragePlaceIcon icon, const QRectF &rect, bool whiteTheme)
 {
-    QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
-    svg += placeMarkOf(icon);
-    svg += "</svg>";
-    svg.replace("ink", whiteTheme ? "#1F1F1F" : "#FFFFFF");
-    QSvgRenderer renderer(svg);
-    renderer.render(&painter, rect);
+    const QString key = QStringLiteral("storage-place-icon:") + QString::number(int(icon)) + (whiteTheme ? QStringLiteral(":white") : QString());
+    PaintCache::draw(painter, rect, key, [icon, whiteTheme](QPainter &p, const QRectF &r) {
+        QByteArray svg = QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">)");
+        svg += placeMarkOf(icon);
+        svg += "</svg>";
+        svg.replace("ink", whiteTheme ? "#1F1F1F" : "#FFFFFF");
+        QSvgRenderer renderer(svg);
+        renderer.render(&p, r);
+    });
 }
 
 bool StorageFileRules::pathsMatch(const QString &a, const QString &b)

@@ -2,7 +2,6 @@
 
 #include "presentation/widgets/common/device_artwork.h"
 
-#include <QtCore/QCache>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -11,9 +10,9 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -115,14 +114,35 @@ bool AppAssets::exists(const QString &name)
     return drawBuiltIn(p, name, QRectF(0, 0, 1, 1), QColor());
 }
 
-namespace {
+// Pages and rows ask for the same pictures on every paint: an icon or another small picture is
+// read or drawn once and then found in the pixmap cache, which keeps them within its byte
+// budget. A page-sized picture is drawn each time rather than kept at rest.
+QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
+{
+    const QSize device = (QSizeF(logicalSize) * dpr).toSize();
+    if (device.isEmpty())
+        return QPixmap();
+    constexpr qint64 kLargestKeptPixels = 256 * 256;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (qint64(device.width()) * device.height() > kLargestKeptPixels || !app || QThread::currentThread() != app->thread())
+        return render(name, device, dpr, tint);
+    const QString key = QStringLiteral("app-asset|") + assetRoot() + QLatin1Char('|') + name + QLatin1Char('|') + QString::number(device.width())
+        + QLatin1Char('x') + QString::number(device.height()) + QLatin1Char('@') + QString::number(dpr, 'g', 6) + QLatin1Char('|')
+        + (tint.isValid() ? QString::number(tint.rgba64(), 16) : QStringLiteral("-"));
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept))
+        return kept;
+    const QPixmap drawn = render(name, device, dpr, tint);
+    if (!drawn.isNull())
+        QPixmapCache::insert(key, drawn);
+    return drawn;
+}
 
-// Renders one asset at a device size; a null pixmap when the name is unknown.
-QPixmap renderAsset(const QString &name, const QSize &device, qreal dpr, const QColor &tint)
+QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, const QColor &tint)
 {
     QPixmap out(device);
     out.fill(Qt::transparent);
-    const QString file = QDir(AppAssets::assetRoot()).filePath(name);
+    const QString file = QDir(assetRoot()).filePath(name);
     if (QFileInfo::exists(file)) {
         if (name.endsWith(QLatin1String(".svg"))) {
             QSvgRenderer svg(file);
@@ -176,58 +196,6 @@ QPixmap renderAsset(const QString &name, const QSize &device, qreal dpr, const Q
         return QPixmap();
     p.end();
     out.setDevicePixelRatio(dpr);
-    return out;
-}
-
-// The icons' own cache (in kilobytes), apart from the pixmap cache the style keeps its pieces in.
-// It empties when the application object goes (pixmaps must not outlive it), and fills again under
-// the next one.
-bool &iconCacheHooked()
-{
-    static bool hooked = false;
-    return hooked;
-}
-
-QCache<QString, QPixmap> &iconCache()
-{
-    static auto *const cache = new QCache<QString, QPixmap>(4 * 1024);
-    if (!iconCacheHooked()) {
-        iconCacheHooked() = true;
-        qAddPostRoutine([] {
-            iconCache().clear();
-            iconCacheHooked() = false;
-        });
-    }
-    return *cache;
-}
-
-} // namespace
-
-QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal dpr, const QColor &tint)
-{
-    const QSize device = (QSizeF(logicalSize) * dpr).toSize();
-    if (device.isEmpty())
-        return QPixmap();
-    // Icons are painted again with every repaint of the rows and bars that show them: keep each
-    // rendering (file, size, ratio and tint) in a cache of its own instead of reading and rendering
-    // the file each time. Only icon-sized renderings are kept (large pictures are drawn once by
-    // their widgets, and would crowd the icons out); the cache is the GUI thread's alone.
-    const bool cacheable = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()
-        && qint64(device.width()) * device.height() <= 256 * 256;
-    QString key;
-    if (cacheable) {
-        key = QStringLiteral("velmora-asset|%1|%2|%3x%4|%5|%6")
-                  .arg(assetRoot(), name)
-                  .arg(device.width())
-                  .arg(device.height())
-                  .arg(dpr)
-                  .arg(tint.isValid() ? QString::number(tint.rgba64().toArgb32(), 16) : QStringLiteral("-"));
-        if (const QPixmap *cached = iconCache().object(key))
-            return *cached;
-    }
-    QPixmap out = renderAsset(name, device, dpr, tint);
-    if (cacheable && !out.isNull())
-        iconCache().insert(key, new QPixmap(out), std::max(1, int(qint64(device.width()) * device.height() * 4 / 1024)));
     return out;
 }
 

@@ -27,4 +27,7 @@ public:
     static void paintEdit(QPainter &painter, const QRectF &rect, const QColor &color);
     static void paintManual(QPainter &painter, const QRectF &rect, const QColor &color);
     static void paintEmptyMusic(QPainter &painter, const QRectF &rect, const QColor &color);
+
+private:
+    static QPixmap render(const QString &name, const QSize &deviceSize, qreal devicePixelRatio, const QColor &tint);
 };
