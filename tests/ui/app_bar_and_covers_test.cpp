@@ -20,6 +20,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QImageWriter>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
@@ -220,6 +221,33 @@ private Q_SLOTS:
         QCOMPARE(SharedMusicCoverWidget::_cacheSizeFor(60, 1.5), 90);
         QCOMPARE(SharedMusicCoverWidget::_cacheSizeFor(54, 2.0), 108);
         QCOMPARE(SharedMusicCoverWidget::_cacheSizeFor(48, 0.0), 48);
+    }
+
+    // Covers come in whatever format the player or a service sends: the common ones are read with
+    // their format named from the first bytes, the others by probing, each scaled as asked.
+    void coverDecodeFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char *format : {"png", "jpeg", "gif", "bmp", "webp", "tiff"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+
+    void coverDecodeFormats()
+    {
+        QFETCH(QByteArray, format);
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            QSKIP("no writer for this format here");
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, format).write(picture));
+        const QImage read = CoverImageCache::decode(bytes, QSize(20, 10));
+        QVERIFY2(!read.isNull(), format.constData());
+        QCOMPARE(read.size(), QSize(20, 10));
+        QVERIFY(qAbs(QColor(read.pixel(10, 5)).red() - 200) < 24);
+        QVERIFY(CoverImageCache::decode(QByteArray("\xFF\xD8\xFF not a picture"), QSize(20, 10)).isNull());
     }
 
     void defaultPictureIsStablePerTitle()

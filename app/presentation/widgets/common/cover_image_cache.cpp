@@ -25,6 +25,24 @@ constexpr int kThumbnailCostKb = 2 * 1024;
 constexpr int kThumbnailPixels = 128 * 128;
 constexpr int kNetworkTimeoutMs = 15000;
 
+// The format named by the first bytes of the common cover formats. Naming it spares the reader
+// loading every image plugin to ask each whether it can read the bytes; anything else (or bytes
+// that do not match what they start with) is still probed as before.
+QByteArray formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    if (bytes.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return {};
+}
+
 QImage readScaled(QImageReader &reader, const QSize &decodeSize)
 {
     const QSize source = reader.size();
@@ -57,8 +75,16 @@ QImage CoverImageCache::decode(const QByteArray &bytes, const QSize &decodeSize)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readScaled(reader, decodeSize);
+    const QByteArray format = formatOf(bytes);
+    QImageReader reader(&buffer, format);
+    QImage image = readScaled(reader, decodeSize);
+    if (image.isNull() && !format.isEmpty()) {
+        // The first bytes lied about the rest: let the plugins look at it.
+        buffer.seek(0);
+        QImageReader probing(&buffer);
+        image = readScaled(probing, decodeSize);
+    }
+    return image;
 }
 
 QImage CoverImageCache::decodeFile(const QString &path, const QSize &decodeSize)
