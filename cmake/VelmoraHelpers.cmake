@@ -15,11 +15,14 @@
 #   One Qt Test executable for a test area; each test class declared with
 #   VH_TEST_CLASS(Name) in its sources becomes its own CTest entry, so classes run in parallel.
 
-# The JSON header comes with the declaration that its document type is compiled once, in the core.
+# The JSON header comes with the declaration that its document type is compiled once, in the core,
+# and with the uses most units make of it (instantiated once in the precompiled header instead of
+# in every unit); the coroutine task is used by most units too.
 set(VELMORA_PCH_QT_HEADERS
   <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
   <QtCore/QTimer> <QtCore/QDateTime> <QtCore/QPointer>)
-set(VELMORA_PCH_HEADERS ${VELMORA_PCH_QT_HEADERS} <core/utils/json_instance.h>)
+set(VELMORA_PCH_HEADERS ${VELMORA_PCH_QT_HEADERS} <core/utils/json_instance.h> <core/utils/json_common_uses.h>
+  <QCoro/QCoroTask>)
 
 # The precompiled header of a target, or that of another target compiled with the same flags
 # (PCH_FROM), which then serves both.

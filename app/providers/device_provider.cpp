@@ -1,5 +1,6 @@
 #include "providers/device_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
@@ -349,7 +350,7 @@ void DeviceProvider::_handleWebSocketMessage(const QString &text)
     if (!m_isConnected)
         return;
     try {
-        const auto j = nlohmann::ordered_json::parse(text.toStdString());
+        const auto j = parseJsonText(text.toStdString());
         if (!j.is_object() || j.value("type", nlohmann::ordered_json()) != "returnConnectInfo")
             return;
         QVariantMap message;

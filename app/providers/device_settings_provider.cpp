@@ -1,6 +1,7 @@
 #include "providers/device_settings_provider.h"
 
 #include "core/utils/audio_device_profile.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -455,7 +456,7 @@ void DeviceSettingsProvider::_handleWebSocketMessage(const QString &text)
         return;
     }
 
-    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    const Json message = parseJsonOrDiscarded(text.toStdString());
     if (message.is_discarded()) {
         log("d", kTag + QStringLiteral("消息不是JSON格式，跳过: ") + QStringLiteral("not valid JSON"));
         log("d", kSeparator);

@@ -1,6 +1,7 @@
 #include "providers/home_layout_storage.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ QString write(const QString &idName, bool visible)
 
 std::optional<std::pair<QString, bool>> read(const QString &text)
 {
-    const nlohmann::ordered_json entry = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    const nlohmann::ordered_json entry = parseJsonOrDiscarded(text.toStdString());
     if (entry.is_discarded() || !entry.is_object())
         return std::nullopt;
     const auto id = entry.find("id");

@@ -1,5 +1,6 @@
 #include "providers/mdns_device_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/database/database_helper.h"
@@ -141,7 +142,7 @@ void MdnsDeviceProvider::_handleWebSocketMessage(const QString &text)
         return;
     }
     try {
-        const Json decoded = Json::parse(text.toStdString());
+        const Json decoded = parseJsonText(text.toStdString());
         if (!decoded.is_object()) {
             logWarn(cat(QStringLiteral("WebSocket消息格式异常(非Map): "), jsonText(decoded)));
             return;
@@ -446,7 +447,7 @@ void MdnsDeviceProvider::_handleStreamingAppsLibraryResponse(const QString &text
     if (!text.startsWith(u'{') || !text.endsWith(u'}'))
         return;
     try {
-        const Json decoded = Json::parse(text.toStdString());
+        const Json decoded = parseJsonText(text.toStdString());
         if (!decoded.contains("vlm_music_app") && !decoded.contains("stream_app") && !decoded.contains("netfile_app"))
             return;
         logInfo(QStringLiteral("收到流媒体库响应: ") + QString::number(text.size()) + QStringLiteral(" 字节"));

@@ -1,5 +1,6 @@
 #include "providers/mdns_device_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/utils/error_text.h"
@@ -122,7 +123,7 @@ bool MdnsDeviceProvider::_isHttpCommandSuccess(const Json &body)
 {
     if (body.is_string()) {
         const QString text = QString::fromStdString(body.get<std::string>());
-        const Json decoded = Json::parse(text.toStdString(), nullptr, false);
+        const Json decoded = parseJsonOrDiscarded(text.toStdString());
         if (!decoded.is_discarded())
             return _isHttpCommandSuccess(decoded);
         const QString plain = text.trimmed().toLower();

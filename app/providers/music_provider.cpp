@@ -1,5 +1,6 @@
 #include "providers/music_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -791,7 +792,7 @@ void MusicProvider::_handleWebSocketMessage(const QString &text)
 
     try {
         const QByteArray utf8 = message.toUtf8();
-        const Json object = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+        const Json object = parseJsonText(utf8);
         const auto typeIt = object.is_object() ? object.find("type") : object.end();
         if (!object.is_object() || typeIt == object.end() || typeIt->is_null()) {
             LogUtils::d(describeFrame(QStringLiteral("json"), message.size()));

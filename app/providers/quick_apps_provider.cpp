@@ -1,5 +1,6 @@
 #include "providers/quick_apps_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/streaming_app_mapper.h"
 #include "core/utils/task_utils.h"
@@ -142,7 +143,7 @@ QString QuickAppOption::toStorageValue() const
 
 std::optional<QuickAppOption> QuickAppOption::fromStorageValue(const QString &text)
 {
-    const Json decoded = Json::parse(text.toStdString(), nullptr, false);
+    const Json decoded = parseJsonOrDiscarded(text.toStdString());
     if (decoded.is_discarded() || !decoded.is_object())
         return std::nullopt;
     const QString appName = memberText(decoded, "appName").value_or(QString()).trimmed();

@@ -4,6 +4,7 @@
 #include "core/services/secret_store.h"
 #include "core/services/update_download_provider.h"
 #include "core/utils/async_once.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/paged_list_utils.h"
 #include "core/utils/preferences_utils.h"
 
@@ -16,6 +17,8 @@
 #include <QtTest/QtTest>
 
 #include <QCoro/QCoroTimer>
+
+#include <nlohmann/json.hpp>
 
 #include <numeric>
 
@@ -67,6 +70,41 @@ private Q_SLOTS:
             const bool replaced = n >= replacedFrom && n < replacedTo;
             QCOMPARE(merged[n], replaced ? 10000 + n - replacedFrom : n);
         }
+    }
+
+    // The shared parser entries answer as the template does: key order kept, malformed text
+    // discarded (never thrown) by one entry and thrown as parse_error by the other.
+    void jsonParseEntries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("object keeps its key order") << QByteArray(R"({"z":1,"a":[true,null,"\u00e9"],"m":{"k":2.5}})") << true;
+        QTest::newRow("scalar") << QByteArray("  42 ") << true;
+        QTest::newRow("UTF-8 text") << QByteArray("\"\xe4\xbd\xa0\xe5\xa5\xbd\"") << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("truncated") << QByteArray(R"({"a":)") << false;
+        QTest::newRow("trailing text") << QByteArray("{} x") << false;
+    }
+
+    void jsonParseEntries()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        const std::string utf8 = text.toStdString();
+        const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(utf8, nullptr, false);
+        const nlohmann::ordered_json fromBytes = parseJsonOrDiscarded(text);
+        const nlohmann::ordered_json fromView = parseJsonOrDiscarded(std::string_view(utf8));
+        QCOMPARE(fromBytes.is_discarded(), !valid);
+        QCOMPARE(fromView.is_discarded(), !valid);
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(nlohmann::ordered_json::parse_error, parseJsonText(text));
+            QVERIFY_THROWS_EXCEPTION(nlohmann::ordered_json::parse_error, parseJsonText(std::string_view(utf8)));
+            return;
+        }
+        QCOMPARE(fromBytes.dump(), expected.dump());
+        QCOMPARE(fromView.dump(), expected.dump());
+        QCOMPARE(parseJsonText(text).dump(), expected.dump());
+        QCOMPARE(parseJsonText(std::string_view(utf8)).dump(), expected.dump());
     }
 
     void listStateNames()

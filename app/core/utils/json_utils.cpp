@@ -96,7 +96,7 @@ QVariant jsonToVariant(const ordered_json &value)
 bool parseJson(const QString &text, ordered_json &out, QString *error)
 {
     try {
-        out = ordered_json::parse(text.toStdString());
+        out = parseJsonText(text.toStdString());
         return true;
     } catch (const std::exception &e) {
         if (error)
@@ -104,4 +104,24 @@ bool parseJson(const QString &text, ordered_json &out, QString *error)
         out = nullptr;
         return false;
     }
+}
+
+ordered_json parseJsonText(std::string_view text)
+{
+    return ordered_json::parse(text);
+}
+
+ordered_json parseJsonText(const QByteArray &text)
+{
+    return parseJsonText(std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+ordered_json parseJsonOrDiscarded(std::string_view text)
+{
+    return ordered_json::parse(text, nullptr, false);
+}
+
+ordered_json parseJsonOrDiscarded(const QByteArray &text)
+{
+    return parseJsonOrDiscarded(std::string_view(text.constData(), std::size_t(text.size())));
 }

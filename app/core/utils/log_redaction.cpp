@@ -1,5 +1,7 @@
 #include "core/utils/log_redaction.h"
 
+#include "core/utils/json_utils.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringView>
 
@@ -294,7 +296,7 @@ ordered_json redactSensitiveValue(const ordered_json &value)
         const std::string &text = value.get_ref<const std::string &>();
         // A JSON document carried inside a text is masked too; invalid JSON here fails the whole call.
         if (trimmed(text).rfind('{', 0) == 0)
-            return redactSensitiveValue(ordered_json::parse(text));
+            return redactSensitiveValue(parseJsonText(text));
         if (containsSensitiveKey(text))
             return ordered_json("<sensitive content redacted>");
     }

@@ -1,5 +1,6 @@
 #include "core/utils/network_utils.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QElapsedTimer>
@@ -226,7 +227,7 @@ bool judgeHealth(const QString &path, const FetchOutcome &outcome, qint64 elapse
         LogUtils::w(tag + QStringLiteral(" failed: invalid UTF-8") + ms);
         return false;
     }
-    const auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    const auto body = parseJsonOrDiscarded(text.toStdString());
     if (body.is_discarded()) {
         LogUtils::w(tag + QStringLiteral(" failed: invalid JSON") + ms);
         return false;
@@ -257,7 +258,7 @@ std::optional<QString> serialNumberFrom(const FetchOutcome &outcome)
     const QString text = decoder.decode(outcome.body);
     if (decoder.hasError())
         return std::nullopt;
-    auto body = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    auto body = parseJsonOrDiscarded(text.toStdString());
     if (body.is_discarded() || !body.is_object())
         return std::nullopt;
     if (body.contains("code") && !codePasses(body["code"]))

@@ -1,5 +1,6 @@
 #include "data/models/kugou_hifi_playback_guard.h"
 
+#include "core/utils/json_utils.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
@@ -133,7 +134,7 @@ Json KugouHifiPlaybackGuard::decodeAuditionPayload(const Json &payload)
         if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}'))) {
             try {
                 const QByteArray utf8 = text.toUtf8();
-                Json parsed = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+                Json parsed = parseJsonText(utf8);
                 if (parsed.is_object())
                     return parsed;
             } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "data/repositories/music_database.h"
 
 #include "core/database/database_helper.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <nlohmann/json.hpp>
@@ -111,7 +112,7 @@ QList<MusicModel> MusicDatabase::_songs(const QList<QVariantMap> &rows)
     out.reserve(rows.size());
     for (const QVariantMap &row : rows) {
         const QByteArray text = row.value(QStringLiteral("record")).toString().toUtf8();
-        const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        const auto json = parseJsonOrDiscarded(text);
         MusicModel base(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("path")).toString());
         if (json.is_object()) {
             try {

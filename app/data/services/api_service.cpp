@@ -1,6 +1,7 @@
 #include "data/services/api_service.h"
 
 #include "core/utils/coro_copy.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/timeout_exception.h"
@@ -599,7 +600,7 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     switch (request.replyType) {
     case ApiRequest::ReplyType::json:
         if (!response.rawBody.isEmpty()) {
-            response.data = nlohmann::ordered_json::parse(response.rawBody.constBegin(), response.rawBody.constEnd(), nullptr, false);
+            response.data = parseJsonOrDiscarded(response.rawBody);
             if (response.data.is_discarded())
                 response.data = QString::fromUtf8(response.rawBody).toStdString();
         }
@@ -785,7 +786,7 @@ std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(const nl
         return value;
     if (value.is_string() && !value.get_ref<const std::string &>().empty()) {
         try {
-            auto decoded = nlohmann::ordered_json::parse(value.get_ref<const std::string &>());
+            auto decoded = parseJsonText(value.get_ref<const std::string &>());
             if (decoded.is_object())
                 return decoded;
             logLine(u'[' + tag + QStringLiteral("] 响应格式异常: ") + jsonTypeName(decoded));

@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
 
 #include "core/utils/log_redaction.h"
@@ -298,7 +299,7 @@ LoginReply readLoginReply(QNetworkReply &reply, bool aborted)
         return result;
     }
     if (!raw.isEmpty()) {
-        result.body = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+        result.body = parseJsonOrDiscarded(raw);
         if (result.body.is_discarded())
             result.body = QString::fromUtf8(raw).toStdString();
     }

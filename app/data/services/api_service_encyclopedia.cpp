@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
 #include "data/services/ndjson_line_reader.h"
 
@@ -111,7 +112,7 @@ void throwIfCancelled(const std::optional<CancelToken> &token)
 Json decodeEvent(const QString &line, bool lastWithoutBreak)
 {
     const std::string text = line.toStdString();
-    const Json value = Json::parse(text, nullptr, false);
+    const Json value = parseJsonOrDiscarded(text);
     if (value.is_discarded() || !value.is_object())
         throw std::invalid_argument(lastWithoutBreak ? kStreamUnfinished : kStreamFormatError);
     return *ApiService::_normalizeFetchOriginSourceFields(value);
@@ -259,7 +260,7 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
             throw badStatus(*reply, bytes);
         throwIfCancelled(cancelToken);
         const std::string text = NdjsonLineReader::decodeUtf8(bytes).toStdString();
-        const Json value = Json::parse(text, nullptr, false);
+        const Json value = parseJsonOrDiscarded(text);
         if (value.is_discarded() || !value.is_object())
             throw std::invalid_argument(kJsonFormatError);
         if (!_isUnknownRequestPathPayload(value)) {

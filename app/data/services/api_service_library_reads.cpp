@@ -1,4 +1,5 @@
 #include "data/services/api_library_support.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service.h"
 
 #include "data/models/json_value_readers.h"
@@ -91,7 +92,7 @@ std::exception_ptr homeSummaryFailure(std::exception_ptr failure)
         if (error.kind() == ApiClientError::Kind::cancelled)
             return failure;
         const std::optional<int> status = error.statusCode();
-        Json body = Json::parse(error.body().constData(), error.body().constData() + error.body().size(), nullptr, false);
+        Json body = parseJsonOrDiscarded(error.body());
         if (body.is_discarded() || !body.is_object())
             body = Json::object();
         if ((status && (*status == 404 || *status == 501)) || ApiService::_isMusicHomeSummaryUnsupportedPayload(body))

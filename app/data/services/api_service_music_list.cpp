@@ -1,4 +1,5 @@
 #include "data/services/api_library_support.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service.h"
 
 #include "core/utils/monotonic_clock.h"
@@ -213,7 +214,7 @@ QString ApiService::_compactPreview(const QString &text)
 Json ApiService::_decodeJsonObjectFromText(const QByteArray &utf8Text, const QString &label)
 {
     // The parser checks the UTF-8 of every string itself, so the bytes are decoded once, in place.
-    Json value = Json::parse(utf8Text.constData(), utf8Text.constData() + utf8Text.size(), nullptr, false);
+    Json value = parseJsonOrDiscarded(utf8Text);
     if (value.is_discarded())
         throwFormatError(label + QStringLiteral("响应不是有效的JSON"));
     if (!value.is_object())

@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
 
 #include <QtCore/QTimer>
@@ -242,7 +243,7 @@ QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optiona
         }
         _handleResponse(*response);
         // nlohmann's parser refuses malformed UTF-8, which fails the read as the decoder must.
-        const Json body = Json::parse(response->rawBody.constData(), response->rawBody.constData() + response->rawBody.size());
+        const Json body = parseJsonText(response->rawBody);
         logJoined(QStringLiteral("当前播放列表请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
         if (!body.is_object())
             throw HttpException(badFormat(body));

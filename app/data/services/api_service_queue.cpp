@@ -1,4 +1,5 @@
 #include "core/utils/local_track_path_utils.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
@@ -53,7 +54,7 @@ Json trackRecord(const MusicModel &song, const QString &musicPath)
 Json decodeBody(const Json &body)
 {
     if (body.is_string())
-        return Json::parse(body.get<std::string>());
+        return parseJsonText(body.get<std::string>());
     return body;
 }
 

@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,7 +66,7 @@ Json decodeBody(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return Json();
-    Json body = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json body = parseJsonOrDiscarded(bytes);
     if (body.is_discarded())
         return Json(QString::fromUtf8(bytes).toStdString());
     return body;

@@ -1,4 +1,5 @@
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 #include "data/services/sound_processing_api_unsupported_exception.h"
@@ -55,7 +56,7 @@ std::optional<Json> settleFailure(const std::exception_ptr &failure, const QStri
         if (client.kind() == ApiClientError::Kind::badResponse && status && (*status == 404 || *status == 405))
             throw SoundProcessingApiUnsupportedException();
         if (client.kind() == ApiClientError::Kind::badResponse && status) {
-            const Json body = Json::parse(client.body().constBegin(), client.body().constEnd(), nullptr, false);
+            const Json body = parseJsonOrDiscarded(client.body());
             if (body.is_object())
                 throw StateError(failureMessage(body));
         }

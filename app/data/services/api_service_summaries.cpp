@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -127,7 +128,7 @@ QString httpStatusMessage(int status) { return QStringLiteral("HTTP错误: ") + 
 // The summary body must be one JSON object.
 Json decodeJsonObject(const QByteArray &bytes, const char *label)
 {
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json value = parseJsonOrDiscarded(bytes);
     if (value.is_discarded())
         throw std::invalid_argument(u8(label).toStdString() + "响应不是有效的JSON");
     if (!value.is_object())

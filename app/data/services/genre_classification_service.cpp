@@ -1,5 +1,7 @@
 #include "data/services/genre_classification_service.h"
 
+#include "core/utils/json_utils.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QFile>
@@ -23,7 +25,7 @@ QCoro::Task<> GenreClassificationService::initialize()
     QFile file(m_assetPath);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray text = file.readAll();
-        const auto json = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        const auto json = parseJsonOrDiscarded(text);
         if (json.is_object()) {
             bool valid = true;
             for (auto it = json.begin(); it != json.end() && valid; ++it) {

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/version_service.h"
@@ -259,7 +260,7 @@ const char *const kMetadataOrder[] = {"app_version", "build_number", "platform",
 
 MobileSupportResult MobileSupportService::_parseResult(const QByteArray &body)
 {
-    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json json = parseJsonOrDiscarded(body);
     if (json.is_discarded() || !json.is_object())
         throw MobileSupportException(kInvalidResult);
     const Json *success = field(json, "success");
@@ -272,7 +273,7 @@ MobileSupportResult MobileSupportService::_parseResult(const QByteArray &body)
 
 MobileSupportException MobileSupportService::_mapRequestError(const HttpsExchange &exchange)
 {
-    const Json body = exchange.body.isEmpty() ? Json() : Json::parse(exchange.body.constBegin(), exchange.body.constEnd(), nullptr, false);
+    const Json body = exchange.body.isEmpty() ? Json() : parseJsonOrDiscarded(exchange.body);
     const bool isObject = !body.is_discarded() && body.is_object();
     const std::optional<QString> code = isObject ? textOf(field(body, "error")) : std::nullopt;
     std::optional<int> delay;

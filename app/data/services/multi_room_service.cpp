@@ -1,5 +1,6 @@
 #include "data/services/multi_room_service.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 
@@ -31,14 +32,14 @@ std::optional<Json> normalizeRoot(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
         return std::nullopt;
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    Json parsed = parseJsonOrDiscarded(body);
     if (parsed.is_discarded())
         return std::nullopt;
     if (parsed.is_string()) {
         const std::string &inner = parsed.get_ref<const std::string &>();
         if (QString::fromStdString(inner).trimmed().isEmpty())
             return std::nullopt;
-        parsed = Json::parse(inner, nullptr, false);
+        parsed = parseJsonOrDiscarded(inner);
         if (parsed.is_discarded())
             return std::nullopt;
     }

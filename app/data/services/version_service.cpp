@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "data/models/json_value_readers.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -76,7 +77,7 @@ QCoro::Task<AppVersionResponse> VersionService::checkForUpdate()
         throw VersionCheckError(QStringLiteral("网络请求失败: ") + detail);
     }
     try {
-        const auto json = nlohmann::ordered_json::parse(exchange.body.constBegin(), exchange.body.constEnd());
+        const auto json = parseJsonText(exchange.body);
         if (!json.is_object())
             throw RecordReadError("the update document is not an object");
         co_return AppVersionResponse::fromJson(json);

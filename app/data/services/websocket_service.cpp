@@ -1,6 +1,7 @@
 #include "data/services/websocket_service.h"
 
 #include "core/utils/coro_copy.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
@@ -47,7 +48,7 @@ std::optional<QString> jsonText(const json &v)
 std::optional<QString> typeOf(const QString &text)
 {
     try {
-        const json j = json::parse(text.toStdString());
+        const json j = parseJsonText(text.toStdString());
         if (j.is_object() && j.contains("type") && j["type"].is_string())
             return QString::fromStdString(j["type"].get<std::string>());
     } catch (const std::exception &) {
@@ -1002,7 +1003,7 @@ void WebSocketService::_cacheDeviceProductInfo(const QString &text, qint64 trans
     if (transportGeneration != m_transportGeneration)
         return;
     try {
-        const json j = json::parse(text.toStdString());
+        const json j = parseJsonText(text.toStdString());
         if (!j.is_object() || j.value("type", json()) != "device_product_info")
             return;
         const json &schema = j.value("schema_version", json());
@@ -1124,7 +1125,7 @@ void WebSocketService::_ensureLegacyCapabilityCacheLoaded()
         const auto text = prefs.getString(kLegacyCapabilityCacheKey);
         if (!text || text->isEmpty())
             return;
-        const json j = json::parse(text->toStdString());
+        const json j = parseJsonText(text->toStdString());
         if (!j.is_object())
             return;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();

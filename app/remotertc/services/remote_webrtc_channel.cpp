@@ -1,5 +1,6 @@
 #include "remotertc/services/remote_webrtc_service.h"
 
+#include "core/utils/json_utils.h"
 #include "remotertc/models/control_event.h"
 
 #include "core/utils/log_utils.h"
@@ -187,7 +188,7 @@ void RemoteWebRTCService::_handleDataChannelMessage(const std::shared_ptr<RtcDat
         return;
     Json message;
     try {
-        message = Json::parse(data.toStdString());
+        message = parseJsonText(data.toStdString());
     } catch (const std::exception &e) {
         LogUtils::w(QStringLiteral("❌ Remote WebRTC: 解析DataChannel消息失败: ") + QString::fromUtf8(e.what()));
         return;

@@ -1,5 +1,6 @@
 #include "remotertc/services/websocket_adapter.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/services/websocket_service.h"
 
@@ -201,7 +202,7 @@ void WebSocketAdapter::handleFrame(const QString &text)
         return;
     Json message;
     try {
-        message = Json::parse(text.toStdString());
+        message = parseJsonText(text.toStdString());
     } catch (const std::exception &e) {
         // Frames may carry session descriptions and credentials: the log names only the length.
         LogUtils::d(QStringLiteral("WebSocketAdapter: 无法解析消息 \"length=%1\"，错误: %2")

@@ -1,6 +1,7 @@
 #include "sim_bridge_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_netease_sign_routes.h"
 #include "sim_now_playing_routes.h"
 
@@ -20,7 +21,7 @@ std::string s(const QString &text) { return text.toStdString(); }
 
 QByteArray dump(const Json &j) { return QByteArray::fromStdString(j.dump()); }
 
-Json parseBody(const RecordedRequest &r) { return Json::parse(r.body.toStdString(), nullptr, false); }
+Json parseBody(const RecordedRequest &r) { return parseJsonOrDiscarded(r.body.toStdString()); }
 
 QString text(const Json &body, const char *key)
 {
@@ -306,14 +307,14 @@ void installNetEase(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &sta
         // The device reads either copy; both must say the same.
         if (form != pairsOf(r.query) || valueOf(form, QStringLiteral("action")) != QLatin1String("add_music_list"))
             return envelope(400, "query and form differ", false, 400);
-        const Json tracks = Json::parse(valueOf(form, QStringLiteral("tracks")).toStdString(), nullptr, false);
+        const Json tracks = parseJsonOrDiscarded(valueOf(form, QStringLiteral("tracks")).toStdString());
         if (!tracks.is_array() || tracks.empty())
             return envelope(400, "tracks invalid", false, 400);
         state->netease.plays.append(form);
         if (state->netease.plays.size() == state->netease.refusePlayAt)
             return envelope(500, "play refused", false);
         // The player starts the card's song a moment later and reports it as what plays.
-        const Json card = Json::parse(valueOf(form, QStringLiteral("card")).toStdString(), nullptr, false);
+        const Json card = parseJsonOrDiscarded(valueOf(form, QStringLiteral("card")).toStdString());
         if (card.is_object() && state->netease.reportsPlays) {
             const QString songId = QString::fromStdString(card.value("extSongId", card.value("id", std::string()))).trimmed();
             if (!songId.isEmpty()) {
@@ -571,7 +572,7 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             const QString raw = valueOf(form, key);
             if (raw.isEmpty())
                 return std::nullopt;
-            const Json list = Json::parse(raw.toStdString(), nullptr, false);
+            const Json list = parseJsonOrDiscarded(raw.toStdString());
             QStringList values;
             if (!list.is_array())
                 return QStringList{raw};

@@ -1,6 +1,7 @@
 #include "sim_cd_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_storage_routes.h"
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,7 @@ using Json = nlohmann::ordered_json;
 
 std::string s(const QString &text) { return text.toStdString(); }
 
-Json parse(const QByteArray &body) { return Json::parse(body.toStdString(), nullptr, false); }
+Json parse(const QByteArray &body) { return parseJsonOrDiscarded(body.toStdString()); }
 
 HttpAnswer answer(const Json &j) { return HttpAnswer::json(QByteArray::fromStdString(j.dump())); }
 

@@ -1,6 +1,7 @@
 #include "sim_connection_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_settings_routes.h"
 
 #include <QtCore/QPointer>
@@ -12,7 +13,7 @@ namespace {
 
 QString operateOf(const RecordedRequest &request)
 {
-    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
+    const nlohmann::ordered_json body = parseJsonOrDiscarded(request.body);
     if (!body.is_object() || !body.contains("operate") || !body["operate"].is_string())
         return QString();
     return QString::fromStdString(body["operate"].get<std::string>());

@@ -1,5 +1,6 @@
 #include "sim_demo_state.h"
 
+#include "sim_json_instance.h"
 #include "sim_scan_routes.h"
 
 #include "device_simulator.h"
@@ -148,7 +149,7 @@ void apply(DeviceSimulator &sim)
     }
 
     // The apps the demo player has installed, in the firmware's mixed group shapes.
-    sim.storage().apps = nlohmann::ordered_json::parse(R"({
+    sim.storage().apps = parseJsonText(R"({
         "vlm_music_app": [{"app_name": "Apple Music", "install": "true"}, {"app_name": "网易云音乐", "install": "true"},
                           {"app_name": "酷狗音乐", "install": "true"}],
         "stream_app": {"Tidal": {"app_name": "Tidal", "install": "true"}, "Qobuz": true, "Spotify": true,

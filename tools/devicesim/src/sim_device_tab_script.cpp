@@ -1,6 +1,7 @@
 #include "sim_device_tab_script.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_settings_routes.h"
 
 #include <QtCore/QPointer>
@@ -17,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 const QString kCommandPath = QStringLiteral("/settings/command");
 
-Json parse(const QByteArray &body) { return Json::parse(body.toStdString(), nullptr, false); }
+Json parse(const QByteArray &body) { return parseJsonOrDiscarded(body.toStdString()); }
 
 bool isRename(const Json &command)
 {

@@ -1,6 +1,7 @@
 #include "sim_dispatch_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QTimer>
 
@@ -44,7 +45,7 @@ std::shared_ptr<SimDispatch> installDispatchRoutes(DeviceSimulator &sim)
     auto state = std::make_shared<SimDispatch>();
     DeviceSimulator *device = &sim;
     QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [device, state](const QString &text) {
-        const nlohmann::ordered_json message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+        const nlohmann::ordered_json message = parseJsonOrDiscarded(text.toStdString());
         if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
             return;
         const QString kind = replyKindFor(message["type"].get<std::string>());

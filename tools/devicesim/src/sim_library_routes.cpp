@@ -3,6 +3,7 @@
 #include "device_simulator.h"
 #include "sim_cover_art.h"
 #include "sim_dispatch_routes.h"
+#include "sim_json_instance.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
@@ -86,7 +87,7 @@ HttpAnswer collectPage(const Json &all, int page, int pageSize)
 
 Json jsonBody(const RecordedRequest &r)
 {
-    Json body = Json::parse(r.body.constData(), r.body.constData() + r.body.size(), nullptr, false);
+    Json body = parseJsonOrDiscarded(r.body);
     return body.is_object() ? body : Json::object();
 }
 
@@ -156,7 +157,7 @@ void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibrar
     }
     // The WebSocket frames change the same state; the dispatch routes push their confirmations.
     QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [applyFavourite](const QString &text) {
-        const Json message = Json::parse(text.toStdString(), nullptr, false);
+        const Json message = parseJsonOrDiscarded(text.toStdString());
         if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
             return;
         applyFavourite(QString::fromStdString(message["type"].get<std::string>()), [&message](const QString &key) {
@@ -243,7 +244,7 @@ void installCommandActions(DeviceSimulator &sim, const std::shared_ptr<SimLibrar
         });
     }
     QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [applyPlaylistCommand](const QString &text) {
-        const Json message = Json::parse(text.toStdString(), nullptr, false);
+        const Json message = parseJsonOrDiscarded(text.toStdString());
         if (!message.is_object() || !message.contains("type") || !message["type"].is_string())
             return;
         const QString type = QString::fromStdString(message["type"].get<std::string>());

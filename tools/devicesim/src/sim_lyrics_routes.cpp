@@ -1,6 +1,7 @@
 #include "sim_lyrics_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -26,7 +27,7 @@ HttpAnswer reply(int code, const char *message, Json data = nullptr)
 
 Json parseBody(const RecordedRequest &r)
 {
-    Json j = Json::parse(r.body.toStdString(), nullptr, false);
+    Json j = parseJsonOrDiscarded(r.body.toStdString());
     return j.is_object() ? j : Json::object();
 }
 

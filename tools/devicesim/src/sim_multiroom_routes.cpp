@@ -1,6 +1,7 @@
 #include "sim_multiroom_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QTimer>
 
@@ -64,7 +65,7 @@ void later(DeviceSimulator &sim, const std::shared_ptr<SimMultiRoom> &room, std:
 
 std::optional<Json> bodyObject(const RecordedRequest &request)
 {
-    Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    Json body = parseJsonOrDiscarded(request.body);
     if (body.is_discarded() || !body.is_object())
         return std::nullopt;
     return body;

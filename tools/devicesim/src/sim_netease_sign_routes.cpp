@@ -2,6 +2,7 @@
 
 #include "device_simulator.h"
 #include "sim_bridge_routes.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -63,7 +64,7 @@ QByteArray fromBase64Url(const QString &text, bool *ok)
 // The app's public key from {"modulus","exponent"} in unpadded base64url.
 EVP_PKEY *clientKey(const QString &jsonText, QString *why)
 {
-    const Json key = Json::parse(jsonText.toStdString(), nullptr, false);
+    const Json key = parseJsonOrDiscarded(jsonText.toStdString());
     if (!key.is_object() || !key.contains("modulus") || !key.contains("exponent") || !key.at("modulus").is_string()
         || !key.at("exponent").is_string()) {
         *why = QStringLiteral("clientPublicKey is not {modulus, exponent}");
@@ -206,7 +207,7 @@ void installNetEaseSignRoute(DeviceSimulator &sim, const std::shared_ptr<SimBrid
 {
     sim.route("POST", QStringLiteral("/netease/openapi/sign"), [state](const RecordedRequest &r) {
         SimBridges::NetEase &n = state->netease;
-        const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+        const Json body = parseJsonOrDiscarded(r.body.toStdString());
         n.signRequests.append(body);
         const QString fault = n.signFault;
         // A player without the signer, or one that only knows the route's name.
@@ -249,7 +250,7 @@ void installNetEaseSignRoute(DeviceSimulator &sim, const std::shared_ptr<SimBrid
             || (method != QLatin1String("GET") && method != QLatin1String("POST")) || !path.startsWith(QLatin1String("/openapi/"))
             || (body.contains("accessToken") && accessToken.trimmed().isEmpty()))
             return reply(400, QStringLiteral("sign request fields invalid"));
-        if (!Json::parse(bizContent.toStdString(), nullptr, false).is_object() && !bizContent.isEmpty())
+        if (!parseJsonOrDiscarded(bizContent.toStdString()).is_object() && !bizContent.isEmpty())
             return reply(400, QStringLiteral("bizContent is not JSON text"));
         QString why;
         EVP_PKEY *recipient = clientKey(publicKey, &why);

@@ -1,5 +1,6 @@
 #include "sim_playback_routes.h"
 
+#include "sim_json_instance.h"
 #include "sim_now_playing_routes.h"
 #include "sim_storage_routes.h"
 
@@ -372,7 +373,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     });
 
     sim.route("POST", QStringLiteral("/music/context/play"), [device, state](const RecordedRequest &r) {
-        nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+        nlohmann::ordered_json body = parseJsonOrDiscarded(r.body.toStdString());
         if (!body.is_object() || body.value("type", std::string()) != "play_music_context")
             return commandReply(false, "bad request");
         const QString target = QString::fromStdString(body.value("target_path", std::string()));
@@ -407,7 +408,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
         // An older service has no such path.
         if (device->config().profile != CapabilityProfile::V2)
             return HttpAnswer::json(R"({"code":404,"message":"not found"})", 404);
-        const nlohmann::ordered_json tracks = nlohmann::ordered_json::parse(r.queryValue(QStringLiteral("tracks")).toStdString(), nullptr, false);
+        const nlohmann::ordered_json tracks = parseJsonOrDiscarded(r.queryValue(QStringLiteral("tracks")).toStdString());
         nlohmann::ordered_json j;
         j["code"] = 200;
         QList<int> queue;
@@ -441,7 +442,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     });
 
     sim.route("POST", QStringLiteral("/music/current_playlist/remove"), [device, state](const RecordedRequest &r) {
-        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+        const nlohmann::ordered_json body = parseJsonOrDiscarded(r.body.toStdString());
         nlohmann::ordered_json j;
         j["code"] = 200;
         j["message"] = "success";
@@ -481,7 +482,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
     });
 
     sim.route("POST", QStringLiteral("/music/current_playlist/clear"), [state](const RecordedRequest &r) {
-        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+        const nlohmann::ordered_json body = parseJsonOrDiscarded(r.body.toStdString());
         nlohmann::ordered_json j;
         j["code"] = 200;
         j["message"] = "success";

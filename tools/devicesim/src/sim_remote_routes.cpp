@@ -1,6 +1,7 @@
 #include "sim_remote_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -27,7 +28,7 @@ HttpAnswer reply(int code, const char *message, nlohmann::ordered_json data = nu
 
 nlohmann::ordered_json parseBody(const RecordedRequest &r)
 {
-    return nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+    return parseJsonOrDiscarded(r.body.toStdString());
 }
 
 QString text(const nlohmann::ordered_json &body, const char *key)
@@ -140,7 +141,7 @@ std::shared_ptr<SimRemote> installRemoteRoutes(DeviceSimulator &sim)
 
     // The WebSocket form of the keys: the same JSON object as the HTTP body.
     QObject::connect(&sim, &DeviceSimulator::webSocketMessage, &sim, [state](const QString &message) {
-        const nlohmann::ordered_json body = nlohmann::ordered_json::parse(message.toStdString(), nullptr, false);
+        const nlohmann::ordered_json body = parseJsonOrDiscarded(message.toStdString());
         const QString type = text(body, "type");
         if (type == QLatin1String("direction_key") && kDirections.contains(text(body, "direction")))
             state->webSocketKeys.append(QStringLiteral("direction:") + text(body, "direction"));

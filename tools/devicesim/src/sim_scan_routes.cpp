@@ -1,6 +1,7 @@
 #include "sim_scan_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
@@ -192,7 +193,7 @@ std::shared_ptr<SimScan> installScanRoutes(DeviceSimulator &sim)
         return HttpAnswer::json(dump(envelope(*state, 200, "success", true)));
     });
     sim.route("POST", QStringLiteral("/scan/v2/command"), [state, device](const RecordedRequest &r) {
-        const Json b = Json::parse(r.body.toStdString(), nullptr, false);
+        const Json b = parseJsonOrDiscarded(r.body.toStdString());
         const QString operation = field(b, "operation");
         const QString path = field(b, "path");
         const QString clientId = field(b, "clientId");

@@ -1,6 +1,7 @@
 #include "sim_screen_mirror.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -134,7 +135,7 @@ void SimScreenMirror::onMessage(const QString &text)
 {
     Json m;
     try {
-        m = Json::parse(text.toStdString());
+        m = parseJsonText(text.toStdString());
     } catch (const std::exception &) {
         return;
     }
@@ -178,7 +179,7 @@ void SimScreenMirror::onSenderOutput()
         m_senderBuffer.remove(0, newline + 1);
         Json event;
         try {
-            event = Json::parse(line.toStdString());
+            event = parseJsonText(line.toStdString());
         } catch (const std::exception &) {
             continue;
         }

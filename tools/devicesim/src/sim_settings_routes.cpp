@@ -1,6 +1,7 @@
 #include "sim_settings_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -28,7 +29,7 @@ Json envelope(const Json &code, const char *message, Json data)
 
 Json refusal(const char *message) { return envelope(0, message, false); }
 
-Json parseBody(const QByteArray &body) { return Json::parse(body.toStdString(), nullptr, false); }
+Json parseBody(const QByteArray &body) { return parseJsonOrDiscarded(body.toStdString()); }
 
 const Json *member(const Json &map, const char *key)
 {

@@ -1,6 +1,7 @@
 #include "sim_sound_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtCore/QDateTime>
 
@@ -36,7 +37,7 @@ HttpAnswer refused(int code, const char *error, const char *message)
 
 Json body(const RecordedRequest &r)
 {
-    Json j = Json::parse(r.body.toStdString(), nullptr, false);
+    Json j = parseJsonOrDiscarded(r.body.toStdString());
     return j.is_object() ? j : Json();
 }
 

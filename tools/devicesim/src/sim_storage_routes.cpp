@@ -1,6 +1,7 @@
 #include "sim_storage_routes.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_playback_routes.h"
 
 #include <QtCore/QUrlQuery>
@@ -15,7 +16,7 @@ std::string s(const QString &text) { return text.toStdString(); }
 
 QByteArray dump(const Json &j) { return QByteArray::fromStdString(j.dump()); }
 
-Json parseBody(const RecordedRequest &r) { return Json::parse(r.body.toStdString(), nullptr, false); }
+Json parseBody(const RecordedRequest &r) { return parseJsonOrDiscarded(r.body.toStdString()); }
 
 QString text(const Json &body, const char *key)
 {
@@ -285,7 +286,7 @@ SimStorage::SimStorage()
     cdTracks = {CdTrack{1, QStringLiteral("So What"), QStringLiteral("Miles Davis")},
                 CdTrack{2, QStringLiteral("Freddie Freeloader"), QStringLiteral("Miles Davis")},
                 CdTrack{3, QStringLiteral("Blue in Green"), QStringLiteral("Miles Davis")}};
-    apps = Json::parse(R"({
+    apps = parseJsonText(R"({
         "stream_app": {"Kugou HiFi": {"app_name": " Kugou HiFi ", "install": "TRUE"}, "NetEase Cloud Music": true,
                        "Apple Music": "false", "Tidal": {"install": 1}},
         "vlm_music_app": [{"app_name": "Velmora Music", "install": "true"}, {"app_name": "  "}, "broken"],

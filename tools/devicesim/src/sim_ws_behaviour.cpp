@@ -1,6 +1,7 @@
 #include "sim_ws_behaviour.h"
 
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 
 #include <QtNetwork/QTcpSocket>
 
@@ -37,7 +38,7 @@ void SimWebSocketBehaviour::onMessage(const QString &text)
 {
     nlohmann::ordered_json j;
     try {
-        j = nlohmann::ordered_json::parse(text.toStdString());
+        j = parseJsonText(text.toStdString());
     } catch (const std::exception &) {
         return;
     }

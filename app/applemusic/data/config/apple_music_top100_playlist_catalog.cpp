@@ -1,5 +1,7 @@
 #include "applemusic/data/config/apple_music_top100_playlist_catalog.h"
 
+#include "core/utils/json_utils.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 
@@ -28,7 +30,7 @@ const Tables &tables()
         if (!file.open(QIODevice::ReadOnly))
             qFatal("Apple Music playlist tables missing from the resources");
         const QByteArray raw = file.readAll();
-        const Json root = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+        const Json root = parseJsonOrDiscarded(raw);
         if (!root.is_object())
             qFatal("Apple Music playlist tables unreadable");
         for (const Json &row : root.value("weekly", Json::array()))

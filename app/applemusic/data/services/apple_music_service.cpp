@@ -5,6 +5,7 @@
 #include "applemusic/data/services/apple_music_shared_outcome.h"
 #include "core/config/app_config.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QPointer>
@@ -276,7 +277,7 @@ QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameter
     }
     Json decoded;
     if (outcome.body) {
-        decoded = Json::parse(outcome.body->constBegin(), outcome.body->constEnd(), nullptr, false);
+        decoded = parseJsonOrDiscarded(*outcome.body);
         // A body that is not JSON stays text, which reads as an empty object below.
         if (decoded.is_discarded())
             decoded = QString::fromUtf8(*outcome.body).toStdString();

@@ -1,5 +1,6 @@
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
 
+#include "core/utils/json_utils.h"
 #include "data/services/websocket_service.h"
 
 #include <nlohmann/json.hpp>
@@ -79,7 +80,7 @@ AppleMusicVisualPlaybackState AppleMusicPlaybackStateProvider::resolveVisualStat
 std::optional<AppleMusicPlaybackStateProvider::Report> AppleMusicPlaybackStateProvider::_decodeMessage(const QString &text)
 {
     const QByteArray raw = text.toUtf8();
-    const Json decoded = Json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+    const Json decoded = parseJsonOrDiscarded(raw);
     if (decoded.is_discarded() || !decoded.is_object())
         return std::nullopt;
     Report report;

@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 
+#include "core/utils/json_utils.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
@@ -501,7 +502,7 @@ QCoro::Task<KugouAuthService::Json> KugouAuthService::_postSigned(QString path, 
         qDebug().noquote() << QStringLiteral("[KugouAuthService] request failed path=") + path + QStringLiteral(" ")
                                   + HttpsExchange::failureName(exchange.failure)
                                   + (exchange.status ? QStringLiteral(" status=") + QString::number(*exchange.status) : QString());
-        const Json parsed = Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false);
+        const Json parsed = parseJsonOrDiscarded(exchange.body);
         const QString message = parsed.is_discarded() ? QString() : _readString(_asMap(parsed), {"error_msg"});
         throw HttpException(message.isEmpty() ? fallbackMessage : message);
     }

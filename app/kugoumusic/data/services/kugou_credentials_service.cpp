@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
+#include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
@@ -162,7 +163,7 @@ Json KugouCredentialsService::_decryptWithPrivateKey(const QString &encryptedPay
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(plain);
     const bool badText = utf8.hasError();
-    const Json parsed = badText ? Json() : Json::parse(plain.constData(), plain.constData() + plain.size(), nullptr, false);
+    const Json parsed = badText ? Json() : parseJsonOrDiscarded(plain);
     OPENSSL_cleanse(plain.data(), size_t(plain.size()));
     if (badText)
         unreadable("utf-8");

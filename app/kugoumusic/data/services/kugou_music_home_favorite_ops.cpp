@@ -3,6 +3,7 @@
 
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
+#include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -80,7 +81,7 @@ QCoro::Task<Json> KugouMusicHomeService::_postFavoriteOperationWithSignature(QSt
         co_await _throwIfAuthInvalid(failure.code, failure.message);
         throw HttpException(failure.message);
     }
-    const Json reply = _asMap(Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false));
+    const Json reply = _asMap(parseJsonOrDiscarded(exchange.body));
     const qint64 code = _readInt(reply, {"error_code", "code"});
     const QString message = _readString(reply, {"error_msg", "msg", "message"});
     LogUtils::i(QStringLiteral("[KugouMine][FavoriteOper] response code=") + QString::number(code) + QStringLiteral(" status=")

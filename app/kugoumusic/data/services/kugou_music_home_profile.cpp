@@ -2,6 +2,7 @@
 
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
+#include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -41,7 +42,7 @@ QCoro::Task<Json> KugouMusicHomeService::_postUserProfileMutationWithSignature(Q
         co_await _throwIfAuthInvalid(failure.code, failure.message);
         throw HttpException(failure.message);
     }
-    const Json parsed = Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false);
+    const Json parsed = parseJsonOrDiscarded(exchange.body);
     // A body that is no JSON object, or carries no error_code, says nothing about the change:
     // it is not taken for a success.
     if (!parsed.is_object() || _firstValue(parsed, {"error_code"}) == nullptr)

@@ -1,6 +1,7 @@
 #include "kugoumusic/data/services/kugou_signed_request.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/json_utils.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
@@ -109,7 +110,7 @@ QCoro::Task<HttpsExchange> post(std::shared_ptr<QNetworkAccessManager> client, Q
 Reply readReply(const QByteArray &body)
 {
     Reply reply;
-    const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json parsed = parseJsonOrDiscarded(body);
     reply.map = parsed.is_discarded() ? Json::object() : _asMap(parsed);
     reply.code = _asInt(_firstValue(reply.map, {"error_code"}));
     reply.status = _asInt(_firstValue(reply.map, {"status"}));
@@ -130,7 +131,7 @@ TransportFailure readTransportFailure(const HttpsExchange &exchange)
     TransportFailure failure;
     if (exchange.body.isEmpty())
         return failure;
-    const Json parsed = Json::parse(exchange.body.constData(), exchange.body.constData() + exchange.body.size(), nullptr, false);
+    const Json parsed = parseJsonOrDiscarded(exchange.body);
     const Json map = parsed.is_discarded() ? Json::object() : _asMap(parsed);
     failure.code = _asInt(_firstValue(map, {"error_code", "code"}));
     failure.message = _asString(_firstValue(map, {"error_msg", "msg", "message"}));

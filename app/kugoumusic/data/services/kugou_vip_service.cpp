@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_vip_service.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
@@ -68,7 +69,7 @@ namespace {
 
 QString errorBodyMessage(const QByteArray &body)
 {
-    const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json parsed = parseJsonOrDiscarded(body);
     const Json map = parsed.is_discarded() ? Json::object() : _asMap(parsed);
     const QString errorMessage = _readString(map, {"error_msg"});
     return errorMessage.isEmpty() ? _readString(map, {"message"}) : errorMessage;

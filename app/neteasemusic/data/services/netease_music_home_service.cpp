@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
@@ -90,7 +91,7 @@ QString firstText(const QStringList &values)
 
 QString errorMessageOfBody(const QByteArray &body)
 {
-    const Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json decoded = parseJsonOrDiscarded(body);
     if (!decoded.is_object())
         return QString();
     return NetEaseMusicHomeService::_firstNonEmptyString({NetEaseMusicHomeService::_at(decoded, "message"),
@@ -430,7 +431,7 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
         throw ApiClientError(ApiClientError::Kind::badResponse,
                              QStringLiteral("The request returned an invalid status code of ") + QString::number(statusCode), methodText, shown,
                              statusCode, body);
-    const Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json decoded = parseJsonOrDiscarded(body);
     co_return _toMap(&decoded);
 }
 

@@ -1,5 +1,6 @@
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 
+#include "core/utils/json_utils.h"
 #include "neteasemusic/data/services/netease_open_api_errors.h"
 
 #include <QtCore/QFuture>
@@ -284,7 +285,7 @@ Json _decryptOpenApiSignPackage(const Json &data, EVP_PKEY *privateKey)
         throw unreadable();
     plain.truncate(written + finalWritten);
     aesKey.fill('\0');
-    const Json decoded = Json::parse(plain.constBegin(), plain.constEnd(), nullptr, false);
+    const Json decoded = parseJsonOrDiscarded(plain);
     return decoded.is_object() ? decoded : Json::object();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_service.h"
@@ -47,7 +48,7 @@ QList<GenreCategoryDefinition> readGenreTable()
         LogUtils::e(QStringLiteral("GenreListScreen: 流派表缺失"));
         return rows;
     }
-    const nlohmann::ordered_json table = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const nlohmann::ordered_json table = parseJsonOrDiscarded(file.readAll().toStdString());
     if (!table.is_array())
         return rows;
     auto text = [](const nlohmann::ordered_json &row, const char *key) {
