@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 643);
+        QCOMPARE(entries.size(), 644);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 620);
+        QCOMPARE(english.size(), 621);
     }
 
     void translate_data()
@@ -206,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(value.trimmed(), value);
         }
         const auto &patterns = hardcodedTranslationPatterns();
-        QCOMPARE(patterns.size(), 90);
+        QCOMPARE(patterns.size(), 92);
         QCOMPARE(table.templates.size(), patterns.size());
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const auto &[form, templ] = table.templates.at(i);

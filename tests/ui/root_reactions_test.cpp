@@ -1,5 +1,6 @@
 #include "root_test_support.h"
 
+#include "core/localization/active_locale.h"
 #include "providers/dac_device_provider.h"
 #include "providers/mdns_device_provider.h"
 #include "presentation/screens/root/connecting_dialog.h"
@@ -124,6 +125,37 @@ private Q_SLOTS:
         QVERIFY(rig.logged(QStringLiteral("[ConnectingDialog] 常规 超时")));
         // Closed by the root: no workflow was cancelled.
         QCOMPARE(rig.app->autoConnectWorkflowGeneration(), 0);
+    }
+
+    // The connection states' texts (written in Chinese by the providers) show in the active
+    // language; an empty one falls back to the catalogue's text.
+    void messagesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shown");
+        const auto zh = [](const char16_t *s) { return QString::fromUtf16(s); };
+        QTest::newRow("en connecting") << "en" << zh(u"连接中...") << "Connecting...";
+        QTest::newRow("en connected") << "en" << zh(u"已连接到 客厅") << zh(u"Connected to 客厅");
+        QTest::newRow("en reconnecting") << "en" << zh(u"重连中... (2/5)") << "Reconnecting... (2/5)";
+        QTest::newRow("en not connected") << "en" << zh(u"未连接") << "Not connected";
+        QTest::newRow("ar connecting") << "ar" << zh(u"连接中...") << zh(u"جارٍ الاتصال...");
+        QTest::newRow("ar reconnecting") << "ar" << zh(u"重连中... (1/5)") << zh(u"جارٍ إعادة الاتصال... (1/5)");
+        QTest::newRow("de connected") << "de" << zh(u"已连接到 Büro") << zh(u"Verbunden mit Büro");
+        QTest::newRow("zh unchanged") << "zh" << zh(u"连接中...") << zh(u"连接中...");
+        QTest::newRow("empty") << "en" << QString() << QString();
+    }
+    void messagesFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, state);
+        QFETCH(QString, shown);
+        ActiveLocale::instance().set(language);
+        ConnectingDialog dialog([state] { return state; }, Qt::black);
+        dialog.resize(dialog.width(), 120);
+        dialog.refresh();
+        QCOMPARE(dialog.message(), shown.isEmpty() ? S::of(&dialog).connectingInProgress() : shown);
+        ActiveLocale::instance().set(QStringLiteral("en"));
     }
 
     void showAndHideInOneFrame()

@@ -650,6 +650,7 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 最热	Hottest
 最新	Newest
 专辑信息缺失，暂时无法收藏	Album info missing, unable to favorite
+连接中...	Connecting...
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -744,5 +745,7 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 ^甄选专辑加载失败：(.+)$	Failed to load the curated albums: {g1}
 ^我的页面加载失败：(.+)$	Failed to load the Mine page: {g1}
 ^取消收藏失败：(.+)$	Failed to unfavorite: {g1}
+^已连接到 (.+)$	Connected to {g1}
+^重连中\\.\\.\\. \\((\\d+)/(\\d+)\\)$	Reconnecting... ({g1}/{g2})
 )~~";
 }

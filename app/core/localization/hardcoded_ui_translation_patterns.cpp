@@ -96,5 +96,7 @@ std::string_view hardcodedTranslationPatternData()
 ^Failed\\ to\\ load\\ the\\ curated\\ albums:\\ (.+?)$	Failed to load the curated albums: {arg1}
 ^Failed\\ to\\ load\\ the\\ Mine\\ page:\\ (.+?)$	Failed to load the Mine page: {arg1}
 ^Failed\\ to\\ unfavorite:\\ (.+?)$	Failed to unfavorite: {arg1}
+^Connected\\ to\\ (.+?)$	Connected to {arg1}
+^Reconnecting\\.\\.\\.\\ \\((.+?)/(.+?)\\)$	Reconnecting... ({arg1}/{arg2})
 )~~";
 }

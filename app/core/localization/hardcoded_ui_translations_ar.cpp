@@ -625,6 +625,7 @@ Category	الفئة
 Hottest	الأكثر رواجًا
 Newest	الأحدث
 Album info missing, unable to favorite	معلومات الألبوم مفقودة، يتعذر الإضافة إلى المفضلة
+Connecting...	جارٍ الاتصال...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	تعذّر تحميل الفئات: {arg1}
 Failed to load the curated albums: {arg1}	تعذّر تحميل الألبومات المختارة: {arg1}
 Failed to load the Mine page: {arg1}	تعذّر تحميل صفحتي: {arg1}
 Failed to unfavorite: {arg1}	تعذّرت إزالة المفضلة: {arg1}
+Connected to {arg1}	متصل بـ {arg1}
+Reconnecting... ({arg1}/{arg2})	جارٍ إعادة الاتصال... ({arg1}/{arg2})
 )~~";
 }

@@ -625,6 +625,7 @@ Category	Kategorie
 Hottest	Beliebteste
 Newest	Neueste
 Album info missing, unable to favorite	Albuminfo fehlt, Favorisieren nicht möglich
+Connecting...	Verbindung wird hergestellt...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	Kategorien konnten nicht geladen werden: {
 Failed to load the curated albums: {arg1}	Ausgewählte Alben konnten nicht geladen werden: {arg1}
 Failed to load the Mine page: {arg1}	Die Seite „Ich“ konnte nicht geladen werden: {arg1}
 Failed to unfavorite: {arg1}	Favorit konnte nicht entfernt werden: {arg1}
+Connected to {arg1}	Verbunden mit {arg1}
+Reconnecting... ({arg1}/{arg2})	Verbindung wird wiederhergestellt... ({arg1}/{arg2})
 )~~";
 }

@@ -625,6 +625,7 @@ Category	Categoría
 Hottest	Más populares
 Newest	Más recientes
 Album info missing, unable to favorite	Falta la información del álbum, no se puede añadir a favoritos
+Connecting...	Conectando...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	No se pudieron cargar las categorías: {ar
 Failed to load the curated albums: {arg1}	No se pudieron cargar los álbumes seleccionados: {arg1}
 Failed to load the Mine page: {arg1}	No se pudo cargar la página Mi cuenta: {arg1}
 Failed to unfavorite: {arg1}	No se pudo quitar de favoritos: {arg1}
+Connected to {arg1}	Conectado a {arg1}
+Reconnecting... ({arg1}/{arg2})	Reconectando... ({arg1}/{arg2})
 )~~";
 }

@@ -625,6 +625,7 @@ Category	Catégorie
 Hottest	Les plus populaires
 Newest	Les plus récents
 Album info missing, unable to favorite	Infos de l'album manquantes, impossible d'ajouter aux favoris
+Connecting...	Connexion en cours...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	Impossible de charger les catégories: {ar
 Failed to load the curated albums: {arg1}	Impossible de charger les albums sélectionnés: {arg1}
 Failed to load the Mine page: {arg1}	Impossible de charger la page Moi: {arg1}
 Failed to unfavorite: {arg1}	Impossible de retirer des favoris : {arg1}
+Connected to {arg1}	Connecté à {arg1}
+Reconnecting... ({arg1}/{arg2})	Reconnexion en cours... ({arg1}/{arg2})
 )~~";
 }

@@ -625,6 +625,7 @@ Category	カテゴリ
 Hottest	人気順
 Newest	新着順
 Album info missing, unable to favorite	アルバム情報がないため、お気に入りに追加できません
+Connecting...	接続中...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	カテゴリを読み込めませんでし
 Failed to load the curated albums: {arg1}	厳選アルバムを読み込めませんでした: {arg1}
 Failed to load the Mine page: {arg1}	マイページを読み込めませんでした: {arg1}
 Failed to unfavorite: {arg1}	お気に入りを解除できませんでした：{arg1}
+Connected to {arg1}	{arg1} に接続しました
+Reconnecting... ({arg1}/{arg2})	再接続中... ({arg1}/{arg2})
 )~~";
 }

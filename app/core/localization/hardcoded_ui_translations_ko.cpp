@@ -625,6 +625,7 @@ Category	카테고리
 Hottest	인기순
 Newest	최신순
 Album info missing, unable to favorite	앨범 정보가 없어 즐겨찾기할 수 없습니다
+Connecting...	연결 중...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	카테고리를 불러오지 못했습니�
 Failed to load the curated albums: {arg1}	엄선 앨범을 불러오지 못했습니다: {arg1}
 Failed to load the Mine page: {arg1}	내 페이지를 불러오지 못했습니다: {arg1}
 Failed to unfavorite: {arg1}	즐겨찾기 해제 실패: {arg1}
+Connected to {arg1}	{arg1}에 연결됨
+Reconnecting... ({arg1}/{arg2})	다시 연결하는 중... ({arg1}/{arg2})
 )~~";
 }

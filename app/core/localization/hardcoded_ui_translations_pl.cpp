@@ -625,6 +625,7 @@ Category	Kategoria
 Hottest	Najpopularniejsze
 Newest	Najnowsze
 Album info missing, unable to favorite	Brak informacji o albumie, nie można dodać do ulubionych
+Connecting...	Łączenie...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	Nie udało się wczytać kategorii: {arg1}
 Failed to load the curated albums: {arg1}	Nie udało się wczytać wybranych albumów: {arg1}
 Failed to load the Mine page: {arg1}	Nie udało się wczytać strony Moje: {arg1}
 Failed to unfavorite: {arg1}	Nie udało się usunąć z ulubionych: {arg1}
+Connected to {arg1}	Połączono z {arg1}
+Reconnecting... ({arg1}/{arg2})	Ponowne łączenie... ({arg1}/{arg2})
 )~~";
 }

@@ -625,6 +625,7 @@ Category	Categoria
 Hottest	Mais populares
 Newest	Mais recentes
 Album info missing, unable to favorite	Informações do álbum ausentes, não é possível favoritar
+Connecting...	Conectando...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	Não foi possível carregar as categorias:
 Failed to load the curated albums: {arg1}	Não foi possível carregar os álbuns selecionados: {arg1}
 Failed to load the Mine page: {arg1}	Não foi possível carregar a página Eu: {arg1}
 Failed to unfavorite: {arg1}	Não foi possível remover dos favoritos: {arg1}
+Connected to {arg1}	Conectado a {arg1}
+Reconnecting... ({arg1}/{arg2})	Reconectando... ({arg1}/{arg2})
 )~~";
 }

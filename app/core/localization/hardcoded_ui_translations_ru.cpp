@@ -625,6 +625,7 @@ Category	Категория
 Hottest	Самые популярные
 Newest	Новые
 Album info missing, unable to favorite	Нет данных об альбоме, нельзя добавить в избранное
+Connecting...	Подключение...
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -716,5 +717,7 @@ Failed to load the categories: {arg1}	Не удалось загрузить к�
 Failed to load the curated albums: {arg1}	Не удалось загрузить избранные альбомы: {arg1}
 Failed to load the Mine page: {arg1}	Не удалось загрузить страницу «Моё»: {arg1}
 Failed to unfavorite: {arg1}	Не удалось удалить из избранного: {arg1}
+Connected to {arg1}	Подключено к {arg1}
+Reconnecting... ({arg1}/{arg2})	Переподключение... ({arg1}/{arg2})
 )~~";
 }

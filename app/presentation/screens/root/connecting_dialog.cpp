@@ -1,5 +1,6 @@
 #include "connecting_dialog.h"
 
+#include "core/localization/hardcoded_ui_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 
@@ -52,7 +53,8 @@ QString ConnectingDialog::message() const
 
 void ConnectingDialog::refresh()
 {
-    QString text = m_resolver ? m_resolver() : QString();
+    // The connection states report their texts in Chinese; they show in the active language.
+    QString text = m_resolver ? localizeHardcodedUiText(m_resolver()) : QString();
     if (text.trimmed().isEmpty())
         text = S::of(this).connectingInProgress();
     // At most two lines, the rest cut with an ellipsis.
