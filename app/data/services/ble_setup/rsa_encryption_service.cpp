@@ -1,24 +1,28 @@
 #include "data/services/ble_setup/rsa_encryption_service.h"
 
+#include "core/utils/openssl_library.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
-
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rsa.h>
 
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-struct BnFree { void operator()(BIGNUM *p) const { BN_free(p); } };
-struct PkeyFree { void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); } };
-struct CtxFree { void operator()(EVP_PKEY_CTX *p) const { EVP_PKEY_CTX_free(p); } };
-struct BldFree { void operator()(OSSL_PARAM_BLD *p) const { OSSL_PARAM_BLD_free(p); } };
-struct ParamFree { void operator()(OSSL_PARAM *p) const { OSSL_PARAM_free(p); } };
+const OpenSslLibrary &ssl()
+{
+    QString error;
+    if (const OpenSslLibrary *library = OpenSslLibrary::load(&error))
+        return *library;
+    throw std::runtime_error(error.toStdString());
+}
+
+struct BnFree { void operator()(BIGNUM *p) const { ssl().BN_free(p); } };
+struct PkeyFree { void operator()(EVP_PKEY *p) const { ssl().EVP_PKEY_free(p); } };
+struct CtxFree { void operator()(EVP_PKEY_CTX *p) const { ssl().EVP_PKEY_CTX_free(p); } };
+struct BldFree { void operator()(OSSL_PARAM_BLD *p) const { ssl().OSSL_PARAM_BLD_free(p); } };
+struct ParamFree { void operator()(OSSL_PARAM *p) const { ssl().OSSL_PARAM_free(p); } };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 
 [[noreturn]] void fail(const QString &message) { throw std::runtime_error(message.toStdString()); }
@@ -41,8 +45,8 @@ Bn parseHex(const QString &text)
         return nullptr;
     BIGNUM *raw = nullptr;
     const QByteArray latin = text.toLatin1();
-    if (BN_hex2bn(&raw, latin.constData()) != latin.size())
-        BN_free(std::exchange(raw, nullptr));
+    if (ssl().BN_hex2bn(&raw, latin.constData()) != latin.size())
+        ssl().BN_free(std::exchange(raw, nullptr));
     return Bn(raw);
 }
 
@@ -69,8 +73,8 @@ bool RsaEncryptionService::isValidPublicKey(const QString &publicKey)
         const PublicKey key = splitKey(publicKey);
         if (!key.exponent || !key.modulus)
             return false;
-        return BN_num_bits(key.modulus.get()) >= kMinModulusBits && BN_is_odd(key.exponent.get())
-            && !BN_is_one(key.exponent.get());
+        return ssl().BN_num_bits(key.modulus.get()) >= kMinModulusBits && ssl().BN_is_odd(key.exponent.get())
+            && !ssl().BN_is_one(key.exponent.get());
     } catch (...) {
         return false;
     }
@@ -91,34 +95,34 @@ QString RsaEncryptionService::encryptPassword(const QString &publicKey, const QS
     if (!key.exponent || !key.modulus)
         fail(QStringLiteral("公钥格式错误，应为 \"exponent:modulus\""));
 
-    std::unique_ptr<OSSL_PARAM_BLD, BldFree> builder(OSSL_PARAM_BLD_new());
-    if (!builder || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, key.modulus.get())
-        || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, key.exponent.get()))
+    std::unique_ptr<OSSL_PARAM_BLD, BldFree> builder(ssl().OSSL_PARAM_BLD_new());
+    if (!builder || !ssl().OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, key.modulus.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, key.exponent.get()))
         fail(QStringLiteral("RSA key parameters could not be built"));
-    std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(builder.get()));
-    std::unique_ptr<EVP_PKEY_CTX, CtxFree> fromCtx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    std::unique_ptr<OSSL_PARAM, ParamFree> params(ssl().OSSL_PARAM_BLD_to_param(builder.get()));
+    std::unique_ptr<EVP_PKEY_CTX, CtxFree> fromCtx(ssl().EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY *rawKey = nullptr;
-    if (!params || !fromCtx || EVP_PKEY_fromdata_init(fromCtx.get()) <= 0
-        || EVP_PKEY_fromdata(fromCtx.get(), &rawKey, EVP_PKEY_PUBLIC_KEY, params.get()) <= 0)
+    if (!params || !fromCtx || ssl().EVP_PKEY_fromdata_init(fromCtx.get()) <= 0
+        || ssl().EVP_PKEY_fromdata(fromCtx.get(), &rawKey, EVP_PKEY_PUBLIC_KEY, params.get()) <= 0)
         fail(QStringLiteral("RSA public key could not be loaded"));
     std::unique_ptr<EVP_PKEY, PkeyFree> pkey(rawKey);
 
     const QByteArray message = passwordBytes(password);
-    const int blockBytes = BN_num_bytes(key.modulus.get());
+    const int blockBytes = ssl().bnBytes(key.modulus.get());
     if (message.size() > blockBytes - 11)
         fail(QStringLiteral("Password too long for RSA key: ") + QString::number(message.size()) + QStringLiteral(" bytes, at most ")
             + QString::number(qMax(0, blockBytes - 11)));
 
     // The padding's random bytes come from OpenSSL's own secure generator.
-    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(ssl().EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
+    if (!ctx || ssl().EVP_PKEY_encrypt_init(ctx.get()) <= 0 || ssl().EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         fail(QStringLiteral("RSA encryption could not start"));
     size_t outLength = 0;
     const auto *in = reinterpret_cast<const unsigned char *>(message.constData());
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLength, in, size_t(message.size())) <= 0)
+    if (ssl().EVP_PKEY_encrypt(ctx.get(), nullptr, &outLength, in, size_t(message.size())) <= 0)
         fail(QStringLiteral("RSA encryption failed"));
     QByteArray out(qsizetype(outLength), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &outLength, in, size_t(message.size())) <= 0)
+    if (ssl().EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &outLength, in, size_t(message.size())) <= 0)
         fail(QStringLiteral("RSA encryption failed"));
     out.truncate(qsizetype(outLength));
     return QString::fromLatin1(out.toHex());

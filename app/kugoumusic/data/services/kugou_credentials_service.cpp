@@ -1,6 +1,7 @@
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
 #include "core/utils/json_utils.h"
+#include "core/utils/openssl_library.h"
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
@@ -15,12 +16,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-
 using Json = nlohmann::ordered_json;
 using namespace KugouOpenApiValues;
 
@@ -30,6 +25,14 @@ const QString kLoadFailed = QStringLiteral("获取酷狗运行时凭据失败");
 const QString kNoCiphertext = QStringLiteral("酷狗运行时凭据响应缺少密文");
 const QString kIncomplete = QStringLiteral("酷狗运行时凭据响应不完整");
 const QString kUnreadable = QStringLiteral("酷狗运行时凭据无法解密");
+
+// The crypto library, loaded on first use; its absence fails the load like any other step.
+const OpenSslLibrary &ssl()
+{
+    if (const OpenSslLibrary *library = OpenSslLibrary::load())
+        return *library;
+    throw HttpException(kLoadFailed);
+}
 
 std::shared_ptr<KugouSharedFlight> &loadInFlight()
 {
@@ -52,11 +55,11 @@ std::function<KugouCredentialsService::KeyPair()> &keyGenerator()
 QByteArray bignumParam(const KugouCredentialsService::KeyPair &key, const char *name)
 {
     BIGNUM *number = nullptr;
-    if (!key || EVP_PKEY_get_bn_param(key.get(), name, &number) != 1 || !number)
+    if (!key || ssl().EVP_PKEY_get_bn_param(key.get(), name, &number) != 1 || !number)
         return QByteArray();
-    QByteArray out(BN_num_bytes(number), Qt::Uninitialized);
-    BN_bn2bin(number, reinterpret_cast<unsigned char *>(out.data()));
-    BN_free(number);
+    QByteArray out(ssl().bnBytes(number), Qt::Uninitialized);
+    ssl().BN_bn2bin(number, reinterpret_cast<unsigned char *>(out.data()));
+    ssl().BN_free(number);
     return out;
 }
 
@@ -100,19 +103,23 @@ QCoro::Task<> KugouCredentialsService::ensureLoaded(bool forceRefresh)
 
 KugouCredentialsService::KeyPair KugouCredentialsService::_generateRsaKeyPair()
 {
-    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+    // Runs on a worker: without the crypto library there is no key, and the load fails.
+    const OpenSslLibrary *ssl = OpenSslLibrary::load();
+    if (!ssl)
+        return nullptr;
+    EVP_PKEY_CTX *context = ssl->EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
     EVP_PKEY *key = nullptr;
-    BIGNUM *exponent = BN_new();
-    const bool made = context && exponent && BN_set_word(exponent, RSA_F4) == 1 && EVP_PKEY_keygen_init(context) == 1
-        && EVP_PKEY_CTX_set_rsa_keygen_bits(context, 2048) == 1 && EVP_PKEY_CTX_set1_rsa_keygen_pubexp(context, exponent) == 1
-        && EVP_PKEY_keygen(context, &key) == 1;
-    BN_free(exponent);
-    EVP_PKEY_CTX_free(context);
+    BIGNUM *exponent = ssl->BN_new();
+    const bool made = context && exponent && ssl->BN_set_word(exponent, RSA_F4) == 1 && ssl->EVP_PKEY_keygen_init(context) == 1
+        && ssl->EVP_PKEY_CTX_set_rsa_keygen_bits(context, 2048) == 1 && ssl->EVP_PKEY_CTX_set1_rsa_keygen_pubexp(context, exponent) == 1
+        && ssl->EVP_PKEY_keygen(context, &key) == 1;
+    ssl->BN_free(exponent);
+    ssl->EVP_PKEY_CTX_free(context);
     if (!made) {
-        EVP_PKEY_free(key);
+        ssl->EVP_PKEY_free(key);
         return nullptr;
     }
-    return KeyPair(key, EVP_PKEY_free);
+    return KeyPair(key, ssl->EVP_PKEY_free);
 }
 
 QByteArray KugouCredentialsService::_modulusOf(const KeyPair &key) { return bignumParam(key, OSSL_PKEY_PARAM_RSA_N); }
@@ -145,18 +152,18 @@ Json KugouCredentialsService::_decryptWithPrivateKey(const QString &encryptedPay
     if (!decoded || decoded.decoded.isEmpty())
         unreadable("base64");
     const QByteArray &cipher = *decoded;
-    if (!key || cipher.size() != EVP_PKEY_get_size(key.get()))
+    if (!key || cipher.size() != ssl().EVP_PKEY_get_size(key.get()))
         unreadable("block size");
-    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new(key.get(), nullptr);
+    EVP_PKEY_CTX *context = ssl().EVP_PKEY_CTX_new(key.get(), nullptr);
     QByteArray plain(cipher.size(), '\0');
     size_t plainSize = size_t(plain.size());
-    const bool opened = context && EVP_PKEY_decrypt_init(context) == 1 && EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1
-        && EVP_PKEY_decrypt(context, reinterpret_cast<unsigned char *>(plain.data()), &plainSize,
+    const bool opened = context && ssl().EVP_PKEY_decrypt_init(context) == 1 && ssl().EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1
+        && ssl().EVP_PKEY_decrypt(context, reinterpret_cast<unsigned char *>(plain.data()), &plainSize,
                             reinterpret_cast<const unsigned char *>(cipher.constData()), size_t(cipher.size()))
             == 1;
-    EVP_PKEY_CTX_free(context);
+    ssl().EVP_PKEY_CTX_free(context);
     if (!opened) {
-        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+        ssl().OPENSSL_cleanse(plain.data(), size_t(plain.size()));
         unreadable("decryption");
     }
     plain.truncate(qsizetype(plainSize));
@@ -164,7 +171,7 @@ Json KugouCredentialsService::_decryptWithPrivateKey(const QString &encryptedPay
     const QString text = utf8.decode(plain);
     const bool badText = utf8.hasError();
     const Json parsed = badText ? Json() : parseJsonOrDiscarded(plain);
-    OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    ssl().OPENSSL_cleanse(plain.data(), size_t(plain.size()));
     if (badText)
         unreadable("utf-8");
     if (parsed.is_discarded())

@@ -6,13 +6,13 @@
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
 
-#include <openssl/evp.h>
 
 using namespace KugouOpenApiValues;
 
@@ -69,11 +69,7 @@ QString buildNonce(int length)
 QString buildSignature(const QByteArray &body, const QString &key)
 {
     const QByteArray text = body + key.toUtf8();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.constData(), size_t(text.size()), digest, &size, EVP_md5(), nullptr) != 1)
-        throw HttpException(QStringLiteral("酷狗请求签名失败"));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(size)).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
 
 QByteArray encodeBody(const Json &payload)

@@ -1,6 +1,7 @@
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
 
 #include "core/utils/json_utils.h"
+#include "core/utils/openssl_library.h"
 #include "neteasemusic/data/services/netease_open_api_errors.h"
 
 #include <QtCore/QFuture>
@@ -10,40 +11,42 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rsa.h>
-
 #include <algorithm>
 
 namespace NetEaseOpenApiCrypto {
 
 namespace {
 
+const OpenSslLibrary &ssl()
+{
+    QString error;
+    if (const OpenSslLibrary *library = OpenSslLibrary::load(&error))
+        return *library;
+    throw NetEaseFormatError(error);
+}
+
 struct BnFree {
-    void operator()(BIGNUM *bn) const { BN_clear_free(bn); }
+    void operator()(BIGNUM *bn) const { ssl().BN_clear_free(bn); }
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 
 struct CtxFree {
-    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-    void operator()(BN_CTX *ctx) const { BN_CTX_free(ctx); }
-    void operator()(OSSL_PARAM_BLD *bld) const { OSSL_PARAM_BLD_free(bld); }
-    void operator()(OSSL_PARAM *params) const { OSSL_PARAM_free(params); }
+    void operator()(EVP_PKEY_CTX *ctx) const { ssl().EVP_PKEY_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX *ctx) const { ssl().EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { ssl().EVP_MD_CTX_free(ctx); }
+    void operator()(BN_CTX *ctx) const { ssl().BN_CTX_free(ctx); }
+    void operator()(OSSL_PARAM_BLD *bld) const { ssl().OSSL_PARAM_BLD_free(bld); }
+    void operator()(OSSL_PARAM *params) const { ssl().OSSL_PARAM_free(params); }
 };
 
 RsaKey wrap(EVP_PKEY *key)
 {
-    return RsaKey(key, [](EVP_PKEY *k) { EVP_PKEY_free(k); });
+    return RsaKey(key, [](EVP_PKEY *k) { ssl().EVP_PKEY_free(k); });
 }
 
 Bn toBn(const QByteArray &bigEndian)
 {
-    return Bn(BN_bin2bn(reinterpret_cast<const unsigned char *>(bigEndian.constData()), int(bigEndian.size()), nullptr));
+    return Bn(ssl().BN_bin2bn(reinterpret_cast<const unsigned char *>(bigEndian.constData()), int(bigEndian.size()), nullptr));
 }
 
 [[noreturn]] void invalidKey()
@@ -56,33 +59,33 @@ Bn toBn(const QByteArray &bigEndian)
 RsaKey buildKey(const QByteArray &modulus, const QByteArray &privateExponent, const QByteArray &prime1, const QByteArray &prime2)
 {
     const Bn n = toBn(modulus), d = toBn(privateExponent), p = toBn(prime1), q = toBn(prime2);
-    const std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
-    if (!n || !d || !p || !q || !ctx || BN_is_zero(n.get()) || BN_is_zero(d.get()) || BN_cmp(p.get(), BN_value_one()) <= 0
-        || BN_cmp(q.get(), BN_value_one()) <= 0)
+    const std::unique_ptr<BN_CTX, CtxFree> ctx(ssl().BN_CTX_new());
+    if (!n || !d || !p || !q || !ctx || ssl().BN_is_zero(n.get()) || ssl().BN_is_zero(d.get()) || ssl().BN_cmp(p.get(), ssl().BN_value_one()) <= 0
+        || ssl().BN_cmp(q.get(), ssl().BN_value_one()) <= 0)
         invalidKey();
-    const Bn p1(BN_dup(p.get())), q1(BN_dup(q.get())), gcd(BN_new()), lcm(BN_new()), product(BN_new());
-    const Bn e(BN_new()), dp(BN_new()), dq(BN_new()), qinv(BN_new());
-    if (!p1 || !q1 || !gcd || !lcm || !product || !e || !dp || !dq || !qinv || !BN_sub_word(p1.get(), 1) || !BN_sub_word(q1.get(), 1)
-        || !BN_gcd(gcd.get(), p1.get(), q1.get(), ctx.get()) || !BN_mul(product.get(), p1.get(), q1.get(), ctx.get())
-        || !BN_div(lcm.get(), nullptr, product.get(), gcd.get(), ctx.get()) || !BN_mod_inverse(e.get(), d.get(), lcm.get(), ctx.get())
-        || !BN_mod(dp.get(), d.get(), p1.get(), ctx.get()) || !BN_mod(dq.get(), d.get(), q1.get(), ctx.get())
-        || !BN_mod_inverse(qinv.get(), q.get(), p.get(), ctx.get()))
+    const Bn p1(ssl().BN_dup(p.get())), q1(ssl().BN_dup(q.get())), gcd(ssl().BN_new()), lcm(ssl().BN_new()), product(ssl().BN_new());
+    const Bn e(ssl().BN_new()), dp(ssl().BN_new()), dq(ssl().BN_new()), qinv(ssl().BN_new());
+    if (!p1 || !q1 || !gcd || !lcm || !product || !e || !dp || !dq || !qinv || !ssl().BN_sub_word(p1.get(), 1) || !ssl().BN_sub_word(q1.get(), 1)
+        || !ssl().BN_gcd(gcd.get(), p1.get(), q1.get(), ctx.get()) || !ssl().BN_mul(product.get(), p1.get(), q1.get(), ctx.get())
+        || !ssl().BN_div(lcm.get(), nullptr, product.get(), gcd.get(), ctx.get()) || !ssl().BN_mod_inverse(e.get(), d.get(), lcm.get(), ctx.get())
+        || !ssl().BN_div(nullptr, dp.get(), d.get(), p1.get(), ctx.get()) || !ssl().BN_div(nullptr, dq.get(), d.get(), q1.get(), ctx.get())
+        || !ssl().BN_mod_inverse(qinv.get(), q.get(), p.get(), ctx.get()))
         invalidKey();
-    const std::unique_ptr<OSSL_PARAM_BLD, CtxFree> bld(OSSL_PARAM_BLD_new());
-    if (!bld || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_N, n.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, e.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_D, d.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, p.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, q.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get())
-        || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()))
+    const std::unique_ptr<OSSL_PARAM_BLD, CtxFree> bld(ssl().OSSL_PARAM_BLD_new());
+    if (!bld || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_N, n.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, e.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_D, d.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, p.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, q.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get())
+        || !ssl().OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()))
         invalidKey();
-    const std::unique_ptr<OSSL_PARAM, CtxFree> params(OSSL_PARAM_BLD_to_param(bld.get()));
-    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> keyCtx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    const std::unique_ptr<OSSL_PARAM, CtxFree> params(ssl().OSSL_PARAM_BLD_to_param(bld.get()));
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> keyCtx(ssl().EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY *key = nullptr;
-    if (!params || !keyCtx || EVP_PKEY_fromdata_init(keyCtx.get()) <= 0
-        || EVP_PKEY_fromdata(keyCtx.get(), &key, EVP_PKEY_KEYPAIR, params.get()) <= 0 || !key)
+    if (!params || !keyCtx || ssl().EVP_PKEY_fromdata_init(keyCtx.get()) <= 0
+        || ssl().EVP_PKEY_fromdata(keyCtx.get(), &key, EVP_PKEY_KEYPAIR, params.get()) <= 0 || !key)
         invalidKey();
     return wrap(key);
 }
@@ -90,11 +93,11 @@ RsaKey buildKey(const QByteArray &modulus, const QByteArray &privateExponent, co
 QByteArray bnBytes(EVP_PKEY *key, const char *name)
 {
     BIGNUM *raw = nullptr;
-    if (EVP_PKEY_get_bn_param(key, name, &raw) <= 0 || !raw)
+    if (ssl().EVP_PKEY_get_bn_param(key, name, &raw) <= 0 || !raw)
         throw NetEaseFormatError(QStringLiteral("Invalid RSA public key"));
     const Bn bn(raw);
-    QByteArray out(BN_num_bytes(bn.get()), '\0');
-    BN_bn2bin(bn.get(), reinterpret_cast<unsigned char *>(out.data()));
+    QByteArray out(ssl().bnBytes(bn.get()), '\0');
+    ssl().BN_bn2bin(bn.get(), reinterpret_cast<unsigned char *>(out.data()));
     return out;
 }
 
@@ -199,11 +202,11 @@ RsaKey _parseRsaPrivateKeyFromPem(const QString &pem)
 
 RsaKey generatePackageKeyPair()
 {
-    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(ssl().EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY *key = nullptr;
     // OpenSSL draws from its own seeded generator and uses exponent 65537 unless told otherwise.
-    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0
-        || EVP_PKEY_generate(ctx.get(), &key) <= 0 || !key)
+    if (!ctx || ssl().EVP_PKEY_keygen_init(ctx.get()) <= 0 || ssl().EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0
+        || ssl().EVP_PKEY_generate(ctx.get(), &key) <= 0 || !key)
         throw NetEaseFormatError(QStringLiteral("RSA key generation failed"));
     return wrap(key);
 }
@@ -253,14 +256,14 @@ Json _decryptOpenApiSignPackage(const Json &data, EVP_PKEY *privateKey)
     if (wrappedKey.isEmpty() || nonce.isEmpty() || sealed.size() < 16)
         throw unreadable();
 
-    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> rsa(EVP_PKEY_CTX_new_from_pkey(nullptr, privateKey, nullptr));
+    const std::unique_ptr<EVP_PKEY_CTX, CtxFree> rsa(ssl().EVP_PKEY_CTX_new_from_pkey(nullptr, privateKey, nullptr));
     size_t keyLength = 0;
     const auto *wrapped = reinterpret_cast<const unsigned char *>(wrappedKey.constData());
-    if (!rsa || EVP_PKEY_decrypt_init(rsa.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(rsa.get(), RSA_PKCS1_PADDING) <= 0
-        || EVP_PKEY_decrypt(rsa.get(), nullptr, &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
+    if (!rsa || ssl().EVP_PKEY_decrypt_init(rsa.get()) <= 0 || ssl().EVP_PKEY_CTX_set_rsa_padding(rsa.get(), RSA_PKCS1_PADDING) <= 0
+        || ssl().EVP_PKEY_decrypt(rsa.get(), nullptr, &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
         throw unreadable();
     QByteArray aesKey(qsizetype(keyLength), '\0');
-    if (EVP_PKEY_decrypt(rsa.get(), reinterpret_cast<unsigned char *>(aesKey.data()), &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
+    if (ssl().EVP_PKEY_decrypt(rsa.get(), reinterpret_cast<unsigned char *>(aesKey.data()), &keyLength, wrapped, size_t(wrappedKey.size())) <= 0)
         throw unreadable();
     aesKey.truncate(qsizetype(keyLength));
     if (aesKey.size() != 32)
@@ -268,20 +271,20 @@ Json _decryptOpenApiSignPackage(const Json &data, EVP_PKEY *privateKey)
 
     const QByteArray cipherText = sealed.left(sealed.size() - 16);
     QByteArray tag = sealed.right(16);
-    const std::unique_ptr<EVP_CIPHER_CTX, CtxFree> gcm(EVP_CIPHER_CTX_new());
+    const std::unique_ptr<EVP_CIPHER_CTX, CtxFree> gcm(ssl().EVP_CIPHER_CTX_new());
     QByteArray plain(cipherText.size() + 16, '\0');
     int written = 0;
     int finalWritten = 0;
-    if (!gcm || EVP_DecryptInit_ex(gcm.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1
-        || EVP_DecryptInit_ex(gcm.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(aesKey.constData()),
+    if (!gcm || ssl().EVP_DecryptInit_ex(gcm.get(), ssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || ssl().EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1
+        || ssl().EVP_DecryptInit_ex(gcm.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(aesKey.constData()),
                               reinterpret_cast<const unsigned char *>(nonce.constData()))
             != 1
-        || EVP_DecryptUpdate(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
+        || ssl().EVP_DecryptUpdate(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
                              reinterpret_cast<const unsigned char *>(cipherText.constData()), int(cipherText.size()))
             != 1
-        || EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1
-        || EVP_DecryptFinal_ex(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finalWritten) != 1)
+        || ssl().EVP_CIPHER_CTX_ctrl(gcm.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1
+        || ssl().EVP_DecryptFinal_ex(gcm.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finalWritten) != 1)
         throw unreadable();
     plain.truncate(written + finalWritten);
     aesKey.fill('\0');
@@ -307,14 +310,14 @@ QString _buildCanonicalString(const Fields &fields)
 QString _buildSign(const Fields &fields, EVP_PKEY *privateKey)
 {
     const QByteArray message = _buildCanonicalString(fields).toUtf8();
-    const std::unique_ptr<EVP_MD_CTX, CtxFree> md(EVP_MD_CTX_new());
+    const std::unique_ptr<EVP_MD_CTX, CtxFree> md(ssl().EVP_MD_CTX_new());
     size_t length = 0;
-    if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, privateKey) != 1
-        || EVP_DigestSign(md.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+    if (!md || ssl().EVP_DigestSignInit(md.get(), nullptr, ssl().EVP_sha256(), nullptr, privateKey) != 1
+        || ssl().EVP_DigestSign(md.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
             != 1)
         throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
     QByteArray signature(qsizetype(length), '\0');
-    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
+    if (ssl().EVP_DigestSign(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
                        reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
         != 1)
         throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
