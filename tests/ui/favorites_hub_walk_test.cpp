@@ -42,9 +42,9 @@ using namespace roottest;
 
 namespace {
 
-const QString kDemoHost = QStringLiteral("127.0.230.31");
+const QString kDemoHost = QStringLiteral("127.0.230.41");
 // The three services' web APIs, as the demo's streaming fakes serve them.
-const QHostAddress kServicesHost(QStringLiteral("127.0.230.32"));
+const QHostAddress kServicesHost(QStringLiteral("127.0.230.42"));
 
 void setConfig(const char *key, const QString &value)
 {
