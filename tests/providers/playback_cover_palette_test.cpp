@@ -142,7 +142,7 @@ private Q_SLOTS:
     QCoro::Task<> networkTask()
     {
         devicesim::SimConfig config;
-        config.address = QHostAddress(QStringLiteral("127.0.0.231"));
+        config.address = QHostAddress(QStringLiteral("127.0.0.232"));
         devicesim::DeviceSimulator sim(config);
         QString error;
         VH_CO_VERIFY2(sim.start(&error), qPrintable(error));
@@ -157,8 +157,8 @@ private Q_SLOTS:
         });
         // Treat the simulator as the cloud-music image host, so that the browser-like headers go along.
         const QString host = ArtworkUrlUtils::neteaseImageHost();
-        ArtworkUrlUtils::setNeteaseImageHost(QStringLiteral("127.0.0.231"));
-        const QString url = QStringLiteral("http://127.0.0.231:5000/img/blue.png");
+        ArtworkUrlUtils::setNeteaseImageHost(QStringLiteral("127.0.0.232"));
+        const QString url = QStringLiteral("http://127.0.0.232:5000/img/blue.png");
         const auto headers = ArtworkUrlUtils::imageHeadersFor(url);
         ArtworkUrlUtils::setNeteaseImageHost(host);
         VH_CO_VERIFY(headers.has_value());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(requests.first().header("Referer"), ArtworkUrlUtils::neteaseWebRoot().toUtf8());
 
         const auto missing = co_await CoverPaletteExtractor::extractGradientColors(
-            CoverImageSource::fromNetwork(QStringLiteral("http://127.0.0.231:5000/img/none.png")));
+            CoverImageSource::fromNetwork(QStringLiteral("http://127.0.0.232:5000/img/none.png")));
         VH_CO_VERIFY(!missing.has_value());
     }
 
