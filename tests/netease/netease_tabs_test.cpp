@@ -687,8 +687,10 @@ private Q_SLOTS:
         page->_submitSearch(QStringLiteral("slow"));
         co_await QCoro::sleepFor(100ms);
         page->_submitSearch(QStringLiteral("fast"));
+        // Past the slow answer, which lands about 700 ms after its request; the fast search may
+        // still be on its way on a busy machine.
         co_await QCoro::sleepFor(1000ms);
-        VH_CO_VERIFY(!page->isLoading());
+        VH_CO_VERIFY(co_await waitUntil([&] { return !page->isLoading(); }, 5s));
         VH_CO_COMPARE(page->songs().first().title, QStringLiteral("sfast-0"));
 
         page->_submitSearch(QStringLiteral("nothing"));
