@@ -4,6 +4,7 @@
 
 #include "core/platform/url_launcher_plugin.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/player_navigator.h"
 #include "presentation/screens/device/device_card_host.h"
 #include "presentation/screens/device/device_card_player.h"
@@ -156,9 +157,30 @@ public:
     }
     int shots() const { return m_shots; }
 
-    // One step back: the top sheet or page of the root, else the current tab's top page.
+    // No transition runs or holds its lock on the root or the current tab.
+    bool settled() const
+    {
+        Navigator *root = app->rootNavigator();
+        if (root->isTransitionRunning() || AppNavigator::isTransitionLocked(root))
+            return false;
+        Navigator *tab = shell->tabNavigator(shell->currentIndex());
+        return !tab || (!tab->isTransitionRunning() && !AppNavigator::isTransitionLocked(tab));
+    }
+
+    // The page on top once the navigators have settled, when it is (or holds) a T.
+    template <class T>
+    QCoro::Task<T *> settledOn()
+    {
+        T *page = nullptr;
+        co_await waitFor([&] { return settled() && (page = onTop<T>()) != nullptr; }, 5s);
+        co_return page;
+    }
+
+    // One step back: the top sheet or page of the root, else the current tab's top page. A busy
+    // machine can still be running the last push, and a pop asked then would be lost.
     QCoro::Task<> back()
     {
+        co_await waitFor([this] { return settled(); }, 5s);
         Navigator *root = app->rootNavigator();
         Route *top = root->currentRoute();
         if (top && top->page() && top->page() != shell && !top->page()->isAncestorOf(shell)) {
@@ -167,6 +189,7 @@ public:
             tab->pop();
         }
         co_await QCoro::sleepFor(450ms);
+        co_await waitFor([this] { return settled(); }, 5s);
     }
     // Back to the root page of the current tab.
     QCoro::Task<> backToTab()
@@ -315,9 +338,13 @@ public:
             VH_CO_VERIFY2(QStyle::visualAlignment(Qt::RightToLeft, title->alignment()) & Qt::AlignRight, qPrintable(title->text()));
         }
         // Back to the page: the options may have closed when the details opened.
-        for (int step = 0; step < 3 && w.onTop<MusicScreen>() != screen; ++step)
+        for (int step = 0; step < 3; ++step) {
+            co_await waitFor([&] { return w.settled(); }, 5s);
+            if (w.onTop<MusicScreen>() == screen)
+                break;
             co_await w.back();
-        VH_CO_VERIFY(w.onTop<MusicScreen>() == screen);
+        }
+        VH_CO_VERIFY(co_await w.settledOn<MusicScreen>() == screen);
         QTest::mouseClick(screen->cover(), Qt::LeftButton);
         LyricsPage *lyrics = nullptr;
         const bool lyricsShown = co_await waitFor([&] { return (lyrics = screen->lyricsPage()) && lyrics->isVisible() && lyrics->transitionValue() >= 1.0; }, 8s);
@@ -451,7 +478,7 @@ public:
             co_await w.back();
         }
         co_await w.back();
-        VH_CO_VERIFY(w.onTop<CorviDeviceSettingsScreen>() == settings);
+        VH_CO_VERIFY(co_await w.settledOn<CorviDeviceSettingsScreen>() == settings);
         _SettingsValueRow *ambient = settings->valueRow(QStringLiteral("ambientLight"));
         if (ambient && !ambient->isHidden()) {
             AmbientLightSettingsScreen *light = co_await w.reach<AmbientLightSettingsScreen>(QStringLiteral("device_ambient_light"), [&] { ambient->click(); }, 900ms);
@@ -466,7 +493,7 @@ public:
         co_await QCoro::sleepFor(1100ms);
         w.shoot(QStringLiteral("device_max_volume"));
         co_await w.back();
-        VH_CO_VERIFY(w.onTop<CorviDeviceSettingsScreen>() == settings);
+        VH_CO_VERIFY(co_await w.settledOn<CorviDeviceSettingsScreen>() == settings);
         SoundOptimizationScreen *sound = co_await w.reach<SoundOptimizationScreen>(QStringLiteral("device_sound"), [&] {
             settings->findChild<_SettingsSection *>(QStringLiteral("card_roomCalibration"))->header()->click();
         }, 1000ms);
@@ -483,7 +510,7 @@ public:
             w.shoot(QStringLiteral("device_room_report"));
         }
         co_await w.back();
-        VH_CO_VERIFY(w.onTop<SoundOptimizationScreen>() == sound);
+        VH_CO_VERIFY(co_await w.settledOn<SoundOptimizationScreen>() == sound);
         ToneEqualizerScreen *tone = co_await w.reach<ToneEqualizerScreen>(QStringLiteral("device_tone_eq"), [&] {
             sound->findChild<QAbstractButton *>(QStringLiteral("sound-tone-eq-card"))->click();
         }, 1200ms);
@@ -580,7 +607,7 @@ public:
         w.shoot(QStringLiteral("update_no_browser"));
         update->laterButton()->click();
         co_await QCoro::sleepFor(600ms);
-        VH_CO_VERIFY(w.onTop<AppVersionScreen>() == version);
+        VH_CO_VERIFY(co_await w.settledOn<AppVersionScreen>() == version);
         co_await w.back();
         MobileFeedbackScreen *feedback = co_await w.reach<MobileFeedbackScreen>(QStringLiteral("settings_feedback"), [&] { settings->feedbackRow()->click(); });
         VH_CO_VERIFY(feedback);
