@@ -60,7 +60,7 @@ function(velmora_autogen_follows_sources target)
 endfunction()
 
 function(velmora_add_area target)
-  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;TOP_DIRS;DEPS;FILES" ${ARGN})
+  cmake_parse_arguments(A "NO_PCH" "PCH_FROM" "DIRS;TOP_DIRS;DEPS;FILES" ${ARGN})
   velmora_collect_sources(srcs ${A_DIRS})
   foreach(dir IN LISTS A_TOP_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.hpp")
@@ -77,9 +77,29 @@ function(velmora_add_area target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/app")
   target_link_libraries(${target} PUBLIC ${A_DEPS})
-  velmora_precompile(${target} "${A_PCH_FROM}" ${VELMORA_PCH_HEADERS})
+  if(NOT A_NO_PCH)
+    velmora_precompile(${target} "${A_PCH_FROM}" ${VELMORA_PCH_HEADERS})
+  endif()
   velmora_autogen_follows_sources(${target} ${srcs})
   velmora_unity_groups(${target})
+endfunction()
+
+# A feature area linked whole into data/modules/velmora_<name>.so, which exports only its entry
+# routine velmora_<name>_module and is loaded the first time the feature is needed
+# (core/platform/app_module.h).
+function(velmora_add_module name)
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_module.cpp")
+  file(WRITE "${stub}" "// data/modules/velmora_${name}.so is velmora_${name} linked whole.\n")
+  set(exports "${CMAKE_CURRENT_BINARY_DIR}/${name}_module_exports.map")
+  file(WRITE "${exports}" "{\n  global: velmora_${name}_module;\n  local: *;\n};\n")
+  add_library(velmora_${name}_module MODULE "${stub}")
+  target_link_libraries(velmora_${name}_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_${name}>")
+  set_target_properties(velmora_${name}_module PROPERTIES
+    PREFIX "" OUTPUT_NAME "velmora_${name}" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/modules"
+    CXX_VISIBILITY_PRESET hidden)
+  target_link_options(velmora_${name}_module PRIVATE "LINKER:--version-script=${exports}")
+  set_property(TARGET velmora_${name}_module APPEND PROPERTY LINK_DEPENDS "${exports}")
 endfunction()
 
 function(velmora_check_area_coverage dir)

@@ -21,6 +21,13 @@
 
 namespace {
 
+// Whether a library whose file name contains fileName is mapped into this process.
+bool mapped(const QString &fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(fileName.toUtf8());
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -222,7 +229,10 @@ private:
         metadata["app"] = "velmorahome";
         metadata["notes"]["device"] = "客厅";
 
+        // The zip library comes with the first archive, not with the log.
+        VH_CO_VERIFY(!mapped(QStringLiteral("libquazip")));
         const QString onlyCurrent = co_await log.buildArchive(metadata);
+        VH_CO_VERIFY(mapped(QStringLiteral("libquazip")));
         VH_CO_VERIFY(QFile::exists(onlyCurrent));
         VH_CO_VERIFY(QFileInfo(onlyCurrent).fileName().startsWith(QStringLiteral("velmora-home-")));
         const QStringList currentNames{QStringLiteral("app.log"), QStringLiteral("manifest.json")};

@@ -1,10 +1,10 @@
 #include "core/services/diagnostic_log_service.h"
 
+#include "core/platform/archive_module.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/monotonic_clock.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -16,9 +16,6 @@
 #include <QCoro/QCoroFuture>
 
 #include <nlohmann/json.hpp>
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 #include <atomic>
 #include <cstring>
@@ -356,36 +353,32 @@ struct ArchiveOutcome {
 ArchiveOutcome writeArchive(const QString &directory, const QByteArray &previous, const QByteArray &current,
     const QByteArray &manifest)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        QuaZip zip(&buffer);
-        zip.setUtf8Enabled(true);
-        if (!zip.open(QuaZip::mdCreate))
-            return {QString(), QStringLiteral("cannot create the diagnostic archive")};
-        const auto addEntry = [&zip](const QString &name, const QByteArray &bytes) {
-            QuaZipNewInfo info(name);
-            info.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-            QuaZipFile entry(&zip);
-            if (!entry.open(QIODevice::WriteOnly, info) || entry.write(bytes) != bytes.size())
-                return false;
-            entry.close();
-            return entry.getZipError() == 0;
-        };
-        if (!previous.isEmpty() && !addEntry(QStringLiteral("app.log.1"), previous))
-            return {QString(), QStringLiteral("cannot write app.log.1 into the diagnostic archive")};
-        if (!current.isEmpty() && !addEntry(QStringLiteral("app.log"), current))
-            return {QString(), QStringLiteral("cannot write app.log into the diagnostic archive")};
-        if (!addEntry(QStringLiteral("manifest.json"), manifest))
-            return {QString(), QStringLiteral("cannot write manifest.json into the diagnostic archive")};
-        zip.close();
-        if (zip.getZipError() != 0)
-            return {QString(), QStringLiteral("cannot finish the diagnostic archive")};
+    QString error;
+    ArchiveModule *module = ArchiveModule::instance(&error);
+    if (!module)
+        return {QString(), error};
+    QList<ArchiveEntry> entries;
+    if (!previous.isEmpty())
+        entries.append({QStringLiteral("app.log.1"), previous});
+    if (!current.isEmpty())
+        entries.append({QStringLiteral("app.log"), current});
+    entries.append({QStringLiteral("manifest.json"), manifest});
+    QByteArray archive;
+    const ZipOutcome written = module->writeZip(entries, &archive);
+    switch (written.step) {
+    case ZipOutcome::Step::done:
+        break;
+    case ZipOutcome::Step::create:
+        return {QString(), QStringLiteral("cannot create the diagnostic archive")};
+    case ZipOutcome::Step::entry:
+        return {QString(), QStringLiteral("cannot write %1 into the diagnostic archive").arg(entries.value(written.entry).name)};
+    case ZipOutcome::Step::finish:
+        return {QString(), QStringLiteral("cannot finish the diagnostic archive")};
     }
     const QString path = QDir(directory).filePath(
         QStringLiteral("velmora-home-") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".zip"));
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.data().size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit())
         return {QString(), out.errorString()};
     return {path, QString()};
 }
