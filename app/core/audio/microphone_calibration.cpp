@@ -74,19 +74,34 @@ bool parseCalibrationNumber(QStringView text, double &value)
 MicrophoneCalibration MicrophoneCalibration::parse(const QString &source, const QString &fileName)
 {
     QString text = source;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    // The lines are read in place, not split into strings of their own.
+    const QStringView all(text);
+    qsizetype lineStart = 0;
+    const auto nextLine = [&](QStringView &line) {
+        if (lineStart > all.size())
+            return false;
+        qsizetype end = all.indexOf(QLatin1Char('\n'), lineStart);
+        if (end < 0)
+            end = all.size();
+        line = all.sliced(lineStart, end - lineStart);
+        lineStart = end + 1;
+        return true;
+    };
 
     static const QRegularExpression header(
         QStringLiteral("Sens\\s*Factor\\s*=\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))\\s*dB\\s*,\\s*SERNO\\s*:\\s*([A-Za-z0-9_-]+)"),
         QRegularExpression::CaseInsensitiveOption);
 
-    auto clean = [](const QString &line) { return QString(line).remove(QLatin1Char('"')).trimmed(); };
+    auto clean = [](QStringView line) { return line.toString().remove(QLatin1Char('"')).trimmed(); };
 
     QRegularExpressionMatch match;
-    for (qsizetype i = 0; i < lines.size() && i < 8; ++i) {
-        match = header.match(clean(lines.at(i)));
+    QStringView first;
+    for (int i = 0; i < 8 && nextLine(first); ++i) {
+        match = header.match(clean(first));
         if (match.hasMatch())
             break;
     }
@@ -101,23 +116,29 @@ MicrophoneCalibration MicrophoneCalibration::parse(const QString &source, const 
     calibration.m_sensitivityDb = sensitivity;
     calibration.m_serial = serial;
 
+    // A line with the header's words is left out with the other lines that are not two numbers:
+    // its words are fields that are no number.
+    lineStart = 0;
+    QStringView raw;
+    QString cleaned;
     QStringView fields[3];
-    for (const QString &raw : lines) {
-        const QString line = raw.contains(QLatin1Char('"')) ? clean(raw) : raw;
-        if (line.contains(QLatin1String("sens factor"), Qt::CaseInsensitive))
-            continue;
+    while (nextLine(raw)) {
+        QStringView line = raw;
+        if (raw.contains(QLatin1Char('"'))) {
+            cleaned = clean(raw);
+            line = cleaned;
+        }
         // The whitespace-separated fields, up to one more than a point has.
         int count = 0;
-        const QStringView view(line);
         qsizetype at = 0;
-        while (at < view.size() && count < 3) {
-            while (at < view.size() && view[at].isSpace())
+        while (at < line.size() && count < 3) {
+            while (at < line.size() && line[at].isSpace())
                 ++at;
             const qsizetype from = at;
-            while (at < view.size() && !view[at].isSpace())
+            while (at < line.size() && !line[at].isSpace())
                 ++at;
             if (at > from)
-                fields[count++] = view.sliced(from, at - from);
+                fields[count++] = line.sliced(from, at - from);
         }
         if (count != 2)
             continue;
@@ -136,10 +157,11 @@ MicrophoneCalibration MicrophoneCalibration::parse(const QString &source, const 
         || calibration.m_frequencies.last() < 20000.0)
         throw AudioFormatError(QStringLiteral("Calibration must cover at least 20 Hz to 20 kHz"));
 
+    // The words are ASCII: searched without case they are found where the lowered text has them.
     const QString name = fileName.toLower();
-    const QString lowered = text.toLower();
     const bool rightAngle = name.contains(QLatin1String("90deg")) || name.contains(QStringLiteral("90°"))
-        || lowered.contains(QLatin1String("90-degree")) || lowered.contains(QLatin1String("90 degree"));
+        || text.contains(QLatin1String("90-degree"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("90 degree"), Qt::CaseInsensitive);
     calibration.m_orientation = rightAngle ? MicrophoneCalibrationOrientation::degrees90
                                            : MicrophoneCalibrationOrientation::degrees0;
     return calibration;
