@@ -108,6 +108,23 @@ private Q_SLOTS:
         QCOMPARE(AppleMusicItem::fromApi(parse(R"({"id":7,"attributes":"junk"})")).title, QStringLiteral("未知标题"));
     }
 
+    void artworkPlaceholders_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("none") << "https://img.test/cover.png" << "https://img.test/cover.png";
+        QTest::newRow("repeated and adjacent") << "a/{w}{h}/{w}x{w}.{f}{f}" << "a/200200/200x200.jpgjpg";
+        QTest::newRow("at both ends") << "{h}/x/{w}" << "200/x/200";
+        QTest::newRow("nested") << "{{w}h}" << "{200h}";
+        QTest::newRow("other names and cut ones kept") << "{x}{W}{w" << "{x}{W}{w";
+    }
+    void artworkPlaceholders()
+    {
+        QFETCH(QString, address);
+        const json attributes = {{"artwork", {{"url", address.toStdString()}}}};
+        QTEST(AppleMusicItem::_resolveArtworkUrl(attributes, 200), "filled");
+    }
+
     void durations_data()
     {
         QTest::addColumn<QByteArray>("value");

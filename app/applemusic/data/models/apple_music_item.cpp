@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 using Json = nlohmann::ordered_json;
 
@@ -20,9 +21,11 @@ const Json &objectOf(const Json &value)
     return value.is_object() ? value : kEmpty;
 }
 
-QString firstNonEmpty(std::initializer_list<QString> candidates)
+// The first of the keys whose text is not empty; later keys are not looked up once one is found.
+QString firstText(const Json &object, std::initializer_list<const char *> keys)
 {
-    for (const QString &candidate : candidates) {
+    for (const char *key : keys) {
+        QString candidate = text(object, key);
         if (!candidate.isEmpty())
             return candidate;
     }
@@ -39,13 +42,13 @@ struct Playability {
     bool isPlayable = true;
 };
 
-Playability readPlayability(const Json &object, const Json &attributes, const QString &type)
+Playability readPlayability(const Json &attributes, const QString &id, const QString &type)
 {
     const Json &playParams = objectOf(member(attributes, "playParams"));
     Playability p;
     p.playabilityKnown = isSongLike(type);
     p.isPlayable = AppleMusicItem::_safeBool(member(attributes, "isPlayable")).value_or(true);
-    p.playableSongId = AppleMusicItem::_extractPlayableSongId(playParams, text(object, "id"), type);
+    p.playableSongId = AppleMusicItem::_extractPlayableSongId(playParams, id, type);
     p.hasPlayParameters = p.playabilityKnown && !playParams.empty();
     return p;
 }
@@ -65,6 +68,19 @@ QList<Record> readList(const Json &list)
     return records;
 }
 
+QString durationTextOf(qint64 ms)
+{
+    if (ms < 1)
+        return QStringLiteral("--:--");
+    const qint64 seconds = ms / 1000;
+    const int rest = int(seconds % 60);
+    QString duration = QString::number(seconds / 60);
+    duration += u':';
+    duration += QChar(u'0' + rest / 10);
+    duration += QChar(u'0' + rest % 10);
+    return duration;
+}
+
 QString resolveSongId(const QString &playableSongId, const QString &id)
 {
     const QString playable = playableSongId.trimmed();
@@ -77,8 +93,10 @@ QString AppleMusicItem::_safeString(const Json &value)
 {
     if (value.is_null())
         return QString();
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+    if (value.is_string()) {
+        const std::string &utf8 = value.get_ref<const std::string &>();
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -103,8 +121,13 @@ const Json &AppleMusicItem::_member(const Json &object, const char *key)
     static const Json kNull;
     if (!object.is_object())
         return kNull;
-    const auto it = object.find(key);
-    return it == object.end() ? kNull : *it;
+    // The lengths are compared before the texts: most keys of a resource differ in length.
+    const std::string_view wanted(key);
+    for (const auto &[name, value] : object.get_ref<const Json::object_t &>()) {
+        if (name.size() == wanted.size() && std::string_view(name) == wanted)
+            return value;
+    }
+    return kNull;
 }
 
 Json AppleMusicItem::_toMap(const Json &value)
@@ -117,9 +140,18 @@ QString AppleMusicItem::_extractPlayableSongId(const Json &playParams, const QSt
 {
     if (!isSongLike(type))
         return QString();
-    const QString kind = text(playParams, "kind").toLower();
-    const QString kindId = kind.contains(QLatin1String("song")) ? text(playParams, "id").trimmed() : QString();
-    return firstNonEmpty({text(playParams, "catalogId").trimmed(), text(playParams, "globalId").trimmed(), kindId, ownId.trimmed()});
+    for (const char *key : {"catalogId", "globalId"}) {
+        QString candidate = text(playParams, key).trimmed();
+        if (!candidate.isEmpty())
+            return candidate;
+    }
+    if (text(playParams, "kind").toLower().contains(QLatin1String("song"))) {
+        QString kindId = text(playParams, "id").trimmed();
+        if (!kindId.isEmpty())
+            return kindId;
+    }
+    QString own = ownId.trimmed();
+    return own.isEmpty() ? QString() : own;
 }
 
 QString AppleMusicItem::_resolveArtworkUrl(const Json &attributes, int size)
@@ -128,9 +160,31 @@ QString AppleMusicItem::_resolveArtworkUrl(const Json &attributes, int size)
     const QString url = text(artwork, "url");
     if (artwork.empty() || url.isEmpty())
         return QString();
+    // One pass over the address: the size and format put in for "{w}", "{h}" and "{f}" contain no
+    // brace, so no placeholder can arise from a filled one.
     const QString side = QString::number(size);
-    QString filled = url;
-    filled.replace(QLatin1String("{w}"), side).replace(QLatin1String("{h}"), side).replace(QLatin1String("{f}"), QLatin1String("jpg"));
+    QString filled;
+    filled.reserve(url.size() + 8);
+    const QChar *chars = url.constData();
+    const qsizetype length = url.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + 2 < length; ++i) {
+        if (chars[i] != u'{' || chars[i + 2] != u'}')
+            continue;
+        const QChar name = chars[i + 1];
+        if (name != u'w' && name != u'h' && name != u'f')
+            continue;
+        filled.append(chars + copied, i - copied);
+        if (name == u'f')
+            filled.append(QLatin1String("jpg"));
+        else
+            filled.append(side);
+        copied = i + 3;
+        i += 2;
+    }
+    if (copied == 0)
+        return url;
+    filled.append(chars + copied, length - copied);
     return filled;
 }
 
@@ -154,17 +208,22 @@ AppleMusicItem AppleMusicItem::fromApi(const Json &object)
     item.type = text(object, "type");
     if (item.type.isEmpty())
         item.type = QStringLiteral("unknown");
-    const Playability p = readPlayability(object, attributes, item.type);
+    item.id = text(object, "id");
+    const Playability p = readPlayability(attributes, item.id, item.type);
     item.playabilityKnown = p.playabilityKnown;
     item.isPlayable = p.isPlayable;
-    item.id = text(object, "id");
-    item.title = firstNonEmpty({text(attributes, "name"), text(attributes, "title"), text(attributes, "playlistName")});
+    item.title = firstText(attributes, {"name", "title", "playlistName"});
     if (item.title.isEmpty())
         item.title = QStringLiteral("未知标题");
-    const Json &description = member(attributes, "description");
-    item.subtitle = firstNonEmpty({text(attributes, "artistName"), text(attributes, "curatorName"), text(attributes, "albumName"),
-                                   text(objectOf(member(attributes, "shortDescription")), "standard"),
-                                   text(objectOf(description), "standard"), description.is_string() ? _safeString(description) : QString()});
+    QString subtitle = firstText(attributes, {"artistName", "curatorName", "albumName"});
+    if (subtitle.isEmpty())
+        subtitle = text(objectOf(member(attributes, "shortDescription")), "standard");
+    if (subtitle.isEmpty()) {
+        const Json &description = member(attributes, "description");
+        subtitle = description.is_string() ? _safeString(description) : text(objectOf(description), "standard");
+    }
+    if (!subtitle.isEmpty())
+        item.subtitle = subtitle;
     item.artworkUrl = _resolveArtworkUrl(attributes, 360);
     item.url = text(attributes, "url");
     item.typeLabel = typeLabelOf(item.type);
@@ -198,21 +257,24 @@ AppleMusicTrackItem AppleMusicTrackItem::fromApi(const Json &object)
     const Json &attributes = objectOf(member(object, "attributes"));
     AppleMusicTrackItem track;
     track.type = text(object, "type");
-    const Playability p = readPlayability(object, attributes, track.type);
+    track.id = text(object, "id");
+    const Playability p = readPlayability(attributes, track.id, track.type);
     track.playabilityKnown = p.playabilityKnown;
     track.isPlayable = p.isPlayable;
-    track.id = text(object, "id");
-    track.title = firstNonEmpty({text(attributes, "name"), text(attributes, "title")});
+    track.title = firstText(attributes, {"name", "title"});
     if (track.title.isEmpty())
         track.title = QStringLiteral("未知曲目");
     track.artistName = text(attributes, "artistName");
     track.albumName = text(attributes, "albumName");
-    track.subtitle = firstNonEmpty({track.artistName, track.albumName});
+    if (!track.artistName.isEmpty())
+        track.subtitle = track.artistName;
+    else if (!track.albumName.isEmpty())
+        track.subtitle = track.albumName;
     track.targetUrl = text(attributes, "url");
     track.artworkUrl = AppleMusicItem::_resolveArtworkUrl(attributes, 200);
     const Json &duration = member(attributes, "durationInMillis");
     track.durationMs = _parseDurationMs(duration);
-    track.durationText = _buildDurationText(duration);
+    track.durationText = durationTextOf(track.durationMs);
     track.playableSongId = p.playableSongId;
     track.hasPlayParameters = p.hasPlayParameters;
     return track;
@@ -259,9 +321,5 @@ qint64 AppleMusicTrackItem::_parseDurationMs(const Json &value)
 
 QString AppleMusicTrackItem::_buildDurationText(const Json &value)
 {
-    const qint64 ms = _parseDurationMs(value);
-    if (ms < 1)
-        return QStringLiteral("--:--");
-    const qint64 seconds = ms / 1000;
-    return QString::number(seconds / 60) + u':' + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return durationTextOf(_parseDurationMs(value));
 }
