@@ -8,16 +8,22 @@
 
 using Json = JsonValueReaders::Json;
 
-const Json *JsonValueReaders::_readPresent(const Json &map, const char *key)
+const Json *JsonValueReaders::_member(const Json &map, const char *key)
 {
     if (!map.is_object())
         return nullptr;
     const std::string_view wanted(key);
     for (const auto &member : map.get_ref<const Json::object_t &>()) {
         if (member.first.size() == wanted.size() && std::string_view(member.first) == wanted)
-            return member.second.is_null() ? nullptr : &member.second;
+            return &member.second;
     }
     return nullptr;
+}
+
+const Json *JsonValueReaders::_readPresent(const Json &map, const char *key)
+{
+    const Json *value = _member(map, key);
+    return value && !value->is_null() ? value : nullptr;
 }
 
 const Json *JsonValueReaders::_readFirst(const Json &map, std::initializer_list<const char *> keys)

@@ -28,8 +28,11 @@ public:
     // The value of the first key that is present with a non-null value, of any type; nullptr when none qualifies.
     static const Json *_readFirst(const Json &map, std::initializer_list<const char *> keys);
     static const Json *_readFirst(const Json &map, const QStringList &keys);
-    // The value of the key when present and not null. Compares lengths before bytes, where the
-    // object's own look-up measures the key again against every member.
+    // The value of the key when present, null included; nullptr for none or a map that is not an
+    // object. Compares lengths before bytes, where the object's own look-up measures the key again
+    // against every member.
+    static const Json *_member(const Json &map, const char *key);
+    // The value of the key when present and not null.
     static const Json *_readPresent(const Json &map, const char *key);
 
     // The value's text form, not trimmed; the empty text for none.

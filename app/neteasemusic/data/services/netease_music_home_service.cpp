@@ -146,13 +146,7 @@ NetEaseMusicHomeService::~NetEaseMusicHomeService() = default;
 
 // ---- readers ----
 
-const Json *NetEaseMusicHomeService::_at(const Json &map, const char *key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
+const Json *NetEaseMusicHomeService::_at(const Json &map, const char *key) { return JsonValueReaders::_member(map, key); }
 
 QString NetEaseMusicHomeService::_asString(const Json *value)
 {

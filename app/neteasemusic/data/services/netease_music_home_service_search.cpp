@@ -62,20 +62,19 @@ bool looksEncrypted(const QString &id)
 
 QString NetEaseMusicHomeService::_resolveOpenApiSongId(const Json &record, const Json &extData)
 {
-    QStringList candidates;
+    // The first encrypted-looking candidate, else the first one given.
+    QString first;
     for (const Json *value : {_at(record, "extSongId"), _at(extData, "songId"), _at(extData, "extSongId"), _at(record, "resourceId"),
                               _at(record, "songId"), _at(record, "songID"), _at(record, "song_id"), _at(record, "trackId"), _at(record, "id")}) {
-        const QString text = _asString(value);
-        if (!text.isEmpty())
-            candidates.append(text);
+        QString text = _asString(value);
+        if (text.isEmpty())
+            continue;
+        if (looksEncrypted(text))
+            return text;
+        if (first.isEmpty())
+            first = std::move(text);
     }
-    if (candidates.isEmpty())
-        return QString();
-    for (const QString &candidate : std::as_const(candidates)) {
-        if (looksEncrypted(candidate))
-            return candidate;
-    }
-    return candidates.first();
+    return first;
 }
 
 QString NetEaseMusicHomeService::_extractUrlText(const Json *value)
@@ -100,20 +99,25 @@ QString NetEaseMusicHomeService::_normalizeImageUrl(const QString &text)
 
 QString NetEaseMusicHomeService::_resolveImageUrl(const Json &record, const QList<const Json *> &extraCandidates)
 {
+    // The candidates in order, each looked up only when the ones before it gave nothing.
+    QString text;
+    const auto found = [&text](const Json *candidate) {
+        text = _extractUrlText(candidate);
+        return !text.isEmpty();
+    };
+    for (const Json *candidate : extraCandidates) {
+        if (found(candidate))
+            return _normalizeImageUrl(text);
+    }
     const Json &imageInfo = _mapRef(_at(record, "imageInfo"));
     const Json &cover = _mapRef(_at(record, "cover"));
     const Json &album = _mapRef(_at(record, "album"));
     const Json &albumImageInfo = _mapRef(_at(album, "imageInfo"));
-    QList<const Json *> candidates = extraCandidates;
-    candidates << _at(record, "coverImgUrl") << _at(record, "picUrl") << _at(record, "imgUrl") << _at(record, "imageUrl")
-               << _at(record, "image") << _at(record, "cover") << _at(imageInfo, "url") << _at(cover, "url") << _at(cover, "imgUrl")
-               << _at(cover, "coverImgUrl") << _at(album, "picUrl") << _at(album, "coverImgUrl") << _at(album, "imgUrl")
-               << _at(albumImageInfo, "url");
-    for (const Json *candidate : std::as_const(candidates)) {
-        const QString text = _extractUrlText(candidate);
-        if (!text.isEmpty())
-            return _normalizeImageUrl(text);
-    }
+    if (found(_at(record, "coverImgUrl")) || found(_at(record, "picUrl")) || found(_at(record, "imgUrl")) || found(_at(record, "imageUrl"))
+        || found(_at(record, "image")) || found(_at(record, "cover")) || found(_at(imageInfo, "url")) || found(_at(cover, "url"))
+        || found(_at(cover, "imgUrl")) || found(_at(cover, "coverImgUrl")) || found(_at(album, "picUrl")) || found(_at(album, "coverImgUrl"))
+        || found(_at(album, "imgUrl")) || found(_at(albumImageInfo, "url")))
+        return _normalizeImageUrl(text);
     return QString::fromLatin1(NetEaseOpenApiCard::kPlaceholderCover);
 }
 

@@ -23,7 +23,7 @@ constexpr std::array<NetEaseTrackQualityPolicy::Row, 3> kSpatial{{{"vivid", Leve
 std::optional<Level> firstMatched(const QStringList &values, std::span<const NetEaseTrackQualityPolicy::Row> table)
 {
     for (const auto &row : table) {
-        const QString token = QString::fromLatin1(row.token);
+        const QLatin1String token(row.token);
         for (const QString &value : values) {
             if (NetEaseTrackQualityPolicy::_matches(value, token))
                 return row.level;
@@ -32,13 +32,7 @@ std::optional<Level> firstMatched(const QStringList &values, std::span<const Net
     return std::nullopt;
 }
 
-const Json *member(const Json &record, const char *key)
-{
-    if (!record.is_object())
-        return nullptr;
-    const auto it = record.find(key);
-    return it == record.end() ? nullptr : &*it;
-}
+const Json *member(const Json &record, const char *key) { return JsonValueReaders::_member(record, key); }
 
 bool present(const Json &record, const char *key)
 {
@@ -72,7 +66,7 @@ QStringList NetEaseTrackQualityPolicy::_values(const Json *value)
     return out;
 }
 
-bool NetEaseTrackQualityPolicy::_matches(const QString &value, const QString &token)
+bool NetEaseTrackQualityPolicy::_matches(const QString &value, QLatin1String token)
 {
     return value.contains(token);
 }
@@ -97,23 +91,28 @@ qint64 NetEaseTrackQualityPolicy::_normalizedBitrate(const Json *value)
 
 NetEaseTrackQualityInfo NetEaseTrackQualityPolicy::resolve(const Json &record)
 {
-    QStringList raw{_text(member(record, "maxBrLevel")), _text(member(record, "plLevel")), _text(member(record, "dlLevel"))};
-    if (present(record, "hr"))
-        raw.append(QStringLiteral("hires"));
-    if (present(record, "sq"))
-        raw.append(QStringLiteral("lossless"));
-    if (present(record, "h"))
-        raw.append(QStringLiteral("exhigh"));
-    raw += _values(member(record, "songTag"));
-    raw += _values(member(record, "qualities"));
+    // Every tag trimmed and lower-cased in the order read, blanks left out.
     QStringList tokens;
-    for (const QString &token : std::as_const(raw)) {
-        const QString normal = token.trimmed().toLower();
+    const auto add = [&tokens](const QString &token) {
+        QString normal = token.trimmed().toLower();
         if (!normal.isEmpty())
-            tokens.append(normal);
-    }
+            tokens.append(std::move(normal));
+    };
+    add(_text(member(record, "maxBrLevel")));
+    add(_text(member(record, "plLevel")));
+    add(_text(member(record, "dlLevel")));
+    if (present(record, "hr"))
+        add(QStringLiteral("hires"));
+    if (present(record, "sq"))
+        add(QStringLiteral("lossless"));
+    if (present(record, "h"))
+        add(QStringLiteral("exhigh"));
+    for (const QString &tag : _values(member(record, "songTag")))
+        add(tag);
+    for (const QString &tag : _values(member(record, "qualities")))
+        add(tag);
     NetEaseTrackQualityInfo info;
-    info.isSpatialAudio = std::any_of(tokens.cbegin(), tokens.cend(), [](const QString &t) { return _matches(t, QStringLiteral("dolby")); });
+    info.isSpatialAudio = std::any_of(tokens.cbegin(), tokens.cend(), [](const QString &t) { return _matches(t, QLatin1String("dolby")); });
     info.qualityLevel = _ordinaryLevel(tokens);
     if (!info.qualityLevel) {
         const qint64 rate = _normalizedBitrate(member(record, "songMaxBr"));

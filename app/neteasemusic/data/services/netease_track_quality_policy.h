@@ -19,7 +19,7 @@ public:
 
     static QString _text(const Json *value);
     static QStringList _values(const Json *value);
-    static bool _matches(const QString &value, const QString &token);
+    static bool _matches(const QString &value, QLatin1String token);
     struct Row {
         const char *token;
         NetEaseTrackQualityLevel level;
