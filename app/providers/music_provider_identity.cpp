@@ -329,7 +329,7 @@ bool MusicProvider::_matchesCurrentThirdPartySong(const std::optional<QString> &
     if (!_isBlank(kugouHifiSongId)) {
         if (!info->isKugouHifi())
             return false;
-        const QString recordId = trimmedText(info->kugouHifiSongId());
+        const QString recordId = trimmedText(ThirdPartyMusicInfo::extractKugouHifiSongId(info->songPath));
         if (!recordId.isEmpty())
             return sameIgnoringCase(recordId, kugouHifiSongId->trimmed());
     }

@@ -201,17 +201,59 @@ std::optional<QString> descriptionValue(const std::optional<QString> &descriptio
 
 QString lowerTrimmed(const std::optional<QString> &t) { return t ? t->trimmed().toLower() : QString(); }
 
-bool startsWithLower(const QString &text, const char *prefix)
+char16_t asciiLower(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; }
+
+// Whether the trimmed, lower-cased text equals the lower-case ASCII target, or starts with it
+// for a prefix. Compared in place while the text is ASCII, where each character lower-cases to
+// one; from the first other character on, the text is lower-cased in full.
+bool lowerTrimmedIs(const std::optional<QString> &t, QLatin1String target, bool prefix = false)
 {
-    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    if (!t)
+        return false;
+    const QStringView v = QStringView(*t).trimmed();
+    const auto inFull = [&] {
+        const QString lower = lowerTrimmed(t);
+        return prefix ? lower.startsWith(target) : lower == target;
+    };
+    const qsizetype n = std::min(v.size(), target.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = v[i].unicode();
+        if (u >= 0x80)
+            return inFull();
+        if (asciiLower(u) != char16_t(uchar(target[i].toLatin1())))
+            return false;
+    }
+    if (v.size() <= target.size() || prefix)
+        return v.size() >= target.size();
+    for (const QChar c : v.mid(n))
+        if (c.unicode() >= 0x80)
+            return inFull();
+    return false;
 }
 
-QString cutAtIdEnd(const QString &rest, bool (*allowed)(QChar))
+// Compared in place while the text is ASCII; the full case folding decides from the first
+// other character on.
+bool startsWithLower(const QString &text, const char *prefix)
+{
+    const QLatin1String p(prefix);
+    if (text.size() < p.size())
+        return text.startsWith(p, Qt::CaseInsensitive);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0x80)
+            return text.startsWith(p, Qt::CaseInsensitive);
+        if (asciiLower(u) != asciiLower(char16_t(uchar(p[i].toLatin1()))))
+            return false;
+    }
+    return true;
+}
+
+QString cutAtIdEnd(QStringView rest, bool (*allowed)(QChar))
 {
     qsizetype n = 0;
     while (n < rest.size() && allowed(rest.at(n)))
         ++n;
-    return rest.left(n);
+    return rest.left(n).toString();
 }
 
 bool isIdChar(QChar c)
@@ -345,20 +387,18 @@ std::optional<QString> prefixed(const char *prefix, const std::optional<QString>
 
 bool ThirdPartyMusicInfo::isKugouHifiAppId(const std::optional<QString> &id)
 {
-    return lowerTrimmed(id) == QLatin1String(kKugouHifiAppId);
+    return lowerTrimmedIs(id, QLatin1String(kKugouHifiAppId));
 }
 
 bool ThirdPartyMusicInfo::isCloudMusicAppId(const std::optional<QString> &id)
 {
-    const QString v = lowerTrimmed(id);
-    return v == QLatin1String(kCloudMusicAppId) || v == QLatin1String("com.netease.cloudmusic.iot");
+    return lowerTrimmedIs(id, QLatin1String(kCloudMusicAppId)) || lowerTrimmedIs(id, QLatin1String("com.netease.cloudmusic.iot"));
 }
 
 bool ThirdPartyMusicInfo::isAppleMusicAppId(const std::optional<QString> &id)
 {
-    const QString v = lowerTrimmed(id);
-    return v == QLatin1String(kAppleMusicAppId) || v == QLatin1String("com.apple.android.music")
-        || v == QLatin1String("com.apple.android.music.classical");
+    return lowerTrimmedIs(id, QLatin1String(kAppleMusicAppId)) || lowerTrimmedIs(id, QLatin1String("com.apple.android.music"))
+        || lowerTrimmedIs(id, QLatin1String("com.apple.android.music.classical"));
 }
 
 std::optional<QString> ThirdPartyMusicInfo::extractKugouHifiSongId(const std::optional<QString> &text)
@@ -369,7 +409,7 @@ std::optional<QString> ThirdPartyMusicInfo::extractKugouHifiSongId(const std::op
     if (t.isEmpty())
         return std::nullopt;
     if (startsWithLower(t, kKugouHifiPathPrefix)) {
-        const QString id = cutAtIdEnd(t.mid(qsizetype(qstrlen(kKugouHifiPathPrefix))).trimmed(), isIdChar);
+        const QString id = cutAtIdEnd(QStringView(t).mid(qsizetype(qstrlen(kKugouHifiPathPrefix))).trimmed(), isIdChar);
         return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     }
     if (kugouDigitsPattern().match(t).hasMatch())
@@ -404,7 +444,7 @@ std::optional<QString> ThirdPartyMusicInfo::extractCloudMusicSongId(const std::o
     if (t.isEmpty())
         return std::nullopt;
     if (startsWithLower(t, kCloudMusicPathPrefix)) {
-        const QString id = cutAtIdEnd(t.mid(qsizetype(qstrlen(kCloudMusicPathPrefix))).trimmed(), isIdChar);
+        const QString id = cutAtIdEnd(QStringView(t).mid(qsizetype(qstrlen(kCloudMusicPathPrefix))).trimmed(), isIdChar);
         return isCloudMusicCandidate(id) ? std::optional<QString>(id) : std::nullopt;
     }
     if (isCloudMusicCandidate(t))
@@ -639,24 +679,22 @@ bool ThirdPartyMusicInfo::isKugouHifi() const
 {
     if (isKugouHifiAppId(actualSource()) || isKugouHifiAppId(metadataKeySource) || isKugouHifiAppId(source))
         return true;
-    const QString p = lowerTrimmed(songPath);
-    return p.startsWith(QLatin1String(kKugouHifiPathPrefix)) || p.startsWith(QLatin1String("kugouhifi://"));
+    return lowerTrimmedIs(songPath, QLatin1String(kKugouHifiPathPrefix), true) || lowerTrimmedIs(songPath, QLatin1String("kugouhifi://"), true);
 }
 
 bool ThirdPartyMusicInfo::isCloudMusic() const
 {
     if (isCloudMusicAppId(actualSource()) || isCloudMusicAppId(metadataKeySource) || isCloudMusicAppId(source))
         return true;
-    return lowerTrimmed(songPath).startsWith(QLatin1String(kCloudMusicPathPrefix));
+    return lowerTrimmedIs(songPath, QLatin1String(kCloudMusicPathPrefix), true);
 }
 
 bool ThirdPartyMusicInfo::isAppleMusic() const
 {
     if (isAppleMusicAppId(actualSource()) || isAppleMusicAppId(metadataKeySource) || isAppleMusicAppId(source))
         return true;
-    const QString p = lowerTrimmed(songPath);
-    return p.startsWith(QLatin1String(kAppleMusicPathPrefix)) || p.startsWith(QLatin1String("applemusic:song:"))
-        || p.startsWith(QLatin1String("applemusic://song/"));
+    return lowerTrimmedIs(songPath, QLatin1String(kAppleMusicPathPrefix), true) || lowerTrimmedIs(songPath, QLatin1String("applemusic:song:"), true)
+        || lowerTrimmedIs(songPath, QLatin1String("applemusic://song/"), true);
 }
 
 bool ThirdPartyMusicInfo::isKugouAudition() const
