@@ -320,6 +320,15 @@ void NetEaseSearchPage::keyPressEvent(QKeyEvent *event) { NetEaseFullPage::keyPr
 void NetEaseSearchPage::updateFieldIcon()
 {
     const bool hasText = !m_field->text().trimmed().isEmpty();
+    const QString tip = hasText ? S::of(this).clear() : S::of(this).searchActionLabel();
+    m_fieldIcon->setToolTip(tip);
+    m_fieldIcon->setProperty("cancel", hasText);
+    // Drawn again only when the mark, the pixel ratio or the colour changes: every result shown
+    // comes through here.
+    const IconLook look{hasText, devicePixelRatioF(), NetEaseStyle::current().grey.rgba()};
+    if (m_fieldIconLook && *m_fieldIconLook == look)
+        return;
+    m_fieldIconLook = look;
     const QString asset = hasText ? QStringLiteral("assets/images/svg/icon_neatese_dot.svg") : QStringLiteral("assets/images/svg/icon_neatese_search.svg");
     if (hasText) {
         // A cross drawn here: the cancel mark.
@@ -333,12 +342,9 @@ void NetEaseSearchPage::updateFieldIcon()
         p.drawLine(QPointF(13.5, 4.5), QPointF(4.5, 13.5));
         p.end();
         m_fieldIcon->setIcon(QIcon(cross));
-        m_fieldIcon->setToolTip(S::of(this).clear());
     } else {
         m_fieldIcon->setIcon(QIcon(AppAssets::pixmap(asset, QSize(18, 18), devicePixelRatioF(), NetEaseStyle::current().grey)));
-        m_fieldIcon->setToolTip(S::of(this).searchActionLabel());
     }
-    m_fieldIcon->setProperty("cancel", hasText);
 }
 
 void NetEaseSearchPage::_submitSearch(std::optional<QString> keyword)

@@ -142,6 +142,15 @@ private:
     int _searchRequestId = 0;
     int _hotKeywordsRequestId = 0;
 
+    // What the field's icon was last drawn for.
+    struct IconLook {
+        bool cancel = false;
+        qreal ratio = 0;
+        QRgb colour = 0;
+        bool operator==(const IconLook &) const = default;
+    };
+    std::optional<IconLook> m_fieldIconLook;
+
     QString m_shown = QStringLiteral("start");
     QLineEdit *m_field;
     QToolButton *m_fieldIcon;
