@@ -95,6 +95,8 @@ DacPlayerScreen::DacPlayerScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("dacPlayerScreen"));
     setFocusPolicy(Qt::StrongFocus);
+    // The gradient covers the whole page: what lies under it is never painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->setObjectName(QStringLiteral("dac-player-scroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -283,9 +285,14 @@ void DacPlayerScreen::paintEvent(QPaintEvent *)
     p.fillRect(rect(), gradient);
 }
 
-void DacPlayerScreen::_setElided(QLabel *label, const QString &text)
+void DacPlayerScreen::_setElided(QLabel *label, ElidedText &last, const QString &text)
 {
     const int width = std::max(40, m_column->width() - 2 * kSide - 84);
+    // Every position tick rebuilds the page; the texts shown are measured again only when they,
+    // the room for them or the label's font changed.
+    if (last.width == width && last.text == text && last.font == label->font())
+        return;
+    last = {text, width, label->font()};
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, width);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
@@ -297,7 +304,7 @@ void DacPlayerScreen::_rebuild()
     // Texts and rows shown or hidden change what the artwork leaves room for.
     const auto fit = qScopeGuard([this] { _fitArtwork(); });
     if (!m_dac) {
-        _setElided(m_title, QStringLiteral("DAC"));
+        _setElided(m_title, m_titleShown, QStringLiteral("DAC"));
         m_artist->setVisible(false);
         m_logo->setVisible(false);
         m_headerText->setVisible(false);
@@ -323,8 +330,8 @@ void DacPlayerScreen::_rebuild()
     if (m_artwork->url() != url)
         m_artwork->setUrl(url);
 
-    _setElided(m_title, m_display.title);
-    _setElided(m_artist, m_display.artist);
+    _setElided(m_title, m_titleShown, m_display.title);
+    _setElided(m_artist, m_artistShown, m_display.artist);
     m_artist->setVisible(!m_display.artist.isEmpty());
 
     m_quality->setContent(m_display.badge, m_display.detail);

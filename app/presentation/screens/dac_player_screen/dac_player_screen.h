@@ -3,6 +3,7 @@
 #include "presentation/screens/dac_player_screen/dac_player_rules.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <QCoro/QCoroTask>
@@ -62,7 +63,13 @@ private:
     void _next();
     void _toggleMuted();
     void _logDisplayDecision();
-    void _setElided(QLabel *label, const QString &text);
+    // The text a label was last given and what it was elided for.
+    struct ElidedText {
+        QString text;
+        int width = -1;
+        QFont font;
+    };
+    void _setElided(QLabel *label, ElidedText &last, const QString &text);
 
     QPointer<DacDeviceProvider> m_dac;
     QPointer<MusicProvider> m_music;
@@ -92,6 +99,9 @@ private:
     DacPlayerGlyphButton *m_muteButton;
     DacPlayerSlider *m_volume;
     QLabel *m_volumeLabel;
+
+    ElidedText m_titleShown;
+    ElidedText m_artistShown;
 
     DacPlayerDisplay m_display;
     std::optional<double> m_previewVolume;
