@@ -218,6 +218,32 @@ print(json.dumps(out))
         QCOMPARE(w.items().last().id(), 9);
     }
 
+    // A page whose CUE tracks replace whole-file rows it brought itself, or rows loaded before:
+    // each replaced whole-file row goes, wherever it is, and the other rows keep their order.
+    void pageReplacesWholeFileRows()
+    {
+        const auto ids = [](const QueueWindow &w) {
+            QList<qint64> out;
+            for (const CurrentPlaylistItem &r : w.items())
+                out.append(r.id());
+            return out;
+        };
+        QueueWindow own;
+        own._replacePlaylistItems({row(1, QStringLiteral("/m/a.flac")), row(2, QStringLiteral("/m/old.cue"), 0)}, 0);
+        own._appendPlaylistItems({row(3, QStringLiteral("/m/new.cue"), 0), row(4, QStringLiteral("/m/new.cue#track1"), 1),
+                                  row(5, QStringLiteral("/m/new.cue#TRACK2"), 2), row(6, QStringLiteral("/m/b.flac")),
+                                  row(7, QStringLiteral("/m/new.cue"), 0)});
+        QCOMPARE(ids(own), (QList<qint64>{1, 2, 4, 5, 6}));
+
+        QueueWindow both;
+        both._replacePlaylistItems({row(1, QStringLiteral("/m/old.cue"), 0), row(2, QStringLiteral("/m/a.flac"))}, 0);
+        both._appendPlaylistItems({row(3, QStringLiteral("/m/new.cue"), 0), row(4, QStringLiteral("/m/new.cue#track1"), 1),
+                                   row(5, QStringLiteral("/m/old.cue#track3"), 3), row(6, QStringLiteral("/m/old.cue"), 0)});
+        QCOMPARE(ids(both), (QList<qint64>{2, 4, 5}));
+        both._appendPlaylistItems({row(7, QStringLiteral("/m/a.flac#track1"), 1), row(8, QStringLiteral("/m/a.flac"), 0)});
+        QCOMPARE(ids(both), (QList<qint64>{4, 5, 7}));
+    }
+
     // The window keeps its rows' decoded paths between matches: after rows are replaced by CUE
     // tracks, removed or appended, it finds the row the plain list finds.
     void windowMatchFollowsItsRows()

@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -723,7 +724,9 @@ std::optional<QString> _resolveCurrentPlaylistItemKey(const QueueWindow &window,
 QString QueueWindow::_playlistDedupPath(const CurrentPlaylistItem &item)
 {
     const QString path = item.musicPath();
-    if (path.isEmpty())
+    // Most rows are plain files: a path without '#' names no track and is found without the
+    // case-insensitive search.
+    if (path.isEmpty() || !path.contains(u'#'))
         return path;
     const qsizetype at = path.lastIndexOf(QLatin1String("#track"), -1, Qt::CaseInsensitive);
     return at > 0 ? path.left(at) : path;
@@ -785,42 +788,61 @@ bool QueueWindow::_shouldAppendPlaylistItem(const CurrentPlaylistItem &item)
     if (item.trackId() < 1) {
         if (m_trackIds.contains(d))
             return false;
-        if (m_wholePaths.contains(d))
-            return false;
+        const qsizetype wholes = m_wholePaths.size();
         m_wholePaths.insert(d);
+        if (m_wholePaths.size() == wholes)
+            return false;
+        if (m_page)
+            m_page->added.insert(d);
         return true;
     }
-    if (!m_trackIds.contains(d) && m_wholePaths.remove(d)) {
-        // The CUE tracks replace the whole file shown so far; a page appended removes the rows of
-        // all the files it replaces in one pass, after its last row.
-        if (m_replacedWholePaths) {
-            m_replacedWholePaths->insert(d);
-        } else if (m_items.removeIf([&d](const CurrentPlaylistItem &row) {
-                       return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
-                   })) {
-            m_paths.clear();
+    auto ids = m_trackIds.find(d);
+    if (ids == m_trackIds.end()) {
+        if (m_wholePaths.remove(d)) {
+            // The CUE tracks replace the whole file shown so far; a page appended removes the rows
+            // of all the files it replaces in one pass, after its last row.
+            if (m_page) {
+                m_page->replaced.insert(d);
+                if (!m_page->added.contains(d))
+                    m_page->replacesEarlierRows = true;
+            } else if (m_items.removeIf([&d](const CurrentPlaylistItem &row) {
+                           return row.trackId() <= 0 && row.musicPath().startsWith(d) && _playlistDedupPath(row) == d;
+                       })) {
+                m_paths.clear();
+            }
         }
+        ids = m_trackIds.insert(d, {});
     }
-    QSet<qint64> &ids = m_trackIds[d];
-    if (ids.contains(item.trackId()))
-        return false;
-    ids.insert(item.trackId());
-    return true;
+    const qsizetype known = ids->size();
+    ids->insert(item.trackId());
+    return ids->size() != known;
 }
 
 void QueueWindow::_appendPlaylistItems(const QList<CurrentPlaylistItem> &items)
 {
     _ensurePlaylistDedupIndex();
-    QSet<QString> replaced;
-    m_replacedWholePaths = &replaced;
+    const qsizetype loaded = m_items.size();
+    PageAppend page;
+    m_page = &page;
     for (const CurrentPlaylistItem &item : items)
         if (_shouldAppendPlaylistItem(item))
             m_items.append(item);
-    m_replacedWholePaths = nullptr;
-    if (!replaced.isEmpty() && m_items.removeIf([&replaced](const CurrentPlaylistItem &row) {
+    m_page = nullptr;
+    if (!page.replaced.isEmpty()) {
+        // Every whole-file row of a path is in the index (as a whole file, or under the path's
+        // tracks once they came): a file whose whole-file row this page added had no row before,
+        // so its rows lie among the appended ones and the rows loaded before need no look.
+        const auto isReplaced = [&replaced = page.replaced](const CurrentPlaylistItem &row) {
             return row.trackId() <= 0 && !row.musicPath().isEmpty() && replaced.contains(_playlistDedupPath(row));
-        }))
-        m_paths.clear();
+        };
+        const qsizetype from = page.replacesEarlierRows ? 0 : loaded;
+        const auto first = std::find_if(m_items.cbegin() + from, m_items.cend(), isReplaced);
+        if (first != m_items.cend()) {
+            const qsizetype at = first - m_items.cbegin();
+            m_items.erase(std::remove_if(m_items.begin() + at, m_items.end(), isReplaced), m_items.end());
+            m_paths.clear();
+        }
+    }
     m_indexedCount = m_items.size();
 }
 

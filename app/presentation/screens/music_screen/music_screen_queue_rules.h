@@ -147,8 +147,14 @@ private:
     QSet<QString> m_wholePaths;
     QHash<QString, QSet<qint64>> m_trackIds;
     qsizetype m_indexedCount = 0;
-    // While a page is appended: the files whose whole-file rows its CUE tracks replace.
-    QSet<QString> *m_replacedWholePaths = nullptr;
+    // While a page is appended: the files whose whole-file rows its CUE tracks replace, the files
+    // whose whole-file rows it added, and whether it replaces any file with a row loaded before.
+    struct PageAppend {
+        QSet<QString> replaced;
+        QSet<QString> added;
+        bool replacesEarlierRows = false;
+    };
+    PageAppend *m_page = nullptr;
 };
 
 // One fetched page, de-duplicated, with the device's current item filled in from the rows.
