@@ -38,7 +38,8 @@ void BM_FrameHandOver(benchmark::State &state)
         const QImage frame = source.latestFrame();
         {
             QPainter painter(&view);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            // The view scales the picture without smoothing (AlignedRTCVideoView::paintEvent).
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const QSize fitted = frame.size().scaled(view.size(), Qt::KeepAspectRatio);
             const QRect target(QPoint((view.width() - fitted.width()) / 2, (view.height() - fitted.height()) / 2), fitted);
             painter.drawImage(target, frame);
