@@ -3,8 +3,8 @@
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
-#include <QtCore/QSet>
 
+#include <cstring>
 #include <vector>
 
 using namespace KugouOpenApiValues;
@@ -18,11 +18,14 @@ namespace {
 // and how the value is read.
 template <class R>
 struct Field {
-    enum Kind { text, image, integer };
+    // singerText: a song's singer name, read with its singers (applySongSingers).
+    enum Kind { text, image, integer, singerText };
     Kind kind;
     QString R::*textMember = nullptr;
     qint64 R::*intMember = nullptr;
     KeyList keys;
+    // For singerText: the keys are the first of the singer rules' name keys, in their order.
+    bool rulesPrefix = false;
 };
 
 template <class R>
@@ -42,6 +45,27 @@ template <class R>
 Field<R> integer(qint64 R::*member, KeyList keys)
 {
     return Field<R>{Field<R>::integer, nullptr, member, std::move(keys)};
+}
+
+// The keys begin the singer rules' name keys, in their order: the value found under them is the
+// one those rules would find.
+bool beginsSingerNameKeys(const KeyList &keys)
+{
+    const KeyList &rules = _songSingerNameKeys();
+    if (keys.size() > rules.size())
+        return false;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (std::strcmp(keys[i].name, rules[i].name) != 0)
+            return false;
+    return true;
+}
+
+// A song's singer name: the display name over its singers, else the text under the keys.
+template <class R>
+Field<R> singerText(QString R::*member, KeyList keys)
+{
+    const bool prefix = beginsSingerNameKeys(keys);
+    return Field<R>{Field<R>::singerText, member, nullptr, std::move(keys), prefix};
 }
 
 // A record's table: the nested object merged under the element (none when empty), then the fields.
@@ -70,21 +94,35 @@ Json mergedOf(const Json &element, const KeyList &nested, bool keepNested = true
     return out;
 }
 
+// The same merge read in place: the view reads every key as the merged copy holds it.
+MapView mergedView(const Json &element, const KeyList &nested, bool keepNested = true)
+{
+    if (!element.is_object())
+        return MapView();
+    const Json *inner = nested.empty() ? nullptr : _firstValue(element, nested);
+    return MapView(element, inner, !keepNested);
+}
+
+// The record's fields, but the one of the member known (read already by the caller).
 template <class R>
-R readTable(const Json &object, const Table<R> &table)
+R readTable(const MapView &object, const Table<R> &table, QString R::*known = nullptr)
 {
     R out;
     for (const Field<R> &field : table.fields) {
+        if (field.kind == Field<R>::singerText || (known && field.textMember == known))
+            continue;
         const Json *value = _firstValue(object, field.keys);
         switch (field.kind) {
         case Field<R>::text:
             out.*field.textMember = _asString(value);
             break;
         case Field<R>::image:
-            out.*field.textMember = _normalizeImage(_asString(value));
+            out.*field.textMember = _normalizeImageOf(value);
             break;
         case Field<R>::integer:
             out.*field.intMember = _asInt(value);
+            break;
+        case Field<R>::singerText:
             break;
         }
     }
@@ -94,16 +132,35 @@ R readTable(const Json &object, const Table<R> &table)
 // Singers, the display name over them with the table's name as the fallback, and (where the
 // record has one) the first singer id before the table's id.
 template <class R>
-void applySongSingers(R &record, const Json &object)
+R readTable(const Json &object, const Table<R> &table)
 {
-    record.singers = _parseSongSingers(object);
-    record.singerName = _songSingerDisplayName(record.singers, record.singerName);
+    return readTable(MapView(object), table);
+}
+
+// The singers, and the singer name: the display name over them, else the table's singer text
+// (its singerText field; a name read as text stays as it is). The text is made only when no
+// singer has a name, and the singer rules read the value the table found when its keys begin
+// theirs.
+template <class R>
+void applySongSingers(R &record, const MapView &object, const Table<R> &table)
+{
+    const Field<R> *field = nullptr;
+    for (const Field<R> &candidate : table.fields)
+        if (candidate.kind == Field<R>::singerText)
+            field = &candidate;
+    const Json *value = field ? _firstValue(object, field->keys) : nullptr;
+    record.singers = _parseSongSingers(object, field && field->rulesPrefix ? value : nullptr);
+    QString display = _songSingerDisplayName(record.singers, QString());
+    if (!display.isEmpty())
+        record.*(field ? field->textMember : &R::singerName) = std::move(display);
+    else if (field)
+        record.*field->textMember = _asString(value);
 }
 
 template <class R>
-void applySongSingersWithId(R &record, const Json &object)
+void applySongSingersWithId(R &record, const MapView &object, const Table<R> &table)
 {
-    applySongSingers(record, object);
+    applySongSingers(record, object, table);
     const QString firstId = _songSingerFirstId(record.singers);
     if (!firstId.isEmpty())
         record.singerId = firstId;
@@ -169,7 +226,7 @@ const Table<KugouCategorySongDto> kCategorySong{
     {"base", "song", "info"},
     {text(&KugouCategorySongDto::songId, kSongIdKeys), text(&KugouCategorySongDto::songName, kSongNameKeys),
      text(&KugouCategorySongDto::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
-     text(&KugouCategorySongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     singerText(&KugouCategorySongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
      text(&KugouCategorySongDto::albumId, {"album_id", "albumId"}), text(&KugouCategorySongDto::albumName, {"album_name", "albumName"}),
      image(&KugouCategorySongDto::coverUrl, kAlbumCoverKeys), integer(&KugouCategorySongDto::duration, kDurationKeys)}};
 
@@ -224,12 +281,12 @@ const KeyList kAlbumSingerListKeys{"singers", "artists", "artist_list"};
 
 const Table<KugouAlbumSongDto> kAlbumSong{{},
                                           {text(&KugouAlbumSongDto::songId, kSongIdKeys), text(&KugouAlbumSongDto::songName, kSongNameKeys),
-                                           text(&KugouAlbumSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"})}};
+                                           singerText(&KugouAlbumSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"})}};
 
 const Table<KugouPlaylistSongDto> kPlaylistSong{
     {},
     {text(&KugouPlaylistSongDto::songId, kSongIdKeys), text(&KugouPlaylistSongDto::songName, kSongNameKeys),
-     text(&KugouPlaylistSongDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
+     singerText(&KugouPlaylistSongDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
      text(&KugouPlaylistSongDto::albumId, {"album_id", "albumId"}), text(&KugouPlaylistSongDto::albumName, {"album_name", "albumName"}),
      image(&KugouPlaylistSongDto::coverUrl, kAlbumCoverKeys), text(&KugouPlaylistSongDto::singerId, {"singer_id", "singerId"}),
      integer(&KugouPlaylistSongDto::duration, kDurationKeys),
@@ -247,7 +304,7 @@ const Table<KugouSingerInfoDto> kSingerInfo{
 const Table<KugouSingerSongDto> kSingerSong{
     {},
     {text(&KugouSingerSongDto::songId, kSongIdKeys), text(&KugouSingerSongDto::songName, kSongNameKeys),
-     text(&KugouSingerSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
+     singerText(&KugouSingerSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
      text(&KugouSingerSongDto::albumId, {"album_id", "albumId"}), text(&KugouSingerSongDto::albumName, {"album_name", "albumName"}),
      image(&KugouSingerSongDto::coverUrl, kAlbumCoverKeys)}};
 
@@ -255,7 +312,7 @@ const Table<KugouSearchSongDto> kSearchSong{
     {"base", "song", "info"},
     {text(&KugouSearchSongDto::songId, kSongIdKeys), text(&KugouSearchSongDto::songName, kSongNameKeys),
      text(&KugouSearchSongDto::singerId, {"singer_id", "singerId"}),
-     text(&KugouSearchSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     singerText(&KugouSearchSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
      text(&KugouSearchSongDto::albumId, {"album_id", "albumId"}), text(&KugouSearchSongDto::albumName, {"album_name", "albumName"}),
      image(&KugouSearchSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouSearchSongDto::duration, kDurationKeys)}};
 
@@ -290,7 +347,7 @@ const Table<KugouMineRecentSongDto> kRecentSong{
     {"base", "song", "info"},
     {text(&KugouMineRecentSongDto::songId, kSongIdKeys), text(&KugouMineRecentSongDto::songName, kSongNameKeys),
      text(&KugouMineRecentSongDto::singerId, {"singer_id", "singerId"}),
-     text(&KugouMineRecentSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
+     singerText(&KugouMineRecentSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
      text(&KugouMineRecentSongDto::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSongDto::albumName, {"album_name", "albumName"}),
      image(&KugouMineRecentSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouMineRecentSongDto::duration, kDurationKeys)}};
 
@@ -298,49 +355,69 @@ const KeyList kQualityLabelKeys{"quality_label", "qualityLabel", "quality_lable"
 const KeyList kHighestQualityKeys{"highest_quality", "highestQuality", "highest_quality_label", "highestQualityLabel"};
 const KeyList kSupportQualityLogKeys{"support_quality", "supportQuality", "qualities", "quality_list", "qualityList"};
 
+// The element merged with the record's nested object, read in place: the reader's further
+// fields read the same view.
 template <class R>
-R readRecord(const Json &element, const Table<R> &table, Json *merged = nullptr)
+MapView recordView(const Json &element, const Table<R> &table)
 {
-    Json object = mergedOf(element, table.nested, false);
-    R out = readTable(object, table);
-    if (merged)
-        *merged = std::move(object);
-    return out;
+    return mergedView(element, table.nested, false);
+}
+
+template <class R>
+R readRecord(const Json &element, const Table<R> &table)
+{
+    return readTable(recordView(element, table), table);
 }
 
 QString textOf(const Json &object, const KeyList &keys) { return _asString(_firstValue(object, keys)); }
 
-void collectTips(const Json &value, QStringList &out)
+// The hint texts met so far, repeats dropped; the walk stops at the 20th.
+struct TipTexts {
+    static constexpr qsizetype kLimit = 20;
+    QStringList texts;
+    // false once the list is full.
+    bool add(const QString &text)
+    {
+        if (!texts.contains(text))
+            texts.append(text);
+        return texts.size() < kLimit;
+    }
+};
+
+// false once the list is full: the rest of the walk can add nothing.
+bool collectTips(const Json &value, TipTexts &out)
 {
     static const KeyList ownText{"hint_info", "hintInfo", "keyword", "word", "name", "title", "text"};
     static const KeyList nested{"song_tips", "songTips", "album_tips", "albumTips", "playlist_tips", "playlistTips", "singer_tips",
                                 "singerTips", "correct_tips", "correctTips", "all_tips", "allTips", "tips", "list", "items"};
     if (value.is_null())
-        return;
+        return true;
     if (value.is_array()) {
         for (const Json &element : value)
-            collectTips(element, out);
-        return;
+            if (!collectTips(element, out))
+                return false;
+        return true;
     }
     if (value.is_object()) {
-        const QString own = textOf(value, ownText);
-        if (!own.isEmpty())
-            out.append(own);
-        for (const char *key : nested) {
-            const auto it = value.find(key);
-            if (it != value.end())
-                collectTips(*it, out);
+        // A null member adds nothing, so only the members present are walked.
+        const MapView object(value);
+        const QString own = _asString(_firstValue(object, ownText));
+        if (!own.isEmpty() && !out.add(own))
+            return false;
+        for (const ReplyKey &key : nested) {
+            const Json *member = object.present(key);
+            if (member && !collectTips(*member, out))
+                return false;
         }
-        return;
+        return true;
     }
     const QString scalar = _asString(value);
-    if (!scalar.isEmpty())
-        out.append(scalar);
+    return scalar.isEmpty() || out.add(scalar);
 }
 
 } // namespace
 
-Json _mergedItem(const Json &element, std::initializer_list<const char *> nestedKeys) { return mergedOf(element, KeyList(nestedKeys)); }
+Json _mergedItem(const Json &element, std::initializer_list<const char *> nestedKeys) { return mergedOf(element, KeyList(nestedKeys.begin(), nestedKeys.end())); }
 
 Json _readList(const Json &data, std::initializer_list<const char *> keys)
 {
@@ -360,8 +437,8 @@ KugouHomeBannerDto _parseBanner(const Json &element) { return readRecord(element
 
 KugouHomeAlbumDto _parseAlbum(const Json &element)
 {
-    Json object;
-    KugouHomeAlbumDto out = readRecord(element, kHomeAlbum, &object);
+    const MapView object = recordView(element, kHomeAlbum);
+    KugouHomeAlbumDto out = readTable(object, kHomeAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     // Only a JSON array counts here, unlike the quality lists the label rule reads.
     const Json *qualities = _firstValue(object, kSupportQualityKeys);
@@ -374,8 +451,8 @@ KugouHomeEditorPickDto _parseEditorsPick(const Json &element) { return readRecor
 
 KugouHomePerfectionAlbumDto _parsePerfectionAlbum(const Json &element)
 {
-    Json object;
-    KugouHomePerfectionAlbumDto out = readRecord(element, kPerfectionAlbum, &object);
+    const MapView object = recordView(element, kPerfectionAlbum);
+    KugouHomePerfectionAlbumDto out = readTable(object, kPerfectionAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
@@ -403,17 +480,17 @@ KugouCategoryDto _parseCategory(const Json &element) { return readRecord(element
 
 KugouCategorySongDto _parseCategorySong(const Json &element)
 {
-    Json object;
-    KugouCategorySongDto out = readRecord(element, kCategorySong, &object);
-    applySongSingersWithId(out, object);
+    const MapView object = recordView(element, kCategorySong);
+    KugouCategorySongDto out = readTable(object, kCategorySong);
+    applySongSingersWithId(out, object, kCategorySong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
 
 KugouCategoryAlbumDto _parseCategoryAlbum(const Json &element)
 {
-    Json object;
-    KugouCategoryAlbumDto out = readRecord(element, kCategoryAlbum, &object);
+    const MapView object = recordView(element, kCategoryAlbum);
+    KugouCategoryAlbumDto out = readTable(object, kCategoryAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     return out;
@@ -435,11 +512,16 @@ Json _extractCategoryMaps(const Json &data)
 
 KugouFeaturedAlbumTagGroupDto _parseFeaturedAlbumTagGroup(const Json &element)
 {
-    Json object;
-    KugouFeaturedAlbumTagGroupDto out = readRecord(element, kTagGroup, &object);
+    const MapView object = recordView(element, kTagGroup);
+    KugouFeaturedAlbumTagGroupDto out = readTable(object, kTagGroup);
     out.multipleChoice = _asBool(_firstValue(object, kMultipleChoiceKeys));
-    for (const Json &tag : _asListOfMaps(_firstValue(object, kTagListKeys)))
-        out.tags.append(_parseFeaturedAlbumTag(tag));
+    // In place: an entry that is not an object reads as an empty one.
+    const Json *tags = _firstValue(object, kTagListKeys);
+    if (tags && tags->is_array()) {
+        out.tags.reserve(qsizetype(tags->size()));
+        for (const Json &tag : *tags)
+            out.tags.append(_parseFeaturedAlbumTag(tag));
+    }
     return out;
 }
 
@@ -447,8 +529,8 @@ KugouFeaturedAlbumTagDto _parseFeaturedAlbumTag(const Json &element) { return re
 
 KugouFeaturedAlbumDto _parseFeaturedAlbum(const Json &element)
 {
-    Json object;
-    KugouFeaturedAlbumDto out = readRecord(element, kFeaturedAlbum, &object);
+    const MapView object = recordView(element, kFeaturedAlbum);
+    KugouFeaturedAlbumDto out = readTable(object, kFeaturedAlbum);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     out.publishYear = _buildPublishYear(out.publishYear, out.publishTime);
     const KugouFeaturedAlbumDto own = readRecord(element, kFeaturedAlbumOwn);
@@ -476,9 +558,9 @@ Json _albumSongMaps(const Json &album)
 
 KugouAlbumSongDto _parseAlbumSong(const Json &element, const QString &albumQualityLabel)
 {
-    Json object;
-    KugouAlbumSongDto out = readRecord(element, kAlbumSong, &object);
-    applySongSingers(out, object);
+    const MapView object = recordView(element, kAlbumSong);
+    KugouAlbumSongDto out = readTable(object, kAlbumSong);
+    applySongSingers(out, object, kAlbumSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object, albumQualityLabel.isEmpty() ? QStringList() : QStringList{albumQualityLabel});
     return out;
 }
@@ -529,9 +611,9 @@ Json _albumQualityData(const QString &albumId, qint64 page, const Json &album, c
 
 KugouPlaylistSongDto _parsePlaylistSong(const Json &element)
 {
-    Json object;
-    KugouPlaylistSongDto out = readRecord(element, kPlaylistSong, &object);
-    applySongSingersWithId(out, object);
+    const MapView object = recordView(element, kPlaylistSong);
+    KugouPlaylistSongDto out = readTable(object, kPlaylistSong);
+    applySongSingersWithId(out, object, kPlaylistSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
@@ -554,9 +636,9 @@ KugouSingerInfoDto _parseSingerInfo(const Json &singer) { return readRecord(sing
 
 KugouSingerSongDto _parseSingerSong(const Json &element)
 {
-    Json object;
-    KugouSingerSongDto out = readRecord(element, kSingerSong, &object);
-    applySongSingers(out, object);
+    const MapView object = recordView(element, kSingerSong);
+    KugouSingerSongDto out = readTable(object, kSingerSong);
+    applySongSingers(out, object, kSingerSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
@@ -575,9 +657,9 @@ qint64 _extractSearchTotal(const Json &data, qint64 fallback)
 
 KugouSearchSongDto _parseSearchSong(const Json &element)
 {
-    Json object;
-    KugouSearchSongDto out = readRecord(element, kSearchSong, &object);
-    applySongSingersWithId(out, object);
+    const MapView object = recordView(element, kSearchSong);
+    KugouSearchSongDto out = readTable(object, kSearchSong);
+    applySongSingersWithId(out, object, kSearchSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }
@@ -586,13 +668,17 @@ KugouSearchSingerDto _parseSearchSinger(const Json &element) { return readRecord
 
 KugouSearchAlbumDto _parseSearchAlbum(const Json &element)
 {
-    Json object;
-    KugouSearchAlbumDto out = readRecord(element, kSearchAlbum, &object);
+    const MapView object = recordView(element, kSearchAlbum);
+    KugouSearchAlbumDto out = readTable(object, kSearchAlbum);
     QStringList names;
-    for (const Json &singer : _asListOfMaps(_firstValue(object, kSearchAlbumSingerKeys))) {
-        const QString name = textOf(singer, kSearchAlbumSingerNameKeys);
-        if (!name.isEmpty())
-            names.append(name);
+    // In place: an entry that is not an object names no singer.
+    const Json *singers = _firstValue(object, kSearchAlbumSingerKeys);
+    if (singers && singers->is_array()) {
+        for (const Json &singer : *singers) {
+            const QString name = textOf(singer, kSearchAlbumSingerNameKeys);
+            if (!name.isEmpty())
+                names.append(name);
+        }
     }
     if (!names.isEmpty())
         out.singerName = names.join(QStringLiteral(" / "));
@@ -604,27 +690,29 @@ KugouSearchPlaylistDto _parseSearchPlaylist(const Json &element) { return readRe
 
 QStringList _extractSearchTipTexts(const Json &data)
 {
-    QStringList all;
-    collectTips(data, all);
-    QStringList out;
-    QSet<QString> seen;
-    for (const QString &tip : std::as_const(all)) {
-        if (seen.contains(tip))
-            continue;
-        seen.insert(tip);
-        out.append(tip);
-        if (out.size() == 20)
-            break;
-    }
-    return out;
+    TipTexts tips;
+    collectTips(data, tips);
+    return tips.texts;
 }
 
 KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged)
 {
-    Json local;
-    Json &object = merged ? *merged : local;
-    KugouMineRecentSongDto out = readRecord(element, kRecentSong, &object);
-    applySongSingersWithId(out, object);
+    if (merged)
+        *merged = mergedOf(element, kRecentSong.nested, false);
+    return _parseMineRecentSong(_mineRecentSongView(element));
+}
+
+MapView _mineRecentSongView(const Json &element) { return mergedView(element, kRecentSong.nested, false); }
+
+QString _mineRecentSongId(const MapView &object) { return _asString(_firstValue(object, kSongIdKeys)); }
+
+KugouMineRecentSongDto _parseMineRecentSong(const MapView &object) { return _parseMineRecentSong(object, _mineRecentSongId(object)); }
+
+KugouMineRecentSongDto _parseMineRecentSong(const MapView &object, QString songId)
+{
+    KugouMineRecentSongDto out = readTable(object, kRecentSong, &KugouMineRecentSongDto::songId);
+    out.songId = std::move(songId);
+    applySongSingersWithId(out, object, kRecentSong);
     out.qualityLabel = _resolvePreferredQualityLabel(object);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -74,5 +75,11 @@ QStringList _extractSearchTipTexts(const Json &data);
 
 // merged, when given, receives the element merged with its nested song object.
 KugouMineRecentSongDto _parseMineRecentSong(const Json &element, Json *merged = nullptr);
+// The same merge read in place (the view refers to element), and the song read from it.
+KugouOpenApiValues::MapView _mineRecentSongView(const Json &element);
+KugouMineRecentSongDto _parseMineRecentSong(const KugouOpenApiValues::MapView &object);
+// The song id as that reads it, and the song read for a reader that has read the id already.
+QString _mineRecentSongId(const KugouOpenApiValues::MapView &object);
+KugouMineRecentSongDto _parseMineRecentSong(const KugouOpenApiValues::MapView &object, QString songId);
 
 } // namespace KugouCatalogueParsers

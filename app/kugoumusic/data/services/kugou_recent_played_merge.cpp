@@ -46,27 +46,46 @@ void KugouRecentPlayedMerge::addPage(const Json &data)
         firstNonEmptyList(data, {"songs", "list", "records", "recents", "play_history", "playHistory", "song_list", "songList"});
     if (!list)
         return;
-    m_records.reserve(m_records.size() + list->size());
+    // Room for the page's songs, and a few pages more: a history is read page by page, and
+    // each growth of the table moves every key.
+    const qsizetype wanted = m_places.size() + qsizetype(list->size());
+    if (wanted > m_places.capacity())
+        m_places.reserve(std::max(wanted, qsizetype(4) * qsizetype(list->size())) * 2);
+    const qsizetype block = qsizetype(m_blocks.size());
+    std::vector<Record> &records = m_blocks.emplace_back();
+    records.reserve(list->size());
     for (const Json &element : *list) {
         if (!element.is_object())
             continue;
-        Json merged;
-        KugouMineRecentSongDto song = KugouCatalogueParsers::_parseMineRecentSong(element, &merged);
+        static const KeyList actionKeys{"action_type", "actionType"};
+        static const KeyList timeKeys{"operate_time", "operateTime"};
+        const MapView merged = KugouCatalogueParsers::_mineRecentSongView(element);
+        QString songId = KugouCatalogueParsers::_mineRecentSongId(merged);
+        const qint64 operateTime = _asInt(_firstValue(merged, timeKeys));
+        // A song met before with a record as new or newer changes nothing: it is not read.
+        if (!songId.isEmpty()) {
+            const auto known = m_places.constFind(songId);
+            if (known != m_places.cend() && !(operateTime > m_blocks[std::size_t(known->block)][std::size_t(known->index)].operateTime)) {
+                ++m_sequence;
+                continue;
+            }
+        }
+        KugouMineRecentSongDto song = KugouCatalogueParsers::_parseMineRecentSong(merged, std::move(songId));
         if (song.songId.isEmpty() && song.songName.isEmpty())
             continue;
         // A text that is not a number counts as 0 too, so it removes the song.
-        const Json *action = _firstValue(merged, {"action_type", "actionType"});
+        const Json *action = _firstValue(merged, actionKeys);
         const bool removed = action && _asInt(action) == 0;
-        const QString key = keyOf(song);
-        Record record{std::move(song), _readInt(merged, {"operate_time", "operateTime"}), m_sequence, removed};
-        const auto existing = m_records.find(key);
-        if (existing == m_records.end()) {
-            m_order << key;
+        // One look-up: a new song's place reads block -1 until it is set.
+        Place &place = m_places[keyOf(song)];
+        if (place.block < 0) {
+            place = Place{block, qsizetype(records.size())};
             m_listed += removed ? 0 : 1;
-            m_records.emplace(key, std::move(record));
-        } else if (record.operateTime > existing->operateTime) {
-            m_listed += (removed ? 0 : 1) - (existing->isRemoved ? 0 : 1);
-            *existing = std::move(record);
+            records.push_back(Record{std::move(song), operateTime, m_sequence, removed});
+        } else if (Record &existing = m_blocks[std::size_t(place.block)][std::size_t(place.index)];
+                   operateTime > existing.operateTime) {
+            m_listed += (removed ? 0 : 1) - (existing.isRemoved ? 0 : 1);
+            existing = Record{std::move(song), operateTime, m_sequence, removed};
         }
         ++m_sequence;
     }
@@ -76,11 +95,10 @@ QList<KugouMineRecentSongDto> KugouRecentPlayedMerge::newestFirst(int limit) con
 {
     std::vector<const Record *> listed;
     listed.reserve(std::size_t(m_listed));
-    for (const QString &key : m_order) {
-        const Record &record = *m_records.constFind(key);
-        if (!record.isRemoved)
-            listed.push_back(&record);
-    }
+    for (const std::vector<Record> &records : m_blocks)
+        for (const Record &record : records)
+            if (!record.isRemoved)
+                listed.push_back(&record);
     std::sort(listed.begin(), listed.end(), [](const Record *a, const Record *b) {
         if (a->operateTime != b->operateTime)
             return a->operateTime > b->operateTime;

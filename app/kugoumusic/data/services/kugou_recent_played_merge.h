@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 // The play history merged page by page as it is read: the newest record of each song wins
 // (on equal times the one met first), a newest record that removes the song hides it.
 class KugouRecentPlayedMerge {
@@ -32,8 +34,15 @@ private:
         qint64 sequence = 0;
         bool isRemoved = false;
     };
-    QHash<QString, Record> m_records;
-    QStringList m_order;
+    // Where a song's record is: its page's block and the index in it (none yet: block -1).
+    struct Place {
+        qsizetype block = -1;
+        qsizetype index = 0;
+    };
+    // The records in the order their songs were first met, one block for each page (so that
+    // earlier records never move), and each song's place.
+    std::vector<std::vector<Record>> m_blocks;
+    QHash<QString, Place> m_places;
     qint64 m_sequence = 0;
     qint64 m_listed = 0;
 };

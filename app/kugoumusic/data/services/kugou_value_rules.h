@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kugoumusic/data/models/kugou_song_singer_dto.h"
+#include "kugoumusic/data/services/kugou_open_api_values.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -29,8 +30,10 @@ int _qualityLabelRank(const QString &label);
 // The best label an item names: its own label, its highest quality, every offered quality and
 // then the fallbacks; a later candidate wins only on a strictly higher rank. "" when it names none.
 QString _resolvePreferredQualityLabel(const Json &item, const QStringList &fallbackLabels = {});
+QString _resolvePreferredQualityLabel(const KugouOpenApiValues::MapView &item, const QStringList &fallbackLabels = {});
 // The item's offered qualities under the first of its list keys.
 QStringList _readStringList(const Json &item);
+QStringList _readStringList(const KugouOpenApiValues::MapView &item);
 // A list as texts, or a text such as "['flac', 'tape_192khz']" split at , ， 、 ; / | runs.
 QStringList _asFlexibleStringList(const Json &value);
 QStringList _asStringList(const Json &value);
@@ -39,6 +42,12 @@ QString _trimQualityListItem(const QString &text);
 
 // The singers of a song: its singer list, else its own singer fields; de-duplicated.
 QList<KugouSongSingerDto> _parseSongSingers(const Json &song);
+QList<KugouSongSingerDto> _parseSongSingers(const KugouOpenApiValues::MapView &song);
+// The keys a song's singer names are read from when it has no singer list, in order.
+const KugouOpenApiValues::KeyList &_songSingerNameKeys();
+// The same for a reader that has looked up the first of those keys (or of the first few of them)
+// already: nameValue is the value it found, nullptr for none (the keys are looked up again).
+QList<KugouSongSingerDto> _parseSongSingers(const KugouOpenApiValues::MapView &song, const KugouOpenApiValues::Json *nameValue);
 // Names split at / ／ 、 , ， with any blanks around them; nothing else splits a name.
 QStringList _splitSingerNames(const QString &text);
 // First of each "id:<id>" or, without an id, "name:<lower-cased name>"; singers with neither dropped.
@@ -49,5 +58,7 @@ QString _songSingerFirstId(const QList<KugouSongSingerDto> &singers);
 
 // "{size}" becomes 1024, "//" gets "https:" in front and "http://" becomes "https://".
 QString _normalizeImage(const QString &address);
+// _normalizeImage(_asString(value)), made from the value's text in one piece.
+QString _normalizeImageOf(const KugouOpenApiValues::Json *value);
 
 } // namespace KugouValueRules
