@@ -106,25 +106,18 @@ private Q_SLOTS:
         rig.root->pop();
         QVERIFY(rig.sheetClosed(QStringLiteral("dac-output-sheet")));
 
-        // DSD256, muted.
+        // DSD256, muted, read at a fresh connection. After a change of input the DAC's report
+        // counts only as the source's first format, so a report sent after the sheets' switches
+        // back and forth may be the second one for its source and be ignored.
         rig.dac->setModeReadBack(SimDac::ModeReadBack::confirm);
         rig.dac->setDecodeFormat(QStringLiteral("DSD"), 11289600);
-        rig.dac->reportTunnel({100, 'D', 'S', 'D', 0, 0xAC, 0x44, 0x00});
         rig.dac->setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), QStringLiteral("<u8>1</u8>"));
-        // The report may be taken for the source's first format only; a refresh reads it then.
-        const auto isDsd = [&] { return rig.provider->playback().audioInfo && rig.provider->playback().audioInfo->format == QLatin1String("DSD"); };
-        // A refresh asked for while the provider's own one runs is turned away, so on a busy machine
-        // it is asked for again until one of them reads the new format.
-        bool dsd = DacHomeRig::waitFor(isDsd, 6000);
-        for (int attempt = 0; !dsd && attempt < 4; ++attempt) {
-            QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
-            runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
-            dsd = DacHomeRig::waitFor(isDsd, 5000);
-        }
-        QVERIFY(dsd);
-        QVERIFY(DacHomeRig::waitFor([&] { return !rig.provider->isRefreshingPlayback(); }));
-        runDetached(rig.provider->refreshPlayback(), QStringLiteral("test"));
-        QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().muted && !rig.provider->isRefreshingPlayback(); }));
+        QVERIFY(rig.open(true, size, AppTheme(theme), direction));
+        QVERIFY(DacHomeRig::waitFor([&] {
+            const DacPlaybackState &playback = rig.provider->playback();
+            return playback.audioInfo && !playback.audioInfo->isStale && playback.audioInfo->format == QLatin1String("DSD") && playback.muted
+                && !rig.provider->isRefreshingPlayback();
+        }));
         QTest::qWait(30);
         save(rig.window.get(), QStringLiteral("home_dsd_muted") + suffix);
         rig.dac->setNodeXml(QStringLiteral("netRemote.sys.audio.mute"), QStringLiteral("<u8>0</u8>"));

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/sound/sound_page_widgets.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/chart_raster.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
 #include <QtCore/QSemaphore>
@@ -11,7 +12,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtGui/QPainterPathStroker>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -52,11 +52,6 @@ QPainterPath curvePath(const QList<double> &f, const QList<double> &v, const std
     return path;
 }
 
-// The raster engine's cost of a wide antialiased stroke grows faster than its length: a long
-// curve is stroked a few segments at a time. Pieces meet at a shared point where their round
-// ends make the same disc a round join would.
-constexpr int kSegmentsPerPiece = 16;
-
 // A chart picture is drawn in strips of about this many device pixels, at most this many.
 constexpr int kStripWidth = 320;
 constexpr int kMaxStrips = 4;
@@ -76,19 +71,6 @@ QRectF paintableArea(const QPainter &p)
     return area;
 }
 
-// Whether points within margin of the bounding box of these points may touch the area.
-bool reaches(const QRectF &area, const QPointF *points, int count, double margin)
-{
-    double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, points[i].x());
-        right = std::max(right, points[i].x());
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin).intersects(area);
-}
-
 // The first and last of n points, at x(i), that a fill must take in to paint the area from left
 // to right the same as taking in all of them: one point beyond each side, so that the edges
 // that close a part of a band lie outside the area. All of them unless x grows with i.
@@ -106,46 +88,17 @@ std::pair<qsizetype, qsizetype> pointsReaching(qsizetype n, const std::function<
     return {first, last};
 }
 
-void strokeInPieces(QPainter &p, const QPolygonF &line)
-{
-    const QRectF area = paintableArea(p);
-    const double margin = p.pen().widthF() + 2;
-    for (qsizetype start = 0; start + 1 < line.size(); start += kSegmentsPerPiece) {
-        const int count = int(std::min<qsizetype>(kSegmentsPerPiece + 1, line.size() - start));
-        if (reaches(area, line.constData() + start, count, margin))
-            p.drawPolyline(line.constData() + start, count);
-    }
-}
-
-void strokeInPieces(QPainter &p, const QPainterPath &path)
+void strokeLines(QPainter &p, const QPainterPath &path)
 {
     for (const QPolygonF &contour : path.toSubpathPolygons())
-        strokeInPieces(p, contour);
+        ChartRaster::drawPolyline(p, contour.constData(), int(contour.size()));
 }
 
-// Dashes of 7 every 11 along each contour, each its own piece, stroked a few at a time (one
-// path of every dash with round caps costs many times more to fill).
+// Dashes of 7 every 11 along each contour, each its own round-capped line; a dash that turns a
+// corner is a line on each side of it, which meet as a round join would.
 void drawDashed(QPainter &p, const QPainterPath &path)
 {
-    constexpr int kDashesPerPath = 8;
-    const QRectF area = paintableArea(p);
-    const double margin = p.pen().widthF() + 2;
-    QPainterPath dashes;
-    int pending = 0;
-    const auto add = [&](const QPointF &from, const QPointF &to) {
-        // A dash out of reach is left out but still counted, so the groups stay the same.
-        const QPointF ends[] = {from, to};
-        if (reaches(area, ends, 2, margin)) {
-            dashes.moveTo(from);
-            dashes.lineTo(to);
-        }
-        if (++pending == kDashesPerPath) {
-            if (!dashes.isEmpty())
-                p.drawPath(dashes);
-            dashes.clear();
-            pending = 0;
-        }
-    };
+    QList<QLineF> dashes;
     for (const QPolygonF &contour : path.toSubpathPolygons()) {
         double walked = 0;
         for (int i = 1; i < contour.size(); ++i) {
@@ -159,14 +112,13 @@ void drawDashed(QPainter &p, const QPainterPath &path)
                 const double phase = std::fmod(walked + t, 11.0);
                 const double step = phase < 7 ? std::min(7 - phase, len - t) : std::min(11 - phase, len - t);
                 if (phase < 7)
-                    add(a + (b - a) * (t / len), a + (b - a) * ((t + step) / len));
+                    dashes.append(QLineF(a + (b - a) * (t / len), a + (b - a) * ((t + step) / len)));
                 t += step;
             }
             walked += len;
         }
     }
-    if (!dashes.isEmpty())
-        p.drawPath(dashes);
+    ChartRaster::drawLines(p, dashes.constData(), int(dashes.size()));
 }
 
 void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const QColor &color, bool centred)
@@ -176,9 +128,15 @@ void drawLabel(QPainter &p, const QPointF &topLeft, const QString &text, const Q
     p.setFont(f);
     p.setPen(color);
     const QFontMetricsF m(f);
+    const QRectF area = paintableArea(p);
+    // A strip that the widest text of this length can't reach skips measuring it.
+    const double widest = m.maxWidth() * double(text.size());
+    const QPointF farthest = centred ? QPointF(topLeft.x() - widest / 2, topLeft.y()) : topLeft;
+    if (!QRectF(farthest, QSizeF(widest, m.height())).adjusted(-4, -4, 4, 4).intersects(area))
+        return;
     const double w = m.horizontalAdvance(text);
     const QPointF origin = centred ? QPointF(topLeft.x() - w / 2, topLeft.y()) : topLeft;
-    if (!QRectF(origin, QSizeF(w, m.height())).adjusted(-4, -4, 4, 4).intersects(paintableArea(p)))
+    if (!QRectF(origin, QSizeF(w, m.height())).adjusted(-4, -4, 4, 4).intersects(area))
         return;
     p.drawText(QPointF(origin.x(), origin.y() + m.ascent()), text);
 }
@@ -362,7 +320,7 @@ void paintAcousticResponse(QPainter &p, const QSizeF &size, const RoomCurveData 
     measured.setJoinStyle(Qt::RoundJoin);
     p.setPen(measured);
     p.setBrush(Qt::NoBrush);
-    strokeInPieces(p, curvePath(d.frequencies, d.before, at));
+    strokeLines(p, curvePath(d.frequencies, d.before, at));
     QPen predicted(QColor::fromRgba(0xFF4D98FF), 2.4);
     predicted.setCapStyle(Qt::RoundCap);
     p.setPen(predicted);
@@ -388,8 +346,8 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
         p.drawLine(QPointF(x(f), 7), QPointF(x(f), bottom));
         drawLabel(p, QPointF(x(f), bottom + 5), hzLabel(f), label, true);
     }
-    // The whole curve (its pieces out of reach are skipped when stroked); of the area, the part
-    // that reaches what this painter can paint on.
+    // The whole curve (stroked only where it can be painted); of the area, the part that
+    // reaches what this painter can paint on.
     QPainterPath area, curve;
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF pt(x(d.frequencies.at(i)), y(d.correction.at(i)));
@@ -413,7 +371,7 @@ void paintCorrectionGain(QPainter &p, const QSizeF &size, const RoomCurveData &d
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    strokeInPieces(p, curve);
+    strokeLines(p, curve);
     p.restore();
 }
 
@@ -427,12 +385,11 @@ QImage renderRoomChart(RoomChartPainter painter, const QSize &size, qreal pixelR
     const int dotsPerMeter = qRound(dpi / 0.0254);
     picture.setDotsPerMeterX(dotsPerMeter);
     picture.setDotsPerMeterY(dotsPerMeter);
-    picture.fill(Qt::transparent);
     // The raster engine hands each fill of more than a few rows to the global thread pool and
     // waits for it, a few hundred hand-offs for one chart and most of its time on a busy
-    // machine; on a thread of that pool it fills in place. The picture is drawn there in strips
-    // side by side, one a thread, each skipping the pieces that lie wholly in another strip;
-    // a strip no thread is free for is drawn here.
+    // machine; on a thread of that pool it fills in place. The picture is cleared and drawn there
+    // in strips side by side, one a thread, each skipping the pieces that lie wholly in another
+    // strip; a strip no thread is free for is drawn here.
     const int strips = std::clamp(picture.width() / kStripWidth, 1, kMaxStrips);
     const int step = int(std::ceil(pixelRatio));
     const int stripWidth = (picture.width() / strips + step - 1) / step * step;
@@ -443,6 +400,7 @@ QImage renderRoomChart(RoomChartPainter painter, const QSize &size, qreal pixelR
         if (w <= 0)
             return;
         QImage view(bits + qsizetype(x0) * 4, w, picture.height(), picture.bytesPerLine(), picture.format());
+        view.fill(Qt::transparent);
         view.setDevicePixelRatio(pixelRatio);
         view.setDotsPerMeterX(dotsPerMeter);
         view.setDotsPerMeterY(dotsPerMeter);

@@ -6,6 +6,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/chart_raster.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "providers/sound_processing_provider.h"
@@ -113,10 +114,7 @@ void paintToneEqCurve(QPainter &p, const QRectF &r, const QList<int> &bands, boo
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
-        // Segment by segment: their round ends meet in the disc a round join would draw, and
-        // the raster engine fills short strokes for a fraction of a whole line's cost.
-        for (qsizetype i = 1; i < line.size(); ++i)
-            p.drawLine(line.at(i - 1), line.at(i));
+        ChartRaster::drawPolyline(p, line.constData(), int(line.size()));
     }
     p.restore();
 }
