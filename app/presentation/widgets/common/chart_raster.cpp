@@ -198,8 +198,10 @@ struct Target {
         t.base = p.worldTransform().inverted(&invertible) * t.toDevice;
         if (!invertible || t.base.type() > QTransform::TxScale || t.base.m11() <= 0 || std::abs(t.base.m11() - t.base.m22()) > 1e-9)
             return std::nullopt;
-        if (device->devType() == QInternal::Image && static_cast<QImage *>(device)->format() == QImage::Format_ARGB32_Premultiplied) {
-            t.image = static_cast<QImage *>(device);
+        // An image shared with a copy would be copied by writing to it, away from the painter.
+        auto *image = device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+        if (image && image->format() == QImage::Format_ARGB32_Premultiplied && image->isDetached()) {
+            t.image = image;
             t.clip = QRectF(0, 0, t.image->width(), t.image->height());
         } else {
             t.clip = t.base.mapRect(QRectF(0, 0, device->width(), device->height()));
