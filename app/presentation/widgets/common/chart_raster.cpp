@@ -37,14 +37,6 @@ public:
     }
 
     const QRect &area() const { return m_area; }
-    uchar *row(int line) { return m_coverage.data() + size_t(line) * size_t(m_area.width()); }
-
-    // Columns from and to (of the area, from 0) of a line were written.
-    void touch(int line, int from, int to)
-    {
-        m_first[size_t(line)] = std::min(m_first[size_t(line)], from);
-        m_last[size_t(line)] = std::max(m_last[size_t(line)], to);
-    }
 
     // The pixels of a round-capped segment from a to b (device pixels) within halfWidth of it fully
     // covered, with a ramp of one pixel outside that, kept where they cover more than what is
@@ -169,6 +161,15 @@ public:
     }
 
 private:
+    uchar *row(int line) { return m_coverage.data() + size_t(line) * size_t(m_area.width()); }
+
+    // Columns from and to (of the area, from 0) of a line were written.
+    void touch(int line, int from, int to)
+    {
+        m_first[size_t(line)] = std::min(m_first[size_t(line)], from);
+        m_last[size_t(line)] = std::max(m_last[size_t(line)], to);
+    }
+
     QRect m_area;
     std::vector<uchar> m_coverage;
     std::vector<int> m_first, m_last;
