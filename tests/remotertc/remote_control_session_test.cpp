@@ -209,8 +209,11 @@ QCoro::Task<> automaticRecoveryLimit()
     VH_CO_COMPARE(failing.starts.size(), 2);
     co_await failing.advance(100);
     VH_CO_VERIFY(co_await waitUntil([&] { return failing.starts.size() == 3 && !failing.provider.isRestarting(); }));
+    // The third start's failure reaches the recovery after the start has ended.
+    const std::optional<QString> gaveUp(QStringLiteral("同屏自动恢复失败，请退出后重新进入同屏"));
+    VH_CO_VERIFY(co_await waitUntil([&] { return failing.provider.errorMessage() == gaveUp; }));
     VH_CO_COMPARE(failing.provider.state(), RemoteControlState::error);
-    VH_CO_COMPARE(failing.provider.errorMessage(), std::optional<QString>(QStringLiteral("同屏自动恢复失败，请退出后重新进入同屏")));
+    VH_CO_COMPARE(failing.provider.errorMessage(), gaveUp);
     co_await failing.advance(10000);
     VH_CO_COMPARE(failing.starts.size(), 3);
 }
