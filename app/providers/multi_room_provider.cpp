@@ -108,6 +108,7 @@ std::function<void()> MultiRoomProvider::_peerVolumeRelease(const QString &devic
         if (m_peerVolumeTokens.value(deviceId, -1) != token)
             return;
         m_peerVolumeTokens.remove(deviceId);
+        m_peerVolumeFallbacks.remove(deviceId);
         if (QTimer *timer = m_peerVolumeTimers.take(deviceId))
             timer->deleteLater();
     };
@@ -294,6 +295,7 @@ QCoro::Task<> MultiRoomProvider::bindDevice(std::optional<QString> address)
     m_pendingGroupVolumeDb.reset();
     m_pendingPeerVolumeDb.clear();
     m_peerVolumeTokens.clear();
+    m_peerVolumeFallbacks.clear();
     _notify();
     if (!next)
         co_return;
@@ -686,7 +688,12 @@ void MultiRoomProvider::updatePeerVolumeDb(const QString &deviceId, int db, Erro
     const qint64 generation = m_bindingGeneration;
     const qint64 token = m_peerVolumeTokens.value(deviceId, 0) + 1;
     m_peerVolumeTokens.insert(deviceId, token);
-    const int previous = peerVolumeDb(deviceId);
+    // The steps of one drag are one change: while the last step still waits to be sent, a new
+    // one falls back to where the drag began, not to the step before it.
+    const QTimer *waiting = m_peerVolumeTimers.value(deviceId);
+    const int previous = waiting && waiting->isActive() ? m_peerVolumeFallbacks.value(deviceId, peerVolumeDb(deviceId))
+                                                        : peerVolumeDb(deviceId);
+    m_peerVolumeFallbacks.insert(deviceId, previous);
     const int target = std::clamp(db, -64, 0);
     m_pendingPeerVolumeDb.insert(deviceId, target);
     _notify();
@@ -717,8 +724,6 @@ QCoro::Task<> MultiRoomProvider::_sendPeerVolume(QString deviceId, qint64 token,
     }
     const std::optional<MultiRoomPeer> peerAtStart = m_state ? m_state->peerById(deviceId) : std::nullopt;
     const QString name = peerAtStart ? peerAtStart->name : QString();
-    // A member that reports no volume can never confirm a value: the device's acceptance stands.
-    const bool reportsVolume = peerAtStart && peerAtStart->volumePercent >= 0;
     const qint64 percent = volumeDbToPercent(target);
     const std::function<bool(const MultiRoomState &)> isConfirmed = peerVolumeConfirmed(deviceId, percent);
     std::optional<QString> failure;
@@ -733,11 +738,8 @@ QCoro::Task<> MultiRoomProvider::_sendPeerVolume(QString deviceId, qint64 token,
         release();
         co_return;
     }
-    if (!failure && !reportsVolume) {
-        release();
-        _notify();
-        co_return;
-    }
+    // A member that reports no volume can never confirm one: its change falls back like any
+    // other the player does not confirm in time.
     if (!failure) {
         const std::optional<MultiRoomState> confirmed = co_await _waitForConfirmedState(generation, address, isCurrent, isConfirmed);
         if (!self)

@@ -130,6 +130,8 @@ private:
     QHash<QString, int> m_pendingPeerVolumeDb;
     QHash<QString, QTimer *> m_peerVolumeTimers;
     QHash<QString, qint64> m_peerVolumeTokens;
+    // The value each member's change under way falls back to.
+    QHash<QString, int> m_peerVolumeFallbacks;
     qint64 m_bindingGeneration = 0;
     qint64 m_stateRequestSeq = 0;
     qint64 m_acceptedStateRequest = 0;

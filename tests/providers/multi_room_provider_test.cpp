@@ -142,6 +142,7 @@ private Q_SLOTS:
     }
     void groupVolume() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return groupVolumeBody(); }, 20000); }
     void memberVolume() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return memberVolumeBody(); }, 20000); }
+    void memberVolumeConfirmationReads() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return memberVolumeReadsBody(); }, 40000); }
 
 private:
     std::unique_ptr<devicesim::DeviceSimulator> start(const QString &address, const QString &name, const QString &sn)
@@ -425,15 +426,6 @@ private:
         VH_CO_VERIFY(co_await waitUntil([&] { return provider.state()->peerById(QStringLiteral("K-1"))->volumePercent == 63; }));
         VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("K-1")), -24);
 
-        // A member that reports no volume: the player's acceptance stands and the value stays.
-        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("B-1")), provider.groupVolumeDb());
-        provider.updatePeerVolumeDb(QStringLiteral("B-1"), -8, onError);
-        VH_CO_VERIFY(co_await waitUntil([&] { return m_leader->requests(QStringLiteral("/multiroom/peer-volume")).size() == 2; }));
-        co_await QCoro::sleepFor(300ms);
-        co_await provider.refreshState();
-        VH_CO_VERIFY(errors.isEmpty());
-        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("B-1")), -8);
-
         // Not confirmed within the window: the slider goes back, with the member's text.
         provider.setTimings({.confirmationWindow = 500ms});
         room.applyDelayMs = 60000;
@@ -453,6 +445,81 @@ private:
         co_await QCoro::sleepFor(300ms);
         VH_CO_COMPARE(int(m_leader->requests(QStringLiteral("/multiroom/peer-volume")).size()), requests);
         VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("K-1")), -24);
+    }
+
+    // The requests the leader received after the last member volume change: the change first.
+    QList<devicesim::RecordedRequest> sinceLastPeerVolume() const
+    {
+        const QList<devicesim::RecordedRequest> all = m_leader->requests();
+        qsizetype from = all.size();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].path == QStringLiteral("/multiroom/peer-volume"))
+                from = i;
+        return all.mid(from);
+    }
+
+    // The reads after a member volume change: one at once, one 250 ms after each read, for 4 s
+    // of the holder's clock. That clock moves 250 ms with every state read the leader receives,
+    // so the window holds sixteen reads however slowly the machine runs.
+    QCoro::Task<> memberVolumeReadsBody()
+    {
+        const QString statePath = QStringLiteral("/multiroom/state");
+        SimMultiRoom &room = devicesim::multiRoom(*m_leader);
+        room.peers[1].volumePercent = -1;
+        linkOnDevice();
+        MultiRoomProvider provider;
+        provider.setTimings({.poll = 10min});
+        co_await provider.bindDevice(kLeader);
+        qsizetype readsBefore = 0;
+        provider.setClock([&] { return qint64(250 * (m_leader->requests(statePath).size() - readsBefore)); });
+        QStringList errors;
+        auto onError = [&](const QString &e) { errors.append(e); };
+
+        // A member that does not report its volume never confirms a change: after the window the
+        // slider goes back to where the drag began, with the member's text.
+        const int bedroom = provider.peerVolumeDb(QStringLiteral("B-1"));
+        VH_CO_COMPARE(bedroom, provider.groupVolumeDb());
+        readsBefore = m_leader->requests(statePath).size();
+        provider.updatePeerVolumeDb(QStringLiteral("B-1"), -40, onError);
+        provider.updatePeerVolumeDb(QStringLiteral("B-1"), -45, onError);
+        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("B-1")), -45);
+        VH_CO_VERIFY(co_await waitUntil([&] { return !errors.isEmpty(); }, 15000));
+        VH_CO_COMPARE(errors, QStringList{QStringLiteral("Bedroom音量设置未生效")});
+        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("B-1")), bedroom);
+        QList<devicesim::RecordedRequest> sent = sinceLastPeerVolume();
+        VH_CO_COMPARE(m_leader->requests(QStringLiteral("/multiroom/peer-volume")).size(), qsizetype(1));
+        VH_CO_COMPARE(sent.constFirst().body, QByteArray(R"({"deviceId":"B-1","volumePercent":30})"));
+        VH_CO_COMPARE(sent.size(), qsizetype(1 + 16));
+        for (qsizetype i = 1; i < sent.size(); ++i) {
+            VH_CO_COMPARE(sent[i].path, statePath);
+            if (i > 1)
+                VH_CO_VERIFY2(sent[i - 1].time.msecsTo(sent[i].time) >= 230,
+                              qPrintable(QStringLiteral("read %1 came %2 ms after the one before")
+                                             .arg(i)
+                                             .arg(sent[i - 1].time.msecsTo(sent[i].time))));
+        }
+
+        // A member that reports its volume is confirmed by the first read that shows the value
+        // sent, and keeps it; no read follows.
+        room.applyDelayMs = 1500;
+        readsBefore = m_leader->requests(statePath).size();
+        provider.updatePeerVolumeDb(QStringLiteral("K-1"), -24, onError);
+        VH_CO_VERIFY(co_await waitUntil([&] { return room.peers[0].volumePercent == 63; }, 8000));
+        VH_CO_VERIFY(co_await waitUntil([&] {
+            const std::optional<MultiRoomPeer> kitchen = provider.state()->peerById(QStringLiteral("K-1"));
+            return kitchen && kitchen->volumePercent == 63;
+        }));
+        const qsizetype reads = m_leader->requests(statePath).size();
+        co_await QCoro::sleepFor(400ms);
+        VH_CO_COMPARE(m_leader->requests(statePath).size(), reads);
+        sent = sinceLastPeerVolume();
+        VH_CO_VERIFY(sent.size() >= 3);
+        VH_CO_VERIFY(sent.size() < 1 + 16);
+        for (qsizetype i = 1; i < sent.size(); ++i)
+            VH_CO_COMPARE(sent[i].path, statePath);
+        VH_CO_COMPARE(errors.size(), qsizetype(1));
+        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("K-1")), -24);
+        VH_CO_COMPARE(provider.peerVolumeDb(QStringLiteral("B-1")), bedroom);
     }
 
     std::unique_ptr<devicesim::DeviceSimulator> m_leader;

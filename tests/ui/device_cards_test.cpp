@@ -213,6 +213,7 @@ private Q_SLOTS:
     void dacDragSendsOnceAtItsEnd() { VH_RUN_CORO(dacDragBody()); }
     void playerCard() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return playerCardBody(); }, 60000); }
     void roomLink() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return roomLinkBody(); }, 90000); }
+    void memberVolumeFallsBack() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return memberVolumeBody(); }, 60000); }
 
 private:
     // A DAC that is linked but has no control session: every change fails, so each one that is
@@ -448,6 +449,70 @@ private:
         VH_CO_VERIFY(co_await waitFor([&] { return !sheet && cards->playerCard() != nullptr; }, 8000));
         VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("All devices have been unlinked")); }));
         VH_CO_VERIFY(co_await waitFor([&] { return rig.screen()->model()->rowCount() == 3; }));
+        multiRoom.dispose();
+    }
+
+    // Connects the Device tab to the leader with the room-link holder published; short timings.
+    QCoro::Task<bool> connectLeader(DeviceTabRig &rig, MultiRoomProvider &multiRoom)
+    {
+        MultiRoomProvider::Timings t = multiRoom.timings();
+        t.poll = 10min;
+        t.discoverySettle = 50ms;
+        t.confirmationWindow = 800ms;
+        t.confirmationPause = 100ms;
+        multiRoom.setTimings(t);
+        AppScope::publish(rig.window.get(), &multiRoom);
+        rig.screen()->cards()->attach();
+        rig.saveRecent({record(QStringLiteral("Living Room"), kLeader, 5000, QStringLiteral("LR-1"))});
+        co_await rig.state()->_loadManagedDevices();
+        co_await rig.state()->_connectToDevice(player(kLeader, QStringLiteral("LR-1"), QStringLiteral("Living Room")));
+        co_return co_await waitFor([&] { return multiRoom.deviceIp() == kLeader && multiRoom.state().has_value(); }, 8000);
+    }
+
+    // The linked devices' sliders: Study does not report its volume, so its change is never
+    // confirmed and the slider goes back with the toast; Kitchen's change is confirmed and stays.
+    QCoro::Task<> memberVolumeBody()
+    {
+        SimMultiRoom &room = devicesim::multiRoom(*m_leader);
+        room.peer(QStringLiteral("S-1"))->volumePercent = -1;
+        room.applyMembers(*m_leader, QStringList(QStringLiteral("K-1")) << QStringLiteral("S-1"));
+        MultiRoomProvider multiRoom;
+        DeviceTabRig rig;
+        ToastWatch shown(rig.window.get());
+        DeviceCardHost *cards = rig.screen()->cards();
+        VH_CO_VERIFY(co_await connectLeader(rig, multiRoom));
+        VH_CO_VERIFY(co_await waitFor([&] { return cards->groupCard() != nullptr; }, 8000));
+        cards->groupCard()->expandButton()->click();
+        auto member = [&](int row) -> MultiRoomPrototypeVolume * {
+            MultiRoomPrototypeGroupCard *group = cards->groupCard();
+            return group && group->memberVolumes().size() == 2 ? group->memberVolumes()[row] : nullptr;
+        };
+        VH_CO_VERIFY(co_await waitFor([&] { return member(1) != nullptr; }));
+
+        const int study = member(1)->valueDb();
+        VH_CO_COMPARE(study, multiRoom.groupVolumeDb());
+        member(1)->slider()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        const int moved = member(1)->slider()->value();
+        VH_CO_VERIFY(moved < study);
+        VH_CO_VERIFY(co_await waitFor([&] { return m_leader->requests(QStringLiteral("/multiroom/peer-volume")).size() == 1; }));
+        VH_CO_VERIFY(co_await waitFor([&] { return shown.seen.contains(QStringLiteral("Unable to update volume for Study")); }, 8000));
+        VH_CO_VERIFY(co_await waitFor([&] { return member(1) && member(1)->valueDb() == study; }));
+        VH_CO_COMPARE(multiRoom.peerVolumeDb(QStringLiteral("S-1")), study);
+
+        const int kitchen = member(0)->valueDb();
+        member(0)->slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const int raised = member(0)->slider()->value();
+        VH_CO_VERIFY(raised > kitchen);
+        const qint64 percent = MultiRoomProvider::volumeDbToPercent(raised);
+        VH_CO_VERIFY(co_await waitFor([&] { return room.peer(QStringLiteral("K-1"))->volumePercent == percent; }));
+        VH_CO_VERIFY(co_await waitFor([&] {
+            const std::optional<MultiRoomPeer> peer = multiRoom.state()->peerById(QStringLiteral("K-1"));
+            return peer && peer->volumePercent == percent;
+        }));
+        // Past the confirmation window: the confirmed value stays and no toast names Kitchen.
+        co_await QCoro::sleepFor(1000ms);
+        VH_CO_COMPARE(member(0)->valueDb(), raised);
+        VH_CO_VERIFY(!shown.seen.contains(QStringLiteral("Unable to update volume for Kitchen")));
         multiRoom.dispose();
     }
 };
