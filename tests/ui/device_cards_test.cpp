@@ -9,6 +9,7 @@
 #include "presentation/screens/device/device_list_model.h"
 #include "presentation/screens/device/multi_room_group_card.h"
 #include "presentation/screens/device/multi_room_sheet.h"
+#include "presentation/screens/shell/back_key_dispatcher.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/player/horizontal_volume_control.h"
 #include "providers/multi_room_provider.h"
@@ -214,6 +215,7 @@ private Q_SLOTS:
     void playerCard() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return playerCardBody(); }, 60000); }
     void roomLink() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return roomLinkBody(); }, 90000); }
     void memberVolumeFallsBack() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return memberVolumeBody(); }, 60000); }
+    void roomLinkSheetKeepsTheTab() { ::vhtest::runCoro([this]() -> QCoro::Task<> { return sheetKeepsTabBody(); }, 60000); }
 
 private:
     // A DAC that is linked but has no control session: every change fails, so each one that is
@@ -513,6 +515,46 @@ private:
         co_await QCoro::sleepFor(1000ms);
         VH_CO_COMPARE(member(0)->valueDb(), raised);
         VH_CO_VERIFY(!shown.seen.contains(QStringLiteral("Unable to update volume for Kitchen")));
+        multiRoom.dispose();
+    }
+
+    // Escape closes the room-link sheet wherever the focus is, and so does a tap on its backdrop;
+    // the Device tab it came from stays.
+    QCoro::Task<> sheetKeepsTabBody()
+    {
+        MultiRoomProvider multiRoom;
+        DeviceTabRig rig;
+        BackKeyDispatcher::install(rig.root);
+        DeviceCardHost *cards = rig.screen()->cards();
+        VH_CO_VERIFY(co_await connectLeader(rig, multiRoom));
+        VH_CO_VERIFY(co_await waitFor([&] { return cards->playerCard() != nullptr; }, 8000));
+        VH_CO_COMPARE(rig.shell->currentIndex(), int(MainTabView::device));
+        const auto open = [&]() -> QPointer<MultiRoomPrototypeSheetDialog> {
+            cards->playerCard()->linkButton()->click();
+            return cards->sheet();
+        };
+
+        QPointer<MultiRoomPrototypeSheetDialog> sheet = open();
+        VH_CO_VERIFY(co_await settleSheet(sheet));
+        QTest::keyClick(sheet.data(), Qt::Key_Escape);
+        VH_CO_VERIFY(co_await waitFor([&] { return !sheet; }));
+        VH_CO_COMPARE(rig.shell->currentIndex(), int(MainTabView::device));
+
+        // The focus left in the tab underneath.
+        sheet = open();
+        VH_CO_VERIFY(co_await settleSheet(sheet));
+        QTest::keyClick(rig.screen(), Qt::Key_Escape);
+        VH_CO_VERIFY(co_await waitFor([&] { return !sheet; }));
+        VH_CO_COMPARE(rig.shell->currentIndex(), int(MainTabView::device));
+
+        sheet = open();
+        VH_CO_VERIFY(co_await settleSheet(sheet));
+        const QPoint backdrop(sheet->width() / 2, sheet->panel()->y() / 2);
+        QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, backdrop);
+        VH_CO_VERIFY(co_await waitFor([&] { return !sheet; }));
+        co_await QCoro::sleepFor(300ms);
+        VH_CO_COMPARE(rig.shell->currentIndex(), int(MainTabView::device));
+        VH_CO_VERIFY(cards->playerCard() != nullptr);
         multiRoom.dispose();
     }
 };

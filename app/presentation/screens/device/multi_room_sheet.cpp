@@ -3,6 +3,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/screens/shell/back_key_dispatcher.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 
@@ -280,6 +281,8 @@ MultiRoomPrototypeSheetDialog::MultiRoomPrototypeSheetDialog(QWidget *window, Ar
     setObjectName(QStringLiteral("multiRoomSheet"));
     setAccessibleName(S::of(window).multiRoomBarrierClose());
     setFocusPolicy(Qt::StrongFocus);
+    // Above every route: Escape and back come here first, wherever the focus was left.
+    BackKeyDispatcher::markWindowOverlay(this);
     // The page behind, grabbed once before the sheet covers it and blurred by scaling.
     const QImage page = window->grab().toImage();
     if (!page.isNull()) {
@@ -593,7 +596,8 @@ void MultiRoomPrototypeSheetDialog::mousePressEvent(QMouseEvent *event)
 
 void MultiRoomPrototypeSheetDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
+        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
         requestClose();
         event->accept();
         return;

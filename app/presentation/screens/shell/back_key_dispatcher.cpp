@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr char kWindowOverlay[] = "backKeyWindowOverlay";
+
 bool isBackKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
@@ -43,6 +45,14 @@ QWidget *keyTargetIn(QWidget *page)
             return child;
     }
     return page;
+}
+
+void sendKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 } // namespace
@@ -80,10 +90,45 @@ Route *BackKeyDispatcher::topmostRoute(Navigator *root)
     return top;
 }
 
+void BackKeyDispatcher::markWindowOverlay(QWidget *overlay)
+{
+    if (overlay)
+        overlay->setProperty(kWindowOverlay, true);
+}
+
+QWidget *BackKeyDispatcher::topmostOverlay(Navigator *root)
+{
+    if (!root)
+        return nullptr;
+    QWidget *window = root->window();
+    if (window == root)
+        return nullptr;
+    // The window's children in stacking order, topmost last; those below the navigator's own
+    // branch lie under every route.
+    const QObjectList &children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (!(*it)->isWidgetType())
+            continue;
+        auto *child = static_cast<QWidget *>(*it);
+        if (child == root || child->isAncestorOf(root))
+            break;
+        if (child->isVisible() && child->property(kWindowOverlay).toBool())
+            return child;
+    }
+    return nullptr;
+}
+
 bool BackKeyDispatcher::redirect(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_redirecting || !m_root || !receiver || receiver->window() != m_root->window())
         return false;
+    if (QWidget *overlay = topmostOverlay(m_root)) {
+        if (receiver == overlay || overlay->isAncestorOf(receiver))
+            return false;
+        const QScopedValueRollback<bool> guard(m_redirecting, true);
+        sendKey(keyTargetIn(overlay), key, modifiers);
+        return true;
+    }
     Route *top = topmostRoute(m_root);
     QWidget *page = top ? top->page() : nullptr;
     if (!page || receiver == page || page->isAncestorOf(receiver))
@@ -92,10 +137,7 @@ bool BackKeyDispatcher::redirect(QWidget *receiver, int key, Qt::KeyboardModifie
     if (top->isPopup() && target != page)
         target->setFocus(Qt::PopupFocusReason);
     const QScopedValueRollback<bool> guard(m_redirecting, true);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(target, &release);
+    sendKey(target, key, modifiers);
     return true;
 }
 
@@ -115,7 +157,13 @@ bool BackKeyDispatcher::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::BackButton || m_redirecting || !m_root || widget->window() != m_root->window())
             return false;
-        // The mouse's back button is the back key, sent where the keys go.
+        // The mouse's back button is the back key, sent where the keys go; an overlay over the
+        // window knows only the key, wherever the pointer is.
+        if (QWidget *overlay = topmostOverlay(m_root)) {
+            const QScopedValueRollback<bool> guard(m_redirecting, true);
+            sendKey(keyTargetIn(overlay), Qt::Key_Back, Qt::NoModifier);
+            return true;
+        }
         if (redirect(widget, Qt::Key_Back, Qt::NoModifier))
             return true;
         return false;

@@ -22,6 +22,13 @@ public:
     // its top page (the shell's current tab), whichever lies on top.
     static Route *topmostRoute(Navigator *root);
 
+    // A widget laid over the whole window beside the root navigator rather than pushed on it (a
+    // sheet that paints its own backdrop) lies above every route while it is shown: back
+    // requests go to it, and its own back handling closes it.
+    static void markWindowOverlay(QWidget *overlay);
+    // The topmost shown overlay above root, or none.
+    static QWidget *topmostOverlay(Navigator *root);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
