@@ -1,4 +1,6 @@
 #include "device_simulator.h"
+#include "sim_music_routes.h"
+#include "sim_playback_routes.h"
 
 #include "support/test_registry.h"
 
@@ -41,6 +43,16 @@ QByteArray get(const QByteArray &path, const QByteArray &extra = "Connection: cl
     return "GET " + path + " HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
 }
 
+// The JSON body of one GET.
+nlohmann::ordered_json getJson(const QByteArray &path)
+{
+    const QByteArray out = exchange(get(path));
+    const qsizetype body = out.indexOf("\r\n\r\n");
+    if (body < 0)
+        return nlohmann::ordered_json();
+    return nlohmann::ordered_json::parse(out.mid(body + 4).toStdString(), nullptr, false);
+}
+
 } // namespace
 
 // The simulator's framing and fault modes as a raw client sees them on the wire.
@@ -57,6 +69,7 @@ private Q_SLOTS:
         config.features = {QStringLiteral("httpRemoteInput")};
         m_sim = std::make_unique<devicesim::DeviceSimulator>(config);
         QString error;
+        devicesim::installMusicRoutes(*m_sim);
         QVERIFY2(m_sim->start(&error), qPrintable(error));
     }
     void cleanupTestCase() { m_sim.reset(); }
@@ -149,6 +162,49 @@ private Q_SLOTS:
         QCOMPARE(exchange("POST /x HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", 1000, &closed), QByteArray());
         QVERIFY(closed);
         QCOMPARE(m_sim->requests().size(), 0);
+    }
+
+    // A listed song plays by its path, whether the queue is the library's or a scripted one (a
+    // storage folder's rows): the scripted queue gains the song as its current row.
+    void playsListedSongByPath_data()
+    {
+        QTest::addColumn<bool>("scripted");
+        QTest::newRow("library queue") << false;
+        QTest::newRow("scripted queue") << true;
+    }
+    void playsListedSongByPath()
+    {
+        QFETCH(bool, scripted);
+        devicesim::SimPlayback &playback = m_sim->playback();
+        playback.queue = {3, 4};
+        playback.currentIndex = 0;
+        if (scripted)
+            playback.scriptRawQueue(4, 1);
+        else
+            playback.rawRows.reset();
+        const nlohmann::ordered_json list = getJson("/music/music_list?page=0&pageSize=5");
+        QVERIFY(list.contains("data") && list["data"].is_array() && !list["data"].empty());
+        const std::string path = list["data"][0].value("path", std::string());
+        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(path));
+        const nlohmann::ordered_json played = getJson("/music/command?action=play&song_path=" + encoded);
+        QCOMPARE(QString::fromStdString(played.dump()), QStringLiteral(R"({"code":200,"message":"success","data":true})"));
+        const int song = playback.currentSong();
+        QVERIFY(song >= 0);
+        QCOMPARE(devicesim::musicListEntry(m_sim->library().songs().at(song), song).value("path", std::string()), path);
+        QVERIFY(playback.playing);
+        if (scripted) {
+            const nlohmann::ordered_json queue = getJson("/music/current_playlist?page=0&pageSize=50");
+            QCOMPARE(queue.value("total", 0), 5);
+            QCOMPARE(queue["currentItem"].value("musicPath", std::string()), path);
+            QCOMPARE(queue["currentItem"].value("id", 0), 5);
+            // Played again, the row plays in place.
+            getJson("/music/command?action=play&song_path=" + encoded);
+            QCOMPARE(getJson("/music/current_playlist?page=0&pageSize=50").value("total", 0), 5);
+        }
+        const nlohmann::ordered_json missing = getJson("/music/command?action=play&song_path=%2Fno%2Fsuch.flac");
+        QCOMPARE(missing.value("code", 0), 400);
+        QCOMPARE(missing.value("message", std::string()), std::string("song not found"));
+        playback.rawRows.reset();
     }
 
     void generatedLibrary()

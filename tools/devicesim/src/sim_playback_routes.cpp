@@ -259,12 +259,28 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
                     p.setPlaying(true);
                     return commandReply(true);
                 }
-                return commandReply(false, "song not found");
             }
             if (!path.isEmpty()) {
+                // Any song of the library plays by its path; a scripted queue gains it as its last row.
                 const int song = songIndexByPath(device->library(), path);
                 if (song < 0)
                     return commandReply(false, "song not found");
+                if (p.rawRows) {
+                    const SimSong &listed = device->library().songs().at(song);
+                    // Rows are removed by their id: the new one takes the next free one.
+                    int id = 0;
+                    for (const nlohmann::ordered_json &row : std::as_const(*p.rawRows))
+                        id = std::max(id, row.value("id", 0));
+                    nlohmann::ordered_json row;
+                    row["id"] = id + 1;
+                    row["title"] = listed.title.toStdString();
+                    row["artist"] = listed.artist.toStdString();
+                    row["musicPath"] = path.toStdString();
+                    row["playOrder"] = p.rawRows->size() + 1;
+                    row["duration"] = listed.durationMs;
+                    p.rawRows->append(std::move(row));
+                    p.rawCurrent = int(p.rawRows->size()) - 1;
+                }
                 int at = int(p.queue.indexOf(song));
                 if (at < 0) {
                     p.queue.append(song);
