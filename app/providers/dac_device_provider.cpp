@@ -168,10 +168,16 @@ DacNetRemoteCallOptions DacDeviceProvider::callOptions(std::chrono::milliseconds
 {
     DacNetRemoteCallOptions options;
     options.timeout = timeout;
+    // The session's key and scheme first: its record may not hold them yet.
+    options.expectedFingerprint = m_sessionFingerprint;
+    options.answeredHttps = m_sessionScheme && m_sessionScheme->compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     if (m_connectedDevice) {
-        if (const auto record = _findConfiguredDeviceInfo(*m_connectedDevice))
-            if (const auto sha = _readString(record->value(QStringLiteral("netRemoteCertSha256"))))
+        if (const auto record = _findConfiguredDeviceInfo(*m_connectedDevice)) {
+            if (const auto sha = _readString(record->value(QStringLiteral("netRemoteCertSha256"))); sha && !options.expectedFingerprint)
                 options.expectedFingerprint = sha->toLatin1();
+            if (_recordSpokeHttps(*record))
+                options.answeredHttps = true;
+        }
     }
     return options;
 }
@@ -184,6 +190,14 @@ std::optional<QString> DacDeviceProvider::_readString(const QVariant &value)
 std::optional<qint64> DacDeviceProvider::_readInt(const QVariant &value)
 {
     return DacNetRemoteSettingsService::_readInt(value);
+}
+
+bool DacDeviceProvider::_recordSpokeHttps(const QVariantMap &record)
+{
+    if (_readString(record.value(QStringLiteral("netRemoteCertSha256"))))
+        return true;
+    const std::optional<QString> scheme = _readString(record.value(QStringLiteral("netRemoteScheme")));
+    return scheme && scheme->compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> DacDeviceProvider::_normalizeMatchName(const QString &value)
@@ -450,6 +464,7 @@ void DacDeviceProvider::_sessionReset()
     m_sessionScheme.reset();
     m_sessionPort.reset();
     m_sessionFsapiPath.reset();
+    m_sessionFingerprint.reset();
     m_hasNetRemoteSession = false;
     m_playback = DacPlaybackState();
 }
@@ -548,12 +563,21 @@ QCoro::Task<bool> DacDeviceProvider::_connectThroughSession(ServiceInfo device)
         const std::optional<QString> storedSha = record ? _readString(record->value(QStringLiteral("netRemoteCertSha256"))) : std::nullopt;
         if (storedSha)
             options.expectedFingerprint = storedSha->toLatin1();
+        // A DAC that answered over HTTPS once is never asked over plain HTTP again.
+        options.answeredHttps = record && _recordSpokeHttps(*record);
         const DacNetRemoteSession session = co_await m_client->createSessionEndpoint(path, address, port, options);
         if (!self)
             co_return false;
-        // Trust on first use: the first HTTPS session of a saved DAC keeps its key's fingerprint.
-        if (record && !storedSha && session.certificateFingerprint)
-            m_store.saveCertificateFingerprint(resolved, QString::fromLatin1(*session.certificateFingerprint));
+        // Trust on first use, at the first contact: the first HTTPS session pins its key's
+        // fingerprint for itself and in the record; a DAC that answered on plain HTTP has that
+        // written in its record.
+        if (record && !storedSha) {
+            const bool https = session.scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+            if (https || !_readString(record->value(QStringLiteral("netRemoteScheme"))))
+                m_store.saveNetRemoteEndpoint(resolved, session.scheme, session.port,
+                                              QString::fromLatin1(session.certificateFingerprint.value_or(QByteArray())));
+        }
+        m_sessionFingerprint = session.certificateFingerprint;
 
         m_sessionId = session.sessionId;
         m_sessionHost = session.host;

@@ -236,6 +236,8 @@ public:
     static bool _matchesDeviceInfo(const QVariantMap &a, const QVariantMap &b);
     static std::optional<QString> _readString(const QVariant &value);
     static std::optional<qint64> _readInt(const QVariant &value);
+    // The record holds a fingerprint or the HTTPS scheme: the DAC answered over HTTPS before.
+    static bool _recordSpokeHttps(const QVariantMap &record);
     static std::optional<ServiceInfo> _deviceFromInfo(const QVariantMap &record);
     static ServiceInfo _mergeConfiguredInfoWithUndok(const QVariantMap &record, const ServiceInfo &entry);
     std::optional<ServiceInfo> _findUndokDeviceForInfo(const QVariantMap &record) const;
@@ -409,6 +411,8 @@ private:
     std::optional<QString> m_sessionScheme;
     std::optional<int> m_sessionPort;
     std::optional<QString> m_sessionFsapiPath;
+    // The key the session's DAC presented over HTTPS: every request of the session is held to it.
+    std::optional<QByteArray> m_sessionFingerprint;
     std::optional<QString> m_errorMessage;
     bool m_hasNetRemoteSession = false;
     DacPlaybackState m_playback;

@@ -809,6 +809,12 @@ QCoro::Task<> DacDeviceProvider::_persistIdentity(DacDeviceIdentity identity, st
     options.modelFamily = identity.modelFamily.value_or(QString());
     options.firmwareVersion = identity.firmwareVersion;
     m_store.saveConfiguredDevice(copy, options);
+    // A DAC first saved here keeps the key its HTTPS session was opened with.
+    if (m_sessionFingerprint) {
+        const std::optional<QVariantMap> saved = m_store.findConfiguredDeviceInfo(copy);
+        if (saved && !_readString(saved->value(QStringLiteral("netRemoteCertSha256"))))
+            m_store.saveCertificateFingerprint(copy, QString::fromLatin1(*m_sessionFingerprint));
+    }
     if (generation == m_tunnelGeneration && deviceKey == _currentDacDeviceKey())
         co_await loadConfiguredDevices();
 }

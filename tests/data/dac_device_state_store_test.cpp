@@ -154,6 +154,29 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(list[0]["configuredAt"].get<std::string>()) > before);
     }
 
+    // Where a session answered: plain HTTP is written for a DAC not yet heard over HTTPS, and
+    // never over a record that says HTTPS or holds a key.
+    void sessionEndpointNeverDowngrades()
+    {
+        const DacDeviceStateStore s = store();
+        const ServiceInfo desk = dac(QStringLiteral("127.0.16.48"), QStringLiteral("S10"), QStringLiteral("DAC-R4 Desk"), 443);
+        QVERIFY(!s.saveNetRemoteEndpoint(desk, QStringLiteral("http"), 80)); // no record yet
+        QVERIFY(s.saveConfiguredDevice(desk));
+        QVERIFY(s.saveNetRemoteEndpoint(desk, QStringLiteral("http"), 80));
+        ordered_json record = stored(kList)[0];
+        QCOMPARE(record["netRemoteScheme"], "http");
+        QCOMPARE(record["port"], 80);
+        QCOMPARE(record["netRemotePort"], 80);
+        QVERIFY(!record.contains("netRemoteCertSha256"));
+        QVERIFY(s.saveNetRemoteEndpoint(desk, QStringLiteral("https"), 443, QStringLiteral(" ab12 ")));
+        QVERIFY(!s.saveNetRemoteEndpoint(desk, QStringLiteral("http"), 80));
+        record = stored(kList)[0];
+        QCOMPARE(record["netRemoteScheme"], "https");
+        QCOMPARE(record["netRemotePort"], 443);
+        QCOMPARE(record["netRemoteCertSha256"], "ab12");
+        QCOMPARE(record["sn"], "S10");
+    }
+
     void unreadableListIsKeptAside()
     {
         m_prefs->setString(kList, QStringLiteral("{broken"));

@@ -10,11 +10,15 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+#include <sys/socket.h>
 
 using devicesim::Fault;
 using devicesim::SimDac;
@@ -26,6 +30,8 @@ namespace {
 const QString kDac = QStringLiteral("127.0.16.10");
 const QString kHttpOnlyDac = QStringLiteral("127.0.16.11");
 const QString kOtherPortDac = QStringLiteral("127.0.16.12");
+// Port 443 broken as a peer on the path would break it, port 80 only counting who comes.
+const QString kBrokenHttpsDac = QStringLiteral("127.0.16.20");
 const QString kPath = QStringLiteral("/fsapi");
 const QString kTestPin = QStringLiteral("4711");
 
@@ -66,6 +72,40 @@ QStringList nodesOf(const devicesim::RecordedRequest &request)
         node = QUrl::fromPercentEncoding(node.replace(u'+', u' ').toUtf8());
     return nodes;
 }
+
+// A listener that counts the connections it is offered and then resets them, holds them
+// unanswered, or closes them.
+class PortWatch : public QObject {
+public:
+    enum class Mode { reset, silent, close };
+
+    explicit PortWatch(Mode mode)
+        : m_mode(mode)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                if (m_mode == Mode::silent)
+                    continue; // kept, unread, until the server goes
+                if (m_mode == Mode::reset) {
+                    // No lingering: the close sends a reset, as a peer on the path would.
+                    const linger hard{1, 0};
+                    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                }
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+    }
+    bool listen(const QString &address, quint16 port) { return m_server.listen(QHostAddress(address), port); }
+    QString errorString() const { return m_server.errorString(); }
+    int connections() const { return m_connections; }
+
+private:
+    Mode m_mode;
+    QTcpServer m_server;
+    int m_connections = 0;
+};
 
 } // namespace
 
@@ -138,6 +178,70 @@ private Q_SLOTS:
         QCOMPARE(got.join(u' '), expected);
     }
 
+    // Once the DAC is known to speak HTTPS only its HTTPS candidates are left.
+    void httpsOnlyCandidates_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QByteArray>("fingerprint");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never answered HTTPS") << 443 << "" << QByteArray() << false << "https:443 http:80";
+        QTest::newRow("plain HTTP preferred") << 80 << "http" << QByteArray() << false << "http:80 https:443";
+        QTest::newRow("fingerprint") << 443 << "" << QByteArray("ab12") << false << "https:443";
+        QTest::newRow("fingerprint over a preferred http") << 8443 << "http" << QByteArray("ab12") << false << "https:8443 https:443";
+        QTest::newRow("answered over HTTPS") << 80 << "" << QByteArray() << true << "https:443";
+        QTest::newRow("HTTPS preferred") << 8443 << " https " << QByteArray() << false << "https:8443 https:443";
+    }
+    void httpsOnlyCandidates()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, preferred);
+        QFETCH(QByteArray, fingerprint);
+        QFETCH(bool, answered);
+        QFETCH(QString, expected);
+        DacNetRemoteClient::CallOptions options;
+        if (!fingerprint.isEmpty())
+            options.expectedFingerprint = fingerprint;
+        options.answeredHttps = answered;
+        const std::optional<QString> scheme = preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred);
+        QStringList got;
+        for (const auto &endpoint :
+             DacNetRemoteClient::candidateEndpoints(port, scheme, DacNetRemoteClient::allowsPlainHttp(scheme, options)))
+            got.append(endpoint.scheme + u':' + QString::number(endpoint.port));
+        QCOMPARE(got.join(u' '), expected);
+    }
+
+    // A reset or a silent port 443 of a DAC that spoke HTTPS fails the call; nothing goes to
+    // port 80, where the PIN would travel in the clear. Only a DAC never heard over HTTPS is
+    // still tried there.
+    void noPlainHttpOnceHttps_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("known");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("plainTried");
+        QTest::newRow("session, fingerprint, reset") << "session" << "fingerprint" << false << false;
+        QTest::newRow("session, fingerprint, silent") << "session" << "fingerprint" << true << false;
+        QTest::newRow("session, record says HTTPS, reset") << "session" << "answered" << false << false;
+        QTest::newRow("get, fingerprint, reset") << "get" << "fingerprint" << false << false;
+        QTest::newRow("get, session over HTTPS, silent") << "get" << "preferred" << true << false;
+        QTest::newRow("set, record says HTTPS, reset") << "set" << "answered" << false << false;
+        QTest::newRow("bytes, session over HTTPS, reset") << "bytes" << "preferred" << false << false;
+        QTest::newRow("list, fingerprint, silent") << "list" << "fingerprint" << true << false;
+        QTest::newRow("notifies, session over HTTPS, reset") << "notifies" << "preferred" << false << false;
+        QTest::newRow("get, never over HTTPS, reset") << "get" << "nothing" << false << true;
+        QTest::newRow("session, never over HTTPS, silent") << "session" << "nothing" << true << true;
+    }
+    void noPlainHttpOnceHttps()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, known);
+        QFETCH(bool, silent);
+        QFETCH(bool, plainTried);
+        vhtest::runCoro([&]() -> QCoro::Task<> { return noPlainHttpBody(operation, known, silent, plainTried); }, 30000);
+    }
+
     void sessionsAndPaths() { vhtest::runCoro([this] { return sessionsAndPathsBody(); }, 30000); }
     void multipleReads() { vhtest::runCoro([this] { return multipleReadsBody(); }, 30000); }
     void byteArrays() { vhtest::runCoro([this] { return byteArraysBody(); }, 30000); }
@@ -157,6 +261,52 @@ private Q_SLOTS:
     }
 
 private:
+    QCoro::Task<> noPlainHttpBody(QString operation, QString known, bool silent, bool plainTried)
+    {
+        PortWatch https(silent ? PortWatch::Mode::silent : PortWatch::Mode::reset);
+        PortWatch plain(PortWatch::Mode::close);
+        VH_CO_VERIFY2(https.listen(kBrokenHttpsDac, 443), qPrintable(https.errorString()));
+        VH_CO_VERIFY2(plain.listen(kBrokenHttpsDac, 80), qPrintable(plain.errorString()));
+        DacNetRemoteClient::CallOptions options{.timeout = 600ms};
+        std::optional<QString> scheme;
+        if (known == QLatin1String("fingerprint"))
+            options.expectedFingerprint = QByteArray(64, 'a');
+        else if (known == QLatin1String("answered"))
+            options.answeredHttps = true;
+        else if (known == QLatin1String("preferred"))
+            scheme = QString::fromUtf8("https");
+        const QString node = QString::fromUtf8("netRemote.sys.mode");
+        const QString host = kBrokenHttpsDac;
+        QString failure;
+        try {
+            if (operation == QLatin1String("session"))
+                co_await client().createSessionEndpoint(kPath, host, 443, options);
+            else if (operation == QLatin1String("get"))
+                co_await client().get(kPath, host, node, 443, scheme, options);
+            else if (operation == QLatin1String("set"))
+                co_await client().set(kPath, host, node, 443, scheme, 1, options);
+            else if (operation == QLatin1String("bytes"))
+                co_await client().setByteArray(kPath, host, SimDac::kTunnelNode, 443, scheme, QList<int>{101}, options);
+            else if (operation == QLatin1String("list"))
+                co_await client().getList(kPath, host, SimDac::kValidModesNode, 443, scheme, options);
+            else
+                co_await client().getNotifies(kPath, host, 443, scheme, QString::fromUtf8("77"), options);
+        } catch (const DacNetRemoteError &e) {
+            failure = e.message();
+            VH_CO_COMPARE(int(e.kind()), int(DacNetRemoteError::Kind::state));
+        }
+        VH_CO_VERIFY2(failure.startsWith(QString::fromUtf8("DAC ")) && failure.contains(QString::fromUtf8(" failed: ")),
+                      qPrintable(failure));
+        VH_CO_VERIFY(https.connections() >= 1);
+        if (plainTried) {
+            VH_CO_VERIFY(plain.connections() >= 1);
+            co_return;
+        }
+        VH_CO_COMPARE(plain.connections(), 0);
+        if (silent)
+            VH_CO_VERIFY2(failure.contains(QString::fromUtf8("took longer than 600 ms")), qPrintable(failure));
+    }
+
     QCoro::Task<> sessionsAndPathsBody()
     {
         // HTTPS first for 443; the session reports the certificate it saw.
@@ -547,6 +697,21 @@ print(json.dumps(out))
         // Without a fingerprint the new certificate is accepted and reported.
         const DacNetRemoteSession fresh = co_await client().createSessionEndpoint(kPath, kDac, 443);
         VH_CO_COMPARE(fresh.certificateFingerprint.value_or(QByteArray()), m_dac->certificateFingerprint());
+
+        // The right key, but port 443 hangs up on every request: the call fails, and port 80,
+        // which would answer, hears nothing of it.
+        const DacNetRemoteClient::CallOptions current{.timeout = 1500ms, .expectedFingerprint = m_dac->certificateFingerprint()};
+        m_dac->clearRequests();
+        m_dac->https().setFault(QString(), Fault::hangUp());
+        failure.clear();
+        try {
+            co_await client().get(kPath, kDac, QString::fromUtf8("netRemote.sys.mode"), 443, std::nullopt, current);
+        } catch (const DacNetRemoteError &e) {
+            failure = e.message();
+        }
+        VH_CO_VERIFY2(failure.startsWith(QString::fromUtf8("DAC GET_MULTIPLE failed: ")), qPrintable(failure));
+        VH_CO_COMPARE(m_dac->http().requests().size(), 0);
+        m_dac->https().clearFaults();
     }
 };
 

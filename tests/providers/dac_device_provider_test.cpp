@@ -11,6 +11,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 
 #include <QCoro/QCoroTimer>
@@ -24,6 +26,7 @@ namespace {
 
 const QString kDacHost = QStringLiteral("127.0.147.20");
 const QString kSilentHost = QStringLiteral("127.0.147.29"); // nothing listens here
+const QString kPlainDacHost = QStringLiteral("127.0.147.22"); // a DAC that speaks plain HTTP only
 const quint16 kHttpsPort = 7443;
 const QString kPin = QStringLiteral("4711");
 
@@ -308,6 +311,78 @@ class DacDeviceProviderTest : public QObject {
         VH_CO_VERIFY(!p->isConnected());
     }
 
+    QCoro::Task<> plainHttpOnlyBeforeHttpsBody()
+    {
+        // Whatever listens on the HTTPS DAC's plain-HTTP port only counts who comes.
+        QTcpServer plainPort;
+        int reached = 0;
+        QObject::connect(&plainPort, &QTcpServer::newConnection, &plainPort, [&] {
+            while (QTcpSocket *socket = plainPort.nextPendingConnection()) {
+                ++reached;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        VH_CO_VERIFY2(plainPort.listen(QHostAddress(kDacHost), 80), qPrintable(plainPort.errorString()));
+        struct Healed {
+            SimDac *dac;
+            ~Healed() { dac->clearFaults(); }
+        } healed{m_dac.get()};
+        const ServiceInfo dac = dacEntry(kDacHost, kHttpsPort);
+
+        // No record yet: the session answered over HTTPS, and its key is what the record gets
+        // when the DAC's identity first saves it.
+        {
+            auto p = makeProvider();
+            VH_CO_VERIFY(co_await p->connectToDevice(dac));
+            QList<int> identity{102};
+            for (char c : QByteArrayLiteral("DAC-R6PRO V2.0.1"))
+                identity << int(uchar(c));
+            m_dac->reportTunnel(identity);
+            VH_CO_VERIFY(co_await waitFor([&] {
+                const auto record = store().findConfiguredDeviceInfo(dac);
+                return record && record->value(QStringLiteral("netRemoteCertSha256")).toString().toLatin1() == m_dac->certificateFingerprint();
+            }, 4000));
+            VH_CO_COMPARE(store().findConfiguredDeviceInfo(dac)->value(QStringLiteral("netRemoteScheme")).toString(), QStringLiteral("https"));
+            // Port 443 now hangs up on every request: the session's calls fail, none goes to plain HTTP.
+            const std::optional<QString> mute = m_dac->nodeXml(QStringLiteral("netRemote.sys.audio.mute"));
+            m_dac->https().setFault(QString(), devicesim::Fault::hangUp());
+            VH_CO_VERIFY(!co_await p->setMuted(dac, !p->isMuted()));
+            VH_CO_COMPARE(m_dac->nodeXml(QStringLiteral("netRemote.sys.audio.mute")), mute);
+            co_await p->disconnectDevice();
+        }
+        // The record holds the key: a new connect fails the same way.
+        {
+            auto p = makeProvider();
+            VH_CO_VERIFY(!co_await p->connectToDevice(dac));
+            VH_CO_VERIFY(!p->isConnected());
+        }
+        VH_CO_COMPARE(reached, 0);
+        m_dac->clearFaults();
+
+        // A DAC that never answered HTTPS keeps working on plain HTTP, and its record says so.
+        devicesim::SimDacConfig config;
+        config.address = QHostAddress(kPlainDacHost);
+        config.httpPort = 80;
+        config.httpsPort = 0;
+        config.pin = kPin;
+        config.notifyHoldMs = 500;
+        SimDac plainDac(config);
+        QString error;
+        VH_CO_VERIFY2(plainDac.start(&error), qPrintable(error));
+        const ServiceInfo plain = dacEntry(kPlainDacHost, 443, QStringLiteral("DACSN0002"));
+        store().saveConfiguredDevice(plain);
+        auto p = makeProvider();
+        VH_CO_VERIFY2(co_await p->connectToDevice(plain), qPrintable(p->errorMessage().value_or(QString())));
+        const QVariantMap record = *store().findConfiguredDeviceInfo(plain);
+        VH_CO_COMPARE(record.value(QStringLiteral("netRemoteScheme")).toString(), QStringLiteral("http"));
+        VH_CO_COMPARE(record.value(QStringLiteral("netRemotePort")).toInt(), 80);
+        VH_CO_VERIFY(!record.contains(QStringLiteral("netRemoteCertSha256")));
+        VH_CO_VERIFY(co_await p->setMuted(plain, true));
+        VH_CO_COMPARE(plainDac.nodeXml(QStringLiteral("netRemote.sys.audio.mute")), std::optional<QString>(QStringLiteral("<u8>1</u8>")));
+        co_await p->disconnectDevice();
+    }
+
     QCoro::Task<> volumeMuteAndPortBody()
     {
         saveDac();
@@ -434,6 +509,7 @@ private Q_SLOTS:
     void identityIsSaved() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return identityIsSavedBody(); }, 15000); }
     void connectFailures() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return connectFailuresBody(); }, 20000); }
     void replacedCertificate() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return replacedCertificateBody(); }, 20000); }
+    void plainHttpOnlyBeforeHttps() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return plainHttpOnlyBeforeHttpsBody(); }, 30000); }
     void volumeMuteAndPort() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return volumeMuteAndPortBody(); }, 30000); }
     void undokDiscovery() { VH_RUN_CORO(undokDiscoveryBody()); }
     void startupReconnect() { ::vhtest::runCoro([&]() -> QCoro::Task<> { return startupReconnectBody(); }, 15000); }

@@ -485,6 +485,33 @@ bool DacDeviceStateStore::saveCertificateFingerprint(const ServiceInfo &device, 
     return found && _writeList(list);
 }
 
+bool DacDeviceStateStore::saveNetRemoteEndpoint(const ServiceInfo &device, const QString &scheme, int port, const QString &sha256) const
+{
+    const QString trimmedScheme = scheme.trimmed().toLower();
+    if (!isDacDevice(device) || trimmedScheme.isEmpty())
+        return false;
+    ordered_json list;
+    _readStoredList(list);
+    const ordered_json candidate = candidateRecord(device, SaveOptions());
+    for (ordered_json &record : list) {
+        if (!_recordsMatch(candidate, record))
+            continue;
+        const bool spokeHttps = textValue(record, "netRemoteCertSha256")
+            || textValue(record, "netRemoteScheme").value_or(QString()).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (trimmedScheme != QLatin1String("https") && spokeHttps)
+            return false;
+        record["netRemoteScheme"] = utf8(trimmedScheme);
+        if (port >= 1) {
+            record["port"] = port;
+            record["netRemotePort"] = port;
+        }
+        if (!sha256.trimmed().isEmpty())
+            record["netRemoteCertSha256"] = utf8(sha256.trimmed());
+        return _writeList(list);
+    }
+    return false;
+}
+
 bool DacDeviceStateStore::removeConfiguredDevice(const ServiceInfo &device) const
 {
     if (!isDacDevice(device))

@@ -59,6 +59,11 @@ public:
     // Sets "netRemoteCertSha256" of the device's saved record and nothing else; false without
     // a matching record or when nothing could be written.
     bool saveCertificateFingerprint(const ServiceInfo &device, const QString &sha256) const;
+    // Sets where the DAC's session answered, and nothing else: "netRemoteScheme", "port" and
+    // "netRemotePort" (a port of 1 or more), and "netRemoteCertSha256" when a fingerprint is given.
+    // Plain HTTP never replaces a record that holds a fingerprint or the HTTPS scheme. False
+    // without a matching record, for such a record, or when nothing could be written.
+    bool saveNetRemoteEndpoint(const ServiceInfo &device, const QString &scheme, int port, const QString &sha256 = QString()) const;
     // Removes every record the device matches; false when nothing could be written.
     bool removeConfiguredDevice(const ServiceInfo &device) const;
 

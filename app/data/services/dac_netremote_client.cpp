@@ -218,11 +218,14 @@ QString DacNetRemoteClient::pin() const
     return m_pinSource ? m_pinSource() : AppConfig::value(ConfigKeys::dacNetremotePin);
 }
 
-QList<DacNetRemoteClient::Endpoint> DacNetRemoteClient::candidateEndpoints(int port, const std::optional<QString> &preferredScheme)
+QList<DacNetRemoteClient::Endpoint> DacNetRemoteClient::candidateEndpoints(int port, const std::optional<QString> &preferredScheme,
+                                                                            bool plainHttp)
 {
     QList<Endpoint> out;
-    const auto add = [&out](const QString &scheme, int p) {
+    const auto add = [&out, plainHttp](const QString &scheme, int p) {
         const Endpoint endpoint{scheme, p};
+        if (!plainHttp && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+            return;
         if (p > 0 && !out.contains(endpoint))
             out.append(endpoint);
     };
@@ -242,6 +245,15 @@ QList<DacNetRemoteClient::Endpoint> DacNetRemoteClient::candidateEndpoints(int p
         add(QStringLiteral("http"), 80);
     }
     return out;
+}
+
+bool DacNetRemoteClient::allowsPlainHttp(const std::optional<QString> &preferredScheme, const CallOptions &options)
+{
+    if (options.answeredHttps)
+        return false;
+    if (options.expectedFingerprint && !options.expectedFingerprint->isEmpty())
+        return false;
+    return !preferredScheme || preferredScheme->trimmed().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
 }
 
 QString DacNetRemoteClient::trimFsapiPath(const QString &path)
@@ -322,7 +334,7 @@ QCoro::Task<DacNetRemoteClient::Exchange> DacNetRemoteClient::_exchange(QUrl url
 namespace {
 
 // Runs `attempt` on each candidate until one succeeds. After a refused certificate no
-// plain-HTTP candidate is tried, so the PIN never goes out in the clear after a refusal.
+// plain-HTTP candidate is tried (none is given with a fingerprint; this guards the rest).
 template<typename T, typename Attempt>
 QCoro::Task<T> walkCandidates(QString prefix, QString host, QString path, QString node,
                               QList<DacNetRemoteClient::Endpoint> candidates, bool stopOnMissingNode, Attempt attempt)
@@ -385,6 +397,14 @@ std::optional<QString> statusOf(const QString &body) { return DacNetRemoteXml::r
 
 QString statusText(const std::optional<QString> &status) { return status.value_or(QStringLiteral("null")); }
 
+// An operation's candidates: HTTPS alone once the DAC is known to speak it, so that a reset or a
+// silent port 443 cannot send the PIN to port 80.
+QList<DacNetRemoteClient::Endpoint> candidatesFor(int port, const std::optional<QString> &preferredScheme,
+                                                  const DacNetRemoteCallOptions &options)
+{
+    return DacNetRemoteClient::candidateEndpoints(port, preferredScheme, DacNetRemoteClient::allowsPlainHttp(preferredScheme, options));
+}
+
 } // namespace
 
 QCoro::Task<DacNetRemoteSession> DacNetRemoteClient::createSessionEndpoint(QString fsapiPath, QString host, int port,
@@ -393,7 +413,8 @@ QCoro::Task<DacNetRemoteSession> DacNetRemoteClient::createSessionEndpoint(QStri
     checkHost(host);
     host = host.trimmed();
     co_return co_await walkCandidates<DacNetRemoteSession>(
-        QStringLiteral("DAC CREATE_SESSION failed: "), host, fsapiPath, QStringLiteral("CREATE_SESSION"), candidateEndpoints(port, std::nullopt),
+        QStringLiteral("DAC CREATE_SESSION failed: "), host, fsapiPath, QStringLiteral("CREATE_SESSION"),
+        candidatesFor(port, std::nullopt, options),
         false, [&](const Endpoint &endpoint) -> QCoro::Task<DacNetRemoteSession> {
             co_await probe(host, endpoint.port);
             const Exchange reply = co_await _exchange(_url(endpoint, host, fsapiPath, QStringLiteral("CREATE_SESSION"), {}),
@@ -419,7 +440,8 @@ QCoro::Task<QList<DacNetRemoteNotify>> DacNetRemoteClient::getNotifies(QString f
     host = host.trimmed();
     const QList<std::pair<QString, QString>> query{{QStringLiteral("sid"), sessionId}};
     co_return co_await walkCandidates<QList<DacNetRemoteNotify>>(
-        QStringLiteral("DAC GET_NOTIFIES failed: "), host, fsapiPath, QStringLiteral("GET_NOTIFIES"), candidateEndpoints(port, preferredScheme),
+        QStringLiteral("DAC GET_NOTIFIES failed: "), host, fsapiPath, QStringLiteral("GET_NOTIFIES"),
+        candidatesFor(port, preferredScheme, options),
         false, [&](const Endpoint &endpoint) -> QCoro::Task<QList<DacNetRemoteNotify>> {
             const Exchange reply = co_await _exchange(
                 _url(endpoint, host, fsapiPath, QStringLiteral("GET_NOTIFIES"), query), kNotifyTimeout,
@@ -457,7 +479,8 @@ QCoro::Task<QVariantList> DacNetRemoteClient::_getMultipleChunk(QString fsapiPat
     for (const QString &node : nodes)
         query.append({QStringLiteral("node"), node});
     co_return co_await walkCandidates<QVariantList>(
-        QStringLiteral("DAC GET_MULTIPLE failed: "), host, fsapiPath, nodes.join(u','), candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC GET_MULTIPLE failed: "), host, fsapiPath, nodes.join(u','), candidatesFor(port, preferredScheme, options),
+        false,
         [&](const Endpoint &endpoint) -> QCoro::Task<QVariantList> {
             const Exchange reply = co_await _exchange(_url(endpoint, host, fsapiPath, QStringLiteral("GET_MULTIPLE"), query),
                                                       options.timeout, options.expectedFingerprint);
@@ -484,7 +507,7 @@ QCoro::Task<> DacNetRemoteClient::set(QString fsapiPath, QString host, QString n
     host = host.trimmed();
     const QList<std::pair<QString, QString>> query{{QStringLiteral("value"), QString::number(value)}};
     co_await walkCandidates<bool>(
-        QStringLiteral("DAC SET failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC SET failed: "), host, fsapiPath, node, candidatesFor(port, preferredScheme, options), false,
         [&](const Endpoint &endpoint) -> QCoro::Task<bool> {
             const Exchange reply = co_await _exchange(
                 _url(endpoint, host, fsapiPath, QStringLiteral("SET/") + node, query),
@@ -521,7 +544,7 @@ QCoro::Task<> DacNetRemoteClient::setByteArray(QString fsapiPath, QString host, 
     forms.append(Form{QStringLiteral("compact-hex"), {{QStringLiteral("value"), hex}}});
     forms.append(Form{QStringLiteral("repeated-values"), repeated});
     co_await walkCandidates<bool>(
-        QStringLiteral("DAC SET array failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), false,
+        QStringLiteral("DAC SET array failed: "), host, fsapiPath, node, candidatesFor(port, preferredScheme, options), false,
         [&](const Endpoint &endpoint) -> QCoro::Task<bool> {
             QString lastError;
             for (const Form &entry : forms) {
@@ -561,7 +584,7 @@ QCoro::Task<QList<DacNetRemoteListItem>> DacNetRemoteClient::getList(QString fsa
     const QString maxItemsKey = QStringLiteral("maxItems");
     const QString listPath = QStringLiteral("LIST_GET_NEXT/") + node + u'/';
     co_return co_await walkCandidates<QList<DacNetRemoteListItem>>(
-        QStringLiteral("DAC LIST_GET_NEXT failed: "), host, fsapiPath, node, candidateEndpoints(port, preferredScheme), true,
+        QStringLiteral("DAC LIST_GET_NEXT failed: "), host, fsapiPath, node, candidatesFor(port, preferredScheme, options), true,
         [&](const Endpoint &endpoint) -> QCoro::Task<QList<DacNetRemoteListItem>> {
             QList<DacNetRemoteListItem> items;
             QList<qint64> lastKeys;

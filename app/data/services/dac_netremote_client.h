@@ -74,9 +74,12 @@ struct DacNetRemoteListItem {
 struct DacNetRemoteCallOptions {
     std::chrono::milliseconds timeout{4000};
     // The SHA-256 of the DAC's public key as seen before (lower-case hex). With it, another
-    // certificate fails the candidate with "DAC certificate changed" and no plain-HTTP
-    // candidate is tried after that.
+    // certificate fails the candidate with "DAC certificate changed", and no plain-HTTP
+    // candidate is tried at all.
     std::optional<QByteArray> expectedFingerprint;
+    // The DAC answered over HTTPS before (its session or its saved record says so): no
+    // plain-HTTP candidate is tried either. A preferred scheme of "https" says the same.
+    bool answeredHttps = false;
 };
 
 // The one client of the DAC's network control protocol: FSAPI operations sent as HTTP GETs
@@ -84,6 +87,8 @@ struct DacNetRemoteCallOptions {
 // between calls. Each operation walks a list of scheme and port candidates and returns at the
 // first that succeeds; when all fail it throws a DacNetRemoteError whose message is the
 // operation's prefix ("DAC GET_MULTIPLE failed: ") and the last candidate's error.
+// Plain HTTP carries the PIN in the clear, so it is tried only for a DAC that never answered
+// over HTTPS: once one did, a failure on its HTTPS ports is the operation's failure.
 class DacNetRemoteClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{4000};
@@ -133,8 +138,10 @@ public:
                                                      std::optional<QString> preferredScheme,
                                                      CallOptions options = CallOptions()) const;
 
-    // The scheme and port pairs an operation tries, in order.
-    static QList<Endpoint> candidateEndpoints(int port, const std::optional<QString> &preferredScheme);
+    // The scheme and port pairs an operation tries, in order; without plainHttp the HTTPS ones only.
+    static QList<Endpoint> candidateEndpoints(int port, const std::optional<QString> &preferredScheme, bool plainHttp = true);
+    // False once the DAC is known to speak HTTPS: a fingerprint, answeredHttps or a preferred "https".
+    static bool allowsPlainHttp(const std::optional<QString> &preferredScheme, const CallOptions &options);
     // "/fsapi/", "/fsapi" and "fsapi" are all "fsapi".
     static QString trimFsapiPath(const QString &path);
     // The reply text for the log: white space runs as one blank, cut at 240 characters.
