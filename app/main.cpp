@@ -4,17 +4,19 @@
 #include "window_lifecycle_source.h"
 
 #include "core/config/app_config.h"
-#include "core/constants/preference_keys.h"
 #include "providers/playback/cover_palette_extractor.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
-#include "core/utils/task_utils.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
 
 namespace {
 // The most a closing window waits for the player to answer the disconnect (the connection
@@ -37,13 +39,17 @@ void appMain(QWidget *view)
     CoverPaletteExtractor::clearCache();
 
     PreferencesUtils::instance().init();
-    // Secrets of the key table come back from the keychain, where one answers.
-    QStringList secretKeys;
-    for (const PreferenceKeySpec &spec : preferenceKeyTable()) {
-        if (spec.secret && !spec.prefix)
-            secretKeys << QString::fromLatin1(spec.name);
+    // Every secret comes back from the keychain, where one answers, before anything that reads
+    // one is built: the wait ends with the keychain's answers or its time limit, and events run
+    // meanwhile. Without a keychain it ends at once.
+    QPointer<QWidget> guardedView(view);
+    try {
+        QCoro::waitFor(AppConfig::loadSecrets(SecretStore::instance()));
+    } catch (...) {
+        log.reportUncaughtError(QStringLiteral("SecretStore load"), std::current_exception());
     }
-    runDetached(SecretStore::instance().load(secretKeys), QStringLiteral("SecretStore load"));
+    if (!guardedView)
+        return;
     // The demo's fake secrets, into the in-memory store only.
     AppConfig::loadDemoSecrets(SecretStore::instance());
 

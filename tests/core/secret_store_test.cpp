@@ -1,8 +1,13 @@
+#include "core/config/app_config.h"
+#include "core/constants/preference_keys.h"
 #include "core/services/secret_store.h"
+#include "core/utils/preferences_utils.h"
 
 #include "support/fake_keychain.h"
 #include "support/test_registry.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <QCoro/QCoroTask>
@@ -91,6 +96,78 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(settled(keychain), vhtest::waitBudget(2000));
         QVERIFY(keychain->entries.isEmpty());
+    }
+
+    // Every secret setting and every secret preference: the shipped value until one is set, the
+    // set value after a restart against the same keychain (never in the preferences file), the
+    // shipped value again after a restart once it was cleared.
+    void everySecretSurvivesARestart_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("preference");
+        for (const ConfigEntry &entry : AppConfig::entries()) {
+            if (entry.secret)
+                QTest::newRow(entry.key) << QString::fromLatin1(entry.key) << false;
+        }
+        for (const PreferenceKeySpec &spec : preferenceKeyTable()) {
+            if (spec.secret && !spec.prefix)
+                QTest::newRow(spec.name) << QString::fromLatin1(spec.name) << true;
+        }
+    }
+    void everySecretSurvivesARestart()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, preference);
+        QTemporaryDir dir;
+        const QString iniPath = dir.filePath(QStringLiteral("preferences.ini"));
+        const QByteArray name = key.toLatin1();
+        const QString value = QStringLiteral("set-") + key + QStringLiteral("-7f31\n-----END-----");
+        const ConfigEntry *entry = AppConfig::find(name.constData());
+        const QString shipped = entry ? QString::fromUtf8(entry->defaultValue) : QString();
+        auto keychain = std::make_shared<FakeKeychain>();
+
+        // One run of the app: its start, then whatever the user does.
+        const auto run = [&](const std::function<void(SecretStore &, PreferencesUtils &)> &use) {
+            SecretStore store(keychain);
+            PreferencesUtils prefs(iniPath, &store);
+            prefs.init();
+            QCoro::waitFor(AppConfig::loadSecrets(store));
+            use(store, prefs);
+        };
+        const auto current = [&](SecretStore &store, PreferencesUtils &prefs) {
+            return preference ? prefs.getString(key, QString()) : AppConfig::value(name.constData(), prefs, store);
+        };
+        const auto set = [&](const QString &text, SecretStore &store, PreferencesUtils &prefs) {
+            if (preference)
+                return text.isEmpty() ? prefs.remove(key) : prefs.setString(key, text);
+            return AppConfig::setOverride(name.constData(), text, prefs, store);
+        };
+
+        QVERIFY(AppConfig::secretKeys().contains(key));
+        QString seen;
+        bool stored = false;
+        run([&](SecretStore &store, PreferencesUtils &prefs) {
+            seen = current(store, prefs);
+            stored = set(value, store, prefs);
+        });
+        QCOMPARE(seen, shipped);
+        QVERIFY(stored);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(keychain), vhtest::waitBudget(2000));
+        QCOMPARE(keychain->entries.value(key), value);
+
+        run([&](SecretStore &store, PreferencesUtils &prefs) {
+            seen = current(store, prefs);
+            stored = set(QString(), store, prefs);
+        });
+        QCOMPARE(seen, value);
+        QVERIFY(stored);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(keychain), vhtest::waitBudget(2000));
+        QVERIFY(!keychain->entries.contains(key));
+
+        run([&](SecretStore &store, PreferencesUtils &prefs) { seen = current(store, prefs); });
+        QCOMPARE(seen, shipped);
+        QFile ini(iniPath);
+        QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains(value.left(12).toUtf8()));
     }
 };
 

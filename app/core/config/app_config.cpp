@@ -1,5 +1,6 @@
 #include "core/config/app_config.h"
 
+#include "core/constants/preference_keys.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
 
@@ -115,6 +116,26 @@ bool AppConfig::setOverride(const char *key, const QString &value, PreferencesUt
     if (value.isEmpty())
         return prefs.remove(overrideKey(entry->key));
     return prefs.setString(overrideKey(entry->key), value);
+}
+
+QStringList AppConfig::secretKeys()
+{
+    QStringList keys;
+    for (const ConfigEntry &entry : kEntries) {
+        if (entry.secret)
+            keys << QString::fromLatin1(entry.key);
+    }
+    for (const PreferenceKeySpec &spec : preferenceKeyTable()) {
+        if (spec.secret && !spec.prefix)
+            keys << QString::fromLatin1(spec.name);
+    }
+    keys.removeDuplicates();
+    return keys;
+}
+
+QCoro::Task<> AppConfig::loadSecrets(SecretStore &secrets)
+{
+    co_await secrets.load(secretKeys());
 }
 
 int AppConfig::loadDemoSecrets(SecretStore &secrets)

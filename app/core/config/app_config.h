@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
 
 #include <span>
 
@@ -74,6 +77,15 @@ public:
     static QString value(const char *key, PreferencesUtils &prefs, SecretStore &secrets);
     // Stores an override; an empty value removes it, so the default applies again.
     static bool setOverride(const char *key, const QString &value, PreferencesUtils &prefs, SecretStore &secrets);
+
+    // Every entry the keychain holds for the app, under its documented name: the secret entries
+    // of this table and the secret keys of the preference table (prefix keys excepted: those
+    // are read when their owner asks for one).
+    static QStringList secretKeys();
+    // Fills the session from the keychain with every key of secretKeys(). The start awaits it
+    // before anything reads a secret, so a value set by the user survives a restart and the
+    // shipped default applies only while the keychain holds none.
+    static QCoro::Task<> loadSecrets(SecretStore &secrets);
 
     // The demo's fake secrets: with the in-memory secret store only (VELMORA_SECRET_STORE=memory),
     // the file named by VELMORA_DEMO_SECRETS ("key=value" lines) sets the in-memory values of the
