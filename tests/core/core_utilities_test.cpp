@@ -107,6 +107,48 @@ private Q_SLOTS:
         QCOMPARE(parseJsonText(std::string_view(utf8)).dump(), expected.dump());
     }
 
+    // Nesting is bounded at 128 levels of lists and objects alike; brackets in texts are not
+    // levels, and a level closed is given back. Deeper text is refused as malformed text is.
+    void jsonNestingBound_data()
+    {
+        const auto lists = [](int levels, const QByteArray &inner = QByteArray()) -> QByteArray {
+            return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+        };
+        QByteArray objects;
+        for (int i = 0; i < 64; ++i)
+            objects += "{\"k\":[";
+        const QByteArray objectsEnd = QByteArray("]}").repeated(64);
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("128 lists") << lists(128) << true;
+        QTest::newRow("129 lists") << lists(129) << false;
+        QTest::newRow("128 levels of objects and lists") << QByteArray(objects + "1" + objectsEnd) << true;
+        QTest::newRow("129 levels of objects and lists") << QByteArray("[" + objects + "1" + objectsEnd + "]") << false;
+        QTest::newRow("an empty object is a level") << lists(128, "{}") << false;
+        QTest::newRow("brackets and escaped quotes in texts")
+            << lists(127, "\"[[[{{\\\"[[{\" , \"\\\\\" , {\"[{\":\"]]\"}") << true;
+        QTest::newRow("siblings at the limit") << lists(1, lists(127) + "," + lists(127) + ",{\"a\":" + lists(126) + "}") << true;
+        QTest::newRow("100000 lists") << lists(100000) << false;
+        QTest::newRow("100000 lists left open") << QByteArray(100000, '[') << false;
+    }
+
+    void jsonNestingBound()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QCOMPARE(parseJsonOrDiscarded(text).is_discarded(), !valid);
+        if (valid) {
+            QCOMPARE(parseJsonText(text).dump(), nlohmann::ordered_json::parse(text.toStdString()).dump());
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(nlohmann::ordered_json::parse_error, parseJsonText(text));
+        nlohmann::ordered_json out = 1;
+        QString error;
+        QVERIFY(!parseJson(QString::fromUtf8(text), out, &error));
+        QVERIFY(out.is_null());
+        QVERIFY2(error.contains(QLatin1String("parse error")), qPrintable(error));
+    }
+
     void listStateNames()
     {
         QCOMPARE(listContentStateName(ListContentState::loading), QStringLiteral("ListContentState.loading"));

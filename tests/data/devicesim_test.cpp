@@ -1,4 +1,5 @@
 #include "device_simulator.h"
+#include "sim_json_instance.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
 
@@ -205,6 +206,18 @@ private Q_SLOTS:
         QCOMPARE(missing.value("code", 0), 400);
         QCOMPARE(missing.value("message", std::string()), std::string("song not found"));
         playback.rawRows.reset();
+    }
+
+    // The simulator's parser takes 128 levels and refuses more, as malformed text.
+    void requestBodiesNestedTooDeep()
+    {
+        const auto lists = [](int levels) -> QByteArray { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+        QVERIFY(devicesim::parseJsonText(lists(128).toStdString()).is_array());
+        QVERIFY(!devicesim::parseJsonOrDiscarded(lists(128)).is_discarded());
+        for (const int levels : {129, 100000}) {
+            QVERIFY(devicesim::parseJsonOrDiscarded(lists(levels)).is_discarded());
+            QVERIFY_THROWS_EXCEPTION(nlohmann::ordered_json::parse_error, devicesim::parseJsonText(lists(levels).toStdString()));
+        }
     }
 
     void generatedLibrary()

@@ -1,6 +1,8 @@
 #include "data/models/music_list_page.h"
 #include "data/models/music_model.h"
 
+#include "core/utils/json_utils.h"
+
 #include "support/test_registry.h"
 
 #include <nlohmann/json.hpp>
@@ -226,6 +228,37 @@ private Q_SLOTS:
         const QStringList tree = viaTree(text);
         QVERIFY2(tree.contains(expect), qPrintable(tree.join(QLatin1Char('\n'))));
         QCOMPARE(direct(text), tree);
+    }
+
+    // The page is nested no deeper than the parser takes: the same texts are refused, wherever
+    // the depth is reached (a skipped value, a kept member, a record's value, the list itself).
+    void nestingBoundAsTheParser_data()
+    {
+        const auto lists = [](int levels, const QByteArray &inner = QByteArray()) -> QByteArray {
+            return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+        };
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        // The page is level 1, the list 2, a record 3.
+        QTest::newRow("a record's skipped value at 128") << page("{'name':'a','extra':" + lists(125) + "}") << true;
+        QTest::newRow("a record's skipped value at 129") << page("{'name':'a','extra':" + lists(126) + "}") << false;
+        QTest::newRow("a record's kept value at 129") << page("{'name':'a','isCue':" + lists(126) + "}") << false;
+        QTest::newRow("a kept member at 128") << page("", "'code':1,'message':'m','meta':" + lists(127) + ",") << true;
+        QTest::newRow("a kept member at 129") << page("", "'code':1,'message':'m','meta':" + lists(128) + ",") << false;
+        QTest::newRow("an empty list at 129") << page("{'name':'a','extra':" + lists(125, "[]") + "}") << false;
+        QTest::newRow("brackets in texts") << page("{'name':'[[[{{{','extra':" + lists(125, "'\\\\',']]]'") + "}") << true;
+        QTest::newRow("100000 lists") << lists(100000) << false;
+        QTest::newRow("100000 lists in a record") << page("{'name':'a','extra':" + lists(100000) + "}") << false;
+    }
+    void nestingBoundAsTheParser()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QCOMPARE(parseJsonOrDiscarded(text).is_discarded(), !read);
+        const MusicListPage page = MusicListPage::read(text.constData(), text.constData() + text.size());
+        QCOMPARE(page.outcome, read ? MusicListPage::Outcome::read : MusicListPage::Outcome::notJson);
+        if (read)
+            QCOMPARE(page.songs.size(), page.dataLength);
     }
 
     // One reader serves the records of a page one after another: nothing of a record stays for the next.

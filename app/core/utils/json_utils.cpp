@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 using nlohmann::ordered_json;
 
 ordered_json variantToJson(const QVariant &value)
@@ -106,9 +108,70 @@ bool parseJson(const QString &text, ordered_json &out, QString *error)
     }
 }
 
+namespace {
+
+// The document tree built as the template builds it, with the nesting counted: a list or an object
+// opened deeper than kJsonNestingLimit ends the parse as malformed text does, so no document
+// handed on is deep enough to overflow the stack of a recursive walk, copy or dump.
+class BoundedDocument
+{
+public:
+    BoundedDocument(ordered_json &root, bool allowExceptions) : m_tree(root, allowExceptions) {}
+
+    bool null() { return m_tree.null(); }
+    bool boolean(bool v) { return m_tree.boolean(v); }
+    bool number_integer(ordered_json::number_integer_t v) { return m_tree.number_integer(v); }
+    bool number_unsigned(ordered_json::number_unsigned_t v) { return m_tree.number_unsigned(v); }
+    bool number_float(ordered_json::number_float_t v, const ordered_json::string_t &text) { return m_tree.number_float(v, text); }
+    bool string(ordered_json::string_t &v) { return m_tree.string(v); }
+    bool binary(ordered_json::binary_t &v) { return m_tree.binary(v); }
+    bool key(ordered_json::string_t &v) { return m_tree.key(v); }
+    bool start_object(std::size_t length) { return open() && m_tree.start_object(length); }
+    bool start_array(std::size_t length) { return open() && m_tree.start_array(length); }
+    bool end_object()
+    {
+        --m_depth;
+        return m_tree.end_object();
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return m_tree.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string &token, const Exception &error)
+    {
+        return m_tree.parse_error(position, token, error);
+    }
+    bool failed() const { return m_tree.is_errored(); }
+
+private:
+    bool open()
+    {
+        if (++m_depth <= kJsonNestingLimit)
+            return true;
+        static const std::string message = "nesting deeper than " + std::to_string(kJsonNestingLimit) + " levels";
+        return m_tree.parse_error(0, std::string(), ordered_json::parse_error::create(101, 0, message, nullptr));
+    }
+
+    nlohmann::detail::json_sax_dom_parser<ordered_json> m_tree;
+    int m_depth = 0;
+};
+
+ordered_json parseBounded(std::string_view text, bool allowExceptions)
+{
+    ordered_json result;
+    BoundedDocument document(result, allowExceptions);
+    if (!ordered_json::sax_parse(text, &document) || document.failed())
+        result = ordered_json(ordered_json::value_t::discarded);
+    return result;
+}
+
+} // namespace
+
 ordered_json parseJsonText(std::string_view text)
 {
-    return ordered_json::parse(text);
+    return parseBounded(text, true);
 }
 
 ordered_json parseJsonText(const QByteArray &text)
@@ -118,7 +181,7 @@ ordered_json parseJsonText(const QByteArray &text)
 
 ordered_json parseJsonOrDiscarded(std::string_view text)
 {
-    return ordered_json::parse(text, nullptr, false);
+    return parseBounded(text, false);
 }
 
 ordered_json parseJsonOrDiscarded(const QByteArray &text)

@@ -1,5 +1,7 @@
 #include "data/models/music_list_page.h"
 
+#include "core/utils/json_utils.h"
+
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -300,8 +302,8 @@ private:
 // characters and only the standard escapes (a high surrogate escape followed by a low one),
 // numbers of the JSON grammar (an integer beyond 64 bits, and any fraction or exponent, read as
 // a real, which must be finite), one value and nothing but blanks after it up to the end or a
-// NUL byte. Nesting is kept on a
-// stack of its own, so depth costs no recursion.
+// NUL byte, nested no deeper than kJsonNestingLimit. Nesting is kept on a stack of its own, so
+// depth costs no recursion.
 class TextReader
 {
 public:
@@ -358,6 +360,8 @@ private:
                 return false;
             switch (*m_p) {
             case '{':
+                if (!canOpen())
+                    return false;
                 ++m_p;
                 m_events.start_object();
                 skipBlanks();
@@ -371,6 +375,8 @@ private:
                 m_open.push_back('{');
                 continue;
             case '[':
+                if (!canOpen())
+                    return false;
                 ++m_p;
                 m_events.start_array();
                 skipBlanks();
@@ -399,6 +405,10 @@ private:
             }
         }
     }
+
+    // Every list and object around the value about to open is on the stack, an empty one never
+    // stays there: one more fits while the stack is below the limit.
+    bool canOpen() const { return m_open.size() < size_t(kJsonNestingLimit); }
 
     // A member's key and its colon, the blanks after them skipped.
     bool member()

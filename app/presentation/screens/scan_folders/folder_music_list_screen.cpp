@@ -2,6 +2,7 @@
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/api_service.h"
@@ -406,7 +407,7 @@ QCoro::Task<> FolderMusicListScreen::_loadMoreMusic()
 void FolderMusicListScreen::_handleWebSocketMessage(const QString &text)
 {
     try {
-        const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(text.toStdString());
+        const nlohmann::ordered_json decoded = parseJsonText(text.toStdString());
         if (!decoded.is_object())
             return;
         const char *key = decoded.contains("message") ? "message" : "msg";

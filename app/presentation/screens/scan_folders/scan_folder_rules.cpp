@@ -1,6 +1,7 @@
 #include "presentation/screens/scan_folders/scan_folder_rules.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "providers/mdns_device_provider.h"
@@ -67,7 +68,7 @@ QList<ScanFolderModel> readCache(PreferencesUtils &preferences, const QString &k
         const std::optional<QString> value = preferences.getString(key);
         if (!value || value->isEmpty())
             return out;
-        const Json decoded = Json::parse(value->toStdString(), nullptr, false);
+        const Json decoded = parseJsonOrDiscarded(value->toStdString());
         if (!decoded.is_array())
             return out;
         for (const Json &item : decoded) {
