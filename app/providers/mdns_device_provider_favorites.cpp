@@ -309,11 +309,11 @@ QCoro::Task<bool> MdnsDeviceProvider::externalFavoriteViaHttp(ExternalFavorite f
     QString failure;
     std::optional<Json> reply;
     try {
-        const std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kExternalFavoriteTimeout);
+        std::optional<ApiResponse> response = co_await withTimeout<ApiResponse>(api().send(std::move(request)), kExternalFavoriteTimeout);
         if (!response)
             failure = QStringLiteral("timeout");
         else
-            reply = api()._handleResponse(*response);
+            reply = api()._handleResponse(std::move(*response));
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

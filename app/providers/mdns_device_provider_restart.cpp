@@ -46,7 +46,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_sendRestartCommand(QString deviceIp)
     bool accepted = false;
     try {
         const ApiResponse response = co_await api().send(std::move(request));
-        const nlohmann::ordered_json body = api()._handleResponse(response);
+        const nlohmann::ordered_json &body = api()._handleResponse(response);
         accepted = body.is_object() && ApiService::isCommandSuccess(body);
     } catch (const ApiClientError &error) {
         // The device may go down before it answers: a hang-up after the request left is success.

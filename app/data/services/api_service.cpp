@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <typeinfo>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -715,12 +716,18 @@ QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body
     co_return buffer;
 }
 
-nlohmann::ordered_json ApiService::_handleResponse(const ApiResponse &reply)
+const nlohmann::ordered_json &ApiService::_handleResponse(const ApiResponse &reply)
 {
     if (reply.statusCode >= 200 && reply.statusCode <= 299)
         return reply.data;
     _notifyMissingApiIfNeeded(reply);
     throw HttpException(QStringLiteral("HTTP错误: ") + QString::number(reply.statusCode));
+}
+
+nlohmann::ordered_json ApiService::_handleResponse(ApiResponse &&reply)
+{
+    _handleResponse(std::as_const(reply));
+    return std::move(reply.data);
 }
 
 void ApiService::_handleError(const ApiClientError &failure)
@@ -756,8 +763,8 @@ QCoro::Task<nlohmann::ordered_json> ApiService::get(QString path, QList<std::pai
     request.query = std::move(queryParameters);
     std::optional<ApiClientError> failure;
     try {
-        const ApiResponse response = co_await send(std::move(request));
-        co_return _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        co_return _handleResponse(std::move(response));
     } catch (const ApiClientError &error) {
         failure = error;
     }
@@ -772,12 +779,19 @@ QCoro::Task<nlohmann::ordered_json> ApiService::post(QString path, nlohmann::ord
     request.jsonBody = std::move(data);
     std::optional<ApiClientError> failure;
     try {
-        const ApiResponse response = co_await send(std::move(request));
-        co_return _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        co_return _handleResponse(std::move(response));
     } catch (const ApiClientError &error) {
         failure = error;
     }
     _handleError(*failure);
+}
+
+std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(nlohmann::ordered_json &&value, const QString &tag)
+{
+    if (value.is_object())
+        return std::move(value);
+    return _normalizeMapResponse(std::as_const(value), tag);
 }
 
 std::optional<nlohmann::ordered_json> ApiService::_normalizeMapResponse(const nlohmann::ordered_json &value, const QString &tag)
@@ -873,7 +887,7 @@ QCoro::Task<ConnectionResponse> ApiService::connectToMdnsDevice(ServiceInfo devi
         request.addQuery(QStringLiteral("ip"), *localIp);
         request.cancelToken = cancelToken;
         const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json body = _handleResponse(response);
+        const nlohmann::ordered_json &body = _handleResponse(response);
         logJoined(QStringLiteral("mDNS设备连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const ApiClientError &error) {
@@ -904,7 +918,7 @@ QCoro::Task<ConnectionResponse> ApiService::disconnectFromMdnsDevice(ServiceInfo
         request.path = directUrl(device.address, QStringLiteral("/service/disConnect"), device.effectivePort());
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json body = _handleResponse(response);
+        const nlohmann::ordered_json &body = _handleResponse(response);
         logJoined(QStringLiteral("mDNS设备断开连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
@@ -929,7 +943,7 @@ QCoro::Task<ConnectionResponse> ApiService::connectToBonsoirDevice()
         request.path = QStringLiteral("/service/connection");
         request.addQuery(QStringLiteral("ip"), *localIp);
         const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json body = _handleResponse(response);
+        const nlohmann::ordered_json &body = _handleResponse(response);
         logJoined(QStringLiteral("Bonsoir设备连接成功，响应: "), jsonPreview(body));
         co_return ConnectionResponse::fromJson(body);
     } catch (const std::exception &error) {
@@ -946,7 +960,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> ApiService::probeServiceCapabilities
         ApiRequest request;
         request.path = QStringLiteral("/service/capabilities");
         const ApiResponse response = co_await send(std::move(request));
-        const nlohmann::ordered_json body = _handleResponse(response);
+        const nlohmann::ordered_json &body = _handleResponse(response);
         if (body.is_object())
             co_return ServiceCapabilitiesProbeResult::available(ServiceCapabilities::fromJson(body));
         logJoined(QStringLiteral("[ApiService] service/capabilities 返回格式异常: "), jsonPreview(body));

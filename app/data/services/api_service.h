@@ -600,10 +600,13 @@ public:
                                                            std::function<void(qint64)> onProgress,
                                                            std::chrono::milliseconds timeLeft, QString timeoutMessage);
 
-    // Reply handling shared by the endpoint operations.
-    nlohmann::ordered_json _handleResponse(const ApiResponse &reply);
+    // Reply handling shared by the endpoint operations: the body of a 2xx reply, else HttpException.
+    // A reply handed over whole gives its body up without a copy, as does a body to normalize.
+    const nlohmann::ordered_json &_handleResponse(const ApiResponse &reply);
+    nlohmann::ordered_json _handleResponse(ApiResponse &&reply);
     [[noreturn]] void _handleError(const ApiClientError &failure);
     static std::optional<nlohmann::ordered_json> _normalizeMapResponse(const nlohmann::ordered_json &value, const QString &tag);
+    static std::optional<nlohmann::ordered_json> _normalizeMapResponse(nlohmann::ordered_json &&value, const QString &tag);
 
     // Success rules of the reply envelope.
     static bool isSuccessCode(const nlohmann::ordered_json &code);

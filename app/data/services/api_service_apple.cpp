@@ -400,10 +400,10 @@ namespace {
 QCoro::Task<std::optional<Json>> sendAppleRequest(ApiService &api, QString name, ApiRequest request, bool logReplies)
 {
     try {
-        const ApiResponse response = co_await api.send(std::move(request));
+        ApiResponse response = co_await api.send(std::move(request));
         if (logReplies)
             bridgeLog(line(name, QStringLiteral(" raw response <- "), jsonText(response.data)));
-        const std::optional<Json> normalized = ApiService::_normalizeMapResponse(response.data, name);
+        const std::optional<Json> normalized = ApiService::_normalizeMapResponse(std::move(response.data), name);
         if (logReplies && normalized)
             bridgeLog(line(name, QStringLiteral(" normalized response <- "), compactJson(*normalized)));
         co_return normalized;

@@ -252,7 +252,7 @@ QCoro::Task<ApiService::CommandOutcome> ApiService::_sendMusicCommandOutcome(QSt
             // An error status is the device's own answer; anything else never got one.
             co_return error.kind() == ApiClientError::Kind::badResponse ? CommandOutcome::refused : CommandOutcome::unanswered;
         }
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(*response), action);
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(*response)), action);
         if (!body)
             co_return CommandOutcome::refused;
         const bool taken = expectedActualMode ? confirmsMode(action, *expectedActualMode, *body) : isCommandSuccess(*body);
@@ -341,8 +341,8 @@ QCoro::Task<bool> ApiService::_postMusicContextCommand(nlohmann::ordered_json fi
         request.path = *absoluteFallbackUrl(QStringLiteral("/music/context/play"), deviceIp);
         request.jsonBody = contextEnvelope(fields, localIp);
         request.contentType = "application/json; charset=utf-8";
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), tag);
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), tag);
         if (!body)
             co_return false;
         co_return isCommandSuccess(*body);

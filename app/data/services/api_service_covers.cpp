@@ -107,7 +107,7 @@ QCoro::Task<CoverResponse> coverRound(ApiService &api, Items songs, QString loca
     const ApiService::MultipartForm form = ApiService::_buildMultipartForm("musicList", "title", "path", songs);
     logJoined(QStringLiteral("自定义请求体末尾: "), tail(form.body));
     const ApiResponse reply = co_await api.send(batchRequest(QStringLiteral("/music/cover"), localIp, form));
-    const Json body = api._handleResponse(reply);
+    const Json &body = api._handleResponse(reply);
     logLine(QStringLiteral("获取歌曲封面成功（方括号格式）"));
     CoverResponse parsed = ApiService::_parseCoverData(body);
     if (parsed.code == 1 && !parsed.data.isEmpty())
@@ -302,7 +302,7 @@ QCoro::Task<SingerPhotoResponse> ApiService::getSingerPhotos(MediaItems artists)
         const MultipartForm form = _buildMultipartForm("singerList", "artistName", "artistPath", artists);
         logJoined(QStringLiteral("歌手头像请求体末尾: "), tail(form.body));
         const ApiResponse reply = co_await send(batchRequest(QStringLiteral("/music/singer/photo"), *localIp, form));
-        const Json body = _handleResponse(reply);
+        const Json &body = _handleResponse(reply);
         logLine(QStringLiteral("获取歌手头像成功"));
         co_return _parseSingerPhotoData(body);
     } catch (...) {

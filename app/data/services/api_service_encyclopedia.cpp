@@ -63,8 +63,8 @@ QCoro::Task<std::optional<Json>> runCall(ApiService &api, EncyclopediaCall call)
         request.query = call.query;
         request.cancelToken = call.cancelToken;
         request.receiveTimeout = call.receiveTimeout;
-        const ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(response), QString::fromLatin1(call.name));
+        ApiResponse response = co_await api.send(std::move(request));
+        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), QString::fromLatin1(call.name));
         if (call.normalizeSource)
             co_return ApiService::_normalizeFetchOriginSourceFields(map);
         co_return map;

@@ -162,9 +162,9 @@ QCoro::Task<std::optional<Json>> sendKugouCall(ApiService &api, std::optional<QS
         }
         const Json body = bodyFor(call, *address);
         bridgeLog(requestLine(call, body));
-        const ApiResponse response = co_await api.send(postRequestFor(call, body));
+        ApiResponse response = co_await api.send(postRequestFor(call, body));
         bridgeLog(rawResponseLine(call.name, response.data, call.redacted));
-        co_return ApiService::_normalizeMapResponse(response.data, call.name);
+        co_return ApiService::_normalizeMapResponse(std::move(response.data), call.name);
     } catch (const std::exception &error) {
         bridgeLog(failureLine(call.name, error));
     }
@@ -447,9 +447,9 @@ QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlayResult(QString reques
     }
     try {
         bridgeLog(resultRequestLine(name, QStringLiteral("/kugou/music/single/result"), id));
-        const ApiResponse response = co_await send(playResultRequest(id));
+        ApiResponse response = co_await send(playResultRequest(id));
         bridgeLog(rawResponseLine(name, response.data, false));
-        co_return _normalizeMapResponse(response.data, name);
+        co_return _normalizeMapResponse(std::move(response.data), name);
     } catch (const std::exception &error) {
         bridgeLog(failureLine(name, error));
     }

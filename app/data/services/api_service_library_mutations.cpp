@@ -106,12 +106,16 @@ bool isSuccessCodeValue(const Json &code)
 
 LocalLibraryActionResult readLocalLibraryReply(const Json &reply)
 {
-    const std::optional<Json> body = reply.is_string() ? ApiService::_normalizeMapResponse(reply, QStringLiteral("music/library"))
-                                                       : (reply.is_object() ? std::optional<Json>(reply) : std::nullopt);
+    // The reply is read where it is; only a text reply is decoded into a document of its own.
+    std::optional<Json> decoded;
+    if (reply.is_string())
+        decoded = ApiService::_normalizeMapResponse(reply, QStringLiteral("music/library"));
+    const Json *body = decoded ? &*decoded : (reply.is_object() ? &reply : nullptr);
     if (!body)
         return {false, QStringLiteral("invalid_response")};
+    static const Json noData = Json::object();
     const auto dataIt = body->find("data");
-    const Json data = dataIt != body->end() && dataIt->is_object() ? *dataIt : Json::object();
+    const Json &data = dataIt != body->end() && dataIt->is_object() ? *dataIt : noData;
     const auto code = body->find("code");
     const auto success = data.find("success");
     const bool ok = code != body->end() && isSuccessCodeValue(*code) && success != data.end() && success->is_boolean() && success->get<bool>();
@@ -279,8 +283,8 @@ QCoro::Task<std::optional<Json>> ApiService::_sendRecentPlayedMutation(Json body
     const std::optional<QString> url = absoluteFallbackUrl(QStringLiteral("/scan/v2/command"), deviceIp);
     if (!url)
         co_return std::nullopt;
-    const ApiResponse reply = co_await send(recentPlayedRequest(*url, std::move(body)));
-    co_return _normalizeMapResponse(reply.data, QStringLiteral("recent_played/remove"));
+    ApiResponse reply = co_await send(recentPlayedRequest(*url, std::move(body)));
+    co_return _normalizeMapResponse(std::move(reply.data), QStringLiteral("recent_played/remove"));
 }
 
 QCoro::Task<RecentPlayedRemoveCapability> ApiService::probeRecentPlayedRemoveCapability()

@@ -60,8 +60,8 @@ QCoro::Task<Json> libraryGet(ApiService &api, QString path, Query query, std::op
         logRequest(*localIp);
     ApiRequest request = listRequest(path, withIp(query, *localIp), token);
     request.receiveTimeout = receiveTimeout;
-    const ApiResponse reply = co_await api.send(std::move(request));
-    co_return api._handleResponse(reply);
+    ApiResponse reply = co_await api.send(std::move(request));
+    co_return api._handleResponse(std::move(reply));
 }
 
 QString homeRequestId(int generation)

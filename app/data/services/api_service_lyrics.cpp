@@ -61,8 +61,8 @@ QCoro::Task<std::optional<Json>> runLyricCall(ApiService &api, LyricCall call)
         request.query = call.query;
         request.jsonBody = call.body;
         request.receiveTimeout = call.receiveTimeout;
-        const ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(response), call.name);
+        ApiResponse response = co_await api.send(std::move(request));
+        const std::optional<Json> map = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), call.name);
         if (call.normalizeSource)
             co_return ApiService::_normalizeFetchOriginSourceFields(map);
         co_return map;

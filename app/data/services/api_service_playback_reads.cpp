@@ -133,7 +133,7 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
             rethrowAsTimeoutIfLimited(*failure, token, kCurrentPlayingTimeoutReason, QStringLiteral("获取当前播放歌曲超时(15s)"));
             _handleError(*failure);
         }
-        const Json body = _handleResponse(*response);
+        const Json &body = _handleResponse(*response);
         logJoined(QStringLiteral("当前播放歌曲请求完成 -> elapsedMs: "), num(stopwatch.elapsed()), QStringLiteral(", uri: "), uri);
         if (!body.is_object())
             throw HttpException(badFormat(body));
@@ -195,8 +195,8 @@ QCoro::Task<std::optional<Json>> ApiService::getMusicProgress(QString deviceIp)
         ApiRequest request;
         request.path = directUrl(deviceIp, QStringLiteral("/music/progress"));
         logJoined(QStringLiteral("[ApiService] 播放进度请求 -> uri: "), request.path);
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        Json body = _handleResponse(std::move(response));
         if (body.is_object()) {
             logLine(progressLine(body));
             co_return body;
@@ -271,7 +271,7 @@ QCoro::Task<std::optional<int>> ApiService::getPlayMode(QString deviceIp)
             request.path = QStringLiteral("/music/play_mode");
         }
         const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        const Json &body = _handleResponse(response);
         if (!body.is_object()) {
             logJoined(QStringLiteral("[ApiService] 获取播放模式返回格式异常: "), jsonText(body));
             co_return std::nullopt;

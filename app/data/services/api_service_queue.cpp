@@ -51,10 +51,10 @@ Json trackRecord(const MusicModel &song, const QString &musicPath)
 }
 
 // The player answers in plain text; a text body is decoded as JSON, a malformed one is a failure.
-Json decodeBody(const Json &body)
+Json decodeBody(Json body)
 {
     if (body.is_string())
-        return parseJsonText(body.get<std::string>());
+        return parseJsonText(body.get_ref<const std::string &>());
     return body;
 }
 
@@ -200,7 +200,7 @@ QCoro::Task<LocalPlaylistReplaceStatus> ApiService::replaceLocalCurrentPlaylist(
             }
             _handleError(*failure);
         }
-        const Json body = decodeBody(_handleResponse(*response));
+        const Json body = decodeBody(_handleResponse(std::move(*response)));
         if (!body.is_object())
             co_return LocalPlaylistReplaceStatus::failed;
         if (codeSucceeds(body) && body.contains("data") && isTruthyData(body.at("data")))
@@ -231,8 +231,8 @@ QCoro::Task<bool> ApiService::removeCurrentPlaylistItem(CurrentPlaylistItem item
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kEditReceiveTimeout;
         request.sendTimeout = kEditSendTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = decodeBody(_handleResponse(response));
+        ApiResponse response = co_await send(std::move(request));
+        const Json body = decodeBody(_handleResponse(std::move(response)));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "removed");
@@ -255,8 +255,8 @@ QCoro::Task<bool> ApiService::clearCurrentPlaylist(std::optional<CurrentPlaylist
         request.contentType = kJsonUtf8;
         request.receiveTimeout = kEditReceiveTimeout;
         request.sendTimeout = kEditSendTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = decodeBody(_handleResponse(response));
+        ApiResponse response = co_await send(std::move(request));
+        const Json body = decodeBody(_handleResponse(std::move(response)));
         if (!body.is_object())
             co_return false;
         const bool ok = codeSucceeds(body) && dataFlagIsTrue(body, "cleared");

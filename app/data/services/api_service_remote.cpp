@@ -106,8 +106,8 @@ QCoro::Task<bool> sendPlainCommand(ApiService &api, std::optional<QString> devic
         request.method = "POST";
         request.path = *url;
         request.jsonBody = command.body;
-        const ApiResponse response = co_await api.send(std::move(request));
-        const std::optional<Json> body = ApiService::_normalizeMapResponse(api._handleResponse(response), command.tag);
+        ApiResponse response = co_await api.send(std::move(request));
+        const std::optional<Json> body = ApiService::_normalizeMapResponse(api._handleResponse(std::move(response)), command.tag);
         if (!body)
             co_return false;
         co_return ApiService::isCommandSuccess(*body);
@@ -185,7 +185,7 @@ QCoro::Task<std::optional<RemoteInputPollResult>> ApiService::pollRemoteInput(QS
         request.receiveTimeout = kPollTimeout;
         request.sendTimeout = kPollTimeout;
         const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        const Json &body = _handleResponse(response);
         if (!body.is_object()) {
             logJoined(QStringLiteral("[RemoteInput] poll returned invalid payload: "), jsonText(body));
             co_return std::nullopt;
@@ -215,7 +215,7 @@ QCoro::Task<bool> ApiService::_postRemoteInputAction(QString action, nlohmann::o
         request.receiveTimeout = kActionTimeout;
         request.sendTimeout = kActionTimeout;
         const ApiResponse response = co_await send(std::move(request));
-        const Json reply = _handleResponse(response);
+        const Json &reply = _handleResponse(response);
         co_return reply.is_object() && isNumberOneOr200(reply);
     } catch (const std::exception &error) {
         logJoined(actionFailed(action), errorText(error));
@@ -244,8 +244,8 @@ QCoro::Task<std::optional<Json>> ApiService::getSplitScreenInputMethod()
     try {
         ApiRequest request;
         request.path = QStringLiteral("/accessibility/intercept-input");
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        Json body = _handleResponse(std::move(response));
         logJoined(QStringLiteral("获取同屏输入法状态响应: "), jsonText(body));
         if (body.is_object())
             co_return body;
@@ -264,8 +264,8 @@ QCoro::Task<std::optional<Json>> ApiService::updateSplitScreenInputMethod(bool e
         request.addQuery(QStringLiteral("enabled"), enabledText(enabled));
         request.rawBody = QByteArray();
         request.contentType = "application/json";
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        Json body = _handleResponse(std::move(response));
         logJoined(QStringLiteral("更新同屏输入法状态响应: "), jsonText(body));
         if (body.is_object())
             co_return body;

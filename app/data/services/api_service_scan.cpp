@@ -240,8 +240,8 @@ QCoro::Task<ScanFolderListResponse> ApiService::getScanFolderListV2()
         request.path = *url;
         request.statusRule = ApiRequest::StatusRule::below600;
         request.receiveTimeout = kSyncReceiveTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        co_return readFolderList(_normalizeMapResponse(response.data, QStringLiteral("scan/v2/snapshot")));
+        ApiResponse response = co_await send(std::move(request));
+        co_return readFolderList(_normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/snapshot")));
     } catch (const std::exception &error) {
         logJoined(u8("[ApiService] 扫描同步快照读取失败: "), errorText(error));
     }
@@ -265,8 +265,8 @@ QCoro::Task<ScanFolderListResponse> ApiService::sendScanSyncV2Command(QString op
         request.statusRule = ApiRequest::StatusRule::below600;
         request.sendTimeout = kSyncSendTimeout;
         request.receiveTimeout = kSyncReceiveTimeout;
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(response.data, QStringLiteral("scan/v2/command"));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), QStringLiteral("scan/v2/command"));
         if (!map)
             co_return ScanFolderListResponse::defaultValue();
         logLine(syncResponseLine(operation, id, response.statusCode, *map));
@@ -288,8 +288,8 @@ QCoro::Task<std::optional<Json>> ApiService::getScanProgress(QString scanPath)
         ApiRequest request;
         request.path = absoluteFallbackUrl(QStringLiteral("/scan/progress"), deviceIp).value_or(QStringLiteral("/scan/progress"));
         request.addQuery(QStringLiteral("path"), scanPath);
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(response.data, QStringLiteral("scan/progress"));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), QStringLiteral("scan/progress"));
         if (!map)
             co_return std::nullopt;
         const std::optional<Json> picked = _pickScanProgress(*map, scanPath);

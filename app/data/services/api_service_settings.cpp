@@ -97,8 +97,8 @@ QCoro::Task<std::optional<Json>> ApiService::getDeviceSettings()
         ApiRequest request;
         request.path = QStringLiteral("/settings/get_info");
         request.addQuery(QStringLiteral("ip"), *localIp);
-        const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        ApiResponse response = co_await send(std::move(request));
+        Json body = _handleResponse(std::move(response));
         logJoined(QStringLiteral("获取设备设置信息成功，响应: "), jsonText(body));
         if (!body.is_object())
             throw HttpException(QStringLiteral("响应格式错误"));
@@ -122,8 +122,8 @@ QCoro::Task<bool> ApiService::sendDeviceSettingsCommand(Json command, std::optio
         request.method = "POST";
         request.path = *url;
         request.jsonBody = std::move(command);
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), QStringLiteral("settings/command"));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), QStringLiteral("settings/command"));
         co_return body && isCommandSuccess(*body);
     } catch (const std::exception &error) {
         if (assumeSuccessOnConnectionClosed && _isCommandConnectionClosedAfterSubmit(error)) {
@@ -143,7 +143,7 @@ QCoro::Task<bool> ApiService::sendSettingsCommand(Json command)
         request.path = kCommandPath;
         request.jsonBody = std::move(command);
         const ApiResponse response = co_await send(std::move(request));
-        const Json body = _handleResponse(response);
+        const Json &body = _handleResponse(response);
         if (body.is_object() && isStrictSettingsSuccess(body))
             co_return true;
         notifyDeviceFirmwareTooOld();
@@ -166,8 +166,8 @@ QCoro::Task<std::optional<Json>> ApiService::getAudioStatus(std::optional<QStrin
         request.path = *url;
         if (resolved && !resolved->isEmpty())
             request.addQuery(QStringLiteral("ip"), *resolved);
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), QStringLiteral("settings/audio/status"));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), QStringLiteral("settings/audio/status"));
         if (!body)
             co_return std::nullopt;
         if (!hasSuccessCode(*body)) {
@@ -194,8 +194,8 @@ QCoro::Task<std::optional<Json>> ApiService::_setAudioRoute(QString kind, QStrin
         request.method = "POST";
         request.path = *url;
         request.jsonBody = targetBody(target);
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(response), audioRouteTag(kind));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> body = _normalizeMapResponse(_handleResponse(std::move(response)), audioRouteTag(kind));
         if (!body)
             co_return std::nullopt;
         if (!hasSuccessCode(*body)) {

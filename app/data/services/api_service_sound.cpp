@@ -145,8 +145,8 @@ QCoro::Task<std::optional<Json>> ApiService::_requestSoundProcessing(QString sub
             request.jsonBody = options.data.value_or(Json::object());
             request.contentType = kJsonUtf8;
         }
-        const ApiResponse response = co_await send(std::move(request));
-        const std::optional<Json> map = _normalizeMapResponse(response.data, soundTag(subPath));
+        ApiResponse response = co_await send(std::move(request));
+        const std::optional<Json> map = _normalizeMapResponse(std::move(response.data), soundTag(subPath));
         if (map && map->contains("code") && isSuccessCode(map->at("code")))
             co_return dataMap(*map);
         if (options.detectUnsupportedEndpoint && isUnsupportedSoundProcessingResponse(map))

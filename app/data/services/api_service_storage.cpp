@@ -252,8 +252,8 @@ const Json &requireMap(const Json &body, const QString &formatError)
 
 QCoro::Task<Json> fetchBody(ApiService &api, ApiRequest request)
 {
-    const ApiResponse response = co_await api.send(std::move(request));
-    co_return api._handleResponse(response);
+    ApiResponse response = co_await api.send(std::move(request));
+    co_return api._handleResponse(std::move(response));
 }
 
 QCoro::Task<QString> requireLocalIp(ApiService &api)

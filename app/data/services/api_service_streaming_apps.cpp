@@ -110,7 +110,7 @@ QCoro::Task<std::optional<Json>> ApiService::getStreamingApps()
             throw HttpException(QStringLiteral("无法获取本地局域网IP地址"));
         logJoined(QStringLiteral("开始获取流媒体应用列表，使用IP: "), *ip);
         const ApiResponse response = co_await send(appsRequest(*ip));
-        const Json body = _handleResponse(response);
+        const Json &body = _handleResponse(response);
         logJoined(QStringLiteral("获取流媒体应用列表成功，响应: "), jsonText(body));
         if (!body.is_object())
             throw HttpException(QStringLiteral("响应格式错误"));
