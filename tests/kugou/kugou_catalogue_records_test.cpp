@@ -396,6 +396,33 @@ private Q_SLOTS:
         QCOMPARE(twenty.size(), 20);
         QCOMPARE(twenty.last(), QStringLiteral("hint 19"));
     }
+
+    // The hint walk reaches as deep as a parsed reply can go and no deeper: a document built
+    // deeper than any reply is walked to the bound only, without running out of stack.
+    void hintsWalkToTheParsersDepth_data()
+    {
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<QStringList>("hints");
+        // The top object, the lists and the innermost object: 128 levels in all.
+        QTest::newRow("as deep as a reply can be") << 126 << QStringList({"top", "bottom"});
+        QTest::newRow("100000 lists") << 100000 << QStringList({"top"});
+    }
+    void hintsWalkToTheParsersDepth()
+    {
+        QFETCH(int, lists);
+        QFETCH(QStringList, hints);
+        Json nested = Json::object();
+        nested["word"] = "bottom";
+        for (int i = 0; i < lists; ++i) {
+            Json list = Json::array();
+            list.push_back(std::move(nested));
+            nested = std::move(list);
+        }
+        Json top = Json::object();
+        top["word"] = "top";
+        top["list"] = std::move(nested);
+        QCOMPARE(_extractSearchTipTexts(top), hints);
+    }
 };
 
 VH_TEST_CLASS(KugouCatalogueRecordsTest)

@@ -1,6 +1,7 @@
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
+#include "core/utils/json_utils.h"
 #include "core/utils/log_redaction.h"
 
 using namespace apisupport;
@@ -32,21 +33,24 @@ KugouCall newCall(const QString &name, const QString &path)
 
 QString tagged(const QString &name, const QString &text) { return QStringLiteral("[ApiService] ") + name + text; }
 
-// The device hands wrapped credentials back; they stay out of the log like tokens do.
-Json maskWrappedCredentials(const Json &value)
+// The device hands wrapped credentials back; they stay out of the log like tokens do. Past the
+// parser's depth nothing is walked: the whole value is masked.
+Json maskWrappedCredentials(const Json &value, int depth = 0)
 {
+    if ((value.is_object() || value.is_array()) && depth >= kJsonNestingLimit)
+        return Json("***");
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             const bool wrapped = it.key() == "encryptedPayload" || it.key() == "encrypted_payload";
-            out[it.key()] = wrapped ? Json("***") : maskWrappedCredentials(it.value());
+            out[it.key()] = wrapped ? Json("***") : maskWrappedCredentials(it.value(), depth + 1);
         }
         return out;
     }
     if (value.is_array()) {
         Json out = Json::array();
         for (const Json &element : value)
-            out.push_back(maskWrappedCredentials(element));
+            out.push_back(maskWrappedCredentials(element, depth + 1));
         return out;
     }
     return value;

@@ -3,6 +3,7 @@
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
+#include "core/utils/json_utils.h"
 
 #include <cstring>
 #include <vector>
@@ -384,17 +385,20 @@ struct TipTexts {
     }
 };
 
-// false once the list is full: the rest of the walk can add nothing.
-bool collectTips(const Json &value, TipTexts &out)
+// false once the list is full: the rest of the walk can add nothing. Lists and objects past the
+// parser's depth hold no hints.
+bool collectTips(const Json &value, TipTexts &out, int depth = 0)
 {
     static const KeyList ownText{"hint_info", "hintInfo", "keyword", "word", "name", "title", "text"};
     static const KeyList nested{"song_tips", "songTips", "album_tips", "albumTips", "playlist_tips", "playlistTips", "singer_tips",
                                 "singerTips", "correct_tips", "correctTips", "all_tips", "allTips", "tips", "list", "items"};
     if (value.is_null())
         return true;
+    if ((value.is_array() || value.is_object()) && depth >= kJsonNestingLimit)
+        return true;
     if (value.is_array()) {
         for (const Json &element : value)
-            if (!collectTips(element, out))
+            if (!collectTips(element, out, depth + 1))
                 return false;
         return true;
     }
@@ -406,7 +410,7 @@ bool collectTips(const Json &value, TipTexts &out)
             return false;
         for (const ReplyKey &key : nested) {
             const Json *member = object.present(key);
-            if (member && !collectTips(*member, out))
+            if (member && !collectTips(*member, out, depth + 1))
                 return false;
         }
         return true;
