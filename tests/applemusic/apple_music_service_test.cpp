@@ -76,6 +76,12 @@ QStringList playlistTracks(const QString &id)
     return {QStringLiteral("v1"), QStringLiteral("catalog"), QStringLiteral("us"), QStringLiteral("playlists"), id, QStringLiteral("tracks")};
 }
 
+// A catalogue answer whose data is a list nested 100,000 levels deep.
+QByteArray deepSongs()
+{
+    return "{\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+}
+
 json libraryBody() { return json{{"ids", {"1"}}}; }
 
 QStringList idsOf(const QList<AppleMusicItem> &items)
@@ -244,6 +250,17 @@ private Q_SLOTS:
         VH_CO_COMPARE(co_await service._get(kSong), json::object());
         empty = co_await failureOf([&]() -> QCoro::Task<> { co_await service._get(kSong); });
         VH_CO_VERIFY(empty && empty->message() == QStringLiteral("Apple Music 返回空数据"));
+    }
+
+    // A body nested 100,000 levels deep reads as text that is not JSON does: an empty object.
+    void deepBody() { VH_RUN_CORO(deepBodyBody()); }
+    QCoro::Task<> deepBodyBody()
+    {
+        VH_CO_VERIFY(co_await signIn());
+        AppleMusicService service;
+        m_api->answer(kSongPath, replies(200, deepSongs()));
+        VH_CO_COMPARE(co_await service._get(kSong), json::object());
+        VH_CO_COMPARE(m_api->requestsTo(kSongPath).size(), qsizetype(1));
     }
 
     // Two GETs whose 401s meet one refresh share it: one device sign-in, two retries. A 401 after

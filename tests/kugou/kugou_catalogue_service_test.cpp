@@ -50,6 +50,13 @@ Answer songs(std::initializer_list<const char *> names)
     return KugouOpenApiFake::success(Json{{"songs", list}});
 }
 
+// A success whose data holds a list nested 100,000 levels deep.
+QByteArray deepSuccess()
+{
+    return "{\"error_code\":0,\"status\":1,\"error_msg\":\"\",\"data\":{\"tips\":" + QByteArray(100000, '[') + QByteArray(100000, ']')
+        + "}}";
+}
+
 Answer refused(const char *message) { return KugouOpenApiFake::failure(20010, QString::fromUtf8(message)); }
 
 QString logText()
@@ -379,6 +386,24 @@ private Q_SLOTS:
         m_fake.answer(path(KugouOpenApiPaths::searchSinger), KugouOpenApiFake::raw(500, ""));
         Result<KugouSearchPagePayload<KugouSearchSingerDto>> s = co_await resultOf(service.fetchSearchSingers(QStringLiteral("x"), 10));
         VH_CO_COMPARE(s.error, QStringLiteral("歌手搜索失败"));
+    }
+
+    // A reply nested 100,000 levels deep fails as text that is not JSON does.
+    void deepReplies() { VH_RUN_CORO(deepRepliesBody()); }
+    QCoro::Task<> deepRepliesBody()
+    {
+        KugouMusicHomeService service;
+        const QByteArray deep = deepSuccess();
+        m_fake.answer(path(KugouOpenApiPaths::searchTips), KugouOpenApiFake::raw(200, "<html>"));
+        const Result<QStringList> notJson = co_await resultOf(service.fetchSearchTips(QStringLiteral("晴")));
+        VH_CO_VERIFY(!notJson.value && !notJson.error.isEmpty());
+        m_fake.answer(path(KugouOpenApiPaths::searchTips), KugouOpenApiFake::raw(200, deep));
+        const Result<QStringList> tips = co_await resultOf(service.fetchSearchTips(QStringLiteral("晴")));
+        VH_CO_VERIFY(!tips.value);
+        VH_CO_COMPARE(tips.error, notJson.error);
+        m_fake.answer(path(KugouOpenApiPaths::recommendHome), KugouOpenApiFake::raw(200, deep));
+        const Result<KugouHomeRecommendPayload> home = co_await resultOf(service.fetchHomeRecommend());
+        VH_CO_VERIFY(!home.value && !home.error.isEmpty());
     }
 };
 

@@ -7,7 +7,11 @@
 #include "support/test_registry.h"
 
 #include <QtCore/QFile>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 using json = nlohmann::ordered_json;
 using Service = NetEaseMusicHomeService;
@@ -25,6 +29,43 @@ QStringList keysOf(const vhtest::NetEaseOpenApiFake::Call &call)
     for (const auto &pair : call.query)
         keys.append(pair.first);
     return keys;
+}
+
+// Answers every request with one body as it is, whatever was asked: a service that went wrong.
+class FixedBodyPeer {
+public:
+    QByteArray body;
+    int requests = 0;
+
+    bool listen(const QHostAddress &address)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                    *received += socket->readAll();
+                    if (!received->contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return m_server.listen(address);
+    }
+    QString baseUrl() const { return QStringLiteral("http://") + m_server.serverAddress().toString() + u':' + QString::number(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+// An answer of the service's shape whose data is a list nested 100,000 levels deep.
+QByteArray deepAnswer()
+{
+    return "{\"code\":200,\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
 }
 
 QString logText()
@@ -192,6 +233,25 @@ private Q_SLOTS:
         }
         vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, rig.fake->baseUrl());
         VH_CO_COMPARE(rig.fake->calls().size(), 1);
+    }
+
+    // A reply nested 100,000 levels deep fails the call as a reply that is not JSON does.
+    void deepReply() { VH_RUN_CORO(deepReplyBody()); }
+    QCoro::Task<> deepReplyBody()
+    {
+        FixedBodyPeer peer;
+        VH_CO_VERIFY(peer.listen(QHostAddress(kFake)));
+        vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, peer.baseUrl());
+        vhtest::signInAs(QStringLiteral("user-tok-5c1e"));
+        Service service;
+        peer.body = "<html>";
+        const QString notJson = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
+        peer.body = deepAnswer();
+        const QString deep = co_await vhtest::failureOf(service.searchSongs(QStringLiteral("blue"), 5));
+        vhtest::NetEaseRig::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, rig.fake->baseUrl());
+        VH_CO_COMPARE(peer.requests, 2);
+        VH_CO_VERIFY(!notJson.isEmpty());
+        VH_CO_COMPARE(deep, notJson);
     }
 
     // An expired device token falls back to the anonymous one and raises the flag in one step;
