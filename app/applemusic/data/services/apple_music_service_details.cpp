@@ -2,6 +2,7 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/utils/error_text.h"
+#include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <QtCore/QSet>
@@ -28,14 +29,17 @@ QStringList cnPath(std::initializer_list<QString> rest)
 // A relation such as "view/top-songs" is two path segments.
 QStringList relationSegments(const QString &relation) { return relation.split(u'/', Qt::SkipEmptyParts); }
 
-void collectHintTexts(const Json &value, QStringList &texts, QSet<QString> &seen)
+// Lists and objects past the parser's depth hold no hints.
+void collectHintTexts(const Json &value, QStringList &texts, QSet<QString> &seen, int depth = 0)
 {
+    if ((value.is_object() || value.is_array()) && depth >= kJsonNestingLimit)
+        return;
     if (value.is_object()) {
         for (const auto &entry : value.items())
-            collectHintTexts(entry.value(), texts, seen);
+            collectHintTexts(entry.value(), texts, seen, depth + 1);
     } else if (value.is_array()) {
         for (const Json &element : value)
-            collectHintTexts(element, texts, seen);
+            collectHintTexts(element, texts, seen, depth + 1);
     } else if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>());
         if (!seen.contains(text)) {

@@ -3,6 +3,8 @@
 #include "kugoumusic/data/services/kugou_catalogue_parsers.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 
+#include "core/utils/json_utils.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,10 +15,11 @@ namespace {
 using Json = KugouRecentPlayedMerge::Json;
 
 // The first non-empty list under one of the keys, looked for in nested objects too, read in place
-// (the reader that returns maps copies every entry). Entries that are not maps carry no song.
-const Json *firstNonEmptyList(const Json &map, std::initializer_list<const char *> keys)
+// (the reader that returns maps copies every entry). Entries that are not maps carry no song. The
+// search stops at the parser's depth.
+const Json *firstNonEmptyList(const Json &map, std::initializer_list<const char *> keys, int depth = 0)
 {
-    if (!map.is_object())
+    if (!map.is_object() || depth >= kJsonNestingLimit)
         return nullptr;
     for (const char *key : keys) {
         const auto it = map.find(key);
@@ -25,7 +28,7 @@ const Json *firstNonEmptyList(const Json &map, std::initializer_list<const char 
         if (it->is_array() && !it->empty())
             return &*it;
         if (it->is_object() && !it->empty())
-            if (const Json *nested = firstNonEmptyList(*it, keys))
+            if (const Json *nested = firstNonEmptyList(*it, keys, depth + 1))
                 return nested;
     }
     return nullptr;
