@@ -1,5 +1,6 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 
+#include "support/hostile_http_peer.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QBuffer>
@@ -97,6 +98,23 @@ private Q_SLOTS:
         QVERIFY(!cache.cached(CoverImageCache::Source::bytes, QStringLiteral("large"), QSize(282, 282)).isNull());
         QVERIFY(!cache.cached(CoverImageCache::Source::bytes, QStringLiteral("row1999"), QSize(48, 48)).isNull());
         QVERIFY(cache.cached(CoverImageCache::Source::bytes, QStringLiteral("row0"), QSize(48, 48)).isNull());
+    }
+
+    // A cover whose body never ends is given up at the image cap: no cover, and the call ends.
+    void endlessCoverIsGivenUp()
+    {
+        vhtest::HostileHttpPeer peer{vhtest::HostileHttpPeer::Mode::endless};
+        peer.setContentType("image/png");
+        QVERIFY(peer.listen(QHostAddress(QStringLiteral("127.0.213.30"))));
+        QObject context;
+        std::optional<bool> shown;
+        CoverImageCache::instance().request(CoverImageCache::Source::network, peer.baseUrl() + QStringLiteral("/cover.png"), QSize(48, 48),
+                                            &context, [&shown](const QImage &image) { shown = !image.isNull(); });
+        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), vhtest::waitBudget(10000));
+        QVERIFY(!*shown);
+        // 20 MiB, and what the buffers on the way hold.
+        QVERIFY2(peer.bodyBytesSent() < 52LL * 1024 * 1024, qPrintable(QString::number(peer.bodyBytesSent())));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.openConnections(), 0, vhtest::waitBudget(5000));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
@@ -172,7 +173,7 @@ struct FetchOutcome {
     QByteArray body;
 };
 
-// GET under one overall deadline: the timer aborts the request.
+// GET under one overall deadline: the timer aborts the request, as does a body past the cap.
 QCoro::Task<FetchOutcome> fetch(QNetworkAccessManager *manager, QUrl url, milliseconds deadline, bool keepAlive)
 {
     QNetworkRequest request(url);
@@ -180,9 +181,14 @@ QCoro::Task<FetchOutcome> fetch(QNetworkAccessManager *manager, QUrl url, millis
     if (!keepAlive)
         request.setRawHeader("Connection", "close");
     std::unique_ptr<QNetworkReply> reply(manager->get(request));
+    const ReplyBounds bounds(reply.get(), qMax(deadline, milliseconds(1)), ReplyBounds::kJsonBytes);
     const bool finished = co_await qCoro(reply.get()).waitForFinished(qMax(deadline, milliseconds(1)));
     FetchOutcome out;
-    if (!finished) {
+    if (bounds.breach() == ReplyBounds::Breach::tooLarge) {
+        out.error = bounds.failureText();
+        co_return out;
+    }
+    if (!finished || bounds.breached()) {
         reply->abort();
         out.timedOut = true;
         out.error = QStringLiteral("设备健康检查超时");

@@ -44,6 +44,12 @@ struct ApiRequest {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // The receive timeout restarts with every chunk of the body; this one does not. Unset: the
+    // connect, send (with a body) and receive timeouts added up.
+    std::optional<std::chrono::milliseconds> overallTimeout;
+    // The most bytes the reply may bring. Unset: 8 MiB; song-list pages and whole-list reads
+    // ask for more.
+    std::optional<qint64> maxReplyBytes;
     std::optional<CancelToken> cancelToken;
     RequestMetadata metadata;
 

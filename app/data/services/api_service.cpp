@@ -4,6 +4,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
 
 #include <QtCore/QMetaEnum>
@@ -557,6 +558,9 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     requestStarted();
     std::unique_ptr<QNetworkReply> reply(client->sendCustomRequest(netRequest, method, body));
     PendingRequest pending(reply.get(), connectLimit, receiveLimit, request.cancelToken);
+    // The receive limit restarts with every chunk; a body that never ends still ends here.
+    ReplyBounds bounds(reply.get(), request.overallTimeout.value_or(connectLimit + receiveLimit),
+                       request.maxReplyBytes.value_or(ReplyBounds::kJsonBytes));
     if (!pending.isDone())
         co_await qCoro(&pending, &PendingRequest::done);
     requestEnded();
@@ -565,6 +569,11 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     if (const auto kind = pending.abortKind()) {
         const QString message = abortMessage(*kind, pending.cancelReason(), connectLimit, receiveLimit);
         throw fail(ApiClientError(*kind, message, methodText, url), std::nullopt);
+    }
+    if (bounds.breached()) {
+        const auto kind = bounds.breach() == ReplyBounds::Breach::deadline ? ApiClientError::Kind::receiveTimeout
+                                                                            : ApiClientError::Kind::connectionError;
+        throw fail(ApiClientError(kind, bounds.failureText(), methodText, url), std::nullopt);
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -655,6 +664,10 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
     if (!request.persistentConnection)
         netRequest.setRawHeader("Connection", "close");
 
+    const bool hasBody = request.jsonBody || request.formBody || request.rawBody;
+    const milliseconds overall = request.overallTimeout.value_or(
+        request.connectTimeout.value_or(kConnectTimeout) + request.receiveTimeout.value_or(kReceiveTimeout)
+        + (hasBody ? request.sendTimeout.value_or(kSendTimeout) : milliseconds(0)));
     const std::shared_ptr<QNetworkAccessManager> client = m_client;
     requestStarted();
     // A GET without a body goes out as a plain GET: a body of no bytes would still be handed to
@@ -673,7 +686,8 @@ std::unique_ptr<ApiStreamReply> ApiService::openStream(ApiRequest request)
             _notifyMissingApiIfNeeded(shape);
         }
     };
-    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd));
+    return std::unique_ptr<ApiStreamReply>(new ApiStreamReply(client, reply, url, methodText, request.cancelToken, onEnd, overall,
+                                                              request.maxReplyBytes.value_or(ReplyBounds::kJsonBytes)));
 }
 
 milliseconds ApiService::_remainingRequestTimeout(const QElapsedTimer &stopwatch, milliseconds total)

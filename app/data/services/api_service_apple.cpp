@@ -3,6 +3,7 @@
 #include "data/services/api_service_support.h"
 
 #include "core/utils/log_redaction.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -373,9 +374,12 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicLogin(std::optional<QStri
         client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         std::unique_ptr<QNetworkReply> reply(client.get(loginNetworkRequest(url)));
         LoginWatch watch(reply.get(), left.value_or(kDefaultLoginLimit));
+        const ReplyBounds bounds(reply.get(), left.value_or(kDefaultLoginLimit), ReplyBounds::kJsonBytes);
         if (!reply->isFinished() && !watch.isDone())
             co_await qCoro(&watch, &LoginWatch::done);
-        const LoginReply result = readLoginReply(*reply, watch.aborted());
+        if (bounds.breach() == ReplyBounds::Breach::tooLarge)
+            throw HttpException(line(QStringLiteral("连接错误: "), bounds.failureText()));
+        const LoginReply result = readLoginReply(*reply, watch.aborted() || bounds.breached());
         if (result.aborted)
             throw LoginTimedOut();
         if (result.failure)

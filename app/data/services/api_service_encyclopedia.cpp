@@ -1,9 +1,11 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
 #include "data/services/ndjson_line_reader.h"
 
 #include <stdexcept>
+#include <string>
 
 using namespace std::chrono;
 using namespace apisupport;
@@ -12,6 +14,10 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr milliseconds kAiTimeout{60000};
+// A streamed answer may repeat its whole text in every event: the stream as a whole gets a long
+// deadline and a large cap, each of its lines the cap of a JSON reply.
+constexpr milliseconds kAiStreamDeadline{600000};
+constexpr qint64 kAiStreamBytes = 256LL * 1024 * 1024;
 const char kStreamFormatError[] = "AI百科流式响应格式错误";
 const char kStreamUnfinished[] = "AI百科流式响应未正常结束";
 const char kStreamEmpty[] = "AI百科流式响应为空";
@@ -101,6 +107,11 @@ Json markDone(std::optional<Json> reply)
     return event;
 }
 
+[[noreturn]] void throwLineTooLong()
+{
+    throw std::invalid_argument("Stream line larger than " + std::to_string(ReplyBounds::kJsonBytes) + " bytes");
+}
+
 void throwIfCancelled(const std::optional<CancelToken> &token)
 {
     if (token && token->isCancelled())
@@ -129,6 +140,8 @@ ApiRequest streamRequest(const QString &ip, const QString &title, const QString 
     request.headers.append({QByteArray("Accept-Encoding"), QByteArray("identity")});
     request.replyType = ApiRequest::ReplyType::bytes;
     request.receiveTimeout = kAiTimeout;
+    request.overallTimeout = kAiStreamDeadline;
+    request.maxReplyBytes = kAiStreamBytes;
     request.cancelToken = token;
     return request;
 }
@@ -255,6 +268,7 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
         throw std::invalid_argument(kStreamEmpty);
 
     if (!accepted || !isNdjson(*reply)) {
+        reply->limitBody(ReplyBounds::kJsonBytes);
         const QByteArray bytes = co_await _readResponseBodyStream(*reply, QString(), noProgress, kAiTimeout, chunkTimeoutText());
         if (!accepted)
             throw badStatus(*reply, bytes);
@@ -281,6 +295,8 @@ QCoro::Task<void> ApiService::streamEncyclopediaByAi(QString artist, std::option
         bool cut = false;
         if (chunk) {
             ready = lines.feed(*chunk);
+            if (lines.pendingSize() > ReplyBounds::kJsonBytes)
+                throwLineTooLong();
         } else if (const std::optional<QString> rest = lines.finish()) {
             ready.append(*rest);
             cut = true;

@@ -1,5 +1,6 @@
 #include "data/services/api_library_support.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/services/api_service.h"
 
 #include "data/models/json_value_readers.h"
@@ -43,6 +44,8 @@ ApiRequest listRequest(const QString &path, const Query &query, const std::optio
     request.path = path;
     request.query = query;
     request.cancelToken = token;
+    // Song lists of the library: the pages of a large collection are larger than other replies.
+    request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     return request;
 }
 

@@ -3,6 +3,7 @@
 #include "data/services/api_service.h"
 
 #include "core/utils/monotonic_clock.h"
+#include "core/utils/reply_bounds.h"
 #include "data/models/music_list_page.h"
 
 #include <QtCore/QDateTime>
@@ -76,6 +77,7 @@ ApiRequest musicListRequest(MusicListCall &c, const QString &localIp, const QStr
     request.persistentConnection = false;
     request.sendTimeout = kMusicListSendTimeout;
     request.receiveTimeout = kMusicListDeadline;
+    request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     request.cancelToken = token;
     c.targetIp = localIp;
     c.url = urlFor(baseUrl, request.path, request.query);

@@ -1,5 +1,6 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
 
 #include <QtCore/QTimer>
@@ -229,6 +230,7 @@ QCoro::Task<CurrentPlaylistResponse> ApiService::getCurrentPlaylist(std::optiona
         request.sendTimeout = kReadSendTimeout;
         // The queue holds names from every source: the body is decoded as strict UTF-8 here.
         request.replyType = ApiRequest::ReplyType::bytes;
+        request.maxReplyBytes = ReplyBounds::kLibraryBytes;
         const auto limit = armOverallLimit(token, kCurrentPlaylistTimeoutReason);
         std::optional<ApiResponse> response;
         std::optional<ApiClientError> failure;

@@ -1,6 +1,7 @@
 #include "core/constants/preference_keys.h"
 #include "core/localization/active_locale.h"
 #include "core/utils/preferences_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
@@ -96,6 +97,7 @@ ApiRequest musicListRequest(const QString &folder, const QString &scanPath, cons
     request.persistentConnection = false;
     request.sendTimeout = kMusicListSendTimeout;
     request.receiveTimeout = kMusicListDeadline;
+    request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     return request;
 }
 

@@ -1,5 +1,6 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -213,6 +214,7 @@ QCoro::Task<QByteArray> ApiService::_fetchSearchPageBody(QString path, std::opti
     request.cancelToken = cancelToken;
     // The body is decoded by the caller, off the UI thread.
     request.replyType = ApiRequest::ReplyType::bytes;
+    request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     std::optional<ApiResponse> response;
     std::optional<ApiClientError> failure;
     try {

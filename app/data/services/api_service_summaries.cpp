@@ -1,5 +1,6 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -190,6 +191,8 @@ QCoro::Task<std::pair<QByteArray, qint64>> downloadSummary(ApiService &api, Summ
     request.persistentConnection = false;
     request.receiveTimeout = c.deadline;
     request.sendTimeout = kSummarySendTimeout;
+    // The whole library's albums or artists in one reply.
+    request.maxReplyBytes = ReplyBounds::kLibraryBytes;
     request.cancelToken = c.token;
     std::unique_ptr<ApiStreamReply> reply = api.openStream(std::move(request));
     if (!co_await reply->waitForHead(ApiService::_remainingRequestTimeout(c.stopwatch, c.deadline))) {

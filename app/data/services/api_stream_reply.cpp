@@ -1,5 +1,6 @@
 #include "data/services/api_stream_reply.h"
 
+#include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
 
 #include <QtCore/QElapsedTimer>
@@ -29,13 +30,15 @@ milliseconds left(const QElapsedTimer &clock, milliseconds total)
 } // namespace
 
 ApiStreamReply::ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
-                               std::optional<CancelToken> token, std::function<void(int)> onEnd)
+                               std::optional<CancelToken> token, std::function<void(int)> onEnd, milliseconds deadline,
+                               qint64 maxBytes)
     : m_client(std::move(client))
     , m_reply(reply)
     , m_url(std::move(url))
     , m_method(std::move(method))
     , m_token(std::move(token))
     , m_onEnd(std::move(onEnd))
+    , m_bounds(std::make_unique<ReplyBounds>(reply, deadline, maxBytes))
 {
     // Waiters resume from the event loop, never from inside the reply's own signals.
     auto queue = [this] {
@@ -60,6 +63,7 @@ ApiStreamReply::ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QN
 
 ApiStreamReply::~ApiStreamReply()
 {
+    m_bounds.reset();
     if (!m_reply->isFinished()) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -109,6 +113,11 @@ std::optional<ApiClientError> ApiStreamReply::failure() const
 {
     if (m_cancelled)
         return ApiClientError(ApiClientError::Kind::cancelled, m_cancelReason, m_method, m_url);
+    if (m_bounds->breached()) {
+        const auto kind = m_bounds->breach() == ReplyBounds::Breach::deadline ? ApiClientError::Kind::receiveTimeout
+                                                                               : ApiClientError::Kind::connectionError;
+        return ApiClientError(kind, m_bounds->failureText(), m_method, m_url, m_status > 0 ? std::optional<int>(m_status) : std::nullopt);
+    }
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError)
         return std::nullopt;
@@ -150,6 +159,9 @@ QCoro::Task<bool> ApiStreamReply::appendChunk(QByteArray &body, milliseconds tim
     QElapsedTimer clock;
     clock.start();
     while (true) {
+        // A reply past its bounds gives nothing more, not even what it still holds.
+        if (m_bounds->breached())
+            throw *failure();
         // What arrived is read as it stands, also after the reply has ended.
         const qint64 ready = m_reply->bytesAvailable();
         if (ready > 0) {
@@ -159,6 +171,7 @@ QCoro::Task<bool> ApiStreamReply::appendChunk(QByteArray &body, milliseconds tim
             body.resize(at + qsizetype(ready));
             const qint64 got = m_reply->read(body.data() + at, ready);
             body.resize(at + qsizetype(qMax<qint64>(0, got)));
+            m_bounds->countRead(got);
             if (got > 0)
                 co_return true;
         }
@@ -179,3 +192,5 @@ void ApiStreamReply::abort()
     if (!m_reply->isFinished())
         m_reply->abort();
 }
+
+void ApiStreamReply::limitBody(qint64 maxBytes) { m_bounds->lower(maxBytes); }

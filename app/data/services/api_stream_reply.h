@@ -15,10 +15,13 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class ReplyBounds;
 
 // A reply read as a byte stream: the head first, then the body chunk by chunk, each wait
 // with a limit of the caller's choosing, so one overall deadline can cover both.
-// Destroying it aborts a request that is still running.
+// The request itself has a deadline and a byte cap of its own (ApiRequest's overall timeout and
+// reply cap), which also end it when nobody waits any more. Destroying it aborts a request that
+// is still running.
 class ApiStreamReply : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,8 @@ public:
 
     // Aborts the request (a cancelled request ends with the kind cancelled).
     void abort();
+    // Lowers the byte cap, for a body that turns out to be read whole.
+    void limitBody(qint64 maxBytes);
     const QUrl &url() const { return m_url; }
 
 Q_SIGNALS:
@@ -52,7 +57,8 @@ Q_SIGNALS:
 private:
     friend class ApiService;
     ApiStreamReply(std::shared_ptr<QNetworkAccessManager> client, QNetworkReply *reply, QUrl url, QString method,
-                   std::optional<CancelToken> token, std::function<void(int status)> onEnd);
+                   std::optional<CancelToken> token, std::function<void(int status)> onEnd, std::chrono::milliseconds deadline,
+                   qint64 maxBytes);
     void onReplyEvent();
     std::optional<ApiClientError> failure() const;
 
@@ -62,6 +68,7 @@ private:
     QString m_method;
     std::optional<CancelToken> m_token;
     std::function<void(int)> m_onEnd;
+    std::unique_ptr<ReplyBounds> m_bounds;
     int m_status = 0;
     bool m_finished = false;
     bool m_ended = false;

@@ -1,6 +1,7 @@
 #include "data/services/https_exchange.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
@@ -111,6 +112,9 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
         });
     }
     arm();
+    // The phases' limits restart with progress; a reply that keeps trickling in or never ends
+    // still ends here.
+    ReplyBounds bounds(raw, limits.total(), limits.maxReplyBytes);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     timer.stop();
@@ -120,6 +124,15 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
 
     HttpsExchange out;
     out.networkError = raw->error();
+    if (bounds.breached()) {
+        out.failure = bounds.breach() == ReplyBounds::Breach::tooLarge ? HttpsExchange::Failure::connectionError
+            : *phase == Phase::connecting                              ? HttpsExchange::Failure::connectionTimeout
+            : *phase == Phase::sending                                 ? HttpsExchange::Failure::sendTimeout
+                                                                       : HttpsExchange::Failure::receiveTimeout;
+        out.status = std::nullopt;
+        out.clientMessage = bounds.failureText();
+        co_return out;
+    }
     if (*timedOut) {
         out.failure = **timedOut;
         const std::chrono::milliseconds limit = out.failure == HttpsExchange::Failure::connectionTimeout ? limits.connect

@@ -19,11 +19,15 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 
 // Limits of one HTTPS exchange: the connection (until the TLS handshake is done), the upload and
-// the wait for the reply. The overall deadline is their sum.
+// the wait for the reply, each restarted by progress. The overall deadline is their sum, and the
+// reply may bring at most maxReplyBytes.
 struct HttpsLimits {
     std::chrono::milliseconds connect{10000};
     std::chrono::milliseconds send{10000};
     std::chrono::milliseconds receive{10000};
+    qint64 maxReplyBytes = 8LL * 1024 * 1024;
+
+    std::chrono::milliseconds total() const { return connect + send + receive; }
 };
 
 // The TLS trust of a client: the system's authorities, plus the ones a caller adds (tests add

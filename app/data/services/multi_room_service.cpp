@@ -2,6 +2,7 @@
 
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
 
 #include <QtCore/QMetaEnum>
@@ -164,14 +165,21 @@ QCoro::Task<MultiRoomState> MultiRoomService::_stateRequest(QByteArray method, Q
             reply.reset(client->post(request, body.value_or(QByteArray())));
         }
         const milliseconds deadline = std::max(limit.value_or(kConnectTimeout + kReceiveTimeout), milliseconds(1));
+        const ReplyBounds bounds(reply.get(), deadline, ReplyBounds::kJsonBytes);
         const bool finished = co_await qCoro(reply.get()).waitForFinished(deadline);
         if (!finished)
             reply->abort();
-        if (!finished || reply->error() != QNetworkReply::NoError) {
-            const QByteArray errorBody = finished ? reply->readAll() : QByteArray();
+        if (bounds.breach() == ReplyBounds::Breach::tooLarge) {
+            logTransportFailure(method, *url, QStringLiteral("tooLarge"), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute),
+                                bounds.failureText(), QByteArray());
+            throw MultiRoomServiceException(kBadReply);
+        }
+        const bool timedOut = !finished || bounds.breach() == ReplyBounds::Breach::deadline;
+        if (timedOut || reply->error() != QNetworkReply::NoError) {
+            const QByteArray errorBody = timedOut ? QByteArray() : reply->readAll();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            logTransportFailure(method, *url, failureKind(reply.get(), !finished), status,
-                                finished ? reply->errorString() : QStringLiteral("time limit reached"), errorBody);
+            logTransportFailure(method, *url, failureKind(reply.get(), timedOut), status,
+                                timedOut ? QStringLiteral("time limit reached") : reply->errorString(), errorBody);
             const QString message = _errorBodyMessage(errorBody);
             throw MultiRoomServiceException(message.isEmpty() ? kUnreachable : message);
         }

@@ -15,6 +15,8 @@ public:
     QList<QString> feed(const QByteArray &chunk);
     // The text after the last line break, once the stream has ended; none when nothing is left.
     std::optional<QString> finish();
+    // The bytes of the line not yet ended.
+    qsizetype pendingSize() const { return m_pending.size(); }
 
     static QString decodeUtf8(const QByteArray &bytes);
 

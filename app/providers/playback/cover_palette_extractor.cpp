@@ -1,6 +1,7 @@
 #include "providers/playback/cover_palette_extractor.h"
 
 #include "core/utils/log_utils.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -73,13 +74,14 @@ QCoro::Task<QByteArray> fetchBytes(CoverImageSource source)
 {
     std::unique_ptr<QNetworkReply> reply(network().get(makeRequest(source)));
     QNetworkReply *raw = reply.get();
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
-    deadline.start(CoverPaletteExtractor::kLoadTimeoutMs);
+    const ReplyBounds bounds(raw, std::chrono::milliseconds(CoverPaletteExtractor::kLoadTimeoutMs), ReplyBounds::kImageBytes);
     co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(CoverPaletteExtractor::kLoadTimeoutMs + 500));
     if (!raw->isFinished()) {
         raw->abort();
+        co_return QByteArray();
+    }
+    if (bounds.breached()) {
+        logFailure(bounds.failureText());
         co_return QByteArray();
     }
     if (raw->error() != QNetworkReply::NoError)

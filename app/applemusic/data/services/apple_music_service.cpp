@@ -7,6 +7,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -149,7 +150,9 @@ AppleMusicService::AppleMusicService(QObject *parent)
 {
     // No answer cache and no cookies: each request stands on its two tokens alone.
     m_client->setCache(nullptr);
-    m_client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The client copies the request's headers, the two tokens among them, onto a redirect: one is
+    // followed only on the same host, port and scheme, and any other fails.
+    m_client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 AppleMusicService::~AppleMusicService() = default;
@@ -229,6 +232,7 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
     QPointer<AppleMusicService> self(this);
     QNetworkReply *reply = body ? m_client->sendCustomRequest(request, method, *body) : m_client->get(request);
     auto watch = std::make_unique<RequestWatch>(reply, m_timeouts.connect + m_timeouts.send, m_timeouts.receive);
+    const ReplyBounds bounds(reply, m_timeouts.connect + m_timeouts.send + m_timeouts.receive, ReplyBounds::kJsonBytes);
     if (!watch->isDone())
         co_await qCoro(watch.get(), &RequestWatch::done);
     if (!self || watch->gone()) {
@@ -237,13 +241,20 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> held(reply, [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray raw = reply->readAll();
+    // An aborted reply is closed: nothing to read.
+    const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
     const QString requestPath = url.path(QUrl::FullyEncoded);
     if (status.isValid())
         outcome.status = status.toInt();
-    if (watch->timedOut()) {
+    if (watch->timedOut() || bounds.breach() == ReplyBounds::Breach::deadline) {
         outcome.status.reset();
         outcome.failureText = QStringLiteral("Apple Music 请求超时");
+    } else if (bounds.breached()) {
+        outcome.status.reset();
+        outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + bounds.failureText();
+    } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
+        outcome.status.reset();
+        outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + refusedRedirectText(*reply);
     } else if (outcome.status && (*outcome.status < 200 || *outcome.status > 299)) {
         outcome.failureText = QStringLiteral("Apple Music HTTP错误: ") + QString::number(*outcome.status) + QStringLiteral(" (") + requestPath
             + QStringLiteral(") 响应=") + _previewResponseData(raw.isEmpty() ? std::nullopt : std::optional<QByteArray>(raw));

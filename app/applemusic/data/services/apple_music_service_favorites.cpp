@@ -2,6 +2,7 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/config/app_config.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -136,12 +137,14 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QStr
             raw->abort();
         }
     });
+    // The transfer timeout restarts with every chunk: a page that trickles in for ever ends here.
+    const ReplyBounds bounds(raw, m_timeouts.connect + m_timeouts.send + m_timeouts.receive, kFavoritePageLimit);
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     if (!reply)
         co_return QString();
     reply->deleteLater();
-    if (*tooLarge || reply->error() != QNetworkReply::NoError)
+    if (*tooLarge || bounds.breached() || reply->error() != QNetworkReply::NoError)
         co_return QString();
     body->append(reply->readAll());
     if (body->size() > kFavoritePageLimit)

@@ -1,5 +1,6 @@
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 
+#include "core/utils/reply_bounds.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 
 #include <QtCore/QPointer>
@@ -30,10 +31,14 @@ struct Fetch {
     QPointer<QObject> context;
     NetEaseImageFetcher::Done done;
     QPointer<QNetworkReply> reply;
+    // The context of the fetch's own callbacks on the reply, which alone are cut off at the end:
+    // the client keeps connections of its own there (the one that aborts the transfer among them).
+    QPointer<QObject> hooks;
     QTimer *timer = nullptr;
     QByteArray body;
     bool answered = false;
     QString url;
+    qint64 maxBytes = 0;
 
     void answer(const NetEaseImageFetcher::Result &result)
     {
@@ -44,7 +49,8 @@ struct Fetch {
             timer->stop();
         if (reply) {
             // Reading stops on every failure; the connection is not reused for the rest.
-            QObject::disconnect(reply, nullptr, nullptr, nullptr);
+            if (hooks)
+                QObject::disconnect(reply, nullptr, hooks, nullptr);
             if (!result.ok() && reply->isRunning())
                 reply->abort();
             reply->deleteLater();
@@ -93,6 +99,7 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
         return;
     }
     const Limits limits = currentLimits();
+    fetch->maxBytes = limits.maxBytes;
     QNetworkRequest request(uri);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -105,15 +112,17 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
     }
     QNetworkReply *reply = _client().get(request);
     fetch->reply = reply;
+    auto *hooks = new QObject(reply);
+    fetch->hooks = hooks;
     fetch->timer = new QTimer(reply);
     fetch->timer->setSingleShot(true);
     fetch->timer->setInterval(limits.phaseMs);
     // The connection and the response each get one phase; every chunk of the body another.
-    QObject::connect(fetch->timer, &QTimer::timeout, reply, [fetch] {
+    QObject::connect(fetch->timer, &QTimer::timeout, hooks, [fetch] {
         fetch->fail(QStringLiteral("NetEase image request timed out: ") + fetch->url);
     });
     fetch->timer->start();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [fetch, limits] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, hooks, [fetch, limits] {
         QNetworkReply *r = fetch->reply;
         if (!r || fetch->answered)
             return;
@@ -142,7 +151,7 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
         }
         fetch->timer->start();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [fetch, limits] {
+    QObject::connect(reply, &QNetworkReply::readyRead, hooks, [fetch, limits] {
         QNetworkReply *r = fetch->reply;
         if (!r || fetch->answered)
             return;
@@ -154,10 +163,17 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
         }
         fetch->timer->start();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [fetch, limits] {
+    // The phase limit restarts with every chunk; a body that trickles in for ever ends here. Made
+    // after the handlers above, which see a body over the cap first and say so in their words.
+    auto *bounds = new ReplyBounds(reply, std::chrono::milliseconds(limits.totalMs), limits.maxBytes, reply);
+    QObject::connect(reply, &QNetworkReply::finished, hooks, [fetch, bounds] {
         QNetworkReply *r = fetch->reply;
         if (!r || fetch->answered)
             return;
+        if (bounds->breached()) {
+            fetch->fail(QStringLiteral("NetEase image request failed: %1 (%2)").arg(bounds->failureText(), fetch->url));
+            return;
+        }
         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (r->error() != QNetworkReply::NoError && status == 0) {
             fetch->fail(QStringLiteral("NetEase image request failed: %1 (%2)").arg(r->errorString(), fetch->url));
@@ -168,8 +184,8 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
             return;
         }
         fetch->body += r->readAll();
-        if (fetch->body.size() > limits.maxBytes) {
-            fetch->fail(QStringLiteral("NetEase image response exceeded %1 bytes").arg(limits.maxBytes));
+        if (fetch->body.size() > fetch->maxBytes) {
+            fetch->fail(QStringLiteral("NetEase image response exceeded %1 bytes").arg(fetch->maxBytes));
             return;
         }
         const QByteArray body = std::move(fetch->body);

@@ -13,8 +13,8 @@ class QNetworkAccessManager;
 
 // One GET of a cloud-music cover with the image host's headers and strict limits: status 200
 // only, an image content type (or none), at most 5 MiB, and 4 s for the connection, the
-// response and every gap between body chunks. Only http and https are fetched; TLS errors are
-// never ignored.
+// response and every gap between body chunks, 20 s in all. Only http and https are fetched; TLS
+// errors are never ignored.
 class NetEaseImageFetcher {
 public:
     struct Result {
@@ -29,6 +29,7 @@ public:
     struct Limits {
         int phaseMs = 4000;
         qint64 maxBytes = 5242880;
+        int totalMs = 20000;
     };
 
     // Calls done once on the UI thread, never before returning; nothing when context has gone.

@@ -5,6 +5,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
@@ -60,6 +61,9 @@ std::unique_ptr<S> catalogueFor(const QString &localeName)
 }
 
 void log(const QString &line) { LogUtils::d(line); }
+
+// "NetEase OpenAPI <what>: <path>".
+QString openApiFailureText(const QString &what, const QString &path) { return QStringLiteral("NetEase OpenAPI ") + what + QStringLiteral(": ") + path; }
 
 QNetworkAccessManager &openApiNetwork()
 {
@@ -376,6 +380,8 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
+    // The query carries the secret and the token: a redirect stays on the same host or fails.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(openApiNetwork().sendCustomRequest(request, method, QByteArray()));
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -396,6 +402,8 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
     }
     const std::chrono::milliseconds connectLimit = m_timeouts.connect;
     const std::chrono::milliseconds receiveLimit = m_timeouts.receive;
+    // The receive limit runs from the head; this one, from the start, also holds the body's size.
+    const ReplyBounds bounds(reply.get(), connectLimit + receiveLimit, ReplyBounds::kJsonBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
     deadline.stop();
@@ -411,6 +419,13 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
                                  + QStringLiteral(" ms: ") + path,
                              methodText, shown);
     }
+    if (bounds.breached())
+        throw ApiClientError(bounds.breach() == ReplyBounds::Breach::deadline ? ApiClientError::Kind::receiveTimeout
+                                                                               : ApiClientError::Kind::connectionError,
+                             openApiFailureText(bounds.failureText(), path), methodText, shown);
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
+        throw ApiClientError(ApiClientError::Kind::connectionError, openApiFailureText(refusedRedirectText(*reply), path), methodText,
+                             shown);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const bool tls = reply->error() == QNetworkReply::SslHandshakeFailedError;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/reply_bounds.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
@@ -24,6 +25,8 @@ constexpr int kCacheCostKb = 64 * 1024;
 constexpr int kThumbnailCostKb = 2 * 1024;
 constexpr int kThumbnailPixels = 128 * 128;
 constexpr int kNetworkTimeoutMs = 15000;
+// The transfer timeout above restarts with every chunk; this one does not.
+constexpr std::chrono::milliseconds kNetworkDeadline{30000};
 
 // The format named by the first bytes of the common cover formats. Naming it spares the reader
 // loading every image plugin to ask each whether it can read the bytes; anything else (or bytes
@@ -222,6 +225,8 @@ void CoverImageCache::startNetwork(const QString &key, const QString &location, 
     if (forList)
         ++m_listRunning;
     QNetworkReply *reply = m_network->get(request);
+    // A cover that never ends, or is larger than any picture, is given up: it shows as no cover.
+    new ReplyBounds(reply, kNetworkDeadline, ReplyBounds::kImageBytes, reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, key, decodeSize, forList] {
         reply->deleteLater();
         if (forList) {
