@@ -84,6 +84,44 @@ const Case kCases[] = {
     {"empty", u"", u""},
 };
 
+// Documents given to the JSON masking, decoded or as the text that holds them.
+struct JsonCase {
+    const char *name;
+    bool asText;
+    const char *input;
+    const char *expected;
+};
+
+const JsonCase kJsonCases[] = {
+    {"member that only looks like JSON", false, R"({"token":"S1","note":"{oops"})", R"({"token":"***","note":"{oops"})"},
+    {"same, as text", true, R"({"token":"S1","note":"{oops"})", R"({"token":"***","note":"{oops"})"},
+    {"share and serial keys", false,
+        R"({"password":"p","PWD":"q","folder_pwd":"r","sn":"VLM1","deviceSn":"VLM2","serial_number":"VLM3","name":"Den"})",
+        R"({"password":"***","PWD":"***","folder_pwd":"***","sn":"***","deviceSn":"***","serial_number":"***","name":"Den"})"},
+    {"any token key", false, R"({"refreshToken":"r","kugou_user_token":"u","token_type":"bearer"})",
+        R"({"refreshToken":"***","kugou_user_token":"***","token_type":"bearer"})"},
+    {"values of any type", false, R"({"sn":12345,"pwd":null,"password":{"v":1},"keep":[1,true]})",
+        R"({"sn":"***","pwd":"***","password":"***","keep":[1,true]})"},
+    {"arrays and nesting", false, R"({"list":[{"sn":"A"},[{"user":{"password":"B"}}]],"n":1})",
+        R"({"list":[{"sn":"***"},[{"user":{"password":"***"}}]],"n":1})"},
+    {"document in a text with a broken one inside", false, "{\"payload\":\"{\\\"sn\\\":\\\"A\\\",\\\"x\\\":\\\"{bad\\\"}\"}",
+        R"({"payload":{"sn":"***","x":"{bad"}})"},
+    {"broken document naming a credential", false, R"({"note":"{access_token: abc"})",
+        R"({"note":"<sensitive content redacted>"})"},
+    {"broken document given whole is masked as a line", true, R"({"sn": "VLM1", "title": "{")", R"({"sn": "***", "title": "{")"},
+};
+
+// A document nested `levels` deep, objects under "a", with a token at the bottom.
+std::string nestedObjects(int levels)
+{
+    std::string text;
+    for (int n = 0; n < levels; ++n)
+        text += R"({"a":)";
+    text += R"({"token":"deep-secret"})";
+    text += std::string(size_t(levels), '}');
+    return text;
+}
+
 } // namespace
 
 class LogRedactionTest : public QObject {
@@ -190,6 +228,50 @@ process.stdout.write(JSON.stringify(out));
         // Invalid UTF-8 has no JSON form: the fallback keeps the call total.
         const ordered_json broken = {{"k", std::string("\xff\xfe")}};
         QVERIFY(!redactSensitiveJson(broken).isEmpty());
+    }
+
+    void masksJsonDocuments_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const JsonCase &c : kJsonCases)
+            QTest::newRow(c.name) << c.asText << QString::fromUtf8(c.input) << QString::fromUtf8(c.expected);
+    }
+
+    void masksJsonDocuments()
+    {
+        QFETCH(bool, asText);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (asText)
+            QCOMPARE(redactSensitiveJson(input), expected);
+        else
+            QCOMPARE(redactSensitiveJson(ordered_json::parse(input.toStdString())), expected);
+    }
+
+    // A value that has no JSON form as it is (text that is not UTF-8) is still written masked.
+    void unencodableValueStaysMasked()
+    {
+        const ordered_json broken = {{"token", "S1"}, {"k", std::string("\xff")}};
+        QCOMPARE(redactSensitiveJson(broken), QStringLiteral("{\"token\":\"***\",\"k\":\"\uFFFD\"}"));
+    }
+
+    void deepDocumentsAreMaskedWhole()
+    {
+        // Within the bound every level is walked.
+        QCOMPARE(redactSensitiveJson(ordered_json::parse(nestedObjects(100))),
+            QString::fromStdString(nestedObjects(100)).replace(QStringLiteral("deep-secret"), QStringLiteral("***")));
+        // Beyond it the subtree is one placeholder, and the token is not written.
+        const QString deep = redactSensitiveJson(ordered_json::parse(nestedObjects(300)));
+        QVERIFY(!deep.contains(QStringLiteral("deep-secret")));
+        QVERIFY(deep.contains(QStringLiteral("\"<sensitive content redacted>\"")));
+        QVERIFY(deep.startsWith(QStringLiteral(R"({"a":{"a":)")));
+        // Far deeper than a call stack holds: no crash, decoded or as text.
+        const std::string brackets = std::string(100000, '[') + std::string(100000, ']');
+        QVERIFY(!redactSensitiveJson(ordered_json::parse(brackets)).isEmpty());
+        const QString text = QString::fromStdString(nestedObjects(100000));
+        QVERIFY(!redactSensitiveJson(text).contains(QStringLiteral("deep-secret")));
     }
 };
 

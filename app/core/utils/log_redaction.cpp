@@ -232,10 +232,18 @@ const Rules &rules()
     return r;
 }
 
-constexpr std::array<const char *, 13> kSensitiveKeys = {"token", "access_token", "accesstoken", "pkey", "p_key",
-    "privatekey", "private_key", "developertoken", "developer_token", "musicusertoken", "music_user_token", "appsecret", "app_secret"};
+// Member names whose values are masked whole, compared trimmed and lower-cased; every name that
+// ends in "token" is masked too. They are the names the free-text masking knows in quotes.
+constexpr std::array<std::string_view, 18> kSensitiveKeys = {"pkey", "p_key", "privatekey", "private_key", "private-key",
+    "appsecret", "app_secret", "app-secret", "password", "pwd", "folder_pwd", "sn", "devicesn", "device_sn", "device-sn",
+    "serial", "serialnumber", "serial_number"};
 constexpr std::array<const char *, 10> kSensitiveSubstrings = {"developertoken", "developer_token", "musicusertoken",
     "music_user_token", "access_token", "accesstoken", "privatekey", "private_key", "appsecret", "app_secret"};
+
+constexpr const char *kRedactedText = "<sensitive content redacted>";
+
+// Containers nested deeper than this are not walked: the whole subtree is masked instead.
+constexpr int kMaxMaskedDepth = 128;
 
 std::string asciiLower(std::string text)
 {
@@ -261,7 +269,10 @@ std::string trimmed(const std::string &text)
 bool isSensitiveKey(const std::string &key)
 {
     const std::string k = asciiLower(trimmed(key));
-    for (const char *candidate : kSensitiveKeys) {
+    constexpr std::string_view kTokenSuffix = "token";
+    if (k.size() >= kTokenSuffix.size() && std::string_view(k).substr(k.size() - kTokenSuffix.size()) == kTokenSuffix)
+        return true;
+    for (std::string_view candidate : kSensitiveKeys) {
         if (k == candidate)
             return true;
     }
@@ -278,29 +289,55 @@ bool containsSensitiveKey(const std::string &text)
     return false;
 }
 
-ordered_json redactSensitiveValue(const ordered_json &value)
+bool looksLikeObjectText(const std::string &text)
 {
-    if (value.is_object()) {
+    return trimmed(text).rfind('{', 0) == 0;
+}
+
+// A text that is not masked member by member: masked whole when it names a credential, else
+// through the free-text masking.
+QString maskedPlainText(const std::string &text)
+{
+    if (containsSensitiveKey(text))
+        return QString::fromLatin1(kRedactedText);
+    return redactSensitiveLogText(QString::fromStdString(text));
+}
+
+ordered_json redactSensitiveValue(const ordered_json &value, int depth)
+{
+    if (value.is_object() || value.is_array()) {
+        if (depth >= kMaxMaskedDepth)
+            return ordered_json(kRedactedText);
+        if (value.is_array()) {
+            ordered_json out = ordered_json::array();
+            for (const auto &element : value)
+                out.push_back(redactSensitiveValue(element, depth + 1));
+            return out;
+        }
         ordered_json out = ordered_json::object();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = isSensitiveKey(it.key()) ? ordered_json("***") : redactSensitiveValue(it.value());
-        return out;
-    }
-    if (value.is_array()) {
-        ordered_json out = ordered_json::array();
-        for (const auto &element : value)
-            out.push_back(redactSensitiveValue(element));
+            out[it.key()] = isSensitiveKey(it.key()) ? ordered_json("***") : redactSensitiveValue(it.value(), depth + 1);
         return out;
     }
     if (value.is_string()) {
         const std::string &text = value.get_ref<const std::string &>();
-        // A JSON document carried inside a text is masked too; invalid JSON here fails the whole call.
-        if (trimmed(text).rfind('{', 0) == 0)
-            return redactSensitiveValue(parseJsonText(text));
+        // A JSON document carried inside a text is masked too; a text that only starts like one
+        // is a plain text.
+        if (looksLikeObjectText(text)) {
+            const ordered_json inner = parseJsonOrDiscarded(text);
+            if (!inner.is_discarded())
+                return redactSensitiveValue(inner, depth);
+        }
         if (containsSensitiveKey(text))
-            return ordered_json("<sensitive content redacted>");
+            return ordered_json(kRedactedText);
     }
     return value;
+}
+
+QString dumpMasked(const ordered_json &value)
+{
+    // Text that is not valid UTF-8 is written with replacement characters, after masking.
+    return QString::fromStdString(redactSensitiveValue(value, 0).dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 } // namespace
@@ -403,21 +440,20 @@ QString redactSensitiveLogText(const QString &input)
 QString redactSensitiveJson(const ordered_json &value)
 {
     try {
-        return QString::fromStdString(redactSensitiveValue(value).dump());
-    } catch (const std::exception &) {
-        std::string textForm;
+        // A text given whole that looks like JSON and is not stays a text, masked as one.
         if (value.is_string()) {
-            textForm = value.get_ref<const std::string &>();
-        } else if (!value.is_null()) {
-            try {
-                textForm = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-            } catch (const std::exception &) {
-                textForm.clear();
+            const std::string &text = value.get_ref<const std::string &>();
+            if (looksLikeObjectText(text)) {
+                const ordered_json inner = parseJsonOrDiscarded(text);
+                if (inner.is_discarded())
+                    return maskedPlainText(text);
+                return dumpMasked(inner);
             }
         }
-        if (containsSensitiveKey(textForm))
-            return QStringLiteral("<sensitive content redacted>");
-        return QString::fromStdString(textForm);
+        return dumpMasked(value);
+    } catch (...) {
+        // Only running out of memory gets here: nothing of the value is written.
+        return QString::fromLatin1(kRedactedText);
     }
 }
 
