@@ -1,5 +1,7 @@
 #include "core/services/diagnostic_log_service.h"
+#include "core/utils/app_logger.h"
 #include "core/utils/error_text.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 
 #include <QCoro/QCoroTimer>
@@ -17,7 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,51 @@ out = {"names": z.namelist(), "manifest": z.read("manifest.json").decode("utf-8"
        "modes": [(i.external_attr >> 16) & 0o777 for i in z.infolist()]}
 print(json.dumps(out))
 )PY";
+
+// One way of writing a log line.
+using Writer = std::function<void(const QString &)>;
+
+// Everything the process writes to its standard output and error while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_savedOut = ::dup(STDOUT_FILENO);
+        m_savedErr = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(m_file), STDOUT_FILENO);
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~ConsoleCapture() { finish(); }
+
+    QByteArray finish()
+    {
+        if (!m_file)
+            return m_text;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_savedOut, STDOUT_FILENO);
+        ::dup2(m_savedErr, STDERR_FILENO);
+        ::close(m_savedOut);
+        ::close(m_savedErr);
+        std::rewind(m_file);
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+            m_text.append(buffer, qsizetype(read));
+        std::fclose(m_file);
+        m_file = nullptr;
+        return m_text;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_savedOut = -1;
+    int m_savedErr = -1;
+    QByteArray m_text;
+};
 
 } // namespace
 
@@ -195,6 +246,36 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("[Probe] debug line")), 1);
         QVERIFY(text.contains(QStringLiteral("[DEBUG] [Probe] debug line sn=***")));
         QVERIFY(text.contains(QStringLiteral("[WARN] [Probe] warning line")));
+    }
+
+    // Each way a line reaches the console: the previous message handler gets the masked line,
+    // and so does the level functions' own console line.
+    void consoleGetsMaskedLines_data()
+    {
+        QTest::addColumn<Writer>("write");
+        QTest::newRow("debug print") << Writer([](const QString &m) { qDebug().noquote() << m; });
+        QTest::newRow("warning") << Writer([](const QString &m) { qWarning().noquote() << m; });
+        QTest::newRow("level function") << Writer([](const QString &m) { LogUtils::i(m); });
+        QTest::newRow("tagged logger") << Writer([](const QString &m) { AppLogger::info(m, QStringLiteral("Probe")); });
+    }
+
+    void consoleGetsMaskedLines()
+    {
+        QFETCH(Writer, write);
+        DiagnosticLogService &log = processLog();
+        log.installDebugPrintCapture();
+        const QString marker = QStringLiteral("[ConsoleProbe-") + QString::fromLatin1(QTest::currentDataTag()) + u']';
+        ConsoleCapture console;
+        write(marker + QStringLiteral(" 当前连接设备SN: VLM5521 reply {\"token\":\"tok-5521\",\"sn\":\"VLM5522\"}"));
+        const QString printed = QString::fromUtf8(console.finish());
+        QVERIFY2(printed.contains(marker), qPrintable(printed));
+        for (const QString &secret : {QStringLiteral("VLM5521"), QStringLiteral("tok-5521"), QStringLiteral("VLM5522")})
+            QVERIFY2(!printed.contains(secret), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("SN=***")) && printed.contains(QStringLiteral(R"("token":"***")")), qPrintable(printed));
+        // The file gets the same masked line, once.
+        const QString text = QString::fromUtf8(readFile(log.logPath(0)));
+        QCOMPARE(text.count(marker), 1);
+        QVERIFY(!text.contains(QStringLiteral("VLM552")) && !text.contains(QStringLiteral("tok-5521")));
     }
 
     void failedDetachedTasksAreLogged()

@@ -57,13 +57,22 @@ QString levelForMessageType(QtMsgType type)
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // Masked once, before anything prints it: the previous handler (the console, the journal)
+    // sees the line the file gets.
+    QString masked;
+    try {
+        masked = redactSensitiveLogText(message);
+    } catch (...) {
+        // Masking cannot fail on valid text; an allocation failure loses only this line.
+        return;
+    }
     if (g_previousHandler)
-        g_previousHandler(type, context, message);
+        g_previousHandler(type, context, masked);
     else
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", masked.toLocal8Bit().constData());
     if (t_writing)
         return;
-    DiagnosticLogService::instance().record(levelForMessageType(type), message);
+    DiagnosticLogService::instance().recordMasked(levelForMessageType(type), masked);
 }
 
 [[noreturn]] void onTerminate()
@@ -244,11 +253,22 @@ void appendStampOfNow(QByteArray &line)
 
 bool DiagnosticLogService::record(const QString &level, const QString &message)
 {
+    QString masked;
+    try {
+        masked = redactSensitiveLogText(message);
+    } catch (...) {
+        return false;
+    }
+    return recordMasked(level, masked);
+}
+
+bool DiagnosticLogService::recordMasked(const QString &level, const QString &maskedMessage)
+{
     QByteArray bytes;
     try {
-        // The bytes of formatLine(now, level, masked): the stamp is ASCII, and the level and the
+        // The bytes of formatLine(now, level, message): the stamp is ASCII, and the level and the
         // message stand between ASCII text, so each converts to UTF-8 on its own.
-        const QByteArray masked = truncateLogEntry(redactSensitiveLogText(message)).toUtf8();
+        const QByteArray masked = truncateLogEntry(maskedMessage).toUtf8();
         const QByteArray levelText = level.toUtf8();
         bytes.reserve(SecondStamp::kCapacity + levelText.size() + masked.size() + 5);
         appendStampOfNow(bytes);

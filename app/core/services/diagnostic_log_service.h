@@ -37,7 +37,8 @@ public:
     bool isInitialized() const;
     QString logDirectory() const;
 
-    // Routes every Qt message into this log (after the previous handler has printed it). Idempotent.
+    // Routes every Qt message into this log. Each message is masked first, and the previous
+    // handler prints the masked line. Idempotent.
     void installDebugPrintCapture();
     // Records uncaught exceptions (std::terminate) as ERROR lines before the process ends. Idempotent.
     void installUncaughtErrorCapture();
@@ -45,6 +46,9 @@ public:
     // Masks, cuts and appends one line. Returns whether the append reached the file;
     // a line recorded before initialize is dropped (false). Never throws.
     bool record(const QString &level, const QString &message);
+    // The same for a message that redactSensitiveLogText has already masked, for callers that
+    // print the masked line elsewhere too: it is cut and appended as it is.
+    bool recordMasked(const QString &level, const QString &maskedMessage);
 
     // Logs an error that nothing caught (a failed detached coroutine, an escaped exception).
     void reportUncaughtError(const QString &where, const std::exception_ptr &error);

@@ -1,6 +1,7 @@
 #include "core/utils/log_utils.h"
 
 #include "core/services/diagnostic_log_service.h"
+#include "core/utils/log_redaction.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
@@ -27,8 +28,15 @@ void toConsole(const char *level, const QString &message)
 
 void log(const char *level, const QString &message)
 {
-    DiagnosticLogService::instance().record(QString::fromLatin1(level), message);
-    toConsole(level, message);
+    // Masked once: the console gets the line the diagnostic log gets.
+    QString masked;
+    try {
+        masked = redactSensitiveLogText(message);
+    } catch (...) {
+        return;
+    }
+    DiagnosticLogService::instance().recordMasked(QString::fromLatin1(level), masked);
+    toConsole(level, masked);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <QtCore/QString>
 
-// The level functions of the service code: each writes the message to the diagnostic log
-// (masked and cut there) and, as it is, to the console. They never fail.
+// The level functions of the service code: each masks the message and writes it to the
+// diagnostic log (cut there) and to the console. They never fail.
 namespace LogUtils {
 
 void d(const QString &message); // "DEBUG"
