@@ -2,6 +2,7 @@
 // optimistic change, read-back, background refresh and restore.
 #include "providers/dac_device_provider_p.h"
 
+#include "core/utils/log_redaction.h"
 #include "core/utils/task_utils.h"
 
 #include <QtCore/QPointer>
@@ -306,7 +307,7 @@ QCoro::Task<std::optional<DacDeviceProvider::TunnelSnapshot>> DacDeviceProvider:
         co_return Result();
     const QString reason = QStringLiteral("设置输入源确认");
     logLine(QStringLiteral("DAC读取输入源 开始 原因=") + reason + QStringLiteral(" 节点=netRemote.sys.mode sn=")
-            + context.deviceKey.value_or(QStringLiteral("<空>")) + QStringLiteral(" 代数=") + QString::number(context.generation));
+            + maskedLogValue(context.deviceKey, QStringLiteral("<空>")) + QStringLiteral(" 代数=") + QString::number(context.generation));
     QPointer<DacDeviceProvider> self(this);
     QVariant value;
     std::optional<QString> failure;

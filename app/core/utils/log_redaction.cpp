@@ -437,6 +437,13 @@ QString redactSensitiveLogText(const QString &input)
     return text;
 }
 
+QString maskedLogValue(const std::optional<QString> &value, const QString &absent)
+{
+    if (!value)
+        return absent;
+    return value->isEmpty() ? QString() : kStars;
+}
+
 QString redactSensitiveJson(const ordered_json &value)
 {
     try {

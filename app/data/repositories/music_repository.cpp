@@ -2,6 +2,7 @@
 
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/models/music_list_page.h"
@@ -370,7 +371,7 @@ QCoro::Task<MusicResponse> MusicRepository::getMusicList(int page, int pageSize,
         _throwIfCancelled(cancelToken);
         const auto sn = PreferencesUtils::instance().getDeviceSn();
         if (sn && !sn->isEmpty())
-            LogUtils::d(QStringLiteral("MusicRepository: 使用设备SN码: ") + *sn + QStringLiteral(", 分页: page=")
+            LogUtils::d(QStringLiteral("MusicRepository: 使用设备SN码: ") + maskedLogValue(sn) + QStringLiteral(", 分页: page=")
                         + QString::number(page) + QStringLiteral(", pageSize=") + QString::number(pageSize)
                         + QStringLiteral(", sortType=") + sortType.value_or(QStringLiteral("default")));
         else

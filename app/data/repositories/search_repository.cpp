@@ -2,6 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/music_database.h"
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<QString>> SearchRepository::getCurrentDeviceSn()
         co_await _ensureInitialized();
         const auto sn = PreferencesUtils::instance().getDeviceSn();
         if (sn && !sn->isEmpty()) {
-            LogUtils::d(QStringLiteral("SearchRepository: 从PreferencesUtils获取到设备SN码: ") + *sn);
+            LogUtils::d(QStringLiteral("SearchRepository: 从PreferencesUtils获取到设备SN码: ") + maskedLogValue(sn));
             co_return sn;
         }
         LogUtils::d(QStringLiteral("SearchRepository: 从PreferencesUtils获取的SN码为空"));

@@ -2,6 +2,8 @@
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
+#include "core/utils/log_redaction.h"
+
 using namespace apisupport;
 using Json = nlohmann::ordered_json;
 
@@ -99,7 +101,8 @@ QCoro::Task<std::optional<Json>> ApiService::getDeviceSettings()
         request.addQuery(QStringLiteral("ip"), *localIp);
         ApiResponse response = co_await send(std::move(request));
         Json body = _handleResponse(std::move(response));
-        logJoined(QStringLiteral("获取设备设置信息成功，响应: "), jsonText(body));
+        // The reply can carry the player's serial number: it is logged with its members masked.
+        logJoined(QStringLiteral("获取设备设置信息成功，响应: "), redactSensitiveJson(body));
         if (!body.is_object())
             throw HttpException(QStringLiteral("响应格式错误"));
         co_return body;

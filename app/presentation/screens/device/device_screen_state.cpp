@@ -1,5 +1,6 @@
 #include "presentation/screens/device/device_screen_state.h"
 
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
@@ -46,7 +47,7 @@ void logLoadCount(qsizetype count)
 void logEntry(const ServiceInfo &device)
 {
     LogUtils::d(QStringLiteral("   └─ 设备: ") + device.name + QStringLiteral(", IP: ") + device.address + QStringLiteral(", SN: ")
-                + device.sn.value_or(QString()));
+                + maskedLogValue(device.sn));
 }
 
 void logSkippedRecord(const QString &reason)

@@ -1,6 +1,7 @@
 #include "presentation/screens/library/music_management_page.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/services/media_sync_manager.h"
@@ -332,7 +333,8 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
             if (!self)
                 co_return;
             self->_deviceSn = PreferencesUtils::instance().getDeviceSn();
-            LogUtils::i(QStringLiteral("MusicManagementPage: 当前设备SN: ") + self->_deviceSn.value_or(QStringLiteral("null")));
+            LogUtils::i(QStringLiteral("MusicManagementPage: 当前设备SN: ")
+                        + maskedLogValue(self->_deviceSn, QStringLiteral("null")));
             if (self->_deviceSn) {
                 LogUtils::i(QStringLiteral("MusicManagementPage: 启动智能媒体同步服务"));
                 self->m_syncStarted = true;

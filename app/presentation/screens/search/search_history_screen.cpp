@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/task_utils.h"
@@ -316,7 +317,7 @@ QCoro::Task<> SearchHistoryScreen::_initialize()
     try {
         PreferencesUtils::instance().init();
         _deviceSn = PreferencesUtils::instance().getDeviceSn();
-        LogUtils::d(QStringLiteral("SearchScreen: 获取到保存的SN码: ") + _deviceSn.value_or(QString()));
+        LogUtils::d(QStringLiteral("SearchScreen: 获取到保存的SN码: ") + maskedLogValue(_deviceSn));
         if (!_currentKeyword.isEmpty() && m_engine) {
             QCoro::Task<> first = m_engine->searchMusic(_currentKeyword, _currentSearchScope());
             co_await std::move(first);

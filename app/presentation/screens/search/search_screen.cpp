@@ -1,6 +1,7 @@
 #include "presentation/screens/search/search_screen.h"
 
 #include "core/utils/error_text.h"
+#include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "data/repositories/search_repository.h"
@@ -260,7 +261,7 @@ QCoro::Task<> SearchScreen::_initializeData()
     try {
         PreferencesUtils::instance().init();
         m_deviceSn = PreferencesUtils::instance().getDeviceSn();
-        LogUtils::d(QStringLiteral("SearchScreen: 使用的SN码: ") + m_deviceSn.value_or(QString()));
+        LogUtils::d(QStringLiteral("SearchScreen: 使用的SN码: ") + maskedLogValue(m_deviceSn));
         co_await history->initialize();
         if (self)
             co_await self->_loadSearchHistory();
