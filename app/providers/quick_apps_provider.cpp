@@ -67,6 +67,16 @@ bool _isLegacyAppsSelection(const QuickAppOption &option)
     return name != QLatin1String("applemusic") && name != QStringLiteral("网易云音乐") && name != QLatin1String("kugou_hifi");
 }
 
+// Among the maker's own music apps, a name that counts as the KUGOU HiFi entry (the player may
+// list it as "酷狗音乐") is the KUGOU HiFi player, whose tile opens the service's page; elsewhere
+// the name's canonical form decides.
+QString canonicalNameIn(QuickAppCategory category, const QString &name)
+{
+    if (category == QuickAppCategory::streaming && KugouEntryAppPolicy::isKugouHifi(name))
+        return QStringLiteral("kugou_hifi");
+    return QuickAppOption::_canonicalAppName(name);
+}
+
 QStringList idsOf(const QList<QuickAppOption> &options)
 {
     QStringList ids;
@@ -101,7 +111,7 @@ std::optional<QuickAppCategory> quickAppCategoryFromWireName(const QString &name
 QuickAppOption::QuickAppOption(QuickAppCategory category, const QString &appName)
     : m_category(category)
     , m_appName(appName.trimmed())
-    , m_canonicalName(_canonicalAppName(appName))
+    , m_canonicalName(canonicalNameIn(category, appName))
     , m_id(quickAppCategoryWireName(category) + u':' + m_canonicalName)
 {
 }

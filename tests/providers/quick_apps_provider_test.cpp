@@ -110,6 +110,12 @@ private Q_SLOTS:
         QCOMPARE(kugou.appName(), QStringLiteral("KUGOU HiFi"));
         QCOMPARE(kugou.displayName(QStringLiteral("en")), QStringLiteral("KUGOU HIFI"));
         QCOMPARE(kugou.homeIconAsset(), QStringLiteral("assets/images/svg/app_icon_kugou_hifi.svg"));
+        // The name the player may give its KUGOU HiFi player counts as that player only among
+        // the maker's own apps; among other apps it is the other Kugou app.
+        const QuickAppOption ownKugou(QuickAppCategory::streaming, QStringLiteral("酷狗音乐"));
+        QCOMPARE(ownKugou.id(), QStringLiteral("streaming:kugou_hifi"));
+        QCOMPARE(ownKugou.homeIconAsset(), QStringLiteral("assets/images/svg/app_icon_kugou_hifi.svg"));
+        QCOMPARE(QuickAppOption(QuickAppCategory::apps, QStringLiteral("酷狗音乐")).id(), QStringLiteral("apps:酷狗音乐"));
         const QuickAppOption qq(QuickAppCategory::apps, QStringLiteral("QQ音乐HD"));
         QCOMPARE(qq.displayName(QStringLiteral("zh_Hant")), QStringLiteral("QQ音乐"));
         QCOMPARE(qq.displayName(QStringLiteral("en")), QStringLiteral("QQ Music"));
@@ -308,8 +314,9 @@ private Q_SLOTS:
         VH_RUN_CORO([](QuickAppsProvider *p) -> QCoro::Task<> { co_await p->refreshInstalledApps(); }(&provider));
         api.clearMdnsDevice();
         QCOMPARE(provider.lastError(), std::optional<QString>());
-        QCOMPARE(idsOf(provider.streamingApps()),
-                 (QStringList{QStringLiteral("streaming:酷狗音乐"), QStringLiteral("streaming:kugou_hifi"), QStringLiteral("streaming:网易云音乐")}));
+        // The player's "酷狗音乐" among its own music apps is the KUGOU HiFi player, listed once.
+        QCOMPARE(idsOf(provider.streamingApps()), (QStringList{QStringLiteral("streaming:kugou_hifi"), QStringLiteral("streaming:网易云音乐")}));
+        QCOMPARE(provider.streamingApps().first().displayName(QStringLiteral("en")), QStringLiteral("KUGOU HIFI"));
         QCOMPARE(idsOf(provider.apps()), (QStringList{QStringLiteral("apps:网易云音乐"), QStringLiteral("apps:tidal")}));
         QCOMPARE(idsOf(provider.cloudApps()),
                  (QStringList{QStringLiteral("cloud:百度网盘"), QStringLiteral("cloud:webdav"), QStringLiteral("cloud:qdock")}));
