@@ -103,6 +103,25 @@ private Q_SLOTS:
         QCOMPARE(labels(KugouSongActions::optionsFor(&page, args)), (QStringList{QStringLiteral("添加到当前播放列表"), QStringLiteral("从歌单移除")}));
     }
 
+    // A favourite change the user made shows when the sheet opens again: for that user only,
+    // and not where the page handles the favourite itself.
+    void favouriteStateRemembered()
+    {
+        QWidget page;
+        KugouSongActionSheetArgs args;
+        args.songId = QStringLiteral(" s1 ");
+        KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u1"), QStringLiteral("t1"));
+        KugouSongActions::_rememberSongFavorite(QStringLiteral("s1"), true);
+        QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("取消收藏"));
+        args.onFavoriteTap = [](bool) {};
+        QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("收藏"));
+        args.onFavoriteTap = {};
+        KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("u2"), QStringLiteral("t2"));
+        QCOMPARE(KugouSongActions::optionsFor(&page, args).at(1).label, QStringLiteral("收藏"));
+        KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
+        KugouSongActions::_forgetSongFavoritesForTesting();
+    }
+
     // Singers split from one text, the song's id on the first; duplicates by id or by name in
     // any letter case give one row; an id alone gives one nameless singer.
     void singerNormalisation()

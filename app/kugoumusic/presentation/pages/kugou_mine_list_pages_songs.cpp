@@ -239,6 +239,9 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto 
     } catch (...) {
         failure = std::current_exception();
     }
+    // The song sheets of the other pages offer what was done here.
+    if (!failure)
+        KugouSongActions::_rememberSongFavorite(song.songId, favorite);
     if (!self)
         co_return;
     if (failure) {

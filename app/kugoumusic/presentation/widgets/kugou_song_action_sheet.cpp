@@ -20,6 +20,7 @@
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -90,6 +91,13 @@ ReadinessMemo &memo()
 {
     static ReadinessMemo m;
     return m;
+}
+
+// The session's favourite changes by user, then by song id.
+QHash<QString, QHash<QString, bool>> &songFavorites()
+{
+    static QHash<QString, QHash<QString, bool>> states;
+    return states;
 }
 
 bool shown(const QPointer<QWidget> &context) { return context && context->isVisible(); }
@@ -350,6 +358,33 @@ void showKugouPageHint(QWidget *page, const QString &text)
     SnackBar::show(page, localizedUiText(page, text), QString(), {}, 2000);
 }
 
+// Favourite states
+
+std::optional<bool> KugouSongActions::_knownSongFavorite(const QString &songId)
+{
+    const QString user = KugouVipLocalConfig::userId().trimmed();
+    const QString id = songId.trimmed();
+    if (user.isEmpty() || id.isEmpty())
+        return std::nullopt;
+    const auto byUser = songFavorites().constFind(user);
+    if (byUser == songFavorites().constEnd())
+        return std::nullopt;
+    const auto state = byUser->constFind(id);
+    if (state == byUser->constEnd())
+        return std::nullopt;
+    return *state;
+}
+
+void KugouSongActions::_rememberSongFavorite(const QString &songId, bool isFavorite)
+{
+    const QString user = KugouVipLocalConfig::userId().trimmed();
+    const QString id = songId.trimmed();
+    if (!user.isEmpty() && !id.isEmpty())
+        songFavorites()[user].insert(id, isFavorite);
+}
+
+void KugouSongActions::_forgetSongFavoritesForTesting() { songFavorites().clear(); }
+
 // Services
 
 KugouMusicHomeService &KugouSongActions::_songActionService()
@@ -386,7 +421,9 @@ QList<KugouSongActionSheetOption> KugouSongActions::optionsFor(QWidget *context,
     rows.append({QStringLiteral("添加到当前播放"), QStringLiteral("assets/images/icon_add_play.png"),
                  [guard, song] { _performAddToCurrentPlaylist(guard, song); }});
     if (args.showFavoriteAction) {
-        const bool favorite = args.isFavorite;
+        // A page with its own favourite handling knows the state; otherwise what the user last
+        // did to the song wins over what the page was given.
+        const bool favorite = args.onFavoriteTap ? args.isFavorite : _knownSongFavorite(song.songId).value_or(args.isFavorite);
         const auto onFavoriteTap = args.onFavoriteTap;
         rows.append({favorite ? QStringLiteral("取消收藏") : QStringLiteral("收藏"),
                      favorite ? QStringLiteral("assets/images/icon_collection_yes.png") : QStringLiteral("assets/images/svg/icon_add_net_collection.svg"),
@@ -464,6 +501,9 @@ QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, K
     } catch (...) {
         failure = std::current_exception();
     }
+    // The change holds on the service whether or not the page is still there.
+    if (!failure)
+        _rememberSongFavorite(song.songId, wanted);
     if (!shown(context))
         co_return;
     if (failure) {

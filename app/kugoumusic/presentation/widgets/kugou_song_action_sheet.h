@@ -141,6 +141,13 @@ public:
     static std::optional<KugouSearchAlbumDto> _pickSearchAlbum(const QList<KugouSearchAlbumDto> &candidates, const QString &albumName,
                                                                const QString &singerName);
 
+    // The favourite state the signed-in user last gave a song in this session (through the
+    // sheet or a page of their favourites), none before that. Catalogue records carry no
+    // favourite flag, so this is how a sheet opened again offers to undo what was just done.
+    static std::optional<bool> _knownSongFavorite(const QString &songId);
+    static void _rememberSongFavorite(const QString &songId, bool isFavorite);
+    static void _forgetSongFavoritesForTesting();
+
     // A 2-second toast (in the active language) while the context is shown; tests read them.
     static void _showActionMessage(QWidget *context, const QString &text);
     static QStringList &messagesForTesting();
