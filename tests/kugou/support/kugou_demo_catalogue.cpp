@@ -20,9 +20,15 @@ std::string cover(const QString &base, int n)
     return QString(base + QStringLiteral("/kugou-art/%1.png").arg(n)).toStdString();
 }
 
+// A song of the recommended playlists, with the ids of its album and of a singer the catalogue knows.
 Json song(const char *id, const char *name, const char *singer, const QString &base, int n)
 {
-    return Json{{"song_id", id}, {"song_name", name}, {"singer_name", singer}, {"album_name", "Demo"}, {"album_img", cover(base, n)}};
+    Json out{{"song_id", id}, {"song_name", name}, {"singer_name", singer}, {"album_id", "a105"}, {"album_name", "Demo"}, {"album_img", cover(base, n)}};
+    const std::string who = singer;
+    const char *singerId = who == "Mira Vale" ? "s501" : who == "林间" ? "s502" : who == "The Quiet Hours" ? "s503" : "";
+    if (*singerId)
+        out["singers"] = Json::array({Json{{"singer_id", singerId}, {"singer_name", singer}}});
+    return out;
 }
 
 } // namespace

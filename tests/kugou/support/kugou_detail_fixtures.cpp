@@ -44,16 +44,22 @@ Json albumSong(const std::string &albumId, int n)
     else if (n == 3)
         song["singers"] = Json::array({Json{{"singer_name", "Ana Reyes"}}, Json{{"singer_name", "ana reyes"}}, Json{{"singer_id", "s501"}, {"singer_name", "Mira Vale"}}});
     else
-        song["singer_name"] = "Mira Vale";
+        song["singer_name"] = albumId == "a104" ? "The Quiet Hours" : "Mira Vale";
     return song;
 }
 
+// A catalogue song carries its singer's and its album's ids, as the service's records do; every
+// seventh song has no singer and every fourth no album.
 Json playlistSong(const std::string &playlistId, int n, const QString &base)
 {
+    const bool singer = n % 7 != 3;
+    const bool album = n % 4 != 0;
     Json song{{"song_id", playlistId + "-s" + std::to_string(n)}, {"song_name", "Song " + std::to_string(n)},
-              {"singer_name", n % 7 == 3 ? "" : "The Quiet Hours"}, {"album_name", n % 4 == 0 ? "" : "Night Drive"},
-              {"album_id", n % 4 == 1 ? "a101" : ""}, {"album_img", art(base, 60 + n % 10)}, {"audio_id", "x" + std::to_string(n)},
+              {"singer_name", singer ? "The Quiet Hours" : ""}, {"album_name", album ? "Night Drive" : ""},
+              {"album_id", album ? "a104" : ""}, {"album_img", art(base, 60 + n % 10)}, {"audio_id", "x" + std::to_string(n)},
               {"duration", 200000 + n}};
+    if (singer)
+        song["singers"] = Json::array({Json{{"singer_id", "s503"}, {"singer_name", "The Quiet Hours"}}});
     return song;
 }
 
@@ -74,9 +80,15 @@ void installDetailPageRoutes(KugouOpenApiFake &fake, const QString &imageBase)
         Json songs = Json::array();
         for (int i = 0; i < 20 && (page - 1) * 20 + i < 45; ++i)
             songs.push_back(albumSong(id, (page - 1) * 20 + i + 1));
-        Json album{{"album_name", id == "a103" ? "" : "Album " + id}, {"album_img", art(b, 11)}, {"intro", "An album of quiet night songs."},
-                   {"publish_time", "2026-11-28"}, {"quality", "hires"}, {"songs", songs}};
-        if (id != "a103")
+        // The playlists' songs come from the album "Night Drive" of The Quiet Hours, the
+        // recommended playlists' from "Demo".
+        const bool nightDrive = id == "a104";
+        const std::string name = id == "a103" ? "" : nightDrive ? "Night Drive" : id == "a105" ? "Demo" : "Album " + id;
+        Json album{{"album_name", name}, {"album_img", art(b, 11)},
+                   {"intro", "An album of quiet night songs."}, {"publish_time", "2026-11-28"}, {"quality", "hires"}, {"songs", songs}};
+        if (nightDrive)
+            album["singers"] = Json::array({Json{{"singer_id", "s503"}, {"singer_name", "The Quiet Hours"}, {"avatar", ""}}});
+        else if (id != "a103")
             album["singers"] = Json::array({Json{{"singer_id", "s501"}, {"singer_name", "Mira Vale"}, {"avatar", ""}}});
         else
             album["singer_name"] = "";
