@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -76,6 +78,21 @@ struct Fixture {
     QList<WebSocketConnectionStatus> statuses;
     QStringList messages;
 };
+
+// A product-info lookup left running, with what it gave once it has ended.
+struct Resolved {
+    bool done = false;
+    std::optional<nlohmann::ordered_json> info;
+};
+std::shared_ptr<Resolved> resolve(WebSocketService &service)
+{
+    auto out = std::make_shared<Resolved>();
+    [](WebSocketService *s, std::shared_ptr<Resolved> r) -> QCoro::Task<> {
+        r->info = co_await s->resolveDeviceProductInfo();
+        r->done = true;
+    }(&service, out);
+    return out;
+}
 
 devicesim::SimConfig simConfig(quint16 wsPort)
 {
@@ -397,26 +414,32 @@ private:
         VH_CO_VERIFY(sim.start());
         devicesim::SimWebSocketBehaviour behaviour(&sim);
         behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::Malformed);
+        qint64 clockMs = 0; // the wait for product info runs on this clock
         Fixture f;
+        f.service.setMonotonicClock([&clockMs] { return clockMs; });
         f.service.setPreferences(&prefs);
         f.service.setSessionTargetHost(kHost, QStringLiteral(" SN-Legacy "));
         VH_CO_VERIFY(co_await f.service.connect(wsUrl(5110)));
-        QElapsedTimer t;
-        t.start();
-        const auto info = co_await f.service.resolveDeviceProductInfo();
-        VH_CO_VERIFY(!info);
-        VH_CO_VERIFY(t.elapsed() < 1500);
-        VH_CO_VERIFY(co_await waitUntil([&] { return !f.messages.isEmpty(); }));
-        VH_CO_VERIFY(f.messages[0].contains(QLatin1String("device_product_info"))); // still reaches listeners
-        // The device is now marked legacy: the next session does not wait.
+        const qint64 limit = f.service.timings().productInfoWait.count();
+        auto resolved = resolve(f.service);
+        // Both malformed replies (to the connect's request and the wait's own) reach the
+        // listeners, and neither ends the wait: only its limit does, and then without an answer.
+        VH_CO_VERIFY(co_await waitUntil([&] { return f.messages.filter(QLatin1String("device_product_info")).size() == 2; }));
+        clockMs = limit - 1;
+        co_await QCoro::sleepFor(50ms);
+        VH_CO_VERIFY(!resolved->done);
+        clockMs = limit;
+        VH_CO_VERIFY(co_await waitUntil([&] { return resolved->done; }));
+        VH_CO_VERIFY(!resolved->info);
+        // The device is now marked legacy: the next session does not wait, so it ends with the clock standing still.
         const QString cache = prefs.getString(WebSocketService::kLegacyCapabilityCacheKey).value_or(QString());
         VH_CO_VERIFY2(cache.contains(QLatin1String("sn-legacy")), qPrintable(cache));
         f.service.disconnect();
         behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::Off);
         VH_CO_VERIFY(co_await f.service.connect(wsUrl(5110)));
-        t.restart();
-        VH_CO_VERIFY(!co_await f.service.resolveDeviceProductInfo());
-        VH_CO_VERIFY(t.elapsed() < 100);
+        resolved = resolve(f.service);
+        VH_CO_VERIFY(co_await waitUntil([&] { return resolved->done; }));
+        VH_CO_VERIFY(!resolved->info);
         // A legacy-marked device that answers after all loses the mark.
         f.service.disconnect();
         behaviour.setProductInfo(devicesim::SimWebSocketBehaviour::ProductInfo::On);

@@ -63,8 +63,8 @@ QCoro::Task<> startRules()
     VH_CO_COMPARE(rig.starts.size(), 2);
     VH_CO_COMPARE(rig.provider.state(), RemoteControlState::streaming);
     rig.answerAnswer = false;
-    bool restartResult = true;
-    [](ProviderRig *r, bool *result) -> QCoro::Task<> {
+    std::optional<bool> restartResult;
+    [](ProviderRig *r, std::optional<bool> *result) -> QCoro::Task<> {
         *result = co_await r->provider.restartRemoteControl(std::nullopt, QStringLiteral("test_restart"));
     }(&rig, &restartResult);
     VH_CO_VERIFY(rig.provider.isRestarting());
@@ -77,9 +77,10 @@ QCoro::Task<> startRules()
         *done = true;
     }(&rig, &joined, &joinedDone);
     rig.reply("answer_fail", rig.withSession({{"message", "no"}}));
-    VH_CO_VERIFY(co_await waitUntil([&] { return joinedDone; }, 5000));
+    // Each caller hears the outcome on its own, in no set order: wait for both.
+    VH_CO_VERIFY(co_await waitUntil([&] { return joinedDone && restartResult; }, 5000));
     VH_CO_VERIFY(!joined);
-    VH_CO_VERIFY(!restartResult);
+    VH_CO_VERIFY(!*restartResult);
     VH_CO_COMPARE(rig.starts.size(), 3); // the joined start sent nothing of its own
     VH_CO_COMPARE(rig.provider.automaticRecoveryAttempts(), attempts);
     VH_CO_VERIFY(!rig.provider.isRestarting());

@@ -3,6 +3,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
+#include "core/utils/monotonic_clock.h"
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
@@ -977,11 +978,16 @@ void WebSocketService::releaseUnreachableRecovery(const QString &requester)
 
 // ---- product info ----
 
+qint64 WebSocketService::monotonicNow() const
+{
+    return m_monotonicClock ? m_monotonicClock() : MonotonicClock::elapsedMilliseconds();
+}
+
 void WebSocketService::_beginDeviceProductInfoResolution(qint64 transportGeneration)
 {
     _clearDeviceProductInfo();
     m_productInfoTransport = transportGeneration;
-    m_productInfoStart = QDateTime::currentDateTime();
+    m_productInfoStart = monotonicNow();
     m_productInfoWaiting = true;
 }
 
@@ -1090,21 +1096,21 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> WebSocketService::resolveDevi
     if (!m_productInfoWaiting || m_productInfoTransport != tg)
         co_return std::nullopt;
     if (!m_productInfoStart)
-        m_productInfoStart = QDateTime::currentDateTime();
-    const qint64 left = m_timings.productInfoWait.count() - m_productInfoStart->msecsTo(QDateTime::currentDateTime());
-    if (left <= 0) {
+        m_productInfoStart = monotonicNow();
+    const qint64 deadline = *m_productInfoStart + m_timings.productInfoWait.count();
+    if (monotonicNow() >= deadline) {
         _rememberLegacyCapabilityHint(tg);
         co_return std::nullopt;
     }
     _requestDeviceProductInfo(tg);
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(std::chrono::milliseconds(left));
-    while (self && m_productInfoWaiting && m_productInfoTransport == tg && limit.isActive()) {
+    while (self && m_productInfoWaiting && m_productInfoTransport == tg) {
+        const qint64 left = deadline - monotonicNow();
+        if (left <= 0)
+            break;
         // Checked at a short step rather than awaiting productInfoSettled with a time-out: a
         // signal wait whose time-out fires just before the signal is emitted can be resumed
         // after its own state is gone.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(limit.remainingTime(), 1, 20)));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::clamp<qint64>(left, 1, 20)));
     }
     if (!self || m_transportGeneration != tg || m_productInfoTransport != tg)
         co_return std::nullopt;

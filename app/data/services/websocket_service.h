@@ -80,6 +80,8 @@ public:
     void setTimings(const Timings &timings) { m_timings = timings; }
     const Timings &timings() const { return m_timings; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Replace the monotonic clock (milliseconds) that times the wait for the device's product info.
+    void setMonotonicClock(std::function<qint64()> clock) { m_monotonicClock = std::move(clock); }
     // Where the HTTP health fallback of the reconnect probe goes (port 5000 of the device by default).
     using HttpHealthProbe = std::function<QCoro::Task<bool>(QString host, quint16 port, std::chrono::milliseconds timeout)>;
     void setHttpHealthProbe(HttpHealthProbe probe) { m_httpProbe = std::move(probe); }
@@ -155,6 +157,7 @@ private:
 
     std::chrono::milliseconds scaled(std::chrono::milliseconds d) const;
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+    qint64 monotonicNow() const;
     void _updateStatus(WebSocketConnectionStatus status);
     bool _isCurrentConnectionAttempt(qint64 generation, const std::optional<QString> &url) const;
     QCoro::Task<bool> _performConnect(qint64 generation);
@@ -228,7 +231,7 @@ private:
     std::optional<qint64> m_productInfoTransport;
     bool m_productInfoWaiting = false;
     int m_probesInFlight = 0;
-    std::optional<QDateTime> m_productInfoStart;
+    std::optional<qint64> m_productInfoStart; // on the monotonic clock
     std::optional<QString> m_senderPlatform;
     std::optional<QString> m_latencyProfile;
     std::optional<int> m_protocolVersion;
@@ -238,6 +241,7 @@ private:
 
     double m_timeScale = 1.0;
     std::function<QDateTime()> m_clock;
+    std::function<qint64()> m_monotonicClock;
     HttpHealthProbe m_httpProbe;
     Timings m_timings;
 };
