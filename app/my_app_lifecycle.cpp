@@ -2,8 +2,10 @@
 
 #include "my_app_p.h"
 
+#include "core/utils/peer_time.h"
 #include "core/utils/task_utils.h"
 #include "data/models/current_playlist_response.h"
+#include "data/models/json_value_readers.h"
 #include "data/models/music_model.h"
 #include "data/models/now_playing_snapshot.h"
 #include "data/services/api_service.h"
@@ -108,7 +110,7 @@ std::optional<qint64> readInt(const Json &map, std::initializer_list<const char 
         if (it->is_number_float()) {
             const double value = it->get<double>();
             if (std::isfinite(value))
-                return qint64(std::trunc(value));
+                return JsonValueReaders::truncateReal(value);
             continue;
         }
         if (it->is_string()) {
@@ -475,8 +477,9 @@ void MyApp::_applyProgressMap(const std::optional<MusicModel> &model, const Json
 {
     using namespace progressmap;
     const std::optional<bool> hasActive = readBool(progress, {"hasActivePlayback", "has_active_playback"});
-    const qint64 current = readInt(progress, {"current", "currentMs", "current_ms", "playPosition", "play_position"}).value_or(0);
-    const qint64 duration = readInt(progress, {"duration", "durationMs", "duration_ms"}).value_or(0);
+    // Times out of range read as 0, as missing ones do.
+    const qint64 current = PeerTime::ms(readInt(progress, {"current", "currentMs", "current_ms", "playPosition", "play_position"})).value_or(0);
+    const qint64 duration = PeerTime::ms(readInt(progress, {"duration", "durationMs", "duration_ms"})).value_or(0);
     const std::optional<bool> isPlaying = readBool(progress, {"isPlaying", "is_playing", "playing"});
     const std::optional<QString> source =
         readString(progress, {"packageName", "package_name", "metadataKeySource", "metadata_key_source"});

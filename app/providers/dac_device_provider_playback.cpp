@@ -2,6 +2,7 @@
 #include "providers/dac_device_provider.h"
 
 #include "core/utils/log_utils.h"
+#include "core/utils/peer_time.h"
 #include "core/utils/task_utils.h"
 
 #include <QtCore/QPointer>
@@ -54,6 +55,9 @@ std::optional<int> toInt(std::optional<qint64> v)
     return int(std::clamp<qint64>(*v, INT_MIN, INT_MAX));
 }
 
+// A time the DAC reports, in milliseconds; one out of range (PeerTime) reads as none.
+std::optional<int> timeOf(std::optional<qint64> ms) { return toInt(PeerTime::ms(ms)); }
+
 // What the seventeen nodes say.
 struct NodeValues {
     std::optional<qint64> legacyVolume;
@@ -82,7 +86,7 @@ std::optional<int> DacDeviceProvider::_decodeDuration(std::optional<qint64> valu
         return std::nullopt;
     if (*value > 0 && *value < 20000)
         return int(*value * 1000);
-    return toInt(value);
+    return timeOf(value);
 }
 
 std::optional<int> DacDeviceProvider::_decodeSourceId(std::optional<qint64> value)
@@ -252,7 +256,7 @@ QCoro::Task<bool> DacDeviceProvider::_refreshPlaybackBody(ConnectionContext cont
         n.cover = _readString(at(13));
     n.description = _readString(at(14));
     n.providerName = _readString(at(15));
-    n.positionMs = toInt(_readInt(at(16)));
+    n.positionMs = timeOf(_readInt(at(16)));
 
     if (!_isPlaybackRefreshSourceCurrent(targetSource, n.sourceId, revision, QStringLiteral("旧节点读取"))) {
         _requestImmediatePlaybackRefresh(QStringLiteral("输入源变化后重新读取播放信息"));
@@ -466,7 +470,7 @@ QCoro::Task<bool> DacDeviceProvider::refreshPosition()
             co_return false;
         if (const auto position = _readInt(value); position && _isDacConnectionContextCurrent(context)) {
             DacPlaybackState::Changes c;
-            c.positionMs = toInt(position);
+            c.positionMs = timeOf(position);
             m_playback = m_playback.copyWith(c);
             m_errorMessage.reset();
             notify();
@@ -655,7 +659,7 @@ void DacDeviceProvider::_applyNetRemoteNotifies(const QList<DacNetRemoteNotify> 
             w.playCaps = toInt(_readInt(value));
             changed = true;
         } else if (node == QLatin1String("netremote.play.position")) {
-            w.positionMs = toInt(_readInt(value));
+            w.positionMs = timeOf(_readInt(value));
             changed = true;
         } else if (node == QLatin1String("netremote.play.info.duration")) {
             w.durationMs = _decodeDuration(_readInt(value));

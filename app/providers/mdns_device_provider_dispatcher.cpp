@@ -1,6 +1,7 @@
 #include "providers/mdns_device_provider.h"
 
 #include "core/utils/json_utils.h"
+#include "core/utils/peer_time.h"
 #include "providers/mdns_device_provider_p.h"
 
 #include "core/database/database_helper.h"
@@ -56,13 +57,10 @@ std::optional<bool> boolMember(const Json &object, const char *key)
 qint64 millisMember(const Json &object, const char *key)
 {
     const auto it = object.find(key);
-    if (it == object.end())
+    if (it == object.end() || !it->is_number())
         return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(it->get<double>());
-    return 0;
+    // A real is truncated; a time out of range reads as 0, as a missing one does.
+    return PeerTime::readMs(*it).value_or(0);
 }
 
 // The first present value of the keys as trimmed text; empty and "null" count as none.

@@ -4,6 +4,7 @@
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
+#include "core/utils/peer_time.h"
 #include "data/services/websocket_service.h"
 
 #include <QtCore/QTimer>
@@ -420,6 +421,9 @@ void MusicProvider::_updateProgressPercentage(std::optional<double> position)
 
 QString MusicProvider::formatTime(double seconds)
 {
+    // NaN, a negative time or one beyond the bound of PeerTime cannot be written as minutes.
+    if (!PeerTime::seconds(seconds))
+        return PeerTime::unknownText();
     const qint64 minutes = qint64(std::floor(seconds / 60.0));
     const qint64 rest = qint64(std::floor(std::fmod(seconds, 60.0)));
     return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));

@@ -106,6 +106,7 @@ public:
     double progressPercentage() const;
     QString currentTimeFormatted() const { return formatTime(currentPosition()); }
     QString totalTimeFormatted() const { return formatTime(_duration); }
+    // Minutes and seconds ("62:05"); "--:--" for a time that is not one (PeerTime::seconds).
     static QString formatTime(double seconds);
 
     // The revisioned now-playing snapshot road.

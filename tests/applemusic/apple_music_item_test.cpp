@@ -139,6 +139,10 @@ private Q_SLOTS:
         QTest::newRow("negative") << QByteArray("-5000") << qint64(0) << "--:--";
         QTest::newRow("not a number") << QByteArray(R"("3:05")") << qint64(0) << "--:--";
         QTest::newRow("null") << QByteArray("null") << qint64(0) << "--:--";
+        QTest::newRow("1e308") << QByteArray("1e308") << qint64(0) << "--:--";
+        QTest::newRow("2^63-1") << QByteArray("9223372036854775807") << qint64(0) << "--:--";
+        QTest::newRow("past a week") << QByteArray(R"("604800001")") << qint64(0) << "--:--";
+        QTest::newRow("a week") << QByteArray("604800000") << qint64(604800000) << "10080:00";
     }
     void durations()
     {

@@ -45,6 +45,22 @@ class MdnsProviderDispatcherTest : public QObject {
         co_return co_await waitUntil(p, [p] { return p->isWebSocketConnected(); }, 2s);
     }
 
+    // Pushed times out of range (a real no integer holds, a negative or absurd value) read as 0.
+    QCoro::Task<> progressTimesOutOfRangeBody()
+    {
+        Rig rig;
+        MdnsDeviceProvider &p = *rig.provider;
+        VH_CO_VERIFY(co_await openSession(rig));
+        QList<std::pair<qint64, qint64>> seen;
+        p.onPlayProgress = [&](qint64 position, qint64 duration, std::optional<bool>, std::optional<QString>, std::optional<QString>,
+                               std::optional<QString>, std::optional<QString>) { seen.append({position, duration}); };
+        m_sim->broadcast(QStringLiteral(R"({"type":"play_progress","current":1e308,"duration":-5000})"));
+        m_sim->broadcast(QStringLiteral(R"({"type":"play_progress","current":9223372036854775807,"duration":604800001})"));
+        m_sim->broadcast(playProgress(61000, 245000));
+        VH_CO_VERIFY(co_await waitUntil(&p, [&] { return seen.size() == 3; }, 2s));
+        VH_CO_COMPARE(seen, (QList<std::pair<qint64, qint64>>{{0, 0}, {0, 0}, {61000, 245000}}));
+    }
+
     QCoro::Task<> pushedMessagesBody()
     {
         Rig rig;
@@ -273,6 +289,7 @@ private Q_SLOTS:
     }
 
     void pushedMessages() { VH_RUN_CORO(pushedMessagesBody()); }
+    void progressTimesOutOfRange() { VH_RUN_CORO(progressTimesOutOfRangeBody()); }
     void favouriteConfirmations() { VH_RUN_CORO(favouriteConfirmationsBody()); }
     void simulatorConfirmsOverWebSocket() { VH_RUN_CORO(simulatorConfirmsOverWebSocketBody()); }
     void trackChangeRefresh() { VH_RUN_CORO(trackChangeRefreshBody()); }

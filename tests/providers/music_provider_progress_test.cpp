@@ -7,6 +7,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <limits>
+
 using namespace mptest;
 
 namespace {
@@ -97,6 +99,15 @@ private Q_SLOTS:
         QCOMPARE(MusicProvider::formatTime(59.9), QStringLiteral("00:59"));
         QCOMPARE(MusicProvider::formatTime(3725), QStringLiteral("62:05"));
         QCOMPARE(MusicProvider::formatTime(0), QStringLiteral("00:00"));
+    }
+
+    // A time that is not one shows as unknown rather than as digits.
+    void formatTimeOfNoTime()
+    {
+        QCOMPARE(MusicProvider::formatTime(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("--:--"));
+        QCOMPARE(MusicProvider::formatTime(-5), QStringLiteral("--:--"));
+        QCOMPARE(MusicProvider::formatTime(9.2e15), QStringLiteral("--:--"));
+        QCOMPARE(MusicProvider::formatTime(604800), QStringLiteral("10080:00"));
     }
 
     void realTimeProgressBoundariesAndDuration()

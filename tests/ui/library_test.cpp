@@ -21,6 +21,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include <limits>
+
 using namespace librarytest;
 using namespace std::chrono_literals;
 
@@ -512,6 +514,8 @@ private Q_SLOTS:
         QCOMPARE(MusicDetailBottomSheet::formatDuration(3725000), QStringLiteral("62:05"));
         QCOMPARE(MusicDetailBottomSheet::formatDuration(65000), QStringLiteral("01:05"));
         QCOMPARE(MusicDetailBottomSheet::formatDuration(0), QStringLiteral("00:00"));
+        QCOMPARE(MusicDetailBottomSheet::formatDuration(-5000), QStringLiteral("--:--"));
+        QCOMPARE(MusicDetailBottomSheet::formatShortDuration(std::numeric_limits<qint64>::max()), QStringLiteral("--:--"));
         QCOMPARE(SongsTab::_toBackendSortType(QStringLiteral("Name Z-A")), std::optional<QString>(QStringLiteral("NAME_DESC")));
         QCOMPARE(SongsTab::_toBackendSortType(QStringLiteral("other")), std::optional<QString>(QStringLiteral("NAME_ASC")));
         QCOMPARE(SongsTab::_fromBackendSortType(QStringLiteral("title")), std::optional<QString>());

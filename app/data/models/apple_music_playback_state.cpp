@@ -1,5 +1,6 @@
 #include "data/models/apple_music_playback_state.h"
 
+#include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -16,8 +17,8 @@ QString textOf(const nlohmann::ordered_json &object, const char *key)
 
 qint64 millisOf(const nlohmann::ordered_json &object, const char *key)
 {
-    const std::optional<qint64> v = JsonValueReaders::parseInteger(textOf(object, key));
-    return v && *v > 0 ? *v : 0;
+    // A time out of range reads as none.
+    return PeerTime::ms(JsonValueReaders::parseInteger(textOf(object, key))).value_or(0);
 }
 
 } // namespace

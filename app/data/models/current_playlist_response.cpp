@@ -1,5 +1,6 @@
 #include "data/models/current_playlist_response.h"
 
+#include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,8 @@ using Int = CurrentPlaylistItem::Int;
 
 namespace {
 
-enum class Rule : quint8 { Plain, MusicPath, Name, Title, IsCue, TrackId };
+// Time: a Plain number that is a time; one out of range (PeerTime) reads as 0, as a missing one does.
+enum class Rule : quint8 { Plain, Time, MusicPath, Name, Title, IsCue, TrackId };
 
 struct QueueField {
     const char *key; // the writer's key
@@ -48,7 +50,7 @@ const std::vector<QueueField> &queueFields()
         {"composer", true, quint8(Text::composer), Rule::Plain, keys({"composer"})},
         {"coverArt", true, quint8(Text::coverArt), Rule::Plain,
          keys({"coverArt", "cover_art", "coverUrl", "cover_url", "imageUrl", "picUrl", "albumImageUrl"})},
-        {"duration", false, quint8(Int::duration), Rule::Plain, keys({"duration", "durationMs", "duration_ms"})},
+        {"duration", false, quint8(Int::duration), Rule::Time, keys({"duration", "durationMs", "duration_ms"})},
         {"format", true, quint8(Text::format), Rule::Plain, keys({"format", "quality", "level"})},
         {"genre", true, quint8(Text::genre), Rule::Plain, keys({"genre"})},
         {"id", false, quint8(Int::id), Rule::Plain, keys({"id", "_id"})},
@@ -62,7 +64,7 @@ const std::vector<QueueField> &queueFields()
                "extSongId", "ext_song_id", "sourceId", "source_id"})},
         {"name", true, quint8(Text::name), Rule::Name, keys({"name", "filename"})},
         {"playOrder", false, quint8(Int::playOrder), Rule::Plain, keys({"playOrder", "play_order"})},
-        {"playPosition", false, quint8(Int::playPosition), Rule::Plain, keys({"playPosition", "play_position"})},
+        {"playPosition", false, quint8(Int::playPosition), Rule::Time, keys({"playPosition", "play_position"})},
         {"producer", true, quint8(Text::producer), Rule::Plain, keys({"producer"})},
         {"releaseYear", false, quint8(Int::releaseYear), Rule::Plain, keys({"releaseYear", "release_year"})},
         {"sampleRate", false, quint8(Int::sampleRate), Rule::Plain, keys({"sampleRate", "sample_rate", "sampleRateHz"})},
@@ -217,6 +219,9 @@ CurrentPlaylistItem CurrentPlaylistItem::fromJson(const Json &map)
             item.set(Text(f.slot), !cue.isEmpty() ? cue : (trackId >= 1 ? QStringLiteral("1") : QString()));
             break;
         }
+        case Rule::Time:
+            item.set(Int(f.slot), PeerTime::ms(_readInt(map, f.aliases)).value_or(0));
+            break;
         case Rule::Plain:
             if (f.isText)
                 item.set(Text(f.slot), _readString(map, f.aliases));

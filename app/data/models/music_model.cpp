@@ -1,5 +1,6 @@
 #include "data/models/music_model.h"
 
+#include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -54,7 +55,8 @@ static_assert(sizeof(MusicModel::Data) % alignof(qint64) == 0, "the numbers foll
 
 namespace {
 
-enum class Kind : quint8 { StrictText, RequiredText, PathText, StrictNumber, LooseText, LooseTextDefault, LooseInt, TrackId, LooseBool };
+// StrictTime: a StrictNumber that is a time; one out of range (PeerTime) reads as none.
+enum class Kind : quint8 { StrictText, RequiredText, PathText, StrictNumber, StrictTime, LooseText, LooseTextDefault, LooseInt, TrackId, LooseBool };
 
 struct FieldSpec {
     const char *key; // the writer's key, also the first key read
@@ -80,7 +82,7 @@ const std::array<FieldSpec, 46> kFields{{
     {"channels", Kind::StrictNumber, I(Int::channels), {}},
     {"composer", Kind::StrictText, T(Text::composer), {}},
     {"coverArt", Kind::StrictText, T(Text::coverArt), {}},
-    {"duration", Kind::StrictNumber, I(Int::duration), {}},
+    {"duration", Kind::StrictTime, I(Int::duration), {}},
     {"format", Kind::StrictText, T(Text::format), {}},
     {"genre", Kind::StrictText, T(Text::genre), {}},
     {"isFavorite", Kind::StrictNumber, I(Int::isFavorite), {}},
@@ -105,7 +107,7 @@ const std::array<FieldSpec, 46> kFields{{
     {"endOffset", Kind::LooseInt, I(Int::endOffset), {"end_offset"}},
     {"playOrder", Kind::StrictNumber, I(Int::playOrder), {}},
     {"isCurrentPlaying", Kind::LooseBool, 0, {}},
-    {"playPosition", Kind::StrictNumber, I(Int::playPosition), {}},
+    {"playPosition", Kind::StrictTime, I(Int::playPosition), {}},
     {"addedTime", Kind::StrictNumber, I(Int::addedTime), {}},
     {"sourcePlatform", Kind::LooseTextDefault, T(Text::sourcePlatform),
      {"source_platform", "metadataKeySource", "metadata_key_source", "packageName"}},
@@ -447,6 +449,9 @@ void readFields(const Source &source, Out &out)
         }
         case Kind::StrictNumber:
             out.setInt(Int(spec.slot), v ? v.strictNumber(spec.key) : std::nullopt);
+            break;
+        case Kind::StrictTime:
+            out.setInt(Int(spec.slot), v ? PeerTime::ms(v.strictNumber(spec.key)) : std::nullopt);
             break;
         case Kind::LooseText:
             out.setText(Text(spec.slot), MusicModel::_parseString(v ? &v.json() : nullptr));
@@ -793,6 +798,7 @@ Json MusicModel::toJson() const
             break;
         }
         case Kind::StrictNumber:
+        case Kind::StrictTime:
         case Kind::LooseInt:
         case Kind::TrackId: {
             const auto n = number(Int(spec.slot));
@@ -864,8 +870,9 @@ QString MusicModel::displayAlbum() const
 QString MusicModel::formattedDuration() const
 {
     const qint64 ms = duration().value_or(0);
-    if (ms == 0)
-        return QStringLiteral("--:--");
+    // A record built in code can still hold a time no reader would give.
+    if (ms == 0 || !PeerTime::ms(ms))
+        return PeerTime::unknownText();
     const qint64 s = ms / 1000;
     return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
 }

@@ -1,5 +1,6 @@
 #include "data/models/now_playing_snapshot.h"
 
+#include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 
 #include <QtCore/QUrl>
@@ -236,8 +237,9 @@ NowPlayingSnapshot NowPlayingSnapshot::fromJson(const Json &reply, qint64 respon
                                                 {&r, "artworkProxyPath"}, {&r, "artworkUrl"}, {&r, "metadata_key_art"},
                                                 {&t, "coverUrl"}, {&t, "coverArt"}}),
                                      deviceIp);
-    snap.positionMs = integerThen(p, "positionMs", r, "current").value_or(0);
-    snap.durationMs = integerThen(p, "durationMs", r, "duration").value_or(0);
+    // A time out of range is unknown, as if the device had sent none.
+    snap.positionMs = PeerTime::ms(integerThen(p, "positionMs", r, "current")).value_or(0);
+    snap.durationMs = PeerTime::ms(integerThen(p, "durationMs", r, "duration")).value_or(0);
     snap.isPlaying = flagThen(p, "isPlaying", r, "isPlaying").value_or(false);
     snap.isBuffering = flagThen(p, "isBuffering", r, "isBuffering").value_or(false);
     if (const auto mode = readInteger(member(r, "playMode")); mode && *mode >= 0 && *mode <= 3)

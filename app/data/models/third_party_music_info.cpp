@@ -1,5 +1,6 @@
 #include "data/models/third_party_music_info.h"
 
+#include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
 #include "data/models/music_model.h"
 #include "data/models/recent_music_source_resolver.h"
@@ -499,8 +500,9 @@ ThirdPartyMusicInfo ThirdPartyMusicInfo::fromJson(const Json &map)
     r.composer = displayTextOf(firstPresent(map, {"metadata_key_composer", "metadataKeyComposer", "composer"}));
     r.genre = displayTextOf(
         firstPresent(map, {"genre", "musicStyle", "music_style", "metadata_key_genre", "metadataKeyGenre"}));
-    r.durationMs = intOf(
-        firstPresent(map, {"metadata_key_duration", "metadataKeyDuration", "durationMs", "duration", "durationInMillis"}));
+    // Times out of range (PeerTime) read as none, here and for the trial window below.
+    r.durationMs = PeerTime::ms(intOf(
+        firstPresent(map, {"metadata_key_duration", "metadataKeyDuration", "durationMs", "duration", "durationInMillis"})));
     r.artworkUrl = textOf(firstPresent(map, {"metadata_key_art", "coverUrl", "coverArt"}));
     r.artworkThumbnailUrl = textOf(firstPresent(
         map, {"metadata_key_art_thumb", "metadata_key_art_thumbnail", "coverThumbUrl", "coverThumbnailUrl",
@@ -552,16 +554,16 @@ ThirdPartyMusicInfo ThirdPartyMusicInfo::fromJson(const Json &map)
     if (!r.auditionFinal)
         if (const auto v = descriptionValue(description, {"kugouAuditionFinal", "auditionFinal", "isAuditionAuthoritative"}))
             r.auditionFinal = boolOfText(*v);
-    r.trialBeginMs = intOf(firstPresent(
-        map, {"trialBeginMs", "trial_begin_ms", "tryBeginPos", "com.velmora.kugouhifi.metadata.TRIAL_BEGIN_MS"}));
+    r.trialBeginMs = PeerTime::ms(intOf(firstPresent(
+        map, {"trialBeginMs", "trial_begin_ms", "tryBeginPos", "com.velmora.kugouhifi.metadata.TRIAL_BEGIN_MS"})));
     if (!r.trialBeginMs)
         if (const auto v = descriptionValue(description, {"trialBeginMs", "trial_begin_ms"}))
-            r.trialBeginMs = intOfText(*v);
-    r.trialEndMs = intOf(
-        firstPresent(map, {"trialEndMs", "trial_end_ms", "tryEndPos", "com.velmora.kugouhifi.metadata.TRIAL_END_MS"}));
+            r.trialBeginMs = PeerTime::ms(intOfText(*v));
+    r.trialEndMs = PeerTime::ms(intOf(
+        firstPresent(map, {"trialEndMs", "trial_end_ms", "tryEndPos", "com.velmora.kugouhifi.metadata.TRIAL_END_MS"})));
     if (!r.trialEndMs)
         if (const auto v = descriptionValue(description, {"trialEndMs", "trial_end_ms"}))
-            r.trialEndMs = intOfText(*v);
+            r.trialEndMs = PeerTime::ms(intOfText(*v));
 
     // The song path: the service's own song id when the frame names a managed service, else the raw path.
     const std::optional<QString> path = textOf(firstPresent(map, {"song_path"}));
@@ -757,7 +759,7 @@ bool ThirdPartyMusicInfo::hasDisplayableInfo() const
 
 std::optional<QString> ThirdPartyMusicInfo::formattedDuration() const
 {
-    if (!durationMs || *durationMs <= 0)
+    if (!durationMs || *durationMs <= 0 || !PeerTime::ms(*durationMs))
         return std::nullopt;
     const qint64 seconds = *durationMs / 1000;
     return QStringLiteral("%1:%2")

@@ -1,9 +1,9 @@
 #include "applemusic/data/models/apple_music_item.h"
 
+#include "core/utils/peer_time.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <limits>
 #include <string_view>
 
 using Json = nlohmann::ordered_json;
@@ -70,8 +70,8 @@ QList<Record> readList(const Json &list)
 
 QString durationTextOf(qint64 ms)
 {
-    if (ms < 1)
-        return QStringLiteral("--:--");
+    if (ms < 1 || !PeerTime::ms(ms))
+        return PeerTime::unknownText();
     const qint64 seconds = ms / 1000;
     const int rest = int(seconds % 60);
     QString duration = QString::number(seconds / 60);
@@ -301,22 +301,14 @@ QString AppleMusicTrackItem::resolvedSongId() const { return resolveSongId(playa
 
 qint64 AppleMusicTrackItem::_parseDurationMs(const Json &value)
 {
-    if (value.is_number_integer()) {
-        const qint64 ms = value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(std::numeric_limits<qint64>::max())))
-                                                     : value.get<qint64>();
-        return ms > 0 ? ms : 0;
-    }
-    if (value.is_number_float()) {
-        const double ms = std::trunc(value.get<double>());
-        if (!std::isfinite(ms) || ms <= 0)
-            return 0;
-        return ms >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(ms);
-    }
+    // A duration out of range (negative, not finite, beyond the sane bound) reads as none.
+    if (value.is_number())
+        return PeerTime::readMs(value).value_or(0);
     if (value.is_null())
         return 0;
     bool ok = false;
     const qint64 parsed = AppleMusicItem::_safeString(value).trimmed().toLongLong(&ok);
-    return ok && parsed > 0 ? parsed : 0;
+    return ok ? PeerTime::ms(parsed).value_or(0) : 0;
 }
 
 QString AppleMusicTrackItem::_buildDurationText(const Json &value)

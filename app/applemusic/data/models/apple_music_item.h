@@ -102,9 +102,10 @@ struct AppleMusicTrackItem {
 
     QString resolvedSongId() const;
 
-    // Milliseconds from a number or a decimal text; 0 when absent, not positive or unreadable.
+    // Milliseconds from a number or a decimal text; 0 when absent, not positive, unreadable or
+    // beyond the sane bound of a time (PeerTime).
     static qint64 _parseDurationMs(const nlohmann::ordered_json &value);
-    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms.
+    // Whole minutes, ":" and two-digit seconds ("3:05", "61:40"); "--:--" below 1 ms and beyond the bound.
     static QString _buildDurationText(const nlohmann::ordered_json &value);
 
     bool operator==(const AppleMusicTrackItem &) const = default;

@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_catalogue_parsers.h"
 
+#include "core/utils/peer_time.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 
@@ -20,7 +21,8 @@ namespace {
 template <class R>
 struct Field {
     // singerText: a song's singer name, read with its singers (applySongSingers).
-    enum Kind { text, image, integer, singerText };
+    // time: an integer that is a time; one out of range (PeerTime) reads as 0, as a missing one does.
+    enum Kind { text, image, integer, time, singerText };
     Kind kind;
     QString R::*textMember = nullptr;
     qint64 R::*intMember = nullptr;
@@ -46,6 +48,12 @@ template <class R>
 Field<R> integer(qint64 R::*member, KeyList keys)
 {
     return Field<R>{Field<R>::integer, nullptr, member, std::move(keys)};
+}
+
+template <class R>
+Field<R> timeValue(qint64 R::*member, KeyList keys)
+{
+    return Field<R>{Field<R>::time, nullptr, member, std::move(keys)};
 }
 
 // The keys begin the singer rules' name keys, in their order: the value found under them is the
@@ -122,6 +130,9 @@ R readTable(const MapView &object, const Table<R> &table, QString R::*known = nu
             break;
         case Field<R>::integer:
             out.*field.intMember = _asInt(value);
+            break;
+        case Field<R>::time:
+            out.*field.intMember = PeerTime::ms(_asInt(value)).value_or(0);
             break;
         case Field<R>::singerText:
             break;
@@ -229,7 +240,7 @@ const Table<KugouCategorySongDto> kCategorySong{
      text(&KugouCategorySongDto::singerId, {"singer_id", "singerId", "artist_id", "artistId", "author_id", "authorId"}),
      singerText(&KugouCategorySongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name"}),
      text(&KugouCategorySongDto::albumId, {"album_id", "albumId"}), text(&KugouCategorySongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouCategorySongDto::coverUrl, kAlbumCoverKeys), integer(&KugouCategorySongDto::duration, kDurationKeys)}};
+     image(&KugouCategorySongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouCategorySongDto::duration, kDurationKeys)}};
 
 const Table<KugouCategoryAlbumDto> kCategoryAlbum{
     {"base", "album", "info"},
@@ -290,7 +301,7 @@ const Table<KugouPlaylistSongDto> kPlaylistSong{
      singerText(&KugouPlaylistSongDto::singerName, {"singer_name", "singerName", "singer_name_bak"}),
      text(&KugouPlaylistSongDto::albumId, {"album_id", "albumId"}), text(&KugouPlaylistSongDto::albumName, {"album_name", "albumName"}),
      image(&KugouPlaylistSongDto::coverUrl, kAlbumCoverKeys), text(&KugouPlaylistSongDto::singerId, {"singer_id", "singerId"}),
-     integer(&KugouPlaylistSongDto::duration, kDurationKeys),
+     timeValue(&KugouPlaylistSongDto::duration, kDurationKeys),
      text(&KugouPlaylistSongDto::songExtraId,
           {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"})}};
 
@@ -315,7 +326,7 @@ const Table<KugouSearchSongDto> kSearchSong{
      text(&KugouSearchSongDto::singerId, {"singer_id", "singerId"}),
      singerText(&KugouSearchSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
      text(&KugouSearchSongDto::albumId, {"album_id", "albumId"}), text(&KugouSearchSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouSearchSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouSearchSongDto::duration, kDurationKeys)}};
+     image(&KugouSearchSongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouSearchSongDto::duration, kDurationKeys)}};
 
 const Table<KugouSearchSingerDto> kSearchSinger{
     {"base", "singer", "info"},
@@ -350,7 +361,7 @@ const Table<KugouMineRecentSongDto> kRecentSong{
      text(&KugouMineRecentSongDto::singerId, {"singer_id", "singerId"}),
      singerText(&KugouMineRecentSongDto::singerName, {"singer_name_bak", "singerNameBak", "singer_name", "singerName"}),
      text(&KugouMineRecentSongDto::albumId, {"album_id", "albumId"}), text(&KugouMineRecentSongDto::albumName, {"album_name", "albumName"}),
-     image(&KugouMineRecentSongDto::coverUrl, kAlbumCoverKeys), integer(&KugouMineRecentSongDto::duration, kDurationKeys)}};
+     image(&KugouMineRecentSongDto::coverUrl, kAlbumCoverKeys), timeValue(&KugouMineRecentSongDto::duration, kDurationKeys)}};
 
 const KeyList kQualityLabelKeys{"quality_label", "qualityLabel", "quality_lable"};
 const KeyList kHighestQualityKeys{"highest_quality", "highestQuality", "highest_quality_label", "highestQualityLabel"};

@@ -3,6 +3,7 @@
 
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
+#include "core/utils/peer_time.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
@@ -134,7 +135,8 @@ KugouPlaylistSongDto KugouMusicHomeService::_parseFavoriteSong(const Json &eleme
     out.coverUrl = _normalizeImage(_readString(song, {"album_img", "albumImg", "pic"}));
     out.qualityLabel = _resolvePreferredQualityLabel(song);
     out.songExtraId = _readString(song, {"song_extra_id", "songExtraId", "extra_id", "extraId", "audio_id", "audioId", "favorite_id", "favoriteId"});
-    out.duration = _readInt(song, {"duration", "duration_ms", "durationMs", "time_length", "timeLength", "timelen"});
+    // A duration out of range reads as 0, as a missing one does.
+    out.duration = PeerTime::ms(_readInt(song, {"duration", "duration_ms", "durationMs", "time_length", "timeLength", "timelen"})).value_or(0);
     return out;
 }
 

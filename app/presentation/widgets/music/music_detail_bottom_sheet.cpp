@@ -1,6 +1,7 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/peer_time.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
@@ -68,6 +69,8 @@ protected:
 
 QString MusicDetailBottomSheet::formatDuration(qint64 ms)
 {
+    if (!PeerTime::ms(ms))
+        return PeerTime::unknownText();
     const qint64 minutes = ms / 60000;
     const qint64 seconds = (ms / 1000) % 60;
     return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
@@ -75,6 +78,8 @@ QString MusicDetailBottomSheet::formatDuration(qint64 ms)
 
 QString MusicDetailBottomSheet::formatShortDuration(qint64 ms)
 {
+    if (!PeerTime::ms(ms))
+        return PeerTime::unknownText();
     return QStringLiteral("%1:%2").arg(ms / 60000).arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
 }
 

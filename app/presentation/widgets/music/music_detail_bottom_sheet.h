@@ -23,6 +23,7 @@ public:
     // The rows shown, label and value, in order.
     static QList<QPair<QString, QString>> rowsFor(const QWidget *context, const MusicModel &music, Variant variant);
     // Minutes (not capped) and seconds, both with at least two digits: 3725000 ms gives "62:05".
+    // A time out of range (negative, beyond the bound of PeerTime) shows as "--:--", in both forms.
     static QString formatDuration(qint64 milliseconds);
     // Minutes without a leading zero: 65000 ms gives "1:05".
     static QString formatShortDuration(qint64 milliseconds);
