@@ -6,6 +6,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "core/utils/timeout_exception.h"
+#include "data/services/api_json_reply.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -609,11 +610,8 @@ QCoro::Task<ApiResponse> ApiService::send(ApiRequest request)
     }
     switch (request.replyType) {
     case ApiRequest::ReplyType::json:
-        if (!response.rawBody.isEmpty()) {
-            response.data = parseJsonOrDiscarded(response.rawBody);
-            if (response.data.is_discarded())
-                response.data = QString::fromUtf8(response.rawBody).toStdString();
-        }
+        if (!response.rawBody.isEmpty())
+            response.data = co_await decodeJsonReply(response.rawBody);
         break;
     case ApiRequest::ReplyType::plainText:
         response.data = QString::fromUtf8(response.rawBody).toStdString();

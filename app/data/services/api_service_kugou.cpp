@@ -2,6 +2,7 @@
 #include "data/services/api_service_support.h"
 
 #include "core/utils/json_utils.h"
+#include "core/utils/large_reply.h"
 #include "core/utils/log_redaction.h"
 
 using namespace apisupport;
@@ -154,6 +155,18 @@ KugouCall loginCall(const QString &name, const QString &path, bool forceRefresh,
     return call;
 }
 
+// The raw-response line of a reply and its normalised map. A long reply is logged and read on a
+// worker thread, as it was decoded: writing tens of megabytes of log text would hold the window as
+// long as the decode did.
+QCoro::Task<std::optional<Json>> logAndNormalize(QString name, ApiResponse response, bool redacted)
+{
+    const qsizetype size = response.rawBody.size();
+    return LargeReply::read(size, [name = std::move(name), data = std::move(response.data), redacted]() mutable {
+        bridgeLog(rawResponseLine(name, data, redacted));
+        return ApiService::_normalizeMapResponse(std::move(data), name);
+    });
+}
+
 QCoro::Task<std::optional<Json>> sendKugouCall(ApiService &api, std::optional<QString> ip, KugouCall call)
 {
     try {
@@ -167,8 +180,7 @@ QCoro::Task<std::optional<Json>> sendKugouCall(ApiService &api, std::optional<QS
         const Json body = bodyFor(call, *address);
         bridgeLog(requestLine(call, body));
         ApiResponse response = co_await api.send(postRequestFor(call, body));
-        bridgeLog(rawResponseLine(call.name, response.data, call.redacted));
-        co_return ApiService::_normalizeMapResponse(std::move(response.data), call.name);
+        co_return co_await logAndNormalize(call.name, std::move(response), call.redacted);
     } catch (const std::exception &error) {
         bridgeLog(failureLine(call.name, error));
     }
@@ -452,8 +464,7 @@ QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlayResult(QString reques
     try {
         bridgeLog(resultRequestLine(name, QStringLiteral("/kugou/music/single/result"), id));
         ApiResponse response = co_await send(playResultRequest(id));
-        bridgeLog(rawResponseLine(name, response.data, false));
-        co_return _normalizeMapResponse(std::move(response.data), name);
+        co_return co_await logAndNormalize(name, std::move(response), false);
     } catch (const std::exception &error) {
         bridgeLog(failureLine(name, error));
     }

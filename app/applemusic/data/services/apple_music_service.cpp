@@ -8,6 +8,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
+#include "data/services/api_json_reply.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -288,13 +289,16 @@ QCoro::Task<Json> AppleMusicService::_get(QStringList path, Query queryParameter
     }
     Json decoded;
     if (outcome.body) {
-        decoded = parseJsonOrDiscarded(*outcome.body);
-        // A body that is not JSON stays text, which reads as an empty object below.
-        if (decoded.is_discarded())
-            decoded = QString::fromUtf8(*outcome.body).toStdString();
+        // A body that is not JSON stays text, which reads as an empty object below. A long body is
+        // decoded on a worker thread.
+        QCoro::Task<Json> decoding = decodeJsonReply(*outcome.body);
+        decoded = co_await std::move(decoding);
     }
     if (decoded.is_null())
         throw AppleMusicHttpError(QStringLiteral("Apple Music 返回空数据"));
+    // A map is the answer as it is: moved, not copied.
+    if (decoded.is_object())
+        co_return std::move(decoded);
     co_return _toMap(decoded);
 }
 

@@ -85,8 +85,12 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
     bool lastExpected = false;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         try {
-            const Json data = co_await _post(client, limits, path, std::move(bodies[i]), fallbackMessage);
-            CandidateStep<T> step = read(data, i);
+            // The reply's records are read where it is decoded: on a worker thread for a long one.
+            auto stepRead = std::make_shared<std::optional<CandidateStep<T>>>();
+            const std::function<void(Json &)> reader = [stepRead, read, i](Json &data) { stepRead->emplace(read(data, i)); };
+            QCoro::Task<> posting = _postReading(client, limits, path, std::move(bodies[i]), fallbackMessage, reader);
+            co_await std::move(posting);
+            CandidateStep<T> step = std::move(stepRead->value());
             if (step.accept)
                 co_return std::move(step.result);
             if (!declined)
@@ -456,12 +460,17 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageDa
     SearchPayloadOptions options;
     options.page = page;
     options.size = size;
-    const Json data = co_await _post(m_client, m_limits, path, _buildSearchPayload(keyword, requestId, options), fallbackMessage);
-    const Json list = findList(data);
-    out.rawCount = static_cast<qint64>(list.size());
-    out.items = parseNamed(list, parse, name);
-    out.total = _extractSearchTotal(data, 0);
-    co_return out;
+    // Read where the reply is decoded: on a worker thread for a long one.
+    auto read = std::make_shared<KugouSearchPagePayload<T>>();
+    const std::function<void(Json &)> reader = [read, findList, parse, name](Json &data) {
+        const Json list = findList(data);
+        read->rawCount = static_cast<qint64>(list.size());
+        read->items = parseNamed(list, parse, name);
+        read->total = _extractSearchTotal(data, 0);
+    };
+    QCoro::Task<> posting = _postReading(m_client, m_limits, path, _buildSearchPayload(keyword, requestId, options), fallbackMessage, reader);
+    co_await std::move(posting);
+    co_return std::move(*read);
 }
 
 QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::fetchSearchSongs(QString keyword, int size, int page,
@@ -502,12 +511,16 @@ QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchCompo
     KugouSearchCompositePayload out;
     if (keyword.trimmed().isEmpty())
         co_return out;
-    const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::searchComposite),
-                                     _buildSearchPayload(keyword, requestId, SearchPayloadOptions{}), QStringLiteral("综合搜索失败"));
-    out.songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSongDto::songName);
-    out.albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbumDto::albumName);
-    out.playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
-    co_return out;
+    auto read = std::make_shared<KugouSearchCompositePayload>();
+    const std::function<void(Json &)> reader = [read](Json &data) {
+        read->songs = parseNamed(songList(data), &_parseSearchSong, &KugouSearchSongDto::songName);
+        read->albums = parseNamed(albumList(data), &_parseSearchAlbum, &KugouSearchAlbumDto::albumName);
+        read->playlists = parseNamed(playlistList(data), &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
+    };
+    QCoro::Task<> posting = _postReading(m_client, m_limits, path(KugouOpenApiPaths::searchComposite),
+                                         _buildSearchPayload(keyword, requestId, SearchPayloadOptions{}), QStringLiteral("综合搜索失败"), reader);
+    co_await std::move(posting);
+    co_return std::move(*read);
 }
 
 QCoro::Task<QStringList> KugouMusicHomeService::fetchSearchTips(QString keyword)

@@ -67,6 +67,12 @@ bool isExpectedFailure(const std::exception_ptr &failure)
     }
 }
 
+// One page of the favourite container as read from its reply.
+struct FavoriteSongsPage {
+    QList<KugouPlaylistSongDto> kept;
+    qint64 total = 0;
+};
+
 } // namespace
 
 bool KugouMusicHomeService::_shouldUseDefaultFavoriteSongsPlaylist()
@@ -270,14 +276,21 @@ QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::fetchMineFavor
         body["page"] = page;
         body["size"] = sentSize;
         try {
-            const Json data = co_await _post(m_client, m_limits, QString::fromLatin1(KugouOpenApiPaths::favoriteSong), std::move(body), fallback);
-            QList<KugouPlaylistSongDto> kept;
-            for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
-                KugouPlaylistSongDto song = _parseFavoriteSong(element);
-                if (!song.songId.trimmed().isEmpty() || !song.songName.trimmed().isEmpty())
-                    kept.append(std::move(song));
-            }
-            qint64 total = _readInt(data, {"total", "count"});
+            // The songs are read where the reply is decoded: on a worker thread for a long one.
+            auto read = std::make_shared<FavoriteSongsPage>();
+            const std::function<void(Json &)> reader = [read](Json &data) {
+                for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
+                    KugouPlaylistSongDto song = _parseFavoriteSong(element);
+                    if (!song.songId.trimmed().isEmpty() || !song.songName.trimmed().isEmpty())
+                        read->kept.append(std::move(song));
+                }
+                read->total = _readInt(data, {"total", "count"});
+            };
+            QCoro::Task<> posting = _postReading(m_client, m_limits, QString::fromLatin1(KugouOpenApiPaths::favoriteSong), std::move(body),
+                                                 fallback, reader);
+            co_await std::move(posting);
+            const QList<KugouPlaylistSongDto> kept = std::move(read->kept);
+            qint64 total = read->total;
             if (total < 1)
                 total = container->songCount;
             if (total < 1)

@@ -282,15 +282,19 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchFavoritePla
         body["page"] = std::max(1, page);
         body["size"] = 40;
         try {
-            const Json data = co_await _post(m_client, m_limits, kSongPath, std::move(body), fallback);
-            QList<KugouPlaylistSongDto> songs;
-            for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
-                KugouPlaylistSongDto song = KugouCatalogueParsers::_parsePlaylistSong(element);
-                if (!song.songName.isEmpty())
-                    songs.append(std::move(song));
-            }
-            if (!songs.isEmpty())
-                co_return songs;
+            // The songs are read where the reply is decoded: on a worker thread for a long one.
+            auto songs = std::make_shared<QList<KugouPlaylistSongDto>>();
+            const std::function<void(Json &)> reader = [songs](Json &data) {
+                for (const Json &element : _asListOfMaps(_firstValue(data, {"songs", "list", "song_list", "songList"}))) {
+                    KugouPlaylistSongDto song = KugouCatalogueParsers::_parsePlaylistSong(element);
+                    if (!song.songName.isEmpty())
+                        songs->append(std::move(song));
+                }
+            };
+            QCoro::Task<> posting = _postReading(m_client, m_limits, kSongPath, std::move(body), fallback, reader);
+            co_await std::move(posting);
+            if (!songs->isEmpty())
+                co_return std::move(*songs);
             anySucceeded = true;
         } catch (...) {
             lastFailure = std::current_exception();

@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
+#include "core/utils/large_reply.h"
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
@@ -66,6 +67,43 @@ QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_postWithSignatu
 QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits,
                                                                       QString path, Json payload, QString fallbackMessage)
 {
+    auto data = std::make_shared<Json>();
+    const std::function<void(Json &)> keep = [data](Json &read) { *data = std::move(read); };
+    QCoro::Task<> posting = _postReading(std::move(client), limits, std::move(path), std::move(payload), std::move(fallbackMessage), keep);
+    co_await std::move(posting);
+    co_return std::move(*data);
+}
+
+namespace {
+
+// What the open API said of a request, read with its data.
+struct PostedReply {
+    bool ok = false;
+    qint64 code = 0;
+    QString message;
+};
+
+// Decodes a reply and, when it says the request succeeded, hands its data to read; a long reply
+// on a worker thread (LargeReply), so that its records are read there too.
+QCoro::Task<PostedReply> readPosted(QByteArray body, std::function<void(KugouMusicHomeService::Json &)> read)
+{
+    const qsizetype size = body.size();
+    return LargeReply::read(size, [body = std::move(body), read = std::move(read)] {
+        KugouSignedRequest::Reply reply = KugouSignedRequest::readReply(body);
+        const PostedReply out{reply.ok(), reply.code, reply.message};
+        if (out.ok) {
+            KugouMusicHomeService::Json data = KugouSignedRequest::resultData(std::move(reply.map));
+            read(data);
+        }
+        return out;
+    });
+}
+
+} // namespace
+
+QCoro::Task<> KugouMusicHomeService::_postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path,
+                                                  Json payload, QString fallbackMessage, std::function<void(Json &data)> read)
+{
     co_await KugouCredentialsService::ensureLoaded();
     if (!KugouVipLocalConfig::canUseVipApi())
         throw HttpException(QStringLiteral("酷狗配置不完整，请先配置 pid/pkey"));
@@ -83,9 +121,10 @@ QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_post(std::share
         co_await _throwIfAuthInvalid(failure.code, failure.message);
         throw HttpException(failure.message);
     }
-    const KugouSignedRequest::Reply reply = KugouSignedRequest::readReply(exchange.body);
-    if (reply.ok())
-        co_return KugouSignedRequest::resultData(reply.map);
+    QCoro::Task<PostedReply> reading = readPosted(exchange.body, std::move(read));
+    const PostedReply reply = co_await std::move(reading);
+    if (reply.ok)
+        co_return;
     co_await _throwIfAuthInvalid(reply.code, reply.message);
     throw HttpException(reply.message.isEmpty() ? fallbackMessage : reply.message);
 }

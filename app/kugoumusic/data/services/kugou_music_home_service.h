@@ -265,6 +265,11 @@ public:
     // The same with the client and limits given, for reads that may outlive their service.
     static QCoro::Task<Json> _post(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path, Json payload,
                                    QString fallbackMessage);
+    // The same request with the reply's data handed to read (which may take it) instead of
+    // returned. A long reply is decoded and read on a worker thread: read may use only what it
+    // captured by value and the record readers.
+    static QCoro::Task<> _postReading(std::shared_ptr<QNetworkAccessManager> client, HttpsLimits limits, QString path, Json payload,
+                                      QString fallbackMessage, std::function<void(Json &data)> read);
     static Json _buildCommonPayload();
     static QString _buildNonce(int length = 16);
     // Completes when the answer does not say the login is invalid; otherwise clears the stored

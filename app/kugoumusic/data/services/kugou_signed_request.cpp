@@ -106,8 +106,9 @@ QCoro::Task<HttpsExchange> post(std::shared_ptr<QNetworkAccessManager> client, Q
 Reply readReply(const QByteArray &body)
 {
     Reply reply;
-    const Json parsed = parseJsonOrDiscarded(body);
-    reply.map = parsed.is_discarded() ? Json::object() : _asMap(parsed);
+    Json parsed = parseJsonOrDiscarded(body);
+    // Anything but a map reads as an empty one; a map is kept as parsed, not copied.
+    reply.map = parsed.is_object() ? std::move(parsed) : Json::object();
     reply.code = _asInt(_firstValue(reply.map, {"error_code"}));
     reply.status = _asInt(_firstValue(reply.map, {"status"}));
     reply.message = _asString(_firstValue(reply.map, {"error_msg"}));
@@ -120,6 +121,18 @@ Json resultData(const Json &replyMap)
     if (data && data->is_array())
         return Json{{"list", *data}};
     return _asMap(data);
+}
+
+Json resultData(Json &&replyMap)
+{
+    // The same rule; the data is moved out of a map that is not needed after it.
+    Json *data = const_cast<Json *>(_firstValue(replyMap, {"data"}));
+    Json out = Json::object();
+    if (data && data->is_array())
+        out["list"] = std::move(*data);
+    else if (data && data->is_object())
+        out = std::move(*data);
+    return out;
 }
 
 TransportFailure readTransportFailure(const HttpsExchange &exchange)

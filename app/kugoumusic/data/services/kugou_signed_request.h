@@ -51,6 +51,8 @@ struct Reply {
 Reply readReply(const QByteArray &body);
 // data as a map: a list becomes {"list": ...}, anything else not an object an empty map.
 Json resultData(const Json &replyMap);
+// The same, taking the data out of a map the caller no longer needs.
+Json resultData(Json &&replyMap);
 
 // What a transport failure's error body says: code from error_code or code, message from
 // error_msg, msg or message.

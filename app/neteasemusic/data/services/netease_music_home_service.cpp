@@ -4,6 +4,7 @@
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
+#include "core/utils/large_reply.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
@@ -115,6 +116,17 @@ bool isAllowedBase(const QUrl &url)
         return true;
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
+}
+
+// The reply as a map (anything else reads as an empty one); a long reply is decoded on a worker
+// thread (LargeReply).
+QCoro::Task<Json> decodeOpenApiBody(QByteArray body)
+{
+    const qsizetype size = body.size();
+    return LargeReply::read(size, [body = std::move(body)] {
+        Json decoded = parseJsonOrDiscarded(body);
+        return decoded.is_object() ? std::move(decoded) : Json::object();
+    });
 }
 
 } // namespace
@@ -440,8 +452,8 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
         throw ApiClientError(ApiClientError::Kind::badResponse,
                              QStringLiteral("The request returned an invalid status code of ") + QString::number(statusCode), methodText, shown,
                              statusCode, body);
-    const Json decoded = parseJsonOrDiscarded(body);
-    co_return _toMap(&decoded);
+    QCoro::Task<Json> decoding = decodeOpenApiBody(body);
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<Json> NetEaseMusicHomeService::_openApiGet(QString path, std::optional<QString> accessToken, QString bizContent,
