@@ -1,5 +1,6 @@
 #include "core/utils/local_track_path_utils.h"
 #include "core/utils/managed_music_source_policy.h"
+#include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
@@ -49,7 +50,7 @@ std::optional<qint64> intOrDecimal(const Json &value)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float())
-        return qint64(value.get<double>());
+        return JsonValueReaders::truncateReal(value.get<double>());
     if (value.is_string()) {
         bool ok = false;
         const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);

@@ -1,6 +1,7 @@
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
+#include "data/models/json_value_readers.h"
 #include "data/services/api_service_support.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -165,7 +166,7 @@ qint64 ApiService::_toInt(const Json &value, qint64 fallback)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float())
-        return qint64(value.get<double>());
+        return JsonValueReaders::truncateReal(value.get<double>());
     if (value.is_string()) {
         bool ok = false;
         const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);

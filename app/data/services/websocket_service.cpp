@@ -7,6 +7,7 @@
 #include "core/utils/network_utils.h"
 #include "core/utils/preferences_utils.h"
 #include "core/utils/simple_connection_helper.h"
+#include "data/models/json_value_readers.h"
 #include "generated/l10n/app_localizations.h"
 
 #include <QCoro/QCoroSignal>
@@ -20,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -1033,7 +1036,7 @@ void WebSocketService::_cacheDeviceProductInfo(const QString &text, qint64 trans
         const json &pv = sm["protocol_version"];
         int version = 0;
         if (pv.is_number()) {
-            version = int(pv.get<double>());
+            version = int(std::clamp<qint64>(JsonValueReaders::truncateReal(pv.get<double>()), 0, INT_MAX));
         } else if (pv.is_string()) {
             bool ok = false;
             version = QString::fromStdString(pv.get<std::string>()).trimmed().toInt(&ok);
@@ -1141,7 +1144,7 @@ void WebSocketService::_ensureLegacyCapabilityCacheLoaded()
                 continue;
             std::optional<qint64> expiry;
             if (it->is_number())
-                expiry = qint64(it->get<double>());
+                expiry = JsonValueReaders::truncateReal(it->get<double>());
             else if (it->is_string()) {
                 bool ok = false;
                 const qint64 v = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
