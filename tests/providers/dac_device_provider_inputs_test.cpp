@@ -94,7 +94,9 @@ class DacDeviceProviderInputsTest : public QObject {
         auto p = std::make_unique<DacDeviceProvider>();
         p->setStore(store);
         DacDeviceProvider::Timings t;
+        // No periodic reads: a poll's read in flight would turn the tests' own reads away.
         t.playbackPoll = 60s;
+        t.positionPoll = 60s;
         t.discovery = 50ms;
         p->setTimings(t);
         p->discovery().setScannerFactory([](auto, auto, QString, std::chrono::milliseconds) -> std::unique_ptr<DacUndokDiscoveryService::Scanner> {
@@ -208,9 +210,13 @@ class DacDeviceProviderInputsTest : public QObject {
         VH_CO_COMPARE(pressed.count(), 1);
         VH_CO_VERIFY(co_await waitFor([&] { return m_dac->playStatus() == 2 && p->playback().playStatus == 2; }, 3000));
 
-        // Previous at 12 s: the DAC only restarts the track, so previous goes out twice.
+        // Previous at 12 s: the DAC only restarts the track, so previous goes out twice. Paused on
+        // its panel, the DAC keeps the positions given here however long the reads take.
+        m_dac->setNodeXml(QStringLiteral("netRemote.play.status"), QStringLiteral("<u8>3</u8>"));
         m_dac->changeTrack(QStringLiteral("Song A"), QStringLiteral("Band"), QStringLiteral("LP"), 245000);
         m_dac->setNodeXml(QStringLiteral("netRemote.play.position"), QStringLiteral("<u32>12000</u32>"));
+        // The refresh after the play command may still run: this one must be a read of its own.
+        VH_CO_VERIFY(co_await waitFor([&] { return !p->isRefreshingPlayback(); }, 4000));
         VH_CO_VERIFY(co_await p->refreshPlayback());
         VH_CO_VERIFY(co_await waitFor([&] { return p->playback().title == QStringLiteral("Song A") && p->playback().positionMs >= 12000; }, 4000));
         m_dac->clearRequests();
