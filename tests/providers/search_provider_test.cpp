@@ -277,21 +277,26 @@ private Q_SLOTS:
     }
 
     // The library limit makes a slow library a failure; the Spotify limit makes a slow Spotify empty.
+    // Only the side meant to run out gets a short limit: the side meant to answer has a generous
+    // one, as a busy machine can take longer than the short limit for any answer.
     void limits() { vhtest::runCoro([this] { return limitsBody(); }, 20000); }
     QCoro::Task<> limitsBody()
     {
-        m_engine->setSinglesLimits(300ms, 300ms);
+        m_engine->setSinglesLimits(300ms, 30s);
         m_sim->search().delayMsBySource.insert(QStringLiteral("local"), 1500);
         co_await m_engine->searchMusic(QStringLiteral("*"), SearchScope::singles);
         VH_CO_COMPARE(m_engine->searchError().value_or(QString()), SearchProvider::kLibrarySearchFailed);
         VH_CO_VERIFY(!m_engine->spotifySingles().isEmpty());
 
+        m_engine->setSinglesLimits(30s, 300ms);
         m_sim->search().delayMsBySource = {{QStringLiteral("spotify"), 1500}};
         co_await m_engine->searchMusic(QStringLiteral("Album 1"), SearchScope::singles);
         VH_CO_VERIFY(!m_engine->searchError());
         VH_CO_VERIFY(!m_engine->librarySingles().isEmpty());
         VH_CO_VERIFY(m_engine->spotifySingles().isEmpty());
 
+        // After a Spotify that ran out, one that answers within its limit shows again.
+        m_engine->setSinglesLimits(30s, 30s);
         m_sim->search().delayMsBySource = {{QStringLiteral("spotify"), 50}};
         co_await m_engine->searchMusic(QStringLiteral("Album 2"), SearchScope::singles);
         VH_CO_VERIFY(!m_engine->spotifySingles().isEmpty());
