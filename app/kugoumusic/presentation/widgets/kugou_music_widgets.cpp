@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -41,32 +42,12 @@ void drawElided(QPainter &painter, const QRectF &rect, const QString &text, cons
     painter.drawText(rect, flags | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-// Wrapped text of at most n lines, the last elided.
+// Wrapped text of at most n lines broken between words, the last elided.
 void drawLines(QPainter &painter, const QRectF &rect, const QString &text, const QFont &f, const QColor &color, int maxLines, bool bottom = false)
 {
     painter.setFont(f);
     painter.setPen(color);
-    const QFontMetricsF metrics(f);
-    QStringList lines;
-    QString rest = text;
-    while (!rest.isEmpty() && lines.size() < maxLines) {
-        int fit = rest.size();
-        while (fit > 1 && metrics.horizontalAdvance(rest.left(fit)) > rect.width())
-            --fit;
-        if (lines.size() == maxLines - 1 && fit < rest.size()) {
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, rect.width()));
-            rest.clear();
-        } else {
-            lines.append(rest.left(fit));
-            rest = rest.mid(fit);
-        }
-    }
-    const double lineHeight = metrics.height();
-    double y = bottom ? rect.bottom() - lineHeight * lines.size() : rect.top();
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += lineHeight;
-    }
+    CoverLabelLayout::lay(text, f, rect.width(), maxLines, f.pixelSize()).paint(painter, rect, color, Qt::AlignLeft | (bottom ? Qt::AlignBottom : Qt::AlignTop));
 }
 
 // The bundled pictures the service may name. Our own artwork set draws every one of them, so
@@ -318,6 +299,15 @@ double KugouMusicGeneratedCover::labelFontSize(double s) { return qBound(18.0, 0
 
 QString KugouMusicGeneratedCover::drawnText(const KugouCoverSpec &spec) { return (spec.label ? *spec.label : spec.title).trimmed(); }
 
+CoverLabelLayout KugouMusicGeneratedCover::labelLayout(const KugouCoverSpec &spec, const QSize &size)
+{
+    QFont f = kfont(labelFontSize(qMin(size.width(), size.height())), QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
+    // A wide word shrinks the label to half its size at most, never below the smallest size.
+    const double smallest = qMax(kSmallestLabelFontSize, f.pixelSize() / 2.0);
+    return CoverLabelLayout::lay(drawnText(spec), f, size.width() - 2 * spec.labelInset, 2, smallest);
+}
+
 int KugouMusicGeneratedCover::artworkCacheMisses() { return g_artworkMisses; }
 
 namespace {
@@ -396,13 +386,8 @@ QPixmap KugouMusicGeneratedCover::artwork(const KugouCoverSpec &spec, const QSiz
     sheen.setColorAt(1, QColor(0, 0, 0, qRound(0.14 * 255)));
     painter.fillRect(r, sheen);
     // 6: the label.
-    const QString text = drawnText(spec);
-    if (!text.isEmpty()) {
-        QFont f = kfont(labelFontSize(s), QFont::Bold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
-        const QRectF box = r.adjusted(spec.labelInset, spec.labelInset, -spec.labelInset, -spec.labelInset);
-        drawLines(painter, box, text, f, argb(spec.labelColor), 2, true);
-    }
+    const QRectF box = r.adjusted(spec.labelInset, spec.labelInset, -spec.labelInset, -spec.labelInset);
+    labelLayout(spec, size).paint(painter, box, argb(spec.labelColor), Qt::AlignLeft | Qt::AlignBottom);
     painter.end();
     artworkCache().insert(key, new QPixmap(pixmap), int(pixmap.width() * pixmap.height() * 4 / 1024 + 1));
     return pixmap;
