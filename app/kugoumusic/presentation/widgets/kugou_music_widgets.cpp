@@ -837,11 +837,11 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
     const QFont title = kfont(16, QFont::Bold);
     const QRectF header(14, 14, r.width() - 28 - 26, 22);
     drawElided(painter, header, localizedUiText(this, m_showcase.title) + (rtl ? QStringLiteral(" <") : QStringLiteral(" >")), title, Qt::white,
-               (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+               (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter);
     paintLogoMark(painter, QRectF(rtl ? 14 : r.width() - 14 - 18, 16, 18, 18));
     if (m_showcase.tracks.isEmpty()) {
         drawElided(painter, QRectF(14, 50, r.width() - 28, 16), localizedUiText(this, QStringLiteral("暂无歌曲")), kfont(11, QFont::Medium),
-                   QColor(255, 255, 255, 128), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+                   QColor(255, 255, 255, 128), (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter);
     }
     for (int i = 0; i < m_showcase.tracks.size(); ++i) {
         const KugouTrackPreview &track = m_showcase.tracks[i];
@@ -851,7 +851,7 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
                                         devicePixelRatioF());
         const double textLeft = rtl ? 14 : cover.right() + 10;
         const double textWidth = r.width() - 14 - 42 - 10 - 14;
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
         drawElided(painter, QRectF(textLeft, cover.top() + 2, textWidth, 20), localizedUiText(this, track.title), kfont(14, QFont::DemiBold),
                    i == m_playingRow ? argb(KugouColors::gold) : QColor(Qt::white), align);
         drawElided(painter, QRectF(textLeft, cover.top() + 24, textWidth, 16), localizedUiText(this, track.subtitle), kfont(11, QFont::Medium),
