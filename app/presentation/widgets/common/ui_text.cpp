@@ -1,5 +1,6 @@
 #include "presentation/widgets/common/ui_text.h"
 
+#include "core/localization/active_locale.h"
 #include "core/localization/hardcoded_ui_text.h"
 
 #include <QtGui/QFontMetrics>
@@ -17,6 +18,13 @@ constexpr QChar kLeftToRightEmbedding(0x202A);
 constexpr QChar kRightToLeftEmbedding(0x202B);
 constexpr QChar kPopDirectionalFormatting(0x202C);
 } // namespace
+
+QString labelledText(const QString &label, const QString &value)
+{
+    const QString language = ActiveLocale::instance().languageCode();
+    const bool fullWidth = language == u"zh" || language == u"ja";
+    return label + (fullWidth ? QStringLiteral("：") : QStringLiteral(": ")) + value;
+}
 
 QString leftToRightRun(const QString &text)
 {

@@ -9,6 +9,9 @@ class QWidget;
 // The one place the shared views reach the hard-coded text translation.
 QString localizedUiText(const QWidget *context, const QString &text);
 
+// A label and its value: "Format: PCM" in English, "格式：PCM" in Chinese and Japanese, whose
+// colon is full width.
+QString labelledText(const QString &label, const QString &value = QString());
 // A text that reads left to right whatever the layout's direction ("-24 dB" stays "-24 dB" in a
 // right-to-left page): the text inside a left-to-right embedding.
 QString leftToRightRun(const QString &text);
