@@ -142,12 +142,12 @@ private Q_SLOTS:
         QTest::newRow("USB DAC family")
             << QStringLiteral("VX-100") << QStringLiteral("USB_DAC_1")
             << QStringList{s.audioPortXlrRcaShort(), s.audioPortOpticalShort(), s.audioPortHdmiShort(), s.audioPortUsbDacShort()}
-            << QStringList{s.formatLabel() + QStringLiteral("：PCM,DSD512,DOP256"), s.pcmMaxSampleRateLabel() + QStringLiteral("：768kHz")}
+            << QStringList{s.formatLabel() + QStringLiteral(": PCM,DSD512,DOP256"), s.pcmMaxSampleRateLabel() + QStringLiteral(": 768kHz")}
             << QStringList{QStringLiteral("Native"), QStringLiteral("D2P"), QStringLiteral("DOP")};
         QTest::newRow("coaxial and optical")
             << QStringLiteral("VX-100") << QStringLiteral("COAXIAL_FIBER")
             << QStringList{s.audioPortXlrRcaShort(), s.audioPortOpticalShort(), s.audioPortHdmiShort(), s.audioPortUsbDacShort()}
-            << QStringList{s.formatLabel() + QStringLiteral("：PCM,DOP64"), s.pcmMaxSampleRateLabel() + QStringLiteral("：192kHz")}
+            << QStringList{s.formatLabel() + QStringLiteral(": PCM,DOP64"), s.pcmMaxSampleRateLabel() + QStringLiteral(": 192kHz")}
             << QStringList{QStringLiteral("D2P"), QStringLiteral("DOP")};
     }
     void outputCards()

@@ -649,7 +649,7 @@ protected:
         const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
         painter.setFont(m_font);
         painter.setPen(s.primaryText);
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
+        painter.drawText(textRect, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
         const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 3;
         painter.drawPixmap(QRect(cx, (height() - chevron) / 2, chevron, chevron),
                            AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")

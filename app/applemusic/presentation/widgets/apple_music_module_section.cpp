@@ -299,7 +299,7 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
             painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);
     }
 
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
     const QFont titleFont = pixelFont(16, QFont::Medium);
     const QFontMetrics titleMetrics(titleFont);
     const QRectF titleRect(x, box.bottom() + 8, m_width, titleMetrics.height());
@@ -531,7 +531,7 @@ protected:
         const QRect textRect(rtl ? width() - textWidth : 0, 0, textWidth, height());
         painter.setFont(m_font);
         painter.setPen(s.primaryText);
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
+        painter.drawText(textRect, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), metrics.elidedText(m_text, Qt::ElideRight, textWidth));
         const int cx = rtl ? textRect.left() - 2 - chevron : textRect.right() + 1 + 2;
         const QRect mark(cx, (height() - chevron) / 2, chevron, chevron);
         painter.drawPixmap(mark, AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")

@@ -9,6 +9,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/music/music_icons.h"
 
@@ -136,11 +137,8 @@ void paintKugouGeneratedCover(QPainter &painter, const QRectF &rect, const QStri
     QFont f = painter.font();
     f.setPixelSize(std::max(9, int(rect.width() * 0.12)));
     f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(p.favoriteKugouCoverText);
     const QRectF text = rect.adjusted(inset, inset, -inset, -inset);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, int(text.width() * 2)));
+    CoverLabelLayout::lay(title, f, text.width(), 2, 7).paint(painter, text, p.favoriteKugouCoverText, Qt::AlignLeft | Qt::AlignBottom);
 }
 
 void paintOriginBadge(QPainter &painter, const QRectF &cover, FavoriteSource origin, const ThemePalette &p)

@@ -290,7 +290,7 @@ void KugouMusicCategoryCard::_paintCard(QPainter &painter)
     }
     double y = title.bottom() - lineHeight * lines.size();
     for (const QString &line : lines) {
-        painter.drawText(QRectF(title.left(), y, title.width(), lineHeight), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(QRectF(title.left(), y, title.width(), lineHeight), (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter | Qt::TextSingleLine,
                          line);
         y += lineHeight;
     }

@@ -2,6 +2,7 @@
 
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -41,32 +42,12 @@ void drawElided(QPainter &painter, const QRectF &rect, const QString &text, cons
     painter.drawText(rect, flags | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-// Wrapped text of at most n lines, the last elided.
+// Wrapped text of at most n lines broken between words, the last elided.
 void drawLines(QPainter &painter, const QRectF &rect, const QString &text, const QFont &f, const QColor &color, int maxLines, bool bottom = false)
 {
     painter.setFont(f);
     painter.setPen(color);
-    const QFontMetricsF metrics(f);
-    QStringList lines;
-    QString rest = text;
-    while (!rest.isEmpty() && lines.size() < maxLines) {
-        int fit = rest.size();
-        while (fit > 1 && metrics.horizontalAdvance(rest.left(fit)) > rect.width())
-            --fit;
-        if (lines.size() == maxLines - 1 && fit < rest.size()) {
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, rect.width()));
-            rest.clear();
-        } else {
-            lines.append(rest.left(fit));
-            rest = rest.mid(fit);
-        }
-    }
-    const double lineHeight = metrics.height();
-    double y = bottom ? rect.bottom() - lineHeight * lines.size() : rect.top();
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += lineHeight;
-    }
+    CoverLabelLayout::lay(text, f, rect.width(), maxLines, f.pixelSize()).paint(painter, rect, color, Qt::AlignLeft | (bottom ? Qt::AlignBottom : Qt::AlignTop));
 }
 
 // The bundled pictures the service may name. Our own artwork set draws every one of them, so
@@ -318,6 +299,15 @@ double KugouMusicGeneratedCover::labelFontSize(double s) { return qBound(18.0, 0
 
 QString KugouMusicGeneratedCover::drawnText(const KugouCoverSpec &spec) { return (spec.label ? *spec.label : spec.title).trimmed(); }
 
+CoverLabelLayout KugouMusicGeneratedCover::labelLayout(const KugouCoverSpec &spec, const QSize &size)
+{
+    QFont f = kfont(labelFontSize(qMin(size.width(), size.height())), QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
+    // A wide word shrinks the label to half its size at most, never below the smallest size.
+    const double smallest = qMax(kSmallestLabelFontSize, f.pixelSize() / 2.0);
+    return CoverLabelLayout::lay(drawnText(spec), f, size.width() - 2 * spec.labelInset, 2, smallest);
+}
+
 int KugouMusicGeneratedCover::artworkCacheMisses() { return g_artworkMisses; }
 
 namespace {
@@ -396,13 +386,8 @@ QPixmap KugouMusicGeneratedCover::artwork(const KugouCoverSpec &spec, const QSiz
     sheen.setColorAt(1, QColor(0, 0, 0, qRound(0.14 * 255)));
     painter.fillRect(r, sheen);
     // 6: the label.
-    const QString text = drawnText(spec);
-    if (!text.isEmpty()) {
-        QFont f = kfont(labelFontSize(s), QFont::Bold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
-        const QRectF box = r.adjusted(spec.labelInset, spec.labelInset, -spec.labelInset, -spec.labelInset);
-        drawLines(painter, box, text, f, argb(spec.labelColor), 2, true);
-    }
+    const QRectF box = r.adjusted(spec.labelInset, spec.labelInset, -spec.labelInset, -spec.labelInset);
+    labelLayout(spec, size).paint(painter, box, argb(spec.labelColor), Qt::AlignLeft | Qt::AlignBottom);
     painter.end();
     artworkCache().insert(key, new QPixmap(pixmap), int(pixmap.width() * pixmap.height() * 4 / 1024 + 1));
     return pixmap;
@@ -852,11 +837,11 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
     const QFont title = kfont(16, QFont::Bold);
     const QRectF header(14, 14, r.width() - 28 - 26, 22);
     drawElided(painter, header, localizedUiText(this, m_showcase.title) + (rtl ? QStringLiteral(" <") : QStringLiteral(" >")), title, Qt::white,
-               (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+               (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter);
     paintLogoMark(painter, QRectF(rtl ? 14 : r.width() - 14 - 18, 16, 18, 18));
     if (m_showcase.tracks.isEmpty()) {
         drawElided(painter, QRectF(14, 50, r.width() - 28, 16), localizedUiText(this, QStringLiteral("暂无歌曲")), kfont(11, QFont::Medium),
-                   QColor(255, 255, 255, 128), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+                   QColor(255, 255, 255, 128), (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter);
     }
     for (int i = 0; i < m_showcase.tracks.size(); ++i) {
         const KugouTrackPreview &track = m_showcase.tracks[i];
@@ -866,7 +851,7 @@ void KugouMusicPlaylistShowcase::paintEvent(QPaintEvent *)
                                         devicePixelRatioF());
         const double textLeft = rtl ? 14 : cover.right() + 10;
         const double textWidth = r.width() - 14 - 42 - 10 - 14;
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment align = (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::AlignVCenter;
         drawElided(painter, QRectF(textLeft, cover.top() + 2, textWidth, 20), localizedUiText(this, track.title), kfont(14, QFont::DemiBold),
                    i == m_playingRow ? argb(KugouColors::gold) : QColor(Qt::white), align);
         drawElided(painter, QRectF(textLeft, cover.top() + 24, textWidth, 16), localizedUiText(this, track.subtitle), kfont(11, QFont::Medium),

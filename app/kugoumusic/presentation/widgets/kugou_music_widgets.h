@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
 #include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_eq_bars.h"
 
 #include <QtCore/QList>
@@ -65,6 +66,11 @@ namespace KugouMusicGeneratedCover {
 double labelFontSize(double s);
 // The text drawn: the label when given (even empty), else the title; trimmed.
 QString drawnText(const KugouCoverSpec &spec);
+// A label whose widest word does not fit at the label's size shrinks, to half its size at most and
+// never below this size.
+inline constexpr double kSmallestLabelFontSize = 10;
+// The label's lines for a cover of the size: two at most, broken between words.
+CoverLabelLayout labelLayout(const KugouCoverSpec &spec, const QSize &size);
 // The drawn artwork, cached as a pixmap by title, label, address, size and flags.
 QPixmap artwork(const KugouCoverSpec &spec, const QSize &size, qreal dpr);
 int artworkCacheMisses();

@@ -157,13 +157,13 @@ public:
         p.setFont(titleFont);
         p.setPen(style.primaryText);
         const QRect titleBox = rtl ? QRect(8, 8, icon.left() - 4 - 8, 20) : QRect(icon.right() + 5, 8, width() - icon.right() - 5 - 8, 20);
-        p.drawText(titleBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(titleBox, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                    p.fontMetrics().elidedText(m_title, Qt::ElideRight, titleBox.width()));
         QFont small;
         small.setPixelSize(12);
         p.setFont(small);
         const QRect subBox(8, height() - 9 - 2 * p.fontMetrics().height(), width() - 16, 2 * p.fontMetrics().height());
-        p.drawText(subBox, Qt::AlignBottom | Qt::TextWordWrap | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_subtitle);
+        p.drawText(subBox, Qt::AlignBottom | Qt::TextWordWrap | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), m_subtitle);
     }
 
 protected:

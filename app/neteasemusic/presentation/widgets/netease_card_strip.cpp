@@ -179,7 +179,7 @@ void NetEaseCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(style.primaryText);
     const QFontMetrics metrics(title);
     const QRect titleRect(box.left(), box.top() + side + 8, side, metrics.height());
-    const Qt::Alignment align = m_kind == NetEaseCardStrip::Kind::artist ? Qt::AlignHCenter : (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment align = m_kind == NetEaseCardStrip::Kind::artist ? Qt::AlignHCenter : (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     const bool ellipsis = m_kind != NetEaseCardStrip::Kind::square && m_kind != NetEaseCardStrip::Kind::radar;
     const QString shown = ellipsis ? metrics.elidedText(card.title, Qt::ElideRight, side) : card.title;
     painter->save();

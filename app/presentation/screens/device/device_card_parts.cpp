@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
@@ -66,7 +67,7 @@ void DeviceCardLabel::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(m_color);
     const QFontMetrics metrics(m_font);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, metrics.elidedText(m_text, Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, elidedInOwnDirection(metrics, m_text, width()));
 }
 
 // ---- Icon button.

@@ -149,6 +149,8 @@ HomeVolumeControl::HomeVolumeControl(DeviceSettingsProvider *settings, VolumeSli
     m_label->setObjectName(QStringLiteral("home-volume-label"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
+    // "-24 dB" reads left to right in every language.
+    m_label->setLayoutDirection(Qt::LeftToRight);
     QFont f = m_label->font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);

@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/themed_label.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -150,7 +151,7 @@ ServerCredentialsDialog::ServerCredentialsDialog(Mode mode, const QString &title
         auto labelled = [this, column](const QString &label, QLineEdit *field) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
-            auto *text = new ThemedLabel(label + QStringLiteral("："), ThemedLabel::Role::primary, this);
+            auto *text = new ThemedLabel(labelledText(label), ThemedLabel::Role::primary, this);
             text->setMinimumWidth(72);
             row->addWidget(text);
             row->addWidget(field, 1);

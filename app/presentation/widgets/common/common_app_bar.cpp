@@ -10,6 +10,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
 #include "providers/dac_device_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/mdns_device_provider.h"
@@ -228,7 +229,7 @@ void CommonAppBar::paintEvent(QPaintEvent *)
         area.setLeft(area.left() + buttons);
     else
         area.setRight(area.right() - buttons);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
+    const QString shown = elidedInOwnDirection(QFontMetrics(font), text, area.width());
     painter.drawText(area, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
 }
 

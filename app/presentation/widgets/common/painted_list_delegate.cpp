@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/painted_list_delegate.h"
 
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -88,11 +89,11 @@ void PaintedListDelegate::paintStandardRow(QPainter &painter, const RowPaintCont
     painter.setFont(s.titleFont);
     painter.setPen(s.title);
     painter.drawText(QRect(textRect.left(), top, textRect.width(), titleMetrics.height()), align,
-                     titleMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
+                     elidedInOwnDirection(titleMetrics, title, textRect.width()));
     if (!subtitle.isEmpty()) {
         painter.setFont(s.subtitleFont);
         painter.setPen(s.subtitle);
         painter.drawText(QRect(textRect.left(), top + titleMetrics.height() + 2, textRect.width(), subMetrics.height()),
-                         align, subMetrics.elidedText(subtitle, Qt::ElideRight, textRect.width()));
+                         align, elidedInOwnDirection(subMetrics, subtitle, textRect.width()));
     }
 }

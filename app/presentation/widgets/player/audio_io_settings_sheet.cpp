@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/toast_utils.h"
+#include "presentation/widgets/common/ui_text.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
 
@@ -813,11 +814,8 @@ void AudioIoSettingsSheet::rebuild()
                                   !settings->isUpdatingOutputGain());
         } else {
             const bool usbDac = usbDacOut;
-            const QString colon = QStringLiteral("：");
-            m_formatLine->setText(s.formatLabel() + colon
-                                  + (usbDac ? QStringLiteral("PCM,DSD512,DOP256") : QStringLiteral("PCM,DOP64")));
-            m_rateLine->setText(s.pcmMaxSampleRateLabel() + colon
-                                + (usbDac ? QStringLiteral("768kHz") : QStringLiteral("192kHz")));
+            m_formatLine->setText(labelledText(s.formatLabel(), usbDac ? QStringLiteral("PCM,DSD512,DOP256") : QStringLiteral("PCM,DOP64")));
+            m_rateLine->setText(labelledText(s.pcmMaxSampleRateLabel(), usbDac ? QStringLiteral("768kHz") : QStringLiteral("192kHz")));
             const bool volumeControl = digitalVolumeControlOn(*settings);
             const std::optional<int> mode = wholeNumber(settings->dsdOutputMode());
             QList<std::pair<QString, int>> options;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/player/horizontal_volume_control.h"
 
 #include "core/utils/volume_display_utils.h"
+#include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -604,7 +605,7 @@ void HorizontalVolumeControl::paintEvent(QPaintEvent *)
         painter.setPen(s.labelColor);
         const double x = rtl ? 0 : width() - s.labelWidth;
         painter.drawText(QRectF(x, 0, s.labelWidth, height()), Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight)),
-                         labelText());
+                         leftToRightRun(labelText()));
     }
 
     const QRectF area = trackArea();
