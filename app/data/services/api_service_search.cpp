@@ -2,6 +2,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -88,7 +89,7 @@ struct RecordPage {
 template <typename Record>
 QCoro::Task<RecordPage<Record>> readPageOffThread(QByteArray bytes, int limit, qint64 offset)
 {
-    QFuture<RecordPage<Record>> reading = QtConcurrent::run([bytes = std::move(bytes), limit, offset] {
+    QFuture<RecordPage<Record>> reading = QtConcurrent::run(WorkerPool::instance(), [bytes = std::move(bytes), limit, offset] {
         RecordPage<Record> page;
         try {
             ApiService::_SearchPageResult r = ApiService::_parseSearchPageResult(decodeBody(bytes), limit, offset);
