@@ -193,9 +193,7 @@ void paintHomeBackground(QPainter &painter, const QWidget *widget)
     const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
                             : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
                                                          : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, widget->size(), widget->devicePixelRatioF());
-    if (!background.isNull())
-        painter.drawPixmap(widget->rect(), background);
+    AppAssets::paint(painter, picture, widget->rect(), widget->devicePixelRatioF());
 }
 
 void _SecondaryListScaffold::paintEvent(QPaintEvent *)
