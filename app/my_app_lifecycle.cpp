@@ -330,15 +330,25 @@ void MyApp::_startCurrentPlayingHttpPolling(const QString &reason)
     log(QStringLiteral("[DezarOdazeru] HTTP前台设备轮询启动(") + reason + QStringLiteral("): interval=") + QString::number(seconds)
         + QStringLiteral("s"));
     runDetached(_pollForegroundDeviceState(reason + QStringLiteral(":initial")), QStringLiteral("foreground poll"));
-    m_foregroundPollTimer = new QTimer(this);
-    m_foregroundPollTimer->setInterval(m_options.timings.foregroundPoll);
-    connect(m_foregroundPollTimer, &QTimer::timeout, this, [this] {
-        if (_shouldPollForegroundDeviceState())
-            runDetached(_pollForegroundDeviceState(QStringLiteral("poll_2s")), QStringLiteral("foreground poll"));
-        else
+    // Each tick arms the next one a whole interval later: a tick that comes late (the UI thread
+    // was held) is not followed by one that catches up early, so two reads of the device are
+    // never closer than the interval.
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(m_options.timings.foregroundPoll);
+    m_foregroundPollTimer = timer;
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (m_foregroundPollTimer != timer)
+            return;
+        if (!_shouldPollForegroundDeviceState()) {
             _stopCurrentPlayingHttpPolling(QStringLiteral("poll_condition_changed"));
+            return;
+        }
+        timer->start();
+        runDetached(_pollForegroundDeviceState(QStringLiteral("poll_2s")), QStringLiteral("foreground poll"));
     });
-    m_foregroundPollTimer->start();
+    timer->start();
 }
 
 void MyApp::_stopCurrentPlayingHttpPolling(const QString &reason)

@@ -215,6 +215,45 @@ private Q_SLOTS:
         QVERIFY(!fileBytes().contains("from-file"));
     }
 
+    // The app's store writes behind the UI thread: values read back at once, the changes reach
+    // the file in the order they were made, and a store opened on the file meanwhile (a
+    // restarted app) reads them all.
+    void writesBehindInOrder()
+    {
+        {
+            PreferencesUtils prefs(iniPath(), &m_secrets, nullptr, PreferencesUtils::FileWrites::behind);
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(prefs.setInt(key(K::appTheme), i));
+            QVERIFY(prefs.saveHomeSectionsConfig({QStringLiteral("recent"), QStringLiteral("albums")}));
+            QVERIFY(prefs.setString(key(K::languageCode), QStringLiteral("de")));
+            QVERIFY(prefs.remove(key(K::appTheme)));
+            QVERIFY(!prefs.contains(key(K::appTheme)));
+            QCOMPARE(prefs.getString(key(K::languageCode)), std::optional<QString>(QStringLiteral("de")));
+            auto reopened = open();
+            QVERIFY(!reopened->contains(key(K::appTheme)));
+            QCOMPARE(reopened->getString(key(K::languageCode)), std::optional<QString>(QStringLiteral("de")));
+            QCOMPARE(reopened->getHomeSectionsConfig(), (QStringList{QStringLiteral("recent"), QStringLiteral("albums")}));
+        }
+        QVERIFY(fileBytes().contains("language_code=de"));
+        QVERIFY(!fileBytes().contains("app_theme"));
+    }
+
+    // A file that cannot be written refuses the change at once, though the value reads back;
+    // once it can be written again, the refused change goes with the next one.
+    void writeBehindRefusedWhileTheFileCannotBeWritten()
+    {
+        QVERIFY(QDir().mkpath(iniPath())); // a folder where the file belongs
+        PreferencesUtils prefs(iniPath(), &m_secrets, nullptr, PreferencesUtils::FileWrites::behind);
+        QVERIFY(!prefs.setString(key(K::languageCode), QStringLiteral("fr")));
+        QCOMPARE(prefs.getString(key(K::languageCode)), std::optional<QString>(QStringLiteral("fr")));
+        prefs.waitForWrites();
+        QVERIFY(QDir(iniPath()).removeRecursively());
+        QVERIFY(prefs.setBool(key(K::hasSeenDeviceAddInitial), true));
+        prefs.waitForWrites();
+        QVERIFY(fileBytes().contains("language_code=fr"));
+        QVERIFY(fileBytes().contains("has_seen_device_add_initial=true"));
+    }
+
     void keyTableIsComplete()
     {
         QCOMPARE(int(preferenceKeyTable().size()), 31);

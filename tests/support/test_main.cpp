@@ -1,4 +1,5 @@
 #include "core/config/app_config.h"
+#include "core/utils/worker_pool.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -151,7 +152,8 @@ int main(int argc, char **argv)
         return 1;
     }
     // Worker threads still alive when the process ends can crash the leak checker's stop of the
-    // world; the pool's threads are joined first.
+    // world; the pools' threads are joined first.
     QThreadPool::globalInstance()->waitForDone(5000);
+    WorkerPool::waitForDone(5000);
     return failures == 0 ? 0 : 1;
 }

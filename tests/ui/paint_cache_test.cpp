@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -129,6 +130,45 @@ private Q_SLOTS:
         const QPixmap page = AppAssets::pixmap(name, QSize(402, 874), 1);
         QVERIFY(!page.isNull());
         QVERIFY(AppAssets::pixmap(name, QSize(402, 874), 1).cacheKey() != page.cacheKey());
+    }
+
+    // A page's background painted straight into the page lands on the pixels that its picture
+    // at the page's size gives, in the whole page and where a paint reaches only a part of it.
+    void pagePicturePaintedStraightMatchesItsPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRect>("clip");
+        const QRect whole(0, 0, 402, 720);
+        QTest::newRow("dark") << QStringLiteral("assets/images/bg_home_dark.png") << 1.0 << whole;
+        QTest::newRow("blue, a part") << QStringLiteral("assets/images/bg_home.png") << 1.0 << QRect(13, 400, 200, 37);
+        QTest::newRow("white, ratio 2") << QStringLiteral("assets/images/bg_home_white.png") << 2.0 << QRect(0, 650, 402, 70);
+        QTest::newRow("drawn in code") << QStringLiteral("assets/images/icon_music_no.png") << 1.0 << QRect(50, 60, 100, 100);
+        QTest::newRow("no such picture") << QStringLiteral("assets/images/bg_splash.png") << 1.0 << whole;
+    }
+
+    void pagePicturePaintedStraightMatchesItsPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, ratio);
+        QFETCH(QRect, clip);
+        const QRect page(0, 0, 402, 720);
+        auto paintWith = [&](const std::function<void(QPainter &)> &draw) {
+            QImage image(page.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(12, 13, 15));
+            QPainter p(&image);
+            p.setClipRect(clip);
+            draw(p);
+            return image;
+        };
+        const QImage kept = paintWith([&](QPainter &p) {
+            const QPixmap picture = AppAssets::pixmap(name, page.size(), ratio);
+            if (!picture.isNull())
+                p.drawPixmap(page, picture);
+        });
+        const QImage straight = paintWith([&](QPainter &p) { AppAssets::paint(p, name, page, ratio); });
+        QCOMPARE(largestDifference(straight, kept), 0);
     }
 };
 

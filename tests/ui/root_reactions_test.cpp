@@ -72,10 +72,51 @@ class RootLifecycleTest : public QObject {
         VH_CO_VERIFY(!rig.app->isForegroundPollRunning());
     }
 
+    // The UI thread is held past a tick: that tick reads late, and the next read still comes a
+    // whole interval after it instead of catching up with the old schedule.
+    QCoro::Task<> pollKeepsItsIntervalAfterALateTickBody()
+    {
+        MyApp::Timings timings = fastTimings();
+        timings.foregroundPoll = 500ms;
+        RootRig rig(timings);
+        VH_CO_VERIFY(co_await connectRoot(rig, kPollHost, kPollSn));
+        VH_CO_VERIFY(rig.app->isForegroundPollRunning());
+        auto reads = [this] {
+            QList<QDateTime> times;
+            for (const devicesim::RecordedRequest &request : m_sim->requests()) {
+                if (request.path == QStringLiteral("/music/now_playing/v2")
+                    || request.path == QStringLiteral("/music/current_playlist/current_playing"))
+                    times.append(request.time);
+            }
+            return times;
+        };
+        // A tick's read, answered and its cycle done: the next tick is due one interval after it.
+        const qsizetype before = reads().size();
+        VH_CO_VERIFY(co_await waitFor([&] { return reads().size() > before; }, 5s));
+        int cycles = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(rig.app, &MyApp::foregroundPollCycleFinished, rig.app, [&cycles] { ++cycles; });
+        VH_CO_VERIFY(co_await waitFor([&] { return cycles >= 1; }, 5s));
+        QObject::disconnect(counting);
+        const qsizetype from = reads().size() - 1;
+        // Held until 300 ms after the next tick was due.
+        const qint64 held = 800 - reads().at(from).msecsTo(QDateTime::currentDateTime());
+        if (held > 0)
+            QThread::msleep(ulong(held));
+        VH_CO_VERIFY(co_await waitFor([&] { return reads().size() >= from + 4; }, 10s));
+        const QList<QDateTime> times = reads();
+        for (qsizetype i = from + 1; i < from + 4; ++i) {
+            const qint64 gap = times.at(i - 1).msecsTo(times.at(i));
+            // A little below the interval for the way from the app's timer to the player's clock.
+            VH_CO_VERIFY2(gap >= 420, qPrintable(QStringLiteral("reads %1 ms apart").arg(gap)));
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_sim = startSim(kPollHost, kPollSn); }
 
     void pollFollowsLifecycle() { VH_RUN_CORO(pollFollowsLifecycleBody()); }
+    void pollKeepsItsIntervalAfterALateTick() { VH_RUN_CORO(pollKeepsItsIntervalAfterALateTickBody()); }
 
     void windowEventsBecomeStates()
     {

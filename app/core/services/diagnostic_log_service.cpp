@@ -4,6 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/monotonic_clock.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -430,7 +431,8 @@ QCoro::Task<QString> DiagnosticLogService::buildArchive(const nlohmann::ordered_
     const QByteArray manifest = QByteArray::fromStdString(metadata.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
     // Compressing up to two 2 MiB generations would stall the window; it runs on a worker.
-    const ArchiveOutcome outcome = co_await QtConcurrent::run(&writeArchive, directory, previous, current, manifest);
+    const ArchiveOutcome outcome =
+        co_await QtConcurrent::run(WorkerPool::instance(), &writeArchive, directory, previous, current, manifest);
     if (!outcome.error.isEmpty())
         throw std::runtime_error(outcome.error.toStdString());
     co_return outcome.path;

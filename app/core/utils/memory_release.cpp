@@ -1,4 +1,5 @@
 #include "core/utils/memory_release.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -18,7 +19,7 @@ void releaseWhenSettled(int quietMs)
         t->setSingleShot(true);
         QObject::connect(t, &QTimer::timeout, t, [] {
             // Walking every arena's free chunks takes a few milliseconds on a large heap.
-            (void)QtConcurrent::run([] { malloc_trim(0); });
+            (void)QtConcurrent::run(WorkerPool::instance(), [] { malloc_trim(0); });
         });
         return t;
     }();

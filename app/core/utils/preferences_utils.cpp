@@ -4,13 +4,22 @@
 #include "core/services/secret_store.h"
 #include "core/utils/json_utils.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
+#include <QtCore/QWaitCondition>
 
 #include <nlohmann/json.hpp>
+
+#include <utility>
 
 using nlohmann::ordered_json;
 namespace K = PreferenceKeys;
@@ -56,6 +65,120 @@ QString textOf(const QVariantMap &record, const char *member)
     return record.value(QString::fromLatin1(member)).toString();
 }
 
+// One change of a key: its new value, or none when it is removed.
+struct KeyChange {
+    QString key;
+    std::optional<QVariant> value;
+};
+
+// Applies changes to an INI file and syncs it (written through a temporary file, flushed to
+// disk, renamed into place); false when the file did not take them.
+bool applyToFile(const QString &path, const QList<KeyChange> &changes)
+{
+    QSettings file(path, QSettings::IniFormat);
+    for (const KeyChange &change : changes) {
+        if (change.value)
+            file.setValue(change.key, *change.value);
+        else
+            file.remove(change.key);
+    }
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+// The thread that writes preference files. Each file's changes are applied in the order they
+// were made; changes made while a write runs go into the next one. Changes a file did not take
+// stay, and go with the next write of that file.
+class PreferenceFileWriter {
+public:
+    static PreferenceFileWriter &instance()
+    {
+        static PreferenceFileWriter *writer = [] {
+            auto *created = new PreferenceFileWriter;
+            // What is still to be written reaches the disk before the app ends.
+            if (QCoreApplication::instance())
+                qAddPostRoutine([] { PreferenceFileWriter::instance().waitForAll(); });
+            return created;
+        }();
+        return *writer;
+    }
+
+    void add(const QString &path, KeyChange change)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending[path].append(std::move(change));
+        if (m_busy.contains(path))
+            return;
+        m_busy.insert(path);
+        m_pool.start([this, path] { drain(path); });
+    }
+
+    // Waits until the file's changes were written; false when its last write failed.
+    bool waitFor(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_busy.contains(path))
+            m_idle.wait(&m_mutex);
+        return !m_failed.contains(path);
+    }
+
+    void waitForAll()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (!m_busy.isEmpty())
+            m_idle.wait(&m_mutex);
+    }
+
+private:
+    PreferenceFileWriter()
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.setObjectName(QStringLiteral("PreferenceFileWriter"));
+    }
+
+    void drain(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (;;) {
+            QList<KeyChange> changes = m_pending.take(path);
+            if (changes.isEmpty())
+                break;
+            lock.unlock();
+            const bool written = applyToFile(path, changes);
+            lock.relock();
+            if (written) {
+                m_failed.remove(path);
+                continue;
+            }
+            m_failed.insert(path);
+            changes.append(m_pending.take(path));
+            m_pending.insert(path, changes);
+            qWarning().noquote() << QStringLiteral("PreferencesUtils: the preferences file could not be written");
+            break;
+        }
+        m_busy.remove(path);
+        m_idle.wakeAll();
+    }
+
+    QMutex m_mutex;
+    QWaitCondition m_idle;
+    QHash<QString, QList<KeyChange>> m_pending;
+    QSet<QString> m_busy;
+    QSet<QString> m_failed;
+    QThreadPool m_pool;
+};
+
+// Whether the file can take a write: an existing file that is writable, or a folder in which it
+// can be made.
+bool canWriteFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.isFile() && file.isWritable();
+    const QFileInfo folder(file.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
 } // namespace
 
 std::optional<QString> normalizeDeviceIdentifier(const QString &text)
@@ -95,19 +218,23 @@ PreferencesUtils &PreferencesUtils::instance()
 {
     static PreferencesUtils *prefs = [] {
         const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        return new PreferencesUtils(QDir(base).filePath(QStringLiteral("preferences.ini")), &SecretStore::instance());
+        return new PreferencesUtils(QDir(base).filePath(QStringLiteral("preferences.ini")), &SecretStore::instance(), nullptr,
+                                    FileWrites::behind);
     }();
     return *prefs;
 }
 
-PreferencesUtils::PreferencesUtils(QString iniPath, SecretStore *secrets, QObject *parent)
+PreferencesUtils::PreferencesUtils(QString iniPath, SecretStore *secrets, QObject *parent, FileWrites writes)
     : QObject(parent)
     , m_path(std::move(iniPath))
     , m_secrets(secrets ? secrets : &SecretStore::instance())
+    , m_writes(writes)
 {
 }
 
-PreferencesUtils::~PreferencesUtils() = default;
+PreferencesUtils::~PreferencesUtils() { waitForWrites(); }
+
+void PreferencesUtils::waitForWrites() { PreferenceFileWriter::instance().waitFor(m_path); }
 
 void PreferencesUtils::init()
 {
@@ -115,20 +242,24 @@ void PreferencesUtils::init()
         return;
     m_initialized = true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_prefs = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    // The file as the last change of any store left it.
+    waitForWrites();
+    QSettings file(m_path, QSettings::IniFormat);
     // A secret found in the file (written by hand or by an older build) moves to the secret store.
     bool moved = false;
-    for (const QString &stored : m_prefs->allKeys()) {
-        if (!_isSecret(stored))
+    for (const QString &stored : file.allKeys()) {
+        const QVariant value = file.value(stored);
+        if (!_isSecret(stored)) {
+            m_values.insert(stored, value);
             continue;
-        const QVariant value = m_prefs->value(stored);
+        }
         if (value.canConvert<QString>() && !m_secrets->value(stored))
             m_secrets->setValue(stored, value.toString());
-        m_prefs->remove(stored);
+        file.remove(stored);
         moved = true;
     }
     if (moved)
-        m_prefs->sync();
+        file.sync();
     debugLine(QStringLiteral("PreferencesUtils: 初始化完成"));
 }
 
@@ -147,13 +278,27 @@ bool PreferencesUtils::_store(const QString &name, const QVariant &value)
         return true;
     }
     // An unchanged value costs no file write and no change signal.
-    if (m_prefs->contains(name) && m_prefs->value(name) == value)
+    const auto kept = m_values.constFind(name);
+    if (kept != m_values.cend() && *kept == value)
         return true;
-    m_prefs->setValue(name, value);
-    m_prefs->sync();
-    const bool ok = m_prefs->status() == QSettings::NoError;
+    m_values.insert(name, value);
+    const bool ok = _write(name, value);
     Q_EMIT changed(name);
     return ok;
+}
+
+bool PreferencesUtils::_write(const QString &name, const std::optional<QVariant> &value)
+{
+    PreferenceFileWriter &writer = PreferenceFileWriter::instance();
+    if (m_writes == FileWrites::immediate) {
+        writer.add(m_path, KeyChange{name, value});
+        return writer.waitFor(m_path);
+    }
+    // Refused at once when the file cannot take it; the change stays in memory, as it would
+    // after a failed write, and goes to the file with the next write that succeeds.
+    const bool writable = canWriteFile(m_path);
+    writer.add(m_path, KeyChange{name, value});
+    return writable;
 }
 
 bool PreferencesUtils::_removeKey(const QString &name)
@@ -164,9 +309,8 @@ bool PreferencesUtils::_removeKey(const QString &name)
         Q_EMIT changed(name);
         return true;
     }
-    m_prefs->remove(name);
-    m_prefs->sync();
-    const bool ok = m_prefs->status() == QSettings::NoError;
+    m_values.remove(name);
+    const bool ok = _write(name, std::nullopt);
     Q_EMIT changed(name);
     return ok;
 }
@@ -179,7 +323,7 @@ void PreferencesUtils::_logInvalid(const QString &name)
 QStringList PreferencesUtils::_readList(const QString &name)
 {
     _ensureInitialized();
-    const QVariant value = m_prefs->value(name);
+    const QVariant value = m_values.value(name);
     if (!value.isValid())
         return {};
     // The INI format reads a one-element list back as a plain text.
@@ -209,7 +353,7 @@ std::optional<QString> PreferencesUtils::getString(const QString &name)
     _ensureInitialized();
     if (_isSecret(name))
         return m_secrets->value(name);
-    const QVariant value = m_prefs->value(name);
+    const QVariant value = m_values.value(name);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() != QMetaType::QString) {
@@ -275,7 +419,7 @@ bool PreferencesUtils::contains(const QString &name)
     _ensureInitialized();
     if (_isSecret(name))
         return m_secrets->value(name).has_value();
-    return m_prefs->contains(name);
+    return m_values.contains(name);
 }
 
 bool PreferencesUtils::remove(const QString &name) { return _removeKey(name); }

@@ -5,10 +5,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
-#include <memory>
 #include <optional>
 
-class QSettings;
 class SecretStore;
 
 // Whether a text is a usable device serial number, in one form: trimmed, placeholders
@@ -20,16 +18,29 @@ std::optional<QString> normalizeDeviceIdentifier(const QString &text);
 // table (core/constants/preference_keys.h) is read and written by its owner through the typed
 // accessors. Secret keys of the table go to SecretStore and never reach the file.
 // Unreadable stored values read as the key's default and are logged; nothing here throws.
+// The values are read once into memory; the app's store (instance()) writes its file behind the
+// UI thread, on a thread of its own, since a write ends with a flush to disk that a busy disk can
+// hold for seconds. A change is refused at once (false) when the file cannot be written.
 class PreferencesUtils : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxConnectionHistory = 20;
     static constexpr int kMaxNetEaseKeywords = 12;
 
+    enum class FileWrites {
+        immediate, // every change is on disk when its call returns
+        behind,    // changes go to disk on the writer thread, in order
+    };
+
     static PreferencesUtils &instance();
-    // A store backed by the given INI file, for tests; secrets go to the given store.
-    explicit PreferencesUtils(QString iniPath, SecretStore *secrets = nullptr, QObject *parent = nullptr);
+    // A store backed by the given INI file, for tests; secrets go to the given store. A store
+    // opened on a file first waits for the changes other stores have still to write to it.
+    explicit PreferencesUtils(QString iniPath, SecretStore *secrets = nullptr, QObject *parent = nullptr,
+                              FileWrites writes = FileWrites::immediate);
     ~PreferencesUtils() override;
+
+    // Blocks until every change handed to the writer thread for this store's file is on disk.
+    void waitForWrites();
 
     // Opens the store once; every operation calls it first.
     void init();
@@ -87,14 +98,17 @@ private:
     void _updateRecentDevices(const QVariantMap &record);
     void _ensureInitialized() { init(); }
     bool _isSecret(const QString &key) const;
-    // Writes and syncs; the result is whether the file took the change.
+    // Changes the value in memory and writes it to the file; the result is whether the file takes
+    // the change (at once, or for a store that writes behind, whether the file can be written).
     bool _store(const QString &key, const QVariant &value);
     bool _removeKey(const QString &key);
+    bool _write(const QString &key, const std::optional<QVariant> &value);
     QStringList _readList(const QString &key);
     void _logInvalid(const QString &key);
 
     QString m_path;
     SecretStore *m_secrets = nullptr;
-    std::unique_ptr<QSettings> m_prefs;
+    FileWrites m_writes = FileWrites::immediate;
+    QVariantMap m_values;
     bool m_initialized = false;
 };

@@ -3,6 +3,7 @@
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service_support.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -89,7 +90,7 @@ struct RecordPage {
 template <typename Record>
 QCoro::Task<RecordPage<Record>> readPageOffThread(QByteArray bytes, int limit, qint64 offset)
 {
-    QFuture<RecordPage<Record>> reading = QtConcurrent::run([bytes = std::move(bytes), limit, offset] {
+    QFuture<RecordPage<Record>> reading = QtConcurrent::run(WorkerPool::instance(), [bytes = std::move(bytes), limit, offset] {
         RecordPage<Record> page;
         try {
             ApiService::_SearchPageResult r = ApiService::_parseSearchPageResult(decodeBody(bytes), limit, offset);

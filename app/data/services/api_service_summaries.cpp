@@ -2,6 +2,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QUrlQuery>
@@ -159,13 +160,14 @@ namespace {
 template <typename Response>
 QCoro::Task<Response> parseSummaryOffThread(QByteArray bytes, const char *label)
 {
-    QFuture<std::pair<Response, QString>> parsing = QtConcurrent::run([bytes = std::move(bytes), label]() -> std::pair<Response, QString> {
+    auto parse = [bytes = std::move(bytes), label]() -> std::pair<Response, QString> {
         try {
             return {Response::fromJson(decodeJsonObject(bytes, label)), QString()};
         } catch (const std::exception &error) {
             return {Response(), errorText(error)};
         }
-    });
+    };
+    QFuture<std::pair<Response, QString>> parsing = QtConcurrent::run(WorkerPool::instance(), std::move(parse));
     std::pair<Response, QString> parsed = co_await parsing;
     if (!parsed.second.isEmpty())
         throw std::invalid_argument(parsed.second.toStdString());

@@ -2,6 +2,7 @@
 
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
+#include "core/utils/worker_pool.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -286,7 +287,7 @@ QCoro::Task<std::optional<QList<QRgb>>> CoverPaletteExtractor::extractGradientCo
         if (image.kind == CoverImageSource::Kind::network)
             fetched = co_await fetchBytes(image);
         // Decoding and counting leave the UI thread; a large cover takes several milliseconds.
-        result = co_await QtConcurrent::run(&decodeAndExtract, image, fetched);
+        result = co_await QtConcurrent::run(WorkerPool::instance(), &decodeAndExtract, image, fetched);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

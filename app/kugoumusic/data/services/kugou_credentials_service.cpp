@@ -7,6 +7,7 @@
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_shared_flight.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDateTime>
@@ -184,7 +185,7 @@ QCoro::Task<> KugouCredentialsService::_loadCredentials()
     ++exchangeCount();
     std::function<KeyPair()> generate = keyGenerator() ? keyGenerator() : &KugouCredentialsService::_generateRsaKeyPair;
     // The key is made on a worker: a 2048-bit key takes far longer than a frame.
-    KeyPair key = co_await QtConcurrent::run(generate);
+    KeyPair key = co_await QtConcurrent::run(WorkerPool::instance(), generate);
     if (!key)
         throw HttpException(kLoadFailed);
     const QString modulus = _bigIntToHex(_modulusOf(key));

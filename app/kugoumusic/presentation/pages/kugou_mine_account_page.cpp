@@ -18,6 +18,7 @@
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
@@ -980,7 +981,7 @@ QCoro::Task<> KugouMineAccountPage::_updateAvatar(QString path)
     std::optional<KugouMineUserDto> profile;
     try {
         // Decoding and up to 56 encodings stay off the UI thread; the veil shows meanwhile.
-        QFuture<KugouAvatarBuild> work = QtConcurrent::run([path] { return _buildAvatarUploadBytes(path); });
+        QFuture<KugouAvatarBuild> work = QtConcurrent::run(WorkerPool::instance(), [path] { return _buildAvatarUploadBytes(path); });
         const KugouAvatarBuild build = co_await work;
         if (!self)
             co_return;

@@ -3,6 +3,7 @@
 #include "core/utils/json_utils.h"
 #include "core/utils/openssl_library.h"
 #include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -216,9 +217,9 @@ QCoro::Task<RsaKey> generatePackageKeyPairOffThread()
     auto promise = std::make_shared<QPromise<RsaKey>>();
     QFuture<RsaKey> future = promise->future();
     promise->start();
-    // On the shared pool, whose threads are joined before the process ends: a thread of its own
+    // On the app's worker pool, whose threads are joined before the process ends: a thread of its own
     // could still be generating when the app (or a test) quits.
-    QThreadPool::globalInstance()->start([promise] {
+    WorkerPool::instance()->start([promise] {
         try {
             promise->addResult(generatePackageKeyPair());
         } catch (...) {

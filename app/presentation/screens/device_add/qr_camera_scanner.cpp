@@ -1,6 +1,7 @@
 #include "presentation/screens/device_add/qr_camera_scanner.h"
 
 #include "core/platform/media_module.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFutureWatcher>
@@ -89,7 +90,7 @@ bool QrFrameDecoder::submit(const QImage &frame, const QRectF &window)
         m_busy = false;
         Q_EMIT decoded(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([part] { return decode(part); }));
+    watcher->setFuture(QtConcurrent::run(WorkerPool::instance(), [part] { return decode(part); }));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "providers/mdns_device_provider.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFutureWatcher>
@@ -316,7 +317,7 @@ QCoro::Task<> AlbumsTab::_loadAlbumList(bool force)
         // The rows and their index letters (pinyin for Chinese names) are made off the UI thread, so
         // a long list shows without holding the window on a busy machine.
         using Rows = std::pair<QList<LibraryEntry>, QStringList>;
-        QFuture<Rows> made = QtConcurrent::run([data = reply.data] {
+        QFuture<Rows> made = QtConcurrent::run(WorkerPool::instance(), [data = reply.data] {
             QList<LibraryEntry> entries;
             entries.reserve(data.size());
             for (const AlbumSummaryItem &item : data)
@@ -531,8 +532,8 @@ QCoro::Task<> ArtistsTab::_loadSingerPhotos(QList<LibraryEntry> items)
             texts.append({item.artistName, *item.coverContent});
     const int px = int(kPhotoDecodePx * std::max<qreal>(1.0, devicePixelRatioF()) / 2) * 2;
     // Decoded off the UI thread; the future is a named local so nothing temporary spans the wait.
-    QFuture<QHash<QString, QImage>> decoding =
-        QtConcurrent::run([texts, px] { return decodePhotos(texts, std::min(px, 2 * kPhotoDecodePx), kMaxPhotoChars); });
+    QFuture<QHash<QString, QImage>> decoding = QtConcurrent::run(
+        WorkerPool::instance(), [texts, px] { return decodePhotos(texts, std::min(px, 2 * kPhotoDecodePx), kMaxPhotoChars); });
     const QHash<QString, QImage> photos = co_await decoding;
     if (!self)
         co_return;

@@ -28,6 +28,7 @@
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
 #include "providers/music_provider.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QTimer>
@@ -102,7 +103,7 @@ QCoro::Task<QHash<QString, QImage>> loadOverviewArtistPhotos(QWidget *context, Q
             texts.append({item.artistName, *item.coverContent});
     const int px = int(ArtistsTab::kPhotoDecodePx * std::max<qreal>(1.0, guard->devicePixelRatioF()));
     // Decoded off the UI thread; the future is a named local so nothing temporary spans the wait.
-    QFuture<QHash<QString, QImage>> decoding = QtConcurrent::run([texts, px] {
+    QFuture<QHash<QString, QImage>> decoding = QtConcurrent::run(WorkerPool::instance(), [texts, px] {
         return ArtistsTab::decodePhotos(texts, std::min(px, 2 * ArtistsTab::kPhotoDecodePx), ArtistsTab::kMaxPhotoChars);
     });
     QHash<QString, QImage> photos = co_await decoding;
@@ -192,9 +193,7 @@ void paintHomeBackground(QPainter &painter, const QWidget *widget)
     const QString picture = p.theme == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
                             : p.theme == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
                                                          : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, widget->size(), widget->devicePixelRatioF());
-    if (!background.isNull())
-        painter.drawPixmap(widget->rect(), background);
+    AppAssets::paint(painter, picture, widget->rect(), widget->devicePixelRatioF());
 }
 
 void _SecondaryListScaffold::paintEvent(QPaintEvent *)

@@ -86,14 +86,17 @@ void boxBlurPass(QImage &image, int radius, bool horizontal)
     const int length = horizontal ? w : h;
     if (length == 0 || radius <= 0)
         return;
+    // The pixels are reached through one pointer: the picture is detached once, not per pixel.
+    QRgb *pixels = reinterpret_cast<QRgb *>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype along = horizontal ? 1 : stride;
+    const qsizetype across = horizontal ? stride : 1;
     std::vector<QRgb> line(static_cast<size_t>(length));
     const int window = 2 * radius + 1;
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> QRgb & {
-            return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(l))[i] : reinterpret_cast<QRgb *>(image.scanLine(i))[l];
-        };
+        QRgb *first = pixels + l * across;
         for (int i = 0; i < length; ++i)
-            line[size_t(i)] = at(i);
+            line[size_t(i)] = first[i * along];
         int sa = 0, sr = 0, sg = 0, sb = 0;
         auto add = [&](int i, int sign) {
             const QRgb c = line[size_t(std::clamp(i, 0, length - 1))];
@@ -105,7 +108,7 @@ void boxBlurPass(QImage &image, int radius, bool horizontal)
         for (int i = -radius; i <= radius; ++i)
             add(i, 1);
         for (int i = 0; i < length; ++i) {
-            at(i) = qRgba(sr / window, sg / window, sb / window, sa / window);
+            first[i * along] = qRgba(sr / window, sg / window, sb / window, sa / window);
             add(i + radius + 1, 1);
             add(i - radius, -1);
         }

@@ -905,15 +905,9 @@ void MainTabView::paintEvent(QPaintEvent *event)
     const QString picture = t == AppTheme::blue    ? QStringLiteral("assets/images/bg_home.png")
                             : t == AppTheme::white ? QStringLiteral("assets/images/bg_home_white.png")
                                                    : QStringLiteral("assets/images/bg_home_dark.png");
-    const QPixmap background = AppAssets::pixmap(picture, size(), devicePixelRatioF());
-    if (!background.isNull()) {
-        // Scaled to cover: centred, cut at the longer side.
-        const QSizeF logical = background.deviceIndependentSize();
-        const qreal scale = qMax(width() / logical.width(), height() / logical.height());
-        const QSizeF drawn = logical * scale;
-        painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
-                           background, QRectF(background.rect()));
-    }
+    // Drawn at the page's size, so it covers the page; a vector picture only where the paint
+    // reaches (the shell repaints behind every part that changes).
+    AppAssets::paint(painter, picture, rect(), devicePixelRatioF());
 }
 
 void MainTabView::keyPressEvent(QKeyEvent *event)

@@ -433,14 +433,8 @@ void SplashScreen::paintEvent(QPaintEvent *event)
     Q_UNUSED(event)
     QPainter painter(this);
     painter.fillRect(rect(), ThemeProvider::pageBackgroundColorFor(AppTheme::dark));
-    const QPixmap picture = AppAssets::pixmap(QStringLiteral("assets/images/bg_splash.png"), size(), devicePixelRatioF());
-    if (!picture.isNull()) {
-        const QSizeF logical = picture.deviceIndependentSize();
-        const qreal cover = qMax(width() / logical.width(), height() / logical.height());
-        const QSizeF drawn = logical * cover;
-        painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
-                           picture, QRectF(picture.rect()));
-    }
+    // At the screen's size, so it covers the screen.
+    AppAssets::paint(painter, QStringLiteral("assets/images/bg_splash.png"), rect(), devicePixelRatioF());
 
     const double t = m_animationController->value();
     const double fade = _intervalValue(t, 0, 0.14);

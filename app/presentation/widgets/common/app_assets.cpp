@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtGui/QImageReader>
 #include <QtGui/QLinearGradient>
@@ -90,6 +92,17 @@ QString builtInSvgFor(const QString &name)
     return QFileInfo::exists(svg) ? svg : QString();
 }
 
+// A parsed vector picture, kept for the pages that paint it on every frame (UI thread only),
+// until the application object goes.
+QSvgRenderer *keptSvg(const QString &path)
+{
+    static QHash<QString, QPointer<QSvgRenderer>> kept;
+    QPointer<QSvgRenderer> &renderer = kept[path];
+    if (!renderer)
+        renderer = new QSvgRenderer(path, QCoreApplication::instance());
+    return renderer;
+}
+
 } // namespace
 
 QString AppAssets::assetRoot()
@@ -136,6 +149,40 @@ QPixmap AppAssets::pixmap(const QString &name, const QSize &logicalSize, qreal d
     if (!drawn.isNull())
         QPixmapCache::insert(key, drawn);
     return drawn;
+}
+
+void AppAssets::paint(QPainter &painter, const QString &name, const QRect &target, qreal dpr)
+{
+    if (target.isEmpty())
+        return;
+    // The same choice of source as render(): a file beside the program, then the built-in vector.
+    QString svgPath;
+    bool antialiased = false;
+    const QString file = QDir(assetRoot()).filePath(name);
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool uiThread = app && QThread::currentThread() == app->thread();
+    if (QFileInfo::exists(file)) {
+        if (name.endsWith(QLatin1String(".svg")))
+            svgPath = file;
+    } else if (const QString builtIn = builtInSvgFor(name); !builtIn.isEmpty()) {
+        svgPath = builtIn;
+        antialiased = true;
+    }
+    // A name with no picture behind it draws nothing, with no picture of the target's size
+    // made and thrown away first.
+    if (svgPath.isEmpty() && !exists(name))
+        return;
+    QSvgRenderer *svg = uiThread && !svgPath.isEmpty() ? keptSvg(svgPath) : nullptr;
+    if (!svg || !svg->isValid()) {
+        const QPixmap picture = pixmap(name, target.size(), dpr);
+        if (!picture.isNull())
+            painter.drawPixmap(target, picture);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    svg->render(&painter, QRectF(target));
+    painter.restore();
 }
 
 QPixmap AppAssets::render(const QString &name, const QSize &device, qreal dpr, const QColor &tint)

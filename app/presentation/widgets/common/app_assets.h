@@ -16,6 +16,11 @@ public:
     // The picture at a logical size and pixel ratio; a null pixmap when the name is unknown.
     static QPixmap pixmap(const QString &name, const QSize &logicalSize, qreal devicePixelRatio,
                           const QColor &tint = QColor());
+    // The picture drawn over a rectangle, as pixmap() at the rectangle's size would give it. A
+    // vector picture is drawn straight into the painter, only where its clip lets it: a
+    // page-sized background costs no page-sized picture on each paint. Raster pictures and the
+    // pictures drawn in code go through pixmap().
+    static void paint(QPainter &painter, const QString &name, const QRect &target, qreal devicePixelRatio);
     static bool exists(const QString &name);
     // The folder searched for asset files; tests point it elsewhere.
     static QString assetRoot();

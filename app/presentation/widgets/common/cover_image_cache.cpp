@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
@@ -193,7 +194,7 @@ void CoverImageCache::decodeOffThread(const QString &key, const QSize &decodeSiz
         finish(key, decodeSize, watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(WorkerPool::instance(), std::move(work)));
 }
 
 void CoverImageCache::startNextListLoad()

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/sound/sound_page_widgets.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
@@ -443,7 +444,7 @@ std::optional<QImage> resolve(const QString &asset, QObject *receiver, std::func
     const int generation = ++c.generation[asset];
     const SoundFieldChannel channel = channelOf(asset);
     QObject *context = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([asset, channel, generation, context] {
+    WorkerPool::instance()->start([asset, channel, generation, context] {
         QImage atlas = generateAtlas(channel);
         QMetaObject::invokeMethod(context, [asset, generation, atlas = std::move(atlas)] {
             Cache &c = cache();
