@@ -1,6 +1,11 @@
 // Cloud-music covers: the candidate table, the byte cache's limits and single flight, the
-// strict fetcher against a loopback image server, and the cover view's decode size and walk.
+// strict fetcher against a loopback image server (and the authorities it trusts), and the cover
+// view's decode size, walk and revisit.
 
+#include "core/config/app_config.h"
+#include "core/services/secret_store.h"
+#include "core/utils/artwork_url_utils.h"
+#include "core/utils/preferences_utils.h"
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
 #include "neteasemusic/data/netease_image_resolver.h"
@@ -283,8 +288,8 @@ private Q_SLOTS:
         }
     }
 
-    // An https cover whose certificate the fetcher does not trust fails; trusted through the test
-    // seam, it loads.
+    // An https cover whose certificate the fetcher does not trust fails; trusted through the
+    // extra-authority setting, or through the test seam, it loads.
     void fetcherRefusesAnUntrustedCertificate()
     {
         vhtest::TestCertificates certificates;
@@ -311,6 +316,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(refused.done, vhtest::waitBudget(8000));
         QVERIFY(!refused.result.ok());
         QCOMPARE(server.hits(QStringLiteral("/tls.png")), 0);
+
+        PreferencesUtils::instance().init();
+        const auto setAuthorityFile = [](const QString &file) {
+            return AppConfig::setOverride(ConfigKeys::tlsExtraCaFile, file, PreferencesUtils::instance(), SecretStore::instance());
+        };
+        QVERIFY(setAuthorityFile(certificates.path(QStringLiteral("ca.pem"))));
+        FetchProbe configured;
+        NetEaseImageFetcher::fetch(server.url(QStringLiteral("/tls.png"), QStringLiteral("https")), this,
+                                   [&configured](const NetEaseImageFetcher::Result &r) {
+                                       configured.done = true;
+                                       configured.result = r;
+                                   });
+        QTRY_VERIFY_WITH_TIMEOUT(configured.done, vhtest::waitBudget(8000));
+        setAuthorityFile(QString());
+        QVERIFY2(configured.result.ok(), qPrintable(configured.result.error));
+        QCOMPARE(configured.result.bytes, std::optional<QByteArray>(png));
+        QCOMPARE(server.hits(QStringLiteral("/tls.png")), 1);
 
         NetEaseImageFetcher::setTrustedCertificatesForTesting({certificates.certificate(QStringLiteral("ca"))});
         FetchProbe trusted;
@@ -391,6 +413,52 @@ private Q_SLOTS:
         QVERIFY(!view->usedNetworkFallback());
         QTest::qWait(50);
         QVERIFY(view->image().isNull() || view->image().pixelColor(view->image().width() / 2, view->image().height() / 2) != QColor(Qt::red));
+    }
+
+    // A plain-http address of the image host (as the loopback fakes serve it): the https form
+    // goes first, but one that never answers does not hold the address itself back for the
+    // fetcher's limits; the cover shows from the http request. A view of the same cover at the
+    // same size afterwards (the page visited again, its byte cache emptied on leaving) shows it
+    // at once and asks for nothing.
+    void imageHostOverPlainHttp()
+    {
+        const QString host = ArtworkUrlUtils::neteaseImageHost();
+        ArtworkUrlUtils::setNeteaseImageHost(QStringLiteral("127.0.0.1"));
+        const auto restoreHost = qScopeGuard([host] { ArtworkUrlUtils::setNeteaseImageHost(host); });
+        // Limits far beyond the wait below: only not waiting the https form out passes.
+        NetEaseImageFetcher::setLimitsForTesting({600000, 5242880, 600000});
+        NetEaseNativeImageCache::setCallerLimitMsForTesting(600000);
+        ImageServer server;
+        QVERIFY(server.listen());
+        const QString target = QStringLiteral("/plain/cover.png?imageView&thumbnail=640y640");
+        server.route(target, [](QTcpSocket *s) { ImageServer::answer(s, "200 OK", "image/png", pngBytes(Qt::green, 16)); });
+        const QString address = server.url(QStringLiteral("/plain/cover.png"));
+        QCOMPARE(NetEaseImageResolver::buildNetworkCandidates(address).value(0).left(8), QStringLiteral("https://"));
+
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        const auto coverView = [&window, &address](int x) {
+            auto *view = new NetEaseNativeImage(&window);
+            view->setGeometry(x, 0, 48, 48);
+            view->setLogicalSize(48, 48);
+            view->show();
+            view->setUrl(address);
+            return view;
+        };
+        NetEaseNativeImage *first = coverView(0);
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), NetEaseNativeImage::State::loaded, vhtest::waitBudget(8000));
+        QVERIFY(!first->usedNetworkFallback());
+        QCOMPARE(first->image().pixelColor(first->image().width() / 2, first->image().height() / 2), QColor(Qt::green));
+        QCOMPARE(server.hits(target), 1);
+
+        NetEaseNativeImageCache::clear();
+        NetEaseNativeImage *again = coverView(60);
+        QCOMPARE(again->state(), NetEaseNativeImage::State::loaded);
+        QCOMPARE(again->image(), first->image());
+        QCOMPARE(NetEaseNativeImageCache::fetchesStarted(), 0);
+        QCOMPARE(server.hits(target), 1);
+        NetEaseImageFetcher::_client().clearConnectionCache();
     }
 
     // A row of a long list asks for its cover only once painted: one scrolled out of the

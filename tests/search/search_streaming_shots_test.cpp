@@ -93,10 +93,15 @@ class SearchStreamingShotsTest : public QObject {
             return results->tabBody(0) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching();
         }, 20000));
         VH_CO_VERIFY(!engine.neteaseSingles().isEmpty() && !engine.kugouSingles().isEmpty() && !engine.appleSingles().isEmpty());
+        // The cloud-music rows ask for their covers (three songs, then one more album, the other
+        // one sharing a song's, and two singers): the fake serves them, once for all the runs.
+        VH_CO_VERIFY(co_await waitFor([&] { return m_netease->coverRequests() >= 3; }, 10000));
+        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(rig.window.get(), prefix + QStringLiteral("results_songs")));
         for (int tab : {1, 2}) {
             results->setCurrentTab(tab);
             VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(tab) == SearchHistoryScreen::TabBody::results; }, 10000));
+            VH_CO_VERIFY(co_await waitFor([&] { return m_netease->coverRequests() >= (tab == 1 ? 4 : 6); }, 10000));
             co_await QCoro::sleepFor(400ms);
             VH_CO_VERIFY(save(rig.window.get(), prefix + (tab == 1 ? QStringLiteral("results_albums") : QStringLiteral("results_artists"))));
         }
@@ -198,6 +203,7 @@ private Q_SLOTS:
         QVERIFY(m_netease->listen(QHostAddress(kNetEaseApi)));
         m_netease->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_netease->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+        m_netease->setServeCovers(true);
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease->baseUrl());
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         QVERIFY(m_kugou.start(QHostAddress(kKugouApi)));
@@ -336,6 +342,7 @@ private Q_SLOTS:
         QVERIFY(m_netease->listen(QHostAddress(kPlayNetEaseApi)));
         m_netease->setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_netease->setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
+        m_netease->setServeCovers(true);
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease->baseUrl());
         kugoutest::setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         QVERIFY(m_kugou.start(QHostAddress(kPlayKugouApi)));

@@ -30,9 +30,11 @@
 #include "sim_music_routes.h"
 
 #include "support/coro_test.h"
+#include "support/support_https_fake.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
+#include <QtNetwork/QSslKey>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QListView>
@@ -56,12 +58,16 @@ void setConfig(const char *key, const QString &value)
 // The favourites hub as a person reaches it: the whole app against the demo's player, Home's
 // favourites shortcut, the library's sections, a saved song played and marked, an album opened
 // and closed (its section reloads), the recently played list, and each service's tab filled from
-// the demo's streaming fakes.
+// the demo's streaming fakes (the Kugou rows with their covers).
 class FavoritesHubWalkTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     vhtest::FakeAppleMusicApi m_apple;
     kugoufake::KugouOpenApiFake m_kugou;
+    // The Kugou covers on an https image host of their own, trusted through the extra-authority
+    // setting, as the demo serves them.
+    kugoufake::KugouOpenApiFake m_kugouArt;
+    vhtest::TestCertificates m_certificates;
     vhtest::NetEaseOpenApiFake m_netease;
 
     QCoro::Task<> walkBody()
@@ -72,6 +78,7 @@ class FavoritesHubWalkTest : public QObject {
         setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, m_apple.baseUrl());
         setConfig(ConfigKeys::kugouOpenApiEndpoint, m_kugou.baseUrl());
         setConfig(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"));
+        setConfig(ConfigKeys::tlsExtraCaFile, m_certificates.path(QStringLiteral("ca.pem")));
         setConfig(ConfigKeys::neteaseOpenApiBaseUrl, m_netease.baseUrl());
         setConfig(ConfigKeys::neteaseOpenApiAppId, QStringLiteral("0123456789abcdef0123456789abcdef"));
         RootRig rig(fastTimings(), true);
@@ -165,6 +172,15 @@ class FavoritesHubWalkTest : public QObject {
                 const bool filled = view->body() == FavoriteSectionView::Body::songs || view->body() == FavoriteSectionView::Body::collections;
                 VH_CO_VERIFY2(filled, qPrintable(id + u' ' + view->failureText()));
             }
+            if (source == FavoriteSource::kugou) {
+                // The saved songs' and albums' rows show their covers from the image host.
+                for (const QString &id : {QStringLiteral("kugou_songs"), QStringLiteral("kugou_albums")}) {
+                    const FavoriteSectionView *view = screen->sectionView(id);
+                    VH_CO_VERIFY2(view && !view->model()->items().isEmpty(), qPrintable(id));
+                    VH_CO_VERIFY2(!view->model()->items().first().artworkUrl.isEmpty(), qPrintable(id));
+                }
+                VH_CO_VERIFY(co_await waitFor([&] { return m_kugouArt.pictureRequests() >= 6; }, 10s));
+            }
             co_await QCoro::sleepFor(500ms);
             VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(shot)));
         }
@@ -206,10 +222,16 @@ private Q_SLOTS:
         vhtest::applefix::installDemoLibrary(m_apple, options);
         QVERIFY(m_kugou.start(kServicesHost));
         m_kugou.setPkey(m_sim->bridges().kugou.credentials.pkey);
-        kugoufake::installDemoCatalogue(m_kugou, QString());
-        kugoufake::installDetailPageRoutes(m_kugou, QString());
+        QVERIFY(m_certificates.make(kServicesHost.toString()));
+        QFile keyFile(m_certificates.path(QStringLiteral("server.key")));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        QVERIFY(m_kugouArt.startTls(kServicesHost, m_certificates.certificate(QStringLiteral("server")), QSslKey(keyFile.readAll(), QSsl::Ec)));
+        kugoufake::installDemoCovers(m_kugouArt);
+        const QString art = m_kugouArt.baseUrl();
+        kugoufake::installDemoCatalogue(m_kugou, art);
+        kugoufake::installDetailPageRoutes(m_kugou, art);
         kugoufake::installMineDemoRoutes(m_kugou);
-        kugoufake::installMineListRoutes(m_kugou, QString());
+        kugoufake::installMineListRoutes(m_kugou, art);
         QVERIFY(m_netease.listen(kServicesHost));
         m_netease.setPlayerPublicKey(devicesim::neteaseSignPublicKeyPem());
         m_netease.setCatalogueFixtures();
@@ -224,6 +246,7 @@ private Q_SLOTS:
         setConfig(AppleMusicLocalConfig::kApiBaseUrlKey, QString());
         setConfig(ConfigKeys::kugouOpenApiEndpoint, QString());
         setConfig(ConfigKeys::kugouAnonymousToken, QString());
+        setConfig(ConfigKeys::tlsExtraCaFile, QString());
         setConfig(ConfigKeys::neteaseOpenApiBaseUrl, QString());
         setConfig(ConfigKeys::neteaseOpenApiAppId, QString());
         NetEaseMusicHomeService::clearDeviceLoginAccessToken();

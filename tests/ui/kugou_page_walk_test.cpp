@@ -21,16 +21,20 @@
 #include "presentation/screens/discover/discover_app_tile.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/screens/shell/mini_player_card.h"
 #include "providers/music_provider.h"
+#include "providers/now_playing_visual_provider.h"
 #include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
 #include "sim_now_playing_routes.h"
 
 #include "support/coro_test.h"
+#include "support/support_https_fake.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
+#include <QtNetwork/QSslKey>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
@@ -48,11 +52,15 @@ const QHostAddress kApiHost(QStringLiteral("127.0.230.15"));
 // The Kugou page as the demo reaches it: the whole app against the demo's player and the fake
 // open API. Discover's KUGOU HiFi tile shows the service's entry text, a tap opens the page, the
 // recommendation loads with the player's credentials, and a playlist's play button plays it on
-// the player.
+// the player; a song played from the search shows its cover in the mini player.
 class KugouPageWalkTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     kugoufake::KugouOpenApiFake m_fake;
+    // The covers on an https image host of their own, trusted through the extra-authority
+    // setting, as the demo serves them.
+    kugoufake::KugouOpenApiFake m_art;
+    vhtest::TestCertificates m_certificates;
 
     QCoro::Task<> walkBody()
     {
@@ -61,6 +69,7 @@ class KugouPageWalkTest : public QObject {
         prefs.saveLastConnectedDevice(QStringLiteral("Velmora Player"), kDemoHost, 5000, QStringLiteral("VX-100"), QStringLiteral("VLM0000231"));
         AppConfig::setOverride(ConfigKeys::kugouOpenApiEndpoint, m_fake.baseUrl(), prefs, SecretStore::instance());
         AppConfig::setOverride(ConfigKeys::kugouAnonymousToken, QStringLiteral("demoanon"), prefs, SecretStore::instance());
+        AppConfig::setOverride(ConfigKeys::tlsExtraCaFile, m_certificates.path(QStringLiteral("ca.pem")), prefs, SecretStore::instance());
         RootRig rig(fastTimings(), true);
         MyApp *app = rig.app;
         MainTabView *shell = nullptr;
@@ -173,6 +182,16 @@ class KugouPageWalkTest : public QObject {
             return info && info->isKugouHifi() && info->title == QStringLiteral("夏天 1") && app->musicProvider()->isPlaying();
         };
         VH_CO_VERIFY(co_await waitFor(appPlays, 10s));
+        // The song's cover goes with it: the now-playing visuals and the mini player show it.
+        VH_CO_VERIFY(app->musicProvider()->thirdPartyMusicInfo()->artworkUrl.value_or(QString()).startsWith(m_art.baseUrl()));
+        VH_CO_VERIFY(co_await waitFor([&] { return app->nowPlayingVisualProvider()->artworkProvider().has_value(); }, 10s));
+        const auto miniPlayerShowsCover = [&] {
+            const QList<MiniPlayerCard *> cards = rig.window->findChildren<MiniPlayerCard *>();
+            return std::any_of(cards.begin(), cards.end(), [](const MiniPlayerCard *card) {
+                return card->isVisible() && !card->artworkImage().isNull();
+            });
+        };
+        VH_CO_VERIFY(co_await waitFor(miniPlayerShowsCover, 10s));
         VH_CO_VERIFY(!app->musicProvider()->isKugouHifiPlaybackAwaitingConfirmation());
         VH_CO_VERIFY(row->findChild<KugouPlayingCoverOverlay *>()->isVisibleTo(row));
         co_await QCoro::sleepFor(800ms);
@@ -221,9 +240,14 @@ private Q_SLOTS:
         QVERIFY2(m_sim->start(&error), qPrintable(error));
         QVERIFY(m_fake.start(kApiHost));
         m_fake.setPkey(m_sim->bridges().kugou.credentials.pkey);
-        kugoufake::installDemoCatalogue(m_fake, QString());
-        kugoufake::installDetailPageRoutes(m_fake, QString());
-        kugoufake::installSearchRoutes(m_fake);
+        QVERIFY(m_certificates.make(kApiHost.toString()));
+        QFile keyFile(m_certificates.path(QStringLiteral("server.key")));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        QVERIFY(m_art.startTls(kApiHost, m_certificates.certificate(QStringLiteral("server")), QSslKey(keyFile.readAll(), QSsl::Ec)));
+        kugoufake::installDemoCovers(m_art);
+        kugoufake::installDemoCatalogue(m_fake, m_art.baseUrl());
+        kugoufake::installDetailPageRoutes(m_fake, m_art.baseUrl());
+        kugoufake::installSearchRoutes(m_fake, m_art.baseUrl());
         kugoufake::installMineDemoRoutes(m_fake);
         DeviceScreenState::Services services;
         services.startScanIfIdle = []() -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
@@ -231,6 +255,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        AppConfig::setOverride(ConfigKeys::tlsExtraCaFile, QString(), PreferencesUtils::instance(), SecretStore::instance());
         DeviceScreenState::setDefaultServices({});
         m_sim.reset();
     }

@@ -131,8 +131,10 @@ int main(int argc, char **argv)
     }
     kugoufake::installDemoCatalogue(kugou, kugouArtBase);
     kugoufake::installKugouAccountDemoRoutes(kugou);
-    // The album and playlist pages: album songs, playlist songs, own and collected playlists.
-    kugoufake::installDetailPageRoutes(kugou, QString());
+    // The album and playlist pages: album songs, playlist songs, own and collected playlists,
+    // the saved songs; their songs' covers are on the image host too, so a song played from them
+    // shows its cover in the mini player and on the now-playing screen, as do the favourites' rows.
+    kugoufake::installDetailPageRoutes(kugou, kugouArtBase);
     // The singer pages, the category pages and the curated albums with their filter tags.
     kugoufake::installBrowseRoutes(kugou, kugouArtBase);
     // The search page: "夏天" finds every kind, with hints while typing.

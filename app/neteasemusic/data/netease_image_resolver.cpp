@@ -138,23 +138,18 @@ std::optional<QString> NetEaseImageResolver::buildCacheKey(const QString &raw)
 
 namespace {
 
-void walkCandidates(std::shared_ptr<QStringList> candidates, int index, QPointer<QObject> context, QSize decodeSize,
+void walkCandidates(std::shared_ptr<QStringList> candidates, QPointer<QObject> context, QSize decodeSize,
                     NetEaseImageResolver::DisplayDone done)
 {
-    if (!context)
-        return;
-    if (index >= candidates->size()) {
-        done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::network, candidates->first(), NetEaseImageResolver::requestHeaders(), {},
-                                 decodeSize});
-        return;
-    }
-    const QString url = candidates->at(index);
-    NetEaseNativeImageCache::load(url, context, [candidates, index, context, decodeSize, done](const std::optional<QByteArray> &bytes) {
+    NetEaseNativeImageCache::loadFirst(*candidates, context, [candidates, context, decodeSize, done](int index, const std::optional<QByteArray> &bytes) {
+        if (!context)
+            return;
         if (bytes && !bytes->isEmpty()) {
             done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::memory, candidates->at(index), {}, *bytes, decodeSize});
             return;
         }
-        walkCandidates(candidates, index + 1, context, decodeSize, done);
+        done(NetEaseDisplayImage{NetEaseDisplayImage::Kind::network, candidates->first(), NetEaseImageResolver::requestHeaders(), {},
+                                 decodeSize});
     });
 }
 
@@ -177,7 +172,7 @@ void loadImage(const QString &raw, QObject *context, QSize decodeSize, NetEaseIm
         done(std::nullopt);
         return;
     }
-    walkCandidates(candidates, 0, context, decodeSize, std::move(done));
+    walkCandidates(candidates, context, decodeSize, std::move(done));
 }
 
 } // namespace

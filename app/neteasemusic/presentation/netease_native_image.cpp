@@ -125,26 +125,35 @@ void NetEaseNativeImage::load()
         setState(State::failed);
         return;
     }
-    setState(State::loading);
-    tryCandidate(generation, 0);
-}
-
-void NetEaseNativeImage::tryCandidate(int generation, int index)
-{
-    if (generation != m_generation)
-        return;
-    if (index >= m_candidates.size()) {
-        networkFallback(generation);
+    // A cover already decoded for this size (a page visited again) shows at once and asks for nothing.
+    const CoverImageCache &decoded = CoverImageCache::instance();
+    if (const QImage seen = decoded.cached(CoverImageCache::Source::bytes, bytesKey(), m_decodeSize); !seen.isNull()) {
+        m_image = seen;
+        setState(State::loaded);
         return;
     }
+    if (const QImage seen = decoded.cached(CoverImageCache::Source::network, m_candidates.first(), m_decodeSize); !seen.isNull()) {
+        m_usedFallback = true;
+        m_image = seen;
+        setState(State::loaded);
+        return;
+    }
+    setState(State::loading);
+    walkCandidates(generation);
+}
+
+QString NetEaseNativeImage::bytesKey() const { return m_candidates.value(0) + QStringLiteral("#bytes"); }
+
+void NetEaseNativeImage::walkCandidates(int generation)
+{
     QPointer<NetEaseNativeImage> self(this);
-    NetEaseNativeImageCache::load(m_candidates.at(index), this, [self, generation, index](const std::optional<QByteArray> &bytes) {
+    NetEaseNativeImageCache::loadFirst(m_candidates, this, [self, generation](int, const std::optional<QByteArray> &bytes) {
         if (!self || self->m_generation != generation)
             return;
         if (bytes && !bytes->isEmpty())
             self->decodeBytes(generation, *bytes);
         else
-            self->tryCandidate(generation, index + 1);
+            self->networkFallback(generation);
     });
 }
 
@@ -154,7 +163,7 @@ void NetEaseNativeImage::decodeBytes(int generation, const QByteArray &bytes)
     // Decoded at the computed size by the image reader, off the UI thread; the previous frame
     // stays until then.
     CoverImageCache::instance().request(
-        CoverImageCache::Source::bytes, m_candidates.value(0) + QStringLiteral("#bytes"), m_decodeSize, this,
+        CoverImageCache::Source::bytes, bytesKey(), m_decodeSize, this,
         [self, generation](const QImage &image) {
             if (!self || self->m_generation != generation)
                 return;

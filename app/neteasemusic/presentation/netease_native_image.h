@@ -10,7 +10,9 @@
 #include <optional>
 
 // A cover from the cloud-music service (or any network address, or an app asset) filling its box.
-// A network cover walks its candidate addresses through the shared byte cache, then falls back
+// A network cover already decoded for its size shows at once; otherwise it walks its candidate
+// addresses through the shared byte cache (a candidate that does not answer soon no longer holds
+// the next one back), then falls back
 // to one plain request of the first candidate with the image host's headers; bytes are decoded
 // off the UI thread at a size derived from the box (48 to 240 logical, times the screen's pixel
 // ratio, 96 to 640 pixels). While it loads it shows the loading picture, else the placeholder;
@@ -64,7 +66,9 @@ protected:
 
 private:
     void load();
-    void tryCandidate(int generation, int index);
+    void walkCandidates(int generation);
+    // The decoded picture's key in the app's cover cache, whichever candidate gave the bytes.
+    QString bytesKey() const;
     void decodeBytes(int generation, const QByteArray &bytes);
     void networkFallback(int generation);
     void setState(State state);

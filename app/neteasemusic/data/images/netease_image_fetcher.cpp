@@ -1,5 +1,6 @@
 #include "neteasemusic/data/images/netease_image_fetcher.h"
 
+#include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 
@@ -23,6 +24,22 @@ NetEaseImageFetcher::Limits &currentLimits()
 QList<QSslCertificate> &testAuthorities()
 {
     static QList<QSslCertificate> certificates;
+    return certificates;
+}
+
+// The authorities the extra-authority setting names (the demo's loopback image hosts), read
+// again only when the setting names another file; connections made under the old trust are not
+// reused then.
+QList<QSslCertificate> configuredAuthorities(QNetworkAccessManager &client)
+{
+    static QString readFrom;
+    static QList<QSslCertificate> certificates;
+    const QString file = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed();
+    if (file != readFrom) {
+        readFrom = file;
+        certificates = file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
+        client.clearConnectionCache();
+    }
     return certificates;
 }
 
@@ -105,9 +122,11 @@ void NetEaseImageFetcher::fetch(const QString &url, QObject *context, Done done)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto &[name, value] : NetEaseImageResolver::requestHeaders())
         request.setRawHeader(name, value);
-    if (!testAuthorities().isEmpty()) {
+    // Verification stays on; the setting's and the tests' authorities are trusted besides the system's.
+    const QList<QSslCertificate> extra = configuredAuthorities(_client()) + testAuthorities();
+    if (!extra.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(testAuthorities());
+        tls.addCaCertificates(extra);
         request.setSslConfiguration(tls);
     }
     QNetworkReply *reply = _client().get(request);

@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 // One GET of a cloud-music cover with the image host's headers and strict limits: status 200
 // only, an image content type (or none), at most 5 MiB, and 4 s for the connection, the
 // response and every gap between body chunks, 20 s in all. Only http and https are fetched; TLS
-// errors are never ignored.
+// errors are never ignored, and an https address is trusted through the system's authorities and
+// those of the extra-authority setting.
 class NetEaseImageFetcher {
 public:
     struct Result {

@@ -63,7 +63,67 @@ void armCallerLimit(const QString &url, const Waiter &waiter)
     });
 }
 
+// One cover's walk over its candidates: how many were started and answered with nothing.
+struct Walk {
+    QStringList candidates;
+    QPointer<QObject> context;
+    NetEaseNativeImageCache::FirstDone done;
+    int started = 0;
+    int gaveNothing = 0;
+    bool finished = false;
+};
+
+void startNextCandidate(const std::shared_ptr<Walk> &walk)
+{
+    if (walk->finished || !walk->context || walk->started >= walk->candidates.size())
+        return;
+    const int index = walk->started++;
+    if (walk->started < walk->candidates.size()) {
+        QTimer::singleShot(NetEaseNativeImageCache::nextCandidateAfterMs, walk->context, [walk, index] {
+            if (walk->started == index + 1)
+                startNextCandidate(walk);
+        });
+    }
+    NetEaseNativeImageCache::load(walk->candidates.at(index), walk->context, [walk, index](const std::optional<QByteArray> &bytes) {
+        if (walk->finished)
+            return;
+        if (bytes && !bytes->isEmpty()) {
+            walk->finished = true;
+            walk->done(index, bytes);
+            return;
+        }
+        if (++walk->gaveNothing >= walk->candidates.size()) {
+            walk->finished = true;
+            walk->done(-1, std::nullopt);
+            return;
+        }
+        startNextCandidate(walk);
+    });
+}
+
 } // namespace
+
+void NetEaseNativeImageCache::loadFirst(const QStringList &candidates, QObject *context, FirstDone done)
+{
+    if (!done)
+        return;
+    if (candidates.isEmpty()) {
+        done(-1, std::nullopt);
+        return;
+    }
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (const std::optional<QByteArray> bytes = peek(candidates.at(i))) {
+            _touch(candidates.at(i));
+            done(i, bytes);
+            return;
+        }
+    }
+    auto walk = std::make_shared<Walk>();
+    walk->candidates = candidates;
+    walk->context = context;
+    walk->done = std::move(done);
+    startNextCandidate(walk);
+}
 
 void NetEaseNativeImageCache::load(const QString &url, QObject *context, Done done)
 {

@@ -24,6 +24,14 @@ public:
     // A hit answers before returning; otherwise done runs later on the UI thread, with none
     // after the caller limit or a failed fetch. Nothing runs once context has gone.
     static void load(const QString &url, QObject *context, Done done);
+    // The candidate addresses of one cover in order: done gets the bytes of the first that gives
+    // some, with its index, or none (index -1) when every one gave none. A candidate that has not
+    // answered within nextCandidateAfterMs does not hold the next one back: both run and the first
+    // bytes win, so an https form that never answers is not waited out. A candidate already cached
+    // answers before returning.
+    using FirstDone = std::function<void(int index, const std::optional<QByteArray> &bytes)>;
+    static void loadFirst(const QStringList &candidates, QObject *context, FirstDone done);
+    static constexpr int nextCandidateAfterMs = 250;
     // The cached bytes without marking them used, none on a miss.
     static std::optional<QByteArray> peek(const QString &url);
     static void clear();

@@ -3,6 +3,7 @@
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
+#include "neteasemusic/data/netease_image_resolver.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -219,7 +220,17 @@ NetEaseRowImage neteaseRowImage(const QString &url, QWidget *view)
         return {*hit, false};
     if (failed.contains(url))
         return {QImage(), true};
-    if (const std::optional<QByteArray> bytes = NetEaseNativeImageCache::peek(url)) {
+    // The service's candidate addresses (cleaned up, the image host's secure form first), as
+    // every other cover of the service is asked for.
+    const QStringList candidates = NetEaseImageResolver::buildNetworkCandidates(url);
+    if (candidates.isEmpty()) {
+        failed.insert(url);
+        return {QImage(), true};
+    }
+    for (const QString &candidate : candidates) {
+        const std::optional<QByteArray> bytes = NetEaseNativeImageCache::peek(candidate);
+        if (!bytes)
+            continue;
         QImage image = QImage::fromData(*bytes);
         if (image.isNull()) {
             failed.insert(url);
@@ -231,7 +242,7 @@ NetEaseRowImage neteaseRowImage(const QString &url, QWidget *view)
     if (!pending.contains(url) && view) {
         pending.insert(url);
         QPointer<QWidget> target(view);
-        NetEaseNativeImageCache::load(url, view, [url, target](const std::optional<QByteArray> &bytes) {
+        NetEaseNativeImageCache::loadFirst(candidates, view, [url, target](int, const std::optional<QByteArray> &bytes) {
             pending.remove(url);
             if (!bytes || QImage::fromData(*bytes).isNull())
                 failed.insert(url);
