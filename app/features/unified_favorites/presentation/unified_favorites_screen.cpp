@@ -231,7 +231,7 @@ FavoriteSectionView::FavoriteSectionView(FavoriteSectionDefinition definition, b
             const bool rtl = layoutDirection() == Qt::RightToLeft;
             const int w = std::min(r.width() - 24, painter.fontMetrics().horizontalAdvance(title) + 2);
             const QRect titleRect(rtl ? r.right() + 1 - w : r.left(), r.top(), w, r.height());
-            painter.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+            painter.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                              painter.fontMetrics().elidedText(title, Qt::ElideRight, r.width() - 24));
             if (headerOpens())
                 paintChevron(painter, QRectF(rtl ? titleRect.left() - 21 : titleRect.right() + 1, r.center().y() - 10.5, 21, 21),
@@ -1053,7 +1053,7 @@ void UnifiedFavoritesScreen::_updateSections(FavoriteSource source, const Favori
                     painter.setPen(p.primaryText);
                     const QRect name(rtl ? r.left() : int(mark.right()) + 7, r.top(), r.width() / 2 - 20, r.height());
                     painter.drawText(rtl ? QRect(int(mark.left()) - 7 - name.width(), r.top(), name.width(), r.height()) : name,
-                                     Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
+                                     Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, title);
                     f.setPixelSize(14);
                     f.setBold(false);
                     f.setWeight(QFont::Medium);
