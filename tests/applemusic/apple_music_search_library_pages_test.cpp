@@ -196,8 +196,7 @@ private Q_SLOTS:
         m_library->catalogSearch = fx::search({{QStringLiteral("songs"), {fx::song(QStringLiteral("s1"), QStringLiteral("Blue Moon"), QStringLiteral("Ella"))}},
                                                {QStringLiteral("playlists"), {}}});
         AppleMusicSearchPage *page = co_await openSearch();
-        // The page opens ready for typing.
-        VH_CO_COMPARE(page->focusWidget(), static_cast<QWidget *>(page->field()));
+        VH_CO_VERIFY(!page->field()->hasFocus());
         VH_CO_COMPARE(page->body(), AppleMusicSearchPage::Body::empty);
         VH_CO_COMPARE(page->centreMessage(), QStringLiteral("暂无搜索内容"));
 

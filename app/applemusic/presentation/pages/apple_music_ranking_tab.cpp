@@ -62,8 +62,6 @@ QLabel *rankingStateLabel(int pixels, const QColor &colour, QWidget *parent)
 
 // The tiles' card behind the artwork and texts.
 const QColor kTileCard(255, 255, 255, 20);
-// The rank column beside a tile's artwork.
-constexpr double kRankWidth = 28;
 
 struct ChartRow {
     const char *title;
@@ -393,16 +391,8 @@ void AppleMusicRankSongPager::paintTile(QPainter &painter, const QRectF &rect, i
     }
     painter.restore();
 
-    // The song's place in the chart, numbered as the song ranking list numbers it.
-    const int rank = index + 1;
-    const double rankStart = 2 + 54 + 4;
-    const QRectF rankRect(rtl ? rect.right() - rankStart - kRankWidth : rect.left() + rankStart, rect.top(), kRankWidth, rect.height());
-    painter.setFont(rankingFont(16, QFont::Bold));
-    painter.setPen(AppleMusicRankSongRowDelegate::rankColor(rank));
-    painter.drawText(rankRect, Qt::AlignCenter, QString::number(rank));
-
     const QRectF more = moreRect(rect);
-    const double textStart = rankStart + kRankWidth + 6;
+    const double textStart = 2 + 54 + 10;
     const double textWidth = qMax(0.0, rect.width() - textStart - more.width() - 8);
     const double textX = rtl ? rect.right() - textStart - textWidth : rect.left() + textStart;
     const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;

@@ -993,11 +993,6 @@ void AppleMusicSearchPage::keyPressEvent(QKeyEvent *event)
 void AppleMusicSearchPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The page opens ready for typing.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        m_field->setFocus(Qt::OtherFocusReason);
-    }
     // The playback state is found through the window the page is shown in.
     if (MusicProvider *music = AppScope::find<MusicProvider>(this); music && music != m_music) {
         m_music = music;

@@ -173,7 +173,6 @@ private:
     AppleMusicSearchProvider *m_searchProvider;
     std::shared_ptr<AppleMusicService> m_appleMusicService;
     QLineEdit *m_field;
-    bool m_shownOnce = false;
     QToolButton *m_fieldButton;
     QPushButton *m_searchButton;
     AppleMusicSearchTabRow *m_domainTabs;
