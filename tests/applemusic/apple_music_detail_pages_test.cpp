@@ -260,6 +260,14 @@ private Q_SLOTS:
         VH_CO_COMPARE(stateOf(empty, QStringLiteral("apple-playlist-tracks")), QStringLiteral("apple-playlist-empty"));
         // The opening record stays the header when the detail answers nothing.
         VH_CO_COMPARE(empty->headerTitle(), QStringLiteral("None"));
+        // With nothing to play, play all and shuffle are offered disabled.
+        const auto playButtonsEnabled = [](QWidget *page) {
+            auto *playAll = page->findChild<QPushButton *>(QStringLiteral("apple-playlist-play-all"));
+            auto *shuffle = page->findChild<QToolButton *>(QStringLiteral("apple-playlist-shuffle"));
+            return std::pair{playAll && playAll->isEnabled(), shuffle && shuffle->isEnabled()};
+        };
+        VH_CO_VERIFY(empty->showsShuffle());
+        VH_CO_COMPARE(playButtonsEnabled(empty), std::pair(false, false));
         co_await empty->_playAllTracks();
         VH_CO_COMPARE(lastSnack(), QStringLiteral("当前歌单暂无可播放曲目"));
         co_await empty->_addAllTracksToCurrentPlaylist();
@@ -284,6 +292,7 @@ private Q_SLOTS:
         failing->findChild<QPushButton *>(QStringLiteral("apple-playlist-retry"))->click();
         VH_CO_VERIFY(co_await waitUntil([&] { return !failing->tracks().isEmpty(); }));
         VH_CO_COMPARE(failing->headerTitle(), QStringLiteral("Playlist 1"));
+        VH_CO_VERIFY(playButtonsEnabled(failing).first);
 
         m_api->answer(QStringLiteral("/v1/catalog/cn/playlists/pl.locked/tracks"), {Reply{200, tracksOf(QStringLiteral("pl.locked"), 3, false)}});
         auto *locked = co_await openPage<AppleMusicPlaylistDetailPage>(record(QStringLiteral("pl.locked"), QStringLiteral("playlists"), QStringLiteral("L")));

@@ -12,6 +12,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"
 
 #include "device_simulator.h"
@@ -362,6 +363,19 @@ private Q_SLOTS:
         shell.find<QAbstractButton>(QStringLiteral("kugouVipCashierOpenInBrowser"))->click();
         QCOMPARE(m_launcher.launched.size(), qsizetype(1));
         QCOMPARE(m_launcher.launched[0], QUrl(address));
+        // No browser takes it: the page says the address could not be opened.
+        const QString cannotOpen = S::of(nullptr).errorCannotOpenUrl(QUrl(address).toString());
+        const auto toastShows = [&](const QString &text) {
+            for (const _ToastWidget *toast : shell.window->findChildren<_ToastWidget *>())
+                if (toast->isVisible() && toast->message() == text)
+                    return true;
+            return false;
+        };
+        QVERIFY(!toastShows(cannotOpen));
+        m_launcher.opens = false;
+        shell.find<QAbstractButton>(QStringLiteral("kugouVipCashierOpenInBrowser"))->click();
+        m_launcher.opens = true;
+        QTRY_VERIFY_WITH_TIMEOUT(toastShows(cannotOpen), vhtest::waitBudget(3000));
         QTest::keyClick(shell.find<KugouVipCashierPage>(QStringLiteral("kugouVipCashierPage")), Qt::Key_Escape);
         shell.settle();
         QTRY_VERIFY(page.done());

@@ -155,9 +155,11 @@ public:
     bool launch(const QUrl &url) override
     {
         launched << url;
-        return true;
+        return opens;
     }
     QList<QUrl> launched;
+    // Whether a browser takes the address.
+    bool opens = true;
 };
 
 } // namespace kugoutest

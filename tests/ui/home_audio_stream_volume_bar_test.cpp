@@ -1,6 +1,9 @@
 #include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 #include "support/test_registry.h"
 
+#include "presentation/navigation/app_scope.h"
+#include "providers/theme_provider.h"
+
 #include <QtTest/QtTest>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -161,6 +164,44 @@ private Q_SLOTS:
         indicator.setOnTap([&] { ++taps; });
         QTest::mouseClick(&indicator, Qt::LeftButton);
         QCOMPARE(taps, 1);
+    }
+
+    // The route icon reads on the page of every theme: white on the blue and dark themes, the
+    // theme's dark text colour on the light page of the white theme.
+    void routeIndicatorInkFollowsTheTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<bool>("darkInk");
+        QTest::newRow("blue") << int(AppTheme::blue) << false;
+        QTest::newRow("white") << int(AppTheme::white) << true;
+        QTest::newRow("dark") << int(AppTheme::dark) << false;
+    }
+    void routeIndicatorInkFollowsTheTheme()
+    {
+        QFETCH(int, theme);
+        QFETCH(bool, darkInk);
+        ThemeProvider provider;
+        provider.setTheme(AppTheme(theme));
+        QWidget host;
+        AppScope::publish(&host, &provider);
+        for (const QString &asset : {QStringLiteral("assets/images/svg/audio_io_output_speaker.svg"), QString()}) {
+            auto *indicator = new HomeAudioRouteIndicator(&host);
+            indicator->setRoute(asset.isEmpty() ? std::nullopt : std::optional<QString>(asset), true);
+            QImage image(indicator->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            indicator->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            qint64 grey = 0;
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (const QRgb px = image.pixel(x, y); qAlpha(px) > 200) {
+                        grey += qGray(qUnpremultiply(px));
+                        ++inked;
+                    }
+            QVERIFY2(inked > 0, qPrintable(asset));
+            QCOMPARE(grey / inked < 128, darkInk);
+            delete indicator;
+        }
     }
 
     // The level keeps its order in right-to-left languages: the minus sign is the first ink on

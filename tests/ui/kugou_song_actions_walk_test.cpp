@@ -18,6 +18,8 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/navigation/app_navigator.h"
+#include "presentation/navigation/navigator.h"
 #include "presentation/screens/device/device_screen_state.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -243,6 +245,15 @@ class KugouSongActionsWalkTest : public QObject {
         player.signedIn = false;
         player.token.clear();
         player.userId.clear();
+        // Back on Home the page refreshes and builds its quick-app tiles again, so the tile is
+        // looked up once that refresh is over: a tile found before it may be gone by the tap.
+        // The tile acts only while the player is reachable, and the page it pushes is refused
+        // while the navigator still holds the lock of the page just closed; both are waited out.
+        Navigator *navigator = Navigator::of(home);
+        VH_CO_VERIFY(navigator);
+        VH_CO_VERIFY(co_await waitFor([&] {
+            return rig.app->isHttpMainPathUsable() && !home->isRefreshRunning() && !AppNavigator::isTransitionLocked(navigator);
+        }, 20s));
         VH_CO_VERIFY(co_await findTile());
         tile->click();
         VH_CO_VERIFY(co_await waitFor([&] { return shownPage<KugouLoginPage>(window) != nullptr; }, 15s));

@@ -93,7 +93,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("Run N players (1 to 9), the first as configured, the others on the next "
                                                     "addresses after --address with the same ports and the models ULVA40, "
                                                     "CORVI-R6PLUS, CORVI-40PRO and CORVI-R4 in turn. The WebSocket, push and "
-                                                    "record options apply to the first; --demo and --mdns to all."),
+                                                    "record options apply to the first; --demo and --mdns to all. With --demo "
+                                                    "the third player is signed out of Kugou, NetEase and Apple Music."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({address, name, model, sn, profile, features, demo, songs, httpPort, wsPort, mdns, wsProductInfo, wsSilent, wsMode, wsCloseEvery, wsPush, wsPushInterval, players});
     const QCommandLineOption screenMirror(QStringLiteral("screen-mirror"),
@@ -119,6 +120,11 @@ int main(int argc, char **argv)
     const QCommandLineOption kugouPkey(QStringLiteral("kugou-pkey"), QStringLiteral("Kugou open-API signing key of the first player."),
                                        QStringLiteral("key"));
     parser.addOption(kugouPkey);
+    const QCommandLineOption signedOut(QStringLiteral("signed-out"),
+                                       QStringLiteral("Comma-separated streaming apps the first player is signed out of: kugou, "
+                                                      "netease, apple or all."),
+                                       QStringLiteral("list"));
+    parser.addOption(signedOut);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -231,6 +237,16 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (parser.isSet(signedOut)) {
+        QList<devicesim::SimService> services;
+        QString unknown;
+        if (!devicesim::parseServices(parser.value(signedOut), &services, &unknown)) {
+            err << "invalid --signed-out (kugou, netease, apple or all): " << unknown << Qt::endl;
+            return 2;
+        }
+        for (const devicesim::SimService service : services)
+            devicesim::setSignedIn(simulator.bridges(), service, false);
+    }
     if (parser.isSet(kugouPkey) && !parser.value(kugouPkey).trimmed().isEmpty())
         simulator.bridges().kugou.credentials.pkey = parser.value(kugouPkey).trimmed();
     // Pongs and product-info answers on the WebSocket, as a player gives them.
@@ -291,6 +307,11 @@ int main(int argc, char **argv)
                 player->setProfile(other.profile);
             if (parser.isSet(features))
                 player->setFeatures(other.features);
+            // One player of the demo is signed out of every streaming app, so the sign-in pages
+            // can be walked by switching to it.
+            if (i == 2)
+                for (const devicesim::SimService service : {devicesim::SimService::kugou, devicesim::SimService::netease, devicesim::SimService::apple})
+                    devicesim::setSignedIn(player->bridges(), service, false);
         }
         auto behaviour = std::make_unique<devicesim::SimWebSocketBehaviour>(player.get());
         if (!player->start(&error)) {

@@ -10,6 +10,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 
+#include <algorithm>
+
 namespace devicesim {
 
 namespace {
@@ -477,10 +479,49 @@ QString appleListProblem(const ListOf &listOf, const Pairs &pairs, bool withStar
     return QString();
 }
 
-void pushApplePlayback(DeviceSimulator &sim, const SimBridges::Apple &a, const QString &requestId, const QStringList &songIds)
+// "m:ss" or "h:mm:ss" as the app writes a duration; 0 for anything else.
+qint64 durationFromText(const QString &text)
+{
+    qint64 ms = 0;
+    const QStringList parts = text.trimmed().split(u':');
+    if (parts.size() < 2 || parts.size() > 3)
+        return 0;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0)
+            return 0;
+        ms = ms * 60 + value;
+    }
+    return ms * 1000;
+}
+
+// The song an accepted Apple Music command starts, as the player's app names it.
+struct AppleStart {
+    QString songId;
+    QString title;
+    QString artist;
+    QString album;
+    qint64 durationMs = 0;
+};
+
+void pushApplePlayback(DeviceSimulator &sim, const SimBridges::Apple &a, const QString &requestId, const QStringList &songIds,
+                       const std::optional<AppleStart> &start = std::nullopt)
 {
     int delay = a.pushIntervalMs;
     for (const QString &state : a.pushStates) {
+        if (state == QLatin1String("playing") && a.reportsPlays && start && !start->songId.isEmpty()) {
+            // From the playing report on, the player reports the song as what plays.
+            SimNowPlaying::AppTrack track;
+            track.packageName = QStringLiteral("com.velmora.vlmapplemusic");
+            track.mediaId = QStringLiteral("external_com.velmora.vlmapplemusic:") + start->songId;
+            track.title = start->title;
+            track.artist = start->artist;
+            track.album = start->album;
+            track.durationMs = start->durationMs > 0 ? start->durationMs : 240000;
+            track.startsAtMs = QDateTime::currentMSecsSinceEpoch() + delay;
+            sim.nowPlaying().appTrack = track;
+        }
         Json push;
         push["type"] = "appleMusicPlaybackState";
         push["state"] = s(state);
@@ -511,7 +552,7 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
     });
     // Refuses a command when checking is on; records it and pushes its playback reports.
     auto accept = [&sim, state](const Pairs &pairs, QList<Pairs> SimBridges::Apple::*list, const QString &problem,
-                                const QStringList &songIds) -> HttpAnswer {
+                                const QStringList &songIds, const std::optional<AppleStart> &start = std::nullopt) -> HttpAnswer {
         SimBridges::Apple &a = state->apple;
         const QString requestId = valueOf(pairs, QStringLiteral("extra_request_id"));
         QString refusal = problem;
@@ -522,7 +563,7 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             return envelope(400, "refused", false, 400);
         }
         (a.*list).append(pairs);
-        pushApplePlayback(sim, a, requestId, songIds);
+        pushApplePlayback(sim, a, requestId, songIds, start);
         return envelope(200, "success", true);
     };
     sim.route("GET", QStringLiteral("/apple/music/play/single"), [accept](const RecordedRequest &r) {
@@ -534,7 +575,9 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             if (problem.isEmpty() && flag != QLatin1String("true") && flag != QLatin1String("false"))
                 problem = QStringLiteral("flag not true or false: ") + QString::fromLatin1(key);
         }
-        return accept(query, &SimBridges::Apple::plays, problem, song.isEmpty() ? QStringList() : QStringList{song});
+        const AppleStart start{song, valueOf(query, QStringLiteral("extra_title")), valueOf(query, QStringLiteral("extra_artist")),
+                               valueOf(query, QStringLiteral("extra_album")), durationFromText(valueOf(query, QStringLiteral("extra_duration_text")))};
+        return accept(query, &SimBridges::Apple::plays, problem, song.isEmpty() ? QStringList() : QStringList{song}, start);
     });
     sim.route("GET", QStringLiteral("/apple/music/playlist"), [accept](const RecordedRequest &r) {
         const Pairs query = pairsOf(r.query);
@@ -543,7 +586,16 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
             return values.isEmpty() ? std::nullopt : std::optional<QStringList>(values);
         };
         const QStringList ids = valuesOf(query, QStringLiteral("extra_song_ids"));
-        return accept(query, &SimBridges::Apple::playlists, appleListProblem(listOf, query, true), ids);
+        // The list starts at its start index, or at its first song.
+        const int at = std::max(0, valueOf(query, QStringLiteral("extra_start_index")).toInt());
+        AppleStart start;
+        start.songId = ids.value(at);
+        start.title = valuesOf(query, QStringLiteral("extra_song_titles")).value(at);
+        start.artist = valuesOf(query, QStringLiteral("extra_song_artists")).value(at);
+        start.album = valuesOf(query, QStringLiteral("extra_song_albums")).value(at);
+        const QString duration = valuesOf(query, QStringLiteral("extra_song_durations")).value(at);
+        start.durationMs = duration.contains(u':') ? durationFromText(duration) : duration.toLongLong();
+        return accept(query, &SimBridges::Apple::playlists, appleListProblem(listOf, query, true), ids, start);
     });
     // A selection names its song and, optionally, its index in the queue the app holds.
     sim.route("GET", QStringLiteral("/apple/music/queue/select"), [state, accept](const RecordedRequest &r) {
@@ -589,6 +641,46 @@ void installApple(DeviceSimulator &sim, const std::shared_ptr<SimBridges> &state
 }
 
 } // namespace
+
+void setSignedIn(SimBridges &bridges, SimService service, bool signedIn)
+{
+    static const SimBridges defaults;
+    switch (service) {
+    case SimService::kugou:
+        bridges.kugou.signedIn = signedIn;
+        bridges.kugou.token = signedIn ? defaults.kugou.token : QString();
+        bridges.kugou.userId = signedIn ? defaults.kugou.userId : QString();
+        break;
+    case SimService::netease:
+        bridges.netease.signedIn = signedIn;
+        break;
+    case SimService::apple:
+        bridges.apple.login = signedIn ? SimBridges::Apple::Login::tokensInData : SimBridges::Apple::Login::signedOutFlag;
+        break;
+    }
+}
+
+bool parseServices(const QString &list, QList<SimService> *services, QString *unknown)
+{
+    services->clear();
+    for (const QString &raw : list.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = raw.trimmed().toLower();
+        if (name == QLatin1String("all"))
+            *services << SimService::kugou << SimService::netease << SimService::apple;
+        else if (name == QLatin1String("kugou"))
+            *services << SimService::kugou;
+        else if (name == QLatin1String("netease"))
+            *services << SimService::netease;
+        else if (name == QLatin1String("apple"))
+            *services << SimService::apple;
+        else {
+            if (unknown)
+                *unknown = raw.trimmed();
+            return false;
+        }
+    }
+    return true;
+}
 
 std::shared_ptr<SimBridges> installBridgeRoutes(DeviceSimulator &sim)
 {

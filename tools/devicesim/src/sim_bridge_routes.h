@@ -151,7 +151,22 @@ struct SimBridges {
         // The song ids of the Apple Music queue the app holds; when set, a selection's index
         // must name the selected song in it.
         QStringList queue;
+        // When set, a song the app starts (one song, or a list from its start) becomes what the
+        // player reports as playing once the "playing" report of pushStates has gone out.
+        bool reportsPlays = false;
     } apple;
 };
+
+// The streaming apps on the player a user can be signed in to.
+enum class SimService { kugou, netease, apple };
+
+// Signs the player's app of the service out, as a user does on the player, or back in with the
+// simulator's test sign-in. Signed out, Kugou still names the player's identity, NetEase answers
+// is_login false and Apple Music answers that the user has not authorised the app.
+void setSignedIn(SimBridges &bridges, SimService service, bool signedIn);
+
+// The services of a comma-separated list ("kugou", "netease", "apple", or "all" for the three);
+// false, with the unknown name, when the list names another.
+bool parseServices(const QString &list, QList<SimService> *services, QString *unknown);
 
 } // namespace devicesim

@@ -210,9 +210,11 @@ void apply(DeviceSimulator &sim)
         });
     }
 
-    // The demo player's Apple Music app reports each song it is sent: preparing, then playing.
+    // The demo player's Apple Music app reports each song it is sent: preparing, then playing,
     sim.bridges().apple.pushStates = {QStringLiteral("preparing"), QStringLiteral("playing")};
     sim.bridges().apple.pushIntervalMs = 900;
+    // and, once it plays, reports it as what the player plays.
+    sim.bridges().apple.reportsPlays = true;
 
     // The demo player stands in China, so the Kugou and NetEase records of its history show.
     nlohmann::ordered_json &common = sim.settings().groups["common"];

@@ -256,6 +256,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
                     if (QString::fromStdString(p.rawRows->at(i).value("musicPath", std::string())) != path)
                         continue;
                     p.rawCurrent = i;
+                    device->nowPlaying().appTrack.reset();
                     p.setPlaying(true);
                     return commandReply(true);
                 }
@@ -291,6 +292,9 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             }
             if (p.currentSong() < 0)
                 return commandReply(false, "queue empty");
+            // A song of the library takes over from what a streaming app was playing.
+            if (!path.isEmpty())
+                device->nowPlaying().appTrack.reset();
             p.setPlaying(true);
             return commandReply(true);
         }
@@ -379,6 +383,7 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
                 const int at = int(queue.indexOf(songIndexByPath(device->library(), path)));
                 p.currentIndex = std::max(0, at);
             }
+            device->nowPlaying().appTrack.reset();
             p.seek(0);
             p.setPlaying(true);
             return commandReply(true);
@@ -416,6 +421,8 @@ std::shared_ptr<SimPlayback> installPlaybackRoutes(DeviceSimulator &sim)
             state->seek(0);
             state->setPlaying(true);
         }
+        if (!target.isEmpty() || body.value("context_type", std::string()) == "artist")
+            device->nowPlaying().appTrack.reset();
         return commandReply(true);
     });
 

@@ -629,9 +629,12 @@ QWidget *AppleMusicDetailFrame::_buildActionRow()
     font.setWeight(QFont::Medium);
     playAll->setFont(font);
     const QColor accent = detailStyle().detailAccent;
+    QColor faded = accent;
+    faded.setAlphaF(0.35);
     playAll->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 22px; }"
-                                          "QPushButton:hover { background: %2; }")
-                               .arg(accent.name(), accent.lighter(115).name()));
+                                          "QPushButton:hover { background: %2; }"
+                                          "QPushButton:disabled { color: rgba(255, 255, 255, 120); background: %3; }")
+                               .arg(accent.name(), accent.lighter(115).name(), faded.name(QColor::HexArgb)));
     connect(playAll, &QPushButton::clicked, this, [this] { runDetached(_playAllAction(), kFrameTag + QStringLiteral("play all")); });
     row->addWidget(playAll);
     if (Service::instance().supportsContainerPlaylistProtocol()) {
@@ -682,6 +685,11 @@ void AppleMusicDetailFrame::renderState()
 {
     const bool hasContent = _hasContent();
     _layoutContent();
+    const bool playable = _canPlayAll();
+    if (auto *playAll = findChild<QPushButton *>(objectNameOf("play-all")))
+        playAll->setEnabled(playable);
+    if (auto *shuffle = findChild<QToolButton *>(objectNameOf("shuffle")))
+        shuffle->setEnabled(playable);
     if (hasContent) {
         m_states->setCurrentWidget(m_content);
     } else if (m_loading) {

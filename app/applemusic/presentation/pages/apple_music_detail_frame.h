@@ -167,6 +167,8 @@ protected:
     virtual QCoro::Task<> _playAllAction() = 0;
     virtual QCoro::Task<> _shuffleAction() = 0;
     virtual QCoro::Task<> _addAction() { co_return; }
+    // Whether play all and shuffle have anything to play; they are disabled while not.
+    virtual bool _canPlayAll() const { return true; }
 
     void setHeaderTitle(const QString &title);
     void renderState();

@@ -49,6 +49,7 @@ protected:
     QCoro::Task<> _playAllAction() override { return _playAllTracks(); }
     QCoro::Task<> _shuffleAction() override { return _shufflePlayTracks(); }
     QCoro::Task<> _addAction() override { return _addPlaylistToLibrary(); }
+    bool _canPlayAll() const override { return _hasContent(); }
 
 private:
     AppleMusicPlaylistOptions playOptions(qint64 songMode = 0) const;

@@ -10,6 +10,7 @@
 #include "presentation/theme/kugou_style.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/kit_style.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/list_page_chrome.h"
@@ -40,7 +41,9 @@ constexpr QRgb kOrange = KugouColors::signInAccent;
 constexpr QRgb kGrey = KugouColors::signInDisabled;
 constexpr QRgb kFieldText = KugouColors::signInFieldText;
 constexpr QRgb kFieldHint = KugouColors::signInFieldHint;
-constexpr int kColumnWidth = 360;
+// As wide as a sheet at most: on a desktop window the code field shows its whole hint beside its
+// label and button.
+constexpr int kColumnWidth = 560;
 // At most a push transition and its slack.
 constexpr int kTransitionWaitMs = 1000;
 
@@ -67,6 +70,8 @@ public:
     BoxField(const QString &hint, const QString &allowed, QWidget *parent)
         : QLineEdit(parent)
     {
+        // Dark text and a grey hint on the white box, whatever the theme's colours are.
+        setProperty(KitStyle::ownPaletteProperty, true);
         setPlaceholderText(hint);
         setFrame(false);
         setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), this));

@@ -26,6 +26,8 @@ namespace {
 // The widgets whose text colours come from the palette and so follow the theme through it.
 bool takesThemePalette(const QWidget *w)
 {
+    if (w->property(KitStyle::ownPaletteProperty).toBool())
+        return false;
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w)
         || qobject_cast<const QRadioButton *>(w) || qobject_cast<const QPushButton *>(w) || qobject_cast<const QTextEdit *>(w)
         || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QMenu *>(w)

@@ -22,6 +22,9 @@ public:
     static constexpr int sliderHandle = 18;
     static constexpr int indicatorSize = 18;
     static constexpr int fieldRadius = 10;
+    // Set to true on a control that sits on a ground of its own (a white box on a dark page) and
+    // sets its colours itself: the theme's palette is then not laid over it.
+    static constexpr const char *ownPaletteProperty = "kitOwnPalette";
 
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;

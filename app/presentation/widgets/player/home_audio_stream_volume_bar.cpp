@@ -1,6 +1,7 @@
 #include "presentation/widgets/player/home_audio_stream_volume_bar.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 
 #include <QtCore/QElapsedTimer>
@@ -489,11 +490,18 @@ QSize HomeAudioRouteIndicator::sizeHint() const
     return QSize(icon.width() + 4, icon.height() + 4);
 }
 
+QColor HomeAudioRouteIndicator::tint() const
+{
+    // White on the dark themes; on the light page of the white theme the theme's text colour.
+    const ThemePalette palette = ThemePalette::of(this);
+    return palette.isWhite ? palette.primaryText : QColor(Qt::white);
+}
+
 QPixmap HomeAudioRouteIndicator::routePixmap() const
 {
     if (!m_asset)
         return QPixmap();
-    return AppAssets::pixmap(*m_asset, iconSize(), devicePixelRatioF(), Qt::white);
+    return AppAssets::pixmap(*m_asset, iconSize(), devicePixelRatioF(), tint());
 }
 
 HomeAudioRouteIndicator::Shows HomeAudioRouteIndicator::shows() const
@@ -509,7 +517,7 @@ void HomeAudioRouteIndicator::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hovered || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 28));
+        p.setBrush(ThemePalette::of(this).isWhite ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 28));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
     const QSize icon = iconSize();
@@ -517,7 +525,7 @@ void HomeAudioRouteIndicator::paintEvent(QPaintEvent *)
     QPixmap pixmap = routePixmap();
     if (pixmap.isNull() && (m_asset || m_outputKnown)) {
         const QRectF small(box.center().x() - 10, box.center().y() - 10, 20, 20);
-        p.drawPixmap(small.topLeft(), AppAssets::pixmap(kVolumeIcon, QSize(20, 20), devicePixelRatioF(), Qt::white));
+        p.drawPixmap(small.topLeft(), AppAssets::pixmap(kVolumeIcon, QSize(20, 20), devicePixelRatioF(), tint()));
         return;
     }
     if (!pixmap.isNull())

@@ -168,6 +168,7 @@ protected:
 
 private:
     QPixmap routePixmap() const;
+    QColor tint() const;
 
     std::optional<QString> m_asset;
     bool m_outputKnown = false;
