@@ -7,6 +7,8 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 
 #include "core/config/app_config.h"
+#include "core/localization/active_locale.h"
+#include "core/localization/hardcoded_ui_text.h"
 #include "core/constants/preference_keys.h"
 #include "core/services/secret_store.h"
 #include "core/utils/preferences_utils.h"
@@ -247,6 +249,33 @@ private Q_SLOTS:
         VH_CO_VERIFY(page->domainTabs()->isVisibleTo(page));
     }
 
+    // A result's kind reads as one result in every language: "Song · artist", never the tab's "Songs".
+    void resultKindsAsShown()
+    {
+        const struct {
+            const char *type;
+            const char *language;
+            QString shown;
+        } cases[] = {
+            {"songs", "en", QStringLiteral("Song · Mira")},
+            {"songs", "ar", QStringLiteral("أغنية · Mira")},
+            {"songs", "zh", QStringLiteral("歌曲 · Mira")},
+            {"albums", "en", QStringLiteral("Album · Mira")},
+            {"playlists", "en", QStringLiteral("Playlist · Mira")},
+            {"music-videos", "en", QStringLiteral("Music Video · Mira")},
+            {"stations", "ar", QStringLiteral("محطة · Mira")},
+            {"artists", "en", QStringLiteral("Artist")},
+        };
+        ActiveLocale &locale = ActiveLocale::instance();
+        const QStringList before{locale.languageCode(), locale.scriptCode(), locale.countryCode()};
+        for (const auto &c : cases) {
+            locale.set(QString::fromLatin1(c.language));
+            const QString line = AppleMusicSearchResultDelegate::subtitleLine(item(QStringLiteral("x"), QString::fromLatin1(c.type), QStringLiteral("X"), QStringLiteral("Mira")));
+            QCOMPARE(localizeHardcodedUiText(line), c.shown);
+        }
+        locale.set(before[0], before[1], before[2]);
+    }
+
     // Rows by type: the subtitle's label, what a tap opens, and the playing colour's rule.
     void resultRowsByType() { VH_RUN_CORO(resultRowsByTypeBody()); }
     QCoro::Task<> resultRowsByTypeBody()
@@ -308,6 +337,24 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->domainTabs()->buttons().at(0)->underlineWidth() == 0, true);
     }
 
+    // The Library tab's entries read as the library's lists in English and as given in Chinese.
+    void libraryHeadingsReadAsLists()
+    {
+        const auto headings = [] {
+            QStringList out;
+            for (const AppleMusicLibraryTab::Entry &entry : AppleMusicLibraryTab::entries())
+                out << AppleMusicLibraryTab::heading(nullptr, entry.type);
+            return out;
+        };
+        QVERIFY(S::activate(QStringLiteral("en")));
+        QCOMPARE(headings(), (QStringList{"Recently Added", "Playlists", "Albums", "Songs", "Artists"}));
+        QVERIFY(S::activate(QStringLiteral("zh")));
+        QStringList given;
+        for (const AppleMusicLibraryTab::Entry &entry : AppleMusicLibraryTab::entries())
+            given << entry.label;
+        QCOMPARE(headings(), given);
+    }
+
     // The Library tab: the name as received but trimmed, a blank one, and where each entry leads.
     void libraryTabNameAndEntries() { VH_RUN_CORO(libraryTabBody()); }
     QCoro::Task<> libraryTabBody()
@@ -342,7 +389,7 @@ private Q_SLOTS:
             VH_CO_VERIFY(co_await waitUntil([&] { return qobject_cast<AppleMusicLibraryCollectionPage *>(top()) && !m_root->isTransitionRunning(); }));
             auto *page = qobject_cast<AppleMusicLibraryCollectionPage *>(top());
             VH_CO_COMPARE(page->collectionType(), type);
-            VH_CO_COMPARE(page->title(), AppleMusicLibraryTab::entries().at(index).label);
+            VH_CO_COMPARE(page->title(), AppleMusicLibraryTab::heading(tab, AppleMusicLibraryTab::entries().at(index).type));
             m_root->maybePop();
             VH_CO_VERIFY(co_await waitUntil([&] { return top() == tab && !m_root->isTransitionRunning(); }));
         }

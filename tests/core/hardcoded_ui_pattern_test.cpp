@@ -167,7 +167,7 @@ private Q_SLOTS:
             QVERIFY2(HardcodedUiPattern(row.fields.at(0)).isValid(), qPrintable(row.fields.at(0)));
             ++count;
         }
-        QCOMPARE(count, 95);
+        QCOMPARE(count, 101);
         for (const auto &p : hardcodedTranslationPatterns())
             QVERIFY2(HardcodedUiPattern(p.expression).isValid(), qPrintable(p.expression));
     }

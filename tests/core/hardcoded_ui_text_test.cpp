@@ -17,7 +17,7 @@ private Q_SLOTS:
     void tables()
     {
         const auto &entries = hardcodedEnglishEntries();
-        QCOMPARE(entries.size(), 644);
+        QCOMPARE(entries.size(), 652);
         QSet<QString> keys;
         QSet<QString> english;
         for (const auto &e : entries) {
@@ -27,7 +27,7 @@ private Q_SLOTS:
             QCOMPARE(e.chinese.trimmed(), e.chinese);
             QCOMPARE(e.english.trimmed(), e.english);
         }
-        QCOMPARE(english.size(), 621);
+        QCOMPARE(english.size(), 629);
     }
 
     void translate_data()
@@ -39,6 +39,10 @@ private Q_SLOTS:
         QTest::newRow("spaces only") << u"   "_qs << u"   "_qs;
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("library") << u(u"资料库") << u"Library"_qs;
+        QTest::newRow("category beside its translated neighbours") << u(u"流行") << u"Pop"_qs;
+        QTest::newRow("category tag") << u(u"官方推荐") << u"Official Picks"_qs;
+        QTest::newRow("membership expiry") << u(u"2027.12.31前有效") << u"Valid until 2027.12.31"_qs;
+        QTest::newRow("checkout page") << u(u"收银台") << u"Checkout"_qs;
         QTest::newRow("note 1") << u(u"音") << u(u"♪");
         QTest::newRow("note 2") << u(u"歌") << u(u"♪");
         QTest::newRow("exact before entry 22") << u(u"每周热门100首") << u"Weekly Top 100"_qs;
@@ -134,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("ko") << "ko" << "" << u(u"重试") << u(u"재시도");
         QTest::newRow("ru") << "ru" << "" << u(u"重试") << u(u"Повторить попытку");
         QTest::newRow("ar") << "ar" << "" << u(u"确定") << u(u"تأكيد");
+        QTest::newRow("ar category") << "ar" << "" << u(u"爵士") << u(u"جاز");
+        QTest::newRow("ar membership expiry") << "ar" << "" << u(u"2027.12.31前有效") << u(u"صالح حتى 2027.12.31");
         QTest::newRow("fr pattern") << "fr" << "" << u(u"正在连接到 客厅...") << u(u"Connexion à 客厅...");
         QTest::newRow("de recursive pattern") << "de" << "" << u(u"播放失败: 连接失败")
                                               << u"Wiedergabe fehlgeschlagen: Connection Failed"_qs;
@@ -206,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(value.trimmed(), value);
         }
         const auto &patterns = hardcodedTranslationPatterns();
-        QCOMPARE(patterns.size(), 92);
+        QCOMPARE(patterns.size(), 96);
         QCOMPARE(table.templates.size(), patterns.size());
         for (qsizetype i = 0; i < patterns.size(); ++i) {
             const auto &[form, templ] = table.templates.at(i);

@@ -85,6 +85,15 @@ private Q_SLOTS:
         QCOMPARE(favouriteAlbums.data.first().songNum, std::optional<qint64>(favouriteSongs.total));
         const auto favouriteArtists = CollectAlbumsResponse::fromJson(get(QStringLiteral("/music/collect_lbums"), {{"type", "2"}}));
         QCOMPARE(favouriteArtists.data.first().displayAlbumName(), QStringLiteral("未知专辑"));
+        // Each favourite album and artist is listed once.
+        QStringList albumNames, artistNames;
+        for (const CollectAlbumsItem &item : favouriteAlbums.data)
+            albumNames << item.albumName.value_or(QString());
+        for (const CollectAlbumsItem &item : favouriteArtists.data)
+            artistNames << item.singerName.value_or(QString());
+        QVERIFY(artistNames.size() > 1);
+        QCOMPARE(albumNames.removeDuplicates(), 0);
+        QCOMPARE(artistNames.removeDuplicates(), 0);
 
         const QString album = albums.data.first().name;
         const auto songs = CollectListResponse::fromJson(get(QStringLiteral("/music/artistsagg/album"),

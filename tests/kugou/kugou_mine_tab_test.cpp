@@ -1,4 +1,5 @@
 #include "kugou/kugou_test_support.h"
+#include "core/localization/active_locale.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
@@ -88,8 +89,18 @@ private Q_SLOTS:
         KugouPremiumCard card;
         card.setContent(true, true, QStringLiteral("premium"), QString());
         QCOMPARE(card.rightText(), QStringLiteral("->"));
+        // The expiry reads in the active language.
         card.setContent(true, true, QStringLiteral("premium"), QStringLiteral("2099.12.31前有效"));
-        QCOMPARE(card.rightText(), QStringLiteral("2099.12.31前有效>"));
+        const std::pair<const char *, QString> expiries[] = {{"en", QStringLiteral("Valid until 2099.12.31>")},
+                                                            {"zh", QStringLiteral("2099.12.31前有效>")},
+                                                            {"ar", QStringLiteral("صالح حتى 2099.12.31>")}};
+        ActiveLocale &locale = ActiveLocale::instance();
+        const QStringList before{locale.languageCode(), locale.scriptCode(), locale.countryCode()};
+        for (const auto &[language, expected] : expiries) {
+            locale.set(QString::fromLatin1(language));
+            QCOMPARE(card.rightText(), expected);
+        }
+        locale.set(before[0], before[1], before[2]);
     }
 
     // Signed out, the card signs in first; a cancelled sign-in gives the card back.

@@ -57,7 +57,7 @@ private Q_SLOTS:
         // line-break count, and plural forms that exist in the language.
         const ToolRun run = runTool({QStringLiteral("check"), QStringLiteral("--data"), dataDir()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.output.contains(QLatin1String("1444 keys, 0 error(s)")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QLatin1String("1447 keys, 0 error(s)")), qPrintable(run.output));
     }
 
     void generatedCatalogueMatchesTheData()
@@ -66,14 +66,14 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject schema = QJsonDocument::fromJson(f.readAll()).object();
         QCOMPARE(schema.size(), S::kKeyCount);
-        QCOMPARE(S::kKeyCount, 1444);
+        QCOMPARE(S::kKeyCount, 1447);
         int withArgs = 0;
         for (int i = 0; i < S::kKeyCount; ++i) {
             QVERIFY2(schema.contains(S::keyName(i)), qPrintable(S::keyName(i)));
             if (!schema.value(S::keyName(i)).toObject().value(QLatin1String("args")).toArray().isEmpty())
                 ++withArgs;
         }
-        QCOMPARE(withArgs, 122);
+        QCOMPARE(withArgs, 123);
     }
 
     void desktopTextsSpeakOfThisComputer()

@@ -61,10 +61,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name") << QStringLiteral("  Lena ") << QStringLiteral("Lena My Playlist");
+        QTest::newRow("name") << QStringLiteral("  Lena ") << QStringLiteral("Playlists for Lena");
         QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("My Playlist");
         QTest::newRow("default user") << QStringLiteral("NetEase Cloud Music User") << QStringLiteral("My Playlist");
-        QTest::newRow("near default") << QStringLiteral("NetEase Cloud Music User 2") << QStringLiteral("NetEase Cloud Music User 2 My Playlist");
+        QTest::newRow("near default") << QStringLiteral("NetEase Cloud Music User 2") << QStringLiteral("Playlists for NetEase Cloud Music User 2");
     }
     void radarTitle()
     {
@@ -81,7 +81,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(changes.size(), 2);
         VH_CO_VERIFY(!home.isLoading());
         VH_CO_COMPARE(home.errorMessage(), std::nullopt);
-        VH_CO_COMPARE(home.radarTitle(), QStringLiteral("Lena My Playlist"));
+        VH_CO_COMPARE(home.radarTitle(), QStringLiteral("Playlists for Lena"));
         VH_CO_COMPARE(home.quickCards().size(), 3);
         VH_CO_COMPARE(home.recommendPlaylists().size(), 4);
         VH_CO_COMPARE(home.toplists().size(), 7);

@@ -133,6 +133,16 @@ class CloudStorageBrowseTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&alive] { return !alive; }));
     }
 
+    // The cloud drive opens on the drive's own folders, not on the player's volumes.
+    QCoro::Task<> baiduRootBody()
+    {
+        LibraryRig rig;
+        CloudStorageBrowseScreen *screen = co_await openScreen(rig, CloudStorageSource::baidu, std::nullopt);
+        VH_CO_VERIFY(screen);
+        VH_CO_COMPARE(screen->shownView(), CloudStorageBrowseScreen::View::list);
+        VH_CO_COMPARE(entryNames(screen->entries()), QStringList{QStringLiteral("Music")});
+    }
+
     QCoro::Task<> baiduBody()
     {
         LibraryRig rig;
@@ -172,6 +182,7 @@ private Q_SLOTS:
 
     void webDav() { VH_RUN_CORO(webDavBody()); }
     void baidu() { VH_RUN_CORO(baiduBody()); }
+    void baiduRoot() { VH_RUN_CORO(baiduRootBody()); }
 };
 
 VH_TEST_CLASS(CloudStorageBrowseTest)

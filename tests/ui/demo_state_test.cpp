@@ -14,8 +14,10 @@
 #include "sim_cover_art.h"
 #include "sim_demo_state.h"
 #include "sim_library_routes.h"
+#include "sim_multiroom_routes.h"
 #include "sim_music_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_players.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "support/coro_test.h"
@@ -215,6 +217,19 @@ class DemoStateTest : public QObject {
         const QString listsUrl = base + QStringLiteral("/music/all/playlists");
         const nlohmann::ordered_json lists = co_await fetchJson(network, listsUrl);
         VH_CO_COMPARE(lists["playlists"].size(), size_t(2));
+
+        // The players to link with carry the names of the players started at their addresses.
+        int namedPeers = 0;
+        for (const devicesim::SimMultiRoom::Peer &peer : devicesim::multiRoom(*m_sim).peers) {
+            for (int index = 1; index <= 2; ++index) {
+                const devicesim::SimConfig other = devicesim::extraPlayerConfig(m_sim->config(), index);
+                if (peer.host != other.address.toString())
+                    continue;
+                VH_CO_COMPARE(peer.name, other.name);
+                ++namedPeers;
+            }
+        }
+        VH_CO_COMPARE(namedPeers, 2);
 
         // The queue, its first song paused a few seconds in.
         const QString queueUrl = base + QStringLiteral("/music/current_playlist");

@@ -841,7 +841,7 @@ private Q_SLOTS:
         launcher.succeed = false;
         QTest::keyClick(page->filingLink(), Qt::Key_Space);
         QCOMPARE(launcher.launched.size(), 2);
-        QVERIFY(rig.toasts().contains(S::of(nullptr).errorCannotOpenUrl(url)));
+        QVERIFY(rig.toasts().contains(S::of(nullptr).errorCannotOpenBrowser()));
     }
 
     void factoryReset() { vhtest::runCoro([this]() -> QCoro::Task<> { return resetBody(); }, 60000); }

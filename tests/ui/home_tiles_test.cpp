@@ -76,6 +76,8 @@ private:
         VH_CO_COMPARE(qint64(page->songs()->rowCount()), tracks);
         for (const MusicModel &song : page->songs()->songs())
             VH_CO_COMPARE(song.album().value_or(QString()), album);
+        // The tile gave no count: the header counts the songs it shows, never "0 songs".
+        VH_CO_COMPARE(page->shownSongCount(), tracks);
     }
 
     QCoro::Task<> favouriteArtistBody()

@@ -165,7 +165,9 @@ private Q_SLOTS:
         rig.launcher.succeed = false;
         rig.screen()->manualRow()->click();
         const QString url = AppConfig::value(ConfigKeys::userManualUrlOther);
-        QTRY_VERIFY_WITH_TIMEOUT(toasts(rig.window.get()).contains(S::of(rig.screen()).errorCannotOpenUrl(url)), vhtest::waitBudget(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(toasts(rig.window.get()).contains(S::of(rig.screen()).errorCannotOpenBrowser()), vhtest::waitBudget(2000));
+        // The address goes to the log, not to the user.
+        QVERIFY(!toasts(rig.window.get()).join(u'\n').contains(url));
     }
 
     // The switch against the simulator over HTTP: on while unknown, the player's answer, a change, a refusal.

@@ -25,6 +25,7 @@
 // NetEase: the fake OpenAPI of the tests with its catalogue fixtures; the fixtures' covers are
 // pictures on the same server. It checks what the player signs against the public key of the
 // throwaway key scripts/run --demo makes and gives the simulator.
+#include "fake/netease_demo_catalogue.h"
 #include "fake/netease_openapi_fake.h"
 #include "search/search_demo_fixtures.h"
 
@@ -154,7 +155,7 @@ int main(int argc, char **argv)
     QFile publicKey(parser.value(neteaseKeyOption));
     if (publicKey.open(QIODevice::ReadOnly))
         netease.setPlayerPublicKey(publicKey.readAll());
-    netease.setCatalogueFixtures();
+    vhtest::installNetEaseDemoCatalogue(netease);
     netease.setFixture(QStringLiteral("/openapi/music/basic/oauth2/login/anonymous"), QStringLiteral("anonymous_login.json"));
     netease.setServeCovers(true);
     vhtest::installSearchDemoAnswers(kugou, netease);

@@ -347,9 +347,9 @@ Hi-Res专享	Hi-Res Exclusive
 排序方式	Sort By
 分类信息错误	Category info error
 歌单ID无效	Invalid playlist ID
-收银台	Cashier
-收银台地址无效	Invalid cashier URL
-打开收银台失败	Failed to open cashier
+收银台	Checkout
+收银台地址无效	Invalid checkout address
+打开收银台失败	Failed to open checkout
 页面加载失败，请稍后重试	Page load failed. Please try again later
 未找到可处理该支付方式的应用	No app found to handle this payment method
 请在设备端插入光盘	Please insert a disc on the device
@@ -651,6 +651,14 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 最新	Newest
 专辑信息缺失，暂时无法收藏	Album info missing, unable to favorite
 连接中...	Connecting...
+流行	Pop
+古典	Classical
+爵士	Jazz
+嘻哈	Hip-Hop
+乡村	Country
+蓝调	Blues
+华语经典	Chinese Classics
+官方推荐	Official Picks
 # patterns
 ^IP地址无效\\((.+)\\)，请重启路由器或重新连接WiFi$	Invalid IP address ({g1}). Please restart the router or reconnect Wi-Fi
 ^网络检查失败: (.+)$	Network check failed: {g1}
@@ -674,6 +682,7 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 ^(.+) 页面待接入$	{g1} page is not connected yet
 ^(.+) 待接入$	{g1} is not connected yet
 ^有效期至 (.+)$	Valid until {g1}
+^(.+)前有效$	Valid until {g1}
 ^(.+) 首歌曲$	{g1} songs
 ^(.+)首歌曲$	{g1} songs
 ^(.+)\\s+(.+)首$	{g1}  {g2} songs
@@ -697,6 +706,11 @@ KUGOU HiFi 推荐	KUGOU HiFi Picks
 ^歌手 · (.+)$	Artist · {g1}
 ^专辑 · (.+)$	Album · {g1}
 ^歌单 · (.+)$	Playlist · {g1}
+^歌曲 · (.+)$	Song · {g1}
+^播放列表 · (.+)$	Playlist · {g1}
+^音乐视频 · (.+)$	Music Video · {g1}
+^电台 · (.+)$	Station · {g1}
+^内容 · (.+)$	Content · {g1}
 ^收藏失败：(.+)$	Failed to favorite: {g1}
 ^已加入歌单：(.+)$	Added to playlist: {g1}
 ^添加到歌单失败：(.+)$	Failed to add to playlist: {g1}

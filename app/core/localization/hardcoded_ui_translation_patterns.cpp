@@ -49,6 +49,10 @@ std::string_view hardcodedTranslationPatternData()
 ^Artist\\ ·\\ (.+?)$	Artist · {arg1}
 ^Album\\ ·\\ (.+?)$	Album · {arg1}
 ^Playlist\\ ·\\ (.+?)$	Playlist · {arg1}
+^Song\\ ·\\ (.+?)$	Song · {arg1}
+^Music\\ Video\\ ·\\ (.+?)$	Music Video · {arg1}
+^Station\\ ·\\ (.+?)$	Station · {arg1}
+^Content\\ ·\\ (.+?)$	Content · {arg1}
 ^Failed\\ to\\ favorite:\\ (.+?)$	Failed to favorite: {arg1}
 ^Added\\ to\\ playlist:\\ (.+?)$	Added to playlist: {arg1}
 ^Failed\\ to\\ add\\ to\\ playlist:\\ (.+?)$	Failed to add to playlist: {arg1}

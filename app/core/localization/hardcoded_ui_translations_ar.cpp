@@ -329,9 +329,9 @@ Popularity	الشعبية
 Sort By	الترتيب حسب
 Category info error	خطأ في معلومات الفئة
 Invalid playlist ID	معرّف قائمة تشغيل غير صالح
-Cashier	صفحة الدفع
-Invalid cashier URL	عنوان URL لصفحة الدفع غير صالح
-Failed to open cashier	تعذّر فتح صفحة الدفع
+Checkout	صفحة الدفع
+Invalid checkout address	عنوان URL لصفحة الدفع غير صالح
+Failed to open checkout	تعذّر فتح صفحة الدفع
 Page load failed. Please try again later	فشل تحميل الصفحة. يُرجى المحاولة لاحقًا
 No app found to handle this payment method	لم يتم العثور على تطبيق لمعالجة طريقة الدفع هذه
 Please insert a disc on the device	يُرجى إدخال قرص في الجهاز
@@ -626,6 +626,14 @@ Hottest	الأكثر رواجًا
 Newest	الأحدث
 Album info missing, unable to favorite	معلومات الألبوم مفقودة، يتعذر الإضافة إلى المفضلة
 Connecting...	جارٍ الاتصال...
+Pop	بوب
+Classical	كلاسيكي
+Jazz	جاز
+Hip-Hop	هيب هوب
+Country	كانتري
+Blues	بلوز
+Chinese Classics	كلاسيكيات صينية
+Official Picks	اختيارات رسمية
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	عنوان IP غير صالح ({arg1}). يُرجى إعادة تشغيل الموجّه أو إعادة الاتصال بشبكة Wi-Fi
 Network check failed: {arg1}	فشل فحص الشبكة: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	لم يتم العثور على محتوى
 Artist · {arg1}	الفنان · {arg1}
 Album · {arg1}	الألبوم · {arg1}
 Playlist · {arg1}	قائمة التشغيل · {arg1}
+Song · {arg1}	أغنية · {arg1}
+Music Video · {arg1}	فيديو موسيقي · {arg1}
+Station · {arg1}	محطة · {arg1}
+Content · {arg1}	محتوى · {arg1}
 Failed to favorite: {arg1}	تعذّرت الإضافة إلى المفضلة: {arg1}
 Added to playlist: {arg1}	تمت الإضافة إلى قائمة التشغيل: {arg1}
 Failed to add to playlist: {arg1}	تعذّرت الإضافة إلى قائمة التشغيل: {arg1}

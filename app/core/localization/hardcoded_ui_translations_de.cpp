@@ -329,9 +329,9 @@ Popularity	Beliebtheit
 Sort By	Sortieren nach
 Category info error	Fehler in den Kategorieinfos
 Invalid playlist ID	Ungültige Playlist-ID
-Cashier	Kasse
-Invalid cashier URL	Ungültige Kassen-URL
-Failed to open cashier	Kasse konnte nicht geöffnet werden
+Checkout	Kasse
+Invalid checkout address	Ungültige Kassen-URL
+Failed to open checkout	Kasse konnte nicht geöffnet werden
 Page load failed. Please try again later	Seite konnte nicht geladen werden. Bitte später erneut versuchen
 No app found to handle this payment method	Keine App für diese Zahlungsart gefunden
 Please insert a disc on the device	Bitte legen Sie am Gerät eine Disc ein
@@ -626,6 +626,14 @@ Hottest	Beliebteste
 Newest	Neueste
 Album info missing, unable to favorite	Albuminfo fehlt, Favorisieren nicht möglich
 Connecting...	Verbindung wird hergestellt...
+Pop	Pop
+Classical	Klassik
+Jazz	Jazz
+Hip-Hop	Hip-Hop
+Country	Country
+Blues	Blues
+Chinese Classics	Chinesische Klassiker
+Official Picks	Offizielle Auswahl
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Ungültige IP-Adresse ({arg1}). Bitte den Router neu starten oder das WLAN neu verbinden
 Network check failed: {arg1}	Netzwerkprüfung fehlgeschlagen: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	Keine Mediathek-Inhalte für „{arg1}“ 
 Artist · {arg1}	Künstler · {arg1}
 Album · {arg1}	Album · {arg1}
 Playlist · {arg1}	Playlist · {arg1}
+Song · {arg1}	Song · {arg1}
+Music Video · {arg1}	Musikvideo · {arg1}
+Station · {arg1}	Sender · {arg1}
+Content · {arg1}	Inhalt · {arg1}
 Failed to favorite: {arg1}	Favorisieren fehlgeschlagen: {arg1}
 Added to playlist: {arg1}	Zur Playlist hinzugefügt: {arg1}
 Failed to add to playlist: {arg1}	Hinzufügen zur Playlist fehlgeschlagen: {arg1}

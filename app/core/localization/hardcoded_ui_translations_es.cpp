@@ -329,9 +329,9 @@ Popularity	Popularidad
 Sort By	Ordenar por
 Category info error	Error en la información de la categoría
 Invalid playlist ID	ID de playlist no válido
-Cashier	Caja
-Invalid cashier URL	URL de caja no válida
-Failed to open cashier	No se pudo abrir la caja
+Checkout	Caja
+Invalid checkout address	URL de caja no válida
+Failed to open checkout	No se pudo abrir la caja
 Page load failed. Please try again later	No se pudo cargar la página. Inténtalo de nuevo más tarde
 No app found to handle this payment method	No se encontró ninguna app para este método de pago
 Please insert a disc on the device	Inserta un disco en el dispositivo
@@ -626,6 +626,14 @@ Hottest	Más populares
 Newest	Más recientes
 Album info missing, unable to favorite	Falta la información del álbum, no se puede añadir a favoritos
 Connecting...	Conectando...
+Pop	Pop
+Classical	Clásica
+Jazz	Jazz
+Hip-Hop	Hip-hop
+Country	Country
+Blues	Blues
+Chinese Classics	Clásicos chinos
+Official Picks	Selección oficial
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Dirección IP no válida ({arg1}). Reinicia el router o vuelve a conectarte al Wi-Fi
 Network check failed: {arg1}	Error en la comprobación de red: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	No se encontró contenido de la biblioteca
 Artist · {arg1}	Artista · {arg1}
 Album · {arg1}	Álbum · {arg1}
 Playlist · {arg1}	Playlist · {arg1}
+Song · {arg1}	Canción · {arg1}
+Music Video · {arg1}	Videoclip · {arg1}
+Station · {arg1}	Emisora · {arg1}
+Content · {arg1}	Contenido · {arg1}
 Failed to favorite: {arg1}	No se pudo agregar a favoritos: {arg1}
 Added to playlist: {arg1}	Agregado a la playlist: {arg1}
 Failed to add to playlist: {arg1}	No se pudo agregar a la playlist: {arg1}

@@ -329,9 +329,9 @@ Popularity	Popularité
 Sort By	Trier par
 Category info error	Erreur dans les infos de la catégorie
 Invalid playlist ID	ID de playlist non valide
-Cashier	Caisse
-Invalid cashier URL	URL de caisse non valide
-Failed to open cashier	Impossible d'ouvrir la caisse
+Checkout	Caisse
+Invalid checkout address	URL de caisse non valide
+Failed to open checkout	Impossible d'ouvrir la caisse
 Page load failed. Please try again later	Échec du chargement de la page. Veuillez réessayer plus tard
 No app found to handle this payment method	Aucune app trouvée pour ce mode de paiement
 Please insert a disc on the device	Veuillez insérer un disque dans l'appareil
@@ -626,6 +626,14 @@ Hottest	Les plus populaires
 Newest	Les plus récents
 Album info missing, unable to favorite	Infos de l'album manquantes, impossible d'ajouter aux favoris
 Connecting...	Connexion en cours...
+Pop	Pop
+Classical	Classique
+Jazz	Jazz
+Hip-Hop	Hip-hop
+Country	Country
+Blues	Blues
+Chinese Classics	Classiques chinois
+Official Picks	Sélection officielle
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Adresse IP non valide ({arg1}). Redémarrez le routeur ou reconnectez-vous au Wi-Fi
 Network check failed: {arg1}	Échec de la vérification du réseau : {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	Aucun contenu de la bibliothèque pour «�
 Artist · {arg1}	Artiste · {arg1}
 Album · {arg1}	Album · {arg1}
 Playlist · {arg1}	Playlist · {arg1}
+Song · {arg1}	Titre · {arg1}
+Music Video · {arg1}	Clip · {arg1}
+Station · {arg1}	Station · {arg1}
+Content · {arg1}	Contenu · {arg1}
 Failed to favorite: {arg1}	Impossible d'ajouter aux favoris : {arg1}
 Added to playlist: {arg1}	Ajouté à la playlist : {arg1}
 Failed to add to playlist: {arg1}	Impossible d'ajouter à la playlist : {arg1}

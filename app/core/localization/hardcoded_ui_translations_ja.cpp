@@ -329,9 +329,9 @@ Popularity	人気度
 Sort By	並べ替え
 Category info error	カテゴリ情報のエラー
 Invalid playlist ID	無効なプレイリスト ID
-Cashier	レジ
-Invalid cashier URL	レジの URL が無効です
-Failed to open cashier	レジを開けませんでした
+Checkout	レジ
+Invalid checkout address	レジの URL が無効です
+Failed to open checkout	レジを開けませんでした
 Page load failed. Please try again later	ページを読み込めませんでした。しばらくしてからもう一度お試しください
 No app found to handle this payment method	この支払い方法に対応するアプリが見つかりません
 Please insert a disc on the device	デバイスにディスクを挿入してください
@@ -626,6 +626,14 @@ Hottest	人気順
 Newest	新着順
 Album info missing, unable to favorite	アルバム情報がないため、お気に入りに追加できません
 Connecting...	接続中...
+Pop	ポップ
+Classical	クラシック
+Jazz	ジャズ
+Hip-Hop	ヒップホップ
+Country	カントリー
+Blues	ブルース
+Chinese Classics	中国語の名曲
+Official Picks	公式おすすめ
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	IPアドレスが無効です（{arg1}）。ルーターを再起動するか、Wi-Fiに再接続してください
 Network check failed: {arg1}	ネットワークの確認に失敗しました: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	ライブラリに「{arg1}」に関する
 Artist · {arg1}	アーティスト · {arg1}
 Album · {arg1}	アルバム · {arg1}
 Playlist · {arg1}	プレイリスト · {arg1}
+Song · {arg1}	曲 · {arg1}
+Music Video · {arg1}	ミュージックビデオ · {arg1}
+Station · {arg1}	ステーション · {arg1}
+Content · {arg1}	コンテンツ · {arg1}
 Failed to favorite: {arg1}	お気に入りに追加できませんでした: {arg1}
 Added to playlist: {arg1}	プレイリストに追加しました: {arg1}
 Failed to add to playlist: {arg1}	プレイリストに追加できませんでした: {arg1}

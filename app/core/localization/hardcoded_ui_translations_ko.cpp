@@ -329,9 +329,9 @@ Popularity	인기도
 Sort By	정렬 기준
 Category info error	카테고리 정보 오류
 Invalid playlist ID	잘못된 플레이리스트 ID
-Cashier	결제
-Invalid cashier URL	잘못된 결제 페이지 URL
-Failed to open cashier	결제 페이지를 열지 못했습니다
+Checkout	결제
+Invalid checkout address	잘못된 결제 페이지 URL
+Failed to open checkout	결제 페이지를 열지 못했습니다
 Page load failed. Please try again later	페이지를 불러오지 못했습니다. 잠시 후 다시 시도하세요
 No app found to handle this payment method	이 결제 방법을 처리할 앱을 찾지 못했습니다
 Please insert a disc on the device	기기에 디스크를 넣으세요
@@ -626,6 +626,14 @@ Hottest	인기순
 Newest	최신순
 Album info missing, unable to favorite	앨범 정보가 없어 즐겨찾기할 수 없습니다
 Connecting...	연결 중...
+Pop	팝
+Classical	클래식
+Jazz	재즈
+Hip-Hop	힙합
+Country	컨트리
+Blues	블루스
+Chinese Classics	중국어 명곡
+Official Picks	공식 추천
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	잘못된 IP 주소입니다({arg1}). 라우터를 다시 시작하거나 Wi-Fi에 다시 연결하세요
 Network check failed: {arg1}	네트워크 확인 실패: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	보관함에 "{arg1}"에 대한 콘텐츠�
 Artist · {arg1}	아티스트 · {arg1}
 Album · {arg1}	앨범 · {arg1}
 Playlist · {arg1}	플레이리스트 · {arg1}
+Song · {arg1}	노래 · {arg1}
+Music Video · {arg1}	뮤직비디오 · {arg1}
+Station · {arg1}	스테이션 · {arg1}
+Content · {arg1}	콘텐츠 · {arg1}
 Failed to favorite: {arg1}	즐겨찾기하지 못했습니다: {arg1}
 Added to playlist: {arg1}	플레이리스트에 추가했습니다: {arg1}
 Failed to add to playlist: {arg1}	플레이리스트에 추가하지 못했습니다: {arg1}

@@ -329,9 +329,9 @@ Popularity	Popularność
 Sort By	Sortuj według
 Category info error	Błąd informacji o kategorii
 Invalid playlist ID	Nieprawidłowy identyfikator playlisty
-Cashier	Kasa
-Invalid cashier URL	Nieprawidłowy adres kasy
-Failed to open cashier	Nie udało się otworzyć kasy
+Checkout	Kasa
+Invalid checkout address	Nieprawidłowy adres kasy
+Failed to open checkout	Nie udało się otworzyć kasy
 Page load failed. Please try again later	Nie udało się wczytać strony. Spróbuj ponownie później
 No app found to handle this payment method	Nie znaleziono aplikacji obsługującej tę metodę płatności
 Please insert a disc on the device	Włóż płytę do urządzenia
@@ -626,6 +626,14 @@ Hottest	Najpopularniejsze
 Newest	Najnowsze
 Album info missing, unable to favorite	Brak informacji o albumie, nie można dodać do ulubionych
 Connecting...	Łączenie...
+Pop	Pop
+Classical	Muzyka klasyczna
+Jazz	Jazz
+Hip-Hop	Hip-hop
+Country	Country
+Blues	Blues
+Chinese Classics	Chińskie klasyki
+Official Picks	Oficjalne propozycje
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Nieprawidłowy adres IP ({arg1}). Uruchom ponownie router lub połącz się ponownie z Wi-Fi
 Network check failed: {arg1}	Sprawdzanie sieci nie powiodło się: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	Nie znaleziono treści w bibliotece dla �
 Artist · {arg1}	Wykonawca · {arg1}
 Album · {arg1}	Album · {arg1}
 Playlist · {arg1}	Playlista · {arg1}
+Song · {arg1}	Utwór · {arg1}
+Music Video · {arg1}	Teledysk · {arg1}
+Station · {arg1}	Stacja · {arg1}
+Content · {arg1}	Treść · {arg1}
 Failed to favorite: {arg1}	Nie udało się dodać do ulubionych: {arg1}
 Added to playlist: {arg1}	Dodano do playlisty: {arg1}
 Failed to add to playlist: {arg1}	Nie udało się dodać do playlisty: {arg1}

@@ -329,9 +329,9 @@ Popularity	Popularidade
 Sort By	Ordenar por
 Category info error	Erro nas informações da categoria
 Invalid playlist ID	ID de playlist inválido
-Cashier	Caixa
-Invalid cashier URL	URL do caixa inválido
-Failed to open cashier	Falha ao abrir o caixa
+Checkout	Caixa
+Invalid checkout address	URL do caixa inválido
+Failed to open checkout	Falha ao abrir o caixa
 Page load failed. Please try again later	Falha ao carregar a página. Tente novamente mais tarde
 No app found to handle this payment method	Nenhum app encontrado para esta forma de pagamento
 Please insert a disc on the device	Insira um disco no dispositivo
@@ -626,6 +626,14 @@ Hottest	Mais populares
 Newest	Mais recentes
 Album info missing, unable to favorite	Informações do álbum ausentes, não é possível favoritar
 Connecting...	Conectando...
+Pop	Pop
+Classical	Clássica
+Jazz	Jazz
+Hip-Hop	Hip-hop
+Country	Country
+Blues	Blues
+Chinese Classics	Clássicos chineses
+Official Picks	Escolhas oficiais
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Endereço IP inválido ({arg1}). Reinicie o router ou volte a ligar-se ao Wi-Fi
 Network check failed: {arg1}	Falha na verificação da rede: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	Nenhum conteúdo da biblioteca encontrado 
 Artist · {arg1}	Artista · {arg1}
 Album · {arg1}	Álbum · {arg1}
 Playlist · {arg1}	Playlist · {arg1}
+Song · {arg1}	Música · {arg1}
+Music Video · {arg1}	Videoclipe · {arg1}
+Station · {arg1}	Estação · {arg1}
+Content · {arg1}	Conteúdo · {arg1}
 Failed to favorite: {arg1}	Falha ao favoritar: {arg1}
 Added to playlist: {arg1}	Adicionado à playlist: {arg1}
 Failed to add to playlist: {arg1}	Falha ao adicionar à playlist: {arg1}

@@ -329,9 +329,9 @@ Popularity	Популярность
 Sort By	Сортировка
 Category info error	Ошибка в сведениях о категории
 Invalid playlist ID	Неверный ID плейлиста
-Cashier	Оплата
-Invalid cashier URL	Неверный адрес страницы оплаты
-Failed to open cashier	Не удалось открыть страницу оплаты
+Checkout	Оплата
+Invalid checkout address	Неверный адрес страницы оплаты
+Failed to open checkout	Не удалось открыть страницу оплаты
 Page load failed. Please try again later	Не удалось загрузить страницу. Повторите попытку позже
 No app found to handle this payment method	Не найдено приложение для этого способа оплаты
 Please insert a disc on the device	Вставьте диск в устройство
@@ -626,6 +626,14 @@ Hottest	Самые популярные
 Newest	Новые
 Album info missing, unable to favorite	Нет данных об альбоме, нельзя добавить в избранное
 Connecting...	Подключение...
+Pop	Поп
+Classical	Классика
+Jazz	Джаз
+Hip-Hop	Хип-хоп
+Country	Кантри
+Blues	Блюз
+Chinese Classics	Китайская классика
+Official Picks	Официальная подборка
 # patterns
 Invalid IP address ({arg1}). Please restart the router or reconnect Wi-Fi	Недопустимый IP-адрес ({arg1}). Перезапустите роутер или переподключитесь к Wi-Fi
 Network check failed: {arg1}	Сбой проверки сети: {arg1}
@@ -670,6 +678,10 @@ No library content found for "{arg1}"	В медиатеке нет содерж�
 Artist · {arg1}	Исполнитель · {arg1}
 Album · {arg1}	Альбом · {arg1}
 Playlist · {arg1}	Плейлист · {arg1}
+Song · {arg1}	Песня · {arg1}
+Music Video · {arg1}	Клип · {arg1}
+Station · {arg1}	Станция · {arg1}
+Content · {arg1}	Контент · {arg1}
 Failed to favorite: {arg1}	Не удалось добавить в избранное: {arg1}.
 Added to playlist: {arg1}	Добавлено в плейлист: {arg1}
 Failed to add to playlist: {arg1}	Не удалось добавить в плейлист: {arg1}.

@@ -51,6 +51,8 @@ public:
     void setLocalPublicKey(const QByteArray &pem) { m_localKey = pem; }
 
     void setAnswer(const QString &path, Json body) { m_answers.insert(path, std::move(body)); }
+    // The answer set for a path (null when none is).
+    Json answerFor(const QString &path) const { return m_answers.value(path); }
     // Answers a path with tests/netease/fixtures/<name>.
     void setFixture(const QString &path, const QString &name);
     // Answers every catalogue, detail and account path with the fixtures of

@@ -10,6 +10,7 @@
 #include "sim_music_routes.h"
 #include "sim_now_playing_routes.h"
 #include "sim_playback_routes.h"
+#include "sim_players.h"
 #include "sim_settings_routes.h"
 #include "sim_sound_routes.h"
 #include "sim_storage_routes.h"
@@ -240,13 +241,14 @@ void apply(DeviceSimulator &sim)
     library.playingPath = listedPath(sim.library(), playback.currentSong());
 
     // Room linking: two players on the next addresses to group with (the players that
-    // --players starts there), and one on old firmware that cannot be linked.
+    // --players starts there, under their names), and one on old firmware that cannot be linked.
     SimMultiRoom &room = multiRoom(sim);
     room.applyDelayMs = 600;
     room.peers.clear();
     const quint32 base = sim.config().address.toIPv4Address();
-    const std::tuple<const char *, const char *, int, int> peers[] = {
-        {"DEMO-PEER-2", "Kitchen", 1, 58}, {"DEMO-PEER-3", "Study", 2, -1}, {"DEMO-PEER-9", "Garage", 8, 40}};
+    const std::tuple<const char *, const char *, int, int> peers[] = {{"DEMO-PEER-2", kExtraPlayers[0].name, 1, 58},
+                                                                      {"DEMO-PEER-3", kExtraPlayers[1].name, 2, -1},
+                                                                      {"DEMO-PEER-9", "Garage", 8, 40}};
     for (const auto &[id, name, offset, volume] : peers) {
         SimMultiRoom::Peer peer;
         peer.deviceId = QString::fromLatin1(id);

@@ -474,10 +474,15 @@ void installMusicRoutes(DeviceSimulator &sim)
                 n += matches(song) ? 1 : 0;
             return n;
         };
+        // One entry per album or artist: a name the list already holds is not listed again.
+        QSet<QString> listed;
         for (int i = 0; i < songs.size(); i += 10) {
             if ((i / 10) % 3 != 0)
                 continue;
             const SimSong &song = songs[i];
+            if (listed.contains(artists ? song.artist : song.album))
+                continue;
+            listed.insert(artists ? song.artist : song.album);
             if (artists)
                 data.push_back({{"albumName", nullptr}, {"singerName", s(song.artist)}, {"singerPhoto", "/singer/" + std::to_string(i) + ".jpg"},
                                 {"coverArt", nullptr},

@@ -281,6 +281,8 @@ SimStorage::SimStorage()
     folders.insert(QStringLiteral("192.168.1.20"),
                    {Folder{QStringLiteral("share"), QStringLiteral("/smb/192.168.1.20/share"), {QStringLiteral("live.wav")}}});
     folders.insert(QStringLiteral("webdav"), {Folder{QStringLiteral("dav"), QStringLiteral("/webdav/dav"), {QStringLiteral("a.mp3")}}});
+    folders.insert(QStringLiteral("cloud"), {Folder{QStringLiteral("Music"), QStringLiteral("/cloud/Music"),
+                                                    {QStringLiteral("Night Drive.flac"), QStringLiteral("Harbour.mp3")}}});
     favorites = {Favorite{1, QStringLiteral("LOCAL"), QStringLiteral("Music"), QStringLiteral("/storage/internal/Music")},
                  Favorite{2, QStringLiteral("SMB"), QStringLiteral("share"), QStringLiteral("/smb/192.168.1.20/share")}};
     cdTracks = {CdTrack{1, QStringLiteral("So What"), QStringLiteral("Miles Davis")},
@@ -359,6 +361,9 @@ std::shared_ptr<SimStorage> installStorageRoutes(DeviceSimulator &sim)
             if (!state->webDavConfigured)
                 return HttpAnswer::json(R"({"isSuccess":false,"message":"请先在文件应用中配置 WebDAV","errorCode":"webdav_not_configured"})");
             key = QStringLiteral("webdav");
+        } else if (type == QLatin1String("cloud") && (folder.isEmpty() || folder == QLatin1String("/"))) {
+            // The cloud drive's root: the drive's own folders, not the player's volumes.
+            key = QStringLiteral("cloud");
         } else if (!folder.isEmpty()) {
             key = browseKeyFor(*state, state->currentPathByClient.value(client, state->currentPath), folder);
         }

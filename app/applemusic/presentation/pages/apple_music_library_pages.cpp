@@ -11,6 +11,7 @@
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
+#include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -247,7 +248,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(localizedUiText(this, entry.label));
+        setAccessibleName(AppleMusicLibraryTab::heading(this, entry.type));
         m_icon = AppAssets::pixmap(entry.iconAsset, QSize(22, 22), devicePixelRatioF());
         setProperty("usesFallbackIcon", m_icon.isNull());
     }
@@ -277,7 +278,7 @@ protected:
         const QRectF text(rtl ? chevron.right() + 8 : icon.right() + 10, 0, width() - 16 - 22 - 10 - 12 - 22 - 8, height());
         p.setFont(pixelFont(14, QFont::Medium));
         p.setPen(Qt::white);
-        const QString label = localizedUiText(this, m_entry.label);
+        const QString label = AppleMusicLibraryTab::heading(this, m_entry.type);
         p.drawText(text, Qt::AlignVCenter | (Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                    fontMetrics().elidedText(label, Qt::ElideRight, int(text.width())));
     }
@@ -323,6 +324,19 @@ const QList<AppleMusicLibraryTab::Entry> &AppleMusicLibraryTab::entries()
         {QStringLiteral("艺人"), QStringLiteral("assets/images/icon_apple_artist.png"), EntryType::artists},
     };
     return list;
+}
+
+QString AppleMusicLibraryTab::heading(const QWidget *context, EntryType type)
+{
+    const S &s = S::of(context);
+    switch (type) {
+    case EntryType::recentAdded: return s.unifiedFavoritesSectionAppleRecentlyAdded();
+    case EntryType::playlists: return s.appleMusicLibraryPlaylists();
+    case EntryType::albums: return s.unifiedFavoritesSectionAppleAlbums();
+    case EntryType::songs: return s.unifiedFavoritesSectionAppleSongs();
+    case EntryType::artists: return s.unifiedFavoritesSectionAppleArtists();
+    }
+    return QString();
 }
 
 AppleMusicLibraryTab::AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> service, QWidget *parent)
@@ -460,7 +474,7 @@ void AppleMusicLibraryTab::_openEntry(const Entry &entry)
         type = AppleMusicLibraryCollectionType::albums;
     else if (entry.type == EntryType::artists)
         type = AppleMusicLibraryCollectionType::artists;
-    const QString title = entry.label;
+    const QString title = heading(this, entry.type);
     AppNavigator::push(this, [title, type] { return new AppleMusicLibraryCollectionPage(title, type); });
 }
 

@@ -33,6 +33,9 @@ public:
         EntryType type;
     };
     static const QList<Entry> &entries();
+    // An entry's heading on its card and over the page it opens, from the catalogue: the
+    // library's parts read as lists ("Playlists", "Albums"), not as one item's kind.
+    static QString heading(const QWidget *context, EntryType type);
 
     explicit AppleMusicLibraryTab(std::shared_ptr<AppleMusicService> service = nullptr, QWidget *parent = nullptr);
     ~AppleMusicLibraryTab() override;

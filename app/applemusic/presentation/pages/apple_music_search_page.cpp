@@ -474,9 +474,9 @@ void AppleMusicSearchResultDelegate::paint(QPainter *painter, const QStyleOption
     painter->setFont(pixelFont(12));
     painter->setPen(kGrey);
     const auto *view = qobject_cast<const QWidget *>(option.widget);
-    const QString label = view ? localizedUiText(view, typeLabelFor(item.type)) : typeLabelFor(item.type);
-    const QString subtitle = item.subtitle.trimmed();
-    const QString line = (isArtist(item) || subtitle.isEmpty()) ? label : label + QStringLiteral(" · ") + subtitle;
+    // The kind and the subtitle are translated as one line: a kind alone names a tab ("Songs"),
+    // before a subtitle it names one result ("Song · artist").
+    const QString line = view ? localizedUiText(view, subtitleLine(item)) : subtitleLine(item);
     const QRect subRect(textBox.left(), titleRect.bottom() + 3, textBox.width(), 18);
     painter->drawText(subRect, side | Qt::AlignVCenter, painter->fontMetrics().elidedText(line, Qt::ElideRight, subRect.width()));
 

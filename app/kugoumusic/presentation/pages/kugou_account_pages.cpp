@@ -1,5 +1,6 @@
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 
+#include "core/utils/log_utils.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
 #include "core/utils/error_text.h"
@@ -672,7 +673,8 @@ void KugouVipCashierPage::_openInBrowser()
 {
     if (PlatformPlugins::urlLauncher().launch(m_address))
         return;
-    ToastUtils::show(this, S::of(this).errorCannotOpenUrl(m_address.toString()));
+    LogUtils::e(QStringLiteral("[KugouVipCashierPage] ") + S::of(this).errorCannotOpenUrl(m_address.toString()));
+    ToastUtils::show(this, S::of(this).errorCannotOpenBrowser());
 }
 
 void KugouVipCashierPage::paintEvent(QPaintEvent *)

@@ -418,7 +418,7 @@ QString KugouPremiumCard::rightText() const
 {
     if (m_state == State::free)
         return localizedUiText(this, QStringLiteral("立即开通"));
-    return (m_expire.trimmed().isEmpty() ? QStringLiteral("-") : m_expire) + QStringLiteral(">");
+    return (m_expire.trimmed().isEmpty() ? QStringLiteral("-") : localizedUiText(this, m_expire)) + QStringLiteral(">");
 }
 
 void KugouPremiumCard::setOpening(bool opening)

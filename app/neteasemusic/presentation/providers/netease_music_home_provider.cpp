@@ -25,7 +25,7 @@ QString NetEaseMusicHomeProvider::radarTitleFor(const QString &nickname)
     const QString name = nickname.trimmed();
     if (name.isEmpty() || name == QLatin1String("NetEase Cloud Music User"))
         return title;
-    return name + u' ' + title;
+    return S::of().neteaseRadarTitleForNickname(name);
 }
 
 bool NetEaseMusicHomeProvider::hasServiceContent(const Cards &quickCards, std::initializer_list<const Cards *> sections)

@@ -40,7 +40,8 @@ public:
     // stores nothing and notifies nothing.
     QCoro::Task<> loadHomeData();
 
-    // The radar section's title for a nickname: "<nickname> <My Playlist>", or the title alone
+    // The radar section's title for a nickname: the playlists of that user in the active
+    // language ("Lena 我的歌单", "Playlists for Lena"), or the catalogue's "My Playlist" alone
     // for a blank nickname or the service's default one.
     static QString radarTitleFor(const QString &nickname);
     // Whether a load found anything of the catalogue: a section with cards, or a quick card the

@@ -208,9 +208,8 @@ void AboutScreen::_launchBeianUrl()
     const QString url = AppConfig::value(ConfigKeys::websiteFilingLookupUrl);
     if (PlatformPlugins::urlLauncher().launch(QUrl(url)))
         return;
-    const QString message = S::of(this).errorCannotOpenUrl(url);
     LogUtils::e(QStringLiteral("[AboutScreen] Could not launch ") + url);
-    ToastUtils::show(this, message);
+    ToastUtils::show(this, S::of(this).errorCannotOpenBrowser());
 }
 
 // ---- Network.

@@ -106,7 +106,7 @@ protected:
         const QString artist = params.artist.isEmpty() ? s.unknownArtist() : params.artist;
         painter.drawText(QRect(text.left(), text.top() + 96, text.width(), 20), lead | Qt::AlignVCenter,
                          QFontMetrics(p.bodyFont()).elidedText(artist, Qt::ElideRight, text.width()));
-        painter.drawText(QRect(text.left(), text.top() + 118, text.width(), 20), lead | Qt::AlignVCenter, s.songsCount(params.songCount));
+        painter.drawText(QRect(text.left(), text.top() + 118, text.width(), 20), lead | Qt::AlignVCenter, s.songsCount(m_screen->shownSongCount()));
 
         // The favourite button.
         const QRect fav = favoriteRect();
@@ -200,6 +200,7 @@ QCoro::Task<> AlbumSongsScreen::_loadLocal()
     m_songs->replaceAll(songs);
     showContentOrEmpty();
     _checkAlbumFavoriteStatus();
+    m_header->update();
 }
 
 QCoro::Task<CollectListResponse> AlbumSongsScreen::fetchPage(int page)
@@ -237,9 +238,15 @@ QString AlbumSongsScreen::completeFooterText() const
     return m_params.dataSource == AlbumDataSource::albumApi ? S::of(this).loadedAllSongs(m_songs->rowCount()) : QString();
 }
 
+qint64 AlbumSongsScreen::shownSongCount() const
+{
+    return m_params.songCount > 0 ? m_params.songCount : qint64(m_songs->rowCount());
+}
+
 void AlbumSongsScreen::listChanged()
 {
     _checkAlbumFavoriteStatus();
+    m_header->update();
 }
 
 void AlbumSongsScreen::_checkAlbumFavoriteStatus()

@@ -32,6 +32,9 @@ public:
     const Params &params() const { return m_params; }
     bool isAlbumFavorite() const { return m_isAlbumFavorite; }
     bool isTogglingAlbumFavorite() const { return m_isTogglingAlbumFavorite; }
+    // The header's song count: the opener's, or, when the opener had none, the songs shown, so
+    // the header never says "0 songs" over a list of songs.
+    qint64 shownSongCount() const;
     static bool _shouldLoadMoreAlbum(const CollectListResponse &reply, int loaded, qint64 songCount);
 
     QCoro::Task<> _toggleAlbumFavorite();

@@ -1,5 +1,6 @@
 #include "presentation/screens/privacy/privacy_policy_screen.h"
 
+#include "core/utils/log_utils.h"
 #include "core/config/app_config.h"
 #include "presentation/navigation/navigator.h"
 #include "core/platform/platform_plugins.h"
@@ -208,7 +209,8 @@ void PrivacyPolicyScreen::_openInBrowser()
     const QUrl url = policyUrl();
     if (url.isValid() && PlatformPlugins::urlLauncher().launch(url))
         return;
-    ToastUtils::show(this, S::of(this).errorCannotOpenUrl(url.toString()));
+    LogUtils::e(QStringLiteral("[PrivacyPolicy] ") + S::of(this).errorCannotOpenUrl(url.toString()));
+    ToastUtils::show(this, S::of(this).errorCannotOpenBrowser());
 }
 
 void PrivacyPolicyScreen::_rebuild()

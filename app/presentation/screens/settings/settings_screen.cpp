@@ -270,9 +270,8 @@ void SettingsScreen::_launchURL(const QString &url)
 {
     if (PlatformPlugins::urlLauncher().launch(QUrl(url)))
         return;
-    const QString message = S::of(this).errorCannotOpenUrl(url);
-    LogUtils::e(QStringLiteral("[Settings] ") + message);
-    ToastUtils::show(this, message);
+    LogUtils::e(QStringLiteral("[Settings] ") + S::of(this).errorCannotOpenUrl(url));
+    ToastUtils::show(this, S::of(this).errorCannotOpenBrowser());
 }
 
 void SettingsScreen::_handleVolumeSliderGradualControlChanged(bool value)

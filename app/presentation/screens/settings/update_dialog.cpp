@@ -1,5 +1,6 @@
 #include "presentation/screens/settings/update_dialog.h"
 
+#include "core/utils/log_utils.h"
 #include "core/localization/active_locale.h"
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/platform/platform_plugins.h"
@@ -230,7 +231,8 @@ bool UpdateDialog::_openPlatformUpdatePage()
         return false;
     }
     if (!launcher.launch(url)) {
-        _showError(S::of(this).openUpdatePageFailed(S::of(this).errorCannotOpenUrl(url.toString())));
+        LogUtils::e(QStringLiteral("[UpdateDialog] ") + S::of(this).errorCannotOpenUrl(url.toString()));
+        _showError(S::of(this).openUpdatePageFailed(S::of(this).errorCannotOpenBrowser()));
         return false;
     }
     _close(true);

@@ -245,13 +245,14 @@ void CommonAppBar::_launchUserManual()
 {
     const QString url = manualUrl();
     const QString message = S::of(this).errorCannotOpenUrl(url);
-    // The tap does not wait for the launch; a failure is logged as an uncaught error and told
-    // to the user (a desktop without a browser opens nothing).
-    QTimer::singleShot(0, qApp, [url, message, self = QPointer<CommonAppBar>(this)] {
+    const QString told = S::of(this).errorCannotOpenBrowser();
+    // The tap does not wait for the launch; a failure is logged as an uncaught error with the
+    // address and told to the user (a desktop without a browser opens nothing).
+    QTimer::singleShot(0, qApp, [url, message, told, self = QPointer<CommonAppBar>(this)] {
         if (PlatformPlugins::urlLauncher().launch(QUrl(url)))
             return;
         if (self)
-            ToastUtils::show(self, message);
+            ToastUtils::show(self, told);
         DiagnosticLogService::instance().reportUncaughtError(
                 QStringLiteral("CommonAppBar._launchUserManual"),
                 std::make_exception_ptr(std::runtime_error(message.toStdString())));
