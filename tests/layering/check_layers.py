@@ -4,6 +4,8 @@
 The stack follows the link order of app/CMakeLists.txt:
   core -> data -> <service>/data -> providers -> presentation (navigation, theme, widgets)
        -> feature areas -> presentation/screens -> the root.
+Beside the stack, a service's folders include no other service's folders (UI or data): what
+services share lives below them.
 Each offending include is printed with its file and line; any offence fails the check.
 
 Usage: check_layers.py [APP_DIR]
@@ -37,6 +39,9 @@ RULES = [
      "the widget kit sits below the features and the screens"),
 ] + [
     (f + "/", ("presentation/screens/",), "feature areas sit below the screens") for f in FEATURES
+] + [
+    (f"{s}/", tuple(o + "/" for o in SERVICES if o != s), "a service's folders include no other service's folders")
+    for s in SERVICES
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

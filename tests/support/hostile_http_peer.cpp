@@ -1,5 +1,7 @@
 #include "support/hostile_http_peer.h"
 
+#include "support/fake_request_log.h"
+
 #include <QtCore/QTimer>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslServer>
@@ -89,6 +91,7 @@ void HostileHttpPeer::serve(QTcpSocket *socket)
         if (end < 0)
             return;
         m_requests.append(head->left(end));
+        logFakeRequest("hostile-peer", head->left(end), QByteArray());
         socket->setProperty("answered", true);
         answer(socket);
     });

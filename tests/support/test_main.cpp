@@ -1,5 +1,6 @@
 #include "core/config/app_config.h"
 #include "core/utils/worker_pool.h"
+#include "support/fake_request_log.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
@@ -95,6 +96,11 @@ int main(int argc, char **argv)
         return 1;
     }
     vhtest::prepareSandbox(sandbox.path());
+    vhtest::fakeRequestLogPlace() = []() -> QByteArray {
+        const char *function = QTest::currentTestFunction();
+        const char *row = QTest::currentDataTag();
+        return QByteArray(function ? function : "-") + '[' + (row ? row : "") + ']';
+    };
     // The mDNS scanners of every test, and of the programs tests start, use the loopback
     // interface alone; a test inside a network namespace of its own hands in the system's.
     qputenv("VELMORA_MDNS_LOOPBACK_ONLY", "1");

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Read once from the configuration: covers are classified on every track frame.
@@ -105,4 +107,29 @@ std::optional<ArtworkUrlUtils::Headers> ArtworkUrlUtils::imageHeadersFor(const s
         {"Accept", "image/avif,image/webp,image/apng,image/*,*/*;q=0.8"},
         {"Accept-Language", "zh-CN,zh;q=0.9,en;q=0.8"},
     };
+}
+
+QString ArtworkUrlUtils::normalizeRawUrl(const QString &raw)
+{
+    QString text = raw.trimmed();
+    if (text.isEmpty())
+        return text;
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    const qsizetype encoded = text.indexOf(QLatin1String("%7C"));
+    qsizetype cut = -1;
+    if (bar >= 0 && encoded >= 0)
+        cut = std::min(bar, encoded);
+    else
+        cut = bar >= 0 ? bar : encoded;
+    if (cut > 0)
+        text = text.left(cut);
+    if (text.startsWith(QLatin1String("//")))
+        text.prepend(QStringLiteral("https:"));
+    return text;
+}
+
+bool ArtworkUrlUtils::looksLikeNetworkUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
+           || text.startsWith(QLatin1String("//"));
 }

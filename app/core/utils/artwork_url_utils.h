@@ -20,6 +20,12 @@ public:
     // The four request headers for a cloud-music image URL, in order; none for any other URL.
     static std::optional<Headers> imageHeadersFor(const std::optional<QString> &url);
 
+    // A cover address as services send it: trimmed, cut at the first "|" or "%7C" after the first
+    // character, "//" completed to "https:".
+    static QString normalizeRawUrl(const QString &raw);
+    // "http://", "https://" or "//" at the start (case-sensitive).
+    static bool looksLikeNetworkUrl(const QString &text);
+
     // The image host and the web root sent as referer are configuration entries, read on first use.
     static QString neteaseImageHost();
     static QString neteaseWebRoot();

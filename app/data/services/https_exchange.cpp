@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/utils/reply_bounds.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <map>
 #include <memory>
 
 QString HttpsExchange::failureName(Failure failure)
@@ -23,6 +25,8 @@ QString HttpsExchange::failureName(Failure failure)
     case Failure::badResponse: return QStringLiteral("badResponse");
     case Failure::badCertificate: return QStringLiteral("badCertificate");
     case Failure::connectionError: return QStringLiteral("connectionError");
+    case Failure::refusedRedirect: return QStringLiteral("refusedRedirect");
+    case Failure::cancelled: return QStringLiteral("cancelled");
     case Failure::unknown: break;
     }
     return QStringLiteral("unknown");
@@ -45,10 +49,30 @@ QString limitText(std::chrono::milliseconds limit)
 
 } // namespace
 
+std::shared_ptr<QNetworkAccessManager> webServicesClient()
+{
+    // A pooled connection keeps the trust it was verified under, so authorities that a setting
+    // adds get a pool of their own. Never destroyed: replies still in flight at exit keep a client
+    // to finish on.
+    static auto *clients = new std::map<QString, std::shared_ptr<QNetworkAccessManager>>();
+    std::shared_ptr<QNetworkAccessManager> &client = (*clients)[AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed()];
+    if (!client)
+        client = std::make_shared<QNetworkAccessManager>();
+    return client;
+}
+
 QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetworkRequest request, QByteArray method,
                                             QByteArray body, QHttpMultiPart *multipart, HttpsLimits limits,
-                                            HttpsTrust trust)
+                                            HttpsTrust trust, HttpsRules rules)
 {
+    const QPointer<const QObject> owner(rules.owner);
+    if ((rules.cancel && rules.cancel->isCancelled()) || (rules.owner && !owner)) {
+        HttpsExchange out;
+        out.failure = HttpsExchange::Failure::cancelled;
+        if (multipart)
+            multipart->deleteLater();
+        co_return out;
+    }
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     if (!trust.extraAuthorities.isEmpty())
         ssl.addCaCertificates(trust.extraAuthorities);
@@ -56,9 +80,12 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
     if (const QString caFile = AppConfig::value(ConfigKeys::tlsExtraCaFile).trimmed(); !caFile.isEmpty())
         ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
     request.setSslConfiguration(ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         rules.sameOriginRedirects ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
 
+    const bool plainGet = rules.plainGet && !multipart && body.isEmpty() && method == "GET";
     QNetworkReply *raw = multipart ? client.sendCustomRequest(request, method, multipart)
+        : plainGet                 ? client.get(request)
                                    : client.sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
     if (multipart)
@@ -91,7 +118,10 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
         *phase = hasBody ? Phase::sending : Phase::receiving;
         arm();
     });
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [phase, arm](qint64 sent, qint64 total) {
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [phase, hasBody, arm](qint64 sent, qint64 total) {
+        // A request without a body has nothing to send: its connection limit holds until the reply.
+        if (!hasBody)
+            return;
         if (*phase == Phase::connecting)
             *phase = Phase::sending;
         if (total > 0 && sent >= total && *phase == Phase::sending) {
@@ -111,6 +141,23 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
                 raw->ignoreSslErrors(errors);
         });
     }
+    // Cancelling ends the exchange at once; the owner going ends it from the event loop, so that
+    // the waiting caller never resumes inside the owner's destructor.
+    auto cancelled = std::make_shared<bool>(false);
+    QMetaObject::Connection cancelling;
+    QMetaObject::Connection ownerGoing;
+    if (rules.cancel) {
+        cancelling = QObject::connect(rules.cancel->state(), &CancelTokenState::cancelledSignal, raw, [raw, cancelled] {
+            *cancelled = true;
+            raw->abort();
+        });
+    }
+    if (rules.owner) {
+        ownerGoing = QObject::connect(rules.owner, &QObject::destroyed, raw, [raw, cancelled] {
+            *cancelled = true;
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+    }
     arm();
     // The phases' limits restart with progress; a reply that keeps trickling in or never ends
     // still ends here.
@@ -121,15 +168,22 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
     // Nothing the reply still sends may reach the callbacks above, which use this frame.
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
     QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    QObject::disconnect(cancelling);
+    QObject::disconnect(ownerGoing);
 
     HttpsExchange out;
     out.networkError = raw->error();
+    if (*cancelled) {
+        out.failure = HttpsExchange::Failure::cancelled;
+        co_return out;
+    }
     if (bounds.breached()) {
         out.failure = bounds.breach() == ReplyBounds::Breach::tooLarge ? HttpsExchange::Failure::connectionError
             : *phase == Phase::connecting                              ? HttpsExchange::Failure::connectionTimeout
             : *phase == Phase::sending                                 ? HttpsExchange::Failure::sendTimeout
                                                                        : HttpsExchange::Failure::receiveTimeout;
         out.status = std::nullopt;
+        out.tooLarge = bounds.breach() == ReplyBounds::Breach::tooLarge;
         out.clientMessage = bounds.failureText();
         co_return out;
     }
@@ -144,6 +198,11 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
             + limitText(limit);
         co_return out;
     }
+    if (raw->error() == QNetworkReply::InsecureRedirectError) {
+        out.failure = HttpsExchange::Failure::refusedRedirect;
+        out.clientMessage = refusedRedirectText(*raw);
+        co_return out;
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         out.failure = raw->error() == QNetworkReply::SslHandshakeFailedError ? HttpsExchange::Failure::badCertificate
@@ -154,6 +213,9 @@ QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetw
     }
     out.status = status.toInt();
     out.body = raw->readAll();
+    // A reply that broke off after its head: what came is kept, and so is the client's word for it.
+    if (raw->error() != QNetworkReply::NoError && *out.status >= 200 && *out.status <= 299)
+        out.clientMessage = raw->errorString();
     if (*out.status < 200 || *out.status > 299)
         out.failure = HttpsExchange::Failure::badResponse;
     co_return out;

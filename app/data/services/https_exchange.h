@@ -1,7 +1,10 @@
 #pragma once
 
+#include "data/services/api_errors.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkReply>
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHttpMultiPart;
@@ -38,17 +42,45 @@ struct HttpsTrust {
     std::function<bool(const QSslCertificate &presented, const QUrl &url)> acceptRejected;
 };
 
+// How an exchange may end early and where it may be sent on.
+struct HttpsRules {
+    // Off, a redirect is the reply itself (a bad status). On, one is followed only to the same
+    // scheme, host and port, and one to anywhere else fails as refusedRedirect: the request's
+    // headers and query, tokens among them, never reach another host.
+    bool sameOriginRedirects = false;
+    // Cancelling it ends the exchange at once as cancelled; one already cancelled sends nothing.
+    std::optional<CancelToken> cancel;
+    // The exchange ends as cancelled when this object goes (the service that sent it).
+    const QObject *owner = nullptr;
+    // A GET without a body goes out as a plain GET: no empty body, so no "Content-Length: 0".
+    bool plainGet = false;
+};
+
 // What one exchange ended with.
 struct HttpsExchange {
-    enum class Failure { none, connectionTimeout, sendTimeout, receiveTimeout, badResponse, badCertificate, connectionError, unknown };
+    enum class Failure {
+        none,
+        connectionTimeout,
+        sendTimeout,
+        receiveTimeout,
+        badResponse,
+        badCertificate,
+        connectionError,
+        refusedRedirect,
+        cancelled,
+        unknown
+    };
 
     Failure failure = Failure::none;
     // The reply's status when one arrived.
     std::optional<int> status;
     QByteArray body;
-    // The client's own message for a failure of the transport; empty for a reply with a bad status.
+    // The client's own message for a failure of the transport, or for a good reply that broke off
+    // after its head (networkError then tells it); empty for a reply with a bad status.
     QString clientMessage;
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    // The reply passed maxReplyBytes (a connectionError).
+    bool tooLarge = false;
 
     bool ok() const { return failure == Failure::none; }
     static QString failureName(Failure failure);
@@ -58,4 +90,11 @@ struct HttpsExchange {
 // a badResponse failure (the body is kept). Never throws.
 QCoro::Task<HttpsExchange> runHttpsExchange(QNetworkAccessManager &client, QNetworkRequest request, QByteArray method,
                                             QByteArray body, QHttpMultiPart *multipart, HttpsLimits limits,
-                                            HttpsTrust trust);
+                                            HttpsTrust trust, HttpsRules rules = {});
+
+// The one client the streaming services' web APIs are reached through: one connection pool and
+// one cookie jar for the process, on the thread that first asks, alive until the process ends.
+// Authorities added by the extra-CA setting (the demo's fakes) are a trust set of their own, with
+// a client of their own, so that no connection verified under one trust serves a request made
+// under another.
+std::shared_ptr<QNetworkAccessManager> webServicesClient();

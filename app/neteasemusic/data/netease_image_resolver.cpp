@@ -8,31 +8,6 @@
 
 #include <QtCore/QUrlQuery>
 
-QString NetEaseImageResolver::normalizeRawUrl(const QString &raw)
-{
-    QString text = raw.trimmed();
-    if (text.isEmpty())
-        return text;
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    const qsizetype encoded = text.indexOf(QLatin1String("%7C"));
-    qsizetype cut = -1;
-    if (bar >= 0 && encoded >= 0)
-        cut = std::min(bar, encoded);
-    else
-        cut = bar >= 0 ? bar : encoded;
-    if (cut > 0)
-        text = text.left(cut);
-    if (text.startsWith(QLatin1String("//")))
-        text.prepend(QStringLiteral("https:"));
-    return text;
-}
-
-bool NetEaseImageResolver::looksLikeNetworkUrl(const QString &text)
-{
-    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))
-           || text.startsWith(QLatin1String("//"));
-}
-
 bool NetEaseImageResolver::_prefersHttpsFirst(const QUrl &uri)
 {
     const QString host = uri.host().toLower();

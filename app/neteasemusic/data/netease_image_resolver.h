@@ -30,10 +30,9 @@ struct NetEaseDisplayImage {
 // host's resizing parameters, and the headers its image requests carry.
 class NetEaseImageResolver {
 public:
-    // Trimmed, cut at the first "|" or "%7C" after the first character, "//" completed to "https:".
-    static QString normalizeRawUrl(const QString &raw);
-    // "http://", "https://" or "//" at the start (case-sensitive).
-    static bool looksLikeNetworkUrl(const QString &text);
+    // The address rules every cover shares (ArtworkUrlUtils).
+    static QString normalizeRawUrl(const QString &raw) { return ArtworkUrlUtils::normalizeRawUrl(raw); }
+    static bool looksLikeNetworkUrl(const QString &text) { return ArtworkUrlUtils::looksLikeNetworkUrl(text); }
     // The addresses to try in order, possibly none.
     static QStringList buildNetworkCandidates(const QString &raw);
     // A network address of the first candidate with the request headers, an asset for an

@@ -1,5 +1,7 @@
 #include "fake_apple_music_api.h"
 
+#include "support/fake_request_log.h"
+
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtCore/QPointer>
@@ -74,6 +76,8 @@ bool FakeAppleMusicApi::handleRequest(const QHttpServerRequest &request, QTcpSoc
         recorded.headers.append({name, value});
     recorded.body = request.body();
     requests.append(recorded);
+    logFakeRequest("apple-music-api", recorded.method,
+                   request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority), recorded.headers, recorded.body);
 
     QHttpServerResponder responder = makeResponder(request, socket);
     Handler prefixed;

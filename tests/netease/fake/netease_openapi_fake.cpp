@@ -3,6 +3,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QImage>
 
+#include "support/fake_request_log.h"
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
@@ -180,6 +181,7 @@ void NetEaseOpenApiFake::onReadyRead(QTcpSocket *socket)
     call.method = requestLine.value(0);
     const QByteArray target = requestLine.value(1);
     call.body = buffer.mid(headEnd + 4, length);
+    logFakeRequest("netease-openapi", buffer.left(headEnd), call.body);
     buffer.clear();
     const qsizetype mark = target.indexOf('?');
     call.path = QUrl::fromPercentEncoding(mark < 0 ? target : target.left(mark));

@@ -9,16 +9,13 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/api_json_reply.h"
+#include "data/services/https_exchange.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtCore/QSet>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-
-#include <QCoro/QCoroSignal>
 
 #include <nlohmann/json.hpp>
 
@@ -41,55 +38,6 @@ bool isAllowedBase(const QUrl &base)
         return true;
     return base.scheme() == QLatin1String("http") && QHostAddress(base.host()).isLoopback();
 }
-
-enum class Phase { sending, receiving };
-
-// Watches one request: the connect-and-send limit runs until the request is written, the receive
-// limit from then on; either ends it by aborting it. The waiting request resumes from the event
-// loop, not from inside the reply's own signal, and also when the client (and its replies) goes.
-class RequestWatch : public QObject {
-    Q_OBJECT
-public:
-    RequestWatch(QNetworkReply *reply, std::chrono::milliseconds sendLimit, std::chrono::milliseconds receiveLimit)
-        : m_receiveLimit(receiveLimit)
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this, reply] {
-            m_timedOut = true;
-            reply->abort();
-        });
-        connect(reply, &QNetworkReply::requestSent, this, [this] {
-            if (m_timer.isActive())
-                m_timer.start(m_receiveLimit);
-        });
-        connect(reply, &QNetworkReply::finished, this, &RequestWatch::_end);
-        connect(reply, &QObject::destroyed, this, [this] {
-            m_gone = true;
-            _end();
-        });
-        m_timer.start(sendLimit);
-    }
-    bool isDone() const { return m_done; }
-    bool timedOut() const { return m_timedOut; }
-    bool gone() const { return m_gone; }
-Q_SIGNALS:
-    void done();
-
-private:
-    void _end()
-    {
-        if (m_done)
-            return;
-        m_timer.stop();
-        m_done = true;
-        QMetaObject::invokeMethod(this, &RequestWatch::done, Qt::QueuedConnection);
-    }
-    QTimer m_timer;
-    std::chrono::milliseconds m_receiveLimit;
-    bool m_done = false;
-    bool m_timedOut = false;
-    bool m_gone = false;
-};
 
 bool isConnectionFailure(QNetworkReply::NetworkError error)
 {
@@ -146,14 +94,9 @@ struct AppleMusicService::Outcome {
 
 AppleMusicService::AppleMusicService(QObject *parent)
     : QObject(parent)
-    , m_client(new QNetworkAccessManager(this))
+    , m_client(webServicesClient())
     , m_baseUrl(QUrl(AppConfig::value(AppleMusicLocalConfig::kApiBaseUrlKey).trimmed()))
 {
-    // No answer cache and no cookies: each request stands on its two tokens alone.
-    m_client->setCache(nullptr);
-    // The client copies the request's headers, the two tokens among them, onto a redirect: one is
-    // followed only on the same host, port and scheme, and any other fails.
-    m_client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 AppleMusicService::~AppleMusicService() = default;
@@ -231,42 +174,57 @@ QCoro::Task<AppleMusicService::Outcome> AppleMusicService::_send(QByteArray meth
         request.setRawHeader(name, value);
 
     QPointer<AppleMusicService> self(this);
-    QNetworkReply *reply = body ? m_client->sendCustomRequest(request, method, *body) : m_client->get(request);
-    auto watch = std::make_unique<RequestWatch>(reply, m_timeouts.connect + m_timeouts.send, m_timeouts.receive);
-    const ReplyBounds bounds(reply, m_timeouts.connect + m_timeouts.send + m_timeouts.receive, ReplyBounds::kJsonBytes);
-    if (!watch->isDone())
-        co_await qCoro(watch.get(), &RequestWatch::done);
-    if (!self || watch->gone()) {
+    // The client copies the request's headers, the two tokens among them, onto a redirect: one is
+    // followed only on the same host, port and scheme, and any other fails.
+    HttpsRules rules;
+    rules.sameOriginRedirects = true;
+    rules.owner = this;
+    rules.plainGet = !body;
+    const HttpsExchange exchange = co_await runHttpsExchange(*m_client, request, method, body.value_or(QByteArray()),
+                                                             nullptr,
+                                                             HttpsLimits{m_timeouts.connect, m_timeouts.send, m_timeouts.receive,
+                                                                         ReplyBounds::kJsonBytes},
+                                                             HttpsTrust(), std::move(rules));
+    if (!self || exchange.failure == HttpsExchange::Failure::cancelled) {
         outcome.failureText = QStringLiteral("Apple Music 请求失败: 请求已取消");
         co_return outcome;
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> held(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An aborted reply is closed: nothing to read.
-    const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
     const QString requestPath = url.path(QUrl::FullyEncoded);
-    if (status.isValid())
-        outcome.status = status.toInt();
-    if (watch->timedOut() || bounds.breach() == ReplyBounds::Breach::deadline) {
+    switch (exchange.failure) {
+    case HttpsExchange::Failure::connectionTimeout:
+    case HttpsExchange::Failure::sendTimeout:
+    case HttpsExchange::Failure::receiveTimeout: outcome.failureText = QStringLiteral("Apple Music 请求超时"); break;
+    case HttpsExchange::Failure::refusedRedirect: outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + exchange.clientMessage; break;
+    case HttpsExchange::Failure::badResponse:
+        outcome.status = exchange.status;
+        outcome.failureText = QStringLiteral("Apple Music HTTP错误: ") + QString::number(exchange.status.value_or(0)) + QStringLiteral(" (")
+            + requestPath + QStringLiteral(") 响应=")
+            + _previewResponseData(exchange.body.isEmpty() ? std::nullopt : std::optional<QByteArray>(exchange.body));
+        break;
+    case HttpsExchange::Failure::none:
+        outcome.status = exchange.status;
+        // A reply that broke off after its head is a failure of the connection.
+        if (exchange.networkError == QNetworkReply::NoError) {
+            outcome.ok = true;
+            if (!exchange.body.isEmpty())
+                outcome.body = exchange.body;
+            break;
+        }
         outcome.status.reset();
-        outcome.failureText = QStringLiteral("Apple Music 请求超时");
-    } else if (bounds.breached()) {
-        outcome.status.reset();
-        outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + bounds.failureText();
-    } else if (reply->error() == QNetworkReply::InsecureRedirectError) {
-        outcome.status.reset();
-        outcome.failureText = QStringLiteral("Apple Music 请求失败: ") + refusedRedirectText(*reply);
-    } else if (outcome.status && (*outcome.status < 200 || *outcome.status > 299)) {
-        outcome.failureText = QStringLiteral("Apple Music HTTP错误: ") + QString::number(*outcome.status) + QStringLiteral(" (") + requestPath
-            + QStringLiteral(") 响应=") + _previewResponseData(raw.isEmpty() ? std::nullopt : std::optional<QByteArray>(raw));
-    } else if (reply->error() != QNetworkReply::NoError) {
-        outcome.status.reset();
-        outcome.failureText = (isConnectionFailure(reply->error()) ? QStringLiteral("Apple Music 连接错误: ") : QStringLiteral("Apple Music 请求失败: "))
-            + orNull(reply->errorString());
-    } else {
-        outcome.ok = true;
-        if (!raw.isEmpty())
-            outcome.body = raw;
+        [[fallthrough]];
+    case HttpsExchange::Failure::connectionError:
+    case HttpsExchange::Failure::badCertificate:
+    case HttpsExchange::Failure::unknown:
+    case HttpsExchange::Failure::cancelled:
+        if (exchange.networkError == QNetworkReply::NoError && !exchange.status) {
+            // Nothing went wrong and nothing came back.
+            outcome.ok = true;
+            break;
+        }
+        outcome.failureText = (isConnectionFailure(exchange.networkError) ? QStringLiteral("Apple Music 连接错误: ")
+                                                                           : QStringLiteral("Apple Music 请求失败: "))
+            + orNull(exchange.clientMessage);
+        break;
     }
     co_return outcome;
 }
@@ -432,5 +390,3 @@ QList<AppleMusicItem> AppleMusicService::_dedupeItemsById(const QList<AppleMusic
     }
     return kept;
 }
-
-#include "apple_music_service.moc"

@@ -264,7 +264,8 @@ private:
     QCoro::Task<bool> _refreshTokensAfterUnauthorized(bool userKind);
     static QCoro::Task<bool> _executeTokenRefresh(bool userKind);
 
-    QNetworkAccessManager *m_client;
+    // The streaming services' one web client.
+    std::shared_ptr<QNetworkAccessManager> m_client;
     QUrl m_baseUrl;
     Timeouts m_timeouts;
     QHash<QString, QString> m_genreArtworkCache;

@@ -2,17 +2,14 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "core/config/app_config.h"
-#include "core/utils/reply_bounds.h"
+#include "data/services/https_exchange.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-
-#include <QCoro/QCoroSignal>
 
 #include <nlohmann/json.hpp>
 
@@ -124,32 +121,16 @@ QCoro::Task<QString> AppleMusicService::_fetchFavoriteArtistArtworkFromPage(QStr
         co_return QString();
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html,application/xhtml+xml");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(int(m_timeouts.receive.count()));
-    QPointer<QNetworkReply> reply = m_client->get(request);
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    QNetworkReply *raw = reply.data();
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge] {
-        body->append(raw->readAll());
-        if (body->size() > kFavoritePageLimit) {
-            *tooLarge = true;
-            raw->abort();
-        }
-    });
-    // The transfer timeout restarts with every chunk: a page that trickles in for ever ends here.
-    const ReplyBounds bounds(raw, m_timeouts.connect + m_timeouts.send + m_timeouts.receive, kFavoritePageLimit);
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
-    if (!reply)
+    HttpsRules rules;
+    rules.sameOriginRedirects = true;
+    rules.owner = this;
+    rules.plainGet = true;
+    const HttpsExchange exchange = co_await runHttpsExchange(*m_client, request, "GET", QByteArray(), nullptr,
+                                                             HttpsLimits{m_timeouts.connect, m_timeouts.send, m_timeouts.receive, kFavoritePageLimit},
+                                                             HttpsTrust(), std::move(rules));
+    if (!exchange.ok() || exchange.networkError != QNetworkReply::NoError)
         co_return QString();
-    reply->deleteLater();
-    if (*tooLarge || bounds.breached() || reply->error() != QNetworkReply::NoError)
-        co_return QString();
-    body->append(reply->readAll());
-    if (body->size() > kFavoritePageLimit)
-        co_return QString();
-    co_return _extractFavoriteOpenGraphImage(QString::fromUtf8(*body));
+    co_return _extractFavoriteOpenGraphImage(QString::fromUtf8(exchange.body));
 }
 
 QString AppleMusicService::_decodeFavoriteHtmlAttribute(const QString &text)

@@ -488,7 +488,7 @@ QCoro::Task<KugouAuthService::Json> KugouAuthService::_postSigned(QString path, 
 {
     const std::shared_ptr<State> state = m_state;
     if (!state->client)
-        state->client = std::make_shared<QNetworkAccessManager>();
+        state->client = webServicesClient();
     const std::shared_ptr<QNetworkAccessManager> client = state->client;
     const HttpsLimits limits = state->limits;
     co_await KugouCredentialsService::ensureLoaded();

@@ -32,7 +32,7 @@ KugouEntryContentService::KugouEntryContentService(CredentialLoader credentials,
     : m_credentials(std::move(credentials))
     , m_deviceIdentity(std::move(deviceIdentity))
     , m_clientIp(std::move(clientIp))
-    , m_client(std::make_shared<QNetworkAccessManager>())
+    , m_client(webServicesClient())
 {
     if (!m_credentials)
         m_credentials = []() -> QCoro::Task<> { co_await KugouCredentialsService::ensureLoaded(); };

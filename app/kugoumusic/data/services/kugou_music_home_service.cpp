@@ -12,7 +12,7 @@
 #include <array>
 
 KugouMusicHomeService::KugouMusicHomeService()
-    : m_client(std::make_shared<QNetworkAccessManager>())
+    : m_client(webServicesClient())
     , m_recentPlayed(std::make_shared<RecentPlayedState>())
 {
 }

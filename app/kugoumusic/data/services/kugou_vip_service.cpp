@@ -18,7 +18,7 @@ using namespace KugouOpenApiValues;
 using Json = nlohmann::ordered_json;
 
 KugouVipService::KugouVipService()
-    : m_client(std::make_shared<QNetworkAccessManager>())
+    : m_client(webServicesClient())
 {
 }
 

@@ -1,7 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_palette_background.h"
 
+#include "core/utils/artwork_url_utils.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
-#include "neteasemusic/data/netease_image_resolver.h"
 #include "providers/playback/cover_palette_extractor.h"
 
 #include <QtCore/QBuffer>
@@ -49,20 +49,20 @@ QCoro::Task<std::optional<QList<QRgb>>> extractWithPlaybackState(KugouPaletteIma
 
 std::optional<QString> KugouCoverPaletteResolver::buildCacheKey(const QString &address)
 {
-    const QString normalized = NetEaseImageResolver::normalizeRawUrl(address);
+    const QString normalized = ArtworkUrlUtils::normalizeRawUrl(address);
     if (normalized.isEmpty())
         return std::nullopt;
-    if (!NetEaseImageResolver::looksLikeNetworkUrl(normalized))
+    if (!ArtworkUrlUtils::looksLikeNetworkUrl(normalized))
         return normalized;
     return parsedNetworkAddress(normalized);
 }
 
 std::optional<KugouPaletteImage> KugouCoverPaletteResolver::buildPaletteImageProvider(const QString &address)
 {
-    const QString normalized = NetEaseImageResolver::normalizeRawUrl(address);
+    const QString normalized = ArtworkUrlUtils::normalizeRawUrl(address);
     if (normalized.isEmpty())
         return std::nullopt;
-    if (NetEaseImageResolver::looksLikeNetworkUrl(normalized)) {
+    if (ArtworkUrlUtils::looksLikeNetworkUrl(normalized)) {
         if (const std::optional<QString> url = parsedNetworkAddress(normalized))
             return KugouPaletteImage{KugouPaletteImage::Kind::network, *url};
         return std::nullopt;

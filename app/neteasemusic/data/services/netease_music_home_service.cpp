@@ -9,15 +9,13 @@
 #include "core/utils/reply_bounds.h"
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
+#include "data/services/https_exchange.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_open_api_errors.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 #include <QCoro/QCoroSignal>
@@ -65,17 +63,6 @@ void log(const QString &line) { LogUtils::d(line); }
 
 // "NetEase OpenAPI <what>: <path>".
 QString openApiFailureText(const QString &what, const QString &path) { return QStringLiteral("NetEase OpenAPI ") + what + QStringLiteral(": ") + path; }
-
-QNetworkAccessManager &openApiNetwork()
-{
-    // One connection pool for every service object; each object keeps its own settings.
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager();
-        m->setAutoDeleteReplies(false);
-        return m;
-    }();
-    return *manager;
-}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -392,66 +379,52 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
-    // The query carries the secret and the token: a redirect stays on the same host or fails.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(openApiNetwork().sendCustomRequest(request, method, QByteArray()));
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    std::optional<ApiClientError::Kind> aborted;
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&] {
-        aborted = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ? ApiClientError::Kind::receiveTimeout
-                                                                                        : ApiClientError::Kind::connectTimeout;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &deadline, [&] { deadline.start(m_timeouts.receive); });
-    deadline.start(m_timeouts.connect);
-    QMetaObject::Connection cancelConnection;
-    if (cancelToken) {
-        cancelConnection = QObject::connect(cancelToken->state(), &CancelTokenState::cancelledSignal, reply.get(), [&] {
-            aborted = ApiClientError::Kind::cancelled;
-            reply->abort();
-        });
-    }
+    // The connect limit holds until the connection is up, the receive limit from there, each
+    // restarted by progress; together they are the overall deadline. The query carries the secret
+    // and the token: a redirect stays on the same host or fails.
     const std::chrono::milliseconds connectLimit = m_timeouts.connect;
     const std::chrono::milliseconds receiveLimit = m_timeouts.receive;
-    // The receive limit runs from the head; this one, from the start, also holds the body's size.
-    const ReplyBounds bounds(reply.get(), connectLimit + receiveLimit, ReplyBounds::kJsonBytes);
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-    deadline.stop();
-    QObject::disconnect(cancelConnection);
+    HttpsRules rules;
+    rules.sameOriginRedirects = true;
+    rules.cancel = cancelToken;
+    const std::shared_ptr<QNetworkAccessManager> client = webServicesClient();
+    const HttpsExchange exchange = co_await runHttpsExchange(*client, request, method, QByteArray(), nullptr,
+                                                             HttpsLimits{connectLimit, std::chrono::milliseconds(0), receiveLimit,
+                                                                         ReplyBounds::kJsonBytes},
+                                                             HttpsTrust(), std::move(rules));
 
-    if (aborted) {
-        if (*aborted == ApiClientError::Kind::cancelled)
-            throw cancelToken->cancellationError();
-        const bool connecting = *aborted == ApiClientError::Kind::connectTimeout;
-        throw ApiClientError(*aborted,
+    switch (exchange.failure) {
+    case HttpsExchange::Failure::none: break;
+    case HttpsExchange::Failure::cancelled: throw cancelToken->cancellationError();
+    case HttpsExchange::Failure::connectionTimeout:
+    case HttpsExchange::Failure::sendTimeout:
+    case HttpsExchange::Failure::receiveTimeout: {
+        const bool connecting = exchange.failure == HttpsExchange::Failure::connectionTimeout;
+        throw ApiClientError(connecting ? ApiClientError::Kind::connectTimeout : ApiClientError::Kind::receiveTimeout,
                              QStringLiteral("NetEase OpenAPI ") + (connecting ? QStringLiteral("connect") : QStringLiteral("receive"))
                                  + QStringLiteral(" timed out after ") + QString::number((connecting ? connectLimit : receiveLimit).count())
                                  + QStringLiteral(" ms: ") + path,
                              methodText, shown);
     }
-    if (bounds.breached())
-        throw ApiClientError(bounds.breach() == ReplyBounds::Breach::deadline ? ApiClientError::Kind::receiveTimeout
-                                                                               : ApiClientError::Kind::connectionError,
-                             openApiFailureText(bounds.failureText(), path), methodText, shown);
-    if (reply->error() == QNetworkReply::InsecureRedirectError)
-        throw ApiClientError(ApiClientError::Kind::connectionError, openApiFailureText(refusedRedirectText(*reply), path), methodText,
-                             shown);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool tls = reply->error() == QNetworkReply::SslHandshakeFailedError;
-        throw ApiClientError(tls ? ApiClientError::Kind::badCertificate : ApiClientError::Kind::connectionError,
-                             QStringLiteral("NetEase OpenAPI request failed (") + QString::number(int(reply->error())) + QStringLiteral("): ")
-                                 + path,
+    case HttpsExchange::Failure::refusedRedirect:
+        throw ApiClientError(ApiClientError::Kind::connectionError, openApiFailureText(exchange.clientMessage, path), methodText, shown);
+    case HttpsExchange::Failure::badResponse:
+        throw ApiClientError(ApiClientError::Kind::badResponse,
+                             QStringLiteral("The request returned an invalid status code of ") + QString::number(exchange.status.value_or(0)),
+                             methodText, shown, exchange.status, exchange.body);
+    case HttpsExchange::Failure::connectionError:
+        if (exchange.tooLarge)
+            throw ApiClientError(ApiClientError::Kind::connectionError, openApiFailureText(exchange.clientMessage, path), methodText, shown);
+        [[fallthrough]];
+    case HttpsExchange::Failure::badCertificate:
+    case HttpsExchange::Failure::unknown:
+        throw ApiClientError(exchange.failure == HttpsExchange::Failure::badCertificate ? ApiClientError::Kind::badCertificate
+                                                                                         : ApiClientError::Kind::connectionError,
+                             QStringLiteral("NetEase OpenAPI request failed (") + QString::number(int(exchange.networkError))
+                                 + QStringLiteral("): ") + path,
                              methodText, shown);
     }
-    const QByteArray body = reply->readAll();
-    const int statusCode = status.toInt();
-    if (statusCode < 200 || statusCode > 299)
-        throw ApiClientError(ApiClientError::Kind::badResponse,
-                             QStringLiteral("The request returned an invalid status code of ") + QString::number(statusCode), methodText, shown,
-                             statusCode, body);
+    const QByteArray &body = exchange.body;
     QCoro::Task<Json> decoding = decodeOpenApiBody(body);
     co_return co_await std::move(decoding);
 }
