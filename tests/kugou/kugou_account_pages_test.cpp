@@ -363,8 +363,8 @@ private Q_SLOTS:
         shell.find<QAbstractButton>(QStringLiteral("kugouVipCashierOpenInBrowser"))->click();
         QCOMPARE(m_launcher.launched.size(), qsizetype(1));
         QCOMPARE(m_launcher.launched[0], QUrl(address));
-        // No browser takes it: the page says the address could not be opened.
-        const QString cannotOpen = S::of(nullptr).errorCannotOpenUrl(QUrl(address).toString());
+        // No browser takes it: the page says no browser could be opened (the address goes to the log only).
+        const QString cannotOpen = S::of(nullptr).errorCannotOpenBrowser();
         const auto toastShows = [&](const QString &text) {
             for (const _ToastWidget *toast : shell.window->findChildren<_ToastWidget *>())
                 if (toast->isVisible() && toast->message() == text)

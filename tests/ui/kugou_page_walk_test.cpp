@@ -122,6 +122,10 @@ class KugouPageWalkTest : public QObject {
         // The same card opens the playlist's own page: its songs, one queued and one played on
         // the player, the playlist collected; Esc goes back to the recommendation.
         auto &player = m_sim->bridges().kugou;
+        // The tab may have rebuilt its cards since the play (a refresh after the player's
+        // report), so the card is looked up again.
+        cards = page->recommendTab()->findChildren<KugouMusicVerticalFeatureCard *>();
+        VH_CO_VERIFY(cards.size() > 8);
         Q_EMIT cards.at(8)->tapped();
         KugouPlaylistDetailPage *detail = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (detail = rig.window->findChild<KugouPlaylistDetailPage *>()) != nullptr; }, 10s));
