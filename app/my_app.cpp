@@ -32,6 +32,7 @@
 #include "presentation/screens/splash/splash_screen.h"
 #include "presentation/widgets/common/kit_style.h"
 #include "providers/dac_device_provider.h"
+#include "presentation/widgets/common/page_wheel.h"
 #include "providers/device_provider.h"
 #include "providers/device_settings_provider.h"
 #include "providers/favorite_provider.h"
@@ -126,6 +127,8 @@ MyApp::MyApp(Options options, QWidget *parent)
     // Escape and back close the topmost sheet or dialog, then the page, wherever the focus is.
     BackKeyDispatcher::install(m_rootNavigator);
 
+    // The wheel beside a page's column scrolls the page.
+    PageWheel::install();
     applyLocale();
     applyTheme();
     connect(m_themeProvider, &ThemeProvider::changed, this, &MyApp::applyTheme);

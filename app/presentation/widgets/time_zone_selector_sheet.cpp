@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/choice_list_view.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -91,7 +92,7 @@ TimeZoneSelectorSheet::TimeZoneSelectorSheet(std::optional<TimeZoneSettings> set
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setFixedHeight(kChipHeight + 16);
     m_chipScroll->viewport()->setAutoFillBackground(false);
-    m_chipScroll->viewport()->installEventFilter(this);
+    SidewaysRow::attach(m_chipScroll);
     m_chipRow = new QWidget(m_chipScroll);
     m_chipRow->setAutoFillBackground(false);
     m_chipLayout = new QHBoxLayout(m_chipRow);
@@ -180,20 +181,6 @@ void TimeZoneSelectorSheet::rebuild()
         m_list->setCurrentIndex(m_list->model()->index(0, 0));
     }
     updateGeometry();
-}
-
-bool TimeZoneSelectorSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    // The chips scroll sideways with the wheel (Shift+wheel, or a sideways wheel).
-    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const QPoint delta = wheel->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-        bar->setValue(bar->value() - step / 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QSize TimeZoneSelectorSheet::sizeHint() const

@@ -3,6 +3,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QRegularExpression>
@@ -362,14 +363,14 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
 }
+    SidewaysRow::attach(this);
 
 bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
 
 void AppleMusicCardRow::step(int direction)
 {
-    QScrollBar *bar = horizontalScrollBar();
-    const int visual = isRightToLeft() ? -direction : direction;
-    bar->setValue(bar->value() + visual * qMax(120, viewport()->width() * 3 / 4));
+    // The buttons point at the screen's sides; the row moves in reading order.
+    SidewaysRow::of(this)->movePage(isRightToLeft() ? -direction : direction);
 }
 
 void AppleMusicCardRow::updateArrows()
@@ -389,21 +390,6 @@ void AppleMusicCardRow::updateArrows()
     trailing->setVisible(m_hovered && scrollable && !atEnd);
     m_back->raise();
     m_forward->raise();
-}
-
-void AppleMusicCardRow::wheelEvent(QWheelEvent *event)
-{
-    const QPoint delta = event->angleDelta();
-    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
-    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
-        // The page scrolls; the row keeps its place.
-        event->ignore();
-        return;
-    }
-    const int amount = sideways ? delta.x() : delta.y();
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(bar->value() - amount);
-    event->accept();
 }
 
 void AppleMusicCardRow::keyPressEvent(QKeyEvent *event)

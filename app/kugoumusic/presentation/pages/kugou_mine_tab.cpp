@@ -225,18 +225,6 @@ public:
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     }
-
-protected:
-    void wheelEvent(QWheelEvent *e) override
-    {
-        if (e->modifiers() & Qt::ShiftModifier) {
-            const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
-            e->accept();
-            return;
-        }
-        KugouCardRow::wheelEvent(e);
-    }
 };
 
 // An entry row: title, grey subtitle, chevron.

@@ -337,30 +337,7 @@ QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
     strip->setAutoFillBackground(false);
     area->setWidgetResizable(true);
     area->setFixedHeight(height);
-    // The wheel scrolls the page; Shift+wheel scrolls the row.
-    area->viewport()->installEventFilter(this);
     return area;
-}
-
-void KugouRecommendTab::wheelEvent(QWheelEvent *event) { QScrollArea::wheelEvent(event); }
-
-bool KugouRecommendTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        auto *rowViewport = qobject_cast<QWidget *>(watched);
-        auto *rowArea = rowViewport ? qobject_cast<QScrollArea *>(rowViewport->parentWidget()) : nullptr;
-        if (rowArea && (wheel->modifiers() & Qt::ShiftModifier)) {
-            QScrollBar *bar = rowArea->horizontalScrollBar();
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            bar->setValue(bar->value() - delta);
-            return true;
-        }
-        // Without Shift the wheel scrolls the page.
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - wheel->angleDelta().y());
-        return true;
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void KugouRecommendTab::resizeEvent(QResizeEvent *event)

@@ -825,7 +825,6 @@ void KugouSelectedAlbumsTab::rebuild()
             strip->setAutoFillBackground(false);
             row->setWidgetResizable(true);
             row->setFixedHeight(268);
-            row->viewport()->installEventFilter(this);
             m_rowLine->addWidget(row);
             m_row = row;
         }
@@ -892,23 +891,6 @@ void KugouSelectedAlbumsTab::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
     updatePinned();
-}
-
-bool KugouSelectedAlbumsTab::eventFilter(QObject *watched, QEvent *event)
-{
-    // The wheel scrolls the tab; Shift+wheel scrolls the curated row.
-    if (m_row && watched == static_cast<QScrollArea *>(m_row)->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ShiftModifier) {
-            QScrollBar *bar = static_cast<QScrollArea *>(m_row)->horizontalScrollBar();
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            bar->setValue(bar->value() - delta);
-        } else {
-            verticalScrollBar()->setValue(verticalScrollBar()->value() - wheel->angleDelta().y());
-        }
-        return true;
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void KugouSelectedAlbumsTab::resizeEvent(QResizeEvent *event)

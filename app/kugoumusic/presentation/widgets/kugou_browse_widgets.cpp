@@ -69,20 +69,6 @@ QString kugouAlbumSubtitle(const QString &singerName, const QString &publishYear
     return parts.isEmpty() ? QStringLiteral("专辑") : parts.join(separator);
 }
 
-bool kugouStripWheel(QAbstractScrollArea *strip, QWheelEvent *event)
-{
-    if (!(event->modifiers() & Qt::ShiftModifier)) {
-        event->ignore();
-        return false;
-    }
-    QScrollBar *bar = strip->horizontalScrollBar();
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    const int step = strip->layoutDirection() == Qt::RightToLeft ? delta : -delta;
-    bar->setValue(bar->value() + step);
-    event->accept();
-    return true;
-}
-
 // Hero
 
 KugouBrowseHero::KugouBrowseHero(bool withFollow, QWidget *parent)
@@ -346,7 +332,6 @@ void KugouSongColumnsStrip::layoutColumns()
     }
 }
 
-void KugouSongColumnsStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
 
 void KugouSongColumnsStrip::resizeEvent(QResizeEvent *event)
 {
@@ -482,7 +467,6 @@ void KugouAlbumCardStrip::layoutCards()
     }
 }
 
-void KugouAlbumCardStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
 
 void KugouAlbumCardStrip::resizeEvent(QResizeEvent *event)
 {

@@ -8,6 +8,7 @@
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/player/floating_mini_player.h"
+#include "presentation/widgets/common/sideways_row.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -462,18 +463,7 @@ NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-}
-
-void NetEaseSidewaysScroll::wheelEvent(QWheelEvent *event)
-{
-    QScrollBar *bar = horizontalScrollBar();
-    if (bar->maximum() <= 0) {
-        event->ignore();
-        return;
-    }
-    const QPoint delta = event->angleDelta();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
+    SidewaysRow::attach(this);
 }
 
 // State body

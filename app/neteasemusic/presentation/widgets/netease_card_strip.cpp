@@ -4,6 +4,7 @@
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QHelpEvent>
@@ -257,24 +258,11 @@ NetEaseCardStrip::NetEaseCardStrip(Kind kind, QWidget *parent)
     setAutoFillBackground(false);
     setFixedHeight(stripHeight(kind));
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    SidewaysRow::attach(this);
 }
 
 void NetEaseCardStrip::setCards(const QList<NetEaseOpenApiCard> &cards) { m_model->setCards(cards); }
 
-void NetEaseCardStrip::wheelEvent(QWheelEvent *event)
-{
-    // A vertical wheel moves the shelf sideways while it can move; at its ends the page scrolls.
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : delta.y();
-    QScrollBar *bar = horizontalScrollBar();
-    const bool canMove = (step < 0 && bar->value() < bar->maximum()) || (step > 0 && bar->value() > bar->minimum());
-    if (step == 0 || !canMove) {
-        event->ignore();
-        return;
-    }
-    bar->setValue(bar->value() - step);
-    event->accept();
-}
 
 void NetEaseCardStrip::mousePressEvent(QMouseEvent *event)
 {

@@ -16,6 +16,7 @@
 #include "presentation/screens/library/sort_options_popup.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
 
@@ -183,6 +184,12 @@ void LibraryTabBar::resizeEvent(QResizeEvent *)
 void LibraryTabBar::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
+    // The plain wheel scrolls the page; Shift or a sideways wheel moves the tabs.
+    if (!SidewaysRow::isSideways(event)) {
+        SidewaysRow::passToPage(this, event);
+        event->accept();
+        return;
+    }
     scrollBy(-(delta.x() != 0 ? delta.x() : delta.y()));
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include "presentation/widgets/common/chart_raster.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "providers/sound_processing_provider.h"
 
 #include <QtCore/QTimer>
@@ -224,7 +225,7 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
     m_presetRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_presetRow->setAutoFillBackground(false);
     m_presetRow->viewport()->setAutoFillBackground(false);
-    m_presetRow->viewport()->installEventFilter(this);
+    SidewaysRow::attach(m_presetRow);
     auto *chips = new QWidget;
     chips->setAutoFillBackground(false);
     auto *chipRow = new QHBoxLayout(chips);
@@ -406,14 +407,3 @@ void ToneEqualizerScreen::_scheduleInitialPresetReveal()
     });
 }
 
-bool ToneEqualizerScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_presetRow->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        QScrollBar *bar = m_presetRow->horizontalScrollBar();
-        bar->setValue(bar->value() - delta / 2);
-        return true;
-    }
-    return SoundPageScaffold::eventFilter(watched, event);
-}

@@ -6,6 +6,7 @@
 #include "presentation/widgets/common/common_state_widgets.h"
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
@@ -380,6 +381,12 @@ void StorageBreadcrumbBar::mouseReleaseEvent(QMouseEvent *event)
 
 void StorageBreadcrumbBar::wheelEvent(QWheelEvent *event)
 {
+    // The plain wheel scrolls the page; Shift or a sideways wheel moves the crumbs.
+    if (!SidewaysRow::isSideways(event)) {
+        SidewaysRow::passToPage(this, event);
+        event->accept();
+        return;
+    }
     const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
     const int before = m_offset;
     m_offset = std::clamp(m_offset - delta / 2, 0, std::max(0, m_contentWidth - width()));

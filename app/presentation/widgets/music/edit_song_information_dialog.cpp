@@ -5,6 +5,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -290,6 +291,7 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         strip->setWidgetResizable(true);
         strip->viewport()->setAutoFillBackground(false);
         m_scrollAreas.append(strip);
+        SidewaysRow::attach(strip);
         auto *chips = new QWidget;
         auto *chipRow = new QHBoxLayout(chips);
         chipRow->setContentsMargins(0, 2, 0, 2);

@@ -1,0 +1,267 @@
+#include "neteasemusic/data/images/netease_native_image_cache.h"
+#include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/page_wheel.h"
+#include "presentation/widgets/common/sideways_row.h"
+#include "providers/music_provider.h"
+#include "support/test_registry.h"
+
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QtTest>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Delivers a wheel as the window system does: to the widget under the point, then on to each
+// parent while none takes it, ending at the window.
+void wheelAt(QWidget *window, const QPoint &at, const QPoint &angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    QWidget *receiver = window->childAt(at);
+    for (QWidget *w = receiver ? receiver : window; w; w = w->parentWidget()) {
+        QWheelEvent event(w->mapFromGlobal(global), global, QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &event);
+        if (event.isAccepted() || w->isWindow())
+            return;
+    }
+}
+
+QPoint centreIn(QWidget *window, const QWidget *widget)
+{
+    return widget->mapTo(window, widget->rect().center());
+}
+
+// A page as the app lays them out: a window wider than the page's 420 px column, the column
+// scrolling vertically and holding, between filler, a row of twelve 100 px cards 10 apart after
+// a 16 px inset (a scroll area) and a list view of twelve 100 px items.
+struct Page {
+    QWidget window;
+    QScrollArea *page = new QScrollArea;
+    QScrollArea *cards = new QScrollArea;
+    QListView *items = new QListView;
+    QStandardItemModel model;
+
+    explicit Page(Qt::LayoutDirection direction = Qt::LeftToRight)
+    {
+        window.setLayoutDirection(direction);
+        auto *outer = new QHBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addStretch(1);
+        page->setFixedWidth(420);
+        page->setWidgetResizable(true);
+        page->setFrameShape(QFrame::NoFrame);
+        outer->addWidget(page);
+        outer->addStretch(1);
+        auto *column = new QWidget;
+        auto *rows = new QVBoxLayout(column);
+        rows->addSpacing(200);
+        auto *strip = new QWidget;
+        auto *line = new QHBoxLayout(strip);
+        line->setContentsMargins(16, 0, 16, 0);
+        line->setSpacing(10);
+        for (int i = 0; i < 12; ++i) {
+            auto *card = new QPushButton(QString::number(i));
+            card->setFixedSize(100, 80);
+            line->addWidget(card);
+        }
+        cards->setWidget(strip);
+        cards->setFixedHeight(90);
+        cards->setFrameShape(QFrame::NoFrame);
+        cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        SidewaysRow::attach(cards);
+        rows->addWidget(cards);
+        for (int i = 0; i < 12; ++i) {
+            auto *item = new QStandardItem(QString::number(i));
+            item->setSizeHint(QSize(100, 80));
+            model.appendRow(item);
+        }
+        items->setModel(&model);
+        items->setFlow(QListView::LeftToRight);
+        items->setWrapping(false);
+        items->setUniformItemSizes(true);
+        items->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        items->setFrameShape(QFrame::NoFrame);
+        items->setFixedHeight(90);
+        SidewaysRow::attach(items);
+        rows->addWidget(items);
+        rows->addSpacing(900);
+        page->setWidget(column);
+        window.resize(1000, 500);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    QAbstractScrollArea *row(const QString &name) const { return name == QLatin1String("cards") ? cards : static_cast<QAbstractScrollArea *>(items); }
+    int pageOffset() const { return page->verticalScrollBar()->value(); }
+};
+
+} // namespace
+
+// The desktop's rules for the wheel: it scrolls the page wherever the pointer is, and a sideways
+// row moves a whole card with Shift+wheel, a sideways wheel or its arrows; on the kit's rows and
+// on real pages.
+class DesktopInputRulesTest : public QObject {
+    Q_OBJECT
+    MusicProvider m_music;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PageWheel::install();
+        AppScope::setFallback(&m_music);
+        // Covers fail at once: no fetch leaves the machine.
+        NetEaseNativeImageCache::setFetcherForTesting([](const QString &, QObject *, NetEaseImageFetcher::Done done) { done({}); });
+    }
+
+    void wheelOverARow_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("pageMoves");
+        QTest::addColumn<int>("cards");
+        for (const QString row : {QStringLiteral("cards"), QStringLiteral("items")}) {
+            const QByteArray r = row.toLatin1();
+            QTest::newRow(QByteArray(r + " plain wheel scrolls the page").constData()) << row << false << QPoint(0, -120) << false << true << 0;
+            QTest::newRow(QByteArray(r + " plain wheel, right to left").constData()) << row << true << QPoint(0, -120) << false << true << 0;
+            QTest::newRow(QByteArray(r + " shift+wheel down, one card on").constData()) << row << false << QPoint(0, -120) << true << false << 1;
+            QTest::newRow(QByteArray(r + " shift+wheel up at the start stays").constData()) << row << false << QPoint(0, 120) << true << false << 0;
+            QTest::newRow(QByteArray(r + " shift+wheel, right to left").constData()) << row << true << QPoint(0, -120) << true << false << 1;
+            QTest::newRow(QByteArray(r + " sideways wheel to the right").constData()) << row << false << QPoint(-120, 0) << false << false << 1;
+            // Right to left the cards go on towards the left.
+            QTest::newRow(QByteArray(r + " sideways wheel to the left, right to left").constData()) << row << true << QPoint(120, 0) << false << false << 1;
+        }
+    }
+    void wheelOverARow()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, rtl);
+        QFETCH(QPoint, angle);
+        QFETCH(bool, shift);
+        QFETCH(bool, pageMoves);
+        QFETCH(int, cards);
+        Page page(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QAbstractScrollArea *area = page.row(row);
+        QVERIFY(area->horizontalScrollBar()->maximum() > 0);
+        wheelAt(&page.window, centreIn(&page.window, area->viewport()), angle, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(page.pageOffset() > 0, pageMoves);
+        QCOMPARE(area->horizontalScrollBar()->value(), cards * (row == QLatin1String("cards") ? 110 : 100));
+    }
+
+    // Wherever a row is moved from, it comes to rest on a card: half notches add up, a dragged
+    // row goes on to the next card, the end is a resting place, and the arrows move the cards
+    // the row shows.
+    void rowsRestOnWholeCards()
+    {
+        Page page;
+        QScrollBar *bar = page.cards->horizontalScrollBar();
+        SidewaysRow *row = SidewaysRow::of(page.cards);
+        const QPoint over = centreIn(&page.window, page.cards->viewport());
+        wheelAt(&page.window, over, QPoint(0, -60), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), 0);
+        wheelAt(&page.window, over, QPoint(0, -60), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), 110);
+        bar->setValue(150);
+        wheelAt(&page.window, over, QPoint(0, -120), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), 220);
+        wheelAt(&page.window, over, QPoint(0, 120), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), 110);
+        for (int i = 0; i < 20; ++i)
+            wheelAt(&page.window, over, QPoint(0, -120), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+        wheelAt(&page.window, over, QPoint(0, 120), Qt::ShiftModifier);
+        QCOMPARE(bar->value(), (bar->maximum() - 1) / 110 * 110);
+        bar->setValue(0);
+        row->movePage(1);
+        const int shown = page.cards->viewport()->width() / 110;
+        QTRY_COMPARE(bar->value(), shown * 110);
+        row->movePage(-1);
+        QTRY_COMPARE(bar->value(), 0);
+        QCOMPARE(page.pageOffset(), 0);
+    }
+
+    // Beside the column nothing scrolls by itself: the wheel there scrolls the page's list.
+    void wheelBesideTheColumnScrollsThePage()
+    {
+        Page page;
+        wheelAt(&page.window, QPoint(30, 250), QPoint(0, -120));
+        const int down = page.pageOffset();
+        QVERIFY(down > 0);
+        wheelAt(&page.window, QPoint(page.window.width() - 30, 250), QPoint(0, 120));
+        QCOMPARE(page.pageOffset(), 0);
+        // At its end the list keeps the wheel; nothing else scrolls.
+        page.page->verticalScrollBar()->setValue(page.page->verticalScrollBar()->maximum());
+        wheelAt(&page.window, QPoint(30, 250), QPoint(0, -120));
+        QCOMPARE(page.pageOffset(), page.page->verticalScrollBar()->maximum());
+        QCOMPARE(page.cards->horizontalScrollBar()->value(), 0);
+    }
+
+    // The cloud-music Recommend tab in a wide window: the wheel over the hearted songs scrolls
+    // the tab and leaves the pages where they are; Shift+wheel turns exactly one page; the
+    // wheel beside the column scrolls the tab too.
+    void heartedSongsPagerOnTheRecommendTab()
+    {
+        NetEaseMusicHomeProvider home;
+        QWidget window;
+        auto *outer = new QHBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addStretch(1);
+        auto *tab = new NetEaseRecommendTab(&home);
+        tab->setMaximumWidth(720);
+        outer->addWidget(tab, 100);
+        outer->addStretch(1);
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        NetEaseMusicHomeProvider::Sections sections;
+        for (int i = 0; i < 9; ++i) {
+            NetEaseOpenApiCard song;
+            song.id = QStringLiteral("song%1").arg(i);
+            song.title = QStringLiteral("Song %1").arg(i);
+            song.resourceType = QStringLiteral("song");
+            sections.heartSongs.append(song);
+            NetEaseOpenApiCard playlist = song;
+            playlist.id = QStringLiteral("list%1").arg(i);
+            playlist.resourceType = QStringLiteral("playlist");
+            sections.recommendPlaylists.append(playlist);
+        }
+        home.setSectionsForTesting(sections);
+        QTRY_COMPARE(tab->shownState(), QStringLiteral("sections"));
+        auto *pages = tab->findChild<QScrollArea *>(QStringLiteral("netease-heart-pages"));
+        QVERIFY(pages);
+        QScrollArea *list = nullptr;
+        for (QScrollArea *area : tab->findChildren<QScrollArea *>())
+            if (area->verticalScrollBar()->maximum() > 0)
+                list = area;
+        QVERIFY(list);
+        QTRY_VERIFY(pages->horizontalScrollBar()->maximum() > 0);
+        list->verticalScrollBar()->setValue(0);
+        const QPoint over = pages->viewport()->mapTo(&window, QPoint(pages->viewport()->width() / 2, 20));
+
+        wheelAt(&window, over, QPoint(0, -120));
+        QCOMPARE(pages->horizontalScrollBar()->value(), 0);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        list->verticalScrollBar()->setValue(0);
+        wheelAt(&window, over, QPoint(0, -120), Qt::ShiftModifier);
+        QCOMPARE(pages->horizontalScrollBar()->value(), pages->viewport()->width() - 47 + 12);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+
+        wheelAt(&window, QPoint(40, 400), QPoint(0, -120));
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QCOMPARE(pages->horizontalScrollBar()->value(), pages->viewport()->width() - 47 + 12);
+    }
+};
+
+VH_TEST_CLASS(DesktopInputRulesTest)
+#include "desktop_input_rules_test.moc"
