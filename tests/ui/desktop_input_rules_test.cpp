@@ -1,16 +1,24 @@
+#include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "neteasemusic/data/images/netease_native_image_cache.h"
+#include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/page_wheel.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "providers/music_provider.h"
 #include "support/test_registry.h"
+#include "support/test_support.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QtTest>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -107,9 +115,9 @@ struct Page {
 
 } // namespace
 
-// The desktop's rules for the wheel: it scrolls the page wherever the pointer is, and a sideways
-// row moves a whole card with Shift+wheel, a sideways wheel or its arrows; on the kit's rows and
-// on real pages.
+// The desktop's rules for the wheel and the focus frame: the wheel scrolls the page wherever
+// the pointer is, a sideways row moves a whole card with Shift+wheel, a sideways wheel or its
+// arrows, and a focus frame shows for keyboard focus only; on the kit's rows and on real pages.
 class DesktopInputRulesTest : public QObject {
     Q_OBJECT
     MusicProvider m_music;
@@ -260,6 +268,85 @@ private Q_SLOTS:
         wheelAt(&window, QPoint(40, 400), QPoint(0, -120));
         QVERIFY(list->verticalScrollBar()->value() > 0);
         QCOMPARE(pages->horizontalScrollBar()->value(), pages->viewport()->width() - 47 + 12);
+    }
+
+    // A focus frame after Tab, Backtab or a key pressed on a clicked control; none after a
+    // click: the cloud-music tabs, the Kugou tabs, a cloud-music retry button (a style sheet),
+    // the kit's button.
+    void focusFrameForTheKeyboardOnly_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("frame");
+        for (const QString control : {QStringLiteral("netease tabs"), QStringLiteral("kugou tabs"), QStringLiteral("retry"), QStringLiteral("kit button")}) {
+            const QByteArray c = control.toLatin1();
+            QTest::newRow(QByteArray(c + ", click").constData()) << control << QStringLiteral("click") << false;
+            QTest::newRow(QByteArray(c + ", tab").constData()) << control << QStringLiteral("tab") << true;
+            QTest::newRow(QByteArray(c + ", backtab").constData()) << control << QStringLiteral("backtab") << true;
+            QTest::newRow(QByteArray(c + ", click then a key").constData()) << control << QStringLiteral("key") << true;
+        }
+    }
+    void focusFrameForTheKeyboardOnly()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, way);
+        QFETCH(bool, frame);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit(&window);
+        column->addWidget(elsewhere);
+        QWidget *target = nullptr;
+        QPoint click;
+        if (control == QLatin1String("netease tabs")) {
+            auto *tabs = new NetEaseTabStrip({QStringLiteral("One"), QStringLiteral("Two")}, &window);
+            target = tabs;
+        } else if (control == QLatin1String("kugou tabs")) {
+            auto *tabs = new KugouTabStrip({QStringLiteral("One"), QStringLiteral("Two")}, &window);
+            target = tabs;
+        } else if (control == QLatin1String("retry")) {
+            auto *body = new NetEaseStateBody(new QWidget, 10, QStringLiteral("walk"), &window);
+            body->showError(QStringLiteral("Failed"));
+            column->addWidget(body);
+            target = body->findChild<QPushButton *>(QStringLiteral("walk-retry"));
+        } else {
+            target = new AppButton(QStringLiteral("Go"), AppButton::Kind::secondary, &window);
+        }
+        QVERIFY(target);
+        if (target->parentWidget() == &window)
+            column->addWidget(target);
+        window.resize(400, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(elsewhere->hasFocus());
+        if (auto *tabs = qobject_cast<NetEaseTabStrip *>(target))
+            click = tabs->labelRect(tabs->currentIndex()).center();
+        else if (auto *tabs = qobject_cast<KugouTabStrip *>(target))
+            click = tabs->labelRect(tabs->currentIndex()).center();
+        else
+            click = target->rect().center();
+        // The pointer rests away from the control, so hover plays no part.
+        QTest::mouseMove(elsewhere);
+        const QImage unfocused = target->grab().toImage();
+
+        if (way == QLatin1String("tab")) {
+            target->setFocus(Qt::TabFocusReason);
+        } else if (way == QLatin1String("backtab")) {
+            target->setFocus(Qt::BacktabFocusReason);
+        } else {
+            QTest::mouseClick(target, Qt::LeftButton, {}, click);
+            if (way == QLatin1String("key"))
+                QTest::keyClick(target, Qt::Key_F2);
+        }
+        QTRY_VERIFY(target->hasFocus());
+        QTest::mouseMove(elsewhere);
+        QCOMPARE(FocusFrame::shows(target), frame);
+        const QImage now = target->grab().toImage();
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/desktop_input"));
+        QDir().mkpath(dir);
+        now.save(QDir(dir).filePath(QString(control + QLatin1Char('-') + way).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+        QCOMPARE(now != unfocused, frame);
     }
 };
 

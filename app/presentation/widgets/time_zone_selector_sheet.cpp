@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/choice_list_view.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 
@@ -51,9 +52,9 @@ void _GroupChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = m_selected ? p.accent : p.surface;
-    if (!m_selected && (underMouse() || hasFocus()))
+    if (!m_selected && (underMouse() || FocusFrame::shows(this)))
         fill = p.rowHover;
-    painter.setPen(hasFocus() ? QPen(p.accent, 1.5) : Qt::NoPen);
+    painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     QFont font = p.bodyFont();

@@ -3,6 +3,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -362,8 +363,8 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCardRow::updateArrows);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
-}
     SidewaysRow::attach(this);
+}
 
 bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
 
@@ -523,7 +524,7 @@ protected:
         painter.drawPixmap(mark, AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
                                                        : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
                                                    QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(s.focusRing, 1.5));
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
         }

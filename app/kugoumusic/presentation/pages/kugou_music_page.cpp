@@ -20,6 +20,7 @@
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
@@ -232,7 +233,7 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
             painter.setPen(Qt::NoPen);
             painter.setBrush(argb(KugouColors::gold));
             painter.drawRoundedRect(QRectF(r.center().x() - w / 2.0, r.bottom() - 6, w, 3), 1.5, 1.5);
-            if (hasFocus()) {
+            if (FocusFrame::shows(this)) {
                 painter.setPen(QPen(QColor(255, 210, 166, 140), 1));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -208,7 +209,7 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
     f.setPixelSize(18);
     f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.setPen(m_hover || hasFocus() ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
+    p.setPen(m_hover || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
     const QString text = localizedUiText(this, m_title);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int textWidth = p.fontMetrics().horizontalAdvance(text);
@@ -366,8 +367,8 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     spec.radius = 12;
     const QImage picture = isKugouNetworkImage(m_album.coverUrl) ? m_loader.image(m_album.coverUrl.trimmed(), cover.size().toSize()) : QImage();
     KugouMusicGeneratedCover::paint(p, cover, spec, picture, devicePixelRatioF());
-    if (m_hover || hasFocus()) {
-        p.setPen(hasFocus() ? QPen(QColor::fromRgba(KugouColors::gold), 2) : Qt::NoPen);
+    if (m_hover || FocusFrame::shows(this)) {
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor::fromRgba(KugouColors::gold), 2) : Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, m_hover ? 24 : 0));
         p.drawRoundedRect(cover.adjusted(1, 1, -1, -1), 12, 12);
     }

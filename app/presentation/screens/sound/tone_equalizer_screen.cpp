@@ -7,9 +7,10 @@
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/chart_raster.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/settings_item_switch.h"
-#include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/sideways_row.h"
+#include "presentation/widgets/common/snack_bar.h"
 #include "providers/sound_processing_provider.h"
 
 #include <QtCore/QTimer>
@@ -73,7 +74,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QColor fill = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
         fill.setAlphaF(underMouse() && isEnabled() ? 0.16 : 0.08);
-        p.setPen(hasFocus() ? QPen(palette.accent, 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(palette.accent, 1.5) : Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
         QColor text = palette.primaryText;

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// When a focus frame shows: on a desktop only for focus that came from the keyboard (Tab,
+// Backtab, a shortcut, or a key that moved it), never after a click. Every painted focus ring
+// asks shows(); a style sheet selects [keyboardFocus="true"] in place of :focus.
+class FocusFrame {
+public:
+    // Whether widget has the focus and it came from the keyboard.
+    static bool shows(const QWidget *widget);
+    // The dynamic property that tells a keyboard focus, kept on every widget that takes focus.
+    static constexpr char kProperty[] = "keyboardFocus";
+    // Starts following focus changes; done once when the application starts.
+    static void install();
+};
