@@ -4,6 +4,7 @@
 #include "neteasemusic/presentation/pages/netease_page_kit.h"
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/widgets/netease_card_strip.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/focus_frame.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("pageMoves");
         QTest::addColumn<int>("cards");
-        for (const QString row : {QStringLiteral("cards"), QStringLiteral("items")}) {
+        for (const QString &row : {QStringLiteral("cards"), QStringLiteral("items")}) {
             const QByteArray r = row.toLatin1();
             QTest::newRow(QByteArray(r + " plain wheel scrolls the page").constData()) << row << false << QPoint(0, -120) << false << true << 0;
             QTest::newRow(QByteArray(r + " plain wheel, right to left").constData()) << row << true << QPoint(0, -120) << false << true << 0;
@@ -272,13 +273,14 @@ private Q_SLOTS:
 
     // A focus frame after Tab, Backtab or a key pressed on a clicked control; none after a
     // click: the cloud-music tabs, the Kugou tabs, a cloud-music retry button (a style sheet),
-    // the kit's button.
+    // the kit's button, a cloud-music shelf's current card (an item painter).
     void focusFrameForTheKeyboardOnly_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("frame");
-        for (const QString control : {QStringLiteral("netease tabs"), QStringLiteral("kugou tabs"), QStringLiteral("retry"), QStringLiteral("kit button")}) {
+        for (const QString &control : {QStringLiteral("netease tabs"), QStringLiteral("kugou tabs"), QStringLiteral("retry"), QStringLiteral("kit button"),
+                                      QStringLiteral("netease shelf")}) {
             const QByteArray c = control.toLatin1();
             QTest::newRow(QByteArray(c + ", click").constData()) << control << QStringLiteral("click") << false;
             QTest::newRow(QByteArray(c + ", tab").constData()) << control << QStringLiteral("tab") << true;
@@ -308,6 +310,19 @@ private Q_SLOTS:
             body->showError(QStringLiteral("Failed"));
             column->addWidget(body);
             target = body->findChild<QPushButton *>(QStringLiteral("walk-retry"));
+        } else if (control == QLatin1String("netease shelf")) {
+            auto *shelf = new NetEaseCardStrip(NetEaseCardStrip::Kind::square, &window);
+            QList<NetEaseOpenApiCard> cards;
+            for (int i = 0; i < 4; ++i) {
+                NetEaseOpenApiCard card;
+                card.id = QStringLiteral("list%1").arg(i);
+                card.title = QStringLiteral("List %1").arg(i);
+                card.resourceType = QStringLiteral("playlist");
+                cards.append(card);
+            }
+            shelf->setCards(cards);
+            shelf->setCurrentIndex(shelf->model()->index(0, 0));
+            target = shelf;
         } else {
             target = new AppButton(QStringLiteral("Go"), AppButton::Kind::secondary, &window);
         }
@@ -324,6 +339,8 @@ private Q_SLOTS:
             click = tabs->labelRect(tabs->currentIndex()).center();
         else if (auto *tabs = qobject_cast<KugouTabStrip *>(target))
             click = tabs->labelRect(tabs->currentIndex()).center();
+        else if (auto *shelf = qobject_cast<NetEaseCardStrip *>(target))
+            click = shelf->visualRect(shelf->model()->index(0, 0)).center();
         else
             click = target->rect().center();
         // The pointer rests away from the control, so hover plays no part.
@@ -335,7 +352,8 @@ private Q_SLOTS:
         } else if (way == QLatin1String("backtab")) {
             target->setFocus(Qt::BacktabFocusReason);
         } else {
-            QTest::mouseClick(target, Qt::LeftButton, {}, click);
+            auto *view = qobject_cast<QAbstractScrollArea *>(target);
+            QTest::mouseClick(view ? view->viewport() : target, Qt::LeftButton, {}, click);
             if (way == QLatin1String("key"))
                 QTest::keyClick(target, Qt::Key_F2);
         }

@@ -114,7 +114,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect row = option.rect;
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected | QStyle::State_HasFocus)) {
+        if ((option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) || FocusFrame::shows(option)) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(searchStyle().cardHover);
             painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
@@ -438,7 +438,7 @@ void AppleMusicSearchResultDelegate::paint(QPainter *painter, const QStyleOption
     const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kRowHeight);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(s.cardHover);
         painter->drawRoundedRect(QRectF(row).adjusted(-6, -3, 6, 3), 10, 10);

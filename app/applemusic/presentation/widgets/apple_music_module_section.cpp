@@ -292,7 +292,7 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawText(label, Qt::AlignCenter, text);
     }
 
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(s.focusRing, 2));
         painter->setBrush(Qt::NoBrush);
         if (m_circular)

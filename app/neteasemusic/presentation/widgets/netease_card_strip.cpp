@@ -4,6 +4,7 @@
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>
@@ -146,7 +147,7 @@ void NetEaseCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool hovered = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const bool hovered = (option.state & QStyle::State_MouseOver) || FocusFrame::shows(option);
     const QRectF coverRect(box.left(), box.top(), side, side);
     QPainterPath clip;
     if (m_kind == NetEaseCardStrip::Kind::artist)

@@ -184,7 +184,7 @@ void DetailSongDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     p.setRenderHint(QPainter::Antialiasing);
     const ThemePalette pal = ThemePalette::of(option.widget);
     const QRect r = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
         p.fillRect(r, pal.rowHover);
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);

@@ -105,7 +105,7 @@ void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(selected ? QPen(kAccent, 1.2) : Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(card, 10, 10);
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 9, 9);

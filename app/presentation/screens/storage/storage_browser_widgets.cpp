@@ -4,6 +4,7 @@
 #include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/sideways_row.h"
@@ -167,7 +168,7 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     else if (option.state & QStyle::State_MouseOver)
         fill = p.rowHover;
     PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);

@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -108,6 +109,14 @@ Q_COREAPP_STARTUP_FUNCTION(installFollower)
 bool FocusFrame::shows(const QWidget *widget)
 {
     return widget && widget->hasFocus() && widget->property(kProperty).toBool();
+}
+
+bool FocusFrame::shows(const QStyleOption &option)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return false;
+    const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(&option);
+    return !item || !item->widget || item->widget->property(kProperty).toBool();
 }
 
 void FocusFrame::install()

@@ -1,5 +1,6 @@
 #pragma once
 
+class QStyleOption;
 class QWidget;
 
 // When a focus frame shows: on a desktop only for focus that came from the keyboard (Tab,
@@ -9,6 +10,9 @@ class FocusFrame {
 public:
     // Whether widget has the focus and it came from the keyboard.
     static bool shows(const QWidget *widget);
+    // Whether an item painter draws its item's focus: the current item of a view that the
+    // keyboard focused.
+    static bool shows(const QStyleOption &option);
     // The dynamic property that tells a keyboard focus, kept on every widget that takes focus.
     static constexpr char kProperty[] = "keyboardFocus";
     // Starts following focus changes; done once when the application starts.
