@@ -30,7 +30,9 @@
 #include "presentation/screens/shell/back_key_dispatcher.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/splash/splash_screen.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/kit_style.h"
+#include "presentation/widgets/common/page_wheel.h"
 #include "providers/dac_device_provider.h"
 #include "providers/device_provider.h"
 #include "providers/device_settings_provider.h"
@@ -125,6 +127,9 @@ MyApp::MyApp(Options options, QWidget *parent)
     layout->addWidget(m_rootNavigator);
     // Escape and back close the topmost sheet or dialog, then the page, wherever the focus is.
     BackKeyDispatcher::install(m_rootNavigator);
+    // The wheel beside a page's column scrolls the page; focus frames show for the keyboard only.
+    PageWheel::install();
+    FocusFrame::install();
 
     applyLocale();
     applyTheme();

@@ -72,33 +72,32 @@ private Q_SLOTS:
     void wheelMovesOnlyWithShift()
     {
         Row row;
-        // A plain wheel goes to the page around the row.
-        struct Page : QWidget {
-            int wheels = 0;
-            void wheelEvent(QWheelEvent *event) override { ++wheels, event->accept(); }
-        };
-        auto *page = new Page;
-        page->setParent(&row.window);
-        row.list->setParent(page);
-        page->setGeometry(0, 0, 300, 90);
-        page->show();
+        // A plain wheel goes to the page around the row, which scrolls down.
+        QScrollArea page(&row.window);
+        auto *column = new QWidget;
+        column->setFixedSize(300, 900);
+        row.list->setParent(column);
+        page.setWidget(column);
+        page.setGeometry(0, 0, 300, 90);
+        page.show();
         row.list->show();
         row.wheel(-120, Qt::NoModifier);
         QCOMPARE(row.bar()->value(), 0);
-        QCOMPARE(page->wheels, 1);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+        // Shift and the wheel move the row one cell.
         row.wheel(-120, Qt::ShiftModifier);
-        QCOMPARE(row.bar()->value(), 120);
-        // The tab strip takes every wheel, at half speed.
+        QCOMPARE(row.bar()->value(), 100);
+        // The tab strip leaves the plain wheel to the page too.
         QScrollArea tabs;
         auto *strip = new QWidget;
         strip->setFixedSize(900, 40);
         tabs.setWidget(strip);
         tabs.resize(300, 60);
-        FavoriteSidewaysScroll tabScroll(&tabs, FavoriteSidewaysScroll::Wheel::every);
+        FavoriteSidewaysScroll tabScroll(&tabs);
         tabs.show();
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tabs.viewport(), &event);
-        QCOMPARE(tabs.horizontalScrollBar()->value(), 60);
+        QCOMPARE(tabs.horizontalScrollBar()->value(), 0);
     }
 
     void dragMovesAndClicksNothing_data()
@@ -133,7 +132,7 @@ private Q_SLOTS:
         strip->setFixedSize(900, 50);
         tabs.setWidget(strip);
         tabs.resize(300, 60);
-        FavoriteSidewaysScroll scroll(&tabs, FavoriteSidewaysScroll::Wheel::every);
+        FavoriteSidewaysScroll scroll(&tabs);
         scroll.watch(tab);
         tabs.show();
         QSignalSpy clicked(tab, &QAbstractButton::clicked);
@@ -157,8 +156,9 @@ private Q_SLOTS:
         QVERIFY(!row.scroll->arrow(false)->isVisible());
         QVERIFY(row.scroll->arrow(true)->isVisible());
         QVERIFY(row.scroll->arrow(true)->geometry().right() > 250);
+        // An arrow moves the row by the whole cells it shows.
         row.scroll->arrow(true)->click();
-        QTRY_COMPARE(row.bar()->value(), row.list->viewport()->width() * 4 / 5);
+        QTRY_COMPARE(row.bar()->value(), row.list->viewport()->width() / 100 * 100);
         QVERIFY(row.scroll->arrow(false)->isVisible());
         row.bar()->setValue(row.bar()->maximum());
         QVERIFY2(!row.scroll->arrow(true)->isVisible(), qPrintable(QStringLiteral("%1 of %2").arg(row.bar()->value()).arg(row.bar()->maximum())));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/choice_list_view.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -26,7 +27,7 @@ public:
         painter->save();
         if (option.state & QStyle::State_MouseOver)
             painter->fillRect(r, p.rowHover);
-        if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_Selected)
+        if (FocusFrame::shows(option) && option.state & QStyle::State_Selected)
             painter->fillRect(r, p.rowPressed);
         const int pad = 20;
         const bool rtl = option.direction == Qt::RightToLeft;

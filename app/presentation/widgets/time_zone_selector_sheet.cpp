@@ -5,6 +5,8 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/choice_list_view.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -50,9 +52,9 @@ void _GroupChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = m_selected ? p.accent : p.surface;
-    if (!m_selected && (underMouse() || hasFocus()))
+    if (!m_selected && (underMouse() || FocusFrame::shows(this)))
         fill = p.rowHover;
-    painter.setPen(hasFocus() ? QPen(p.accent, 1.5) : Qt::NoPen);
+    painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     QFont font = p.bodyFont();
@@ -91,7 +93,7 @@ TimeZoneSelectorSheet::TimeZoneSelectorSheet(std::optional<TimeZoneSettings> set
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setFixedHeight(kChipHeight + 16);
     m_chipScroll->viewport()->setAutoFillBackground(false);
-    m_chipScroll->viewport()->installEventFilter(this);
+    SidewaysRow::attach(m_chipScroll);
     m_chipRow = new QWidget(m_chipScroll);
     m_chipRow->setAutoFillBackground(false);
     m_chipLayout = new QHBoxLayout(m_chipRow);
@@ -180,20 +182,6 @@ void TimeZoneSelectorSheet::rebuild()
         m_list->setCurrentIndex(m_list->model()->index(0, 0));
     }
     updateGeometry();
-}
-
-bool TimeZoneSelectorSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    // The chips scroll sideways with the wheel (Shift+wheel, or a sideways wheel).
-    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const QPoint delta = wheel->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        QScrollBar *bar = m_chipScroll->horizontalScrollBar();
-        bar->setValue(bar->value() - step / 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QSize TimeZoneSelectorSheet::sizeHint() const

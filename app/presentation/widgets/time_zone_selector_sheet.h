@@ -58,9 +58,6 @@ public:
 Q_SIGNALS:
     void zoneChosen(const TimeZoneOption &option);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void rebuild();
 

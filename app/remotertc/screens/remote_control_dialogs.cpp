@@ -6,6 +6,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -105,7 +106,7 @@ protected:
         painter.setPen(QPen(m_selected ? palette.accent : palette.divider, m_selected ? 2 : 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(palette.primaryText, 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 8, 8);

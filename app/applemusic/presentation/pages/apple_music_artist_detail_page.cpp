@@ -10,6 +10,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -90,7 +91,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         auto mirrored = [&](QRect r) { return rtl ? QRect(width() - r.right() - 1, r.top(), r.width(), r.height()) : r; };
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             QPainterPath card;
             card.addRoundedRect(QRectF(rect()), 10, 10);
             painter.fillPath(card, artistStyle().cardHover);

@@ -15,6 +15,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -383,7 +384,7 @@ void AppleMusicIndexRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
     const bool rtl = option.direction == Qt::RightToLeft;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
         painter->fillRect(row, detailStyle().rowBackground);
     const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
 
@@ -421,7 +422,7 @@ void AppleMusicPlaylistRowDelegate::paint(QPainter *painter, const QStyleOptionV
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
     const bool rtl = option.direction == Qt::RightToLeft;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
         painter->fillRect(row, detailStyle().rowBackground);
     const bool playing = index.data(AppleMusicTrackListModel::playingRole).toBool();
     const QRect coverRect = mirroredIn(row, QRect(row.left() + 4, row.top() + (row.height() - 50) / 2, 50, 50), rtl);
@@ -461,7 +462,7 @@ void AppleMusicCoverRowDelegate::paint(QPainter *painter, const QStyleOptionView
     const bool rtl = option.direction == Qt::RightToLeft;
     QPainterPath card;
     card.addRoundedRect(QRectF(row), 10, 10);
-    const bool hover = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const bool hover = (option.state & QStyle::State_MouseOver) || FocusFrame::shows(option);
     painter->fillPath(card, hover ? detailStyle().cardHover : detailStyle().rowBackground);
     const bool playing = index.data(Qt::UserRole + 1).toBool();
     const QRect coverRect = mirroredIn(row, QRect(row.left() + 2, row.top() + 2, 54, 54), rtl);

@@ -15,6 +15,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -259,7 +260,7 @@ protected:
         const AppleMusicStyle &s = libraryStyle();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool lit = underMouse() || hasFocus() || m_pressed;
+        const bool lit = underMouse() || FocusFrame::shows(this) || m_pressed;
         p.setPen(Qt::NoPen);
         p.setBrush(lit ? QColor(255, 255, 255, 34) : QColor(255, 255, 255, 18));
         p.drawRoundedRect(QRectF(rect()), 14, 14);

@@ -16,6 +16,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "applemusic/presentation/pages/apple_music_search_page.h"
 #include "applemusic/presentation/pages/apple_music_library_pages.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -191,7 +192,7 @@ void AppleMusicTabStrip::paintEvent(QPaintEvent *)
             painter.setBrush(s.accentPill);
             painter.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
         }
-        if (selected && hasFocus()) {
+        if (selected && FocusFrame::shows(this)) {
             painter.setPen(QPen(s.focusRing, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), r.height() / 2.0, r.height() / 2.0);

@@ -9,6 +9,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPointer>
@@ -251,7 +252,7 @@ void AppleMusicRankSongRowDelegate::paint(QPainter *painter, const QStyleOptionV
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(s.cardHover);
         painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 10, 10);

@@ -11,6 +11,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -655,7 +656,7 @@ protected:
                            AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
                                                  : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
                                              QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(s.focusRing, 1.5));
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
         }

@@ -12,6 +12,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
@@ -113,7 +114,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect row = option.rect;
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected | QStyle::State_HasFocus)) {
+        if ((option.state & (QStyle::State_MouseOver | QStyle::State_Selected)) || FocusFrame::shows(option)) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(searchStyle().cardHover);
             painter->drawRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
@@ -136,7 +137,7 @@ QString chipStyle()
 {
     return QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,0.10); border: none; border-radius: 16px;"
                           " padding: 0 14px; font-size: 14px; min-height: 32px; max-height: 32px; }"
-                          "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.18); }");
+                          "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,0.18); }");
 }
 
 } // namespace
@@ -189,7 +190,7 @@ void AppleMusicSearchTabButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || hasFocus()) {
+    if (m_hover || FocusFrame::shows(this)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(searchStyle().cardHover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -6), 8, 8);
@@ -437,7 +438,7 @@ void AppleMusicSearchResultDelegate::paint(QPainter *painter, const QStyleOption
     const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kRowHeight);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(s.cardHover);
         painter->drawRoundedRect(QRectF(row).adjusted(-6, -3, 6, 3), 10, 10);
@@ -578,7 +579,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_centreAction->setFlat(true);
     m_centreAction->setCursor(Qt::PointingHandCursor);
     m_centreAction->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 15px; padding: 4px 12px; }"
-                                                 "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
+                                                 "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { text-decoration: underline; }")
                                       .arg(kAccent.name()));
     connect(m_centreAction, &QPushButton::clicked, this, [this] { runDetached(m_searchProvider->retry(), kSearchTag + QStringLiteral("search retry")); });
     centreColumn->addWidget(m_centreAction, 0, Qt::AlignHCenter);
@@ -608,7 +609,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_clearHistory->setFlat(true);
     m_clearHistory->setCursor(Qt::PointingHandCursor);
     m_clearHistory->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 14px; padding: 4px 8px; }"
-                                                 "QPushButton:hover, QPushButton:focus { color: white; }")
+                                                 "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { color: white; }")
                                       .arg(kGrey.name()));
     connect(m_clearHistory, &QPushButton::clicked, this, [this] { m_searchProvider->clearHistory(); });
     header->addWidget(m_clearHistory);
@@ -761,7 +762,7 @@ QWidget *AppleMusicSearchPage::buildTopBar()
     m_searchButton->setFlat(true);
     m_searchButton->setCursor(Qt::PointingHandCursor);
     m_searchButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 15px; padding: 6px 8px; border-radius: 8px; }"
-                                                 "QPushButton:hover, QPushButton:focus { background: %1; }")
+                                                 "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: %1; }")
                                       .arg(s.cardHover.name(QColor::HexArgb)));
     connect(m_searchButton, &QPushButton::clicked, this, [this] { _submitSearch(); });
     row->addWidget(m_searchButton);

@@ -4,6 +4,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QGuiApplication>
@@ -316,7 +317,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawRoundedRect(box, 14, 14);
     }
     painter->restore();
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(s.focusRing, 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 14, 14);

@@ -3,6 +3,8 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QRegularExpression>
@@ -290,7 +292,7 @@ void AppleMusicCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawText(label, Qt::AlignCenter, text);
     }
 
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(s.focusRing, 2));
         painter->setBrush(Qt::NoBrush);
         if (m_circular)
@@ -361,15 +363,15 @@ AppleMusicCardRow::AppleMusicCardRow(QWidget *parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &AppleMusicCardRow::updateArrows);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &AppleMusicCardRow::updateArrows);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { Q_EMIT cardActivated(index.row()); });
+    SidewaysRow::attach(this);
 }
 
 bool AppleMusicCardRow::arrowsShown() const { return m_back->isVisible() || m_forward->isVisible(); }
 
 void AppleMusicCardRow::step(int direction)
 {
-    QScrollBar *bar = horizontalScrollBar();
-    const int visual = isRightToLeft() ? -direction : direction;
-    bar->setValue(bar->value() + visual * qMax(120, viewport()->width() * 3 / 4));
+    // The buttons point at the screen's sides; the row moves in reading order.
+    SidewaysRow::of(this)->movePage(isRightToLeft() ? -direction : direction);
 }
 
 void AppleMusicCardRow::updateArrows()
@@ -389,21 +391,6 @@ void AppleMusicCardRow::updateArrows()
     trailing->setVisible(m_hovered && scrollable && !atEnd);
     m_back->raise();
     m_forward->raise();
-}
-
-void AppleMusicCardRow::wheelEvent(QWheelEvent *event)
-{
-    const QPoint delta = event->angleDelta();
-    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
-    if (!sideways && !(event->modifiers() & Qt::ShiftModifier)) {
-        // The page scrolls; the row keeps its place.
-        event->ignore();
-        return;
-    }
-    const int amount = sideways ? delta.x() : delta.y();
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(bar->value() - amount);
-    event->accept();
 }
 
 void AppleMusicCardRow::keyPressEvent(QKeyEvent *event)
@@ -537,7 +524,7 @@ protected:
         painter.drawPixmap(mark, AppAssets::pixmap(rtl ? QStringLiteral("assets/images/applemusic/chevron_left.svg")
                                                        : QStringLiteral("assets/images/applemusic/chevron_right.svg"),
                                                    QSize(chevron, chevron), devicePixelRatioF(), s.secondaryText));
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(s.focusRing, 1.5));
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
         }

@@ -100,7 +100,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The row of cards: the wheel scrolls the page, Shift+wheel or a sideways scroll moves the row,
+// The row of cards: the wheel scrolls the page, Shift+wheel or a sideways scroll moves the row a card,
 // arrows show on the ends while the pointer is over a row that can scroll; Enter plays or opens.
 class AppleMusicCardRow : public QListView {
     Q_OBJECT
@@ -112,7 +112,6 @@ Q_SIGNALS:
     void cardActivated(int row);
 
 protected:
-    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

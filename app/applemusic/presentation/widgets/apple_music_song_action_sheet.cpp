@@ -224,7 +224,7 @@ _AppleMusicSongActionSheet::_AppleMusicSongActionSheet(const QString &title, con
         font.setPixelSize(16);
         row->setFont(font);
         row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: left; padding: 0 20px; }"
-                                          "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }"));
+                                          "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }"));
         connect(row, &QPushButton::clicked, this, [this, i] { Q_EMIT chosen(i); });
         column->addWidget(row);
         m_rows.append(row);
@@ -248,7 +248,7 @@ void _AppleMusicSongActionSheet::showEvent(QShowEvent *event)
         const QString side = rtl ? QStringLiteral("right") : QStringLiteral("left");
         for (QWidget *row : m_rows)
             row->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; text-align: %1; padding: 0 20px; }"
-                                              "QPushButton:hover, QPushButton:focus { background: #14FFFFFF; }")
+                                              "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: #14FFFFFF; }")
                                    .arg(side));
     }
 }

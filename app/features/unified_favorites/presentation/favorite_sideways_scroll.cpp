@@ -1,12 +1,11 @@
 #include "features/unified_favorites/presentation/favorite_sideways_scroll.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/music/music_icons.h"
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
@@ -62,21 +61,14 @@ private:
 
 } // namespace
 
-FavoriteSidewaysScroll::FavoriteSidewaysScroll(QAbstractScrollArea *area, Wheel wheel)
+FavoriteSidewaysScroll::FavoriteSidewaysScroll(QAbstractScrollArea *area)
     : QObject(area)
     , m_area(area)
     , m_areaObject(area)
-    , m_wheel(wheel)
     , m_start(new StripArrow(false, area))
     , m_end(new StripArrow(true, area))
-    , m_slide(new QVariantAnimation(this))
 {
-    m_slide->setDuration(280);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        if (_alive())
-            m_area->horizontalScrollBar()->setValue(value.toInt());
-    });
+    SidewaysRow::attach(area);
     connect(m_start, &QAbstractButton::clicked, this, [this] { step(-1); });
     connect(m_end, &QAbstractButton::clicked, this, [this] { step(1); });
     QScrollBar *bar = area->horizontalScrollBar();
@@ -99,16 +91,7 @@ QAbstractButton *FavoriteSidewaysScroll::arrow(bool towardsEnd) const
 
 void FavoriteSidewaysScroll::step(int direction)
 {
-    QScrollBar *bar = m_area->horizontalScrollBar();
-    const int from = m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toInt() : bar->value();
-    const int distance = std::max(1, m_area->viewport()->width() * 4 / 5);
-    const int to = std::clamp(from + direction * distance, bar->minimum(), bar->maximum());
-    m_slide->stop();
-    if (to == bar->value())
-        return;
-    m_slide->setStartValue(bar->value());
-    m_slide->setEndValue(to);
-    m_slide->start();
+    SidewaysRow::of(m_area)->movePage(direction);
 }
 
 int FavoriteSidewaysScroll::_sign() const
@@ -174,30 +157,10 @@ bool FavoriteSidewaysScroll::eventFilter(QObject *watched, QEvent *event)
     }
     // Only the pointer's events are read: others also come while the strip is being destroyed.
     const QEvent::Type type = event->type();
-    if (type != QEvent::Wheel && type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     QScrollBar *bar = m_area->horizontalScrollBar();
     switch (type) {
-    case QEvent::Wheel: {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const QPoint angle = wheel->angleDelta();
-        const bool sideways = (wheel->modifiers() & Qt::ShiftModifier) || angle.x() != 0;
-        if (!sideways && m_wheel == Wheel::sidewaysOnly) {
-            // A plain wheel over a row scrolls the page around it, not the row.
-            QWidget *page = m_area->parentWidget();
-            if (!page)
-                return false;
-            const QPointF at = page->mapFromGlobal(wheel->globalPosition());
-            QWheelEvent passed(at, wheel->globalPosition(), wheel->pixelDelta(), angle, wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                               wheel->inverted(), wheel->source());
-            QCoreApplication::sendEvent(page, &passed);
-            return true;
-        }
-        const int delta = angle.y() != 0 ? angle.y() : angle.x();
-        m_slide->stop();
-        bar->setValue(bar->value() - (m_wheel == Wheel::every ? delta / 2 : delta));
-        return true;
-    }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -217,7 +180,7 @@ bool FavoriteSidewaysScroll::eventFilter(QObject *watched, QEvent *event)
             return false;
         if (!m_dragging) {
             m_dragging = true;
-            m_slide->stop();
+            SidewaysRow::of(m_area)->stopMoving();
             _updateArrows();
             // A pressed tab lets go without a click.
             if (auto *button = qobject_cast<QAbstractButton *>(watched))

@@ -6,27 +6,23 @@
 
 class QAbstractButton;
 class QAbstractScrollArea;
-class QVariantAnimation;
 class QWidget;
 
 // The desktop controls of one of the hub's sideways strips (a section's row of cards or song
-// pages, the source tabs): Shift and the wheel (or a sideways wheel) move it, so does dragging
-// it with the left button, and while the pointer is over it a round arrow shows at each end it
-// can still move towards; a click on an arrow moves it most of a width, animated. A drag that
-// moved the strip clicks nothing.
+// pages, the source tabs): it is a sideways row (the plain wheel scrolls the page, Shift and the
+// wheel or a sideways wheel move it a card), dragging it with the left button moves it, and while
+// the pointer is over it a round arrow shows at each end it can still move towards; a click on an
+// arrow moves it the whole cards it shows, animated. A drag that moved the strip clicks nothing.
 class FavoriteSidewaysScroll : public QObject {
     Q_OBJECT
 public:
-    // A row leaves the plain wheel to the page around it; the tab strip, a single line, takes
-    // every wheel at half speed.
-    enum class Wheel { sidewaysOnly, every };
-    explicit FavoriteSidewaysScroll(QAbstractScrollArea *area, Wheel wheel = Wheel::sidewaysOnly);
+    explicit FavoriteSidewaysScroll(QAbstractScrollArea *area);
 
     // A widget inside the strip whose presses may start a drag too (the tabs are buttons).
     void watch(QWidget *child);
     // The arrow at the strip's start (false) or its end (true) in reading order.
     QAbstractButton *arrow(bool towardsEnd) const;
-    // Moves most of a width towards the end (+1) or the start (−1).
+    // Moves the cards it shows towards the end (+1) or the start (−1).
     void step(int direction);
     bool isDragging() const { return m_dragging; }
 
@@ -43,10 +39,8 @@ private:
 
     QAbstractScrollArea *m_area;
     QObject *m_areaObject;
-    Wheel m_wheel;
     QAbstractButton *m_start;
     QAbstractButton *m_end;
-    QVariantAnimation *m_slide;
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_dragging = false;

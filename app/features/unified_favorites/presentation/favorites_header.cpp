@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 
 #include <QtGui/QPainter>
@@ -37,7 +38,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(ThemePalette::of(this).rowHover);
             painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));

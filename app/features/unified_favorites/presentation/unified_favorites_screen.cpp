@@ -423,7 +423,7 @@ UnifiedFavoritesScreen::UnifiedFavoritesScreen(QWidget *parent)
     tabs->setContentsMargins(16, 0, 16, 0);
     tabs->setSpacing(5);
     m_tabScroll->setWidget(m_tabStrip);
-    m_tabScrolling = new FavoriteSidewaysScroll(m_tabScroll, FavoriteSidewaysScroll::Wheel::every);
+    m_tabScrolling = new FavoriteSidewaysScroll(m_tabScroll);
     column->addWidget(m_tabScroll);
 
     m_content = new QStackedWidget(m_column);

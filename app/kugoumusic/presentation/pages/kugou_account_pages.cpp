@@ -11,6 +11,7 @@
 #include "presentation/theme/kugou_style.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/kit_style.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -187,7 +188,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             p.setPen(QPen(QColor::fromRgba(kOrange), 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }
@@ -241,7 +242,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(kOrange));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             p.setPen(QPen(QColor(255, 255, 255, 200), 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), height() / 2.0 - 2, height() / 2.0 - 2);
@@ -281,7 +282,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 36));
             p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));

@@ -17,6 +17,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -207,9 +208,9 @@ void KugouHeaderIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || hasFocus()) {
+    if (m_hover || FocusFrame::shows(this)) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, hasFocus() ? 40 : 24));
+        p.setBrush(QColor(255, 255, 255, FocusFrame::shows(this) ? 40 : 24));
         p.drawEllipse(QRectF(rect()));
     }
     QSvgRenderer svg(QStringLiteral(":/assets/images/kugou_icons/") + m_icon + QStringLiteral(".svg"));
@@ -322,7 +323,7 @@ KugouDetailStatusView::KugouDetailStatusView(QWidget *parent)
         {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), hasFocus() ? 2 : 1));
+            p.setPen(QPen(QColor::fromRgba(KugouColors::gold), FocusFrame::shows(this) ? 2 : 1));
             p.setBrush(underMouse() ? QColor(255, 210, 166, 30) : Qt::transparent);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
             QFont f = font();

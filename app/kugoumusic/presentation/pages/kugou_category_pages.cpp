@@ -13,6 +13,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
@@ -118,7 +119,7 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        if (!hasFocus())
+        if (!FocusFrame::shows(this))
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -16,6 +16,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "core/utils/worker_pool.h"
@@ -183,7 +184,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setBrush(m_filled ? argb(kAccent).lighter(underMouse() ? 108 : 100) : QColor(255, 255, 255, underMouse() ? 28 : 16));
-        p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         QFont f = font();
         f.setPixelSize(15);
@@ -222,7 +223,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 28));
             p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
@@ -291,7 +292,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus())
+        if (underMouse() || FocusFrame::shows(this))
             p.fillRect(rect(), QColor(255, 255, 255, 14));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int w = width();
@@ -602,7 +603,7 @@ void KugouAccountVipCard::paintEvent(QPaintEvent *)
         p.drawText(place(QRectF(18, footerTop, textWidth, 52)), Qt::AlignVCenter | lead,
                    QFontMetrics(line).elidedText(localizedUiText(this, QStringLiteral("千万高品质曲库")), Qt::ElideRight, int(textWidth)));
     }
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         p.setPen(QPen(QColor(255, 255, 255, 120), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 14, 14);

@@ -13,6 +13,7 @@
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -396,7 +397,7 @@ void KugouSingerRowsView::paintEvent(QPaintEvent *event)
     for (int i = first; i <= last; ++i) {
         const Row &row = m_rows.at(i);
         const QRect r(0, i * kRowHeight, width(), kRowHeight);
-        if (i == m_hover || (i == m_focus && hasFocus())) {
+        if (i == m_hover || (i == m_focus && FocusFrame::shows(this))) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 18));
             p.drawRoundedRect(r.adjusted(-6, 2, 6, -2), 10, 10);
@@ -615,7 +616,7 @@ KugouMinePlaylistsPage::KugouMinePlaylistsPage(KugouMinePlaylistMode initialMode
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setGeometry(0, 0, 40, 40);
     m_add->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,26);border:none;border-radius:20px;font-size:24px;}"
-                                        "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,46);}"));
+                                        "QPushButton:hover,QPushButton[keyboardFocus=\"true\"]{background:rgba(255,255,255,46);}"));
     m_addSpinner = new KugouProgressRing(addHolder);
     m_addSpinner->setGeometry(10, 10, 20, 20);
     m_addSpinner->hide();

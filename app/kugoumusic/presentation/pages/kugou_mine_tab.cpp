@@ -15,6 +15,7 @@
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -180,7 +181,7 @@ protected:
         } else {
             paintFallbackCover(p, cover, 10, false);
         }
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 28));
             p.drawRoundedRect(cover, 10, 10);
@@ -225,18 +226,6 @@ public:
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     }
-
-protected:
-    void wheelEvent(QWheelEvent *e) override
-    {
-        if (e->modifiers() & Qt::ShiftModifier) {
-            const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
-            e->accept();
-            return;
-        }
-        KugouCardRow::wheelEvent(e);
-    }
 };
 
 // An entry row: title, grey subtitle, chevron.
@@ -258,7 +247,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 16));
             p.drawRoundedRect(rect(), 10, 10);
@@ -605,7 +594,7 @@ void KugouMineTab::rebuild()
     account->setFixedSize(36, 36);
     account->setText(QStringLiteral("•••"));
     account->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,28);border:none;border-radius:18px;}"
-                                          "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,48);}"));
+                                          "QPushButton:hover,QPushButton[keyboardFocus=\"true\"]{background:rgba(255,255,255,48);}"));
     connect(account, &QPushButton::clicked, this, [this] {
         runDetached(openKugouMineAccountPage(this, m_home), QStringLiteral("[KugouMine] account"));
     });

@@ -20,6 +20,7 @@
 #include "kugoumusic/presentation/pages/kugou_category_pages.h"
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
@@ -232,7 +233,7 @@ void KugouTabStrip::paintEvent(QPaintEvent *)
             painter.setPen(Qt::NoPen);
             painter.setBrush(argb(KugouColors::gold));
             painter.drawRoundedRect(QRectF(r.center().x() - w / 2.0, r.bottom() - 6, w, 3), 1.5, 1.5);
-            if (hasFocus()) {
+            if (FocusFrame::shows(this)) {
                 painter.setPen(QPen(QColor(255, 210, 166, 140), 1));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);
@@ -337,30 +338,7 @@ QWidget *KugouRecommendTab::row(const QList<QWidget *> &cards, int height)
     strip->setAutoFillBackground(false);
     area->setWidgetResizable(true);
     area->setFixedHeight(height);
-    // The wheel scrolls the page; Shift+wheel scrolls the row.
-    area->viewport()->installEventFilter(this);
     return area;
-}
-
-void KugouRecommendTab::wheelEvent(QWheelEvent *event) { QScrollArea::wheelEvent(event); }
-
-bool KugouRecommendTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        auto *rowViewport = qobject_cast<QWidget *>(watched);
-        auto *rowArea = rowViewport ? qobject_cast<QScrollArea *>(rowViewport->parentWidget()) : nullptr;
-        if (rowArea && (wheel->modifiers() & Qt::ShiftModifier)) {
-            QScrollBar *bar = rowArea->horizontalScrollBar();
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            bar->setValue(bar->value() - delta);
-            return true;
-        }
-        // Without Shift the wheel scrolls the page.
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - wheel->angleDelta().y());
-        return true;
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void KugouRecommendTab::resizeEvent(QResizeEvent *event)

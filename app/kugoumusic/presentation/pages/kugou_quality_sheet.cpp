@@ -5,6 +5,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/theme_provider.h"
 
@@ -150,7 +151,7 @@ void KugouQualityOptionTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus())
+    if (underMouse() || FocusFrame::shows(this))
         p.fillRect(rect(), QColor(255, 255, 255, 20));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // Lay out as left-to-right, then mirror each piece's x for right-to-left.

@@ -17,6 +17,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -119,7 +120,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 18));
             p.drawRoundedRect(rect(), 8, 8);
@@ -254,7 +255,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 16));
             p.drawRoundedRect(rect(), 10, 10);
@@ -364,7 +365,7 @@ QPushButton *chipButton(const QString &text, QWidget *parent, const QString &nam
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{color:#E6E6E6;background:rgba(255,255,255,20);border:none;border-radius:15px;"
                                     "padding:0 14px;min-height:30px;font-size:13px;}"
-                                    "QPushButton:hover,QPushButton:focus{background:rgba(255,255,255,36);}"));
+                                    "QPushButton:hover,QPushButton[keyboardFocus=\"true\"]{background:rgba(255,255,255,36);}"));
     return b;
 }
 
@@ -605,7 +606,7 @@ void KugouSearchPage::buildHeader(QVBoxLayout *column)
     go->setObjectName(QStringLiteral("kugou-search-submit"));
     go->setCursor(Qt::PointingHandCursor);
     go->setStyleSheet(QStringLiteral("QPushButton{color:#FFD2A6;background:transparent;border:none;font-size:15px;font-weight:600;padding:0 4px;}"
-                                     "QPushButton:hover,QPushButton:focus{color:#FFE3C2;}"));
+                                     "QPushButton:hover,QPushButton[keyboardFocus=\"true\"]{color:#FFE3C2;}"));
     connect(go, &QPushButton::clicked, this, [this] { runDetached(_submitSearch(), QStringLiteral("[KugouSearch] submit")); });
     row->addWidget(go);
     column->addWidget(header);
@@ -1331,7 +1332,7 @@ void KugouSearchPage::refreshLanding()
         clear->setObjectName(QStringLiteral("kugou-search-history-clear"));
         clear->setCursor(Qt::PointingHandCursor);
         clear->setStyleSheet(QStringLiteral("QPushButton{color:#8C8D92;background:transparent;border:none;font-size:13px;}"
-                                            "QPushButton:hover,QPushButton:focus{color:white;}"));
+                                            "QPushButton:hover,QPushButton[keyboardFocus=\"true\"]{color:white;}"));
         connect(clear, &QPushButton::clicked, this, &KugouSearchPage::_clearHistory);
         row->addWidget(clear);
     }

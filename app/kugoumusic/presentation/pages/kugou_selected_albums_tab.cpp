@@ -6,6 +6,7 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -65,7 +66,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 200), 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 200), 1.5) : Qt::NoPen);
         p.setBrush(isChecked() ? QColor::fromRgba(KugouColors::gold) : QColor(underMouse() ? 0xFF34343A : 0xFF2A2A2F));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         QFont f = font();
@@ -105,7 +106,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(isEnabled() ? 1.0 : 0.45);
-        p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 200), 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 200), 1.5) : Qt::NoPen);
         p.setBrush(QColor::fromRgba(m_fill));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
         QFont f = font();
@@ -168,7 +169,7 @@ protected:
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
-        p.setPen(QColor::fromRgba(hasFocus() ? KugouColors::gold : KugouColors::grey));
+        p.setPen(QColor::fromRgba(FocusFrame::shows(this) ? KugouColors::gold : KugouColors::grey));
         p.drawText(rect().adjusted(0, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight, text());
         p.translate(width() - 8, height() / 2.0);
         p.rotate(m_angle);
@@ -242,7 +243,7 @@ void KugouSelectedAlbumGridItem::paintEvent(QPaintEvent *)
     if (m_hover)
         p.fillRect(cover, QColor(255, 255, 255, 20));
     p.restore();
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         p.setPen(QPen(QColor::fromRgba(KugouColors::gold), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(cover.adjusted(1, 1, -1, -1), 12, 12);
@@ -327,7 +328,7 @@ void KugouAlbumFilterBar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor::fromRgba(KugouColors::background));
     const QRectF box = QRectF(rect()).adjusted(16, 10, -16, -10);
-    p.setPen(hasFocus() ? QPen(QColor::fromRgba(KugouColors::gold), 1.5) : Qt::NoPen);
+    p.setPen(FocusFrame::shows(this) ? QPen(QColor::fromRgba(KugouColors::gold), 1.5) : Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 14));
     p.drawRoundedRect(box, 10, 10);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -825,7 +826,6 @@ void KugouSelectedAlbumsTab::rebuild()
             strip->setAutoFillBackground(false);
             row->setWidgetResizable(true);
             row->setFixedHeight(268);
-            row->viewport()->installEventFilter(this);
             m_rowLine->addWidget(row);
             m_row = row;
         }
@@ -892,23 +892,6 @@ void KugouSelectedAlbumsTab::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
     updatePinned();
-}
-
-bool KugouSelectedAlbumsTab::eventFilter(QObject *watched, QEvent *event)
-{
-    // The wheel scrolls the tab; Shift+wheel scrolls the curated row.
-    if (m_row && watched == static_cast<QScrollArea *>(m_row)->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ShiftModifier) {
-            QScrollBar *bar = static_cast<QScrollArea *>(m_row)->horizontalScrollBar();
-            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            bar->setValue(bar->value() - delta);
-        } else {
-            verticalScrollBar()->setValue(verticalScrollBar()->value() - wheel->angleDelta().y());
-        }
-        return true;
-    }
-    return QScrollArea::eventFilter(watched, event);
 }
 
 void KugouSelectedAlbumsTab::resizeEvent(QResizeEvent *event)

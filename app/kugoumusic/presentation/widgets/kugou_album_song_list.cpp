@@ -1,6 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -160,7 +161,7 @@ void KugouSongRowsView::paintEvent(QPaintEvent *event)
         const Row &row = m_rows.at(i);
         const QRect r = rowRect(i);
         const bool playing = m_playing.contains(i);
-        const bool lit = i == m_hover || (i == m_focus && hasFocus());
+        const bool lit = i == m_hover || (i == m_focus && FocusFrame::shows(this));
         if (lit) {
             QPainterPath bg;
             bg.addRoundedRect(QRectF(r).adjusted(-8, 0, 8, 0), 10, 10);

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -67,20 +68,6 @@ QString kugouAlbumSubtitle(const QString &singerName, const QString &publishYear
         if (!part.isEmpty())
             parts << part;
     return parts.isEmpty() ? QStringLiteral("专辑") : parts.join(separator);
-}
-
-bool kugouStripWheel(QAbstractScrollArea *strip, QWheelEvent *event)
-{
-    if (!(event->modifiers() & Qt::ShiftModifier)) {
-        event->ignore();
-        return false;
-    }
-    QScrollBar *bar = strip->horizontalScrollBar();
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    const int step = strip->layoutDirection() == Qt::RightToLeft ? delta : -delta;
-    bar->setValue(bar->value() + step);
-    event->accept();
-    return true;
 }
 
 // Hero
@@ -222,7 +209,7 @@ void KugouBrowseSectionHeader::paintEvent(QPaintEvent *)
     f.setPixelSize(18);
     f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.setPen(m_hover || hasFocus() ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
+    p.setPen(m_hover || FocusFrame::shows(this) ? QColor::fromRgba(KugouColors::gold) : QColor(Qt::white));
     const QString text = localizedUiText(this, m_title);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int textWidth = p.fontMetrics().horizontalAdvance(text);
@@ -346,7 +333,6 @@ void KugouSongColumnsStrip::layoutColumns()
     }
 }
 
-void KugouSongColumnsStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
 
 void KugouSongColumnsStrip::resizeEvent(QResizeEvent *event)
 {
@@ -381,8 +367,8 @@ void KugouBrowseAlbumCard::paintEvent(QPaintEvent *)
     spec.radius = 12;
     const QImage picture = isKugouNetworkImage(m_album.coverUrl) ? m_loader.image(m_album.coverUrl.trimmed(), cover.size().toSize()) : QImage();
     KugouMusicGeneratedCover::paint(p, cover, spec, picture, devicePixelRatioF());
-    if (m_hover || hasFocus()) {
-        p.setPen(hasFocus() ? QPen(QColor::fromRgba(KugouColors::gold), 2) : Qt::NoPen);
+    if (m_hover || FocusFrame::shows(this)) {
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor::fromRgba(KugouColors::gold), 2) : Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, m_hover ? 24 : 0));
         p.drawRoundedRect(cover.adjusted(1, 1, -1, -1), 12, 12);
     }
@@ -482,7 +468,6 @@ void KugouAlbumCardStrip::layoutCards()
     }
 }
 
-void KugouAlbumCardStrip::wheelEvent(QWheelEvent *event) { kugouStripWheel(this, event); }
 
 void KugouAlbumCardStrip::resizeEvent(QResizeEvent *event)
 {

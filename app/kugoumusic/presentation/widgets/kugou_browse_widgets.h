@@ -124,7 +124,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void layoutColumns();
@@ -181,7 +180,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void layoutCards();
@@ -259,9 +257,6 @@ protected:
         Q_EMIT resized();
     }
 };
-
-// Shift+wheel moves a sideways strip; a plain wheel goes on to the page around it.
-bool kugouStripWheel(QAbstractScrollArea *strip, QWheelEvent *event);
 
 // The subtitle of an album card and row: singer and year, blanks left out, joined by the
 // separator, or "专辑" when both are blank.

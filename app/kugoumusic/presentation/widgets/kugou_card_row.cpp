@@ -1,6 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 
-#include <QtCore/QVariantAnimation>
+#include "presentation/widgets/common/sideways_row.h"
+
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -53,28 +54,18 @@ private:
 
 KugouCardRow::KugouCardRow(QWidget *parent)
     : QScrollArea(parent)
-    , m_scroll(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("kugou-card-row"));
     m_previous = new RowArrow(false, [this] { step(-1); }, this);
     m_next = new RowArrow(true, [this] { step(1); }, this);
-    m_scroll->setDuration(320);
-    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { horizontalScrollBar()->setValue(value.toInt()); });
+    SidewaysRow::attach(this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &KugouCardRow::updateArrows);
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &KugouCardRow::updateArrows);
 }
 
 void KugouCardRow::step(int direction)
 {
-    QScrollBar *bar = horizontalScrollBar();
-    const int distance = qMax(1, viewport()->width() * 3 / 4);
-    const int from = m_scroll->state() == QAbstractAnimation::Running ? m_scroll->endValue().toInt() : bar->value();
-    const int to = qBound(bar->minimum(), from + direction * distance, bar->maximum());
-    m_scroll->stop();
-    m_scroll->setStartValue(bar->value());
-    m_scroll->setEndValue(to);
-    m_scroll->start();
+    SidewaysRow::of(this)->movePage(direction);
 }
 
 void KugouCardRow::updateArrows()

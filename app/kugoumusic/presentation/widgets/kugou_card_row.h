@@ -2,10 +2,9 @@
 
 #include <QtWidgets/QScrollArea>
 
-class QVariantAnimation;
-
 // A sideways row of cards. Hovering shows an arrow button at each end the row can still move
-// towards; a click moves it by most of its visible width, animated, as a swipe would.
+// towards; a click moves it by as many whole cards as it shows, animated, as a swipe would.
+// The plain wheel scrolls the page; Shift+wheel or a sideways wheel moves the row a card.
 class KugouCardRow : public QScrollArea {
     Q_OBJECT
 public:
@@ -26,6 +25,5 @@ private:
     void updateArrows();
     QWidget *m_previous;
     QWidget *m_next;
-    QVariantAnimation *m_scroll;
     bool m_hovered = false;
 };

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtCore/QPointer>
@@ -45,7 +46,7 @@ protected:
             p.setBrush(QColor::fromRgba(kAccent).lighter(underMouse() ? 108 : 100));
         else
             p.setBrush(QColor(255, 255, 255, underMouse() ? 28 : 16));
-        p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 160), 1.5) : Qt::NoPen);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         QFont f = font();
         f.setPixelSize(15);

@@ -14,6 +14,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/placeholder_page.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -165,7 +166,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             QPainter p(this);
             p.fillRect(rect(), QColor::fromRgba(kRowHover));
         }

@@ -2,6 +2,7 @@
 
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QKeyEvent>
@@ -42,7 +43,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus())
+        if (underMouse() || FocusFrame::shows(this))
             p.fillRect(rect(), QColor(255, 255, 255, 20));
         const QColor color = m_selected ? QColor::fromRgba(kSortAccent) : QColor(Qt::white);
         QFont f = font();

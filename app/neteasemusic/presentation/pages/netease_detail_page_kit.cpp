@@ -1108,7 +1108,7 @@ NetEaseDetailPageBase::NetEaseDetailPageBase(const QString &objectName, const Ne
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFlat(true);
     retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.08); border-radius: 8px; }"));
+                                        "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,0.08); border-radius: 8px; }"));
     connect(retry, &QPushButton::clicked, this, [this] { reload(); });
     m_retry = retry;
     stateColumn->addWidget(m_retry, 0, Qt::AlignHCenter);

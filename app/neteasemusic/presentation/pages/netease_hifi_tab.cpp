@@ -605,7 +605,7 @@ void NetEaseHiFiTab::rebuild()
             tab->setProperty("selected", selected);
             tab->setStyleSheet(selected ? QStringLiteral("QPushButton { color: #EEC170; background: #26EEC170; border: none; border-radius: 4px; padding: 4px 10px; font-size: 13px; }")
                                         : QStringLiteral("QPushButton { color: #8D8E91; background: transparent; border: none; border-radius: 4px; padding: 4px 10px; font-size: 13px; }"
-                                                         "QPushButton:hover, QPushButton:focus { color: #DFEAF0; }"));
+                                                         "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { color: #DFEAF0; }"));
             tab->adjustSize();
             connect(tab, &QPushButton::clicked, this, [this, i] { _onGuessTabSelected(i); });
             labels.append(tab);

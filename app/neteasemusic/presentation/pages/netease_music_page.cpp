@@ -21,6 +21,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -56,7 +57,7 @@ QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, cons
     button->setIconSize(QSize(iconSize, iconSize));
     button->setIcon(AppAssets::pixmap(asset, QSize(iconSize, iconSize), parent->devicePixelRatioF(), NetEaseStyle::current().primaryText));
     button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %1; }")
+                                         "QToolButton:hover, QToolButton[keyboardFocus=\"true\"] { background: %1; }")
                               .arg(NetEaseStyle::current().cardHover.name(QColor::HexArgb)));
     return button;
 }
@@ -263,7 +264,7 @@ void NetEaseTabStrip::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.tabPill);
     painter.drawRoundedRect(pill, 46, 46);
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(style.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), pill.height() / 2, pill.height() / 2);

@@ -6,7 +6,9 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/netease_style.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/player/floating_mini_player.h"
 
 #include <QtGui/QKeyEvent>
@@ -122,7 +124,7 @@ NetEaseTapTile::NetEaseTapTile(QWidget *parent, double radius)
 
 void NetEaseTapTile::paintEvent(QPaintEvent *)
 {
-    if (!m_lightOnHover || !(underMouse() || hasFocus()))
+    if (!m_lightOnHover || !(underMouse() || FocusFrame::shows(this)))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -421,7 +423,7 @@ void NetEaseUnderlineTab::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QColor colour = m_selected ? NetEasePageKit::chipSelected() : NetEasePageKit::chipIdle();
-    if (!m_selected && (underMouse() || hasFocus()))
+    if (!m_selected && (underMouse() || FocusFrame::shows(this)))
         colour = colour.lighter(140);
     p.setPen(colour);
     p.setFont(font());
@@ -462,18 +464,7 @@ NetEaseSidewaysScroll::NetEaseSidewaysScroll(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-}
-
-void NetEaseSidewaysScroll::wheelEvent(QWheelEvent *event)
-{
-    QScrollBar *bar = horizontalScrollBar();
-    if (bar->maximum() <= 0) {
-        event->ignore();
-        return;
-    }
-    const QPoint delta = event->angleDelta();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
+    SidewaysRow::attach(this);
 }
 
 // State body
@@ -504,7 +495,7 @@ NetEaseStateBody::NetEaseStateBody(QWidget *content, int topGap, const QString &
     retry->setObjectName(objectPrefix + QStringLiteral("-retry"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(QStringLiteral("QPushButton { color: #E5484D; background: transparent; border: none; font-size: 15px; padding: 6px 14px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
+                                        "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,20); border-radius: 8px; }"));
     connect(retry, &QPushButton::clicked, this, &NetEaseStateBody::retryTapped);
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);

@@ -203,14 +203,11 @@ private:
     double m_bar;
 };
 
-// A sideways row the mouse wheel scrolls.
+// A sideways row: the wheel scrolls the page, Shift+wheel or a sideways wheel moves the row.
 class NetEaseSidewaysScroll : public QScrollArea {
     Q_OBJECT
 public:
     explicit NetEaseSidewaysScroll(QWidget *parent = nullptr);
-
-protected:
-    void wheelEvent(QWheelEvent *event) override;
 };
 
 // The body of a list page: a spinner, an error with its retry button, an empty text, or the

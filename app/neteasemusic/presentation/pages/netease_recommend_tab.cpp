@@ -20,6 +20,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -314,6 +315,7 @@ private:
 };
 
 // The heart-song pages side by side: each page is the width less 47 and holds up to three.
+// Shift+wheel or a sideways wheel turns a page; the plain wheel scrolls the tab.
 class HeartPages : public QScrollArea {
 public:
     explicit HeartPages(QWidget *parent)
@@ -328,6 +330,7 @@ public:
         m_inner = new QWidget(this);
         setWidget(m_inner);
         m_inner->setAutoFillBackground(false);
+        SidewaysRow::attach(this);
     }
     void addPage(QWidget *page)
     {
@@ -342,19 +345,6 @@ protected:
     {
         QScrollArea::resizeEvent(event);
         layoutPages();
-    }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QPoint delta = event->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        QScrollBar *bar = horizontalScrollBar();
-        const bool canMove = (step < 0 && bar->value() < bar->maximum()) || (step > 0 && bar->value() > bar->minimum());
-        if (step == 0 || !canMove) {
-            event->ignore();
-            return;
-        }
-        bar->setValue(bar->value() - step);
-        event->accept();
     }
 
 private:

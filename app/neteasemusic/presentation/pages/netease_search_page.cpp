@@ -117,7 +117,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("QPushButton { color: #DFEAF0; background: rgba(255,255,255,20); border: none; border-radius: 15px;"
                                      " padding: 6px 14px; font-size: 13px; }"
-                                     "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,38); }"));
+                                     "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,38); }"));
     }
 };
 
@@ -219,7 +219,7 @@ NetEaseSearchPage::NetEaseSearchPage(QWidget *parent)
     go->setObjectName(QStringLiteral("netease-search-button"));
     go->setCursor(Qt::PointingHandCursor);
     go->setStyleSheet(QStringLiteral("QPushButton { color: #F4F6F8; background: transparent; border: none; font-size: 15px; padding: 6px 8px; }"
-                                     "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,20); border-radius: 8px; }"));
+                                     "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { background: rgba(255,255,255,20); border-radius: 8px; }"));
     connect(go, &QPushButton::clicked, this, [this] { _submitSearch(); });
     header->addWidget(go);
     outer->addLayout(header);
@@ -666,7 +666,7 @@ void NetEaseSearchPage::rebuildStart()
         clear->setObjectName(QStringLiteral("netease-recent-clear"));
         clear->setCursor(Qt::PointingHandCursor);
         clear->setStyleSheet(QStringLiteral("QPushButton { color: #848B91; background: transparent; border: none; font-size: 13px; padding: 2px 6px; }"
-                                            "QPushButton:hover, QPushButton:focus { color: #DFEAF0; }"));
+                                            "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { color: #DFEAF0; }"));
         connect(clear, &QPushButton::clicked, this, [this] { clearRecent(); });
         titleRow->addWidget(clear);
     }
@@ -813,7 +813,7 @@ QWidget *NetEaseSearchPage::buildTabView(Tab tab)
             more->setObjectName(QStringLiteral("netease-search-more"));
             more->setCursor(Qt::PointingHandCursor);
             more->setStyleSheet(QStringLiteral("QPushButton { color: #848B91; background: transparent; border: none; font-size: 13px; padding: 2px 6px; }"
-                                               "QPushButton:hover, QPushButton:focus { color: #DFEAF0; }"));
+                                               "QPushButton:hover, QPushButton[keyboardFocus=\"true\"] { color: #DFEAF0; }"));
             connect(more, &QPushButton::clicked, this, [this, sectionTab] { _onTabChanged(sectionTab); });
             header->addWidget(more);
             column->addLayout(header);

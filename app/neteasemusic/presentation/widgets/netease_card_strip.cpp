@@ -4,6 +4,8 @@
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/sideways_row.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QHelpEvent>
@@ -145,7 +147,7 @@ void NetEaseCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const bool hovered = option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const bool hovered = (option.state & QStyle::State_MouseOver) || FocusFrame::shows(option);
     const QRectF coverRect(box.left(), box.top(), side, side);
     QPainterPath clip;
     if (m_kind == NetEaseCardStrip::Kind::artist)
@@ -257,24 +259,11 @@ NetEaseCardStrip::NetEaseCardStrip(Kind kind, QWidget *parent)
     setAutoFillBackground(false);
     setFixedHeight(stripHeight(kind));
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    SidewaysRow::attach(this);
 }
 
 void NetEaseCardStrip::setCards(const QList<NetEaseOpenApiCard> &cards) { m_model->setCards(cards); }
 
-void NetEaseCardStrip::wheelEvent(QWheelEvent *event)
-{
-    // A vertical wheel moves the shelf sideways while it can move; at its ends the page scrolls.
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : delta.y();
-    QScrollBar *bar = horizontalScrollBar();
-    const bool canMove = (step < 0 && bar->value() < bar->maximum()) || (step > 0 && bar->value() > bar->minimum());
-    if (step == 0 || !canMove) {
-        event->ignore();
-        return;
-    }
-    bar->setValue(bar->value() - step);
-    event->accept();
-}
 
 void NetEaseCardStrip::mousePressEvent(QMouseEvent *event)
 {

@@ -44,7 +44,8 @@ private:
     NetEaseCoverCache *m_covers;
 };
 
-// A horizontal shelf of painted cards. The wheel moves it sideways, the mouse drags it; hover
+// A horizontal shelf of painted cards. Shift+wheel or a sideways wheel moves it a card at a time
+// and the plain wheel scrolls the page; the mouse drags it; hover
 // lights a card and a tooltip shows a title the ellipsis cuts; Enter or a click opens it.
 class NetEaseCardStrip : public QListView {
     Q_OBJECT
@@ -68,7 +69,6 @@ Q_SIGNALS:
     void cardActivated(const NetEaseOpenApiCard &card);
 
 protected:
-    void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "providers/music_provider.h"
 
@@ -214,7 +215,7 @@ void NetEaseBackButton::paintEvent(QPaintEvent *)
     const double tip = rtl ? icon.right() - 6 : icon.left() + 6;
     const double tail = rtl ? icon.left() + 8 : icon.right() - 8;
     painter.drawPolyline(QPolygonF{QPointF(tail, icon.top() + 3), QPointF(tip, icon.center().y()), QPointF(tail, icon.bottom() - 3)});
-    if (hasFocus() && m_keyboardFocus) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(NetEaseStyle::current().accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
@@ -234,12 +235,6 @@ void NetEaseBackButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void NetEaseBackButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QWidget::focusInEvent(event);
 }
 
 // More icon

@@ -102,10 +102,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-
-private:
-    bool m_keyboardFocus = false;
 };
 
 // An asset picture of size x size, a vector one when the path ends in ".svg" (any case); with a

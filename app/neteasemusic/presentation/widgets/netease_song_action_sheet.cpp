@@ -12,6 +12,7 @@
 #include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -103,7 +104,7 @@ protected:
         const NetEaseStyle &style = NetEaseStyle::current();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus() || isDown())
+        if (underMouse() || FocusFrame::shows(this) || isDown())
             p.fillRect(rect(), style.cardHover);
         const bool rtl = isRightToLeft();
         QRect iconBox(16, (height() - 20) / 2, 20, 20);
@@ -221,7 +222,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             QPainter p(this);
             p.fillRect(rect(), NetEaseStyle::current().cardHover);
         }

@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
 
@@ -316,8 +317,8 @@ void BleSetupListRow::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? p.rowPressed : (m_hover || m_selected) ? p.rowHover : p.surface);
     painter.drawRoundedRect(card, 12, 12);
-    if (hasFocus() || m_selected) {
-        painter.setPen(QPen(p.accent, hasFocus() ? 1.5 : 1));
+    if (FocusFrame::shows(this) || m_selected) {
+        painter.setPen(QPen(p.accent, FocusFrame::shows(this) ? 1.5 : 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
     }

@@ -12,6 +12,7 @@
 #include "presentation/screens/ble_setup/wifi_setup_completion.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/themed_label.h"
 
@@ -46,7 +47,7 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.rowHover);
             painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));

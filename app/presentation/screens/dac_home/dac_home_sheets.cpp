@@ -3,6 +3,7 @@
 #include "core/localization/hardcoded_ui_text.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -70,10 +71,10 @@ void DacSheetOptionTile::paintEvent(QPaintEvent *)
     if (m_look.selected) {
         fill = m_look.accent;
         fill.setAlphaF(0.14);
-    } else if (underMouse() || hasFocus()) {
+    } else if (underMouse() || FocusFrame::shows(this)) {
         fill = p.rowHover;
     }
-    painter.setPen(m_look.selected ? QPen(m_look.accent, 1.5) : (hasFocus() ? QPen(p.divider, 1.5) : Qt::NoPen));
+    painter.setPen(m_look.selected ? QPen(m_look.accent, 1.5) : (FocusFrame::shows(this) ? QPen(p.divider, 1.5) : Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 14, 14);
 

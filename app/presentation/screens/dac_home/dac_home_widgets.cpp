@@ -4,6 +4,7 @@
 #include "presentation/screens/dac_home/dac_home_sheets.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -164,7 +165,7 @@ void DacHomeControlCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintCardBackground(painter, this, p, underMouse() || isDown());
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), p.cardRadius, p.cardRadius);
@@ -330,7 +331,7 @@ void DacVolumeTrack::paintEvent(QPaintEvent *)
     const QRectF plus(w - 8 - 20, (height() - 20) / 2.0, 20, 20);
     const QRectF knob(knobLeft, (height() - kKnob) / 2.0, kKnob, kKnob);
     painter.setBrush(QColor(Qt::white));
-    painter.setPen(hasFocus() ? QPen(p.accent, 2) : QPen(p.divider, 1));
+    painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 2) : QPen(p.divider, 1));
     painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
     // Minus and plus sit over the knob and turn blue while it covers them.
     paintDacSvgIcon(painter, minus, QStringLiteral("assets/images/svg/dac_volume_minus.svg"),

@@ -1,6 +1,7 @@
 #include "presentation/screens/dac_player_screen/dac_player_widgets.h"
 
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
 #include <QtCore/QTimer>
@@ -243,7 +244,7 @@ void DacPlayerSlider::paintEvent(QPaintEvent *)
     p.setBrush(kWhite);
     p.drawRoundedRect(filled, 2, 2);
     const double cx = layoutDirection() == Qt::RightToLeft ? t.right() - t.width() * m_value : t.left() + t.width() * m_value;
-    const double radius = (m_pressed || hasFocus()) ? 7 : 6;
+    const double radius = (m_pressed || FocusFrame::shows(this)) ? 7 : 6;
     p.drawEllipse(QPointF(cx, t.center().y()), radius, radius);
 }
 

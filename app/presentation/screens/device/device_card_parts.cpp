@@ -1,6 +1,7 @@
 #include "presentation/screens/device/device_card_parts.h"
 
 #include "core/utils/artwork_url_utils.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "providers/now_playing_visual_provider.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
@@ -101,7 +102,7 @@ void DeviceCardIconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse() || hasFocus()) {
+    if (isDown() || underMouse() || FocusFrame::shows(this)) {
         QColor fill = m_tint;
         fill.setAlphaF(isDown() ? 0.22 : 0.12);
         painter.setPen(Qt::NoPen);
@@ -151,7 +152,7 @@ void DeviceCardPillButton::paintEvent(QPaintEvent *)
     QColor fill = m_fill;
     if (isDown())
         fill.setAlphaF(std::min(1.0, fill.alphaF() + 0.15));
-    else if (underMouse() || hasFocus())
+    else if (underMouse() || FocusFrame::shows(this))
         fill.setAlphaF(std::min(1.0, fill.alphaF() + 0.08));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -40,7 +41,7 @@ protected:
         QPainter painter(this);
         if (isDown())
             painter.fillRect(rect(), p.rowPressed);
-        else if (underMouse() || hasFocus())
+        else if (underMouse() || FocusFrame::shows(this))
             painter.fillRect(rect(), p.rowHover);
         painter.setPen(p.primaryText);
         painter.setFont(p.bodyFont());

@@ -15,6 +15,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_scroll_behavior.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/live_text.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -60,7 +61,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? p.rowPressed : (underMouse() || hasFocus() ? p.surface : p.surfaceAlt));
+        painter.setBrush(isDown() ? p.rowPressed : (underMouse() || FocusFrame::shows(this) ? p.surface : p.surfaceAlt));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double plusX = rtl ? width() - 12 - 7 : 12 + 7;

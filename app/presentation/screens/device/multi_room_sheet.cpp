@@ -6,6 +6,7 @@
 #include "presentation/screens/shell/back_key_dispatcher.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
@@ -100,7 +101,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         QColor fill = p.surfaceAlt;
-        if (!m_locked && isEnabled() && (isDown() || underMouse() || hasFocus()))
+        if (!m_locked && isEnabled() && (isDown() || underMouse() || FocusFrame::shows(this)))
             fill = p.rowHover;
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -182,7 +183,7 @@ protected:
         if (!isEnabled()) {
             fill = m_kind == Kind::text ? fill : p.surface;
             ink = p.iconDisabled;
-        } else if (isDown() || underMouse() || hasFocus()) {
+        } else if (isDown() || underMouse() || FocusFrame::shows(this)) {
             fill = m_kind == Kind::text ? p.rowHover : fill.lighter(110);
         }
         painter.setPen(Qt::NoPen);

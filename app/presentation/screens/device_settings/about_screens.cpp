@@ -14,6 +14,7 @@
 #include "presentation/screens/splash/splash_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
@@ -152,7 +153,7 @@ void _FilingLink::paintEvent(QPaintEvent *)
     const ThemePalette p = ThemePalette::of(this);
     QPainter painter(this);
     QFont f = infoPageFont(p, 12);
-    f.setUnderline(underMouse() || hasFocus());
+    f.setUnderline(underMouse() || FocusFrame::shows(this));
     painter.setFont(f);
     painter.setPen(p.secondaryText);
     painter.drawText(rect(), Qt::AlignCenter, text());

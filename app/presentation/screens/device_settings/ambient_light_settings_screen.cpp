@@ -5,6 +5,7 @@
 #include "presentation/navigation/app_scope.h"
 #include "presentation/screens/device_settings/device_settings_rows.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
@@ -238,7 +239,7 @@ void _AmbientTrack::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(m_kind == Kind::hue && m_thumbColor.isValid() ? m_thumbColor : p.accent);
     painter.drawEllipse(thumb.adjusted(1, 1, -1, -1));
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(p.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(thumb.adjusted(-2, -2, 2, 2));

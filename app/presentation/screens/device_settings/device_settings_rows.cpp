@@ -1,6 +1,7 @@
 #include "presentation/screens/device_settings/device_settings_rows.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 
 #include <QtGui/QKeyEvent>
@@ -435,7 +436,7 @@ protected:
     {
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.rowHover);

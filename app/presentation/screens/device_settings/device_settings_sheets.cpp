@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/choice_list_view.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -164,7 +165,7 @@ void _StepButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.35);
-    painter.setPen(hasFocus() ? QPen(p.accent, 1.5) : Qt::NoPen);
+    painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
     painter.setBrush(isEnabled() && (underMouse() || isDown()) ? p.rowHover : p.surface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     device_settings_icons::paint(painter, m_plus ? device_settings_icons::Icon::plus : device_settings_icons::Icon::minus,

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_icon_tile.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -182,7 +183,7 @@ void DiscoverAppTile::paintEvent(QPaintEvent *)
     const int top = m_badge.isEmpty() ? 0 : kBadgeLift;
     const int rowHeight = m_iconSize + 2 * kRowPadding;
     const QRectF row(0, top, width(), rowHeight);
-    if ((m_hover || isDown() || hasFocus()) && !m_launching)
+    if ((m_hover || isDown() || FocusFrame::shows(this)) && !m_launching)
         painter.fillRect(row, isDown() ? p.rowPressed : p.rowHover);
 
     const double iconX = rtl ? width() - kPaddingH - m_iconSize : kPaddingH;

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/home/home_card_style.h"
 
 #include <QtCore/QEasingCurve>
@@ -33,7 +34,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 24));
             p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
@@ -58,7 +59,7 @@ protected:
         QPainter p(this);
         HomeCardStyle::paintIcon(p, this, QStringLiteral("assets/images/svg/icon_drag_handle.svg"),
                                  QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20),
-                                 underMouse() || hasFocus() ? QColor(Qt::white) : QColor::fromRgba(0xFF8D8E91));
+                                 underMouse() || FocusFrame::shows(this) ? QColor(Qt::white) : QColor::fromRgba(0xFF8D8E91));
     }
 };
 
@@ -120,7 +121,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), kRowColor);
-        if (hasFocus())
+        if (FocusFrame::shows(this))
             p.fillRect(rect(), QColor(255, 255, 255, 10));
         if (!m_last)
             p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 20));
@@ -233,7 +234,7 @@ void HomeEditorSwitch::paintEvent(QPaintEvent *)
     const double t = m_position;
     const QColor track(int(off.red() + (on.red() - off.red()) * t), int(off.green() + (on.green() - off.green()) * t),
                        int(off.blue() + (on.blue() - off.blue()) * t));
-    p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
+    p.setPen(FocusFrame::shows(this) ? QPen(Qt::white, 1.5) : Qt::NoPen);
     p.setBrush(track);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
     const bool rtl = layoutDirection() == Qt::RightToLeft;

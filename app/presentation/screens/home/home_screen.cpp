@@ -17,6 +17,7 @@
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "remotertc/screen_mirroring_manager.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
@@ -185,7 +186,7 @@ protected:
             const QString viewAll = S::of(this).viewAll();
             p.setFont(HomeCardStyle::font(this, 14));
             viewAllWidth = p.fontMetrics().horizontalAdvance(viewAll) + 8;
-            p.setPen(underMouse() || hasFocus() ? s.text : s.secondaryText);
+            p.setPen(underMouse() || FocusFrame::shows(this) ? s.text : s.secondaryText);
             p.drawText(rect(), trail, viewAll);
         }
         p.setFont(HomeCardStyle::font(this, 20, QFont::Bold));
@@ -309,7 +310,7 @@ private:
             const HomeCardStyle s = HomeCardStyle::of(this);
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            if (underMouse() || hasFocus()) {
+            if (underMouse() || FocusFrame::shows(this)) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(s.surface);
                 p.drawRoundedRect(QRectF(rect()), 16, 16);
@@ -375,7 +376,7 @@ protected:
         if (underMouse() || isDown())
             p.fillRect(cover, QColor(255, 255, 255, 24));
         p.restore();
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             p.setPen(QPen(s.accent, 2));
             p.setBrush(Qt::NoBrush);
             p.drawPath(clip);

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/library/alphabet_navigation.h"
 #include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
@@ -79,7 +80,7 @@ void paintAvatar(QPainter &p, const QRectF &r, const LibraryEntry &e, const QIma
 
 void hover(QPainter &p, const QStyleOptionViewItem &option, const ThemePalette &pal, const QRect &r, double radius)
 {
-    if (!(option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_HasFocus))
+    if (!(option.state & QStyle::State_MouseOver) && !FocusFrame::shows(option))
         return;
     p.setPen(Qt::NoPen);
     p.setBrush(pal.rowHover);

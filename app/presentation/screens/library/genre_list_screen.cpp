@@ -11,6 +11,7 @@
 #include "presentation/screens/library/search_history_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -97,7 +98,7 @@ public:
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r, 12, 12);
         }
-        if (option.state & QStyle::State_HasFocus) {
+        if (FocusFrame::shows(option)) {
             painter->setPen(QPen(ThemePalette::of(option.widget).accent, 2));
             painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
         }

@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -65,7 +66,7 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.rowHover);
             painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
@@ -110,7 +111,7 @@ protected:
         MusicIcons::paint(painter, MusicIcons::Icon::play, disc.adjusted(8, 8, -7, -8), Qt::white);
         QFont f = p.titleFont();
         painter.setFont(f);
-        painter.setPen(underMouse() || hasFocus() ? musicAccentColor() : p.primaryText);
+        painter.setPen(underMouse() || FocusFrame::shows(this) ? musicAccentColor() : p.primaryText);
         const QRect text = rtl ? rect().adjusted(16, 0, -(16 + 30 + 10), 0) : rect().adjusted(16 + 30 + 10, 0, -16, 0);
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), this->text());
     }
@@ -183,7 +184,7 @@ void DetailSongDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     p.setRenderHint(QPainter::Antialiasing);
     const ThemePalette pal = ThemePalette::of(option.widget);
     const QRect r = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+    if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
         p.fillRect(r, pal.rowHover);
     const bool rtl = option.direction == Qt::RightToLeft;
     const Qt::Alignment lead = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);

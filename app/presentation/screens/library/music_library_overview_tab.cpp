@@ -19,6 +19,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -89,7 +90,7 @@ protected:
             fill = fill.darker(115);
         else if (underMouse())
             fill = fill.lighter(110);
-        painter.setPen(hasFocus() ? QPen(p.primaryText, 1.5) : Qt::NoPen);
+        painter.setPen(FocusFrame::shows(this) ? QPen(p.primaryText, 1.5) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 22, 22);
         const QColor ink = m_shuffle ? p.primaryText : p.onAccent;
@@ -157,7 +158,7 @@ protected:
         QColor tint = p.isWhite ? QColor::fromHsl(hues[m_kind], 120, 225) : QColor::fromHsl(hues[m_kind], 90, 44);
         if (underMouse())
             tint = p.isWhite ? tint.darker(104) : tint.lighter(115);
-        painter.setPen(hasFocus() ? QPen(p.accent, 1.5) : Qt::NoPen);
+        painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
         painter.setBrush(tint);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -241,7 +242,7 @@ protected:
         }
         MusicIcons::paint(painter, MusicIcons::Icon::chevron, chevron, underMouse() ? p.accent : p.secondaryText);
         painter.restore();
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1));
             painter.drawLine(label.bottomLeft() - QPoint(0, 4), label.bottomRight() - QPoint(0, 4));
         }

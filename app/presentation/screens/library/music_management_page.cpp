@@ -16,6 +16,8 @@
 #include "presentation/screens/library/sort_options_popup.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
 
@@ -60,7 +62,7 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus() || isDown()) {
+        if (underMouse() || FocusFrame::shows(this) || isDown()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
             painter.drawEllipse(QRectF(rect()));
@@ -182,6 +184,12 @@ void LibraryTabBar::resizeEvent(QResizeEvent *)
 
 void LibraryTabBar::wheelEvent(QWheelEvent *event)
 {
+    // The plain wheel scrolls the page; Shift or a sideways wheel moves the tabs.
+    if (!SidewaysRow::isSideways(event)) {
+        SidewaysRow::passToPage(this, event);
+        event->accept();
+        return;
+    }
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
     scrollBy(-(delta.x() != 0 ? delta.x() : delta.y()));
     event->accept();
@@ -230,7 +238,7 @@ void LibraryTabBar::paintEvent(QPaintEvent *)
             }
             painter.drawText(r, Qt::AlignCenter, m_labels.at(i));
         }
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1));
             painter.setBrush(Qt::NoBrush);
             const QRect r = tabRect(m_current).adjusted(1, 1, -1, -1);

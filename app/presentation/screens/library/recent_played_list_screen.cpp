@@ -17,6 +17,7 @@
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/live_text.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
@@ -135,7 +136,7 @@ public:
         MusicItemWidget::Paint c;
         c.rect = option.rect;
         c.hovered = option.state & QStyle::State_MouseOver;
-        c.focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+        c.focused = (option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view);
         c.direction = option.direction;
         c.palette = p;
         c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;

@@ -3,6 +3,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -39,7 +40,7 @@ protected:
         QPainter painter(this);
         if (isDown())
             painter.fillRect(rect(), p.rowPressed);
-        else if (underMouse() || hasFocus())
+        else if (underMouse() || FocusFrame::shows(this))
             painter.fillRect(rect(), p.rowHover);
         const QColor ink = m_current ? musicAccentColor() : p.primaryText;
         const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -8,6 +8,7 @@
 #include "presentation/screens/lyrics/lyrics_button.h"
 #include "presentation/screens/lyrics/lyrics_icons.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/theme_provider.h"
 
@@ -362,9 +363,9 @@ void LyricCandidateCard::paintEvent(QPaintEvent *)
     QColor fill = QColor::fromRgba(0x14FFFFFF);
     if (isDown())
         fill = QColor::fromRgba(0x30FFFFFF);
-    else if (m_hover || hasFocus())
+    else if (m_hover || FocusFrame::shows(this))
         fill = QColor::fromRgba(0x24FFFFFF);
-    p.setPen(hasFocus() ? QPen(theme.accent, 1.2) : Qt::NoPen);
+    p.setPen(FocusFrame::shows(this) ? QPen(theme.accent, 1.2) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(card, 12, 12);
 

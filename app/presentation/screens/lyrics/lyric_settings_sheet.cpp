@@ -9,6 +9,7 @@
 #include "presentation/screens/lyrics/lyrics_icons.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -187,7 +188,7 @@ void LyricPillSwitch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(QColor(255, 255, 255, 140), 1) : Qt::NoPen);
+    p.setPen(FocusFrame::shows(this) ? QPen(QColor(255, 255, 255, 140), 1) : Qt::NoPen);
     const QColor off = QColor::fromRgba(kSwitchOff);
     const QColor on = QColor::fromRgba(kSwitchOn);
     const double t = m_position;

@@ -1,6 +1,7 @@
 #include "presentation/screens/lyrics/lyrics_button.h"
 
 #include "presentation/theme/player_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -27,7 +28,7 @@ void LyricsButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const PlayerPalette palette;
-    if (isEnabled() && (isDown() || underMouse() || hasFocus())) {
+    if (isEnabled() && (isDown() || underMouse() || FocusFrame::shows(this))) {
         p.setPen(Qt::NoPen);
         p.setBrush(isDown() ? palette.buttonPressed : palette.buttonHover);
         if (m_round)

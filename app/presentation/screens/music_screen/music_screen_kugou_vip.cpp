@@ -1,6 +1,7 @@
 #include "presentation/screens/music_screen/music_screen_kugou_vip.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -90,7 +91,7 @@ void KugouAuditionVipButton::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     const double radius = 7 * m_s;
     p.drawRoundedRect(QRectF(rect()), radius, radius);
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         p.setPen(QPen(QColor(0, 0, 0, 110), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);

@@ -10,6 +10,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/music_screen/music_screen_kugou_vip.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/marquee_label.h"
 #include "providers/device_settings_provider.h"
 #include "providers/mdns_device_provider.h"
@@ -823,7 +824,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, isDown() ? 40 : 22));
             p.drawRoundedRect(QRectF(rect()), 8, 8);

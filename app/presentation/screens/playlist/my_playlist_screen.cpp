@@ -14,6 +14,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -100,7 +101,7 @@ protected:
             painter.fillRect(rect(), p.rowPressed);
         else if (underMouse())
             painter.fillRect(rect(), p.rowHover);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);

@@ -14,6 +14,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -76,7 +77,7 @@ protected:
             fill = p.rowPressed;
         else if (underMouse())
             fill = p.rowHover;
-        painter.setPen(hasFocus() ? QPen(p.accent, 1.5) : Qt::NoPen);
+        painter.setPen(FocusFrame::shows(this) ? QPen(p.accent, 1.5) : Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
         QFont font = p.bodyFont();
@@ -195,7 +196,7 @@ void PlaylistSongListView::paintEvent(QPaintEvent *event)
             painter.fillRect(r, p.rowPressed);
         else if (i == m_hover)
             painter.fillRect(r, p.rowHover);
-        if (i == m_current && hasFocus()) {
+        if (i == m_current && FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 6, 6);

@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_button.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -181,7 +182,7 @@ void PlaylistSheetRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown())
         painter.fillRect(rect(), p.rowPressed);
-    else if (underMouse() || hasFocus())
+    else if (underMouse() || FocusFrame::shows(this))
         painter.fillRect(rect(), p.rowHover);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF icon(rtl ? width() - 20 - 24 : 20, (height() - 24) / 2.0, 24, 24);

@@ -12,6 +12,7 @@
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 
@@ -91,7 +92,7 @@ protected:
     {
         QPainter painter(this);
         const ThemePalette p = ThemePalette::of(this);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.surfaceAlt);
@@ -133,7 +134,7 @@ protected:
         QColor fill = p.accent;
         if (isDown())
             fill = fill.darker(112);
-        else if (underMouse() || hasFocus())
+        else if (underMouse() || FocusFrame::shows(this))
             fill = fill.lighter(108);
         painter.setBrush(fill);
         const QRectF r(rect());

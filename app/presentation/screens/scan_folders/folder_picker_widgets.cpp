@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/scan_folders/scan_folder_rules.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
@@ -104,7 +105,7 @@ void FolderPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(selected ? QPen(kAccent, 1.2) : Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(card, 10, 10);
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 9, 9);
@@ -248,7 +249,7 @@ void PickerAddButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 22, 22);
@@ -284,7 +285,7 @@ void SheetActionRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown())
         painter.fillRect(rect(), p.rowPressed);
-    else if (underMouse() || hasFocus())
+    else if (underMouse() || FocusFrame::shows(this))
         painter.fillRect(rect(), p.rowHover);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF icon(rtl ? width() - 20 - 24 : 20, (height() - 24) / 2.0, 24, 24);

@@ -20,6 +20,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -222,7 +223,7 @@ void ScanFolderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawPath(shape);
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 11, 11);

@@ -8,6 +8,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 
@@ -356,7 +357,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         p.scale(scale, scale);
         p.translate(-r.center());
     }
-    if ((option.state & QStyle::State_HasFocus) && view && view->hasFocus())
+    if ((option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view))
         p.fillRect(r, pal.rowHover);
     else if (option.state & QStyle::State_MouseOver)
         p.fillRect(r, pal.rowHover);

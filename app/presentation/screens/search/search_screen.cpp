@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/keyboard_dismiss_focus_synchronizer.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -56,7 +57,7 @@ public:
         const ThemePalette pal = ThemePalette::of(option.widget);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        if ((option.state & QStyle::State_MouseOver) || FocusFrame::shows(option))
             painter->fillRect(option.rect, pal.rowHover);
         QFont font = painter->font();
         font.setPixelSize(15);

@@ -556,7 +556,7 @@ void MobileFeedbackScreen::_applyTheme()
     const QString focus = QStringLiteral("border:1px solid %1;").arg(hex(p.accent));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit{") + field + QStringLiteral("} QPlainTextEdit:focus{") + focus + QLatin1Char('}'));
     m_contact->setStyleSheet(QStringLiteral("QLineEdit{") + field + QStringLiteral("} QLineEdit:focus{") + focus + QLatin1Char('}'));
-    m_category->setStyleSheet(QStringLiteral("QComboBox{") + field + QStringLiteral("min-height:24px;} QComboBox:focus{") + focus
+    m_category->setStyleSheet(QStringLiteral("QComboBox{") + field + QStringLiteral("min-height:24px;} QComboBox[keyboardFocus=\"true\"]{") + focus
                               + QStringLiteral("} QComboBox:disabled{color:%1;}").arg(hex(p.iconDisabled))
                               + QStringLiteral(" QComboBox::drop-down{border:none;width:24px;}")
                               + QStringLiteral(" QComboBox QAbstractItemView{background:%1;color:%2;selection-background-color:%3;"

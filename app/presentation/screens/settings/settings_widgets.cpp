@@ -4,6 +4,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/themed_label.h"
 
@@ -256,7 +257,7 @@ void SettingsNavigationRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool rtl = isRtl(this);
-    if (isEnabled() && (isDown() || underMouse() || hasFocus())) {
+    if (isEnabled() && (isDown() || underMouse() || FocusFrame::shows(this))) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? p.rowPressed : p.rowHover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(6, 1, -6, -1), 12, 12);
@@ -470,7 +471,7 @@ protected:
         const ThemePalette p = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(p.surfaceAlt);
             painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));

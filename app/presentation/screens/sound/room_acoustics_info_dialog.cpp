@@ -5,6 +5,7 @@
 #include "presentation/screens/sound/sound_page_widgets.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -54,7 +55,7 @@ protected:
     {
         QPainter p(this);
         const ThemePalette palette = ThemePalette::of(this);
-        if (underMouse() || hasFocus()) {
+        if (underMouse() || FocusFrame::shows(this)) {
             p.setRenderHint(QPainter::Antialiasing);
             QColor hover = textColor(palette, false);
             hover.setAlphaF(0.10);

@@ -4,6 +4,7 @@
 #include "presentation/screens/sound/sound_page_widgets.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/chart_raster.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
 #include <QtCore/QSemaphore>
@@ -569,7 +570,7 @@ void RoomCorrectionReportPanel::paintEvent(QPaintEvent *)
     QColor fill = base, line = base;
     fill.setAlphaF(0.04);
     line.setAlphaF(0.10);
-    p.setPen(QPen(hasFocus() ? palette.accent : line, 1));
+    p.setPen(QPen(FocusFrame::shows(this) ? palette.accent : line, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     // Header tile with the activity icon, and the stored-on-device check.

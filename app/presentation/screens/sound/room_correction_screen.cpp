@@ -11,6 +11,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "presentation/widgets/common/snack_bar.h"
@@ -60,7 +61,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (painter)
             painter(p, this);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             p.setPen(QPen(ThemePalette::of(this).accent, 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);

@@ -1,6 +1,7 @@
 #include "presentation/screens/sound/sound_page_widgets.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -237,7 +238,7 @@ void SoundNavigationCard::paintEvent(QPaintEvent *)
             p.drawRoundedRect(r, 18, 18);
         }
     }
-    p.setPen(QPen(hasFocus() ? palette.accent : border, hasFocus() ? 2 : 1));
+    p.setPen(QPen(FocusFrame::shows(this) ? palette.accent : border, FocusFrame::shows(this) ? 2 : 1));
     p.setBrush(fill);
     p.drawRoundedRect(r, 18, 18);
 

@@ -7,7 +7,9 @@
 #include "presentation/screens/sound/sound_optimization_screen.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/chart_raster.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/settings_item_switch.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/snack_bar.h"
 #include "providers/sound_processing_provider.h"
 
@@ -72,7 +74,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QColor fill = palette.isWhite ? QColor(0, 0, 0) : QColor(255, 255, 255);
         fill.setAlphaF(underMouse() && isEnabled() ? 0.16 : 0.08);
-        p.setPen(hasFocus() ? QPen(palette.accent, 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(palette.accent, 1.5) : Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
         QColor text = palette.primaryText;
@@ -224,7 +226,7 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
     m_presetRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_presetRow->setAutoFillBackground(false);
     m_presetRow->viewport()->setAutoFillBackground(false);
-    m_presetRow->viewport()->installEventFilter(this);
+    SidewaysRow::attach(m_presetRow);
     auto *chips = new QWidget;
     chips->setAutoFillBackground(false);
     auto *chipRow = new QHBoxLayout(chips);
@@ -406,14 +408,3 @@ void ToneEqualizerScreen::_scheduleInitialPresetReveal()
     });
 }
 
-bool ToneEqualizerScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_presetRow->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        QScrollBar *bar = m_presetRow->horizontalScrollBar();
-        bar->setValue(bar->value() - delta / 2);
-        return true;
-    }
-    return SoundPageScaffold::eventFilter(watched, event);
-}

@@ -12,6 +12,7 @@
 #include "presentation/screens/storage/storage_browser_widgets.h"
 #include "presentation/screens/storage/storage_navigation.h"
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/player/optical_disc_icon.h"
@@ -60,7 +61,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(card, 8, 8);
-        if (hasFocus()) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);

@@ -4,8 +4,10 @@
 #include "core/utils/monotonic_clock.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/paint_cache.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 
@@ -166,7 +168,7 @@ void StorageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     else if (option.state & QStyle::State_MouseOver)
         fill = p.rowHover;
     PaintCache::fillRoundedRect(*painter, card, 8, 8, fill);
-    if (option.state & QStyle::State_HasFocus) {
+    if (FocusFrame::shows(option)) {
         painter->setPen(QPen(p.accent, 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 7, 7);
@@ -380,6 +382,12 @@ void StorageBreadcrumbBar::mouseReleaseEvent(QMouseEvent *event)
 
 void StorageBreadcrumbBar::wheelEvent(QWheelEvent *event)
 {
+    // The plain wheel scrolls the page; Shift or a sideways wheel moves the crumbs.
+    if (!SidewaysRow::isSideways(event)) {
+        SidewaysRow::passToPage(this, event);
+        event->accept();
+        return;
+    }
     const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
     const int before = m_offset;
     m_offset = std::clamp(m_offset - delta / 2, 0, std::max(0, m_contentWidth - width()));

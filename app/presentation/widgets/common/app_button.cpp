@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/app_button.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
@@ -34,13 +35,6 @@ void AppButton::leaveEvent(QEvent *event)
     m_hover = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-void AppButton::focusInEvent(QFocusEvent *event)
-{
-    // The focus ring shows only for keyboard focus.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }
 
 void AppButton::paintEvent(QPaintEvent *)
@@ -80,7 +74,7 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (hasFocus() && m_keyboardFocus) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(p.accent, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2, r.height() / 2);

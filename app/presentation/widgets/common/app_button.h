@@ -17,10 +17,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     Kind m_kind;
     bool m_hover = false;
-    bool m_keyboardFocus = false;
 };

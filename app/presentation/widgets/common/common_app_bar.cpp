@@ -9,6 +9,7 @@
 #include "core/utils/preferences_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/dac_device_provider.h"
@@ -56,23 +57,16 @@ protected:
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         const QPixmap icon = AppAssets::pixmap(m_icon, QSize(m_iconSize, m_iconSize), devicePixelRatioF(), p.primaryText);
         painter.drawPixmap(QPointF((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0), icon);
-        if (hasFocus() && m_keyboardFocus) {
+        if (FocusFrame::shows(this)) {
             painter.setPen(QPen(p.accent, 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
     }
 
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-
 private:
     QString m_icon;
     int m_iconSize;
-    bool m_keyboardFocus = false;
 };
 
 std::optional<QString> nonEmptyName(const QVariantMap &record)

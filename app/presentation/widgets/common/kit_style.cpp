@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/kit_style.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -22,6 +23,13 @@
 #include <QtWidgets/QTextEdit>
 
 namespace {
+
+// A focus ring only for focus that came from the keyboard; text fields keep theirs.
+bool keyboardFocus(const QStyleOption *option, const QWidget *widget)
+{
+    return (option->state & QStyle::State_HasFocus) && (!widget || widget->property(FocusFrame::kProperty).toBool());
+}
+
 
 // The widgets whose text colours come from the palette and so follow the theme through it.
 bool takesThemePalette(const QWidget *w)
@@ -312,7 +320,7 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         painter->setBrush(enabled ? QColor(Qt::white) : p.iconDisabled);
         painter->setPen(QPen(p.isWhite ? QColor::fromRgba(0x33000000) : withAlpha(p.accent, 0.9), 1.5));
         painter->drawEllipse(knob);
-        if (option->state & State_HasFocus) {
+        if (keyboardFocus(option, widget)) {
             painter->setPen(QPen(withAlpha(p.accent, 0.5), 2));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(knob.adjusted(-2, -2, 2, 2));
@@ -326,7 +334,7 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
             break;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const bool focused = option->state & (State_HasFocus | State_On);
+        const bool focused = keyboardFocus(option, widget) || (option->state & State_On);
         painter->setPen(focused ? QPen(p.accent, 1) : Qt::NoPen);
         painter->setBrush(option->state & State_MouseOver ? p.surface : p.surfaceAlt);
         painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), fieldRadius, fieldRadius);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/segmented_tab_bar.h"
 
 #include "presentation/theme/theme_palette.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -84,18 +85,11 @@ void SegmentedTabBar::paintEvent(QPaintEvent *)
         painter.setPen(closeness > 0.5 ? p.onAccent : p.secondaryText);
         painter.drawText(segmentRect(i), Qt::AlignCenter, m_labels.at(i));
     }
-    if (hasFocus() && property("vh.keyboardFocus").toBool()) {
+    if (FocusFrame::shows(this)) {
         painter.setPen(QPen(p.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
     }
-}
-
-void SegmentedTabBar::focusInEvent(QFocusEvent *event)
-{
-    // The focus ring shows only for keyboard focus, not after a click or on window activation.
-    setProperty("vh.keyboardFocus", event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
-    QWidget::focusInEvent(event);
 }
 
 void SegmentedTabBar::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_audio_signal_strip.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/home/home_card_style.h"
 
 #include <QtGui/QPainter>
@@ -89,7 +90,7 @@ void HomeAudioSignalStrip::paintEvent(QPaintEvent *)
     QColor fill = s.surface;
     if (isDown() || underMouse())
         fill.setAlpha(std::min(255, fill.alpha() + 14));
-    p.setPen(hasFocus() ? QPen(s.accent, 1.5) : Qt::NoPen);
+    p.setPen(FocusFrame::shows(this) ? QPen(s.accent, 1.5) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 

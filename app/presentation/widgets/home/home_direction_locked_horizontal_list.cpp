@@ -1,10 +1,10 @@
 #include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
 
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/home/home_card_style.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QPainter>
-#include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -81,8 +81,10 @@ HomeDirectionLockedHorizontalList::HomeDirectionLockedHorizontalList(const QStri
     m_forward->hide();
     connect(m_back, &QToolButton::clicked, this, [this] { step(-1); });
     connect(m_forward, &QToolButton::clicked, this, [this] { step(1); });
+    SidewaysRow::attach(this);
+    // The scroll bar counts from the leading edge in both reading directions.
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        offsets().insert(m_storageKey, layoutDirection() == Qt::RightToLeft ? horizontalScrollBar()->maximum() - value : value);
+        offsets().insert(m_storageKey, value);
         updateArrows();
     });
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateArrows(); });
@@ -119,15 +121,13 @@ QWidget *HomeDirectionLockedHorizontalList::itemAt(int index) const
 
 int HomeDirectionLockedHorizontalList::offset() const
 {
-    const QScrollBar *bar = horizontalScrollBar();
-    return layoutDirection() == Qt::RightToLeft ? bar->maximum() - bar->value() : bar->value();
+    return horizontalScrollBar()->value();
 }
 
 void HomeDirectionLockedHorizontalList::setOffset(int offset)
 {
     QScrollBar *bar = horizontalScrollBar();
-    const int clamped = std::clamp(offset, 0, bar->maximum());
-    bar->setValue(layoutDirection() == Qt::RightToLeft ? bar->maximum() - clamped : clamped);
+    bar->setValue(std::clamp(offset, 0, bar->maximum()));
 }
 
 int HomeDirectionLockedHorizontalList::storedOffset(const QString &storageKey)
@@ -147,31 +147,7 @@ bool HomeDirectionLockedHorizontalList::arrowsShown() const
 
 void HomeDirectionLockedHorizontalList::step(int direction)
 {
-    setOffset(offset() + direction * std::max(120, viewport()->width() * 3 / 4));
-}
-
-void HomeDirectionLockedHorizontalList::wheelEvent(QWheelEvent *event)
-{
-    const QPoint delta = event->angleDelta();
-    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || std::abs(delta.x()) > std::abs(delta.y());
-    if (!sideways) {
-        // The page scrolls; the list only sideways.
-        event->ignore();
-        return;
-    }
-    const int amount = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(bar->value() - amount);
-    event->accept();
-}
-
-bool HomeDirectionLockedHorizontalList::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Wheel) {
-        wheelEvent(static_cast<QWheelEvent *>(event));
-        return event->isAccepted();
-    }
-    return QScrollArea::viewportEvent(event);
+    SidewaysRow::of(this)->movePage(direction);
 }
 
 void HomeDirectionLockedHorizontalList::enterEvent(QEnterEvent *event)

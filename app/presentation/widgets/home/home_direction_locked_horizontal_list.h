@@ -9,8 +9,8 @@ class QHBoxLayout;
 class QToolButton;
 
 // A sideways list of item views with a gap between each two. It never takes the page's
-// vertical scroll: the wheel scrolls the page, Shift+wheel (or a sideways wheel) scrolls the list,
-// and arrow buttons show while the pointer is over a list that can scroll. Its offset is kept
+// vertical scroll: the wheel scrolls the page, Shift+wheel (or a sideways wheel) moves the list a
+// whole item, and arrow buttons show while the pointer is over a list that can scroll. Its offset is kept
 // under its storage key, so a list rebuilt under the same key returns to where it was.
 class HomeDirectionLockedHorizontalList : public QScrollArea {
     Q_OBJECT
@@ -32,11 +32,9 @@ public:
     static void clearStoredOffsets();
 
 protected:
-    void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
 
 private:
     void updateArrows();

@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_music_library_card.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/visible_ticker.h"
 #include "presentation/widgets/home/home_card_style.h"
 
@@ -125,7 +126,7 @@ protected:
         QColor fill = m_play || s.light ? s.accent : QColor(255, 255, 255, 26);
         if (!m_busy && (underMouse() || isDown()))
             fill = fill.lighter(112);
-        p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
+        p.setPen(FocusFrame::shows(this) ? QPen(Qt::white, 1.5) : Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 19, 19);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -261,7 +262,7 @@ void HomeMusicLibraryCard::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
     }
-    if (hasFocus()) {
+    if (FocusFrame::shows(this)) {
         p.setPen(QPen(st.accent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 21, 21);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_recent_music_shelf.h"
 
 #include "core/localization/hardcoded_ui_text.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/visible_ticker.h"
 #include "presentation/widgets/home/home_card_style.h"
 
@@ -114,8 +115,8 @@ protected:
         const HomeCardStyle s = HomeCardStyle::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown() || hasFocus()) {
-            p.setPen(hasFocus() ? QPen(s.accent, 1.5) : Qt::NoPen);
+        if (underMouse() || isDown() || FocusFrame::shows(this)) {
+            p.setPen(FocusFrame::shows(this) ? QPen(s.accent, 1.5) : Qt::NoPen);
             p.setBrush(underMouse() || isDown() ? s.surface : Qt::transparent);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }

@@ -5,6 +5,8 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/themed_label.h"
 
 #include <QtCore/QPointer>
@@ -88,7 +90,7 @@ protected:
         painter.setFont(f);
         painter.setPen(on ? QColor(Qt::white) : p.secondaryText);
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus() && !on) {
+        if (FocusFrame::shows(this) && !on) {
             painter.setPen(QPen(QColor::fromRgba(kAccent), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -123,7 +125,7 @@ protected:
         QColor fill = m_look == Look::accent ? accent : m_look == Look::faint ? faint(p) : QColor(Qt::transparent);
         if (isDown() || (m_look == Look::text && underMouse()))
             fill = m_look == Look::text ? faint(p) : fill.darker(112);
-        painter.setPen(hasFocus() ? QPen(m_look == Look::accent ? p.primaryText : accent, 1) : QPen(Qt::NoPen));
+        painter.setPen(FocusFrame::shows(this) ? QPen(m_look == Look::accent ? p.primaryText : accent, 1) : QPen(Qt::NoPen));
         painter.setBrush(fill);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(r, 12, 12);
@@ -289,6 +291,7 @@ EditSongInformationDialog::EditSongInformationDialog(const MusicModel &music, bo
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setWidgetResizable(true);
         strip->viewport()->setAutoFillBackground(false);
+        SidewaysRow::attach(strip);
         m_scrollAreas.append(strip);
         auto *chips = new QWidget;
         auto *chipRow = new QHBoxLayout(chips);

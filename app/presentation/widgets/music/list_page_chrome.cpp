@@ -3,6 +3,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/common_state_widgets.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/music/music_icons.h"
@@ -29,7 +30,7 @@ void ListBackButton::paintEvent(QPaintEvent *)
     const ThemePalette p = ThemePalette::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || (m_litOnFocus && hasFocus())) {
+    if (underMouse() || (m_litOnFocus && FocusFrame::shows(this))) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(p.rowHover);
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/music/music_item_widget.h"
 
 #include "presentation/widgets/common/artwork_resolver.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/song_list_model.h"
 
@@ -262,7 +263,7 @@ void MusicItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     c.rect = option.rect;
     c.hovered = option.state & QStyle::State_MouseOver;
     c.pressed = m_pressed == index && (option.state & QStyle::State_Sunken);
-    c.focused = (option.state & QStyle::State_HasFocus) && view && view->hasFocus();
+    c.focused = (option.state & QStyle::State_HasFocus) && view && FocusFrame::shows(view);
     c.direction = option.direction;
     c.palette = ThemePalette::of(view);
     c.devicePixelRatio = view ? view->devicePixelRatioF() : 1.0;

@@ -5,6 +5,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
@@ -49,7 +50,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown())
             painter.fillRect(rect(), p.rowPressed);
-        else if (underMouse() || hasFocus())
+        else if (underMouse() || FocusFrame::shows(this))
             painter.fillRect(rect(), p.rowHover);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF icon(rtl ? width() - 20 - 24 : 20, (height() - 24) / 2.0, 24, 24);

@@ -10,6 +10,7 @@
 #include "presentation/widgets/common/app_dialog.h"
 #include "presentation/widgets/common/artwork_resolver.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/shared_music_cover_widget.h"
 #include "presentation/widgets/common/themed_label.h"
@@ -75,7 +76,7 @@ protected:
         QPainter painter(this);
         if (isDown())
             painter.fillRect(rect(), p.rowPressed);
-        else if (underMouse() || hasFocus())
+        else if (underMouse() || FocusFrame::shows(this))
             painter.fillRect(rect(), p.rowHover);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRect text = rtl ? rect().adjusted(20, 10, -(20 + 48 + 12), -10) : rect().adjusted(20 + 48 + 12, 10, -20, -10);

@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -229,7 +230,7 @@ void _HomeVolumeStepButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
-    if (m_pressed || m_hovered || hasFocus()) {
+    if (m_pressed || m_hovered || FocusFrame::shows(this)) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, m_pressed ? 56 : 30));
         p.drawEllipse(c, 16 * m_k, 16 * m_k);
@@ -515,7 +516,7 @@ void HomeAudioRouteIndicator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered || hasFocus()) {
+    if (m_hovered || FocusFrame::shows(this)) {
         p.setPen(Qt::NoPen);
         p.setBrush(ThemePalette::of(this).isWhite ? QColor(0, 0, 0, 20) : QColor(255, 255, 255, 28));
         p.drawRoundedRect(QRectF(rect()), 8, 8);

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/bottom_sheet.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
@@ -44,7 +45,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor colour = rowColor(this);
-        if (isDown() || underMouse() || hasFocus()) {
+        if (isDown() || underMouse() || FocusFrame::shows(this)) {
             QColor fill = colour;
             fill.setAlphaF(isDown() ? 0.12 : 0.06);
             p.setPen(Qt::NoPen);

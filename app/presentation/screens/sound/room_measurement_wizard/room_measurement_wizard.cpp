@@ -11,6 +11,7 @@
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/sound/room_correction_report_panel.h"
 #include "presentation/widgets/common/app_dialog.h"
+#include "presentation/widgets/common/focus_frame.h"
 #include "providers/sound_processing_provider.h"
 #include "providers/theme_provider.h"
 
@@ -999,7 +1000,7 @@ private:
             p.setPen(Qt::NoPen);
             p.setBrush(underMouse() ? m_fill.lighter(115) : m_fill);
             p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-            if (hasFocus()) {
+            if (FocusFrame::shows(this)) {
                 p.setPen(QPen(QColor::fromRgb(0x7FB2FF), 2));
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);

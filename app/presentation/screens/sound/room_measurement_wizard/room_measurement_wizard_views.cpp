@@ -3,6 +3,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/screens/sound/sound_page_widgets.h"
 #include "core/utils/worker_pool.h"
+#include "presentation/widgets/common/focus_frame.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEasingCurve>
@@ -735,7 +736,7 @@ protected:
             p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
         }
         WizardArt::paintIcon(p, WizardArt::Icon::chevronLeft, QRectF(12, 12, 20, 20), isEnabled() ? Qt::white : kDimGrey);
-        if (hasFocus())
+        if (FocusFrame::shows(this))
             paintFocusRing(p, rect(), 22);
     }
     void keyPressEvent(QKeyEvent *event) override
@@ -836,7 +837,7 @@ void WizardPrimaryButton::paintEvent(QPaintEvent *)
         p.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextSingleLine,
                    fontMetrics().elidedText(text(), Qt::ElideRight, width() - 32));
     }
-    if (hasFocus())
+    if (FocusFrame::shows(this))
         paintFocusRing(p, rect(), 16);
 }
 
@@ -899,7 +900,7 @@ void WizardTextButton::paintEvent(QPaintEvent *)
     p.setPen(color);
     p.drawText(QRectF(textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                fm.elidedText(text(), Qt::ElideRight, textWidth + 1));
-    if (hasFocus())
+    if (FocusFrame::shows(this))
         paintFocusRing(p, rect(), 14);
 }
 
