@@ -62,18 +62,28 @@ QCoro::Task<int> endGap(QWidget *window, QScrollArea *area)
     co_await QCoro::sleepFor(400ms);
     chrome->revealFromDescendant();
     co_await waitFor([&] { return chrome->chromeController()->value() == 1.0; }, 3s);
-    bar->setValue(bar->maximum());
-    co_await QCoro::sleepFor(100ms);
-    // The content's rows are the widgets its layout lays out.
-    int rowBottom = -1;
-    QLayout *layout = area->widget()->layout();
-    for (int i = 0; layout && i < layout->count(); ++i) {
-        QWidget *row = layout->itemAt(i)->widget();
-        if (row && row->isVisible() && row->height() > 0)
-            rowBottom = std::max(rowBottom, row->mapTo(window, QPoint(0, row->height())).y());
-    }
-    const int cardTop = chrome->mapTo(window, chrome->cardRect().topLeft().toPoint()).y();
-    co_return cardTop - rowBottom;
+    // The content's rows are the widgets its layout lays out; sections still arriving can
+    // change its height, so the end is measured once it is at the end of a settled list.
+    const auto gap = [&] {
+        bar->setValue(bar->maximum());
+        // A list that grew and scrolled on collapses the tab bar again; the end is read with
+        // all of the chrome up.
+        if (chrome->chromeController()->value() < 1.0) {
+            if (!chrome->chromeController()->isAnimating())
+                chrome->revealFromDescendant();
+            return -1;
+        }
+        int rowBottom = -1;
+        QLayout *layout = area->widget()->layout();
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QWidget *row = layout->itemAt(i)->widget();
+            if (row && row->isVisible() && row->height() > 0)
+                rowBottom = std::max(rowBottom, row->mapTo(window, QPoint(0, row->height())).y());
+        }
+        return chrome->mapTo(window, chrome->cardRect().topLeft().toPoint()).y() - rowBottom;
+    };
+    co_await waitFor([&] { return gap() >= 0 && gap() <= 2; }, 8s);
+    co_return gap();
 }
 
 } // namespace
