@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(AppleMusicGridDelegate::genrePalette(6), AppleMusicGridDelegate::genrePalette(0));
     }
 
-    // Seven genres fill four rows; a failed load after a good one shows the inline error over
+    // Seven genres fill two rows of four in the 720-px column; a failed load after a good one shows the inline error over
     // "暂无音乐类型"; a blank id does not open.
     void tabLoadsAndFails() { VH_RUN_CORO(tabLoadsAndFailsBody()); }
     QCoro::Task<> tabLoadsAndFailsBody()
@@ -171,7 +171,8 @@ private Q_SLOTS:
         AppleMusicGenresTab *tab = co_await host<AppleMusicGenresTab>([provider] { return new AppleMusicGenresTab(provider); });
         co_await provider->loadAll();
         VH_CO_COMPARE(tab->grid()->gridModel()->rowCount(), 7);
-        VH_CO_COMPARE(tab->grid()->rowsShown(), 4);
+        VH_CO_COMPARE(tab->grid()->gridDelegate()->columns(), 4);
+        VH_CO_COMPARE(tab->grid()->rowsShown(), 2);
         VH_CO_VERIFY(!tab->inlineError()->isVisibleTo(tab));
         VH_CO_VERIFY(tab->grid()->gridDelegate()->look().localizeTitle == false);
 

@@ -491,20 +491,26 @@ private Q_SLOTS:
         VH_CO_VERIFY(!m_api->requests.isEmpty());
     }
 
-    // The card side follows the width, capped at 140; each cell is the side plus 48.
+    // The card side follows the width, capped at 140; each cell is the side plus 48. Two
+    // columns, and more where the width holds more capped cards.
     void gridWidths_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("side");
-        QTest::newRow("narrow") << 200 << 94;
-        QTest::newRow("at the cap") << 292 << 140;
-        QTest::newRow("wide") << 688 << 140;
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 200 << 94 << 2;
+        QTest::newRow("at the cap") << 292 << 140 << 2;
+        QTest::newRow("just short of three") << 443 << 140 << 2;
+        QTest::newRow("three") << 444 << 140 << 3;
+        QTest::newRow("wide") << 688 << 140 << 4;
     }
     void gridWidths()
     {
         QFETCH(int, width);
         QFETCH(int, side);
+        QFETCH(int, columns);
         QCOMPARE(AppleMusicGridDelegate::cardSideFor(width), side);
+        QCOMPARE(AppleMusicGridDelegate::columnsFor(width), columns);
         AppleMusicGridLook look;
         AppleMusicGridView grid(look);
         grid.setItems({typed(QStringLiteral("a1"), QStringLiteral("albums")), typed(QStringLiteral("a2"), QStringLiteral("albums")),
@@ -513,10 +519,13 @@ private Q_SLOTS:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.gridDelegate()->cardSide(), side);
-        QCOMPARE(grid.height(), 2 * (side + 48) + 16);
-        // Two columns: the second card starts 12 px after the first one's cell.
-        QCOMPARE(grid.cardRect(1).left() - grid.cardRect(0).left(), (width - 12) / 2 + 12);
-        QCOMPARE(grid.cardRect(2).top(), side + 48 + 16);
+        const int rows = (3 + columns - 1) / columns;
+        QCOMPARE(grid.height(), rows * (side + 48) + (rows - 1) * 16);
+        // The second card starts a slot and a gap after the first one, a slot being the width
+        // less the gaps over the columns; the third starts the second row of two columns.
+        QCOMPARE(grid.cardRect(1).left() - grid.cardRect(0).left(), (width - 12 * (columns - 1)) / columns + 12);
+        QCOMPARE(grid.cardRect(2).top(), columns == 2 ? side + 48 + 16 : 0);
+        QVERIFY(grid.cardRect(columns - 1).right() < width);
     }
 
     // The cards' lines are cut and laid out once; a grid that narrows paints them as a grid made

@@ -15,7 +15,11 @@
 #include "presentation/screens/device/device_screen_state.h"
 #include "presentation/screens/discover/discover_app_tile.h"
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/shell/bottom_chrome.h"
 #include "presentation/screens/shell/main_tab_view.h"
+#include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "presentation/navigation/animation_controller.h"
 #include "sim_bridge_routes.h"
 #include "sim_demo_state.h"
 #include "sim_music_routes.h"
@@ -27,6 +31,9 @@
 
 #include <QtCore/QDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace std::chrono_literals;
 using namespace roottest;
@@ -39,6 +46,44 @@ const QString kFakeHost = QStringLiteral("127.0.231.75");
 void setConfig(const char *key, const QString &value)
 {
     AppConfig::setOverride(key, value, PreferencesUtils::instance(), SecretStore::instance());
+}
+
+// Scrolls a page's list to its end, brings the whole bottom chrome up and answers how far
+// above the card's top the list's last row ends (negative: under the card).
+QCoro::Task<int> endGap(QWidget *window, QScrollArea *area)
+{
+    auto *chrome = window->findChild<BottomChrome *>();
+    if (!chrome || !area || !area->widget())
+        co_return -1000;
+    QScrollBar *bar = area->verticalScrollBar();
+    co_await waitFor([&] { return bar->maximum() > 0; }, 5s);
+    bar->setValue(bar->maximum());
+    co_await waitFor([&] { return !chrome->chromeController()->isAnimating(); }, 3s);
+    co_await QCoro::sleepFor(400ms);
+    chrome->revealFromDescendant();
+    co_await waitFor([&] { return chrome->chromeController()->value() == 1.0; }, 3s);
+    // The content's rows are the widgets its layout lays out; sections still arriving can
+    // change its height, so the end is measured once it is at the end of a settled list.
+    const auto gap = [&] {
+        bar->setValue(bar->maximum());
+        // A list that grew and scrolled on collapses the tab bar again; the end is read with
+        // all of the chrome up.
+        if (chrome->chromeController()->value() < 1.0) {
+            if (!chrome->chromeController()->isAnimating())
+                chrome->revealFromDescendant();
+            return -1;
+        }
+        int rowBottom = -1;
+        QLayout *layout = area->widget()->layout();
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QWidget *row = layout->itemAt(i)->widget();
+            if (row && row->isVisible() && row->height() > 0)
+                rowBottom = std::max(rowBottom, row->mapTo(window, QPoint(0, row->height())).y());
+        }
+        return chrome->mapTo(window, chrome->cardRect().topLeft().toPoint()).y() - rowBottom;
+    };
+    co_await waitFor([&] { return gap() >= 0 && gap() <= 2; }, 8s);
+    co_return gap();
 }
 
 } // namespace
@@ -63,6 +108,22 @@ class NetEaseTabsDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (shell = shellOf(app)) != nullptr; }, 20s));
         VH_CO_VERIFY(co_await waitFor([&] { return app->isHttpMainPathUsable(); }, 15s));
         VH_CO_VERIFY(co_await waitFor([&] { return !app->isConnectingDialogVisible(); }, 5s));
+        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/netease"));
+        QDir().mkpath(dir);
+
+        // Home, scrolled to its end, ends exactly at the top of the bottom chrome in both desktop
+        // sizes: the quick apps are not under the mini player, and no band is left above it.
+        auto *home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home));
+        VH_CO_VERIFY(home);
+        VH_CO_VERIFY(co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 15s));
+        for (QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+            rig.window->resize(size);
+            co_await QCoro::sleepFor(600ms);
+            const int gap = co_await endGap(rig.window.get(), home->scrollArea());
+            VH_CO_VERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("Home at %1: the last row ends %2 px above the card").arg(size.width()).arg(gap)));
+            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("home_end_%1.png").arg(size.width()))));
+            home->scrollArea()->verticalScrollBar()->setValue(0);
+        }
         shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(MainTabView::discover)));
         DiscoverScreen *screen = nullptr;
         VH_CO_VERIFY(co_await waitFor([&] { return (screen = qobject_cast<DiscoverScreen *>(shell->tabRootPage(MainTabView::discover))); }, 5s));
@@ -74,8 +135,23 @@ class NetEaseTabsDemoTest : public QObject {
         VH_CO_VERIFY(co_await waitFor([&] { return (page = rig.window->findChild<NetEaseMusicPage *>()) != nullptr; }, 5s));
         VH_CO_VERIFY(co_await waitFor([&] { return page->view() == NetEaseMusicPage::View::music; }, 8s));
         NetEaseMusicView *view = page->musicView();
-        const QString dir = QDir(vhtest::binaryDir()).filePath(QStringLiteral("screenshots/netease"));
-        QDir().mkpath(dir);
+
+        // Recommend's last titles scroll clear of the chrome, and no further.
+        auto *recommend = view->findChild<NetEaseRecommendTab *>();
+        VH_CO_VERIFY(recommend);
+        VH_CO_VERIFY(co_await waitFor([&] { return recommend->shownState() == QLatin1String("sections"); }, 10s));
+        for (QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            rig.window->resize(size);
+            co_await QCoro::sleepFor(800ms);
+            QScrollArea *area = nullptr;
+            for (QScrollArea *a : recommend->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly))
+                if (a->widget() == recommend->content())
+                    area = a;
+            const int gap = co_await endGap(rig.window.get(), area);
+            VH_CO_VERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("Recommend at %1: the last row ends %2 px above the card").arg(size.width()).arg(gap)));
+            VH_CO_VERIFY(rig.window->grab().save(QDir(dir).filePath(QStringLiteral("netease_recommend_end_%1.png").arg(size.width()))));
+            area->verticalScrollBar()->setValue(0);
+        }
 
         // Each tab shows its real content.
         view->tabs()->setCurrentIndex(1);

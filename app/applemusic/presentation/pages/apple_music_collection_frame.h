@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/common/content_column.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -16,7 +18,7 @@ class QVBoxLayout;
 class AppleMusicCollectionFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kColumnWidth = 720;
+    static constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
     AppleMusicCollectionFrame(const QString &title, int bottomInset, QWidget *parent = nullptr);
 

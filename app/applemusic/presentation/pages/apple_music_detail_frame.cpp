@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/data/services/apple_music_service.h"
@@ -42,7 +43,7 @@
 namespace {
 
 const QString kFrameTag = QStringLiteral("[AppleMusicDetail] ");
-constexpr int kColumnMaxWidth = 720;
+constexpr int kColumnMaxWidth = ContentColumn::kMaxWidth;
 constexpr int kBottomClearance = 96;
 
 const AppleMusicStyle &detailStyle()

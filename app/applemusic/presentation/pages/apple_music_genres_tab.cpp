@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -76,9 +77,10 @@ AppleMusicGenresTab::AppleMusicGenresTab(AppleMusicGenresProvider *provider, QWi
     connect(m_grid, &AppleMusicGridView::itemActivated, this, [this](const AppleMusicItem &genre) { _openGenreDetail(this, genre); });
     m_states = new AppleMusicListStates(320, 260, m_grid, content);
     column->addWidget(m_states);
-    column->addSpacing(92);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The grid ends at the top of the bottom chrome.
+    ScrollEndInset::followScrollArea(this, m_scroll);
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);

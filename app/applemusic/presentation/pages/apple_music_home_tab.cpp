@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kSectionGap = 12;
-constexpr int kBottomClearance = 92;
 
 const AppleMusicStyle &homeStyle()
 {
@@ -157,9 +157,10 @@ AppleMusicHomeTab::AppleMusicHomeTab(AppleMusicHomeProvider *provider, QWidget *
     m_column->addLayout(m_styleColumn);
     m_genresLoading = addSection(QStringLiteral("类别"), QString(), false, m_column);
     m_genresLoading->setObjectName(QStringLiteral("apple-home-genres-loading"));
-    m_column->addSpacing(kBottomClearance);
     m_column->addStretch(1);
     m_scroll->setWidget(content);
+    // The last section ends at the top of the bottom chrome.
+    ScrollEndInset::followScrollArea(this, m_scroll);
     // The list is drawn on the page's black: neither the area nor its content paints a background.
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_genres_tab.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
 const AppleMusicStyle &pageStyle()
 {

@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_ranking_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_home_tab.h"
@@ -866,9 +867,10 @@ AppleMusicRankingTab::AppleMusicRankingTab(AppleMusicRankingProvider *provider, 
         m_sections.append(section);
         m_keys.append(key);
     }
-    column->addSpacing(92);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The last chart ends at the top of the bottom chrome.
+    ScrollEndInset::followScrollArea(this, m_scroll);
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);

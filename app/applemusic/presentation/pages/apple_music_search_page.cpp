@@ -1,4 +1,5 @@
 #include "applemusic/presentation/pages/apple_music_search_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/pages/apple_music_detail_frame.h"
@@ -13,6 +14,7 @@
 #include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"
 #include "providers/music_provider.h"
@@ -29,6 +31,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QToolButton>
@@ -39,12 +42,37 @@
 namespace {
 
 const QString kSearchTag = QStringLiteral("[AppleMusicPage] ");
-constexpr int kColumnWidth = 720;
+constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kSideMargin = 16;
-constexpr int kBottomClearance = 92;
 const QColor kAccent(0xFF, 0x2D, 0x55);
 const QColor kGrey(0x8D, 0x8E, 0x91);
 const QColor kPlayingTitle(0xFB, 0x21, 0x3E);
+
+// A list whose rows run down to the page's bottom edge and that scrolls its last row up to the
+// top of the mini player, with no empty band of its own.
+class EndRoomListView : public QListView {
+public:
+    using QListView::QListView;
+    void setEndRoom(int px)
+    {
+        if (px == m_endRoom)
+            return;
+        m_endRoom = px;
+        updateGeometries();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        QScrollBar *bar = verticalScrollBar();
+        if (m_endRoom > 0 && model() && model()->rowCount(rootIndex()) > 0 && verticalScrollMode() == ScrollPerPixel)
+            bar->setRange(0, std::max(0, contentsSize().height() + m_endRoom - viewport()->height()));
+    }
+
+private:
+    int m_endRoom = 0;
+};
 
 const AppleMusicStyle &searchStyle()
 {
@@ -594,7 +622,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_landing = new QWidget(landingScroll);
     m_landing->setObjectName(QStringLiteral("apple-search-recent"));
     auto *landingColumn = new QVBoxLayout(m_landing);
-    landingColumn->setContentsMargins(0, 4, 0, kBottomClearance);
+    landingColumn->setContentsMargins(0, 4, 0, 0);
     landingColumn->setSpacing(12);
     auto *header = new QHBoxLayout;
     auto *recentTitle = new QLabel(localizedUiText(this, QStringLiteral("最近搜索")), m_landing);
@@ -624,7 +652,8 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_stack->addWidget(landingScroll);
 
     // Hints
-    m_hints = new QListView(bodyBox);
+    auto *hints = new EndRoomListView(bodyBox);
+    m_hints = hints;
     m_hints->setObjectName(QStringLiteral("apple-search-hints"));
     m_hintModel = new QStringListModel(m_hints);
     m_hints->setModel(m_hintModel);
@@ -633,8 +662,8 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_hints->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_hints->setUniformItemSizes(true);
     m_hints->setItemDelegate(new HintDelegate(m_hints));
-    // The lists end with room for the floating mini player.
-    m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-bottom: %1px; }").arg(kBottomClearance));
+    m_hints->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_hints->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     connect(m_hints, &QListView::clicked, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
     connect(m_hints, &QListView::activated, this, [this](const QModelIndex &index) { _submitSearch(index.data().toString()); });
     m_stack->addWidget(m_hints);
@@ -648,7 +677,8 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_stack->addWidget(m_spinnerBox);
 
     // Results
-    m_results = new QListView(bodyBox);
+    auto *results = new EndRoomListView(bodyBox);
+    m_results = results;
     m_results->setObjectName(QStringLiteral("apple-search-results"));
     m_resultModel = new AppleMusicSearchResultModel(m_results);
     m_results->setModel(m_resultModel);
@@ -658,7 +688,7 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_results->setUniformItemSizes(true);
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_results->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; padding-bottom: %1px; }").arg(kBottomClearance));
+    m_results->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
     m_results->viewport()->installEventFilter(this);
     m_results->installEventFilter(this);
     m_stack->addWidget(m_results);
@@ -666,6 +696,12 @@ AppleMusicSearchPage::AppleMusicSearchPage(QWidget *parent, std::unique_ptr<Appl
     m_miniPlayer = FloatingMiniPlayer::create(this);
     if (m_miniPlayer)
         FloatingMiniPlayer::place(m_miniPlayer, this);
+    // The lists and the recent keywords end at the top of the bottom chrome.
+    ScrollEndInset::follow(this, [hints, results, landingColumn](int inset) {
+        hints->setEndRoom(inset);
+        results->setEndRoom(inset);
+        landingColumn->setContentsMargins(0, 4, 0, inset);
+    }, m_miniPlayer);
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -838,6 +874,14 @@ void AppleMusicSearchPage::rebuild()
         m_fieldButton->setAccessibleName(localizedUiText(this, QStringLiteral("搜索")));
     }
 
+    // Once a search is committed the domain tabs come and go with the results of each type; their
+    // room stays, so the type tabs and the list below do not jump between types.
+    const bool committedPhase = p.phase() == AppleMusicSearchPhase::committed;
+    QSizePolicy domainPolicy = m_domainTabs->sizePolicy();
+    if (domainPolicy.retainSizeWhenHidden() != committedPhase) {
+        domainPolicy.setRetainSizeWhenHidden(committedPhase);
+        m_domainTabs->setSizePolicy(domainPolicy);
+    }
     m_domainTabs->setVisible(p.showDomainTabs());
     m_domainTabs->setTabs({AppleMusicSearchProvider::getDomainLabel(AppleMusicSearchDomain::appleMusic),
                            AppleMusicSearchProvider::getDomainLabel(AppleMusicSearchDomain::library)},

@@ -186,7 +186,13 @@ AppleMusicGridDelegate::AppleMusicGridDelegate(AppleMusicGridLook look, QObject 
     connect(&ActiveLocale::instance(), &ActiveLocale::changed, this, [this] { m_textsStale = true; });
 }
 
-int AppleMusicGridDelegate::cardSideFor(int availableWidth) { return qMax(1, qMin((availableWidth - kColumnGap) / 2, kMaxSide)); }
+int AppleMusicGridDelegate::columnsFor(int availableWidth) { return qMax(2, (availableWidth + kColumnGap) / (kMaxSide + kColumnGap)); }
+
+int AppleMusicGridDelegate::cardSideFor(int availableWidth)
+{
+    const int n = columnsFor(availableWidth);
+    return qMax(1, qMin((availableWidth - kColumnGap * (n - 1)) / n, kMaxSide));
+}
 
 std::pair<QColor, QColor> AppleMusicGridDelegate::genrePalette(int index)
 {
@@ -202,11 +208,17 @@ QString AppleMusicGridDelegate::secondLine(const AppleMusicItem &item)
 
 int AppleMusicGridDelegate::columnWidth() const
 {
-    // Two cells must stay inside the width, whose last pixel counts as its end.
-    return qMax(1, (m_width - 1) / 2);
+    // The cells must stay inside the width, whose last pixel counts as its end.
+    return qMax(1, (m_width - 1) / columns());
 }
 
-int AppleMusicGridDelegate::secondColumnOffset() const { return (m_width - kColumnGap) / 2 + kColumnGap - columnWidth(); }
+int AppleMusicGridDelegate::columnOffset(int column) const
+{
+    // Column c starts c slots and c gaps in, a slot being the width less the gaps over the columns.
+    const int n = columns();
+    const int slot = (m_width - kColumnGap * (n - 1)) / n;
+    return column * (slot + kColumnGap) - column * columnWidth();
+}
 
 void AppleMusicGridDelegate::setAvailableWidth(int width)
 {
@@ -296,9 +308,7 @@ void AppleMusicGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const AppleMusicItem &item = model->itemAt(index.row());
     const AppleMusicStyle &s = gridStyle();
     const bool rtl = option.direction == Qt::RightToLeft;
-    const bool second = index.row() % 2 == 1;
-    // The second column starts 12 px after the first column's (width − 12) / 2.
-    const int offset = second ? secondColumnOffset() : 0;
+    const int offset = columnOffset(index.row() % columns());
     const QRect cell = option.rect;
     const int x = rtl ? cell.right() + 1 - offset - m_side : cell.left() + offset;
     const QRectF box(x, cell.top(), m_side, m_side);
@@ -385,13 +395,17 @@ void AppleMusicGridView::setItems(const QList<AppleMusicItem> &items)
 
 void AppleMusicGridView::appendItems(const QList<AppleMusicItem> &items) { m_model->appendItems(items); }
 
-int AppleMusicGridView::rowsShown() const { return int((m_model->items().size() + 1) / 2); }
+int AppleMusicGridView::rowsShown() const
+{
+    const int n = m_delegate->columns();
+    return int((m_model->items().size() + n - 1) / n);
+}
 
 QRect AppleMusicGridView::cardRect(int row) const
 {
     const QRect cell = visualRect(m_model->index(row));
     const int side = m_delegate->cardSide();
-    const int offset = row % 2 == 1 ? m_delegate->secondColumnOffset() : 0;
+    const int offset = m_delegate->columnOffset(row % m_delegate->columns());
     const int x = isRightToLeft() ? cell.right() + 1 - offset - side : cell.left() + offset;
     return QRect(x, cell.top(), side, side);
 }

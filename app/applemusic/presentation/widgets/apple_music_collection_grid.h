@@ -80,10 +80,13 @@ public:
     void setAvailableWidth(int width);
     int cardSide() const { return m_side; }
     int cellHeight() const { return m_side + m_look.textBlock; }
-    // Each cell is about half the width; the gap between the columns lies inside the second one,
-    // whose card starts this far into its cell.
+    // Two columns, or more where the width holds more capped cards (a wide window adds
+    // columns rather than leaving half of each cell empty).
+    int columns() const { return columnsFor(m_width); }
+    // Each cell is the width over the columns; the gaps between the columns lie inside the
+    // cells, whose cards start this far into them.
     int columnWidth() const;
-    int secondColumnOffset() const;
+    int columnOffset(int column) const;
     const AppleMusicGridLook &look() const { return m_look; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -92,7 +95,9 @@ public:
     static constexpr int kColumnGap = 12;
     static constexpr int kRowGap = 16;
     static constexpr int kMaxSide = 140;
-    // min((width − 12) / 2, 140), never below 1.
+    // As many columns as cards of the capped side fit with their gaps, at least two.
+    static int columnsFor(int availableWidth);
+    // min((width − 12 × (columns − 1)) / columns, 140), never below 1.
     static int cardSideFor(int availableWidth);
     // The pair of a genre card without artwork, by its position modulo 6.
     static std::pair<QColor, QColor> genrePalette(int index);

@@ -1,4 +1,5 @@
 #include "features/unified_favorites/presentation/unified_favorites_list_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/log_utils.h"
 #include "features/unified_favorites/application/favorite_hub_controller.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "features/unified_favorites/presentation/unified_favorites_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/log_utils.h"
@@ -52,7 +53,7 @@ void paintFavoritesBackground(QPainter &painter, const QWidget *widget);
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 
 UnifiedFavoritesScreen::GatewayFactory &gatewayFactory()
 {
@@ -876,7 +877,8 @@ QCoro::Task<> UnifiedFavoritesScreen::selectSource(FavoriteSource source)
         co_return;
     QPointer<UnifiedFavoritesScreen> self(this);
     QPointer<FavoriteHubController> hub = m_hub;
-    if (hub->selectedSource() != source) {
+    const bool changed = hub->selectedSource() != source;
+    if (changed) {
         m_previousTab = hub->selectedSource();
         auto *fade = new QVariantAnimation(this);
         fade->setDuration(160);
@@ -904,6 +906,11 @@ QCoro::Task<> UnifiedFavoritesScreen::selectSource(FavoriteSource source)
         slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
     _updateContent();
+    // Another source opens at its top, not at the offset the previous one was left at.
+    if (changed) {
+        m_sectionsScroll->verticalScrollBar()->setValue(0);
+        m_recentList->verticalScrollBar()->setValue(0);
+    }
     co_await std::move(selection);
 }
 

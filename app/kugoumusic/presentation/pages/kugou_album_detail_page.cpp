@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 QLabel *albumLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
+#include "presentation/widgets/common/content_column.h"
 #include "kugoumusic/presentation/pages/kugou_mine_tab.h"
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
 QColor argb(quint32 v) { return QColor::fromRgba(v); }
 

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kPlaylistColumnMax = 720;
+constexpr int kPlaylistColumnMax = ContentColumn::kMaxWidth;
 constexpr int kPlaylistPageSize = 40;
 
 KugouPlaylistDetailPage::NameAsker &nameAsker()

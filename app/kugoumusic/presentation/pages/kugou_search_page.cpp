@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/constants/preference_keys.h"
 #include "core/utils/error_text.h"
@@ -44,7 +45,7 @@ namespace R = KugouSearchRules;
 
 namespace {
 
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 constexpr int kBottomRoom = 104;
 
 QColor argb(quint32 v) { return QColor::fromRgba(v); }

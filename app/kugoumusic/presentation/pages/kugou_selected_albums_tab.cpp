@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_selected_albums_tab.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 KugouFilterSheetPresenter &filterPresenter()
 {

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_singer_pages.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 QList<KugouSongRowsView::Row> songRows(const QList<KugouSingerSongDto> &songs)
 {

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 QLabel *plainLabel(int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {

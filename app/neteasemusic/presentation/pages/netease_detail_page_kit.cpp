@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_detail_page_kit.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
@@ -55,7 +56,7 @@ constexpr QRgb kNameIdle = 0xFFEDEDED;
 constexpr QRgb kGrey = 0xFF8E8E93;
 constexpr QRgb kErrorText = 0xFFFF7A7A;
 constexpr QRgb kLoadingBox = 0xFF242824;
-constexpr int kColumnMax = 720;
+constexpr int kColumnMax = ContentColumn::kMaxWidth;
 
 MemoryPressureSource *&pressureOverride()
 {

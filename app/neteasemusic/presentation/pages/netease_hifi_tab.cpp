@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_hifi_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -173,6 +174,7 @@ NetEaseHiFiTab::NetEaseHiFiTab(bool isDolby, QWidget *parent, std::shared_ptr<Ne
     centre->addWidget(NetEasePageKit::spinner(36, m_loading), 0, Qt::AlignCenter);
     stack->addWidget(m_loading);
     m_scroll = new QScrollArea(this);
+    ScrollEndInset::followScrollArea(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -559,8 +561,8 @@ void NetEaseHiFiTab::rebuild()
     const S &s = S::of(this);
     auto *content = new QWidget(m_scroll);
     auto *column = new QVBoxLayout(content);
-    // Room for the floating mini player under the last section.
-    column->setContentsMargins(16, 4, 16, 102);
+    // The last section ends at the top of the bottom chrome.
+    column->setContentsMargins(16, 4, 16, ScrollEndInset::of(this));
     column->setSpacing(0);
     const QStringList titles = sectionTitles();
     bool first = true;

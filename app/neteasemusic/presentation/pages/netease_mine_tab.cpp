@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_mine_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -541,6 +542,7 @@ NetEaseMineTab::NetEaseMineTab(NetEaseMineProvider *provider, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    ScrollEndInset::followScrollArea(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -607,8 +609,8 @@ void NetEaseMineTab::rebuild()
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("netease-mine-content"));
     auto *column = new QVBoxLayout(content);
-    // The bottom keeps the last row clear of the mini player.
-    column->setContentsMargins(14, 6, 14, 176);
+    // The last row ends at the top of the bottom chrome.
+    column->setContentsMargins(14, 6, 14, ScrollEndInset::of(this));
     column->setSpacing(0);
 
     // Profile

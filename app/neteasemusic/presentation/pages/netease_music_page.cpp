@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_music_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -45,7 +46,7 @@
 
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kColumnWidth = ContentColumn::kMaxWidth;
 
 QToolButton *barButton(QWidget *parent, const QString &asset, int iconSize, const QString &objectName)
 {

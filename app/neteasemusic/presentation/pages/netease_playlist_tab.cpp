@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_playlist_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
@@ -86,6 +87,7 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     m_stack->addWidget(m_firstSpinner);
 
     m_scroll = new QScrollArea(this);
+    ScrollEndInset::followScrollArea(this, m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,8 +97,8 @@ NetEasePlaylistTab::NetEasePlaylistTab(QWidget *parent, std::shared_ptr<NetEaseM
     auto *inner = new QWidget(m_scroll);
     inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
-    // Room for the floating mini player under the last row.
-    column->setContentsMargins(0, 4, 0, 102);
+    // The last row ends at the top of the bottom chrome.
+    column->setContentsMargins(0, 4, 0, ScrollEndInset::of(this));
     column->setSpacing(12);
 
     m_chipScroll = new NetEaseSidewaysScroll(inner);

@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_ranking_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/task_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -195,6 +196,7 @@ NetEaseRankingTab::NetEaseRankingTab(NetEaseMusicHomeProvider *home, QWidget *pa
     auto *centre = new QVBoxLayout(m_loading);
     centre->addWidget(new GifLoadingWidget(36, NetEaseStyle::current().accent, 800, m_loading), 0, Qt::AlignCenter);
     m_scroll = new QScrollArea(this);
+    ScrollEndInset::followScrollArea(this, m_scroll);
     stack->addWidget(m_loading);
     stack->addWidget(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -244,7 +246,7 @@ void NetEaseRankingTab::rebuild()
     auto *content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 6, 20, 102);
+    column->setContentsMargins(20, 6, 20, ScrollEndInset::of(this));
     column->setSpacing(0);
     const S &s = S::of(this);
     const NetEaseStyle &style = NetEaseStyle::current();

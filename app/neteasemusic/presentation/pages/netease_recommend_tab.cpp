@@ -1,4 +1,5 @@
 #include "neteasemusic/presentation/pages/netease_recommend_tab.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -470,6 +471,14 @@ NetEaseRecommendTab::NetEaseRecommendTab(NetEaseMusicHomeProvider *home, QWidget
     if (m_home)
         connect(m_home, &NetEaseMusicHomeProvider::changed, this, &NetEaseRecommendTab::rebuild);
     rebuild();
+    // The last section ends at the top of the bottom chrome.
+    ScrollEndInset::follow(this, [this](int inset) {
+        m_endRoom = inset;
+        if (m_content && m_content->layout()) {
+            const QMargins m = m_content->layout()->contentsMargins();
+            m_content->layout()->setContentsMargins(m.left(), m.top(), m.right(), inset);
+        }
+    });
 }
 
 void NetEaseRecommendTab::refresh()
@@ -506,7 +515,7 @@ void NetEaseRecommendTab::rebuild()
     auto *content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 6, 14, 98);
+    column->setContentsMargins(14, 6, 14, m_endRoom);
     column->setSpacing(0);
 
     auto *quickRow = new QWidget(content);

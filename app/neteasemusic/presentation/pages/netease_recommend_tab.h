@@ -69,6 +69,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_loading;
     QWidget *m_content = nullptr;
+    // Room below the last section for the bottom chrome.
+    int m_endRoom = 0;
     PullToRefresh *m_pull = nullptr;
     QString m_shown;
     QString m_errorLine;

@@ -1,4 +1,5 @@
 #include "presentation/screens/dac_home/dac_home_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/task_utils.h"
@@ -23,7 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kExtraBottom = 24;
 } // namespace
 

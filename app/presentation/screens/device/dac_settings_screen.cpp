@@ -1,4 +1,5 @@
 #include "presentation/screens/device/dac_settings_screen.h"
+#include "presentation/widgets/common/content_column.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "core/localization/hardcoded_ui_text.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kRowHeight = 56;
 constexpr int kFadeMs = 180;
 constexpr int kMessageMs = 2000;

@@ -1,4 +1,5 @@
 #include "presentation/screens/device/device_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/constants/preference_keys.h"
 #include "core/platform/lifecycle_source.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kHeaderHeight = 56;
 constexpr int kListExtraBottom = 80;
 

@@ -1,4 +1,5 @@
 #include "presentation/screens/device_settings/corvi_device_settings_screen.h"
+#include "presentation/widgets/common/content_column.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/sound/sound_optimization_screen.h"
 
@@ -38,7 +39,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr double kOptionSheetHeightFraction = 0.65;
 
 // A page another screen will fill: its title, a back chevron and the shared empty state.

@@ -1,4 +1,5 @@
 #include "presentation/screens/device_settings/device_info_kit.h"
+#include "presentation/widgets/common/content_column.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "presentation/navigation/app_scope.h"
@@ -442,7 +443,7 @@ QFont infoPageFont(const ThemePalette &p, int px, QFont::Weight weight)
 // ---- The page frame.
 
 namespace {
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 }
 
 _InfoPage::_InfoPage(const QString &objectName, const QString &title, QWidget *parent)

@@ -1,4 +1,5 @@
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "blesetup/services/dac_external_app_launcher.h"
@@ -53,7 +54,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 constexpr int kListBottomGap = 80;
 constexpr int kDeviceMessageLimit = 90;
 const QString kKugouPackage = QStringLiteral("com.velmora.kugouhifi");

@@ -1,4 +1,6 @@
 #include "presentation/screens/home/home_screen.h"
+#include "presentation/widgets/common/content_column.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 
 #include "applemusic/presentation/pages/apple_music_page.h"
 #include "core/localization/hardcoded_ui_text.h"
@@ -86,8 +88,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kSectionGap = 20;
-constexpr int kMaxColumn = 720;
-constexpr int kMaxWideColumn = 1200;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
+constexpr int kMaxWideColumn = ContentColumn::kWideMaxWidth;
 
 QHash<QString, QList<MusicModel>> &songCache()
 {
@@ -607,6 +609,9 @@ HomeScreen::HomeScreen(QWidget *parent)
     });
     MainTabView::watchScrollArea(m_scroll);
     _rebuildAll();
+    // The last row ends at the top of the bottom chrome, also when the chrome changes after
+    // the page was laid out.
+    ScrollEndInset::follow(this, [this](int) { _layoutColumn(); });
 }
 
 HomeScreen::~HomeScreen()
@@ -679,7 +684,7 @@ void HomeScreen::_layoutColumn()
     // column, at most 720 px wide, centred in the window.
     const int w = std::min(width(), kMaxWideColumn);
     const int side = (width() - w) / 2;
-    const int bottom = BottomChromeScope::contentBottomInsetOf(this) + 24;
+    const int bottom = ScrollEndInset::of(this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_columnLayout->setContentsMargins(side + (rtl ? 11 : 20), 12, side + (rtl ? 20 : 11), bottom);
     const int narrow = std::min(w, kMaxColumn) - 31;

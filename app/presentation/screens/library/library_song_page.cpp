@@ -1,4 +1,5 @@
 #include "presentation/screens/library/library_song_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 constexpr int kAppBarHeight = 48;
 constexpr int kBarHeight = 52;
 constexpr int kFooterHeight = 44;

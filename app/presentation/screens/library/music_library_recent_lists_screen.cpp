@@ -1,4 +1,5 @@
 #include "presentation/screens/library/music_library_recent_lists_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 
 MdnsDeviceProvider *mdnsOf(const QWidget *w)
 {

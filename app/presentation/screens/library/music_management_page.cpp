@@ -1,4 +1,5 @@
 #include "presentation/screens/library/music_management_page.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-constexpr int kMaxColumn = 720;
-constexpr int kMaxWideColumn = 1200;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
+constexpr int kMaxWideColumn = ContentColumn::kWideMaxWidth;
 constexpr int kAppBarHeight = 48;
 constexpr int kTabBarHeight = 38;
 
@@ -311,12 +312,18 @@ MusicManagementPage::MusicManagementPage(int initialTabIndex, QWidget *parent)
     addAction(QStringLiteral("music-library-search"), MusicIcons::Icon::search, [this] { SearchHistoryScreen::open(this); });
     addAction(QStringLiteral("music-library-add-source"), MusicIcons::Icon::addSource, [this] { _scanLibraryTabController.addFolder(); });
     bar->addWidget(m_actions);
-    column->addWidget(appBar);
+    // The app bar and the tab bar keep to the content column on every tab, so they stay put
+    // when a tab with a wide grid comes and goes.
+    appBar->setMaximumWidth(ContentColumn::kMaxWidth);
+    appBar->setSizePolicy(QSizePolicy::Expanding, appBar->sizePolicy().verticalPolicy());
+    column->addWidget(appBar, 0, Qt::AlignHCenter);
 
     m_tabBar = new LibraryTabBar({s.allTab(), s.songsTab(), s.albumsTab(), s.artistsTab(), s.genreTab(), s.musicSourcesTab()}, m_column);
     connect(m_tabBar, &LibraryTabBar::tapped, this, &MusicManagementPage::selectTab);
     connect(m_tabBar, &LibraryTabBar::fadeChanged, m_tabBar, qOverload<>(&QWidget::update));
-    column->addWidget(m_tabBar);
+    m_tabBar->setMaximumWidth(ContentColumn::kMaxWidth);
+    m_tabBar->setSizePolicy(QSizePolicy::Expanding, m_tabBar->sizePolicy().verticalPolicy());
+    column->addWidget(m_tabBar, 0, Qt::AlignHCenter);
 
     m_stack = new QStackedWidget(m_column);
     for (int i = 0; i < kTabCount; ++i) {

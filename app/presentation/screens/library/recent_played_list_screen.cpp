@@ -1,4 +1,5 @@
 #include "presentation/screens/library/recent_played_list_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/localization/hardcoded_ui_text.h"
 #include "core/utils/async_once.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 constexpr int kFooterHeight = 48;
 
 QString stripException(QString text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/common/content_column.h"
+
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "data/models/music_model.h"
 #include "presentation/navigation/app_navigator.h"
@@ -33,7 +35,7 @@ class SearchHistoryScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDebounceMs = 400;
-    static constexpr int kMaxColumn = 720;
+    static constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 
     explicit SearchHistoryScreen(std::optional<QString> initialKeyword = std::nullopt, QWidget *parent = nullptr);
     ~SearchHistoryScreen() override;

@@ -1,4 +1,5 @@
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
@@ -37,7 +38,7 @@
 namespace {
 
 constexpr int kRowHeight = 48;
-constexpr int kMaxColumn = 720;
+constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 
 // The keyword on one line and a close icon in a 28 x 32 area at the trailing edge.
 class HistoryRowDelegate : public QStyledItemDelegate {

@@ -1,4 +1,5 @@
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "core/constants/app_constants.h"
 #include "core/localization/active_locale.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kExtraBottom = 32;
 
 QString themeLabel(const S &s, AppTheme theme)

@@ -1,4 +1,5 @@
 #include "presentation/screens/settings/settings_widgets.h"
+#include "presentation/widgets/common/content_column.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 
 #include "presentation/navigation/navigator.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kMaxColumnWidth = 720;
+constexpr int kMaxColumnWidth = ContentColumn::kMaxWidth;
 constexpr int kRowHeight = 56;
 constexpr int kIconSize = 22;
 

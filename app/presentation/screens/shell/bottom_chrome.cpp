@@ -14,6 +14,7 @@
 #include "providers/now_playing_visual_provider.h"
 #include "providers/volume_slider_settings_provider.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
+#include "presentation/widgets/common/scroll_end_inset.h"
 #include "presentation/screens/shell/bottom_chrome_tab_bar.h"
 #include "presentation/navigation/root_popup_route_provider.h"
 
@@ -220,6 +221,7 @@ BottomChrome::BottomChrome(QWidget *parent)
     , m_chromeController(new AnimationController(kShowDurationMs, kHideDurationMs, this))
     , m_pullController(new AnimationController(kPullDurationMs, kPullDurationMs, this))
     , m_scope(new BottomChromeScope(this))
+    , m_overlap(new BottomChromeOverlap(this))
     , m_pullArea(new QWidget(this))
     , m_handle(new HandleStrip(m_pullArea))
     , m_miniPlayerSlot(new QWidget(m_pullArea))
@@ -429,8 +431,14 @@ void BottomChrome::refresh()
         m_lastSurface = surface;
         Q_EMIT surfaceColorChanged(surface);
     }
-    if (m_shell)
-        m_shell->setReservedBottomHeight(_shouldReserveBottomChromeSpace() ? _bottomChromeReservedHeight() : 0);
+    // A sheet or dialog over the shell takes the chrome away only for a while: the tabs and the
+    // pages in them keep their room, so a list scrolled to its end does not move under the sheet.
+    if (!_isPopupOpen()) {
+        if (m_shell)
+            m_shell->setReservedBottomHeight(_shouldReserveBottomChromeSpace() ? _bottomChromeReservedHeight() : 0);
+        // What lies over the pages' bottom edge: nothing where the tabs already end above the card.
+        m_overlap->setPageOverlap(_shouldReserveBottomChromeSpace() ? 0 : _bottomChromeReservedHeight());
+    }
     if (changed)
         m_shadow = QImage();
     relayout();
@@ -545,6 +553,14 @@ void BottomChrome::_handleScrollNotification(const ChromeScrollNotification &n)
         return;
     }
     case ChromeScrollNotification::Kind::end:
+        // Back at the top of a list the tab bar always shows, however the list got there (a
+        // short last flick, a rebuild that moved it, a jump to the start).
+        if (n.atStart) {
+            m_state.lastScrollDirection = ChromeScrollDirection::idle;
+            m_state.current().scrollReveal = true;
+            _driveBottomChrome(true, true);
+            return;
+        }
         _settleScrollBottomChrome();
         return;
     }
@@ -987,9 +1003,9 @@ void BottomChrome::attachScrollArea(QAbstractScrollArea *area)
     endTimer->setSingleShot(true);
     endTimer->setInterval(kScrollEndDelayMs);
     QPointer<BottomChrome> self(this);
-    connect(endTimer, &QTimer::timeout, this, [self] {
+    connect(endTimer, &QTimer::timeout, this, [self, bar] {
         if (self)
-            self->_handleScrollNotification({.kind = ChromeScrollNotification::Kind::end});
+            self->_handleScrollNotification({.kind = ChromeScrollNotification::Kind::end, .atStart = bar->value() <= bar->minimum()});
     });
     connect(bar, &QScrollBar::valueChanged, this, [self, last, endTimer, bar](int value) {
         const int delta = value - *last;
@@ -1061,6 +1077,7 @@ void BottomChrome::attachToShell(MainTabView *shell)
     shell->setBottomChrome(this, this);
     setBackdropSource(shell);
     AppScope::publish(shell, m_scope);
+    AppScope::publish(shell, m_overlap);
     if (auto *theme = AppScope::find<ThemeProvider>(shell))
         connect(theme, &ThemeProvider::changed, this, &BottomChrome::refresh);
     m_popupProvider = AppScope::find<RootPopupRouteProvider>(shell);
@@ -1079,6 +1096,7 @@ void BottomChrome::attachToShell(MainTabView *shell)
         c.direction = fromShell(n.direction);
         c.delta = n.delta;
         c.outOfRange = !n.withinRange;
+        c.atStart = n.atStart;
         _handleScrollNotification(c);
         pushToShell();
     });

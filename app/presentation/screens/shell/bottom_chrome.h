@@ -17,6 +17,7 @@
 class AnimationController;
 class QPainter;
 class BottomChromeScope;
+class BottomChromeOverlap;
 class DeviceSettingsProvider;
 class MusicProvider;
 class VolumeSliderSettingsProvider;
@@ -39,6 +40,8 @@ struct ChromeScrollNotification {
     double delta = 0;
     // update: the position lies outside the content's range (an overscroll at an edge).
     bool outOfRange = false;
+    // end: the list came to rest at its start, where the tab bar always shows.
+    bool atStart = false;
 };
 
 // What the shell keeps for one tab and the chrome reads.
@@ -127,6 +130,7 @@ public:
     void setRootPopupRouteProvider(RootPopupRouteProvider *provider);
 
     BottomChromeScope *scope() const { return m_scope; }
+    BottomChromeOverlap *overlap() const { return m_overlap; }
     BottomChromeTabBar *tabBar() const { return m_tabBar; }
     QWidget *pullArea() const { return m_pullArea; }
     QWidget *handle() const { return m_handle; }
@@ -224,6 +228,7 @@ private:
     AnimationController *m_chromeController;
     AnimationController *m_pullController;
     BottomChromeScope *m_scope;
+    BottomChromeOverlap *m_overlap;
     QWidget *m_pullArea;
     QWidget *m_handle;
     QWidget *m_miniPlayerSlot;

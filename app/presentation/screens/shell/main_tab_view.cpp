@@ -1,4 +1,5 @@
 #include "presentation/screens/shell/main_tab_view.h"
+#include "presentation/widgets/common/content_column.h"
 
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int kContentColumnMaxWidth = 720;
+constexpr int kContentColumnMaxWidth = ContentColumn::kMaxWidth;
 // A list is taken as settled when it has not moved for this long.
 constexpr int kScrollEndIdleMs = 150;
 
@@ -156,6 +157,8 @@ private:
         ShellScrollNotification n;
         n.kind = ShellScrollNotification::Kind::end;
         n.axis = m_axis;
+        const QScrollBar *bar = m_axis == Qt::Vertical ? m_area->verticalScrollBar() : m_area->horizontalScrollBar();
+        n.atStart = bar->value() <= bar->minimum();
         send(n);
     }
 

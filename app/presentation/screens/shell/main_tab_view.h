@@ -60,6 +60,8 @@ struct ShellScrollNotification {
     Direction direction = Direction::idle;
     // False for an overscroll past either edge.
     bool withinRange = true;
+    // For end: the list came to rest at its start.
+    bool atStart = false;
     int pageIndex = 0;
 };
 Q_DECLARE_METATYPE(ShellScrollNotification)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/common/content_column.h"
+
 #include <QtWidgets/QWidget>
 
 class MiniPlayer;
@@ -12,7 +14,7 @@ class QVBoxLayout;
 class StoragePageFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMaxColumn = 720;
+    static constexpr int kMaxColumn = ContentColumn::kMaxWidth;
     static constexpr int kBarHeight = 48;
 
     explicit StoragePageFrame(const QString &title, QWidget *parent = nullptr);

@@ -24,7 +24,22 @@ bool hasFactory()
 QWidget *create(QWidget *parent)
 {
     const Factory &factory = registered();
-    return factory ? factory(parent) : nullptr;
+    QWidget *bar = factory ? factory(parent) : nullptr;
+    if (bar)
+        bar->setProperty(kBarProperty, true);
+    return bar;
+}
+
+QWidget *barAbove(const QWidget *page)
+{
+    for (const QWidget *w = page; w; w = w->parentWidget()) {
+        for (QObject *child : w->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (widget && widget != page && widget->property(kBarProperty).toBool())
+                return widget;
+        }
+    }
+    return nullptr;
 }
 
 void place(QWidget *bar, QWidget *host, int margin)

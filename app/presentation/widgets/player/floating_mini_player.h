@@ -17,6 +17,12 @@ bool hasFactory();
 // A new bar, a child of parent, or nullptr when no maker is registered.
 QWidget *create(QWidget *parent);
 
+// The bar floated over the bottom of page or of the nearest page around it, or nullptr.
+QWidget *barAbove(const QWidget *page);
+
+// The property that marks a bar made by create().
+inline constexpr char kBarProperty[] = "_velmoraFloatingMiniPlayer";
+
 // Lays the bar over the bottom of host (its parent), inset by margin, and raises it.
 void place(QWidget *bar, QWidget *host, int margin = 12);
 
