@@ -62,14 +62,16 @@ class MdnsProviderHeartbeatTest : public QObject {
         p.onDeviceDisconnected = [&] { ++disconnected; };
         VH_CO_VERIFY(co_await p.connectToDevice(device(kHost, kSn)));
         connected.clear();
-        QElapsedTimer clock;
-        clock.start();
+        // The soft window runs from the last success, which is no earlier than the last beat the
+        // player answered before the failures: a busy machine may resume this test well after it.
+        const QList<QDateTime> beforeFailures = pingTimes();
+        const QDateTime lastAnswered = beforeFailures.isEmpty() ? QDateTime::currentDateTime() : beforeFailures.last();
         failHealth();
         // Failures inside the soft window keep the device online.
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return p.heartbeatFailurePolicy().consecutiveFailures() == 3; }, 2s));
         VH_CO_VERIFY(p.isHttpMainConnected());
         VH_CO_VERIFY(co_await waitUntil(&p, [&] { return !p.isHttpMainConnected(); }, 4s));
-        VH_CO_VERIFY2(clock.elapsed() >= 1000, "not before the soft-failure window");
+        VH_CO_VERIFY2(lastAnswered.msecsTo(QDateTime::currentDateTime()) >= 1000, "not before the soft-failure window");
         VH_CO_VERIFY(p.currentDevice());
         VH_CO_VERIFY(p.isDeviceReachable());
         VH_CO_VERIFY(!p.isHttpMainPathUsable());
