@@ -1,5 +1,8 @@
+#include "presentation/screens/library/songs_tab_screen.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/music/smooth_list_view.h"
+#include "presentation/widgets/music/song_list_model.h"
 #include "providers/playback/cover_palette_extractor.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -50,7 +53,8 @@ void settle()
 } // namespace
 
 // What a connected app does at each of the player's polls when nothing new arrives: a cover that
-// did not decode is not decoded again until its bytes change, a good one is not decoded again.
+// did not decode is not decoded again until its bytes change, a good one is not decoded again,
+// and song lists repaint no row.
 class IdlePollsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
@@ -73,6 +77,37 @@ class IdlePollsTest : public QObject {
             VH_CO_VERIFY(colors && colors->size() == 2);
         }
         VH_CO_COMPARE(CoverPaletteExtractor::decodesStarted() - before, 2);
+    }
+
+    QCoro::Task<> songRowsBody()
+    {
+        m_sim->library().generate(40);
+        LibraryRig rig;
+        VH_CO_VERIFY(co_await rig.connect(kHost, kSn));
+        auto *tab = new SongsTab({kSn, true, std::nullopt, 0, false}, rig.window.get());
+        rig.window->layout()->addWidget(tab);
+        tab->show();
+        VH_CO_VERIFY(co_await waitFor([tab] { return tab->hasLoaded() && !tab->isLoading() && tab->model()->rowCount() > 3; }));
+        MusicProvider &music = rig.music;
+        const MusicModel first = *tab->model()->songAt(0);
+        music.setCurrentPlayingMusic(first);
+        music.setPlayingState(true);
+        // The rows' covers are in (stand-ins that show the default).
+        VH_CO_VERIFY(co_await waitFor([] { return CoverImageCache::instance().requestsInFlight() == 0; }));
+        settle();
+        QWidget *rows = tab->listView()->viewport();
+        PaintCounter counter(rows);
+        // Polls that bring only the position: the provider tells its listeners, no row repaints.
+        for (int poll = 1; poll <= 10; ++poll)
+            music.updateRealTimeProgress(poll * 2000, 200000, true, {}, {}, {}, {});
+        settle();
+        VH_CO_COMPARE(counter.paints, 0);
+        // The playing song changes, or pauses: the rows repaint.
+        music.setCurrentPlayingMusic(*tab->model()->songAt(1));
+        VH_CO_VERIFY(co_await waitFor([&counter] { return counter.paints > 0; }));
+        const int afterChange = counter.paints;
+        music.setPlayingState(false);
+        VH_CO_VERIFY(co_await waitFor([&counter, afterChange] { return counter.paints > afterChange; }));
     }
 
 private Q_SLOTS:
@@ -147,6 +182,9 @@ private Q_SLOTS:
     // The palette of the playing cover: a broken cover is decoded once across polls; new bytes at
     // the same address are decoded once and their palette kept.
     void paletteOfABrokenCoverIsWorkedOutOnce() { VH_RUN_CORO(paletteBody()); }
+
+    // Polls that change nothing a row shows repaint no row of the songs tab.
+    void unchangedPollsRepaintNoSongRow() { VH_RUN_CORO(songRowsBody()); }
 
 };
 
