@@ -481,6 +481,9 @@ void MusicProvider::_startProgressTimer()
         return;
     }
     _progressTimerUsesTimeline = _hasTimelineSample();
+    // The timeline's ticks only redraw: with nothing to show them they wait for a listener.
+    if (_progressTimerUsesTimeline && !_progressTickNotifier->hasListeners())
+        return;
     _progressTimer->start(_progressTimerUsesTimeline ? kTimelineTickMs : kLegacyTickMs);
 }
 

@@ -1,8 +1,11 @@
+#include "data/models/now_playing_snapshot.h"
 #include "presentation/screens/library/songs_tab_screen.h"
+#include "presentation/screens/music_screen/music_screen_rows.h"
 #include "presentation/screens/shell/mini_player_card.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
+#include "providers/music_provider_test_support.h"
 #include "providers/playback/cover_palette_extractor.h"
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -50,11 +53,29 @@ void settle()
     }
 }
 
+NowPlayingSnapshot playing(qint64 positionMs, qint64 now)
+{
+    NowPlayingSnapshot s;
+    s.serviceInstanceId = QStringLiteral("svc");
+    s.controlContextId = QStringLiteral("ctx");
+    s.packageName = QStringLiteral("com.velmora.vlmplayer");
+    s.hasActivePlayback = true;
+    s.mediaId = QStringLiteral("song-a");
+    s.title = QStringLiteral("A");
+    s.positionMs = positionMs;
+    s.durationMs = 200000;
+    s.isPlaying = true;
+    s.speed = 1;
+    s.clientRequestStartedAtElapsedMs = now - 10;
+    s.clientResponseReceivedAtElapsedMs = now;
+    return s;
+}
+
 } // namespace
 
 // What a connected app does at each of the player's polls when nothing new arrives: a cover that
 // did not decode is not decoded again until its bytes change, a good one is not decoded again,
-// and song lists repaint no row.
+// song lists repaint no row, and the progress ticks rest while no bar shows them.
 class IdlePollsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
@@ -186,6 +207,36 @@ private Q_SLOTS:
     // Polls that change nothing a row shows repaint no row of the songs tab.
     void unchangedPollsRepaintNoSongRow() { VH_RUN_CORO(songRowsBody()); }
 
+    // The progress ticks run while a progress bar shows and rest while it is hidden.
+    void progressTicksRestWhileNoBarShows()
+    {
+        mptest::FakeClocks clocks;
+        MusicProvider music(nullptr, nullptr, clocks.clocks());
+        QWidget window;
+        window.resize(402, 200);
+        auto *bar = new ProgressView(&window);
+        bar->setGeometry(0, 0, 402, 40);
+        bar->bind(&music);
+        music.applyNowPlayingV2Contract(playing(30000, clocks.elapsed));
+        music.updateRealTimeProgress(30000, 200000, true, {}, {}, {}, {}, true);
+        QVERIFY(music.isPlaying());
+        QVERIFY(!MusicProviderTestAccess::timerRunning(music));
+        window.show();
+        QTRY_VERIFY(MusicProviderTestAccess::timerRunning(music));
+        const int paints = bar->paintCount();
+        MusicProviderTestAccess::tick(music);
+        QTRY_VERIFY(bar->paintCount() > paints);
+        // Hidden (another page covers it): the next tick lets the timer rest, a poll starts none.
+        bar->hide();
+        MusicProviderTestAccess::tick(music);
+        QVERIFY(!MusicProviderTestAccess::timerRunning(music));
+        clocks.advance(2000);
+        music.updateRealTimeProgress(32000, 200000, true, {}, {}, {}, {}, true);
+        QVERIFY(!MusicProviderTestAccess::timerRunning(music));
+        // Shown again, the ticks come back.
+        bar->show();
+        QTRY_VERIFY(MusicProviderTestAccess::timerRunning(music));
+    }
 };
 
 VH_TEST_CLASS(IdlePollsTest)
