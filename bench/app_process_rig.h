@@ -230,6 +230,64 @@ private:
     void (*m_disconnect)(xcb_connection_t *) = nullptr;
 };
 
+// Moves the pointer and clicks on an X display through the XTEST extension (libX11 and libXtst,
+// loaded at run time), as a user's mouse would.
+class Pointer {
+public:
+    explicit Pointer(const QString &display)
+    {
+        m_x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        m_xtst = m_x11 ? dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL) : nullptr;
+        if (!m_xtst)
+            return;
+        auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(m_x11, "XOpenDisplay"));
+        m_close = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XCloseDisplay"));
+        m_flush = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XFlush"));
+        m_motion = reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(m_xtst, "XTestFakeMotionEvent"));
+        m_button = reinterpret_cast<int (*)(void *, unsigned, int, unsigned long)>(dlsym(m_xtst, "XTestFakeButtonEvent"));
+        if (!open || !m_close || !m_flush || !m_motion || !m_button)
+            return;
+        m_display = open(display.toUtf8().constData());
+    }
+    ~Pointer()
+    {
+        if (m_display)
+            m_close(m_display);
+        if (m_xtst)
+            dlclose(m_xtst);
+        if (m_x11)
+            dlclose(m_x11);
+    }
+    bool isReady() const { return m_display != nullptr; }
+
+    void move(int x, int y)
+    {
+        m_motion(m_display, -1, x, y, 0);
+        m_flush(m_display);
+    }
+
+    // A left click at a point of the screen.
+    void click(int x, int y)
+    {
+        move(x, y);
+        waitMs(150);
+        m_button(m_display, 1, 1, 0);
+        m_flush(m_display);
+        waitMs(60);
+        m_button(m_display, 1, 0, 0);
+        m_flush(m_display);
+    }
+
+private:
+    void *m_x11 = nullptr;
+    void *m_xtst = nullptr;
+    void *m_display = nullptr;
+    int (*m_close)(void *) = nullptr;
+    int (*m_flush)(void *) = nullptr;
+    int (*m_motion)(void *, int, int, int, unsigned long) = nullptr;
+    int (*m_button)(void *, unsigned, int, unsigned long) = nullptr;
+};
+
 // The simulated player, playing, in a process of its own (with the given further arguments), and
 // a data folder in which it is the last device connected.
 class PlayerSession {

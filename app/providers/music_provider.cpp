@@ -393,6 +393,19 @@ bool MusicProvider::isMusicPlaying(const MusicModel &track) const
            && idsAgree;
 }
 
+QString MusicProvider::playingSongKey() const
+{
+    const QChar playing = _isPlaying ? u'>' : u'|';
+    if (_currentMusic)
+        return QStringLiteral("m") + playing + _currentMusic->playbackIdentity();
+    const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
+    if (!info)
+        return QString(playing);
+    return QStringLiteral("i") + playing + info->songPath.value_or(QString()) + QLatin1Char('\n')
+           + QString::number(info->trackId.value_or(0)) + QLatin1Char('\n') + info->title.value_or(QString())
+           + QLatin1Char('\n') + info->artist.value_or(QString());
+}
+
 // ---- Progress ----
 
 double MusicProvider::currentPosition() const
@@ -468,6 +481,9 @@ void MusicProvider::_startProgressTimer()
         return;
     }
     _progressTimerUsesTimeline = _hasTimelineSample();
+    // The timeline's ticks only redraw: with nothing to show them they wait for a listener.
+    if (_progressTimerUsesTimeline && !_progressTickNotifier->hasListeners())
+        return;
     _progressTimer->start(_progressTimerUsesTimeline ? kTimelineTickMs : kLegacyTickMs);
 }
 

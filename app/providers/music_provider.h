@@ -82,6 +82,9 @@ public:
 
     // Naming the current track in a command.
     bool isMusicPlaying(const MusicModel &track) const;
+    // What isMusicPlaying compares a row with, and whether it plays: the playing marks of a list
+    // change only when this does (a poll that brings only a new position leaves it alone).
+    QString playingSongKey() const;
     std::optional<QString> controlSongPath() const;
     std::optional<QString> controlSongName() const;
     QString controlMetadataKeySource() const;

@@ -201,9 +201,7 @@ private Q_SLOTS:
         MusicProvider p(nullptr, nullptr, c.clocks());
         p.applyNowPlayingV2Contract(snapshot(30000, 200000, true, c.elapsed - 100, c.elapsed));
         p.updateRealTimeProgress(30000, 200000, true, {}, {}, {}, {}, true);
-        QVERIFY(MusicProviderTestAccess::timerRunning(p));
-        // Nothing shows the progress: the first tick lets the timer rest, the position still moves.
-        MusicProviderTestAccess::tick(p);
+        // Nothing shows the progress: the ticks do not start, the position still moves.
         QVERIFY(!MusicProviderTestAccess::timerRunning(p));
         c.advance(1000);
         QCOMPARE(p.currentPositionMs(), qint64(31050));
@@ -226,6 +224,8 @@ private Q_SLOTS:
         MusicProvider p(nullptr, nullptr, c.clocks());
         p.applyNowPlayingV2Contract(snapshot(30000, 200000, true, c.elapsed - 300, c.elapsed));
         QCOMPARE(MusicProviderTestAccess::timeline(p).anchorElapsedMs(), c.elapsed - 150); // mid-request
+        // A progress bar shows the ticks.
+        QSignalSpy ticks(p.progressTickNotifier(), &PlaybackProgressTickNotifier::valueChanged);
         p.updateRealTimeProgress(30000, 200000, true, {}, {}, {}, {}, true);
         QCOMPARE(MusicProviderTestAccess::timerInterval(p), 100);
         c.advance(1000);

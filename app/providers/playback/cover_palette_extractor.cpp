@@ -4,7 +4,10 @@
 #include "core/utils/reply_bounds.h"
 #include "core/utils/worker_pool.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,6 +52,12 @@ void putCache(const QString &key, const QList<QRgb> &colors)
     c.entries.insert(key, colors);
 }
 
+QAtomicInt &decodeCount()
+{
+    static QAtomicInt count;
+    return count;
+}
+
 QString num3(double v) { return std::isnan(v) ? QStringLiteral("NaN") : QString::number(v, 'f', 3); }
 
 QString colorText(QRgb c) { return QStringLiteral("Color(0x%1)").arg(c, 8, 16, QLatin1Char('0')); }
@@ -90,25 +99,73 @@ QCoro::Task<QByteArray> fetchBytes(CoverImageSource source)
     co_return raw->readAll();
 }
 
-QImage decode(const CoverImageSource &source, const QByteArray &fetched)
+// Pictures that gave no palette, by source and the digest of their bytes: asked again with the
+// same bytes, they are not decoded again (a broken cover is asked for at every refresh).
+struct FailureMemory {
+    QSet<QByteArray> entries;
+    QList<QByteArray> order;
+};
+
+FailureMemory &failures()
+{
+    static FailureMemory f;
+    return f;
+}
+
+constexpr int kFailureCapacity = 64;
+
+QByteArray failureKey(const CoverImageSource &source, const std::optional<QString> &cacheKey, const QByteArray &digest)
+{
+    const QString where = cacheKey ? *cacheKey : source.location;
+    return QByteArray::number(int(source.kind)) + '|' + where.toUtf8() + '|' + digest;
+}
+
+void rememberFailure(const QByteArray &key)
+{
+    FailureMemory &f = failures();
+    if (f.entries.contains(key))
+        return;
+    while (f.order.size() >= kFailureCapacity)
+        f.entries.remove(f.order.takeFirst());
+    f.order.append(key);
+    f.entries.insert(key);
+}
+
+struct Extraction {
+    std::optional<QList<QRgb>> colors;
+    QByteArray digest;
+    bool decoded = false;
+};
+
+QByteArray bytesOf(const CoverImageSource &source, const QByteArray &fetched)
 {
     switch (source.kind) {
-    case CoverImageSource::Kind::file:
-        return QImage(source.location);
+    case CoverImageSource::Kind::file: {
+        QFile file(source.location);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     case CoverImageSource::Kind::memory:
-        return QImage::fromData(source.bytes);
+        return source.bytes;
     case CoverImageSource::Kind::network:
-        return QImage::fromData(fetched);
+        return fetched;
     }
     return {};
 }
 
-std::optional<QList<QRgb>> decodeAndExtract(const CoverImageSource &source, const QByteArray &fetched)
+// Hashes the bytes and, unless they are known to fail (the key they would have), decodes them.
+Extraction decodeAndExtract(const CoverImageSource &source, const QByteArray &fetched, const QSet<QByteArray> &known,
+                            const QByteArray &keyPrefix)
 {
-    const QImage image = decode(source, fetched);
-    if (image.isNull())
-        return std::nullopt;
-    return CoverPaletteExtractor::gradientFromImage(image);
+    Extraction out;
+    const QByteArray bytes = bytesOf(source, fetched);
+    out.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    if (known.contains(keyPrefix + out.digest))
+        return out;
+    out.decoded = true;
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull())
+        out.colors = CoverPaletteExtractor::gradientFromImage(image);
+    return out;
 }
 
 } // namespace
@@ -117,7 +174,11 @@ void CoverPaletteExtractor::clearCache()
 {
     cache().entries.clear();
     cache().keys.clear();
+    failures().entries.clear();
+    failures().order.clear();
 }
+
+int CoverPaletteExtractor::decodesStarted() { return decodeCount().loadRelaxed(); }
 
 CoverPaletteExtractor::Hsl CoverPaletteExtractor::colorToHsl(QRgb color)
 {
@@ -280,14 +341,16 @@ QCoro::Task<std::optional<QList<QRgb>>> CoverPaletteExtractor::extractGradientCo
             co_return cached;
         }
     }
-    std::optional<QList<QRgb>> result;
+    Extraction result;
     QString failure;
+    const QByteArray keyPrefix = failureKey(image, cacheKey, QByteArray());
     try {
         QByteArray fetched;
         if (image.kind == CoverImageSource::Kind::network)
             fetched = co_await fetchBytes(image);
         // Decoding and counting leave the UI thread; a large cover takes several milliseconds.
-        result = co_await QtConcurrent::run(WorkerPool::instance(), &decodeAndExtract, image, fetched);
+        result = co_await QtConcurrent::run(WorkerPool::instance(), &decodeAndExtract, image, fetched,
+                                            failures().entries, keyPrefix);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -295,7 +358,11 @@ QCoro::Task<std::optional<QList<QRgb>>> CoverPaletteExtractor::extractGradientCo
         logFailure(failure);
         co_return std::nullopt;
     }
-    if (result && cacheKey)
-        putCache(*cacheKey, *result);
-    co_return result;
+    if (result.decoded)
+        decodeCount().fetchAndAddRelaxed(1);
+    if (result.decoded && !result.colors)
+        rememberFailure(keyPrefix + result.digest);
+    if (result.colors && cacheKey)
+        putCache(*cacheKey, *result.colors);
+    co_return result.colors;
 }

@@ -36,7 +36,9 @@ struct CoverImageSource {
 
 // Derives a dark two-colour gradient from a cover: scaled to 128 x 128, quantised colours counted,
 // one colour chosen by a fixed order of tests, darkened within bounds, then a lighter and a darker variant.
-// Results are kept in a small process-wide cache keyed by the caller's text.
+// Results are kept in a small process-wide cache keyed by the caller's text; a cover that gives no
+// palette is remembered by its source and the digest of its bytes, and not decoded again until
+// they change.
 class CoverPaletteExtractor
 {
 public:
@@ -56,6 +58,8 @@ public:
     static QCoro::Task<std::optional<QList<QRgb>>> extractGradientColors(CoverImageSource image,
                                                                          std::optional<QString> cacheKey = std::nullopt);
     static void clearCache();
+    // Covers decoded since the start, for the checks.
+    static int decodesStarted();
 
     // The pure steps, for the extraction above and for tests.
     static std::optional<QList<QRgb>> gradientFromImage(const QImage &decoded);

@@ -500,6 +500,7 @@ const VariantName kVariants[] = {
     {"photo-variants", "singer photos behind data-URL prefixes and one oversized entry"},
     {"ws-confirm", "favourites sent over HTTP are confirmed on the WebSocket"},
     {"late-fail", "favourites sent over HTTP are reported failed on the WebSocket 1.5 s later"},
+    {"stand-in-covers", "covers and singer photos are stand-ins that are no picture, as without --demo"},
 };
 
 } // namespace
@@ -532,6 +533,8 @@ bool applyLibraryVariants(DeviceSimulator &sim, const QStringList &names, QStrin
         else if (name == QLatin1String("late-fail")) {
             v.confirmOverWebSocket = true;
             v.lateFailMs = 1500;
+        } else if (name == QLatin1String("stand-in-covers")) {
+            sim.libraryState().generatedCovers = false;
         } else {
             if (error)
                 *error = name;

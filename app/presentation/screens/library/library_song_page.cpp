@@ -17,6 +17,7 @@
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -653,7 +654,7 @@ MusicProvider *LibrarySongPage::music()
     if (!m_music) {
         m_music = AppScope::find<MusicProvider>(this);
         if (m_music) {
-            connect(m_music, &MusicProvider::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+            repaintOnPlayingSongChange(m_music, m_list->viewport());
             QPointer<MusicProvider> provider = m_music;
             m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
         }

@@ -27,6 +27,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -588,8 +589,10 @@ void MusicLibraryOverviewTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     MainTabView::watchScrollArea(m_scroll);
-    if (MusicProvider *provider = music())
-        connect(provider, &MusicProvider::changed, m_shelves[0], qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    if (MusicProvider *provider = music(); provider && !m_watchesPlaying) {
+        m_watchesPlaying = true;
+        repaintOnPlayingSongChange(provider, m_shelves[0]);
+    }
     if (!m_started) {
         m_started = true;
         QCoro::connect(_loadOverview(), this, [] {});

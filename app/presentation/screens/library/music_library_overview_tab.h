@@ -104,6 +104,7 @@ private:
     bool _isStartingPlayback = false;
     std::shared_ptr<AsyncOnce> _loadingFuture;
     bool m_started = false;
+    bool m_watchesPlaying = false;
     int m_photoLoads = 0;
     std::chrono::milliseconds m_readyTimeout{10000};
 

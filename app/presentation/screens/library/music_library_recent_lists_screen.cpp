@@ -23,6 +23,7 @@
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/list_page_chrome.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/recent_music_action_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
@@ -249,7 +250,7 @@ RecentlyAddedSongsScreen::RecentlyAddedSongsScreen(const QList<MusicModel> &song
         if (MusicProvider *music = AppScope::find<MusicProvider>(self.data())) {
             QPointer<MusicProvider> provider(music);
             self->m_delegate->setPlayingCheck([provider](const MusicModel &song) { return provider && provider->isMusicPlaying(song); });
-            connect(music, &MusicProvider::changed, self->m_list->viewport(), qOverload<>(&QWidget::update));
+            repaintOnPlayingSongChange(music, self->m_list->viewport());
         }
     });
 }

@@ -19,6 +19,7 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/playlist_selection_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
@@ -265,7 +266,7 @@ void SongsTab::showEvent(QShowEvent *event)
     if (!m_music) {
         m_music = AppScope::find<MusicProvider>(this);
         if (m_music)
-            connect(m_music, &MusicProvider::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+            repaintOnPlayingSongChange(m_music, m_list->viewport());
     }
     const int inset = BottomChromeScope::contentBottomInsetOf(this);
     m_list->setBottomInset(inset + (m_footer->isVisible() ? kFooterHeight : 0));

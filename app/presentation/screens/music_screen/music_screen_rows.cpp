@@ -499,8 +499,35 @@ void ProgressView::bind(MusicProvider *music)
     if (!music)
         return;
     connect(music, &MusicProvider::changed, this, qOverload<>(&QWidget::update));
-    connect(music->progressTickNotifier(), &PlaybackProgressTickNotifier::valueChanged, this, qOverload<>(&QWidget::update));
+    listenToTicks(isVisible());
     update();
+}
+
+void ProgressView::listenToTicks(bool listen)
+{
+    if (!listen) {
+        disconnect(m_ticks);
+        m_ticks = {};
+        return;
+    }
+    if (m_ticks || !m_music)
+        return;
+    m_ticks = connect(m_music->progressTickNotifier(), &PlaybackProgressTickNotifier::valueChanged, this,
+                      qOverload<>(&QWidget::update));
+}
+
+void ProgressView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    listenToTicks(true);
+    // The position moved on while the bar was hidden.
+    update();
+}
+
+void ProgressView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    listenToTicks(false);
 }
 
 void ProgressView::setMetrics(double s, double hitHeight)

@@ -141,11 +141,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void dragTo(double x);
+    // The provider's progress ticks redraw the bar while it shows; hidden, it leaves them to rest.
+    void listenToTicks(bool listen);
 
     QPointer<MusicProvider> m_music;
+    QMetaObject::Connection m_ticks;
     double m_s = 1;
     double m_hit = 39;
     bool m_seekEnabled = false;

@@ -23,6 +23,7 @@
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_item_widget.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -157,7 +158,7 @@ FolderMusicListScreen::FolderMusicListScreen(const QString &folderPath, const QS
             return;
         self->m_music = AppScope::find<MusicProvider>(self.data());
         if (self->m_music)
-            connect(self->m_music, &MusicProvider::changed, self->m_list->viewport(), qOverload<>(&QWidget::update));
+            repaintOnPlayingSongChange(self->m_music, self->m_list->viewport());
         const QRect area = self->m_list->geometry();
         strip->setGeometry(area.right() - 16 + 1, area.top(), 16, area.height());
         strip->raise();

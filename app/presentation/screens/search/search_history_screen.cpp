@@ -38,6 +38,7 @@
 #include "presentation/widgets/music/music_detail_bottom_sheet.h"
 #include "presentation/widgets/music/music_icons.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
+#include "presentation/widgets/music/playing_song_repaint.h"
 #include "presentation/widgets/music/smooth_list_view.h"
 #include "presentation/widgets/music/song_list_model.h"
 #include "providers/mdns_device_provider.h"
@@ -281,7 +282,7 @@ SearchHistoryScreen::SearchHistoryScreen(std::optional<QString> initialKeyword, 
             m_engine = &SearchProvider::instance();
         connect(m_engine, &SearchProvider::changed, this, &SearchHistoryScreen::_onEngineChanged);
         if (m_music)
-            connect(m_music, &MusicProvider::changed, this, [this] { m_lists.at(0)->viewport()->update(); });
+            repaintOnPlayingSongChange(m_music, m_lists.at(0)->viewport());
         _onEngineChanged();
         QCoro::connect(_initialize(), this, [] {});
     });

@@ -152,7 +152,8 @@ void MiniPlayerCard::loadArtwork()
     // The last picture stays until the next one is decoded.
     const QSize decode = QSize(kCover, kCover) * 2;
     const auto done = [this, identity](const QImage &image) {
-        if (identity != m_artworkLoaded)
+        // A cover that failed again, or the picture already shown, changes nothing on screen.
+        if (identity != m_artworkLoaded || image.cacheKey() == m_artwork.cacheKey())
             return;
         m_artwork = image;
         update();

@@ -6,6 +6,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kCacheCostKb = 64 * 1024;
 constexpr int kThumbnailCostKb = 2 * 1024;
 constexpr int kThumbnailPixels = 128 * 128;
+// Sources whose bytes did not decode, remembered.
+constexpr int kUndecodableEntries = 512;
 constexpr int kNetworkTimeoutMs = 15000;
 // The transfer timeout above restarts with every chunk; this one does not.
 constexpr std::chrono::milliseconds kNetworkDeadline{30000};
@@ -65,6 +68,7 @@ CoverImageCache &CoverImageCache::instance()
 CoverImageCache::CoverImageCache()
     : m_cache(kCacheCostKb)
     , m_thumbnails(kThumbnailCostKb)
+    , m_undecodable(kUndecodableEntries)
 {
 }
 
@@ -72,6 +76,11 @@ QString CoverImageCache::keyOf(Source source, const QString &location, const QSi
 {
     return QString::number(int(source)) + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
             + QString::number(size.height()) + QLatin1Char('|') + location;
+}
+
+QString CoverImageCache::sourceKeyOf(Source source, const QString &location)
+{
+    return QString::number(int(source)) + QLatin1Char('|') + location;
 }
 
 QImage CoverImageCache::decode(const QByteArray &bytes, const QSize &decodeSize)
@@ -107,6 +116,7 @@ void CoverImageCache::clear()
 {
     m_cache.clear();
     m_thumbnails.clear();
+    m_undecodable.clear();
 }
 
 QCache<QString, QImage> &CoverImageCache::tierFor(const QSize &decodeSize)
@@ -161,10 +171,17 @@ bool CoverImageCache::requestImpl(Source source, const QString &location, const 
 
     switch (source) {
     case Source::file:
-        decodeOffThread(key, decodeSize, [location, decodeSize] { return decodeFile(location, decodeSize); });
+        decodeOffThread(
+            key, sourceKeyOf(source, location), decodeSize,
+            [location] {
+                QFile file(location);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            },
+            [location, decodeSize](const QByteArray &) { return decodeFile(location, decodeSize); });
         break;
     case Source::bytes:
-        decodeOffThread(key, decodeSize, [bytes, decodeSize] { return decode(bytes, decodeSize); });
+        decodeOffThread(key, sourceKeyOf(source, location), decodeSize, [bytes] { return bytes; },
+                        [decodeSize](const QByteArray &data) { return decode(data, decodeSize); });
         break;
     case Source::network:
         if (!forList) {
@@ -187,13 +204,31 @@ bool CoverImageCache::requestImpl(Source source, const QString &location, const 
     return false;
 }
 
-void CoverImageCache::decodeOffThread(const QString &key, const QSize &decodeSize, std::function<QImage()> work)
+void CoverImageCache::decodeOffThread(const QString &key, const QString &sourceKey, const QSize &decodeSize,
+                                      std::function<QByteArray()> read, DecodeWork decode)
 {
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, decodeSize] {
-        finish(key, decodeSize, watcher->result());
+    const QByteArray *failed = m_undecodable.object(sourceKey);
+    const QByteArray failedDigest = failed ? *failed : QByteArray();
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, key, sourceKey, decodeSize] {
+        const Decoded decoded = watcher->result();
         watcher->deleteLater();
+        if (decoded.image.isNull())
+            m_undecodable.insert(sourceKey, new QByteArray(decoded.digest));
+        else
+            m_undecodable.remove(sourceKey);
+        finish(key, decodeSize, decoded.image);
     });
+    auto work = [this, read = std::move(read), decode = std::move(decode), failedDigest] {
+        const QByteArray bytes = read();
+        Decoded out;
+        out.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+        if (out.digest != failedDigest) {
+            m_decodesStarted.fetchAndAddRelaxed(1);
+            out.image = decode(bytes);
+        }
+        return out;
+    };
     watcher->setFuture(QtConcurrent::run(WorkerPool::instance(), std::move(work)));
 }
 
@@ -228,7 +263,7 @@ void CoverImageCache::startNetwork(const QString &key, const QString &location, 
     QNetworkReply *reply = m_network->get(request);
     // A cover that never ends, or is larger than any picture, is given up: it shows as no cover.
     new ReplyBounds(reply, kNetworkDeadline, ReplyBounds::kImageBytes, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, decodeSize, forList] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, location, decodeSize, forList] {
         reply->deleteLater();
         if (forList) {
             --m_listRunning;
@@ -240,13 +275,15 @@ void CoverImageCache::startNetwork(const QString &key, const QString &location, 
             return;
         }
         const QByteArray body = reply->readAll();
-        decodeOffThread(key, decodeSize, [body, decodeSize] { return decode(body, decodeSize); });
+        decodeOffThread(key, sourceKeyOf(Source::network, location), decodeSize, [body] { return body; },
+                        [decodeSize](const QByteArray &data) { return decode(data, decodeSize); });
     });
 }
 
 void CoverImageCache::finish(const QString &key, const QSize &decodeSize, const QImage &image)
 {
-    // Failures are not cached: the next view asks again (the device may have the cover by then).
+    // Failures are not cached: the next view asks again (the device may have the cover by then),
+    // though the same bytes are not decoded again.
     if (!image.isNull())
         tierFor(decodeSize).insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     const QList<Waiter> waiters = m_pending.take(key);
