@@ -260,6 +260,50 @@ private Q_SLOTS:
         }
     }
 
+    // The count made while a body arrives matches the count of the whole text, whatever the
+    // chunks: pages of every shape above, a member longer than the counter follows chunk by
+    // chunk, and a body cut back to its declared length after more of it was read.
+    void entryCountWhileArriving()
+    {
+        // Each text with its count; none where it is not shaped as a song-list reply.
+        QList<std::pair<QByteArray, std::optional<qsizetype>>> texts;
+        for (const bool escapes : {false, true}) {
+            Json data = Json::array();
+            for (int i = 0; i < 24; ++i) {
+                std::string title = std::string(size_t(i * 7 % 61), 'x') + "}]{[" + std::to_string(i) + "]},{";
+                if (escapes && i % 3 == 0)
+                    title += "\\\"\\" + std::string(size_t(i % 5), '\\') + "\"";
+                data.push_back(i % 5 == 4 ? Json(i) : Json{{"name", title}, {"tags", {Json::array(), {{"k", "]"}}}}});
+            }
+            texts.append({QByteArray::fromStdString(Json{{"code", 1}, {"message", "[{"}, {"data", data}, {"sn", "SN1"}}.dump()), 24});
+        }
+        texts.append({QByteArray("{\"message\":\"") + QByteArray(100 * 1024, 'm') + QByteArray("\",\"data\":[{},{}]}"), 2});
+        texts.append({QByteArray(" {\n \"data\" :\t[ ] } "), 0});
+        texts.append({QByteArray("{\"code\":1,\"data\":[1,]}"), std::nullopt});
+        texts.append({QByteArray("[{\"data\":[]}]"), std::nullopt});
+        for (const auto &[text, expected] : std::as_const(texts)) {
+            QCOMPARE(MusicRepository::devicePageEntryCount(text), expected);
+            for (const qsizetype chunk : {qsizetype(1), qsizetype(7), qsizetype(64), qsizetype(1000), qsizetype(16384)}) {
+                // A chunk of a few bytes reads the long member again and again; pages come in larger ones.
+                if (chunk < 64 && text.size() > 64 * 1024)
+                    continue;
+                MusicRepository::PageEntryCounter counter;
+                QByteArray body;
+                for (qsizetype at = 0; at < text.size(); at += chunk) {
+                    body.append(text.mid(at, chunk));
+                    counter.readArrived(body);
+                }
+                QCOMPARE(counter.entries(body), expected);
+            }
+            for (qsizetype cut = 0; cut < text.size(); cut += 1 + cut / 8) {
+                MusicRepository::PageEntryCounter counter;
+                counter.readArrived(text.left(cut / 2));
+                counter.readArrived(text);
+                QCOMPARE(counter.entries(text.left(cut)), MusicRepository::devicePageEntryCount(text.left(cut)));
+            }
+        }
+    }
+
     void aPageThatFailsToDecodeEndsTheReadAfterThePageAskedAhead()
     {
         // Every page holds 200 entries, one of them not UTF-8: the pages after it were already

@@ -49,6 +49,8 @@ MusicRepository::MusicRepository() = default;
 struct MusicRepository::StagedPage {
     std::optional<Json> decoded;
     ApiService::MusicListBody body;
+    // The body's entries, counted as it arrived.
+    std::shared_ptr<PageEntryCounter> counter;
 };
 
 namespace {
@@ -68,8 +70,15 @@ bool mayBeFullPage(const MusicRepository::StagedPage &page)
         return code != page.decoded->end() && *code == 1 && data != page.decoded->end() && data->is_array()
                && data->size() >= size_t(MusicRepository::kDevicePageLimit);
     }
-    const std::optional<qsizetype> entries = MusicRepository::devicePageEntryCount(page.body.bytes);
+    const std::optional<qsizetype> entries = page.counter ? page.counter->entries(page.body.bytes)
+                                                          : MusicRepository::devicePageEntryCount(page.body.bytes);
     return entries && *entries >= MusicRepository::kDevicePageLimit;
+}
+
+// Made outside the coroutine: GCC 12 destroys a closure temporary of a co_await expression twice.
+std::function<void(const QByteArray &)> countWhileArriving(std::shared_ptr<MusicRepository::PageEntryCounter> counter)
+{
+    return [counter = std::move(counter)](const QByteArray &body) { counter->readArrived(body); };
 }
 
 // A device page read into its reply: none and the reply's text when it is not an object.
@@ -185,18 +194,25 @@ quint64 prefixXor(quint64 bits)
 
 } // namespace
 
-std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray &json)
-{
-    const char *p = json.constData();
-    const char *const end = p + json.size();
-    const auto classOf = [](char ch) { return kByteClasses[uchar(ch)]; };
-    const auto skipBlanks = [&] {
+namespace {
+
+// A walk over a reply's text that skips values without decoding them.
+struct TextSkipper {
+    const char *p;
+    const char *const end;
+
+    static quint8 classOf(char ch) { return kByteClasses[uchar(ch)]; }
+
+    void skipBlanks()
+    {
         while (p < end && (classOf(*p) & kBlank))
             ++p;
-    };
+    }
+
     // From inside a text to past its closing quote; false when the text ends first. A backslash
     // takes the byte after it along, so an escaped quote does not end the text.
-    const auto skipRestOfString = [&]() -> bool {
+    bool skipRestOfString()
+    {
         while (true) {
             while (p < end && !(classOf(*p) & (kQuote | kBackslash)))
                 ++p;
@@ -212,15 +228,20 @@ std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray 
                 return false;
             }
         }
-    };
-    const auto skipString = [&]() -> bool {
+    }
+
+    bool skipString()
+    {
         ++p;
         return skipRestOfString();
-    };
+    }
+
     // Past one value; containers are matched by their brackets only. Most of a page is its
     // records, so a container is skipped 64 bytes at a time while they hold no backslash, and a
-    // byte at a time from the first block that does, or near the end of the text.
-    const auto skipValue = [&]() -> bool {
+    // byte at a time from the first block that does, or near the end of the text. False when
+    // the text ends first (p at the end) or holds no value here (p before the end).
+    bool skipValue()
+    {
         skipBlanks();
         if (p >= end)
             return false;
@@ -276,56 +297,153 @@ std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray 
         while (p < end && !(classOf(*p) & kScalarEnd))
             ++p;
         return p > start;
-    };
-
-    skipBlanks();
-    if (p >= end || *p != '{')
-        return std::nullopt;
-    ++p;
-    while (true) {
-        skipBlanks();
-        if (p >= end || *p != '"')
-            return std::nullopt;
-        const char *keyStart = p + 1;
-        if (!skipString())
-            return std::nullopt;
-        const std::string_view key(keyStart, size_t(p - 1 - keyStart));
-        skipBlanks();
-        if (p >= end || *p != ':')
-            return std::nullopt;
-        ++p;
-        skipBlanks();
-        if (key == "data") {
-            if (p >= end || *p != '[')
-                return std::nullopt;
-            ++p;
-            skipBlanks();
-            if (p < end && *p == ']')
-                return 0;
-            qsizetype count = 0;
-            while (true) {
-                if (!skipValue())
-                    return std::nullopt;
-                ++count;
-                skipBlanks();
-                if (p < end && *p == ',') {
-                    ++p;
-                    continue;
-                }
-                if (p < end && *p == ']')
-                    return count;
-                return std::nullopt;
-            }
-        }
-        if (!skipValue())
-            return std::nullopt;
-        skipBlanks();
-        if (p < end && *p == ',') {
-            ++p;
-            continue;
-        }
-        return std::nullopt;
     }
+};
+
+} // namespace
+
+// The walk keeps the last place where it can go on without looking back: before the reply
+// object, after a member of it, after an entry of its "data" list. A text cut anywhere else is
+// read again from that place once more of it is in.
+struct MusicRepository::EntryScan {
+    enum class Stage { start, members, listStart, list, counted, malformed };
+    Stage stage = Stage::start;
+    qsizetype offset = 0;
+    qsizetype entries = 0;
+    // Where the walk stopped: past the list's end once counted, at the fault once malformed.
+    qsizetype stoppedAt = 0;
+
+    void readOn(const char *begin, const char *end);
+};
+
+void MusicRepository::EntryScan::readOn(const char *begin, const char *end)
+{
+    TextSkipper s{begin + offset, end};
+    const auto stop = [&](Stage ended) {
+        stage = ended;
+        stoppedAt = qsizetype(s.p - begin);
+    };
+    // A step that failed before the end of the text met something that is no song-list reply.
+    const auto failed = [&] {
+        if (s.p < end)
+            stop(Stage::malformed);
+    };
+    if (stage == Stage::start) {
+        s.skipBlanks();
+        if (s.p >= end)
+            return;
+        if (*s.p != '{')
+            return stop(Stage::malformed);
+        ++s.p;
+        stage = Stage::members;
+        offset = qsizetype(s.p - begin);
+    }
+    if (stage == Stage::members) {
+        while (true) {
+            s.skipBlanks();
+            if (s.p >= end)
+                return;
+            if (*s.p != '"')
+                return stop(Stage::malformed);
+            const char *keyStart = s.p + 1;
+            if (!s.skipString())
+                return;
+            const std::string_view key(keyStart, size_t(s.p - 1 - keyStart));
+            s.skipBlanks();
+            if (s.p >= end)
+                return;
+            if (*s.p != ':')
+                return stop(Stage::malformed);
+            ++s.p;
+            s.skipBlanks();
+            if (key == "data") {
+                if (s.p >= end)
+                    return;
+                if (*s.p != '[')
+                    return stop(Stage::malformed);
+                ++s.p;
+                stage = Stage::listStart;
+                entries = 0;
+                offset = qsizetype(s.p - begin);
+                break;
+            }
+            if (!s.skipValue())
+                return failed();
+            s.skipBlanks();
+            if (s.p >= end)
+                return;
+            if (*s.p != ',')
+                return stop(Stage::malformed);
+            ++s.p;
+            offset = qsizetype(s.p - begin);
+        }
+    }
+    if (stage == Stage::listStart) {
+        s.skipBlanks();
+        if (s.p >= end)
+            return;
+        if (*s.p == ']') {
+            ++s.p;
+            return stop(Stage::counted);
+        }
+        stage = Stage::list;
+    }
+    if (stage == Stage::list) {
+        while (true) {
+            if (!s.skipValue())
+                return failed();
+            s.skipBlanks();
+            if (s.p >= end)
+                return;
+            if (*s.p == ',') {
+                ++s.p;
+                ++entries;
+                offset = qsizetype(s.p - begin);
+                continue;
+            }
+            if (*s.p == ']') {
+                ++s.p;
+                ++entries;
+                return stop(Stage::counted);
+            }
+            return stop(Stage::malformed);
+        }
+    }
+}
+
+MusicRepository::PageEntryCounter::PageEntryCounter() : m_scan(std::make_unique<EntryScan>()) {}
+MusicRepository::PageEntryCounter::~PageEntryCounter() = default;
+
+void MusicRepository::PageEntryCounter::readArrived(const QByteArray &text)
+{
+    using Stage = EntryScan::Stage;
+    if (m_waitForWhole || m_scan->stage == Stage::counted || m_scan->stage == Stage::malformed)
+        return;
+    m_scan->readOn(text.constData(), text.constData() + text.size());
+    // A value that stays open over a long stretch would be read again with every chunk: it is
+    // left for the whole text instead.
+    if (m_scan->stage != Stage::counted && m_scan->stage != Stage::malformed && text.size() - m_scan->offset > kLongestOpenValue)
+        m_waitForWhole = true;
+}
+
+std::optional<qsizetype> MusicRepository::PageEntryCounter::entries(const QByteArray &text)
+{
+    using Stage = EntryScan::Stage;
+    // What was read past the end of the text as it is now (a body cut to its declared length)
+    // is read again.
+    const bool ended = m_scan->stage == Stage::counted || m_scan->stage == Stage::malformed;
+    if ((ended && m_scan->stoppedAt > text.size()) || m_scan->offset > text.size())
+        *m_scan = EntryScan();
+    if (m_scan->stage != Stage::counted && m_scan->stage != Stage::malformed)
+        m_scan->readOn(text.constData(), text.constData() + text.size());
+    if (m_scan->stage == Stage::counted)
+        return m_scan->entries;
+    return std::nullopt;
+}
+
+std::optional<qsizetype> MusicRepository::devicePageEntryCount(const QByteArray &json)
+{
+    return PageEntryCounter().entries(json);
 }
 
 QCoro::Task<> MusicRepository::initialize()
@@ -355,7 +473,11 @@ QCoro::Task<MusicRepository::StagedPage> MusicRepository::_requestPage(std::opti
         Json reply = co_await m_fetcher(cancelToken, page, pageSize, sortType);
         staged.decoded = std::move(reply);
     } else {
-        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken);
+        // The entries are counted while the body arrives, so the next page can be asked for as
+        // soon as its last byte is in.
+        staged.counter = std::make_shared<PageEntryCounter>();
+        std::function<void(const QByteArray &)> onBody = countWhileArriving(staged.counter);
+        staged.body = co_await ApiService::instance().getMusicListBody(page, pageSize, sortType, cancelToken, std::move(onBody));
     }
     co_return staged;
 }

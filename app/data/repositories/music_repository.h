@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The library song list, paged in device pages of at most 200 tracks.
@@ -49,6 +50,28 @@ public:
     // none when the text is not shaped as a song-list reply. It only decides whether the next
     // device page is asked for before this one is decoded.
     static std::optional<qsizetype> devicePageEntryCount(const QByteArray &json);
+
+    // The same count made while a body arrives, so that it is known as soon as the last byte is
+    // in: each chunk's text is read on from where the one before ended.
+    struct EntryScan;
+    class PageEntryCounter
+    {
+    public:
+        PageEntryCounter();
+        ~PageEntryCounter();
+        PageEntryCounter(const PageEntryCounter &) = delete;
+        PageEntryCounter &operator=(const PageEntryCounter &) = delete;
+        // The body so far: the text given before with more bytes after it.
+        void readArrived(const QByteArray &text);
+        // The count of the whole body, as devicePageEntryCount gives it.
+        std::optional<qsizetype> entries(const QByteArray &text);
+
+    private:
+        // A value open over more than this is read once the whole body is in.
+        static constexpr qsizetype kLongestOpenValue = 64 * 1024;
+        std::unique_ptr<EntryScan> m_scan;
+        bool m_waitForWhole = false;
+    };
 
     // A device page as its request brought it back (defined with the chunked read).
     struct StagedPage;

@@ -700,7 +700,7 @@ constexpr qint64 kBodyRoomLimit = 64 * 1024 * 1024;
 
 QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
                                                             std::function<void(qint64)> onProgress, milliseconds timeLeft,
-                                                            QString timeoutMessage)
+                                                            QString timeoutMessage, std::function<void(const QByteArray &body)> onBody)
 {
     const qint64 expected = body.declaredLength();
     QElapsedTimer clock;
@@ -715,6 +715,8 @@ QCoro::Task<QByteArray> ApiService::_readResponseBodyStream(ApiStreamReply &body
             break;
         if (onProgress)
             onProgress(buffer.size());
+        if (onBody)
+            onBody(buffer);
         // A device may keep the connection open after the body: stop at the declared length.
         if (expected >= 1 && buffer.size() >= expected) {
             body.abort();

@@ -234,8 +234,10 @@ public:
         // What the decode logs and names its failures by.
         std::shared_ptr<MusicListCall> call;
     };
+    // `onBody` sees the body so far after each chunk.
     QCoro::Task<MusicListBody> getMusicListBody(int page, int pageSize, std::optional<QString> sortType = std::nullopt,
-                                                std::optional<CancelToken> cancelToken = std::nullopt);
+                                                std::optional<CancelToken> cancelToken = std::nullopt,
+                                                std::function<void(const QByteArray &body)> onBody = {});
     QCoro::Task<> decodeMusicListBody(MusicListBody body, std::function<void(nlohmann::ordered_json &reply)> read);
     // The decode step for the song-list repository: the body is read straight into the page's
     // records with no document tree, with the same failures and log lines.
@@ -598,7 +600,8 @@ public:
     // TimeoutException(timeoutMessage) when the time runs out.
     static QCoro::Task<QByteArray> _readResponseBodyStream(ApiStreamReply &body, QString incompleteMessage,
                                                            std::function<void(qint64)> onProgress,
-                                                           std::chrono::milliseconds timeLeft, QString timeoutMessage);
+                                                           std::chrono::milliseconds timeLeft, QString timeoutMessage,
+                                                           std::function<void(const QByteArray &body)> onBody = {});
 
     // Reply handling shared by the endpoint operations: the body of a 2xx reply, else HttpException.
     // A reply handed over whole gives its body up without a copy, as does a body to normalize.

@@ -260,7 +260,8 @@ Json ApiService::_decodeMusicListJson(const QByteArray &bytes, const QString &re
 
 namespace {
 
-QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token)
+QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<MusicListCall> c, std::optional<CancelToken> token,
+                                          std::function<void(const QByteArray &body)> onBody)
 {
     ApiService::_throwIfCancelled(token);
     co_await api._waitForCurrentPlayingRequestBeforeMusicList(token);
@@ -288,7 +289,7 @@ QCoro::Task<QByteArray> downloadMusicList(ApiService &api, std::shared_ptr<Music
         bytes = co_await ApiService::_readResponseBodyStream(*reply, QStringLiteral("音乐列表响应体不完整"),
                                                             [call](qint64 n) { call->received = n; },
                                                             ApiService::_remainingRequestTimeout(elapsed(), kMusicListDeadline),
-                                                            QStringLiteral("获取音乐列表响应体超时"));
+                                                            QStringLiteral("获取音乐列表响应体超时"), onBody);
     } catch (const TimeoutException &) {
         timedOut = true;
     }
@@ -315,7 +316,8 @@ std::shared_ptr<MusicListCall> newMusicListCall(int page, int pageSize, std::opt
 } // namespace
 
 QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, int pageSize, std::optional<QString> sortType,
-                                                                    std::optional<CancelToken> cancelToken)
+                                                                    std::optional<CancelToken> cancelToken,
+                                                                    std::function<void(const QByteArray &body)> onBody)
 {
     const std::shared_ptr<MusicListCall> c = newMusicListCall(page, pageSize, std::move(sortType), _musicListClockMicros());
     beginMusicListLoading();
@@ -323,7 +325,7 @@ QCoro::Task<ApiService::MusicListBody> ApiService::getMusicListBody(int page, in
     std::exception_ptr failure;
     QByteArray bytes;
     try {
-        bytes = co_await downloadMusicList(*this, c, cancelToken);
+        bytes = co_await downloadMusicList(*this, c, cancelToken, std::move(onBody));
     } catch (...) {
         failure = std::current_exception();
     }
