@@ -6,6 +6,7 @@
 #include "applemusic/presentation/providers/apple_music_catalog_providers.h"
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
 #include "core/config/app_config.h"
+#include "core/constants/preference_keys.h"
 #include "core/services/secret_store.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
@@ -126,6 +127,9 @@ class StreamingSignedOutWalkTest : public QObject {
             devicesim::setSignedIn(m_sim->bridges(), service, false);
         S::activate(language);
         QGuiApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        // The app reads the stored language once its first frame is up, after anything the test
+        // sets on the rig, so the walk's language is stored before the app starts.
+        PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::languageCode), language);
         RootRig rig(fastTimings(), true);
         rig.window->resize(1280, 720);
         rig.app->localeProvider()->setLocale({language, {}, {}});
@@ -188,9 +192,11 @@ class StreamingSignedOutWalkTest : public QObject {
             devicesim::setSignedIn(m_sim->bridges(), service, false);
         S::activate(QStringLiteral("en"));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        // The language the walks before left in the preferences gives way to English: the app
+        // reads it only after its first frame, so it is stored before the app starts.
+        PreferencesUtils::instance().setString(QString::fromLatin1(PreferenceKeys::languageCode), QStringLiteral("en"));
         RootRig rig(fastTimings(), true);
         rig.window->resize(1280, 720);
-        // The language the walks before left in the preferences gives way to English.
         rig.app->localeProvider()->setLocale({QStringLiteral("en"), {}, {}});
         QWidget *window = rig.window.get();
         MainTabView *shell = co_await connectedShell(rig);
