@@ -19,6 +19,14 @@ namespace {
 const QString kDacHost = QStringLiteral("127.0.88.7");
 const QString kDacPagesHost = QStringLiteral("127.0.88.8");
 
+// Waits until the window's navigator and everything on it is still (see movingParts). The limit
+// only bounds a page that never comes to rest, which is named in the log.
+void untilStill(DacHomeRig &rig)
+{
+    if (!DacHomeRig::waitFor([&] { return rig.settledNavigator() && movingParts(rig.window.get()).isEmpty(); }, 4000))
+        qWarning("not still: %s", qPrintable(movingParts(rig.window.get()).join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 // The DAC's home and its sheets in a desktop window, in the walks' looks: each stop is shot
@@ -32,6 +40,7 @@ class AppWalkDacShotsTest : public QObject {
     // dimmed by the sheet's scrim).
     void shoot(const Look &look, const QString &name, QWidget *page = nullptr)
     {
+        untilStill(rig);
         const QStringList problems = shootAndCheck(rig.window.get(), page ? page : rig.page.data(), look, name);
         QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
     }
@@ -64,7 +73,6 @@ private Q_SLOTS:
         rig.dac->setModeReadBack(SimDac::ModeReadBack::confirm);
         QVERIFY(rig.open(true, size, AppTheme(theme), direction));
         QVERIFY(DacHomeRig::waitFor([&] { return rig.provider->playback().audioInfo && !rig.provider->playback().audioInfo->isStale; }));
-        QTest::qWait(200);
         shoot(look, QStringLiteral("dac_home"));
         // The volume track runs from the leading edge: right to left, a press near the right
         // end asks for a low volume. Let go where the knob was, the volume stays.
@@ -77,12 +85,11 @@ private Q_SLOTS:
         QVERIFY2(track->gestureValue() && *track->gestureValue() < 0.05, qPrintable(QString::number(track->gestureValue().value_or(-1))));
         const int back = int(before * track->width());
         QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(rtl ? track->width() - back : back, y));
-        QTest::qWait(300);
+        untilStill(rig);
 
         rig.child<DacHomeControlCard>(QStringLiteral("dac-home-input"))->click();
         DacOptionSheet *input = rig.waitForSheet(QStringLiteral("dac-input-sheet"));
         QVERIFY(input);
-        QTest::qWait(300);
         shoot(look, QStringLiteral("dac_input_sheet"), input);
         rig.root->pop();
         QVERIFY(rig.sheetClosed(QStringLiteral("dac-input-sheet")));
@@ -90,7 +97,6 @@ private Q_SLOTS:
         rig.child<DacHomeControlCard>(QStringLiteral("dac-home-output"))->click();
         DacOptionSheet *output = rig.waitForSheet(QStringLiteral("dac-output-sheet"));
         QVERIFY(output);
-        QTest::qWait(300);
         shoot(look, QStringLiteral("dac_output_sheet"), output);
         rig.root->pop();
         QVERIFY(rig.sheetClosed(QStringLiteral("dac-output-sheet")));
@@ -110,7 +116,7 @@ class AppWalkDacPagesShotsTest : public QObject {
 
     void shoot(const Look &look, const QString &name, QWidget *page)
     {
-        QTest::qWait(60);
+        untilStill(rig);
         const QStringList problems = shootAndCheck(rig.window.get(), page, look, name);
         QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
     }
@@ -211,11 +217,10 @@ private Q_SLOTS:
                                          std::pair{DacSettingsScreen::Page::bluetooth, "dac_settings_bluetooth"},
                                          std::pair{DacSettingsScreen::Page::info, "dac_settings_info"}}) {
             settings->showPage(page);
-            QTest::qWait(260);
             shoot(look, QString::fromLatin1(name), settings);
         }
         settings->showPage(DacSettingsScreen::Page::main);
-        QTest::qWait(260);
+        untilStill(rig);
         runDetached(settings->_showRenameSheet(), QStringLiteral("test rename sheet"));
         QVERIFY(DacHomeRig::waitFor([&] { return settings->renameSheet() && settings->renameSheet()->isVisible() && rig.settledNavigator(); }));
         shoot(look, QStringLiteral("dac_settings_rename"), settings->renameSheet());

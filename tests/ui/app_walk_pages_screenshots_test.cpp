@@ -108,13 +108,13 @@ public:
     QCoro::Task<bool> start()
     {
         const bool shown = co_await waitFor([this] { return (shell = shellUnderDialogs(app)) != nullptr; }, 20s);
-        const bool connected = shown && co_await waitFor([this] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 15s);
+        const bool connected = shown && co_await waitFor([this] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 30s);
         HomeScreen *home = nullptr;
         const bool loaded = connected && co_await waitFor([&] {
             home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home));
             return home && home->hasLoadedOnce() && !home->isRefreshRunning();
-        }, 15s);
-        co_await QCoro::sleepFor(400ms);
+        }, 30s);
+        co_await quiet();
         co_return loaded;
     }
 
@@ -130,19 +130,19 @@ public:
         return page->findChild<T *>();
     }
 
-    // Does what opens a page, waits for a T on top and shoots it.
+    // Does what opens a page, waits for a T on top and shoots it once still.
     template <class T>
-    QCoro::Task<T *> reach(QString name, std::function<void()> open, std::chrono::milliseconds settle = 500ms)
+    QCoro::Task<T *> reach(QString name, std::function<void()> open)
     {
         if (open)
             open();
         T *page = nullptr;
-        const bool ok = co_await waitFor([&] { return (page = onTop<T>()) != nullptr; }, 10s);
+        const bool ok = co_await waitFor([&] { return (page = onTop<T>()) != nullptr; }, 30s);
         if (!ok) {
             QTest::qFail(qPrintable(QStringLiteral("did not open: ") + name), __FILE__, __LINE__);
             co_return nullptr;
         }
-        co_await QCoro::sleepFor(settle);
+        co_await quiet();
         shoot(name);
         co_return page;
     }
@@ -156,6 +156,21 @@ public:
             QTest::qFail(qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
     }
     int shots() const { return m_shots; }
+
+    // Until nothing on the window moves (see stillMoving).
+    QCoro::Task<> quiet() { return untilStill(app, window()); }
+
+    // Waits for a page other than the given one on top (a page, sheet or dialog just asked to
+    // open), then for it to come to rest.
+    QCoro::Task<bool> leaves(QWidget *from)
+    {
+        const bool opened = co_await waitFor([&] {
+            QWidget *page = topPage(app);
+            return page && page != from && page->isVisible();
+        }, 20s);
+        co_await quiet();
+        co_return opened;
+    }
 
     // No transition runs or holds its lock on the root or the current tab.
     bool settled() const
@@ -172,7 +187,7 @@ public:
     QCoro::Task<T *> settledOn()
     {
         T *page = nullptr;
-        co_await waitFor([&] { return settled() && (page = onTop<T>()) != nullptr; }, 5s);
+        co_await waitFor([&] { return settled() && (page = onTop<T>()) != nullptr; }, 20s);
         co_return page;
     }
 
@@ -180,16 +195,23 @@ public:
     // machine can still be running the last push, and a pop asked then would be lost.
     QCoro::Task<> back()
     {
-        co_await waitFor([this] { return settled(); }, 5s);
+        co_await waitFor([this] { return settled(); }, 20s);
         Navigator *root = app->rootNavigator();
         Route *top = root->currentRoute();
+        QPointer<QWidget> leaving;
+        Navigator *from = nullptr;
         if (top && top->page() && top->page() != shell && !top->page()->isAncestorOf(shell)) {
+            leaving = top->page(), from = root;
             root->pop();
         } else if (Navigator *tab = shell->tabNavigator(shell->currentIndex()); tab && tab->canPop()) {
+            leaving = tab->currentRoute() ? tab->currentRoute()->page() : nullptr, from = tab;
             tab->pop();
         }
-        co_await QCoro::sleepFor(450ms);
-        co_await waitFor([this] { return settled(); }, 5s);
+        // Gone once another route is on top of its navigator.
+        if (from)
+            co_await waitFor([&] { return !leaving || !from->currentRoute() || from->currentRoute()->page() != leaving; }, 20s);
+        co_await waitFor([this] { return settled(); }, 20s);
+        co_await quiet();
     }
     // Back to the root page of the current tab.
     QCoro::Task<> backToTab()
@@ -207,7 +229,8 @@ public:
     {
         co_await backToTab();
         shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(index)));
-        co_await QCoro::sleepFor(900ms);
+        co_await waitFor([&] { return shell->currentIndex() == index && settled(); }, 20s);
+        co_await quiet();
     }
 
     // After a change to Chinese, the page still open shows no English text of the catalogue.
@@ -217,13 +240,13 @@ public:
             co_return;
         const QSet<QString> english = englishOnlyTexts();
         app->localeProvider()->setLocale({QStringLiteral("zh"), {}, {}});
-        co_await QCoro::sleepFor(700ms);
-        window()->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + lookSuffix(m_look) + QStringLiteral(".png")));
+        co_await quiet();
+        window()->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + lookSuffix(m_look) + QStringLiteral(".png")), "PNG", kShotQuality);
         const QStringList stale = staleTexts(window(), english);
         if (!stale.isEmpty())
             QTest::qFail(qPrintable(name + QStringLiteral(" after the switch: ") + stale.join(QStringLiteral(", "))), __FILE__, __LINE__);
         app->localeProvider()->setLocale({m_look.language, {}, {}});
-        co_await QCoro::sleepFor(500ms);
+        co_await quiet();
     }
 
 private:
@@ -315,11 +338,11 @@ public:
     // Now playing, its sheets and the lyrics.
     QCoro::Task<> player(Walker &w)
     {
-        const bool playing = co_await waitFor([&] { return w.app->musicProvider()->currentMusic().has_value(); }, 15s);
+        const bool playing = co_await waitFor([&] { return w.app->musicProvider()->currentMusic().has_value(); }, 30s);
         VH_CO_VERIFY(playing);
-        MusicScreen *screen = co_await w.reach<MusicScreen>(QStringLiteral("now_playing"), [&] { PlayerNavigator::openNowPlaying(w.shell); }, 900ms);
+        MusicScreen *screen = co_await w.reach<MusicScreen>(QStringLiteral("now_playing"), [&] { PlayerNavigator::openNowPlaying(w.shell); });
         VH_CO_VERIFY(screen);
-        PlaylistSheet *queue = co_await w.reach<PlaylistSheet>(QStringLiteral("now_playing_queue"), [&] { screen->transport()->queueButton()->click(); }, 1200ms);
+        PlaylistSheet *queue = co_await w.reach<PlaylistSheet>(QStringLiteral("now_playing_queue"), [&] { screen->transport()->queueButton()->click(); });
         VH_CO_VERIFY(queue);
         co_await w.back();
         MusicOptionsBottomSheet *options = co_await w.reach<MusicOptionsBottomSheet>(QStringLiteral("now_playing_options"), [&] { screen->_handleMorePress(); });
@@ -339,7 +362,7 @@ public:
         }
         // Back to the page: the options may have closed when the details opened.
         for (int step = 0; step < 3; ++step) {
-            co_await waitFor([&] { return w.settled(); }, 5s);
+            co_await waitFor([&] { return w.settled(); }, 20s);
             if (w.onTop<MusicScreen>() == screen)
                 break;
             co_await w.back();
@@ -347,9 +370,9 @@ public:
         VH_CO_VERIFY(co_await w.settledOn<MusicScreen>() == screen);
         QTest::mouseClick(screen->cover(), Qt::LeftButton);
         LyricsPage *lyrics = nullptr;
-        const bool lyricsShown = co_await waitFor([&] { return (lyrics = screen->lyricsPage()) && lyrics->isVisible() && lyrics->transitionValue() >= 1.0; }, 8s);
+        const bool lyricsShown = co_await waitFor([&] { return (lyrics = screen->lyricsPage()) && lyrics->isVisible() && lyrics->transitionValue() >= 1.0; }, 20s);
         VH_CO_VERIFY(lyricsShown);
-        co_await QCoro::sleepFor(900ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("lyrics"));
         co_await w.switchToChineseAndCheck(QStringLiteral("lyrics"));
         co_await w.back();
@@ -358,6 +381,8 @@ public:
     // The library's detail pages, the sources tab, playlists and the recently played list.
     QCoro::Task<> library(Walker &w)
     {
+        // The page a sheet or dialog was opened from.
+        QWidget *opener = nullptr;
         // Home may rebuild its sections when the player's region arrives: the card is looked up
         // afresh each time it is used.
         const auto libraryCard = [&] { return w.shell->tabRootPage(MainTabView::home)->findChild<HomeMusicLibraryCard *>(); };
@@ -367,7 +392,7 @@ public:
         VH_CO_VERIFY(home);
         QScrollBar *homeBar = home->scrollArea()->verticalScrollBar();
         homeBar->setValue(std::min(homeBar->maximum(), libraryCard()->mapTo(home->scrollArea()->widget(), QPoint()).y() - 8));
-        co_await QCoro::sleepFor(400ms);
+        co_await w.quiet();
         const int homeOffset = homeBar->value();
         MusicManagementPage *page = co_await w.reach<MusicManagementPage>(QStringLiteral("library"), [&] {
             if (HomeMusicLibraryCard *card = libraryCard())
@@ -375,64 +400,69 @@ public:
         });
         VH_CO_VERIFY(page);
         page->selectTab(MusicManagementPage::albums);
-        const bool albums = co_await waitFor([&] { return page->albumsTab()->listView()->model()->rowCount() > 0; }, 10s);
+        const bool albums = co_await waitFor([&] { return page->albumsTab()->listView()->model()->rowCount() > 0; }, 30s);
         VH_CO_VERIFY(albums);
-        co_await QCoro::sleepFor(1200ms);
+        co_await w.quiet();
         // Scrolled down, a row opens its album; after Back the list is where it was, so a click
         // on the same spot lands on the same row.
         QAbstractItemView *albumList = page->albumsTab()->listView();
         QScrollBar *albumBar = albumList->verticalScrollBar();
         albumBar->setValue(std::min(albumBar->maximum(), 3 * albumList->visualRect(albumList->model()->index(0, 0)).height()));
-        co_await QCoro::sleepFor(500ms);
+        co_await w.quiet();
         const int albumOffset = albumBar->value();
         const QPoint spot(std::min(120, albumList->viewport()->width() / 2), albumList->viewport()->height() / 3);
         const QPersistentModelIndex underSpot = albumList->indexAt(spot);
         VH_CO_VERIFY(underSpot.isValid());
         AlbumSongsScreen *album = co_await w.reach<AlbumSongsScreen>(QStringLiteral("album_songs"), [&] {
             QTest::mouseClick(albumList->viewport(), Qt::LeftButton, {}, spot);
-        }, 1200ms);
+        });
         VH_CO_VERIFY(album);
         co_await w.back();
-        co_await QCoro::sleepFor(600ms);
+        co_await w.quiet();
         VH_CO_COMPARE(albumBar->value(), albumOffset);
         VH_CO_COMPARE(QPersistentModelIndex(albumList->indexAt(spot)), underSpot);
         page->selectTab(MusicManagementPage::artists);
-        co_await QCoro::sleepFor(1200ms);
+        co_await w.quiet();
+        // The artists' list, shown once its rows have come.
         SmoothListView *artists = nullptr;
-        for (SmoothListView *list : page->findChildren<SmoothListView *>())
-            if (list->isVisible())
-                artists = list;
+        co_await waitFor([&] {
+            for (SmoothListView *list : page->findChildren<SmoothListView *>())
+                if (list->isVisible() && list->model() && list->model()->rowCount() > 0)
+                    artists = list;
+            return artists != nullptr;
+        }, 30s);
         VH_CO_VERIFY(artists);
-        ArtistDetailScreen *artist = co_await w.reach<ArtistDetailScreen>(QStringLiteral("artist_detail"), [&] { clickRow(artists, 0); }, 1200ms);
+        ArtistDetailScreen *artist = co_await w.reach<ArtistDetailScreen>(QStringLiteral("artist_detail"), [&] { clickRow(artists, 0); });
         VH_CO_VERIFY(artist);
         co_await w.back();
         page->selectTab(MusicManagementPage::genres);
-        co_await QCoro::sleepFor(1200ms);
+        co_await w.quiet();
         GenreListScreen *genres = page->genresTab();
         GenreSongsScreen *genre = co_await w.reach<GenreSongsScreen>(QStringLiteral("genre_songs"), [&] {
             QTest::mouseClick(genres->grid()->viewport(), Qt::LeftButton, {}, genres->cardRect(0).center());
-        }, 1200ms);
+        });
         VH_CO_VERIFY(genre);
         co_await w.back();
         page->selectTab(MusicManagementPage::sources);
-        co_await QCoro::sleepFor(1500ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("library_sources"));
         co_await w.backToTab();
-        co_await QCoro::sleepFor(400ms);
+        co_await w.quiet();
         VH_CO_COMPARE(homeBar->value(), homeOffset);
         homeBar->setValue(0);
-        co_await QCoro::sleepFor(300ms);
+        co_await w.quiet();
 
         // Home may be rebuilding its sections just then (a theme or provider change): its new
         // buttons show an event later.
-        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-playlist")) != nullptr; }, 5s));
-        MyPlaylistScreen *playlists = co_await w.reach<MyPlaylistScreen>(QStringLiteral("playlists"), [&] { homeButton(w.shell, QStringLiteral("home-feature-playlist"))->click(); }, 1000ms);
+        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-playlist")) != nullptr; }, 20s));
+        MyPlaylistScreen *playlists = co_await w.reach<MyPlaylistScreen>(QStringLiteral("playlists"), [&] { homeButton(w.shell, QStringLiteral("home-feature-playlist"))->click(); });
         VH_CO_VERIFY(playlists);
-        const bool listed = co_await waitFor([&] { return playlists->view() == MyPlaylistScreen::View::list && playlists->rows().size() > 1; }, 10s);
+        const bool listed = co_await waitFor([&] { return playlists->view() == MyPlaylistScreen::View::list && playlists->rows().size() > 1; }, 30s);
         VH_CO_VERIFY(listed);
         // The new playlist dialog.
+        opener = topPage(w.app);
         playlists->addButton()->click();
-        co_await QCoro::sleepFor(700ms);
+        VH_CO_VERIFY(co_await w.leaves(opener));
         w.shoot(QStringLiteral("playlist_new"));
         QLineEdit *field = nullptr;
         for (QLineEdit *edit : w.window()->findChildren<QLineEdit *>())
@@ -441,10 +471,10 @@ public:
         VH_CO_VERIFY2(field, "the new playlist dialog has a text field");
         co_await w.back();
         QTest::mouseClick(playlists->rows().at(1), Qt::LeftButton, {}, QPoint(120, 30));
-        PlaylistSongsScreen *songs = co_await w.reach<PlaylistSongsScreen>(QStringLiteral("playlist_songs"), {}, 1200ms);
+        PlaylistSongsScreen *songs = co_await w.reach<PlaylistSongsScreen>(QStringLiteral("playlist_songs"), {});
         VH_CO_VERIFY(songs);
         co_await w.backToTab();
-        RecentPlayedListScreen *recent = co_await w.reach<RecentPlayedListScreen>(QStringLiteral("recent_played"), [&] { RecentPlayedListScreen::open(w.shell->tabRootPage(MainTabView::home)); }, 1200ms);
+        RecentPlayedListScreen *recent = co_await w.reach<RecentPlayedListScreen>(QStringLiteral("recent_played"), [&] { RecentPlayedListScreen::open(w.shell->tabRootPage(MainTabView::home)); });
         VH_CO_VERIFY(recent);
         co_await w.switchToChineseAndCheck(QStringLiteral("recent_played"));
     }
@@ -452,20 +482,22 @@ public:
     // The player's settings: its pages, a chooser, room correction, and adding a device.
     QCoro::Task<> device(Walker &w)
     {
+        // The page a sheet or dialog was opened from.
+        QWidget *opener = nullptr;
         co_await w.tab(MainTabView::device);
         DeviceScreen *screen = qobject_cast<DeviceScreen *>(w.shell->tabRootPage(MainTabView::device));
         VH_CO_VERIFY(screen);
         DevicePlayerCard *card = nullptr;
-        const bool carded = co_await waitFor([&] { return (card = screen->cards()->playerCard()) != nullptr; }, 10s);
+        const bool carded = co_await waitFor([&] { return (card = screen->cards()->playerCard()) != nullptr; }, 30s);
         VH_CO_VERIFY(carded);
-        CorviDeviceSettingsScreen *settings = co_await w.reach<CorviDeviceSettingsScreen>(QStringLiteral("device_settings"), [&] { card->settingsButton()->click(); }, 1200ms);
+        CorviDeviceSettingsScreen *settings = co_await w.reach<CorviDeviceSettingsScreen>(QStringLiteral("device_settings"), [&] { card->settingsButton()->click(); });
         VH_CO_VERIFY(settings);
-        const bool sections = co_await waitFor([&] { return settings->findChild<_SettingsSection *>(QStringLiteral("card_about")) != nullptr; }, 5s);
+        const bool sections = co_await waitFor([&] { return settings->findChild<_SettingsSection *>(QStringLiteral("card_about")) != nullptr; }, 20s);
         VH_CO_VERIFY(sections);
-        co_await QCoro::sleepFor(500ms);
+        co_await w.quiet();
         AboutScreen *about = co_await w.reach<AboutScreen>(QStringLiteral("device_about"), [&] { settings->findChild<_SettingsSection *>(QStringLiteral("card_about"))->header()->click(); });
         VH_CO_VERIFY(about);
-        DeviceInfoScreen *info = co_await w.reach<DeviceInfoScreen>(QStringLiteral("device_info"), [&] { about->menuLine(0)->click(); }, 900ms);
+        DeviceInfoScreen *info = co_await w.reach<DeviceInfoScreen>(QStringLiteral("device_info"), [&] { about->menuLine(0)->click(); });
         VH_CO_VERIFY(info);
         co_await w.back();
         for (int line = 1; line < 4 && about->menuLine(line); ++line) {
@@ -473,7 +505,7 @@ public:
             if (!entry->isVisible())
                 continue;
             entry->click();
-            co_await QCoro::sleepFor(1200ms);
+            VH_CO_VERIFY(co_await w.leaves(about));
             w.shoot(QStringLiteral("device_about_%1").arg(line));
             co_await w.back();
         }
@@ -481,39 +513,41 @@ public:
         VH_CO_VERIFY(co_await w.settledOn<CorviDeviceSettingsScreen>() == settings);
         _SettingsValueRow *ambient = settings->valueRow(QStringLiteral("ambientLight"));
         if (ambient && !ambient->isHidden()) {
-            AmbientLightSettingsScreen *light = co_await w.reach<AmbientLightSettingsScreen>(QStringLiteral("device_ambient_light"), [&] { ambient->click(); }, 900ms);
+            AmbientLightSettingsScreen *light = co_await w.reach<AmbientLightSettingsScreen>(QStringLiteral("device_ambient_light"), [&] { ambient->click(); });
             VH_CO_VERIFY(light);
             co_await w.back();
         }
+        opener = topPage(w.app);
         settings->_showStandbyTimeSelector();
-        co_await QCoro::sleepFor(1100ms);
+        VH_CO_VERIFY(co_await w.leaves(opener));
         w.shoot(QStringLiteral("device_standby_chooser"));
         co_await w.back();
+        opener = topPage(w.app);
         settings->_showMaxVolumeSheet();
-        co_await QCoro::sleepFor(1100ms);
+        VH_CO_VERIFY(co_await w.leaves(opener));
         w.shoot(QStringLiteral("device_max_volume"));
         co_await w.back();
         VH_CO_VERIFY(co_await w.settledOn<CorviDeviceSettingsScreen>() == settings);
         SoundOptimizationScreen *sound = co_await w.reach<SoundOptimizationScreen>(QStringLiteral("device_sound"), [&] {
             settings->findChild<_SettingsSection *>(QStringLiteral("card_roomCalibration"))->header()->click();
-        }, 1000ms);
+        });
         VH_CO_VERIFY(sound);
         RoomCorrectionScreen *room = co_await w.reach<RoomCorrectionScreen>(QStringLiteral("device_room_correction"), [&] {
             sound->findChild<QAbstractButton *>(QStringLiteral("sound-room-card"))->click();
-        }, 1200ms);
+        });
         VH_CO_VERIFY(room);
         co_await w.switchToChineseAndCheck(QStringLiteral("device_room_correction"));
         // The acoustic report: its channel choice is the kit's segmented switch.
         if (auto *expansion = room->findChild<QAbstractButton *>(QStringLiteral("room-report-expansion"))) {
             expansion->click();
-            co_await QCoro::sleepFor(900ms);
+            co_await w.quiet();
             w.shoot(QStringLiteral("device_room_report"));
         }
         co_await w.back();
         VH_CO_VERIFY(co_await w.settledOn<SoundOptimizationScreen>() == sound);
         ToneEqualizerScreen *tone = co_await w.reach<ToneEqualizerScreen>(QStringLiteral("device_tone_eq"), [&] {
             sound->findChild<QAbstractButton *>(QStringLiteral("sound-tone-eq-card"))->click();
-        }, 1200ms);
+        });
         VH_CO_VERIFY(tone);
         co_await w.backToTab();
         // The room-link sheet from the player's card.
@@ -521,29 +555,30 @@ public:
             card->linkButton()->click();
             QPointer<MultiRoomPrototypeSheetDialog> sheet = screen->cards()->sheet();
             VH_CO_VERIFY(sheet);
-            const bool discovered = co_await waitFor([&] { return !sheet || !sheet->isDiscovering(); }, 8s);
+            const bool discovered = co_await waitFor([&] { return !sheet || !sheet->isDiscovering(); }, 20s);
             VH_CO_VERIFY(discovered && sheet);
-            co_await QCoro::sleepFor(500ms);
+            co_await w.quiet();
             w.shoot(QStringLiteral("device_multi_room"), sheet->panel());
             sheet->requestClose();
-            co_await QCoro::sleepFor(500ms);
+            co_await w.quiet();
         }
         // The player's card's options, then adding a device.
+        opener = topPage(w.app);
         card->moreButton()->click();
-        co_await QCoro::sleepFor(700ms);
+        VH_CO_VERIFY(co_await w.leaves(opener));
         w.shoot(QStringLiteral("device_card_options"));
         co_await w.back();
-        DeviceAddPage *add = co_await w.reach<DeviceAddPage>(QStringLiteral("device_add"), [&] { screen->addButton()->click(); }, 900ms);
+        DeviceAddPage *add = co_await w.reach<DeviceAddPage>(QStringLiteral("device_add"), [&] { screen->addButton()->click(); });
         VH_CO_VERIFY(add);
         // Opened from the Device tab, the introduction has its back button, and it leads back.
         QAbstractButton *addBack = add->findChild<QAbstractButton *>(QStringLiteral("deviceAddBack"));
         VH_CO_VERIFY(addBack && addBack->isVisible());
         addBack->click();
-        const bool left = co_await waitFor([&] { return w.onTop<DeviceScreen>() == screen; }, 5s);
+        const bool left = co_await waitFor([&] { return w.onTop<DeviceScreen>() == screen; }, 20s);
         VH_CO_VERIFY(left);
         co_await w.backToTab();
         // A probe still on its way when the window goes would outlive the event loop.
-        const bool settled = co_await waitFor([&] { return !screen->state()->isProbeInProgress(); }, 10s);
+        const bool settled = co_await waitFor([&] { return !screen->state()->isProbeInProgress(); }, 30s);
         VH_CO_VERIFY(settled);
     }
 
@@ -554,7 +589,7 @@ public:
         // the user; from here on the server has a newer version for the version page.
         VH_CO_VERIFY(m_update);
         const QString updatePath = QString::fromLatin1(VersionService::kDocumentPath);
-        const bool checked = co_await waitFor([&] { return m_update->fake.records(updatePath).size() > m_updateChecksBefore; }, 10s);
+        const bool checked = co_await waitFor([&] { return m_update->fake.records(updatePath).size() > m_updateChecksBefore; }, 30s);
         VH_CO_VERIFY(checked);
         co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(!w.window()->findChild<UpdateDialog *>());
@@ -562,10 +597,10 @@ public:
         // The volume toggle on Home carries the volume mark; opened, its panel shows the volume.
         if (auto *volume = w.window()->findChild<HomeVolumeControl *>(); volume && volume->isVisible()) {
             QTest::mouseClick(volume->toggleButton(), Qt::LeftButton);
-            co_await QCoro::sleepFor(600ms);
+            co_await w.quiet();
             w.shoot(QStringLiteral("home_volume_open"));
             QTest::mouseClick(volume->toggleButton(), Qt::LeftButton);
-            co_await QCoro::sleepFor(500ms);
+            co_await w.quiet();
         }
         m_update->serve(settingstab::updateDoc(QStringLiteral("9.9.0"), 990));
         // Home's format strip stays in the content column, centred however wide the window.
@@ -585,34 +620,34 @@ public:
         // Every theme is offered.
         VH_CO_VERIFY(themes->blueRow()->isVisible() && themes->whiteRow()->isVisible() && themes->darkRow()->isVisible());
         co_await w.back();
-        AppVersionScreen *version = co_await w.reach<AppVersionScreen>(QStringLiteral("settings_version"), [&] { settings->versionRow()->click(); }, 900ms);
+        AppVersionScreen *version = co_await w.reach<AppVersionScreen>(QStringLiteral("settings_version"), [&] { settings->versionRow()->click(); });
         VH_CO_VERIFY(version);
         // On demand the version row still offers the update; with no browser to open the page,
         // Update says so.
-        const bool idle = co_await waitFor([&] { return !version->isChecking(); }, 10s);
+        const bool idle = co_await waitFor([&] { return !version->isChecking(); }, 30s);
         VH_CO_VERIFY(idle);
         version->updateRow()->click();
         UpdateDialog *update = nullptr;
-        const bool offered = co_await waitFor([&] { return (update = w.window()->findChild<UpdateDialog *>()) && update->isVisible(); }, 10s);
+        const bool offered = co_await waitFor([&] { return (update = w.window()->findChild<UpdateDialog *>()) && update->isVisible(); }, 30s);
         VH_CO_VERIFY(offered);
-        co_await QCoro::sleepFor(700ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("update_dialog"));
         update->updateButton()->click();
         const bool told = co_await waitFor([&] {
             QWidget *error = w.window()->findChild<QWidget *>(QStringLiteral("updateDialogError"));
             return error && error->isVisible();
-        }, 5s);
+        }, 20s);
         VH_CO_VERIFY(told);
-        co_await QCoro::sleepFor(400ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("update_no_browser"));
         update->laterButton()->click();
-        co_await QCoro::sleepFor(600ms);
+        co_await w.quiet();
         VH_CO_VERIFY(co_await w.settledOn<AppVersionScreen>() == version);
         co_await w.back();
         MobileFeedbackScreen *feedback = co_await w.reach<MobileFeedbackScreen>(QStringLiteral("settings_feedback"), [&] { settings->feedbackRow()->click(); });
         VH_CO_VERIFY(feedback);
         co_await w.back();
-        PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); }, 900ms);
+        PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); });
         VH_CO_VERIFY(privacy);
         co_await w.back();
 
@@ -629,22 +664,22 @@ public:
                 settingsScroll->verticalScrollBar()->setValue(step * settingsScroll->verticalScrollBar()->maximum() / 6);
                 co_await QCoro::sleepFor(40ms);
             }
-            const bool hidden = co_await waitFor([&] { return chrome->visibleTabBarFraction() < 0.05 && chrome->isTabBarSettled(); }, 3s);
+            const bool hidden = co_await waitFor([&] { return chrome->visibleTabBarFraction() < 0.05 && chrome->isTabBarSettled(); }, 20s);
             VH_CO_VERIFY(hidden);
             for (int step = 5; step >= 0; --step) {
                 settingsScroll->verticalScrollBar()->setValue(step * settingsScroll->verticalScrollBar()->maximum() / 6);
                 co_await QCoro::sleepFor(40ms);
             }
-            const bool back = co_await waitFor([&] { return chrome->visibleTabBarFraction() > 0.99 && chrome->isTabBarSettled(); }, 3s);
+            const bool back = co_await waitFor([&] { return chrome->visibleTabBarFraction() > 0.99 && chrome->isTabBarSettled(); }, 20s);
             VH_CO_VERIFY2(back, qPrintable(QString::number(chrome->visibleTabBarFraction())));
         }
 
         // A toast is opaque: the text beneath does not show through it.
         ToastUtils::show(settings, S::of(settings).remoteControlDeviceNotConnected());
         QWidget *toast = nullptr;
-        const bool toasted = co_await waitFor([&] { return (toast = w.window()->findChild<QWidget *>(QStringLiteral("toast"))) && toast->isVisible(); }, 3s);
+        const bool toasted = co_await waitFor([&] { return (toast = w.window()->findChild<QWidget *>(QStringLiteral("toast"))) && toast->isVisible(); }, 20s);
         VH_CO_VERIFY(toasted);
-        co_await QCoro::sleepFor(600ms);
+        co_await w.quiet();
         {
             const QImage shot = w.window()->grab().toImage();
             const QPoint inside = toast->mapTo(w.window(), QPoint(8, toast->height() / 2)) * shot.devicePixelRatio();
@@ -659,13 +694,13 @@ public:
         co_await w.tab(MainTabView::discover);
         DiscoverScreen *discover = qobject_cast<DiscoverScreen *>(w.shell->tabRootPage(MainTabView::discover));
         VH_CO_VERIFY(discover);
-        const bool discovered = co_await waitFor([&] { return !discover->isLoading(); }, 10s);
+        const bool discovered = co_await waitFor([&] { return !discover->isLoading(); }, 30s);
         VH_CO_VERIFY(discovered);
         discover->_selectDiscoverTab(1);
-        co_await QCoro::sleepFor(900ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("discover_apps"));
         discover->_selectDiscoverTab(2);
-        co_await QCoro::sleepFor(900ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("discover_cloud"));
         discover->_selectDiscoverTab(0);
 
@@ -674,7 +709,7 @@ public:
         const bool searchShown = co_await waitFor([&] {
             search = qobject_cast<SearchScreen *>(w.shell->tabRootPage(MainTabView::search));
             return search && search->isVisible() && !search->isLoading();
-        }, 10s);
+        }, 30s);
         VH_CO_VERIFY(searchShown);
         w.shoot(QStringLiteral("search"));
         search->_enterSearchMode();
@@ -684,37 +719,37 @@ public:
         const bool found = co_await waitFor([&] {
             results = w.window()->findChild<SearchHistoryScreen *>();
             return results && results->isVisible() && results->tabBody(0) == SearchHistoryScreen::TabBody::results && results->tabModel(0)->rowCount() > 2;
-        }, 15s);
+        }, 30s);
         VH_CO_VERIFY(found);
-        co_await QCoro::sleepFor(600ms);
+        co_await w.quiet();
         w.shoot(QStringLiteral("search_results"));
         co_await w.switchToChineseAndCheck(QStringLiteral("search_results"));
 
         co_await w.tab(MainTabView::home);
-        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-files")) != nullptr; }, 5s));
-        FileStorageListScreen *hub = co_await w.reach<FileStorageListScreen>(QStringLiteral("files"), [&] { homeButton(w.shell, QStringLiteral("home-feature-files"))->click(); }, 900ms);
+        VH_CO_VERIFY(co_await waitFor([&] { return homeButton(w.shell, QStringLiteral("home-feature-files")) != nullptr; }, 20s));
+        FileStorageListScreen *hub = co_await w.reach<FileStorageListScreen>(QStringLiteral("files"), [&] { homeButton(w.shell, QStringLiteral("home-feature-files"))->click(); });
         VH_CO_VERIFY(hub);
-        const bool storages = co_await waitFor([&] { return !hub->isLoading() && hub->storages().size() >= 2; }, 8s);
+        const bool storages = co_await waitFor([&] { return !hub->isLoading() && hub->storages().size() >= 2; }, 20s);
         VH_CO_VERIFY(storages);
         LocalStorageBrowseScreen *volume = co_await w.reach<LocalStorageBrowseScreen>(QStringLiteral("files_usb"), [&] {
             static_cast<QAbstractButton *>(hub->entries().at(2))->click();
-        }, 1200ms);
+        });
         VH_CO_VERIFY(volume);
         co_await w.back();
         ServerListScreen *servers = co_await w.reach<ServerListScreen>(QStringLiteral("files_servers"), [&] {
             static_cast<QAbstractButton *>(hub->entries().at(hub->entries().size() - 2))->click();
-        }, 1500ms);
+        });
         VH_CO_VERIFY(servers);
         co_await w.back();
         // The CD's track list, as the hub's CD entry opens it.
-        CdTrackListScreen *cd = co_await w.reach<CdTrackListScreen>(QStringLiteral("files_cd"), [&] { CdTrackListScreen::open(hub); }, 1500ms);
+        CdTrackListScreen *cd = co_await w.reach<CdTrackListScreen>(QStringLiteral("files_cd"), [&] { CdTrackListScreen::open(hub); });
         VH_CO_VERIFY(cd);
         co_await w.backToTab();
         QuickAppsManagementScreen *apps = co_await w.reach<QuickAppsManagementScreen>(QStringLiteral("quick_apps"), [&] {
             QuickAppsManagementScreen::open(w.shell->tabRootPage(MainTabView::home), w.app->quickAppsProvider());
-        }, 1200ms);
+        });
         VH_CO_VERIFY(apps);
-        const bool appsListed = co_await waitFor([&] { return !w.app->quickAppsProvider()->isLoading(); }, 5s);
+        const bool appsListed = co_await waitFor([&] { return !w.app->quickAppsProvider()->isLoading(); }, 20s);
         VH_CO_VERIFY(appsListed);
         // A list page keeps to the content column in a wide window.
         QWidget *appsList = apps->findChild<QWidget *>(QStringLiteral("quick-apps-list"));

@@ -88,21 +88,28 @@ protected:
         MainTabView *shell = nullptr;
         const bool ok1 = co_await waitFor([&] { return (shell = shellUnderDialogs(app)) != nullptr; }, 20s);
         VH_CO_VERIFY(ok1);
-        const bool ok2 = co_await waitFor([&] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 15s);
+        const bool ok2 = co_await waitFor([&] { return app->isHttpMainPathUsable() && !app->isConnectingDialogVisible(); }, 30s);
         VH_CO_VERIFY(ok2);
         HomeScreen *home = nullptr;
-        const bool ok3 = co_await waitFor([&] { return (home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home))); }, 5s);
+        const bool ok3 = co_await waitFor([&] { return (home = qobject_cast<HomeScreen *>(shell->tabRootPage(MainTabView::home))); }, 20s);
         VH_CO_VERIFY(ok3);
-        const bool ok4 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 15s);
+        const bool ok4 = co_await waitFor([&] { return home->hasLoadedOnce() && !home->isRefreshRunning(); }, 30s);
         VH_CO_VERIFY(ok4);
-        co_await QCoro::sleepFor(600ms);
+        co_await untilStill(app, rig.window.get());
         shoot(QStringLiteral("home"));
         {
             // The tile that adds quick apps (the last) stands out from the page as the app tiles
             // do: its mark reads at 3:1 at least, the measure for the parts of a control.
-            auto *apps = home->findChild<HomeQuickAppsSection *>();
+            // Home may rebuild its sections as the player's answers come: the section is looked
+            // up once it shows its tiles.
+            HomeQuickAppsSection *apps = nullptr;
+            QAbstractButton *add = nullptr;
+            co_await waitFor([&] {
+                apps = home->findChild<HomeQuickAppsSection *>();
+                add = apps && apps->list()->count() > 0 ? apps->tile(apps->list()->count() - 1) : nullptr;
+                return add && add->isVisible();
+            }, 30s);
             VH_CO_VERIFY(apps);
-            QAbstractButton *add = apps->tile(apps->list()->count() - 1);
             VH_CO_VERIFY(add && add->isVisible());
             const double contrast = markContrast(rig.window->grab().toImage(), rig.window.get(), add,
                                                  QRect(0, 0, HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile));
@@ -111,7 +118,7 @@ protected:
 
         MusicManagementPage::open(home, MusicManagementPage::overview);
         MusicManagementPage *library = nullptr;
-        const bool ok5 = co_await waitFor([&] { return (library = topPage<MusicManagementPage>(home)) != nullptr; }, 5s);
+        const bool ok5 = co_await waitFor([&] { return (library = topPage<MusicManagementPage>(home)) != nullptr; }, 20s);
         VH_CO_VERIFY(ok5);
         // Where the bottom chrome starts: a list runs at least down to it.
         const int chromeTop = shell->bottomChrome() ? shell->bottomChrome()->mapTo(rig.window.get(), QPoint(0, 0)).y() : look.size.height();
@@ -121,7 +128,7 @@ protected:
         for (int tab : {int(MusicManagementPage::overview), int(MusicManagementPage::songs), int(MusicManagementPage::albums),
                         int(MusicManagementPage::artists), int(MusicManagementPage::genres)}) {
             library->selectTab(tab);
-            co_await QCoro::sleepFor(1200ms);
+            co_await untilStill(app, rig.window.get());
             shoot(QStringLiteral("library%1").arg(tab));
             if (tab == MusicManagementPage::songs)
                 VH_CO_VERIFY(reachesChrome(library->songsTab()->findChild<SmoothListView *>(QStringLiteral("songsList"))));
@@ -129,7 +136,7 @@ protected:
                 VH_CO_VERIFY(reachesChrome(library->albumsTab()->listView()));
                 // The grid fills its columns and adds more in a wide window.
                 library->_toggleCurrentTabView();
-                co_await QCoro::sleepFor(900ms);
+                co_await untilStill(app, rig.window.get());
                 shoot(QStringLiteral("library%1_grid").arg(tab));
                 SmoothListView *grid = library->albumsTab()->listView();
                 VH_CO_VERIFY(grid->shownColumns() >= (look.size.width() >= 1920 ? 5 : 3));
@@ -148,8 +155,9 @@ protected:
         }
         QPointer<MusicManagementPage> leaving(library);
         while (leaving && Navigator::of(library)->currentRoute()->page() == library) {
+            // The first Back may only return the page to its overview.
             Navigator::of(library)->maybePop();
-            co_await QCoro::sleepFor(400ms);
+            co_await untilStill(app, rig.window.get());
         }
 
         const QList<int> tabs = shell->visibleTabPageIndices();
@@ -157,7 +165,8 @@ protected:
                                           std::pair{int(MainTabView::device), QStringLiteral("device")},
                                           std::pair{int(MainTabView::settings), QStringLiteral("settings")}}) {
             shell->handleBottomTabTap(int(tabs.indexOf(index)));
-            co_await QCoro::sleepFor(1200ms);
+            co_await waitFor([&, tab = index] { return shell->currentIndex() == tab; }, 20s);
+            co_await untilStill(app, rig.window.get());
             shoot(name);
         }
         if (look.language == QLatin1String("en")) {
@@ -170,8 +179,9 @@ protected:
                                               std::pair{int(MainTabView::device), QStringLiteral("device")},
                                               std::pair{int(MainTabView::settings), QStringLiteral("settings")}}) {
                 shell->handleBottomTabTap(int(shell->visibleTabPageIndices().indexOf(index)));
-                co_await QCoro::sleepFor(900ms);
-                VH_CO_VERIFY(rig.window->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + suffix + QStringLiteral(".png"))));
+                co_await waitFor([&, tab = index] { return shell->currentIndex() == tab; }, 20s);
+                co_await untilStill(app, rig.window.get());
+                VH_CO_VERIFY(rig.window->grab().save(QDir(shotDir()).filePath(name + QStringLiteral("_after_switch_to_zh") + suffix + QStringLiteral(".png")), "PNG", kShotQuality));
                 const QStringList stale = staleTexts(rig.window.get(), english);
                 VH_CO_VERIFY2(stale.isEmpty(), qPrintable(name + QStringLiteral(": ") + stale.join(QStringLiteral(", "))));
             }

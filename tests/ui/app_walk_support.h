@@ -6,16 +6,20 @@
 
 #include "root_test_support.h"
 
+#include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/screens/settings/settings_widgets.h"
 #include "presentation/screens/shell/home_volume_control.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/screens/shell/mini_player_card.h"
+#include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/kit_style.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "providers/theme_provider.h"
 #include "support/test_support.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -26,6 +30,7 @@
 #include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QCheckBox>
@@ -111,6 +116,60 @@ inline QWidget *topPage(MyApp *app)
     if (!tab || tab->isTransitionRunning() || !tab->currentRoute())
         return nullptr;
     return tab->currentRoute()->page();
+}
+
+// What still moves or changes on the window, so that a picture taken now would differ from one
+// taken later: an animation that ends (one that loops for ever excepted), a cover picture on its
+// way, a loading spinner shown, a list with rows not yet laid out. Empty once still.
+inline QStringList movingParts(QWidget *window)
+{
+    QStringList found;
+    for (QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
+        if (animation->state() != QAbstractAnimation::Running || animation->loopCount() < 0 || animation->group())
+            continue;
+        QObject *owner = animation->parent();
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        if (owner && static_cast<QWidget *>(owner)->isVisible())
+            found << QStringLiteral("animation of ") + QString::fromLatin1(owner->metaObject()->className()) + QLatin1Char('#') + owner->objectName();
+    }
+    for (GifLoadingWidget *spinner : window->findChildren<GifLoadingWidget *>()) {
+        if (spinner->isVisible())
+            found << QStringLiteral("loading #") + spinner->parentWidget()->objectName();
+    }
+    if (const int loads = CoverImageCache::instance().loadsPending())
+        found << QStringLiteral("%1 cover loads").arg(loads);
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && !view->visualRect(view->model()->index(0, 0)).isValid())
+            found << QStringLiteral("rows not laid out #") + view->objectName();
+    }
+    return found;
+}
+
+// The same for the app's window, and a transition of the root's or the current tab's navigator.
+inline QStringList stillMoving(MyApp *app, QWidget *window)
+{
+    QStringList found = movingParts(window);
+    Navigator *root = app->rootNavigator();
+    if (root->isTransitionRunning() || AppNavigator::isTransitionLocked(root))
+        found << QStringLiteral("root transition");
+    if (MainTabView *shell = roottest::shellUnderDialogs(app)) {
+        Navigator *tab = shell->tabNavigator(shell->currentIndex());
+        if (tab && (tab->isTransitionRunning() || AppNavigator::isTransitionLocked(tab)))
+            found << QStringLiteral("tab transition");
+    }
+    return found;
+}
+
+// Waits until nothing on the window moves (see stillMoving). The limit only bounds a page that
+// never comes to rest, which is named in the log; the walk's checks then judge the picture.
+inline QCoro::Task<> untilStill(MyApp *app, QWidget *window)
+{
+    // Whatever the last step posted (a layout, a change of language) is handled first.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    const bool still = co_await roottest::waitFor([&] { return stillMoving(app, window).isEmpty(); }, std::chrono::milliseconds(4000));
+    if (!still)
+        qWarning("not still: %s", qPrintable(stillMoving(app, window).join(QStringLiteral(", "))));
 }
 
 // The standard controls on screen that do not draw in the kit's look.
@@ -307,6 +366,9 @@ inline QStringList rawValues(QWidget *window)
     return found;
 }
 
+// The PNG quality that asks zlib for its fastest level of compression.
+constexpr int kShotQuality = 85;
+
 // Saves a picture of the window as name + the look's suffix and answers what is wrong on it:
 // controls not of the kit, in Arabic what starts at the wrong edge, in the white theme texts
 // that read faintly.
@@ -314,7 +376,8 @@ inline QStringList shootAndCheck(QWidget *window, QWidget *page, const Look &loo
 {
     QStringList problems;
     const QImage shot = window->grab().toImage();
-    if (!shot.save(QDir(shotDir()).filePath(name + lookSuffix(look) + QStringLiteral(".png"))))
+    // The pictures are for looking at: the least compression writes them fastest.
+    if (!shot.save(QDir(shotDir()).filePath(name + lookSuffix(look) + QStringLiteral(".png")), "PNG", kShotQuality))
         problems << QStringLiteral("picture not saved");
     for (const QString &control : foreignControls(window))
         problems << QStringLiteral("not the kit's: ") + control;

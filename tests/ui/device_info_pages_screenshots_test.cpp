@@ -1,4 +1,5 @@
 #include "device_info_pages_support.h"
+#include "app_walk_support.h"
 
 #include "support/test_support.h"
 
@@ -27,6 +28,15 @@ class DeviceInfoPagesScreenshotsTest : public QObject {
     PageRig rig;
     FakeClock clock;
 
+    // Waits until the navigator and the window are still (see appwalk::movingParts); the limit
+    // only bounds a page that never comes to rest.
+    void untilStill()
+    {
+        QTest::qWait(10);
+        if (!PageRig::waitFor([this] { return rig.settled() && appwalk::movingParts(rig.window.get()).isEmpty(); }))
+            qWarning("not still: %s", qPrintable(appwalk::movingParts(rig.window.get()).join(QStringLiteral(", "))));
+    }
+
     bool back()
     {
         rig.root->pop();
@@ -38,7 +48,7 @@ class DeviceInfoPagesScreenshotsTest : public QObject {
         T *page = openPage<T>(rig);
         if (!page)
             return nullptr;
-        QTest::qWait(250);
+        untilStill();
         save(rig.window.get(), name);
         return page;
     }
@@ -85,13 +95,13 @@ private Q_SLOTS:
         QVERIFY(info);
         info->visibleCards().first()->click();
         QVERIFY(rig.waitForSheet<DeviceRenameDialog>());
-        QTest::qWait(250);
+        untilStill();
         save(rig.window.get(), QStringLiteral("device_info_rename") + suffix);
         rig.root->pop();
         QVERIFY(PageRig::waitFor([this] { return rig.settled(); }));
         if (auto *scroll = info->scrollArea()) {
             scroll->ensureWidgetVisible(info->visibleCards().last());
-            QTest::qWait(50);
+            untilStill();
             save(rig.window.get(), QStringLiteral("device_info_bottom") + suffix);
         }
         QVERIFY(back());
@@ -104,7 +114,7 @@ private Q_SLOTS:
         auto *ambient = openPage<AmbientLightSettingsScreen>(rig);
         QVERIFY(ambient);
         QVERIFY(PageRig::waitFor([&] { return !ambient->isLoading(); }));
-        QTest::qWait(250);
+        untilStill();
         save(rig.window.get(), QStringLiteral("ambient_on") + suffix);
         // Busy: the player answers the switch slowly.
         devicesim::Fault slow = devicesim::Fault::delayedHead(1500);
@@ -114,7 +124,7 @@ private Q_SLOTS:
         QTest::qWait(250);
         save(rig.window.get(), QStringLiteral("ambient_busy") + suffix);
         QVERIFY(PageRig::waitFor([&] { return !ambient->isBusy(); }, 5000));
-        QTest::qWait(250);
+        untilStill();
         save(rig.window.get(), QStringLiteral("ambient_off") + suffix);
         QVERIFY(back());
 
@@ -130,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(reset);
         reset->resetButton()->click();
         QVERIFY(rig.waitForSheet<_RestoreFactoryDialog>());
-        QTest::qWait(250);
+        untilStill();
         save(rig.window.get(), QStringLiteral("restore_factory_dialog") + suffix);
         rig.window->findChild<_RestoreFactoryDialog *>()->cancelButton()->click();
         QVERIFY(PageRig::waitFor([this] { return rig.settled() && !rig.window->findChild<_RestoreFactoryDialog *>(); }));

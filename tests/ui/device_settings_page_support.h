@@ -180,7 +180,8 @@ inline void saveScreenshot(QWidget *widget, const QString &area, const QString &
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, qPrintable(name + QStringLiteral(" rendered empty")));
-    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    // For looking at only: PNG quality 85 is zlib's fastest level of compression.
+    QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png")), "PNG", 85));
 }
 
 // Chooses a line of a chooser list with the keyboard, as a user of the desktop would.

@@ -1,4 +1,5 @@
 #include "library_test_support.h"
+#include "app_walk_support.h"
 
 #include "data/models/recent_music_source_resolver.h"
 #include "data/services/api_service.h"
@@ -76,23 +77,40 @@ protected:
     QString m_host;
     QString m_prefix;
     QWidget *m_window = nullptr;
+    Navigator *m_root = nullptr;
+
+    // What still moves on the window (see appwalk::movingParts), or its navigator's transition.
+    QStringList moving() const
+    {
+        QStringList found = appwalk::movingParts(m_window);
+        if (m_root && m_root->isTransitionRunning())
+            found << QStringLiteral("transition");
+        return found;
+    }
+    // Waits for the window to be still; the limit only bounds a page that never comes to rest.
+    void untilStill()
+    {
+        QTest::qWait(10);
+        if (!QTest::qWaitFor([this] { return moving().isEmpty(); }, vhtest::waitBudget(4000)))
+            qWarning("not still: %s", qPrintable(moving().join(QStringLiteral(", "))));
+    }
 
     bool save(const QString &name)
     {
-        QTest::qWait(150);
+        untilStill();
         const QImage image = m_window->grab().toImage();
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 7)
             for (int x = 0; x < image.width(); x += 7)
                 colours.insert(image.pixel(x, y));
-        return colours.size() > 2 && image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")));
+        return colours.size() > 2 && image.save(QDir(shotDir()).filePath(m_prefix + name + QStringLiteral(".png")), "PNG", appwalk::kShotQuality);
     }
 
     QCoro::Task<> closeTop(LibraryRig &rig)
     {
         rig.root->pop();
         co_await waitFor([&rig] { return !rig.root->isTransitionRunning(); });
-        co_await QCoro::sleepFor(250ms);
+        untilStill();
     }
 
     QCoro::Task<> shootBody(AppTheme theme, QString language)
@@ -100,6 +118,7 @@ protected:
         S::activate(language);
         LibraryRig rig(theme, kScreen);
         m_window = rig.window.get();
+        m_root = rig.root;
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
@@ -107,26 +126,21 @@ protected:
         auto *page = rig.push<MusicManagementPage>([] { return new MusicManagementPage(MusicManagementPage::songs); });
         VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->songsTab() && page->songsTab()->model()->rowCount() >= 200; }, 10000));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("songs_list")));
         page->_toggleCurrentTabView();
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("songs_grid")));
         page->_toggleCurrentTabView();
 
         page->_showSortOptionsPopup();
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("sort_sheet")));
         co_await closeTop(rig);
 
         page->songsTab()->_showMusicOptions(2);
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("option_sheet")));
         co_await closeTop(rig);
 
         const MusicModel song = page->songsTab()->model()->songs().at(2);
         MusicDetailBottomSheet::show(page, song);
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("details_sheet")));
         co_await closeTop(rig);
 
@@ -135,24 +149,20 @@ protected:
             auto *sheet = rig.window->findChild<PlaylistSelectionBottomSheet *>();
             return sheet && !sheet->isLoading();
         });
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("playlist_picker")));
         co_await closeTop(rig);
 
         page->selectTab(MusicManagementPage::albums);
         VH_CO_VERIFY(co_await waitFor([page] { return page->albumsTab() && page->albumsTab()->model()->rowCount() > 0; }, 10000));
-        co_await QCoro::sleepFor(600ms);
+        untilStill();
         page->albumsTab()->_scrollToLetter(QStringLiteral("A"));
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("albums_list")));
         page->_toggleCurrentTabView();
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("albums_grid")));
         page->_toggleCurrentTabView();
 
         page->selectTab(MusicManagementPage::artists);
         VH_CO_VERIFY(co_await waitFor([page] { return page->artistsTab() && page->artistsTab()->photoLoads() > 0; }, 10000));
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("artists_list")));
 
         page->albumsTab()->_navigateToAlbumSongs(0);
@@ -160,7 +170,6 @@ protected:
             auto *album = qobject_cast<AlbumSongsScreen *>(rig.root->currentRoute()->page());
             return album && album->shownView() == LibrarySongPage::View::content && !rig.root->isTransitionRunning();
         }, 10000));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("album_page")));
         co_await closeTop(rig);
 
@@ -169,10 +178,10 @@ protected:
             auto *artist = qobject_cast<ArtistDetailScreen *>(rig.root->currentRoute()->page());
             return artist && artist->shownView() == LibrarySongPage::View::content && !rig.root->isTransitionRunning();
         }, 10000));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("artist_page")));
         co_await rig.mdns->disconnectDevice();
         m_window = nullptr;
+        m_root = nullptr;
     }
 
 
@@ -186,6 +195,7 @@ protected:
         S::activate(language);
         LibraryRig rig(theme, kScreen);
         m_window = rig.window.get();
+        m_root = rig.root;
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
@@ -199,17 +209,14 @@ protected:
             return tab && tab->hasLoadedOnce() && !tab->isLoading() && tab->photoLoads() > 0;
         }, 10000));
         MusicLibraryOverviewTab *overview = page->overviewTab();
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("overview")));
         overview->scrollArea()->verticalScrollBar()->setValue(overview->scrollArea()->verticalScrollBar()->maximum());
-        co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(save(QStringLiteral("overview_rows")));
         const MusicLibraryOverviewData data = overview->overview();
 
         // The genres grid and one genre's songs.
         page->selectTab(MusicManagementPage::genres);
         VH_CO_VERIFY(co_await waitFor([page] { return page->genresTab() && page->genresTab()->isVisible(); }));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("genres")));
         const GenreCategoryDefinition pop = genreCategories().first();
         page->genresTab()->_navigateToGenreDetail(_localizedGenreName(S::of(page), pop), pop.key);
@@ -217,29 +224,24 @@ protected:
             auto *genre = qobject_cast<GenreSongsScreen *>(rig.root->currentRoute()->page());
             return genre && genre->shownView() == LibrarySongPage::View::content && !genre->isPrefetching() && !rig.root->isTransitionRunning();
         }, 10000));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("genre_songs")));
         co_await closeTop(rig);
 
         // The see-all lists, and the details sheet of a recent song.
         auto *songs = rig.push<RecentlyAddedSongsScreen>([data] { return new RecentlyAddedSongsScreen(data.recentSongs); });
         VH_CO_VERIFY(songs);
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_songs")));
         showRecentMusicDetailsSheet(songs, data.recentSongs.at(1));
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_details_sheet")));
         co_await closeTop(rig);
         co_await closeTop(rig);
         auto *albums = rig.push<RecentlyAddedAlbumsScreen>([data] { return new RecentlyAddedAlbumsScreen(data.recentAlbums); });
         VH_CO_VERIFY(albums);
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_albums")));
         co_await closeTop(rig);
         auto *artists = rig.push<NewArtistsScreen>([data] { return new NewArtistsScreen(data.newArtists); });
         VH_CO_VERIFY(artists);
         VH_CO_VERIFY(co_await waitFor([artists] { return artists->photoLoads() > 0; }, 10000));
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("new_artists")));
         co_await closeTop(rig);
         co_await closeTop(rig);
@@ -251,7 +253,6 @@ protected:
         VH_CO_VERIFY(page);
         VH_CO_VERIFY(co_await waitFor([page] { return page->overviewTab() && !page->overviewTab()->isLoading(); }, 10000));
         variants.overviewFails = false;
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("overview_failed")));
         co_await closeTop(rig);
         const devicesim::SimHttpServer::Handler full = m_sim->http().handler("GET", QStringLiteral("/music/library_overview"));
@@ -265,11 +266,11 @@ protected:
         }, 10000);
         m_sim->route("GET", QStringLiteral("/music/library_overview"), full);
         VH_CO_VERIFY(emptyShown);
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("overview_empty")));
         co_await closeTop(rig);
         co_await rig.mdns->disconnectDevice();
         m_window = nullptr;
+        m_root = nullptr;
     }
 
     QCoro::Task<> shootRecentPlayedBody(AppTheme theme, QString language)
@@ -277,6 +278,7 @@ protected:
         S::activate(language);
         LibraryRig rig(theme, kScreen);
         m_window = rig.window.get();
+        m_root = rig.root;
         if (language == QLatin1String("ar"))
             rig.window->setLayoutDirection(Qt::RightToLeft);
         m_prefix = themeName(theme) + u'_' + language + u'_';
@@ -302,7 +304,6 @@ protected:
         VH_CO_VERIFY(co_await waitFor([screen] { return screen->shownView() == RecentPlayedListScreen::View::list && screen->inChinaRegion() == true; },
                                       10000));
         // Covers of the library rows.
-        co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_played")));
 
         // The local song's sheet, with Remove where the player removes records.
@@ -315,11 +316,9 @@ protected:
                 break;
             }
         co_await screen->_showRecentMusicActions(local);
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_played_options")));
         co_await closeTop(rig);
         RecentMusicLocalActionHandler(screen, {}).handle(QStringLiteral("show_details"), local.music);
-        co_await QCoro::sleepFor(450ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_played_details")));
         co_await closeTop(rig);
 
@@ -327,12 +326,12 @@ protected:
         co_await screen->_loadMoreData();
         VH_CO_VERIFY(screen->model()->footerIsRetry());
         screen->listView()->scrollToBottom();
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(QStringLiteral("recent_played_retry")));
         co_await closeTop(rig);
         m_sim->libraryState().recentHistory.reset();
         co_await rig.mdns->disconnectDevice();
         m_window = nullptr;
+        m_root = nullptr;
     }
 
 protected:

@@ -55,6 +55,8 @@ public:
     // Loads running and waiting for the lists, for the checks.
     int listLoadsRunning() const { return m_listRunning; }
     int listLoadsWaiting() const { return int(m_listQueue.size()); }
+    // Pictures asked for and not yet delivered, for the checks that wait for a page to be still.
+    int loadsPending() const { return int(m_pending.size()); }
 
 private:
     // What a decode on the worker gives back: the picture, or none, and the digest of the bytes.
