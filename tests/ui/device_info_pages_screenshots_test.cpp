@@ -1,10 +1,12 @@
 #include "device_info_pages_support.h"
 #include "app_walk_support.h"
 
+#include "presentation/theme/theme_palette.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
@@ -142,7 +144,11 @@ private Q_SLOTS:
         QVERIFY(rig.waitForSheet<_RestoreFactoryDialog>());
         untilStill();
         save(rig.window.get(), QStringLiteral("restore_factory_dialog") + suffix);
-        rig.window->findChild<_RestoreFactoryDialog *>()->cancelButton()->click();
+        // The question reads in the theme's text colour on the theme's card, white theme included.
+        auto *dialog = rig.window->findChild<_RestoreFactoryDialog *>();
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            QCOMPARE(label->palette().color(QPalette::WindowText), ThemePalette::of(dialog).primaryText);
+        dialog->cancelButton()->click();
         QVERIFY(PageRig::waitFor([this] { return rig.settled() && !rig.window->findChild<_RestoreFactoryDialog *>(); }));
         QVERIFY(back());
     }

@@ -515,6 +515,14 @@ void _RestoreFactoryDialog::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), p.dialogRadius, p.dialogRadius);
 }
 
+void _RestoreFactoryDialog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The dialog is made before it lies in the window, where the theme is known: its question
+    // takes the theme's text colour once it shows (it was white on the white theme's card).
+    styleLabels(this);
+}
+
 void _RestoreFactoryDialog::close(bool confirmed)
 {
     Navigator *navigator = Navigator::of(this);
