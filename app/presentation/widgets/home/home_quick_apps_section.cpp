@@ -1,6 +1,8 @@
 #include "presentation/widgets/home/home_quick_apps_section.h"
 
+#include "core/utils/streaming_app_mapper.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/app_mark.h"
 #include "presentation/widgets/home/home_card_style.h"
 #include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
 
@@ -62,7 +64,8 @@ protected:
             paintStates(p, r);
             return;
         }
-        const bool known = !m_icon.isEmpty() && AppAssets::exists(m_icon);
+        // The generic icon is no picture of an app's own: such an app gets its drawn mark too.
+        const bool known = !m_icon.isEmpty() && m_icon != StreamingAppMapper::kDefaultIcon && AppAssets::exists(m_icon);
         const QPixmap picture = known ? AppAssets::pixmap(m_icon, r.size().toSize(), devicePixelRatioF()) : QPixmap();
         if (!picture.isNull()) {
             p.drawPixmap(r, picture, QRectF(picture.rect()));
@@ -74,7 +77,7 @@ protected:
             for (int i = 0; i < 4; ++i)
                 p.drawRoundedRect(QRectF(24 + (i % 2) * 13, 24 + (i / 2) * 13, 10, 10), 2.5, 2.5);
         } else {
-            HomeCardStyle::paintLetterTile(p, r, 18, text());
+            HomeCardStyle::paintLetterTile(p, r, 18, appMarkKey(m_icon, text()));
         }
         paintStates(p, r);
     }
