@@ -3,6 +3,7 @@
 #include "core/utils/streaming_app_mapper.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_mark.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/home/home_card_style.h"
 #include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
 
@@ -42,12 +43,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r(0, 0, HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile);
-        // The name under the tile, one line.
+        // The name under the tile, on up to two lines and a little smaller for a long word, as
+        // the app sets every drawn title; only a name still too long is cut.
         const HomeCardStyle style = HomeCardStyle::of(this);
-        p.setFont(HomeCardStyle::font(this, 12));
-        p.setPen(style.text);
-        const QRect name(0, HomeQuickAppsSection::kTile + 4, width(), HomeQuickAppsSection::kNameHeight - 4);
-        p.drawText(name, Qt::AlignHCenter | Qt::AlignTop, p.fontMetrics().elidedText(text(), Qt::ElideRight, name.width()));
+        const QRectF name(0, HomeQuickAppsSection::kTile + 4, width(), HomeQuickAppsSection::kNameHeight - 4);
+        CoverLabelLayout label;
+        for (int px = 12; px >= 10; --px) {
+            label = CoverLabelLayout::lay(text(), HomeCardStyle::font(this, px), name.width(), 2, px);
+            if (label.lines.isEmpty() || !label.lines.last().endsWith(QChar(0x2026)) || text().trimmed().endsWith(QChar(0x2026)))
+                break;
+        }
+        label.paint(p, name, style.text, Qt::AlignHCenter);
         QPainterPath clip;
         clip.addRoundedRect(r, 18, 18);
         p.setClipPath(clip);
