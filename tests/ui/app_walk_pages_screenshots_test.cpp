@@ -57,6 +57,8 @@
 #include "presentation/widgets/common/themed_label.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/home/home_audio_signal_strip.h"
+#include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
+#include "presentation/widgets/home/home_quick_apps_section.h"
 #include "presentation/widgets/home/home_music_library_card.h"
 #include "presentation/widgets/music/music_options_bottom_sheet.h"
 #include "presentation/widgets/music/smooth_list_view.h"
@@ -70,6 +72,7 @@
 #include "support/test_support.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
@@ -154,6 +157,12 @@ public:
         const QStringList problems = overlay ? shootAndCheck(window(), overlay, m_look, name) : shootAndCheck(window(), app, m_look, name);
         if (!problems.isEmpty())
             QTest::qFail(qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
+    }
+    // A part of a page, or a pop-up in a window of its own (a drop-down's list), shot on its own.
+    void shootPart(const QString &name, QWidget *popup)
+    {
+        ++m_shots;
+        QVERIFY2(popup->grab().save(QDir(shotDir()).filePath(name + lookSuffix(m_look) + QStringLiteral(".png"))), qPrintable(name));
     }
     int shots() const { return m_shots; }
 
@@ -646,6 +655,14 @@ public:
         co_await w.back();
         MobileFeedbackScreen *feedback = co_await w.reach<MobileFeedbackScreen>(QStringLiteral("settings_feedback"), [&] { settings->feedbackRow()->click(); });
         VH_CO_VERIFY(feedback);
+        // The category drop-down opens the app's own list under the field.
+        feedback->categoryBox()->showPopup();
+        co_await QCoro::sleepFor(400ms);
+        QWidget *categories = feedback->categoryBox()->view()->window();
+        VH_CO_VERIFY(categories && categories->isVisible());
+        w.shootPart(QStringLiteral("settings_feedback_categories"), categories);
+        feedback->categoryBox()->hidePopup();
+        co_await QCoro::sleepFor(300ms);
         co_await w.back();
         PrivacyPolicyScreen *privacy = co_await w.reach<PrivacyPolicyScreen>(QStringLiteral("settings_privacy"), [&] { settings->privacyRow()->click(); });
         VH_CO_VERIFY(privacy);
@@ -763,6 +780,26 @@ public:
                     appNames << name->toolTip().trimmed().toCaseFolded();
         VH_CO_VERIFY(appNames.size() > 2);
         VH_CO_VERIFY2(QSet<QString>(appNames.begin(), appNames.end()).size() == appNames.size(), qPrintable(appNames.join(u',')));
+
+        // Picked apps show on Home, their names under their tiles (put back afterwards).
+        QuickAppsProvider *quick = w.app->quickAppsProvider();
+        QList<QuickAppOption> picked;
+        for (const QuickAppOption &option : quick->streamingApps() + quick->apps())
+            if (!quick->isSelected(option) && picked.size() < 5)
+                picked.append(option);
+        for (const QuickAppOption &option : picked)
+            co_await quick->setSelected(option, true);
+        co_await w.backToTab();
+        HomeQuickAppsSection *section = nullptr;
+        const bool shown = co_await waitFor([&] {
+            section = w.shell->tabRootPage(MainTabView::home)->findChild<HomeQuickAppsSection *>();
+            return section && section->list()->count() == picked.size() + 1;
+        }, 5s);
+        VH_CO_VERIFY(shown);
+        co_await QCoro::sleepFor(400ms);
+        w.shootPart(QStringLiteral("home_quick_apps"), section);
+        for (const QuickAppOption &option : picked)
+            co_await quick->setSelected(option, false);
     }
 };
 

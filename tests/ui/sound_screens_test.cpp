@@ -365,6 +365,24 @@ private Q_SLOTS:
         QScrollBar *bar = eq->presetRow()->horizontalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // In a desktop window the row has room for every preset: none scrolls out of sight or
+        // is cut at the row's edge, in any language.
+        for (const char *language : {"en", "zh", "ar"}) {
+            QVERIFY(S::activate(QString::fromLatin1(language)));
+            SoundRig wide(AppTheme::blue, QSize(1280, 720));
+            settle(wide);
+            wide.push([&] { return new ToneEqualizerScreen(&wide.provider); });
+            auto *desk = wide.top<ToneEqualizerScreen>();
+            QScrollArea *row = desk->presetRow();
+            QTRY_VERIFY(row->viewport()->width() >= 600 && row->widget()->width() <= row->viewport()->width());
+            QCOMPARE(row->horizontalScrollBar()->value(), 0);
+            for (int i = 0; i < 10; ++i) {
+                const QRect chip(desk->presetChip(i)->mapTo(row->viewport(), QPoint(0, 0)), desk->presetChip(i)->size());
+                QVERIFY2(row->viewport()->rect().contains(chip), qPrintable(QString::fromLatin1(language) + QString::number(i)));
+            }
+        }
+        QVERIFY(S::activate(QStringLiteral("en")));
     }
 
     void roomProfiles()

@@ -105,6 +105,22 @@ QString StreamingAppMapper::getNetfileAppIcon(const QString &appName)
     return iconOf(find(kNetfileApps, appName));
 }
 
+const QStringList &StreamingAppMapper::knownAppIcons()
+{
+    static const QStringList icons = [] {
+        QStringList out;
+        for (const AppEntry &e : kStreamApps)
+            out.append(iconOf(&e));
+        for (const AppEntry &e : kNetfileApps)
+            out.append(iconOf(&e));
+        // Apple Music's own logo, which the app lists show in place of its table icon.
+        out.append(QStringLiteral("assets/images/icon_apple_discover_logo.png"));
+        out.removeDuplicates();
+        return out;
+    }();
+    return icons;
+}
+
 bool StreamingAppMapper::isKnownVideoApp(const QString &appName)
 {
     static const QStringList video{QStringLiteral("芒果TV"), QStringLiteral("腾讯视频"), QStringLiteral("哔哩哔哩"),

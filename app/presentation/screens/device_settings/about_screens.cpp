@@ -435,11 +435,13 @@ protected:
         QPainter painter(this);
         device_info_art::paint(painter, QStringLiteral("assets/images/restore_factory.png"), QRectF(rect()), QColor());
         paintWash(painter);
-        // 16 px bold, smaller for a long word that would not fit the fixed button.
+        // 16 px bold, smaller for a long word that would not fit the fixed button: smaller until
+        // the text is no longer cut, measured as it is cut (a whole-pixel width can round a text
+        // just too wide down to one that fits).
         int px = 16;
-        while (px > 11 && QFontMetrics(infoPageFont(p, px, QFont::Bold)).horizontalAdvance(text()) > width() - 12)
-            --px;
         painter.setFont(infoPageFont(p, px, QFont::Bold));
+        while (px > 10 && painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12) != text())
+            painter.setFont(infoPageFont(p, --px, QFont::Bold));
         painter.setPen(Qt::white);
         painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));

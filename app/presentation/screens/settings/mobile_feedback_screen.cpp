@@ -23,6 +23,7 @@
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -79,6 +80,12 @@ QString hex(const QColor &c)
     return c.name(QColor::HexArgb);
 }
 
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(alpha);
+    return c;
+}
+
 } // namespace
 
 QStringList MobileFeedbackScreen::categoryValues()
@@ -113,6 +120,8 @@ MobileFeedbackScreen::MobileFeedbackScreen(MobileFeedbackDependencies dependenci
     form->addRow(m_categoryLabel);
     m_category = new QComboBox(form);
     m_category->setObjectName(QStringLiteral("feedbackCategory"));
+    // A styled delegate, so that the list's rows take their look from the page's style sheet.
+    m_category->setItemDelegate(new QStyledItemDelegate(m_category));
     for (const QString &value : categoryValues())
         m_category->addItem(QString(), value);
     connect(m_category, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -559,9 +568,14 @@ void MobileFeedbackScreen::_applyTheme()
     m_category->setStyleSheet(QStringLiteral("QComboBox{") + field + QStringLiteral("min-height:24px;} QComboBox[keyboardFocus=\"true\"]{") + focus
                               + QStringLiteral("} QComboBox:disabled{color:%1;}").arg(hex(p.iconDisabled))
                               + QStringLiteral(" QComboBox::drop-down{border:none;width:24px;}")
-                              + QStringLiteral(" QComboBox QAbstractItemView{background:%1;color:%2;selection-background-color:%3;"
-                                               "selection-color:%4;border:1px solid %5;outline:0;}")
-                                    .arg(hex(p.card), hex(p.primaryText), hex(p.accent), hex(p.onAccent), hex(p.divider)));
+                              // The list is the app's: rows of the field's height with room at their sides,
+                              // the chosen one and the one under the pointer washed with the accent.
+                              + QStringLiteral(" QComboBox QAbstractItemView{background:%1;color:%2;border:1px solid %3;outline:0;"
+                                               "padding:4px;}"
+                                               " QComboBox QAbstractItemView::item{min-height:36px;padding:0 10px;border-radius:8px;}"
+                                               " QComboBox QAbstractItemView::item:hover{background:%4;color:%2;}"
+                                               " QComboBox QAbstractItemView::item:selected{background:%5;color:%2;}")
+                                    .arg(hex(p.card), hex(p.primaryText), hex(p.divider), hex(p.rowHover), hex(withAlpha(p.accent, 0.28))));
     QPalette placeholder = m_content->palette();
     placeholder.setColor(QPalette::PlaceholderText, p.secondaryText);
     m_content->setPalette(placeholder);

@@ -23,6 +23,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,10 @@ private:
     const QList<int> *m_bands;
 };
 
+constexpr int kChipPadding = 16;
+constexpr int kTightChipPadding = 8;
+constexpr int kChipSpacing = 8;
+
 class PresetChip : public QAbstractButton {
 public:
     PresetChip(const QString &text, QWidget *parent)
@@ -63,8 +68,10 @@ public:
         QFont f = font();
         f.setPixelSize(14);
         setFont(f);
-        setFixedWidth(QFontMetrics(f).horizontalAdvance(text) + 32);
+        setPadding(kChipPadding);
     }
+    int textWidth() const { return QFontMetrics(font()).horizontalAdvance(text()); }
+    void setPadding(int padding) { setFixedWidth(textWidth() + 2 * padding); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -91,6 +98,47 @@ protected:
         }
         QAbstractButton::keyPressEvent(event);
     }
+};
+
+// Where the row is wide enough for every preset with less room around the labels, the chips give
+// up some of it so that all of them show and none is cut at the row's edge; a narrower row keeps
+// the full chips and scrolls.
+class PresetRowFitter : public QObject {
+public:
+    PresetRowFitter(QWidget *viewport, QWidget *chips, const QList<PresetChip *> &row)
+        : QObject(viewport)
+        , m_chips(chips)
+        , m_row(row)
+    {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit(static_cast<QWidget *>(watched)->width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit(int width)
+    {
+        if (m_row.isEmpty())
+            return;
+        int labels = 0;
+        for (const PresetChip *chip : m_row)
+            labels += chip->textWidth();
+        const int gaps = kChipSpacing * int(m_row.size() - 1);
+        const int fitting = (width - labels - gaps) / (2 * int(m_row.size()));
+        const int padding = fitting >= kTightChipPadding ? std::min(fitting, kChipPadding) : kChipPadding;
+        for (PresetChip *chip : m_row)
+            chip->setPadding(padding);
+        m_chips->adjustSize();
+    }
+
+    QWidget *m_chips;
+    QList<PresetChip *> m_row;
 };
 
 } // namespace
@@ -231,7 +279,8 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
     chips->setAutoFillBackground(false);
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 3, 0, 3);
-    chipRow->setSpacing(8);
+    chipRow->setSpacing(kChipSpacing);
+    QList<PresetChip *> row;
     const auto &presets = ToneEqualizerPreset::builtInPresets();
     for (int i = 0; i < presets.size(); ++i) {
         auto *chip = new PresetChip(tonePresetLabelFor(s, presets.at(i).id, presets.at(i).label), chips);
@@ -239,8 +288,10 @@ ToneEqualizerScreen::ToneEqualizerScreen(SoundProcessingProvider *provider, QWid
         connect(chip, &QAbstractButton::clicked, this, [this, i] { _applyPreset(i); });
         chipRow->addWidget(chip);
         m_chips.append(chip);
+        row.append(chip);
     }
     m_presetRow->setWidget(chips);
+    new PresetRowFitter(m_presetRow->viewport(), chips, row);
     chips->setAutoFillBackground(false);
     connect(m_presetRow->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _scheduleInitialPresetReveal(); });
     body()->addWidget(m_presetRow);

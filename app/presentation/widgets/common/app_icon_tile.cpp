@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/app_icon_tile.h"
 
+#include "core/utils/streaming_app_mapper.h"
+
 #include "presentation/theme/theme_palette.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/app_mark.h"
@@ -48,7 +50,8 @@ void AppIconTile::paint(QPainter &painter, const QRectF &rect, const QString &ic
     clip.addRoundedRect(rect, radius, radius);
     painter.setClipPath(clip);
     const qreal dpr = context ? context->devicePixelRatioF() : 1.0;
-    const bool own = !iconAsset.isEmpty() && AppAssets::exists(iconAsset);
+    // The generic icon is no picture of an app's own: such an app gets its drawn mark too.
+    const bool own = !iconAsset.isEmpty() && iconAsset != StreamingAppMapper::kDefaultIcon && AppAssets::exists(iconAsset);
     if (darkTile)
         painter.fillRect(rect, Qt::black);
     if (own) {
@@ -56,7 +59,7 @@ void AppIconTile::paint(QPainter &painter, const QRectF &rect, const QString &ic
         painter.drawPixmap(rect, picture, QRectF(picture.rect()));
     } else {
         // No picture of its own: the app's drawn mark.
-        paintAppMark(painter, rect, radius, label);
+        paintAppMark(painter, rect, radius, appMarkKey(iconAsset, label));
     }
     painter.setClipping(false);
     if (darkTile) {

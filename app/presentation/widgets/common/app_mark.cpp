@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/app_mark.h"
 
+#include "core/utils/streaming_app_mapper.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -14,6 +16,7 @@ namespace {
 constexpr QRgb kTiles[][2] = {
     {0xFF3A6FD8, 0xFF2148A6}, {0xFFD8453A, 0xFFA32A22}, {0xFF2E9D6A, 0xFF1D6E49}, {0xFF8A4FD6, 0xFF5E2FA6},
     {0xFFE07A1F, 0xFFB05510}, {0xFF1F93B5, 0xFF136A85}, {0xFFC43C7E, 0xFF8F2459}, {0xFF4C5566, 0xFF2E3440},
+    {0xFF5B5FD6, 0xFF3A3DA6}, {0xFF9C6B3F, 0xFF6E4A2A}, {0xFF6F9A2E, 0xFF4C6E1D}, {0xFFB8892A, 0xFF7F5E1A},
 };
 
 enum class Symbol { note, bars, disc, waves, play, headphones };
@@ -90,11 +93,31 @@ void drawSymbol(QPainter &p, Symbol symbol, const QRectF &box)
 
 } // namespace
 
-void paintAppMark(QPainter &painter, const QRectF &rect, double radius, const QString &name)
+QString appMarkKey(const QString &iconAsset, const QString &name)
 {
-    const QByteArray digest = QCryptographicHash::hash(name.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1);
-    const int tile = quint8(digest.at(0)) % int(std::size(kTiles));
-    const auto symbol = Symbol(quint8(digest.at(1)) % 6);
+    if (iconAsset.isEmpty() || iconAsset == StreamingAppMapper::kDefaultIcon)
+        return name.trimmed().toLower();
+    return iconAsset;
+}
+
+AppMarkLook appMarkLook(const QString &key)
+{
+    constexpr int tiles = int(std::size(kTiles));
+    constexpr int symbols = 6;
+    // A known app takes the next colour, and after each round of colours the symbols move on by
+    // one, so that no two of the first tiles x symbols apps look alike.
+    const qsizetype known = StreamingAppMapper::knownAppIcons().indexOf(key);
+    if (known >= 0 && known < tiles * symbols)
+        return {int(known % tiles), int((known / tiles + known % tiles) % symbols)};
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+    return {quint8(digest.at(0)) % tiles, quint8(digest.at(1)) % symbols};
+}
+
+void paintAppMark(QPainter &painter, const QRectF &rect, double radius, const QString &key)
+{
+    const AppMarkLook look = appMarkLook(key);
+    const int tile = look.tile;
+    const auto symbol = Symbol(look.symbol);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect.topLeft(), rect.bottomLeft());

@@ -45,10 +45,10 @@ void HomeCardStyle::paintIcon(QPainter &painter, const QWidget *context, const Q
         painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
 }
 
-void HomeCardStyle::paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &label)
+void HomeCardStyle::paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &key)
 {
     // An app without a picture of its own gets its drawn mark.
-    paintAppMark(painter, rect, radius, label);
+    paintAppMark(painter, rect, radius, key);
 }
 
 void HomeCardStyle::paintButtonSurface(QPainter &painter, const QAbstractButton *button, qreal radius)

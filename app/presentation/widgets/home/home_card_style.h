@@ -32,6 +32,6 @@ struct HomeCardStyle {
                           const QColor &tint = QColor());
     // The surface of a button: brighter under the pointer or pressed, an accent ring with focus.
     static void paintButtonSurface(QPainter &painter, const class QAbstractButton *button, qreal radius);
-    // A neutral tile with the first letter of a label, for pictures the app does not ship.
-    static void paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &label);
+    // The drawn mark of an app (its key: `appMarkKey`), for pictures the app does not ship.
+    static void paintLetterTile(QPainter &painter, const QRectF &rect, qreal radius, const QString &key);
 };

@@ -1,6 +1,9 @@
 #include "presentation/widgets/home/home_quick_apps_section.h"
 
+#include "core/utils/streaming_app_mapper.h"
 #include "presentation/widgets/common/app_assets.h"
+#include "presentation/widgets/common/app_mark.h"
+#include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/home/home_card_style.h"
 #include "presentation/widgets/home/home_direction_locked_horizontal_list.h"
 
@@ -40,12 +43,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r(0, 0, HomeQuickAppsSection::kTile, HomeQuickAppsSection::kTile);
-        // The name under the tile, one line.
+        // The name under the tile, on up to two lines and a little smaller for a long word, as
+        // the app sets every drawn title; only a name still too long is cut.
         const HomeCardStyle style = HomeCardStyle::of(this);
-        p.setFont(HomeCardStyle::font(this, 12));
-        p.setPen(style.text);
-        const QRect name(0, HomeQuickAppsSection::kTile + 4, width(), HomeQuickAppsSection::kNameHeight - 4);
-        p.drawText(name, Qt::AlignHCenter | Qt::AlignTop, p.fontMetrics().elidedText(text(), Qt::ElideRight, name.width()));
+        const QRectF name(0, HomeQuickAppsSection::kTile + 4, width(), HomeQuickAppsSection::kNameHeight - 4);
+        CoverLabelLayout label;
+        for (int px = 12; px >= 10; --px) {
+            label = CoverLabelLayout::lay(text(), HomeCardStyle::font(this, px), name.width(), 2, px);
+            if (label.lines.isEmpty() || !label.lines.last().endsWith(QChar(0x2026)) || text().trimmed().endsWith(QChar(0x2026)))
+                break;
+        }
+        label.paint(p, name, style.text, Qt::AlignHCenter);
         QPainterPath clip;
         clip.addRoundedRect(r, 18, 18);
         p.setClipPath(clip);
@@ -62,7 +70,8 @@ protected:
             paintStates(p, r);
             return;
         }
-        const bool known = !m_icon.isEmpty() && AppAssets::exists(m_icon);
+        // The generic icon is no picture of an app's own: such an app gets its drawn mark too.
+        const bool known = !m_icon.isEmpty() && m_icon != StreamingAppMapper::kDefaultIcon && AppAssets::exists(m_icon);
         const QPixmap picture = known ? AppAssets::pixmap(m_icon, r.size().toSize(), devicePixelRatioF()) : QPixmap();
         if (!picture.isNull()) {
             p.drawPixmap(r, picture, QRectF(picture.rect()));
@@ -74,7 +83,7 @@ protected:
             for (int i = 0; i < 4; ++i)
                 p.drawRoundedRect(QRectF(24 + (i % 2) * 13, 24 + (i / 2) * 13, 10, 10), 2.5, 2.5);
         } else {
-            HomeCardStyle::paintLetterTile(p, r, 18, text());
+            HomeCardStyle::paintLetterTile(p, r, 18, appMarkKey(m_icon, text()));
         }
         paintStates(p, r);
     }

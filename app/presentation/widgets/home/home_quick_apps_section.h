@@ -20,8 +20,8 @@ class HomeQuickAppsSection : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTile = 72;
-    // The app's name under its tile.
-    static constexpr int kNameHeight = 24;
+    // The app's name under its tile: two lines of 12 px text.
+    static constexpr int kNameHeight = 38;
 
     HomeQuickAppsSection(const QString &title, const QList<HomeQuickAppItem> &items, QWidget *parent = nullptr);
     HomeDirectionLockedHorizontalList *list() const { return m_list; }

@@ -101,11 +101,18 @@ protected:
         const QSize icon(wide ? 53 : 32, 32);
         const QPixmap pixmap = AppAssets::pixmap(m_tile.asset, icon, devicePixelRatioF(), ink);
         p.drawPixmap(QPointF((width() - icon.width()) / 2.0, 18), pixmap);
+        // The name takes the tile's width; a long one is set a little smaller before it is cut.
+        const QRect textBox(4, 58, width() - 8, 22);
         QFont f = font();
-        f.setPixelSize(13);
+        int px = 13;
+        for (; px > 10; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(m_tile.name) <= textBox.width())
+                break;
+        }
+        f.setPixelSize(px);
         p.setFont(f);
         p.setPen(ink);
-        const QRect textBox(6, 58, width() - 12, 22);
         p.drawText(textBox, Qt::AlignCenter, p.fontMetrics().elidedText(m_tile.name, Qt::ElideRight, textBox.width()));
     }
 
