@@ -230,7 +230,9 @@ private Q_SLOTS:
         tab->setMaximumWidth(720);
         outer->addWidget(tab, 100);
         outer->addStretch(1);
-        window.resize(1280, 720);
+        // Wide enough for margins beside the column, short enough that the tab's sections scroll
+        // now that its end leaves no more room than the chrome over it takes.
+        window.resize(1280, 520);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NetEaseMusicHomeProvider::Sections sections;
@@ -249,11 +251,14 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->shownState(), QStringLiteral("sections"));
         auto *pages = tab->findChild<QScrollArea *>(QStringLiteral("netease-heart-pages"));
         QVERIFY(pages);
+        // The tab's own list, once it is laid out taller than the window.
         QScrollArea *list = nullptr;
-        for (QScrollArea *area : tab->findChildren<QScrollArea *>())
-            if (area->verticalScrollBar()->maximum() > 0)
-                list = area;
-        QVERIFY(list);
+        QTRY_VERIFY([&] {
+            for (QScrollArea *area : tab->findChildren<QScrollArea *>())
+                if (area->verticalScrollBar()->maximum() > 0)
+                    list = area;
+            return list != nullptr;
+        }());
         QTRY_VERIFY(pages->horizontalScrollBar()->maximum() > 0);
         list->verticalScrollBar()->setValue(0);
         const QPoint over = pages->viewport()->mapTo(&window, QPoint(pages->viewport()->width() / 2, 20));
