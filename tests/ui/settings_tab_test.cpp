@@ -16,6 +16,7 @@
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -312,6 +313,33 @@ private Q_SLOTS:
         dialog->laterButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(result.isCompleted(), vhtest::waitBudget(2000));
         QCOMPARE(result.result().toBool(), false);
+    }
+
+    // The notes' scroll bar shows while the notes scroll, and not beside notes that fit.
+    void notesBarWhileTheyScroll_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("two notes") << 2 << false;
+        QTest::newRow("forty notes") << 40 << true;
+    }
+    void notesBarWhileTheyScroll()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, bar);
+        SettingsRig rig;
+        AppVersionData data = versionData(QStringLiteral("https://dl.example.invalid/linux"), false);
+        data.notes.clear();
+        data.notesEn.reset();
+        for (int i = 0; i < lines; ++i)
+            data.notes.append(QStringLiteral("Note %1").arg(i + 1));
+        UpdateDialog::show(rig.screen(), data, false);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->findChild<UpdateDialog *>() != nullptr, vhtest::waitBudget(2000));
+        auto *notes = rig.window->findChild<UpdateDialog *>()->findChild<QScrollArea *>(QStringLiteral("updateDialogNotes"));
+        QVERIFY(notes);
+        QTRY_VERIFY_WITH_TIMEOUT(notes->isVisible() && notes->widget()->height() > 0, vhtest::waitBudget(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(notes->verticalScrollBar()->isVisible(), bar, vhtest::waitBudget(2000));
+        QCOMPARE(notes->verticalScrollBar()->maximum() > 0, bar);
     }
 
     // The support service's Chinese messages read in the active language, numbers kept.

@@ -114,7 +114,9 @@ UpdateDialog::UpdateDialog(AppVersionData data, bool forceUpdate, QWidget *paren
     m_notes->setFrameShape(QFrame::NoFrame);
     m_notes->setWidgetResizable(true);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar stays up (it never fades) whenever the notes scroll; notes that fit show no bar,
+    // where an always-on bar drew a handle the height of its track beside two lines of text.
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_notes->setAutoFillBackground(false);
     m_notes->viewport()->setAutoFillBackground(false);
     m_notes->setWidget(notes);
