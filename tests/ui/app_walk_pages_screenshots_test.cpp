@@ -790,13 +790,17 @@ public:
         for (const QuickAppOption &option : picked)
             co_await quick->setSelected(option, true);
         co_await w.backToTab();
+        // Home rebuilds its sections when it refreshes, so the section is looked up once Home is
+        // at rest, right before it is shot.
         HomeQuickAppsSection *section = nullptr;
-        const bool shown = co_await waitFor([&] {
-            section = w.shell->tabRootPage(MainTabView::home)->findChild<HomeQuickAppsSection *>();
+        const auto sectionShown = [&] {
+            auto *home = qobject_cast<HomeScreen *>(w.shell->tabRootPage(MainTabView::home));
+            section = home && !home->isRefreshRunning() ? home->findChild<HomeQuickAppsSection *>() : nullptr;
             return section && section->list()->count() == picked.size() + 1;
-        }, 5s);
-        VH_CO_VERIFY(shown);
-        co_await QCoro::sleepFor(400ms);
+        };
+        VH_CO_VERIFY(co_await waitFor(sectionShown, 20s));
+        co_await w.quiet();
+        VH_CO_VERIFY(co_await waitFor(sectionShown, 20s));
         w.shootPart(QStringLiteral("home_quick_apps"), section);
         for (const QuickAppOption &option : picked)
             co_await quick->setSelected(option, false);
