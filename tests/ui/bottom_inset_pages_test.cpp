@@ -6,10 +6,13 @@
 #include "presentation/widgets/common/scroll_end_inset.h"
 #include "support/test_registry.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 using namespace chrometest;
 
@@ -127,6 +130,13 @@ private Q_SLOTS:
         // Scrolling may have collapsed the tab bar; the end is measured with all of the chrome up.
         if (behavior == int(BottomBarBehavior::hideOnScroll))
             QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 0.0, ::vhtest::waitBudget(2000));
+        // The chrome settles once the list's scroll has ended (a short timer on the list); a
+        // reveal asked for before that would be settled away again on a slow machine.
+        const auto scrollEnding = [&] {
+            const QList<QTimer *> timers = scroll->findChildren<QTimer *>();
+            return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isSingleShot() && t->isActive(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!scrollEnding(), ::vhtest::waitBudget(5000));
         rig.chrome->revealFromDescendant();
         QTRY_COMPARE_WITH_TIMEOUT(rig.chrome->chromeController()->value(), 1.0, ::vhtest::waitBudget(2000));
         QCOMPARE(bar->value(), bar->maximum());
