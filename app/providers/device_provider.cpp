@@ -1,5 +1,6 @@
 #include "providers/device_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -34,14 +35,14 @@ struct ConnectOutcome {
 };
 
 QCoro::Task<> runRepositoryConnect(DeviceRepository *repository, ServiceInfo device, std::shared_ptr<ConnectOutcome> outcome,
-                                   std::shared_ptr<PendingCompletion> done)
+                                   std::shared_ptr<AsyncOnce> done)
 {
     try {
         outcome->response = co_await repository->connectToDevice(std::move(device));
     } catch (const std::exception &e) {
         outcome->error = errorText(e);
     }
-    done->complete();
+    done->finish();
 }
 
 ServiceInfo connectedRecord(const ServiceInfo &device, const ConnectionResponse &response)
@@ -524,17 +525,17 @@ QCoro::Task<bool> DeviceProvider::connectToDevice(ServiceInfo device)
             m_webSocket->disconnect();
 
         auto outcome = std::make_shared<ConnectOutcome>();
-        auto done = std::make_shared<PendingCompletion>();
+        auto done = std::make_shared<AsyncOnce>();
         // Not awaited directly: past the limit the reply is left to arrive and be dropped.
         (void)runRepositoryConnect(m_repository, device, outcome, done);
-        if (!done->isCompleted())
-            co_await qCoro(done.get(), &PendingCompletion::completed, timings.connectLimit);
+        if (!done->isDone())
+            co_await qCoro(done.get(), &AsyncOnce::finished, timings.connectLimit);
         if (!self)
             co_return false;
         if (outcome->error)
             throw std::runtime_error(outcome->error->toStdString());
         ConnectionResponse response;
-        if (!done->isCompleted())
+        if (!done->isDone())
             timedOut = true;
         else
             response = outcome->response.value_or(ConnectionResponse::defaultValue());

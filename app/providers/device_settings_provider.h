@@ -19,7 +19,7 @@
 
 class ApiService;
 class MdnsDeviceProvider;
-class PendingCompletion;
+class AsyncOnce;
 class WebSocketService;
 enum class WebSocketConnectionStatus;
 

@@ -1,5 +1,6 @@
 #include "providers/device_settings_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
@@ -75,8 +76,8 @@ QCoro::Task<bool> DeviceSettingsProvider::requestAudioStatus(std::optional<QStri
         m_audioRequest = request;
         runAudioRequest(request, deviceIp);
     }
-    if (!request->completion->isCompleted())
-        co_await qCoro(request->completion.get(), &PendingCompletion::completed);
+    if (!request->completion->isDone())
+        co_await qCoro(request->completion.get(), &AsyncOnce::finished);
     co_return copyOf(request->result);
 }
 
@@ -87,7 +88,7 @@ QCoro::Task<> DeviceSettingsProvider::runAudioRequest(std::shared_ptr<AudioReque
     request->result = co_await _requestAudioStatusViaHttp(deviceIp, expected);
     if (self && m_audioRequest == request)
         m_audioRequest.reset();
-    request->completion->complete();
+    request->completion->finish();
 }
 
 QCoro::Task<bool> DeviceSettingsProvider::requestAudioOutput() { co_return co_await requestAudioStatus(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/async_once.h"
 #include "data/services/api_service.h"
 #include "providers/device_settings_provider.h"
 
@@ -25,6 +26,6 @@ QString volumeInfoLine(const std::optional<QString> &volume, const std::optional
 // The audio status read in flight, shared by everyone who asked for the same device key.
 struct DeviceSettingsProvider::AudioRequest {
     std::optional<QString> key;
-    std::shared_ptr<PendingCompletion> completion = std::make_shared<PendingCompletion>();
+    std::shared_ptr<AsyncOnce> completion = std::make_shared<AsyncOnce>();
     bool result = false;
 };

@@ -35,7 +35,6 @@
 #include <optional>
 
 class ApiService;
-class PendingCompletion;
 enum class LocalPlaylistReplaceStatus; // the queue replace's answer, with ApiService
 class AsyncOnce;
 class DualMdnsScanner;
@@ -789,7 +788,7 @@ private:
     std::optional<QString> m_mixedSkipQueueAddress;
     bool m_mixedSkipQueueFlag = false;
 
-    std::shared_ptr<PendingCompletion> m_playerDisplayTail;
+    std::shared_ptr<AsyncOnce> m_playerDisplayTail;
 
     // Scan progress, keyed by the normalised folder path.
     QHash<QString, qint64> m_scanProgressByPath;

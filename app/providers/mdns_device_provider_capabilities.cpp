@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/preferences_utils.h"
@@ -39,7 +40,7 @@ bool isConfirmed(const ServiceCapabilitiesProbeResult &result)
 
 QCoro::Task<ServiceCapabilitiesProbeResult> waitShared(std::shared_ptr<SharedProbe> probe)
 {
-    co_await awaitCompletion(std::shared_ptr<PendingCompletion>(probe, &probe->done));
+    co_await awaitCompletion(std::shared_ptr<AsyncOnce>(probe, &probe->done));
     if (probe->error)
         std::rethrow_exception(probe->error);
     co_return copyOf(probe->result);
@@ -72,8 +73,8 @@ QCoro::Task<bool> MdnsDeviceProvider::awaitRunningCapabilitiesProbe(std::chrono:
         co_return false;
     const std::shared_ptr<SharedProbe> probe = m_capabilitiesProbeInFlight;
     QPointer<MdnsDeviceProvider> self(this);
-    if (!probe->done.isCompleted() && bound.count() > 0)
-        co_await qCoro(&probe->done, &PendingCompletion::completed, bound);
+    if (!probe->done.isDone() && bound.count() > 0)
+        co_await qCoro(&probe->done, &AsyncOnce::finished, bound);
     co_return self && m_serviceCapabilities.has_value();
 }
 
@@ -131,7 +132,7 @@ QCoro::Task<ServiceCapabilitiesProbeResult> MdnsDeviceProvider::_loadServiceCapa
         m_capabilitiesProbeEndpointGeneration.reset();
         m_capabilitiesProbeAllowsCachedOnFailure = true;
     }
-    probe->done.complete();
+    probe->done.finish();
     if (probe->error)
         std::rethrow_exception(probe->error);
     co_return copyOf(probe->result);

@@ -647,7 +647,7 @@ void MdnsDeviceProvider::_scheduleAutomaticHttpResumeAfterManualSelection(std::c
 QCoro::Task<bool> MdnsDeviceProvider::ensureHttpMainConnectionRegistration(QString reason, bool force, bool refreshCapabilities)
 {
     if (std::shared_ptr<SharedBool> running = m_registrationInFlight) {
-        co_await awaitCompletion(std::shared_ptr<PendingCompletion>(running, &running->done));
+        co_await awaitCompletion(std::shared_ptr<AsyncOnce>(running, &running->done));
         co_return copyOf(running->result);
     }
     auto check = std::make_shared<SharedBool>();
@@ -662,7 +662,7 @@ QCoro::Task<bool> MdnsDeviceProvider::ensureHttpMainConnectionRegistration(QStri
     check->result = result;
     if (self && m_registrationInFlight == check)
         m_registrationInFlight.reset();
-    check->done.complete();
+    check->done.finish();
     co_return result;
 }
 

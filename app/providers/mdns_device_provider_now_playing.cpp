@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
@@ -69,7 +70,7 @@ QCoro::Task<> runMixedQuery(QCoro::Task<bool> query, std::shared_ptr<SharedBool>
     } catch (...) {
         shared->result = false;
     }
-    shared->done.complete();
+    shared->done.finish();
 }
 
 } // namespace
@@ -245,7 +246,7 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
         m_mixedSkipQueryKey = key;
         // Weak: the connection lives inside the query and must not keep it alive.
         std::weak_ptr<SharedBool> weak = query;
-        QObject::connect(&query->done, &PendingCompletion::completed, this, [this, weak, key, source] {
+        QObject::connect(&query->done, &AsyncOnce::finished, this, [this, weak, key, source] {
             const std::shared_ptr<SharedBool> query = weak.lock();
             if (!query)
                 return;
@@ -263,12 +264,12 @@ QCoro::Task<bool> MdnsDeviceProvider::_isCurrentPlaylistMixed(QString source)
         });
         runMixedQuery(_queryCurrentPlaylistMixedState(source), query);
     }
-    if (query->done.isCompleted())
+    if (query->done.isDone())
         co_return copyOf(query->result);
     QPointer<MdnsDeviceProvider> self(this);
-    std::shared_ptr<PendingCompletion> done(query, &query->done);
+    std::shared_ptr<AsyncOnce> done(query, &query->done);
     const std::optional<bool> finished = co_await withTimeout<bool>(
-        [](std::shared_ptr<PendingCompletion> d) -> QCoro::Task<bool> {
+        [](std::shared_ptr<AsyncOnce> d) -> QCoro::Task<bool> {
             co_await awaitCompletion(d);
             co_return true;
         }(done),

@@ -4,6 +4,7 @@
 
 #include "providers/mdns_device_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/log_utils.h"
 #include "data/services/api_service.h"
 
@@ -30,14 +31,14 @@ struct MdnsDeviceProvider::ActiveOperation {
 
 // One asynchronous result that several callers wait for.
 struct SharedProbe {
-    PendingCompletion done;
+    AsyncOnce done;
     ServiceCapabilitiesProbeResult result;
     std::exception_ptr error;
     bool allowsCachedOnFailure = true;
 };
 
 struct SharedBool {
-    PendingCompletion done;
+    AsyncOnce done;
     bool result = false;
 };
 
@@ -47,10 +48,10 @@ inline void logInfo(const QString &line) { LogUtils::i(line); }
 inline void logWarn(const QString &line) { LogUtils::w(line); }
 
 // Waits for a completion that may already have happened.
-inline QCoro::Task<> awaitCompletion(std::shared_ptr<PendingCompletion> done)
+inline QCoro::Task<> awaitCompletion(std::shared_ptr<AsyncOnce> done)
 {
-    if (!done->isCompleted())
-        co_await qCoro(done.get(), &PendingCompletion::completed);
+    if (!done->isDone())
+        co_await qCoro(done.get(), &AsyncOnce::finished);
 }
 
 inline QCoro::Task<> sleepFor(std::chrono::milliseconds delay)
@@ -66,7 +67,7 @@ QCoro::Task<T> cancellable(QCoro::Task<T> step, CancelToken token)
     if (token.isCancelled())
         throw token.cancellationError();
     struct State {
-        std::shared_ptr<PendingCompletion> done = std::make_shared<PendingCompletion>();
+        std::shared_ptr<AsyncOnce> done = std::make_shared<AsyncOnce>();
         std::optional<T> value;
         std::exception_ptr error;
     };
@@ -77,12 +78,12 @@ QCoro::Task<T> cancellable(QCoro::Task<T> step, CancelToken token)
         } catch (...) {
             s->error = std::current_exception();
         }
-        s->done->complete();
+        s->done->finish();
     };
     runner(std::move(step), state);
-    std::shared_ptr<PendingCompletion> done = state->done;
+    std::shared_ptr<AsyncOnce> done = state->done;
     const QMetaObject::Connection link = QObject::connect(token.state(), &CancelTokenState::cancelledSignal, done.get(),
-                                                          [done](const QString &) { done->complete(); });
+                                                          [done](const QString &) { done->finish(); });
     co_await awaitCompletion(done);
     QObject::disconnect(link);
     if (state->error)

@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 
 #include <nlohmann/json.hpp>
@@ -156,8 +157,8 @@ QCoro::Task<bool> MdnsDeviceProvider::showDevicePlayerDisplay(DevicePlayerDispla
     const QString address = m_currentDevice->address;
     const int generation = m_httpConnectionGeneration;
     // Join the tail of the chain: this switch runs when every earlier one has finished.
-    const std::shared_ptr<PendingCompletion> previous = m_playerDisplayTail;
-    const auto mine = std::make_shared<PendingCompletion>();
+    const std::shared_ptr<AsyncOnce> previous = m_playerDisplayTail;
+    const auto mine = std::make_shared<AsyncOnce>();
     m_playerDisplayTail = mine;
     QPointer<MdnsDeviceProvider> self(this);
     if (previous)
@@ -171,7 +172,7 @@ QCoro::Task<bool> MdnsDeviceProvider::showDevicePlayerDisplay(DevicePlayerDispla
             result = false;
         }
     }
-    mine->complete();
+    mine->finish();
     if (self && m_playerDisplayTail == mine)
         m_playerDisplayTail.reset();
     co_return result;

@@ -2,6 +2,7 @@
 
 #include "providers/mdns_device_provider_p.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/task_utils.h"
@@ -17,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 // One folder-list snapshot read that every caller shares.
 struct SharedScanList {
-    PendingCompletion done;
+    AsyncOnce done;
     ScanFolderListResponse result;
 };
 
@@ -367,12 +368,12 @@ QCoro::Task<ScanFolderListResponse> MdnsDeviceProvider::getScanFolderListV2()
                 if (provider->m_scanSnapshotRequest == shared)
                     provider->m_scanSnapshotRequest.reset();
             }
-            shared->done.complete();
+            shared->done.finish();
         };
         run(self, request);
     }
-    if (!request->done.isCompleted()) {
-        const std::shared_ptr<PendingCompletion> done(request, &request->done);
+    if (!request->done.isDone()) {
+        const std::shared_ptr<AsyncOnce> done(request, &request->done);
         co_await awaitCompletion(done);
     }
     co_return copyOf(request->result);

@@ -1,5 +1,6 @@
 #include "providers/multi_room_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/monotonic_clock.h"
@@ -22,15 +23,15 @@ struct MultiRoomProvider::InFlight {
     QString address;
     qint64 generation = 0;
     bool result = false;
-    std::unique_ptr<PendingCompletion> completion = std::make_unique<PendingCompletion>();
+    std::unique_ptr<AsyncOnce> completion = std::make_unique<AsyncOnce>();
 };
 
 namespace {
 
-QCoro::Task<bool> awaitInFlight(std::shared_ptr<void> keep, PendingCompletion *completion, const bool *result)
+QCoro::Task<bool> awaitInFlight(std::shared_ptr<void> keep, AsyncOnce *completion, const bool *result)
 {
-    if (!completion->isCompleted())
-        co_await qCoro(completion, &PendingCompletion::completed);
+    if (!completion->isDone())
+        co_await qCoro(completion, &AsyncOnce::finished);
     co_return *result;
 }
 
@@ -366,7 +367,7 @@ QCoro::Task<bool> MultiRoomProvider::refreshState(bool silent)
         m_refreshInFlight.reset();
     if (self && _isBindingCurrent(address, generation))
         _updatePollInterval();
-    flight->completion->complete();
+    flight->completion->finish();
     co_return copyOf(flight->result);
 }
 
@@ -412,7 +413,7 @@ QCoro::Task<bool> MultiRoomProvider::discoverPeers()
     flight->result = co_await _performDiscoverPeers(address, generation);
     if (self && m_discoveryInFlight == flight)
         m_discoveryInFlight.reset();
-    flight->completion->complete();
+    flight->completion->finish();
     co_return copyOf(flight->result);
 }
 

@@ -1,5 +1,6 @@
 #include "providers/search_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -29,10 +30,10 @@ namespace {
 
 bool covers(SearchScope scope, SearchScope kind) { return scope == SearchScope::all || scope == kind; }
 
-QCoro::Task<> awaitDone(std::shared_ptr<PendingCompletion> done)
+QCoro::Task<> awaitDone(std::shared_ptr<AsyncOnce> done)
 {
-    if (!done->isCompleted())
-        co_await qCoro(done.get(), &PendingCompletion::completed);
+    if (!done->isDone())
+        co_await qCoro(done.get(), &AsyncOnce::finished);
 }
 
 QString joined(const QString &head, const QString &tail) { return head + tail; }
@@ -44,9 +45,9 @@ SearchProvider::SearchProvider(ApiService *api, SearchHistoryRepository *history
     , m_api(api ? api : &ApiService::instance())
     , m_history(history ? history : &SearchHistoryRepository::instance())
     , m_songs(songs ? songs : &SearchRepository::instance())
-    , _deviceSinglesQueue(std::make_shared<PendingCompletion>())
+    , _deviceSinglesQueue(std::make_shared<AsyncOnce>())
 {
-    _deviceSinglesQueue->complete();
+    _deviceSinglesQueue->finish();
 }
 
 SearchProvider::~SearchProvider()
@@ -357,13 +358,13 @@ QCoro::Task<> SearchProvider::_runSingles(std::shared_ptr<SearchRun> run)
 
 QCoro::Task<> SearchProvider::_enqueueDeviceSinglesTask(std::shared_ptr<SearchRun> run)
 {
-    std::shared_ptr<PendingCompletion> previous = _deviceSinglesQueue;
-    auto mine = std::make_shared<PendingCompletion>();
+    std::shared_ptr<AsyncOnce> previous = _deviceSinglesQueue;
+    auto mine = std::make_shared<AsyncOnce>();
     _deviceSinglesQueue = mine;
     QPointer<SearchProvider> self(this);
     co_await awaitDone(previous);
     if (!self) {
-        mine->complete();
+        mine->finish();
         co_return;
     }
     try {
@@ -371,7 +372,7 @@ QCoro::Task<> SearchProvider::_enqueueDeviceSinglesTask(std::shared_ptr<SearchRu
     } catch (const std::exception &) {
         // A lane's own failure never reaches the queue.
     }
-    mine->complete();
+    mine->finish();
 }
 
 QCoro::Task<> SearchProvider::searchDeviceSinglesLane(std::shared_ptr<SearchRun> run)
@@ -452,12 +453,12 @@ template <typename T>
 QCoro::Task<QList<T>> SearchProvider::_joinOrStartSlot(std::shared_ptr<RequestSlot> SearchProvider::*slotOf, QString query,
                                                        std::optional<QCoro::Task<QList<T>>> request)
 {
-    using Flight = std::pair<PendingCompletion, QList<T>>;
+    using Flight = std::pair<AsyncOnce, QList<T>>;
     std::shared_ptr<RequestSlot> &slot = this->*slotOf;
     if (slot && slot->query == query) {
         // The flight lives with this frame, should the engine go while this waits.
         auto flight = std::static_pointer_cast<Flight>(slot->flight);
-        co_await awaitDone(std::shared_ptr<PendingCompletion>(flight, &flight->first));
+        co_await awaitDone(std::shared_ptr<AsyncOnce>(flight, &flight->first));
         co_return copyOf(flight->second);
     }
     auto flight = std::make_shared<Flight>();
@@ -468,7 +469,7 @@ QCoro::Task<QList<T>> SearchProvider::_joinOrStartSlot(std::shared_ptr<RequestSl
     flight->second = items;
     if (self && this->*slotOf == mine)
         (this->*slotOf).reset();
-    flight->first.complete();
+    flight->first.finish();
     co_return items;
 }
 
@@ -531,13 +532,13 @@ QCoro::Task<> SearchProvider::_ensureInitialized()
         co_return;
     QPointer<SearchProvider> self(this);
     if (m_pendingInitialization) {
-        std::shared_ptr<PendingCompletion> pending = m_pendingInitialization;
+        std::shared_ptr<AsyncOnce> pending = m_pendingInitialization;
         co_await awaitDone(pending);
         if (!self || !_initialized)
             throw std::runtime_error("search history initialisation failed");
         co_return;
     }
-    auto pending = std::make_shared<PendingCompletion>();
+    auto pending = std::make_shared<AsyncOnce>();
     m_pendingInitialization = pending;
     LogUtils::d(QStringLiteral("SearchProvider: initialization started"));
     std::exception_ptr failure;
@@ -551,12 +552,12 @@ QCoro::Task<> SearchProvider::_ensureInitialized()
         failure = std::current_exception();
     }
     if (!self) {
-        pending->complete();
+        pending->finish();
         throw std::runtime_error("search engine destroyed");
     }
     if (m_pendingInitialization == pending)
         m_pendingInitialization.reset();
-    pending->complete();
+    pending->finish();
     if (failure)
         std::rethrow_exception(failure);
 }

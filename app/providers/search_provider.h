@@ -23,7 +23,7 @@ struct AppleMusicSearchResult;
 struct AppleMusicTrackItem;
 class KugouMusicHomeService;
 class NetEaseMusicHomeService;
-class PendingCompletion;
+class AsyncOnce;
 class SearchHistoryRepository;
 class SearchRepository;
 
@@ -249,7 +249,7 @@ private:
     std::shared_ptr<KugouMusicHomeService> m_kugouHome;
     std::shared_ptr<NetEaseMusicHomeService> m_neteaseHome;
     std::shared_ptr<AppleMusicService> m_appleMusic;
-    std::shared_ptr<PendingCompletion> _deviceSinglesQueue;
+    std::shared_ptr<AsyncOnce> _deviceSinglesQueue;
     bool _initialized = false;
-    std::shared_ptr<PendingCompletion> m_pendingInitialization;
+    std::shared_ptr<AsyncOnce> m_pendingInitialization;
 };

@@ -8,6 +8,7 @@
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 #include "applemusic/data/services/apple_music_service.h"
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
@@ -73,7 +74,7 @@ const Json *firstMember(const Json &map, const char *key, const char *other)
 }
 
 struct AppleCatalogFlight {
-    PendingCompletion done;
+    AsyncOnce done;
     AppleMusicSearchResult result;
 };
 
@@ -433,8 +434,8 @@ QCoro::Task<AppleMusicSearchResult> SearchProvider::_getAppleCatalogSearchFuture
     if (m_appleCatalogSlot && m_appleCatalogSlot->query == term) {
         // The flight lives with this frame, should the engine go while this waits.
         auto flight = std::static_pointer_cast<AppleCatalogFlight>(m_appleCatalogSlot->flight);
-        if (!flight->done.isCompleted())
-            co_await qCoro(&flight->done, &PendingCompletion::completed);
+        if (!flight->done.isDone())
+            co_await qCoro(&flight->done, &AsyncOnce::finished);
         co_return copyOf(flight->result);
     }
     auto flight = std::make_shared<AppleCatalogFlight>();
@@ -445,7 +446,7 @@ QCoro::Task<AppleMusicSearchResult> SearchProvider::_getAppleCatalogSearchFuture
     flight->result = result;
     if (self && m_appleCatalogSlot == mine)
         m_appleCatalogSlot.reset();
-    flight->done.complete();
+    flight->done.finish();
     co_return result;
 }
 

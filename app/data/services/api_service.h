@@ -36,30 +36,12 @@
 #include <memory>
 #include <optional>
 
+class AsyncOnce;
 class QNetworkAccessManager;
 // The log record of one song-list request (api_service_music_list.cpp).
 struct MusicListCall;
 struct MusicListPage;
 class QTimer;
-
-// Completes once, however the work it stands for ends; waiters join through the signal.
-class PendingCompletion : public QObject {
-    Q_OBJECT
-public:
-    bool isCompleted() const { return m_completed; }
-    void complete()
-    {
-        if (m_completed)
-            return;
-        m_completed = true;
-        Q_EMIT completed();
-    }
-Q_SIGNALS:
-    void completed();
-
-private:
-    bool m_completed = false;
-};
 
 // The outcome of replacing the play queue; unsupported: the player lacks the endpoint.
 enum class LocalPlaylistReplaceStatus { success, failed, unsupported };
@@ -660,7 +642,7 @@ private:
     std::optional<ServiceInfo> _bonsoirDevice;
     std::optional<ServiceInfo> _mdnsDevice;
     MonotonicMicros m_clock;
-    std::shared_ptr<PendingCompletion> _currentPlayingRequest;
+    std::shared_ptr<AsyncOnce> _currentPlayingRequest;
 
     // State of: song list and library reads
     MonotonicMicros _musicListClock;

@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "data/services/api_service_support.h"
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
         co_return std::nullopt;
     }
     // Check and store happen without a suspension point between them: the read is single-flight.
-    auto handle = std::make_shared<PendingCompletion>();
+    auto handle = std::make_shared<AsyncOnce>();
     _currentPlayingRequest = handle;
     QPointer<ApiService> self(this);
     std::optional<CurrentPlaylistItem> result;
@@ -153,37 +154,37 @@ QCoro::Task<std::optional<CurrentPlaylistItem>> ApiService::getCurrentPlayingMus
     }
     if (self && self->_currentPlayingRequest == handle)
         self->_currentPlayingRequest.reset();
-    handle->complete();
+    handle->finish();
     co_return result;
 }
 
 QCoro::Task<void> ApiService::_waitForCurrentPlayingRequestBeforeMusicList(std::optional<CancelToken> cancelToken)
 {
-    const std::shared_ptr<PendingCompletion> running = _currentPlayingRequest;
-    if (!running || running->isCompleted())
+    const std::shared_ptr<AsyncOnce> running = _currentPlayingRequest;
+    if (!running || running->isDone())
         co_return;
     if (cancelToken && cancelToken->isCancelled())
         throw cancelToken->cancellationError();
     logLine(QStringLiteral("[MusicList] 等待已发起的当前播放请求结束"));
     // One waker turns "read ended", "cancelled" and "limit passed" into one signal.
-    PendingCompletion waker;
+    AsyncOnce waker;
     bool cancelled = false;
     bool timedOut = false;
-    QObject::connect(running.get(), &PendingCompletion::completed, &waker, &PendingCompletion::complete);
+    QObject::connect(running.get(), &AsyncOnce::finished, &waker, [&waker] { waker.finish(); });
     if (cancelToken) {
         QObject::connect(cancelToken->state(), &CancelTokenState::cancelledSignal, &waker, [&waker, &cancelled] {
             cancelled = true;
-            waker.complete();
+            waker.finish();
         });
     }
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &waker, [&waker, &timedOut] {
         timedOut = true;
-        waker.complete();
+        waker.finish();
     });
     limit.start(kReadOverallLimit);
-    co_await qCoro(&waker, &PendingCompletion::completed);
+    co_await qCoro(&waker, &AsyncOnce::finished);
     if (cancelled)
         throw cancelToken->cancellationError();
     if (timedOut)

@@ -1,7 +1,7 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
-#include "applemusic/data/services/apple_music_shared_outcome.h"
+#include "core/utils/async_once.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_service.h"
@@ -266,10 +266,10 @@ QCoro::Task<bool> AppleMusicDeviceControlService::ensureCatalogToken(bool forceR
     if (!forceRefresh && AppleMusicLocalConfig::hasDeveloperToken())
         co_return true;
     if (m_catalogTokenInFlight) {
-        const std::shared_ptr<AppleMusicSharedOutcome> pending = m_catalogTokenInFlight;
+        const std::shared_ptr<AsyncOnceValue<bool>> pending = m_catalogTokenInFlight;
         co_return co_await pending->wait();
     }
-    const auto pending = std::make_shared<AppleMusicSharedOutcome>();
+    const auto pending = std::make_shared<AsyncOnceValue<bool>>();
     m_catalogTokenInFlight = pending;
     bool available = false;
     std::exception_ptr error;

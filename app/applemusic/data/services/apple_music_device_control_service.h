@@ -14,7 +14,8 @@
 #include <memory>
 #include <optional>
 
-class AppleMusicSharedOutcome;
+template <typename T>
+class AsyncOnceValue;
 
 // The player's Apple Music sign-in as read from its login answer. The order is part of the
 // interface: callers elsewhere branch on the position (0 signed in, 1 signed out, 2 time-out,
@@ -108,7 +109,7 @@ private:
 
     qint64 m_requestCounter = 0;
     quint64 m_loginGeneration = 0;
-    std::shared_ptr<AppleMusicSharedOutcome> m_catalogTokenInFlight;
+    std::shared_ptr<AsyncOnceValue<bool>> m_catalogTokenInFlight;
 };
 
 // Runs a playback action only while the player reports an Apple Music sign-in.

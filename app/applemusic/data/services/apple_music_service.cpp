@@ -2,8 +2,8 @@
 
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
-#include "applemusic/data/services/apple_music_shared_outcome.h"
 #include "core/config/app_config.h"
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/log_utils.h"
@@ -282,17 +282,17 @@ QCoro::Task<> AppleMusicService::_post(QStringList path, Json body, Query queryP
 
 QCoro::Task<bool> AppleMusicService::_refreshTokensAfterUnauthorized(bool userKind)
 {
-    std::shared_ptr<AppleMusicSharedOutcome> &slot = userKind ? m_userRefresh : m_catalogRefresh;
+    std::shared_ptr<AsyncOnceValue<bool>> &slot = userKind ? m_userRefresh : m_catalogRefresh;
     if (slot) {
-        const std::shared_ptr<AppleMusicSharedOutcome> pending = slot;
+        const std::shared_ptr<AsyncOnceValue<bool>> pending = slot;
         co_return co_await pending->wait();
     }
-    const auto pending = std::make_shared<AppleMusicSharedOutcome>();
+    const auto pending = std::make_shared<AsyncOnceValue<bool>>();
     slot = pending;
     QPointer<AppleMusicService> self(this);
     const bool refreshed = co_await _executeTokenRefresh(userKind);
     if (self) {
-        std::shared_ptr<AppleMusicSharedOutcome> &still = userKind ? self->m_userRefresh : self->m_catalogRefresh;
+        std::shared_ptr<AsyncOnceValue<bool>> &still = userKind ? self->m_userRefresh : self->m_catalogRefresh;
         if (still == pending)
             still.reset();
     }

@@ -21,7 +21,8 @@
 #include <string>
 #include <utility>
 
-class AppleMusicSharedOutcome;
+template <typename T>
+class AsyncOnceValue;
 class QNetworkAccessManager;
 
 // The general error of the Apple Music web-API client. Its text form, which pages show after
@@ -269,6 +270,6 @@ private:
     QUrl m_baseUrl;
     Timeouts m_timeouts;
     QHash<QString, QString> m_genreArtworkCache;
-    std::shared_ptr<AppleMusicSharedOutcome> m_catalogRefresh;
-    std::shared_ptr<AppleMusicSharedOutcome> m_userRefresh;
+    std::shared_ptr<AsyncOnceValue<bool>> m_catalogRefresh;
+    std::shared_ptr<AsyncOnceValue<bool>> m_userRefresh;
 };

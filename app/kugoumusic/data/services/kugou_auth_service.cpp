@@ -1,5 +1,6 @@
 #include "kugoumusic/data/services/kugou_auth_service.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
@@ -12,7 +13,6 @@
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
-#include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "kugoumusic/data/services/kugou_signed_request.h"
 #include "kugoumusic/data/services/kugou_vip_quality_policy.h"
 
@@ -26,7 +26,7 @@ struct KugouAuthService::State {
     PreferencesUtils *prefs = nullptr;
     SecretStore *secrets = nullptr;
     bool restored = false;
-    std::shared_ptr<KugouSharedFlight> restoreInFlight;
+    std::shared_ptr<AsyncOnce> restoreInFlight;
 };
 
 namespace {
@@ -128,9 +128,9 @@ QCoro::Task<> KugouAuthService::_restoreAuthFromStorageIfNeeded()
     const std::shared_ptr<State> state = m_state;
     if (state->restored)
         co_return;
-    std::shared_ptr<KugouSharedFlight> flight = state->restoreInFlight;
-    if (!flight) {
-        flight = KugouSharedFlight::start([state]() -> QCoro::Task<> {
+    std::shared_ptr<AsyncOnce> flight = state->restoreInFlight;
+    if (!flight || flight->isDone()) {
+        flight = AsyncOnce::start([state]() -> QCoro::Task<> {
             return [](std::shared_ptr<State> s) -> QCoro::Task<> {
                 restoreDeviceIdentity(s->prefs);
                 // The anonymous token of the settings comes from the keychain too, before the first signed call.

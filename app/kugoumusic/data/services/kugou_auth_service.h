@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class KugouSharedFlight;
+class AsyncOnce;
 class PreferencesUtils;
 class SecretStore;
 

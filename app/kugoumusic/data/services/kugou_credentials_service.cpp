@@ -1,12 +1,12 @@
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "core/utils/openssl_library.h"
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
-#include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "core/utils/worker_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,9 +35,9 @@ const OpenSslLibrary &ssl()
     throw HttpException(kLoadFailed);
 }
 
-std::shared_ptr<KugouSharedFlight> &loadInFlight()
+std::shared_ptr<AsyncOnce> &loadInFlight()
 {
-    static std::shared_ptr<KugouSharedFlight> flight;
+    static std::shared_ptr<AsyncOnce> flight;
     return flight;
 }
 
@@ -83,9 +83,9 @@ QCoro::Task<> KugouCredentialsService::ensureLoaded(bool forceRefresh)
 {
     if (!forceRefresh && KugouVipLocalConfig::hasValidRuntimeCredentials())
         co_return;
-    std::shared_ptr<KugouSharedFlight> flight = forceRefresh ? nullptr : loadInFlight();
-    if (!flight) {
-        flight = KugouSharedFlight::start(&KugouCredentialsService::_loadCredentials);
+    std::shared_ptr<AsyncOnce> flight = forceRefresh ? nullptr : loadInFlight();
+    if (!flight || flight->isDone()) {
+        flight = AsyncOnce::start(&KugouCredentialsService::_loadCredentials);
         if (!flight->isDone())
             loadInFlight() = flight;
     }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class KugouSharedFlight;
+class AsyncOnce;
 struct evp_pkey_st;
 
 // The open-API credentials come from the player at run time: the app makes a fresh RSA key

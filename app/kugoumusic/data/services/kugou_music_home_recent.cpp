@@ -2,12 +2,12 @@
 // record of each song, kept five minutes per service instance.
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/monotonic_clock.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "kugoumusic/data/services/kugou_recent_played_merge.h"
-#include "kugoumusic/data/services/kugou_shared_flight.h"
 
 #include <QtCore/QSet>
 
@@ -23,7 +23,7 @@ constexpr int kMaxRequests = 10;
 
 // The read in flight under one key and, once it ended, what it gave.
 struct KugouMusicHomeService::RecentPlayedRead {
-    std::shared_ptr<KugouSharedFlight> flight;
+    std::shared_ptr<AsyncOnce> flight;
     std::optional<KugouMineRecentSongsPayload> payload;
 };
 
@@ -69,7 +69,7 @@ QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::fetchMineRecentP
         read = std::make_shared<RecentPlayedRead>();
         RecentPlayedRead *raw = read.get();
         state->inFlight.insert(key, read);
-        read->flight = KugouSharedFlight::start([raw, state, key, client, limits, requestTimeout]() -> QCoro::Task<> {
+        read->flight = AsyncOnce::start([raw, state, key, client, limits, requestTimeout]() -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
                 KugouMineRecentSongsPayload payload =

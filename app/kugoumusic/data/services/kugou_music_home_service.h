@@ -30,7 +30,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class KugouSharedFlight;
+class AsyncOnce;
 
 // The curated-album filter: group id → the selected tag ids, sent in this order.
 using KugouFeaturedAlbumFilters = QList<std::pair<QString, QStringList>>;

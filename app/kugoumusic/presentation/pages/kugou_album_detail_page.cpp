@@ -9,6 +9,7 @@
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
@@ -58,19 +59,6 @@ QLabel *albumLabel(const QString &text, int px, QFont::Weight weight, const QCol
     // Text starts on the reading side of the page, whatever the script of its content.
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return label;
-}
-
-QString failureTextOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouAuthExpiredException &e) {
-        return e.message();
-    } catch (const HttpException &e) {
-        return e.message();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
 }
 
 // The album cover with the CD half hidden behind it, to its right, and the white mark.
@@ -655,7 +643,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
     if (failure) {
         m_loading = false;
         m_loadingMore = false;
-        m_failure = failureTextOf(failure);
+        m_failure = kugouFailureText(failure);
         LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_failure);
         refreshBody();
         co_return;

@@ -9,6 +9,7 @@
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
@@ -75,21 +76,6 @@ QLabel *playlistLabel(const QString &text, int px, QFont::Weight weight, const Q
     // Text starts on the reading side of the page, whatever the script of its content.
     label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return label;
-}
-
-QString playlistFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouAuthExpiredException &e) {
-        return e.message();
-    } catch (const HttpException &e) {
-        return e.message();
-    } catch (const KugouPlaylistMutationException &e) {
-        return e.toString();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
 }
 
 // The header cover: the default playlist cover, or the generated cover with its disc; the white
@@ -448,7 +434,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
     if (failure) {
         m_loading = false;
         m_loadingMore = false;
-        m_error = playlistFailureText(failure);
+        m_error = kugouFailureText(failure);
         LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
         refreshBody();
         co_return;
@@ -693,7 +679,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_removeSongFromPlaylist(KugouPlaylistSong
     if (!self)
         co_return;
     if (failure) {
-        _toast(_normalizeSongRemovalError(playlistFailureText(failure), S::of(this)));
+        _toast(_normalizeSongRemovalError(kugouFailureText(failure), S::of(this)));
     } else {
         for (qsizetype i = 0; i < m_songs.size(); ++i)
             if (m_songs.at(i).songExtraId.trimmed() == extraId) {

@@ -71,19 +71,6 @@ KugouAlbumPageInputs songAlbumInputs(const KugouSingerSongDto &song, const QStri
 
 } // namespace
 
-QString kugouFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouAuthExpiredException &e) {
-        return e.message();
-    } catch (const HttpException &e) {
-        return e.message();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
-
 QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouMusicHomeService &service, KugouSongSingerDto singer,
                                                                           QString logTag)
 {

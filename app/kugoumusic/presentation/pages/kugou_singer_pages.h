@@ -2,6 +2,7 @@
 
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 
 #include <QtCore/QPointer>
@@ -198,5 +199,3 @@ private:
     QWidget *m_miniPlayer = nullptr;
 };
 
-// The text form of a load failure as the pages show it: the error's message.
-QString kugouFailureText(std::exception_ptr error);

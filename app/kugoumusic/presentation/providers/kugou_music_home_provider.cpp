@@ -1,12 +1,12 @@
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
-#include "kugoumusic/data/services/kugou_shared_flight.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 #include "presentation/theme/kugou_style.h"
 
@@ -95,7 +95,8 @@ QCoro::Task<> KugouMusicHomeProvider::_ensureRuntimeAuthReady(bool syncDevice)
     QPointer<KugouMusicHomeProvider> self(this);
     if (runtimeAuthReady && !syncDevice)
         co_return;
-    if (std::shared_ptr<KugouSharedFlight> pending = m_pendingRestore) {
+    // A restore that has ended but whose callers have not resumed yet is over: a new caller starts afresh.
+    if (std::shared_ptr<AsyncOnce> pending = m_pendingRestore; pending && !pending->isDone()) {
         const bool pendingSyncs = pendingAuthRestoreSyncsDevice;
         co_await pending->wait();
         if (!self)
@@ -109,9 +110,13 @@ QCoro::Task<> KugouMusicHomeProvider::_ensureRuntimeAuthReady(bool syncDevice)
         }
         co_return;
     }
-    auto flight = KugouSharedFlight::start([self, syncDevice]() -> QCoro::Task<> {
+    auto flight = AsyncOnce::start([self, syncDevice]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->_runAuthRestore(syncDevice);
+        // Ready as the restore ends, before anyone who waited for it resumes.
         if (self)
-            co_await self->_runAuthRestore(syncDevice);
+            self->runtimeAuthReady = true;
     });
     m_pendingRestore = flight;
     pendingAuthRestoreSyncsDevice = syncDevice;
@@ -123,8 +128,6 @@ QCoro::Task<> KugouMusicHomeProvider::_ensureRuntimeAuthReady(bool syncDevice)
     }
     if (!self)
         co_return;
-    if (!failure)
-        runtimeAuthReady = true;
     if (m_pendingRestore == flight) {
         m_pendingRestore.reset();
         pendingAuthRestoreSyncsDevice = false;

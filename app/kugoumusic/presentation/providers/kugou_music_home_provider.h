@@ -15,7 +15,7 @@
 #include <optional>
 
 class KugouAuthService;
-class KugouSharedFlight;
+class AsyncOnce;
 
 // The view items of the Kugou music page: plain values made by the home state, read by the tabs.
 struct KugouBannerItem {
@@ -214,7 +214,7 @@ private:
     std::unique_ptr<KugouAuthService> m_auth;
     AuthRestore m_authRestore;
     // The restore in flight, shared by the loads that wait for it.
-    std::shared_ptr<KugouSharedFlight> m_pendingRestore;
+    std::shared_ptr<AsyncOnce> m_pendingRestore;
     // Each curated first-page or next-page load; only the newest one writes.
     quint64 m_featuredGeneration = 0;
     QList<MineLoadCall> m_mineLoadCalls;

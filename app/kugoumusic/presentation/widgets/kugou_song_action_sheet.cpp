@@ -6,6 +6,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
 #include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
@@ -629,20 +630,7 @@ QString KugouSongActions::_formatActionError(const QString &textForm)
     return text.isEmpty() ? QStringLiteral("操作失败") : text;
 }
 
-QString KugouSongActions::_formatActionError(std::exception_ptr error)
-{
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouAuthExpiredException &e) {
-        text = e.message();
-    } catch (const HttpException &e) {
-        text = e.message();
-    } catch (...) {
-        text = errorText(std::current_exception());
-    }
-    return _formatActionError(text);
-}
+QString KugouSongActions::_formatActionError(std::exception_ptr error) { return _formatActionError(kugouFailureText(error)); }
 
 // Sign-in readiness
 

@@ -1,6 +1,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/async_once.h"
 #include "core/utils/coro_copy.h"
 #include "core/utils/error_text.h"
 #include "core/utils/json_utils.h"
@@ -121,13 +122,13 @@ QCoro::Task<Json> decodeOpenApiBody(QByteArray body)
 // ---- construction ----
 
 struct NetEaseMusicHomeService::AnonymousLogin {
-    PendingCompletion completion;
+    AsyncOnce completion;
     std::optional<QString> token;
     std::exception_ptr error;
 };
 
 struct NetEaseMusicHomeService::PendingKeyPair {
-    PendingCompletion completion;
+    AsyncOnce completion;
     Crypto::RsaKey key;
     std::exception_ptr error;
 };
@@ -502,9 +503,9 @@ QCoro::Task<Crypto::RsaKey> NetEaseMusicHomeService::_ensurePackageKeyPair()
             if (m_pendingKeyPair == pending)
                 m_pendingKeyPair.reset();
         }
-        pending->completion.complete();
-    } else if (!pending->completion.isCompleted()) {
-        co_await qCoro(&pending->completion, &PendingCompletion::completed);
+        pending->completion.finish();
+    } else if (!pending->completion.isDone()) {
+        co_await qCoro(&pending->completion, &AsyncOnce::finished);
     }
     if (pending->error)
         std::rethrow_exception(pending->error);
@@ -666,8 +667,8 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
     if (_anonymousAccessToken && !_anonymousAccessToken->trimmed().isEmpty())
         co_return _anonymousAccessToken->trimmed();
     if (std::shared_ptr<AnonymousLogin> running = _anonymousLoginFuture) {
-        if (!running->completion.isCompleted())
-            co_await qCoro(&running->completion, &PendingCompletion::completed);
+        if (!running->completion.isDone())
+            co_await qCoro(&running->completion, &AsyncOnce::finished);
         if (running->error)
             std::rethrow_exception(running->error);
         co_return running->token.value_or(QString());
@@ -686,7 +687,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveMusicAccessToken()
         if (_anonymousLoginFuture == login)
             _anonymousLoginFuture.reset();
     }
-    login->completion.complete();
+    login->completion.finish();
     if (login->error)
         std::rethrow_exception(login->error);
     co_return copyOf(*login->token);

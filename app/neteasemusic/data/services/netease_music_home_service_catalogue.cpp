@@ -2,6 +2,7 @@
 #include "neteasemusic/data/services/netease_home_service_support.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/services/api_service.h"
@@ -66,7 +67,7 @@ bool NetEaseOpenApiLocalConfig::canUseOpenApi() { return !AppConfig::value(Confi
 // ---- bundle cache ----
 
 struct NetEaseMusicHomeService::HomeBundleLoad {
-    PendingCompletion completion;
+    AsyncOnce completion;
     std::optional<_NetEaseHomeBundle> bundle;
     std::exception_ptr error;
 };
@@ -76,8 +77,8 @@ void NetEaseMusicHomeService::clearHomeCache() { _homeBundleFuture.reset(); }
 QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService::_loadHomeBundle()
 {
     if (std::shared_ptr<HomeBundleLoad> running = _homeBundleFuture) {
-        if (!running->completion.isCompleted())
-            co_await qCoro(&running->completion, &PendingCompletion::completed);
+        if (!running->completion.isDone())
+            co_await qCoro(&running->completion, &AsyncOnce::finished);
         if (running->error)
             std::rethrow_exception(running->error);
         co_return _NetEaseHomeBundle(*running->bundle);
@@ -90,7 +91,7 @@ QCoro::Task<NetEaseMusicHomeService::_NetEaseHomeBundle> NetEaseMusicHomeService
         load->error = std::current_exception();
         log(QStringLiteral("remote load failed: ") + errorText(load->error));
     }
-    load->completion.complete();
+    load->completion.finish();
     if (load->error)
         std::rethrow_exception(load->error);
     co_return _NetEaseHomeBundle(*load->bundle);

@@ -1,5 +1,6 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"
@@ -264,7 +265,7 @@ namespace {
 
 // One page fetch raced against the scan's remaining budget.
 struct PageRace {
-    PendingCompletion completion;
+    AsyncOnce completion;
     QList<NetEaseOpenApiCard> cards;
     std::exception_ptr error;
 };
@@ -276,7 +277,7 @@ QCoro::Task<> runPage(std::shared_ptr<PageRace> race, NetEaseMusicHomeService::P
     } catch (...) {
         race->error = std::current_exception();
     }
-    race->completion.complete();
+    race->completion.finish();
 }
 
 } // namespace
@@ -293,9 +294,9 @@ QCoro::Task<bool> NetEaseMusicHomeService::_queryRemoteCollectedCards(PageSource
             throw TimeoutException(_s().neteaseCollectionStateQueryTimeout(label), std::chrono::milliseconds(kCollectedBudgetMs));
         auto race = std::make_shared<PageRace>();
         QCoro::Task<> running = runPage(race, fetchPage, offset);
-        if (!race->completion.isCompleted()) {
-            const auto finished = co_await qCoro(&race->completion, &PendingCompletion::completed, std::chrono::milliseconds(remaining));
-            if (!finished && !race->completion.isCompleted())
+        if (!race->completion.isDone()) {
+            const auto finished = co_await qCoro(&race->completion, &AsyncOnce::finished, std::chrono::milliseconds(remaining));
+            if (!finished && !race->completion.isDone())
                 throw TimeoutException(_s().neteaseCollectionStateQueryTimeout(label), std::chrono::milliseconds(kCollectedBudgetMs));
         }
         if (race->error)

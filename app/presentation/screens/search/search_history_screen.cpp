@@ -1,6 +1,5 @@
 #include "presentation/screens/search/search_history_screen.h"
 
-#include "applemusic/data/services/apple_music_shared_outcome.h"
 #include "applemusic/presentation/pages/apple_music_album_detail_page.h"
 #include "applemusic/presentation/pages/apple_music_artist_detail_page.h"
 #include "kugoumusic/presentation/pages/kugou_album_detail_page.h"
@@ -8,6 +7,7 @@
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/pages/netease_artist_detail_page.h"
 #include "core/localization/hardcoded_ui_text.h"
+#include "core/utils/async_once.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_redaction.h"
 #include "core/utils/log_utils.h"
@@ -1056,15 +1056,15 @@ QCoro::Task<> SearchHistoryScreen::_sendAppleMusicPlayRequest()
         std::exception_ptr error;
     };
     const auto race = std::make_shared<Race>();
-    const auto ended = std::make_shared<AppleMusicSharedOutcome>();
+    const auto ended = std::make_shared<AsyncOnceValue<bool>>();
     QTimer limit;
     limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, ended.get(), [first = ended.get()] { first->finish(false); });
+    connect(&limit, &QTimer::timeout, &limit, [first = ended.get()] { first->finish(false); });
     limit.start(15000);
     AppleMusicDeviceControlService::PlaylistOptions options;
     options.requestId = requestId;
     runDetached([](QList<AppleMusicTrackItem> tracks, int start, AppleMusicDeviceControlService::PlaylistOptions opts,
-                   std::shared_ptr<Race> state, std::shared_ptr<AppleMusicSharedOutcome> first) -> QCoro::Task<> {
+                   std::shared_ptr<Race> state, std::shared_ptr<AsyncOnceValue<bool>> first) -> QCoro::Task<> {
         try {
             state->answer = co_await AppleMusicDeviceControlService::instance().playPlaylistFromTracks(
                 tracks, QString::fromLatin1(AppleMusicDeviceControlService::kDefaultSource), start, opts);

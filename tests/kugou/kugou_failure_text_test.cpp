@@ -1,0 +1,40 @@
+#include "data/services/api_errors.h"
+#include "kugoumusic/data/models/kugou_music_home_models.h"
+#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
+
+#include "support/test_registry.h"
+
+#include <QtTest/QtTest>
+
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+// What a page shows for a failed load or action: the message of an expired login or an HTTP
+// failure without any type name, and the error text of anything else.
+class KugouFailureTextTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textOfEachFailure_data()
+    {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("login expired") << std::make_exception_ptr(KugouAuthExpiredException(QStringLiteral("登录已过期"))) << QStringLiteral("登录已过期");
+        QTest::newRow("http") << std::make_exception_ptr(HttpException(QStringLiteral("专辑加载失败"))) << QStringLiteral("专辑加载失败");
+        QTest::newRow("playlist change")
+            << std::make_exception_ptr(KugouPlaylistMutationException(KugouPlaylistMutationErrorCode::renameFailed))
+            << QStringLiteral("KugouPlaylistMutationException: renameFailed");
+        QTest::newRow("other") << std::make_exception_ptr(std::runtime_error("socket closed")) << QStringLiteral("socket closed");
+        QTest::newRow("not an exception") << std::make_exception_ptr(42) << QStringLiteral("unknown error");
+    }
+    void textOfEachFailure()
+    {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, text);
+        QCOMPARE(kugouFailureText(error), text);
+    }
+};
+
+VH_TEST_CLASS(KugouFailureTextTest)
+#include "kugou_failure_text_test.moc"
