@@ -1,6 +1,6 @@
 // Home's full rows and the ranking tab's song pager, offscreen, against the fake web API on
 // loopback: a grid grown to 300 items by paging scrolls (goal: under 4 ms a frame), appending a
-// page of 25 to it (goal: under 2 ms), and the pager turning a page (goal: painted once, within
+// page of 25 to it (goal: under 2 ms, painting none of the cards already there), and the pager turning a page (goal: painted once, within
 // one 16 ms frame).
 #include "applemusic/data/config/apple_music_local_config.h"
 #include "applemusic/presentation/pages/apple_music_home_collection_page.h"
@@ -13,6 +13,8 @@
 #include "applemusic/support/apple_ranking_fixtures.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QRegion>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -154,6 +156,17 @@ void BM_AppleEmptyListRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_AppleEmptyListRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// What the grid's viewport was asked to paint, gathered across paint events.
+struct PaintedRegion : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void BM_AppleHomeGridAppendPage(benchmark::State &state)
 {
     std::unique_ptr<AppleMusicHomeCollectionPage> page = grownPage();
@@ -164,27 +177,38 @@ void BM_AppleHomeGridAppendPage(benchmark::State &state)
         AppleMusicItem item = page->items().at(i);
         more.append(item);
     }
+    PaintedRegion region;
+    grid->viewport()->installEventFilter(&region);
     double worst = 0;
     int round = 0;
+    int oldCardsPainted = 0;
     for (auto _ : state) {
         // A further page at the end of the grid the user is looking at: the rows added, the grid
-        // laid out again and the list repainted.
+        // laid out again and what the widgets ask to be painted then painted, as the event loop
+        // would paint it.
         for (AppleMusicItem &item : more)
             item.id = QStringLiteral("more.%1.").arg(round) + item.id;
         ++round;
         bar->setValue(bar->maximum());
+        page->window()->repaint();
+        const int before = grid->gridModel()->rowCount();
+        region.painted = QRegion();
         QElapsedTimer clock;
         clock.start();
         grid->appendItems(more);
         grid->doItemsLayout();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        page->scrollArea()->viewport()->repaint();
+        QEvent paint(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(page->window(), &paint);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000.0);
+        for (int row = 0; row < before; ++row)
+            oldCardsPainted += region.painted.intersects(grid->visualRect(grid->gridModel()->index(row))) ? 1 : 0;
     }
     state.counters["items"] = double(grid->gridModel()->rowCount());
     state.counters["worst_ms"] = worst;
+    state.counters["old_cards_painted"] = oldCardsPainted;
 }
 BENCHMARK(BM_AppleHomeGridAppendPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,11 +1,15 @@
-// Paint times of the sound screens' charts offscreen: both charts of a 256-point report
-// (goal: under 2 ms together) and the tone-equaliser curve (goal: under 0.5 ms).
+// Paint times of the sound screens' charts offscreen at a pixel ratio of 2: both charts of a
+// 256-point report drawn for the first time (goal: within 3 ms together), the same report painted
+// again unchanged from the pictures the charts keep (goal: within 1 ms), and the tone-equaliser
+// curve (goal: under 0.5 ms).
 #include "presentation/screens/sound/room_correction_report_panel.h"
 #include "presentation/screens/sound/tone_equalizer_screen.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
+#include <QtGui/QWindow>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
@@ -31,6 +35,18 @@ RoomCorrectionCurves curves(int points)
     }
     return c;
 }
+
+// The paints the charts receive: a repetition that put nothing on the screen would show as none.
+struct PaintCounter : QObject {
+    int &paints;
+    explicit PaintCounter(int &count) : paints(count) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Each repetition is a first paint: both pictures drawn as the charts draw them when they are
 // shown, then put on the screen's images.
@@ -58,6 +74,36 @@ void BM_ReportCharts(benchmark::State &state)
 }
 BENCHMARK(BM_ReportCharts)->Unit(benchmark::kMicrosecond);
 
+// Each repetition paints both charts of a report already on the screen again, as an expose or a
+// scroll of the page asks: the pictures they kept are put on the screen, with the panel beneath.
+void BM_ReportChartsRepaint(benchmark::State &state)
+{
+    RoomCorrectionReport report;
+    report.curves = curves(256);
+    RoomCorrectionReportPanel panel(report);
+    panel.resize(712, panel.sizeHint().height());
+    panel.show();
+    for (QElapsedTimer shown; !(panel.windowHandle() && panel.windowHandle()->isExposed()) && shown.elapsed() < 5000;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QWidget *response = panel.findChild<QWidget *>(QStringLiteral("room-report-response-chart"));
+    QWidget *gain = panel.findChild<QWidget *>(QStringLiteral("room-report-gain-chart"));
+    if (!panel.windowHandle()->isExposed() || !response || !gain || response->devicePixelRatioF() != 2) {
+        state.SkipWithError("the report's charts are not on the screen at a pixel ratio of 2");
+        return;
+    }
+    panel.repaint();
+    int paints = 0;
+    PaintCounter counter(paints);
+    response->installEventFilter(&counter);
+    gain->installEventFilter(&counter);
+    for (auto _ : state) {
+        response->repaint();
+        gain->repaint();
+    }
+    state.counters["chart_paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ReportChartsRepaint)->Unit(benchmark::kMicrosecond);
+
 void BM_ToneEqCurve(benchmark::State &state)
 {
     const QList<int> bands{4, 2, -2, 4, -1, 1, 3, 4, 5, 5};
@@ -75,6 +121,8 @@ BENCHMARK(BM_ToneEqCurve)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The report's panel is shown on a screen of pixel ratio 2, as its pictures are drawn above.
+    qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

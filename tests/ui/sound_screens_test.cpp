@@ -537,6 +537,91 @@ private Q_SLOTS:
         QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     }
 
+    // A chart on the screen paints the picture it keeps while nothing it shows changes, and a new
+    // one once the channel, its size, the theme or its font does: what it paints is the picture
+    // drawn afresh for what it shows then, and differs from what it painted before the change.
+    void chartKeepsItsPictureUntilAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("channel") << "channel";
+        QTest::newRow("size") << "size";
+        QTest::newRow("theme") << "theme";
+        QTest::newRow("font") << "font";
+    }
+
+    void chartKeepsItsPictureUntilAChange()
+    {
+        QFETCH(QString, change);
+        RoomCorrectionReport report;
+        for (int i = 0; i < 128; ++i) {
+            const double v = 6 * std::sin(i / 9.0);
+            report.curves.frequencyHz << 20.0 * std::pow(50.0, i / 127.0);
+            report.curves.leftBeforeDb << v;
+            report.curves.rightBeforeDb << -v;
+            report.curves.leftPredictedDb << v / 2;
+            report.curves.rightPredictedDb << -v / 2;
+            report.curves.leftMinimumDb << v - 2;
+            report.curves.rightMinimumDb << -v - 2;
+            report.curves.leftMaximumDb << v + 2;
+            report.curves.rightMaximumDb << -v + 2;
+            report.curves.leftCorrectionDb << -std::abs(v) / 2;
+            report.curves.rightCorrectionDb << -std::abs(v) / 4;
+        }
+        ThemeProvider theme;
+        theme.setTheme(AppTheme::dark);
+        QWidget window;
+        AppScope::publish(&window, &theme);
+        auto *column = new QVBoxLayout(&window);
+        auto *panel = new RoomCorrectionReportPanel(report, &window);
+        column->addWidget(panel);
+        window.resize(712, panel->sizeHint().height() + 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char *name : {"room-report-response-chart", "room-report-gain-chart"}) {
+            auto *chart = panel->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(chart);
+            const RoomChartPainter painter = chart->objectName().contains(QLatin1String("response")) ? &paintAcousticResponse : &paintCorrectionGain;
+            const auto painted = [chart] {
+                const qreal ratio = chart->devicePixelRatioF();
+                QImage image((QSizeF(chart->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                chart->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+                return image;
+            };
+            const auto fresh = [&] {
+                const bool white = theme.theme() == AppTheme::white;
+                QColor label = white ? QColor(0, 0, 0) : QColor(255, 255, 255);
+                label.setAlphaF(white ? 0.54 : 0.70);
+                return renderRoomChart(painter, chart->size(), chart->devicePixelRatioF(), chart->font(), chart->logicalDpiY(),
+                                       roomCurveData(report.curves, panel->channel()),
+                                       white ? QColor::fromRgba(0x19000000) : QColor::fromRgba(0x19FFFFFF), label);
+            };
+            const QImage before = painted();
+            QCOMPARE(before, fresh());
+            if (change == QLatin1String("channel")) {
+                panel->setChannel(panel->channel() == RoomReportChannel::left ? RoomReportChannel::right : RoomReportChannel::left);
+            } else if (change == QLatin1String("size")) {
+                const int width = chart->width();
+                window.resize(window.width() - 60, window.height());
+                QTRY_COMPARE(chart->width(), width - 60);
+            } else if (change == QLatin1String("theme")) {
+                theme.setTheme(theme.theme() == AppTheme::white ? AppTheme::dark : AppTheme::white);
+            } else if (change == QLatin1String("font")) {
+                QFont font = chart->font();
+                font.setBold(!font.bold());
+                chart->setFont(font);
+            }
+            const QImage after = painted();
+            QCOMPARE(after, fresh());
+            if (change != QLatin1String("nothing"))
+                QVERIFY(after != before);
+            else
+                QCOMPARE(painted(), before);
+        }
+    }
+
     void chartPixels()
     {
         // Response: +15 dB lies on the top edge; the 40-300 Hz band is tinted.
