@@ -24,9 +24,9 @@ enum Screen { home = 0, songsTab = 1 };
 
 // Points of the window's layout at 1280 x 720, on a screen with no window manager, which shows
 // the window 10 px from its top-left corner: Home's library card (its title, clear of its Play
-// All button), then the library page's "Songs" tab.
+// All button), then the library page's "Songs" tab in the tab bar centred in the content column.
 constexpr QPoint kHomeLibraryCard{600, 270};
-constexpr QPoint kSongsTab{145, 77};
+constexpr QPoint kSongsTab{508, 77};
 
 // Waits until the app's processor time stays under 1 % of a core over two windows of 5 s in a
 // row (at most the given limit); false when it never did.
