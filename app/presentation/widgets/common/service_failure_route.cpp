@@ -1,0 +1,23 @@
+#include "presentation/widgets/common/service_failure_route.h"
+
+#include "presentation/widgets/common/toast_utils.h"
+
+namespace ServiceFailureRoute {
+
+bool showLoadFailure(FailureStateView *view, const ServiceFailure &failure)
+{
+    if (!view || failure.kind == ServiceFailureKind::cancelled)
+        return false;
+    view->showLoadFailure(failure);
+    return true;
+}
+
+bool showActionFailure(QWidget *context, const ServiceFailure &failure, const QString &text)
+{
+    if (!context || failure.kind == ServiceFailureKind::cancelled || text.isEmpty())
+        return false;
+    ToastUtils::show(context, text);
+    return true;
+}
+
+} // namespace ServiceFailureRoute
