@@ -4,7 +4,7 @@
 #include "kugoumusic/presentation/pages/kugou_music_page.h"
 #include "kugoumusic/presentation/pages/kugou_recommend_tab.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
-#include "presentation/widgets/common/playing_eq_bars.h"
+#include "presentation/widgets/common/playing_marks.h"
 
 #include "support/coro_test.h"
 #include "support/test_registry.h"
@@ -194,13 +194,13 @@ private Q_SLOTS:
         QVERIFY(badge.isHidden());
 
         for (const auto &[value, frame] : QList<std::pair<double, int>>{{0, 0}, {0.25, 1}, {0.5, 2}, {0.75, 3}, {1.0, 0}})
-            QCOMPARE(PlayingEqBars::frameForValue(value), frame);
+            QCOMPARE(PlayingMarks::frameForValue(value), frame);
         // Size 18: u = 1.5; bar 1 of frame 0 spans x 1.5..4.5, y 9..16.5.
         QImage image(18, 18, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
-            PlayingEqBars::paintFrame(p, QRectF(0, 0, 18, 18), 0, Qt::white);
+            PlayingMarks::paintBars(p, QSizeF(18, 18), Qt::white, 0);
         }
         QVERIFY(qAlpha(image.pixel(3, 12)) > 200);
         QVERIFY(qAlpha(image.pixel(3, 7)) == 0);
@@ -210,17 +210,23 @@ private Q_SLOTS:
         wide.fill(Qt::transparent);
         {
             QPainter p(&wide);
-            PlayingEqBars::paintFrame(p, QRectF(0, 0, 36, 18), 0, Qt::white);
+            PlayingMarks::paintBars(p, QSizeF(36, 18), Qt::white, 0);
         }
         QVERIFY(qAlpha(wide.pixel(3, 12)) == 0);
         QVERIFY(qAlpha(wide.pixel(12, 12)) > 200);
         // Repaints only on a frame change.
-        PlayingEqBars bars(18, Qt::white);
-        bars.setValue(0.1);
-        bars.setValue(0.2);
-        QCOMPARE(bars.frame(), 0);
-        bars.setValue(0.3);
-        QCOMPARE(bars.frame(), 1);
+        PlayingMarkDriver::instance().setManualClockForTesting(true);
+        {
+            KugouPlayingEqIndicator bars(18);
+            QCOMPARE(bars.size(), QSize(18, 18));
+            bars.show();
+            PlayingMarkDriver::instance().advanceForTesting(64);
+            PlayingMarkDriver::instance().advanceForTesting(64);
+            QCOMPARE(bars.frame(), 0);
+            PlayingMarkDriver::instance().advanceForTesting(64);
+            QCOMPARE(bars.frame(), 1);
+        }
+        PlayingMarkDriver::instance().setManualClockForTesting(false);
     }
 
     void generatedCover()

@@ -444,8 +444,9 @@ QImage KugouCoverLoader::image(const QString &address, const QSize &logicalSize)
 // Playing marks
 
 KugouPlayingEqIndicator::KugouPlayingEqIndicator(int size, QWidget *parent)
-    : PlayingEqBars(size, argb(KugouColors::gold), parent)
+    : PlayingBarsIndicator(argb(KugouColors::gold), parent)
 {
+    setFixedSize(size, size);
     setObjectName(QStringLiteral("kugou-playing-eq"));
 }
 

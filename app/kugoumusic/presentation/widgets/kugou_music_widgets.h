@@ -4,7 +4,7 @@
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
 #include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/cover_label_layout.h"
-#include "presentation/widgets/common/playing_eq_bars.h"
+#include "presentation/widgets/common/playing_marks.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -98,7 +98,7 @@ class KugouPlayingCoverOverlay : public QWidget {
     Q_OBJECT
 public:
     KugouPlayingCoverOverlay(int indicatorSize, QWidget *parent = nullptr);
-    PlayingEqBars *indicator() const { return m_bars; }
+    PlayingBarsIndicator *indicator() const { return m_bars; }
     // The same gold bars, `side` across, painted centred in a frame whose veil the caller drew
     // (for painted rows); the frame of the bars follows the clock.
     static void paintMark(QPainter &painter, const QRectF &frame, double side, qint64 nowMs);
@@ -108,11 +108,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    PlayingEqBars *m_bars;
+    PlayingBarsIndicator *m_bars;
 };
 
-// The Kugou bars in the gold colour.
-class KugouPlayingEqIndicator : public PlayingEqBars {
+// The Kugou bars in the gold colour, `size` across.
+class KugouPlayingEqIndicator : public PlayingBarsIndicator {
     Q_OBJECT
 public:
     explicit KugouPlayingEqIndicator(int size, QWidget *parent = nullptr);
