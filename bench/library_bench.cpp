@@ -8,6 +8,7 @@
 #include "core/utils/preferences_utils.h"
 #include "data/services/websocket_service.h"
 #include "presentation/navigation/app_scope.h"
+#include "data/repositories/music_repository.h"
 #include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/library/album_card_widget.h"
 #include "presentation/screens/library/albums_tab.h"
@@ -240,11 +241,11 @@ void BM_SongsTabFirstPageCold(benchmark::State &state)
         return;
     }
     // The player sorts its library once; that is the device's work, not the app's.
-    HomeScreen::clearCachedSongs();
+    MusicRepository::instance().clearFirstScreenSongs();
     openSongsTab(*app);
     double worst = 0;
     for (auto _ : state) {
-        HomeScreen::clearCachedSongs();
+        MusicRepository::instance().clearFirstScreenSongs();
         const std::optional<double> ms = openSongsTab(*app);
         if (!ms) {
             state.SkipWithError("the first page did not arrive");
@@ -266,7 +267,7 @@ void BM_SongsTabFirstPageCached(benchmark::State &state)
     }
     // One load in name order fills the first-page cache.
     openSongsTab(*app);
-    if (!HomeScreen::getCachedSongs(kSn)) {
+    if (!MusicRepository::instance().firstScreenSongs(kSn)) {
         state.SkipWithError("no first-page cache after a name-ordered load");
         return;
     }

@@ -1,6 +1,7 @@
 #include "home_test_support.h"
 
 #include "core/utils/log_redaction.h"
+#include "data/repositories/music_repository.h"
 #include "features/unified_favorites/recent_played_visibility_filter.h"
 #include "presentation/widgets/home/home_audio_signal_strip.h"
 #include "presentation/widgets/home/home_feature_shortcut_grid.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void init()
     {
         HomeScreen::clearHomeSummaryCache();
-        HomeScreen::clearCachedSongs();
+        MusicRepository::instance().clearFirstScreenSongs();
         m_a->libraryState().recentHistory.reset();
         setTimeZone(*m_a, QStringLiteral("Berlin"), QStringLiteral("Europe/Berlin"));
     }
@@ -159,11 +160,11 @@ private Q_SLOTS:
     {
         const QString line = QStringLiteral("HomeScreen: 返回缓存的单曲列表，共 3 首 (SN: VLM0000123)");
         QVERIFY(!redactSensitiveLogText(line).contains(QStringLiteral("VLM0000123")));
-        QVERIFY(!HomeScreen::getCachedSongs(QStringLiteral("VLM0000123")));
-        HomeScreen::setCachedSongs(QStringLiteral("VLM0000123"), {collected("1", QStringLiteral("A"), std::nullopt)});
-        QCOMPARE(HomeScreen::getCachedSongs(QStringLiteral("VLM0000123"))->size(), 1);
-        HomeScreen::setCachedSongs(QStringLiteral("VLM0000123"), {});
-        QVERIFY(!HomeScreen::getCachedSongs(QStringLiteral("VLM0000123")));
+        QVERIFY(!MusicRepository::instance().firstScreenSongs(QStringLiteral("VLM0000123")));
+        MusicRepository::instance().setFirstScreenSongs(QStringLiteral("VLM0000123"), {collected("1", QStringLiteral("A"), std::nullopt)});
+        QCOMPARE(MusicRepository::instance().firstScreenSongs(QStringLiteral("VLM0000123"))->size(), 1);
+        MusicRepository::instance().setFirstScreenSongs(QStringLiteral("VLM0000123"), {});
+        QVERIFY(!MusicRepository::instance().firstScreenSongs(QStringLiteral("VLM0000123")));
     }
 
     void loadJoinHideAndResume() { VH_RUN_CORO(loadJoinHideAndResumeBody()); }

@@ -721,3 +721,22 @@ QCoro::Task<QList<MusicModel>> MusicRepository::updateMusicListWithLocalPaths(QS
     }
     co_return musicList;
 }
+
+std::optional<QList<MusicModel>> MusicRepository::firstScreenSongs(const QString &sn) const
+{
+    const auto hit = m_firstScreens.constFind(sn);
+    if (hit == m_firstScreens.constEnd() || hit->isEmpty()) {
+        LogUtils::i(QStringLiteral("MusicRepository: 没有缓存的单曲列表 (SN: ") + maskedLogValue(sn) + QStringLiteral(")"));
+        return std::nullopt;
+    }
+    LogUtils::i(QStringLiteral("MusicRepository: 返回缓存的单曲列表，共 ") + QString::number(hit->size()) + QStringLiteral(" 首 (SN: ")
+                + maskedLogValue(sn) + QStringLiteral(")"));
+    return *hit;
+}
+
+void MusicRepository::setFirstScreenSongs(const QString &sn, const QList<MusicModel> &songs)
+{
+    m_firstScreens.insert(sn, songs);
+    LogUtils::i(QStringLiteral("MusicRepository: 更新缓存的单曲列表，共 ") + QString::number(songs.size()) + QStringLiteral(" 首 (SN: ")
+                + maskedLogValue(sn) + QStringLiteral(")"));
+}

@@ -8,6 +8,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +39,13 @@ public:
     // a cancellation is raised to the caller.
     QCoro::Task<MusicResponse> getMusicList(int page = 0, int pageSize = 50, std::optional<QString> sortType = std::nullopt,
                                             std::optional<CancelToken> cancelToken = std::nullopt);
+
+    // The first screen of each player's song list by name (its first page), by serial number,
+    // kept for the session: a list opened again shows it at once while it is read afresh.
+    // None when nothing, or an empty list, is kept.
+    std::optional<QList<MusicModel>> firstScreenSongs(const QString &sn) const;
+    void setFirstScreenSongs(const QString &sn, const QList<MusicModel> &songs);
+    void clearFirstScreenSongs() { m_firstScreens.clear(); }
 
     // The locally kept cover of a song of the current device, or none (also on any failure).
     QCoro::Task<std::optional<QString>> getLocalCoverPath(QString name, QString path);
@@ -86,4 +97,5 @@ private:
     bool _initialized = false;
     MusicListFetcher m_fetcher;
     MusicDatabase *m_database = nullptr;
+    QHash<QString, QList<MusicModel>> m_firstScreens;
 };

@@ -91,12 +91,6 @@ constexpr int kSectionGap = 20;
 constexpr int kMaxColumn = ContentColumn::kMaxWidth;
 constexpr int kMaxWideColumn = ContentColumn::kWideMaxWidth;
 
-QHash<QString, QList<MusicModel>> &songCache()
-{
-    static QHash<QString, QList<MusicModel>> songs;
-    return songs;
-}
-
 void log(const QString &line)
 {
     LogUtils::i(line);
@@ -414,30 +408,6 @@ HomeScreen::Timings &HomeScreen::timings()
 {
     static Timings t;
     return t;
-}
-
-std::optional<QList<MusicModel>> HomeScreen::getCachedSongs(const QString &sn)
-{
-    const auto hit = songCache().constFind(sn);
-    if (hit == songCache().constEnd() || hit->isEmpty()) {
-        log(QStringLiteral("HomeScreen: 没有缓存的单曲列表 (SN: ") + sn + QStringLiteral(")"));
-        return std::nullopt;
-    }
-    log(QStringLiteral("HomeScreen: 返回缓存的单曲列表，共 ") + QString::number(hit->size()) + QStringLiteral(" 首 (SN: ") + sn
-        + QStringLiteral(")"));
-    return *hit;
-}
-
-void HomeScreen::setCachedSongs(const QString &sn, const QList<MusicModel> &songs)
-{
-    songCache().insert(sn, songs);
-    log(QStringLiteral("HomeScreen: 更新缓存的单曲列表，共 ") + QString::number(songs.size()) + QStringLiteral(" 首 (SN: ") + sn
-        + QStringLiteral(")"));
-}
-
-void HomeScreen::clearCachedSongs()
-{
-    songCache().clear();
 }
 
 QHash<QString, HomeScreen::CacheEntry> &HomeScreen::_homeSummaryCache()
@@ -1054,7 +1024,7 @@ QCoro::Task<> HomeScreen::_loadMusicLibraryPreview()
         co_return;
     const QString sn = PreferencesUtils::instance().getDeviceSn().value_or(QString());
     if (!sn.isEmpty())
-        if (const std::optional<QList<MusicModel>> cached = getCachedSongs(sn)) {
+        if (const std::optional<QList<MusicModel>> cached = MusicRepository::instance().firstScreenSongs(sn)) {
             m_libraryPreview = cached->first();
             _rebuildSection(HomeSectionId::shortcuts);
         }

@@ -58,10 +58,6 @@ public:
     };
     static Timings &timings();
 
-    // A copy of the songs cached for the device, or none when nothing (or an empty list) is.
-    static std::optional<QList<MusicModel>> getCachedSongs(const QString &sn);
-    static void setCachedSongs(const QString &sn, const QList<MusicModel> &songs);
-    static void clearCachedSongs();
     static void clearHomeSummaryCache();
     static bool hasCachedHomeSummary(const QString &cacheKey);
 

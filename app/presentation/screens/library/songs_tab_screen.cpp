@@ -7,7 +7,6 @@
 #include "data/services/cover_sync_service.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/screens/home/home_screen.h"
 #include "presentation/screens/shell/bottom_chrome_scope.h"
 #include "presentation/screens/shell/main_tab_view.h"
 #include "presentation/theme/theme_palette.h"
@@ -230,9 +229,8 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
         } catch (const std::exception &error) {
             if (!self)
                 co_return;
-            self->_errorMessage = S::of(self.data()).remoteControlInitFailed(errorText(error));
-            self->_isLoading = false;
-            self->_hasLoaded = true;
+            self->m_load.showLoaded();
+            self->m_load.setError(S::of(self.data()).remoteControlInitFailed(errorText(error)));
             self->_applyView();
             co_return;
         }
@@ -252,7 +250,6 @@ SongsTab::SongsTab(const Params &params, QWidget *parent)
 
 SongsTab::~SongsTab()
 {
-    ++_listRequestGeneration;
     _cancelRefills();
     _cancelActiveMusicListRequest(QStringLiteral("SongsTab disposed"));
     _clearHandlers();
@@ -366,9 +363,9 @@ std::optional<QString> SongsTab::_fromBackendSortType(const std::optional<QStrin
 
 SongsTab::View SongsTab::shownView() const
 {
-    if (_isLoading || (!_hasLoaded && !_errorMessage && m_model->rowCount() == 0))
+    if (m_load.isLoading() || (!m_load.hasLoaded() && !m_load.error() && m_model->rowCount() == 0))
         return View::loading;
-    if (_errorMessage)
+    if (m_load.error())
         return View::error;
     if (m_model->rowCount() > 0)
         return View::content;
@@ -383,15 +380,15 @@ void SongsTab::_applyView()
         m_stack->setCurrentWidget(m_loadingView);
         break;
     case View::error:
-        if (m_errorShown != *_errorMessage) {
-            m_errorShown = *_errorMessage;
+        if (m_errorShown != *m_load.error()) {
+            m_errorShown = *m_load.error();
             QLayout *layout = m_errorView->layout();
             while (QLayoutItem *item = layout->takeAt(0)) {
                 delete item->widget();
                 delete item;
             }
             QPointer<SongsTab> self(this);
-            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *_errorMessage, [self] {
+            layout->addWidget(CommonStateWidgets::buildErrorState(m_errorView, S::of(this).loadFailed(), *m_load.error(), [self] {
                 if (self)
                     QCoro::connect(self->_refreshMusicList(), self.data(), [] {});
             }));
@@ -407,9 +404,10 @@ void SongsTab::_applyView()
     }
     // The footer: the follow-up spinner, or the end of the list.
     auto *footer = static_cast<SongsFooter *>(m_footer);
-    const bool showFooter = _isLoadingMore || (!_hasMore && m_model->rowCount() > 0);
-    footer->spinner->setVisible(_isLoadingMore);
-    footer->label->setText(_isLoadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllSongs(m_model->rowCount()));
+    const bool loadingMore = m_load.isLoadingMore();
+    const bool showFooter = loadingMore || (!m_load.hasMore() && m_model->rowCount() > 0);
+    footer->spinner->setVisible(loadingMore);
+    footer->label->setText(loadingMore ? S::of(this).statusLoading() : S::of(this).loadedAllSongs(m_model->rowCount()));
     if (showFooter != m_footer->isVisible() || showFooter) {
         m_footer->setVisible(showFooter);
         const int inset = BottomChromeScope::contentBottomInsetOf(this);
@@ -451,23 +449,8 @@ bool SongsTab::_mainPathUsable() const
 
 void SongsTab::_cancelActiveMusicListRequest(const QString &reason)
 {
-    std::optional<CancelToken> token = std::move(_activeListCancelToken);
-    _activeListCancelToken.reset();
-    if (token && !token->isCancelled()) {
+    if (m_load.cancel(reason))
         LogUtils::i(QStringLiteral("SongsTab: 取消旧音乐列表请求: ") + reason);
-        token->cancel(reason);
-    }
-}
-
-void SongsTab::_releaseToken(const CancelToken &token)
-{
-    if (_activeListCancelToken && _activeListCancelToken->state() == token.state())
-        _activeListCancelToken.reset();
-}
-
-bool SongsTab::_isStale(int generation, const CancelToken &token) const
-{
-    return generation != _listRequestGeneration || token.isCancelled();
 }
 
 void SongsTab::update(const Params &next)
@@ -476,12 +459,9 @@ void SongsTab::update(const Params &next)
     m_params = next;
     // 1. Shown or hidden.
     if (previous.isActive && !next.isActive) {
-        ++_listRequestGeneration;
         _cancelRefills();
         _cancelActiveMusicListRequest(QStringLiteral("SongsTab became inactive"));
-        _isLoading = false;
-        _hasLoaded = m_model->rowCount() > 0;
-        _isLoadingMore = false;
+        m_load.stop(m_model->rowCount() > 0);
         _applyView();
     } else if (!previous.isActive && next.isActive && _isInitialized) {
         if (m_model->rowCount() == 0) {
@@ -500,9 +480,7 @@ void SongsTab::update(const Params &next)
         if (next.sortType != previous.sortType && next.sortType != _sortType) {
             _sortType = next.sortType;
             _setList({});
-            _isLoading = true;
-            _hasLoaded = false;
-            _errorMessage.reset();
+            m_load.showLoading();
             _applyView();
             QCoro::connect(_loadMusicList(false, false), this, [] {});
             return;
@@ -518,16 +496,12 @@ void SongsTab::update(const Params &next)
     }
     // 3. Another device.
     _cancelActiveMusicListRequest(QStringLiteral("device changed"));
-    ++_listRequestGeneration;
     _sortType = next.sortType;
     if (!_isInitialized)
         return;
     const bool hasDevice = !next.deviceSn.value_or(QString()).trimmed().isEmpty();
     _setList({});
-    _isLoading = hasDevice;
-    _hasLoaded = !hasDevice;
-    _isLoadingMore = false;
-    _errorMessage.reset();
+    m_load.reset(hasDevice);
     _applyView();
     if (hasDevice && next.isActive)
         QCoro::connect(_loadMusicList(), this, [] {});
@@ -563,7 +537,7 @@ void SongsTab::_cacheSongsIfNeeded(const std::optional<QString> &sort)
         const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
         // The first page, while it is in memory (away, it was cached when it was read).
         if (sn && !sn->isEmpty() && m_model->isRangePresent(0, kPageSize))
-            HomeScreen::setCachedSongs(*sn, m_model->songs().mid(0, kPageSize));
+            MusicRepository::instance().setFirstScreenSongs(*sn, m_model->songs().mid(0, kPageSize));
     } catch (const std::exception &error) {
         LogUtils::w(QStringLiteral("SongsTab: 更新缓存失败: ") + errorText(error));
     }
@@ -576,158 +550,142 @@ QCoro::Task<> SongsTab::_loadMusicList(bool loadMore, bool useCache)
         co_return;
     if (!m_mdns)
         m_mdns = AppScope::find<MdnsDeviceProvider>(this);
-    int generation = _listRequestGeneration;
-    if (loadMore) {
-        if (!_hasMore || _isLoadingMore || _activeListCancelToken) {
-            LogUtils::i(QStringLiteral("SongsTab: 没有更多数据或已有列表请求正在进行"));
-            co_return;
-        }
-    } else {
+    if (!loadMore)
         _cancelActiveMusicListRequest(QStringLiteral("new first-page request"));
-        generation = ++_listRequestGeneration;
+    const std::optional<PagedLoader::Request> started = loadMore ? m_load.startMore() : m_load.startFirst();
+    if (!started) {
+        LogUtils::i(QStringLiteral("SongsTab: 没有更多数据或已有列表请求正在进行"));
+        co_return;
     }
+    const PagedLoader::Request request = *started;
     const std::optional<QString> backend = _toBackendSortType(_sortType);
-    CancelToken token;
-    _activeListCancelToken = token;
     LogUtils::i(QStringLiteral("SongsTab: 开始加载音乐列表，loadMore=") + boolText(loadMore) + QStringLiteral(", sortType=")
                 + backend.value_or(QStringLiteral("null")));
-    // Every way out releases the token.
+    // Every way out releases the request.
     struct Release {
         QPointer<SongsTab> tab;
-        CancelToken token;
+        PagedLoader::Request request;
         ~Release()
         {
             if (tab)
-                tab->_releaseToken(token);
+                tab->m_load.release(request);
         }
-    } release{self, token};
-
-    if (loadMore) {
-        _isLoadingMore = true;
+    } release{self, request};
+    if (loadMore)
         _applyView();
-    } else {
-        _currentPage = 0;
-        _hasMore = true;
-        _isLoadingMore = false;
-        if (m_model->rowCount() == 0) {
-            _isLoading = true;
-            _hasLoaded = false;
-            _errorMessage.reset();
-            _applyView();
-        }
-        bool cacheHit = false;
-        if (useCache && backend == QStringLiteral("NAME_ASC")) {
-            try {
-                const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
-                if (sn && !sn->isEmpty())
-                    if (const std::optional<QList<MusicModel>> cached = HomeScreen::getCachedSongs(*sn)) {
-                        LogUtils::i(QStringLiteral("SongsTab: 使用首屏缓存数据，共 ") + QString::number(cached->size()) + QStringLiteral(" 首"));
-                        _setList(cached->mid(0, kPageSize));
-                        _isLoading = false;
-                        _hasLoaded = true;
-                        _errorMessage.reset();
-                        _applyView();
-                        cacheHit = true;
-                    }
-            } catch (const std::exception &error) {
-                LogUtils::w(QStringLiteral("SongsTab: 获取缓存失败: ") + errorText(error));
-            }
-        }
-        if (!cacheHit) {
-            _isLoading = true;
-            _hasLoaded = false;
-            _errorMessage.reset();
-            _setList({});
-            _applyView();
-        }
-    }
+    else
+        _showFirstScreen(useCache && backend == QStringLiteral("NAME_ASC"));
+    if (!co_await _mainPathRestored(request))
+        co_return;
 
-    if (!_mainPathUsable()) {
-        LogUtils::i(QStringLiteral("SongsTab: HTTP主连接不可用，尝试恢复最后连接设备"));
-        bool restored = false;
-        if (m_mdns)
-            restored = co_await m_mdns->checkAndReconnectMainConnectionIfNeeded();
-        if (!self || _isStale(generation, token))
-            co_return;
-        if (!restored || !_mainPathUsable()) {
-            LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复失败"));
-            _errorMessage = S::of(this).pleaseConnectDeviceFirst();
-            _isLoading = false;
-            _hasLoaded = true;
-            _isLoadingMore = false;
-            _applyView();
-            co_return;
-        }
-        LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复成功，继续加载音乐列表"));
-    }
-
-    const int page = _currentPage;
     MusicResponse reply;
     QString failure;
-    bool cancelled = false;
     try {
-        reply = co_await MusicRepository::instance().getMusicList(page, kPageSize, backend, token);
+        reply = co_await MusicRepository::instance().getMusicList(request.page, kPageSize, backend, request.token);
     } catch (const ApiClientError &error) {
         if (error.kind() == ApiClientError::Kind::cancelled) {
-            cancelled = true;
             LogUtils::i(QStringLiteral("SongsTab: 音乐列表请求已取消: ") + errorText(error));
-        } else {
-            failure = errorText(error);
-            LogUtils::w(QStringLiteral("SongsTab: 请求错误 = ") + failure);
+            co_return;
         }
+        failure = errorText(error);
+        LogUtils::w(QStringLiteral("SongsTab: 请求错误 = ") + failure);
     } catch (const std::exception &error) {
         failure = errorText(error);
         LogUtils::w(QStringLiteral("SongsTab: 调用异常 = ") + failure);
     }
-    if (!self || cancelled)
+    if (!self)
         co_return;
-    if (_isStale(generation, token)) {
+    if (m_load.isStale(request)) {
         LogUtils::i(failure.isEmpty() ? QStringLiteral("SongsTab: 忽略已过期的音乐列表响应") : QStringLiteral("SongsTab: 忽略已过期的音乐列表异常"));
         co_return;
     }
     if (failure.isEmpty() && reply.code == 1) {
-        _syncSortTypeFromResponse(reply.sortType);
-        const std::optional<QString> cacheSort = reply.sortType ? reply.sortType : backend;
-        if (!reply.data.isEmpty()) {
-            const bool full = reply.data.size() >= kPageSize;
-            // A follow-up page drops the rows behind it only when it is short; a first page always.
-            const bool tail = loadMore ? !full : true;
-            m_model->applyPage(page, reply.data, tail);
-            _isLoading = false;
-            _hasLoaded = true;
-            _isLoadingMore = false;
-            if (full) {
-                _hasMore = true;
-                _currentPage = page + 1;
-            } else {
-                _hasMore = false;
-                LogUtils::i(QStringLiteral("SongsTab: 已加载全部数据"));
-            }
-            _applyView();
-            _cacheSongsIfNeeded(cacheSort);
-            _keepNearView();
-            LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
-                        + boolText(_hasMore));
-        } else {
-            if (!loadMore)
-                _setList({});
-            _hasMore = false;
-            _isLoading = false;
-            _hasLoaded = true;
-            _isLoadingMore = false;
-            _applyView();
-            LogUtils::i(QStringLiteral("SongsTab: 请求成功但数据为空"));
-        }
+        _applyReply(request, reply, backend);
         co_return;
     }
     const QString message = failure.isEmpty() ? reply.message : failure;
-    _isLoading = false;
-    _hasLoaded = true;
-    _isLoadingMore = false;
+    m_load.showLoaded();
     if (m_model->rowCount() == 0)
-        _errorMessage = message.isEmpty() ? S::of(this).getMusicListFailed() : message;
+        m_load.setError(message.isEmpty() ? S::of(this).getMusicListFailed() : message);
     LogUtils::i(QStringLiteral("SongsTab: 请求失败 - ") + message);
     _applyView();
+}
+
+// A first read: the rows kept from the last visit show at once when there are any; otherwise the
+// list reads as loading until the answer.
+void SongsTab::_showFirstScreen(bool fromCache)
+{
+    if (m_model->rowCount() == 0) {
+        m_load.showLoading();
+        _applyView();
+    }
+    if (fromCache) {
+        try {
+            const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
+            if (sn && !sn->isEmpty())
+                if (const std::optional<QList<MusicModel>> cached = MusicRepository::instance().firstScreenSongs(*sn)) {
+                    LogUtils::i(QStringLiteral("SongsTab: 使用首屏缓存数据，共 ") + QString::number(cached->size()) + QStringLiteral(" 首"));
+                    _setList(cached->mid(0, kPageSize));
+                    m_load.showLoaded();
+                    m_load.setError(std::nullopt);
+                    _applyView();
+                    return;
+                }
+        } catch (const std::exception &error) {
+            LogUtils::w(QStringLiteral("SongsTab: 获取缓存失败: ") + errorText(error));
+        }
+    }
+    m_load.showLoading();
+    _setList({});
+    _applyView();
+}
+
+// Whether the device's HTTP path can carry the read, after one try to restore it; when it
+// cannot, the list says so.
+QCoro::Task<bool> SongsTab::_mainPathRestored(PagedLoader::Request request)
+{
+    if (_mainPathUsable())
+        co_return true;
+    QPointer<SongsTab> self(this);
+    LogUtils::i(QStringLiteral("SongsTab: HTTP主连接不可用，尝试恢复最后连接设备"));
+    bool restored = false;
+    if (m_mdns)
+        restored = co_await m_mdns->checkAndReconnectMainConnectionIfNeeded();
+    if (!self || m_load.isStale(request))
+        co_return false;
+    if (!restored || !_mainPathUsable()) {
+        LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复失败"));
+        m_load.showLoaded();
+        m_load.setError(S::of(this).pleaseConnectDeviceFirst());
+        _applyView();
+        co_return false;
+    }
+    LogUtils::i(QStringLiteral("SongsTab: HTTP主连接恢复成功，继续加载音乐列表"));
+    co_return true;
+}
+
+void SongsTab::_applyReply(const PagedLoader::Request &request, const MusicResponse &reply, const std::optional<QString> &backend)
+{
+    _syncSortTypeFromResponse(reply.sortType);
+    if (reply.data.isEmpty()) {
+        if (!request.more)
+            _setList({});
+        m_load.arrived(request, 0, kPageSize);
+        _applyView();
+        LogUtils::i(QStringLiteral("SongsTab: 请求成功但数据为空"));
+        return;
+    }
+    const bool full = reply.data.size() >= kPageSize;
+    // A follow-up page drops the rows behind it only when it is short; a first page always.
+    m_model->applyPage(request.page, reply.data, request.more ? !full : true);
+    m_load.arrived(request, reply.data.size(), kPageSize);
+    if (!full)
+        LogUtils::i(QStringLiteral("SongsTab: 已加载全部数据"));
+    _applyView();
+    _cacheSongsIfNeeded(reply.sortType ? reply.sortType : backend);
+    _keepNearView();
+    LogUtils::i(QStringLiteral("SongsTab: 数据加载完成，当前总数 ") + QString::number(m_model->rowCount()) + QStringLiteral(" 首歌曲，hasMore=")
+                + boolText(m_load.hasMore()));
 }
 
 QCoro::Task<> SongsTab::_refreshMusicList()
@@ -744,7 +702,7 @@ void SongsTab::_onScroll()
         return;
     _keepNearView();
     QScrollBar *bar = m_list->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - 200 && _hasMore && !_isLoadingMore && !_isLoading) {
+    if (bar->value() >= bar->maximum() - 200 && m_load.hasMore() && !m_load.isLoadingMore() && !m_load.isLoading()) {
         LogUtils::i(QStringLiteral("SongsTab: 滚动到底部，开始加载更多"));
         QCoro::connect(_loadMusicList(true), this, [] {});
     }
@@ -755,7 +713,7 @@ void SongsTab::_keepNearView()
     const int rows = m_model->rowCount();
     const int content = m_list->contentHeight();
     const int viewHeight = m_list->viewport()->height();
-    if (!m_params.isActive || _isLoading || rows == 0 || content <= 0 || viewHeight <= 0)
+    if (!m_params.isActive || m_load.isLoading() || rows == 0 || content <= 0 || viewHeight <= 0)
         return;
     // The rows shown, by the share of the rows' height above and in the view (rows are of one
     // height, in a list as in a grid); the margins below are wide enough for the rounding.
@@ -792,7 +750,7 @@ void SongsTab::_keepNearView()
 QCoro::Task<> SongsTab::_refillPage(int page)
 {
     QPointer<SongsTab> self(this);
-    const int generation = _listRequestGeneration;
+    const int generation = m_load.generation();
     const std::optional<QString> backend = _toBackendSortType(_sortType);
     CancelToken token;
     m_refills.insert(page, token);
@@ -823,7 +781,7 @@ QCoro::Task<> SongsTab::_refillPage(int page)
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self || _isStale(generation, token))
+    if (!self || (generation != m_load.generation() || token.isCancelled()))
         co_return;
     if (!failure.isEmpty()) {
         LogUtils::w(QStringLiteral("SongsTab: 重新读取第 ") + QString::number(page) + QStringLiteral(" 页失败: ") + failure);
@@ -837,7 +795,7 @@ QCoro::Task<> SongsTab::_refillPage(int page)
         const std::optional<QString> sn = PreferencesUtils::instance().getDeviceSn();
         if (sn && !sn->isEmpty()) {
             QList<MusicModel> local = co_await MusicRepository::instance().updateMusicListWithLocalPaths(*sn, items);
-            if (!self || _isStale(generation, token))
+            if (!self || (generation != m_load.generation() || token.isCancelled()))
                 co_return;
             items = std::move(local);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/music_model.h"
+#include "data/repositories/paged_loader.h"
 #include "data/services/api_errors.h"
 #include "presentation/widgets/music/song_list_actions.h"
 
@@ -83,15 +84,15 @@ public:
     // State, for the checks.
     SongListModel *model() const { return m_model; }
     SmoothListView *listView() const { return m_list; }
-    bool isLoading() const { return _isLoading; }
-    bool hasLoaded() const { return _hasLoaded; }
-    bool hasMore() const { return _hasMore; }
-    bool isLoadingMore() const { return _isLoadingMore; }
-    int currentPage() const { return _currentPage; }
-    std::optional<QString> errorMessage() const { return _errorMessage; }
+    bool isLoading() const { return m_load.isLoading(); }
+    bool hasLoaded() const { return m_load.hasLoaded(); }
+    bool hasMore() const { return m_load.hasMore(); }
+    bool isLoadingMore() const { return m_load.isLoadingMore(); }
+    int currentPage() const { return m_load.nextPage(); }
+    std::optional<QString> errorMessage() const { return m_load.error(); }
     std::optional<QString> sortType() const { return _sortType; }
     std::optional<QString> pendingPlayIdentity() const { return _pendingPlayIdentity; }
-    bool hasActiveRequest() const { return _activeListCancelToken.has_value(); }
+    bool hasActiveRequest() const { return m_load.hasActiveRequest(); }
     // Pages being read again because the view came back to them.
     QList<int> refillingPages() const { return m_refills.keys(); }
     enum class View { loading, error, content, empty };
@@ -118,8 +119,9 @@ private:
     void _installHandlers();
     void _clearHandlers();
     void _cancelActiveMusicListRequest(const QString &reason);
-    void _releaseToken(const CancelToken &token);
-    bool _isStale(int generation, const CancelToken &token) const;
+    void _showFirstScreen(bool fromCache);
+    QCoro::Task<bool> _mainPathRestored(PagedLoader::Request request);
+    void _applyReply(const PagedLoader::Request &request, const MusicResponse &reply, const std::optional<QString> &sort);
     void _syncSortTypeFromResponse(const std::optional<QString> &sortType);
     void _cacheSongsIfNeeded(const std::optional<QString> &sort);
     void _setList(const QList<MusicModel> &songs);
@@ -157,15 +159,8 @@ private:
     QTimer *m_busyTicker = nullptr;
     QString m_errorShown;
 
-    bool _isLoading = true;
-    bool _hasLoaded = false;
-    std::optional<QString> _errorMessage;
+    PagedLoader m_load;
     std::optional<QString> _sortType;
-    int _currentPage = 0;
-    bool _hasMore = true;
-    bool _isLoadingMore = false;
-    int _listRequestGeneration = 0;
-    std::optional<CancelToken> _activeListCancelToken;
     std::optional<QString> _pendingPlayIdentity;
     bool _isInitialized = false;
     bool _pendingRefresh = false;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/services/api_errors.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+// The load state of one list that the device hands out in pages: which request is current,
+// what may still be fetched, and how the list reads meanwhile (loading, loading more, loaded,
+// the error to show). A page owns one, starts each read through it and hands the answer back;
+// an answer that comes after a newer start or a cancel is stale and changes nothing.
+class PagedLoader {
+public:
+    struct Request {
+        int generation = 0;
+        CancelToken token;
+        int page = 0;
+        bool more = false;
+    };
+
+    bool isLoading() const { return m_loading; }
+    bool hasLoaded() const { return m_loaded; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int nextPage() const { return m_page; }
+    int generation() const { return m_generation; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool hasActiveRequest() const { return m_active.has_value(); }
+
+    // A read of the first page, after any running read was cancelled: a new generation from
+    // page 0, with more to come until a short page says otherwise.
+    Request startFirst();
+    // The read of the next page, when there is more and no read runs; nothing otherwise.
+    std::optional<Request> startMore();
+    // Cancels the running read, if any (whether one ran), and makes every answer to come stale.
+    bool cancel(const QString &reason);
+    // The request is no longer current: a newer start or a cancel came after it.
+    bool isStale(const Request &request) const;
+    // The request ended, however: it is no longer the running one.
+    void release(const Request &request);
+
+    // A page of `count` entries arrived for the request; one shorter than `pageSize` is the last.
+    void arrived(const Request &request, qsizetype count, qsizetype pageSize);
+
+    // The list reads as loading (nothing shown yet), with no error.
+    void showLoading();
+    // The list reads as loaded; nothing loads any more.
+    void showLoaded();
+    // The error the list shows in place of its rows, or none.
+    void setError(std::optional<QString> error) { m_error = std::move(error); }
+    // Reading stopped with no answer (the list left the screen): loaded when it shows rows.
+    void stop(bool hasRows);
+    // A new list (another device): loading when there is one to read, loaded and empty otherwise.
+    void reset(bool loading);
+
+private:
+    bool m_loading = true;
+    bool m_loaded = false;
+    bool m_loadingMore = false;
+    bool m_hasMore = true;
+    int m_page = 0;
+    int m_generation = 0;
+    std::optional<QString> m_error;
+    std::optional<CancelToken> m_active;
+};

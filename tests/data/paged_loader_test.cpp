@@ -1,0 +1,80 @@
+#include "data/repositories/paged_loader.h"
+
+#include "support/test_registry.h"
+
+#include <QtTest/QtTest>
+
+class PagedLoaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Pages follow one another until a short one; one read at a time; the first page starts over.
+    void pagesUntilAShortOne()
+    {
+        PagedLoader load;
+        QVERIFY(load.isLoading());
+        const PagedLoader::Request first = load.startFirst();
+        QVERIFY(!load.startMore());
+        load.arrived(first, 200, 200);
+        load.release(first);
+        QVERIFY(load.hasMore());
+        QCOMPARE(load.nextPage(), 1);
+        QVERIFY(!load.isLoading() && load.hasLoaded());
+
+        const std::optional<PagedLoader::Request> second = load.startMore();
+        QVERIFY(second && second->more && second->page == 1);
+        QVERIFY(load.isLoadingMore() && load.hasActiveRequest());
+        QVERIFY(!load.startMore());
+        load.arrived(*second, 37, 200);
+        load.release(*second);
+        QVERIFY(!load.hasMore() && !load.isLoadingMore() && !load.hasActiveRequest());
+        QCOMPARE(load.nextPage(), 1);
+        QVERIFY(!load.startMore());
+
+        const PagedLoader::Request again = load.startFirst();
+        QCOMPARE(again.page, 0);
+        QVERIFY(load.hasMore());
+    }
+
+    // A cancel or a newer first page makes the answers of the older reads stale: they change
+    // nothing, and the running read's token is cancelled with the reason.
+    void staleAnswersChangeNothing()
+    {
+        PagedLoader load;
+        const PagedLoader::Request old = load.startFirst();
+        QVERIFY(load.cancel(QStringLiteral("device changed")));
+        QVERIFY(old.token.isCancelled());
+        QCOMPARE(old.token.reason(), QStringLiteral("device changed"));
+        QVERIFY(load.isStale(old));
+        QVERIFY(!load.cancel(QStringLiteral("again")));
+
+        const PagedLoader::Request current = load.startFirst();
+        load.arrived(old, 5, 200);
+        QVERIFY(load.hasMore());
+        QVERIFY(load.isLoading());
+        load.release(old);
+        QVERIFY(load.hasActiveRequest());
+        load.arrived(current, 5, 200);
+        QVERIFY(!load.hasMore() && load.hasLoaded());
+    }
+
+    // How the list reads between reads: an error stays until a new load clears it; a list that
+    // leaves the screen is loaded only when it shows rows.
+    void statesBetweenReads()
+    {
+        PagedLoader load;
+        load.showLoaded();
+        load.setError(QStringLiteral("获取音乐列表失败"));
+        QCOMPARE(load.error(), std::optional<QString>(QStringLiteral("获取音乐列表失败")));
+        load.showLoading();
+        QVERIFY(load.isLoading() && !load.hasLoaded() && !load.error());
+        load.stop(false);
+        QVERIFY(!load.isLoading() && !load.hasLoaded());
+        load.reset(false);
+        QVERIFY(!load.isLoading() && load.hasLoaded());
+        load.reset(true);
+        QVERIFY(load.isLoading() && !load.hasLoaded());
+    }
+};
+
+VH_TEST_CLASS(PagedLoaderTest)
+#include "paged_loader_test.moc"
