@@ -1,5 +1,7 @@
 #include "kugou/support/kugou_open_api_fake.h"
 
+#include "support/fake_request_log.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -249,6 +251,7 @@ void KugouOpenApiFake::serve(QTcpSocket *socket)
             return;
         *handled = true;
         const QByteArray body = buffer->mid(headEnd + 4, length);
+        vhtest::logFakeRequest("kugou-openapi", buffer->left(headEnd), body);
         const QString path = QString::fromLatin1(requestLine.value(1));
         const QString pagePath = path.section(QLatin1Char('?'), 0, 0);
         if (requestLine.value(0) == "GET" && m_pages.contains(pagePath)) {
