@@ -31,7 +31,7 @@ void spin(std::chrono::milliseconds ms)
 // 500 recent songs, answered at once.
 class FullHistory : public KugouMusicHomeService {
 public:
-    QCoro::Task<KugouMineRecentSongsPayload> fetchMineRecentPlayedSongs(bool, std::optional<std::chrono::milliseconds>) override
+    QCoro::Task<KugouMineRecentSongsPayload> _fetchMineRecentPlayedSongs(bool, std::optional<std::chrono::milliseconds>) override
     {
         KugouMineRecentSongsPayload p;
         for (int i = 0; i < 500; ++i) {

@@ -201,20 +201,19 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchKugouHifiSongs(QString que
         return self ? self->_refreshKugouAuthForSearch() : kugouSignedIn(true);
     };
     std::shared_ptr<KugouMusicHomeService> client = kugouHomeService();
-    std::function<QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>>()> request = [client, keyword, requestId]() {
+    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>>()> request = [client, keyword, requestId]() {
         return client->fetchSearchSongs(keyword, kKugouPageSize, 1, requestId);
     };
-    QList<MusicModel> songs;
-    try {
-        const KugouSearchPagePayload<KugouSearchSongDto> page =
-            co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
-        songs.reserve(page.items.size());
-        for (const KugouSearchSongDto &song : page.items)
-            songs.append(_mapKugouSearchSongToMusicModel(song));
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("SearchProvider: kugou hifi song search failed: ") + errorText(error));
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>> page =
+        co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
+    if (!page) {
+        LogUtils::w(QStringLiteral("SearchProvider: kugou hifi song search failed: ") + page.failure().message);
         co_return QList<MusicModel>();
     }
+    QList<MusicModel> songs;
+    songs.reserve(page.value().items.size());
+    for (const KugouSearchSongDto &song : page.value().items)
+        songs.append(_mapKugouSearchSongToMusicModel(song));
     co_return songs;
 }
 
@@ -223,8 +222,8 @@ namespace {
 // An album or singer search of Kugou: a fresh request id for each attempt, the page as it is.
 template <typename T>
 QCoro::Task<QList<T>> kugouCatalogueSearch(QPointer<SearchProvider> self, QString keyword,
-                                           QCoro::Task<KugouSearchPagePayload<T>> (KugouMusicHomeService::*fetch)(QString, int, int,
-                                                                                                             std::optional<QString>))
+                                           QCoro::Task<ServiceResult<KugouSearchPagePayload<T>>> (KugouMusicHomeService::*fetch)(
+                                               QString, int, int, std::optional<QString>))
 {
     if (keyword.isEmpty())
         co_return QList<T>();
@@ -234,15 +233,11 @@ QCoro::Task<QList<T>> kugouCatalogueSearch(QPointer<SearchProvider> self, QStrin
         return self ? self->_refreshKugouAuthForSearch() : kugouSignedIn(true);
     };
     std::shared_ptr<KugouMusicHomeService> client = self->kugouHomeService();
-    std::function<QCoro::Task<KugouSearchPagePayload<T>>()> request = [client, keyword, fetch]() {
+    std::function<QCoro::Task<ServiceResult<KugouSearchPagePayload<T>>>()> request = [client, keyword, fetch]() {
         return (client.get()->*fetch)(keyword, kKugouPageSize, 1, KugouMusicHomeService::createSearchRequestId());
     };
-    try {
-        KugouSearchPagePayload<T> page = co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
-        co_return std::move(page.items);
-    } catch (const std::exception &) {
-        co_return QList<T>();
-    }
+    ServiceResult<KugouSearchPagePayload<T>> page = co_await runKugouRequestWithSingleAuthRefresh(std::move(refresh), std::move(request));
+    co_return page ? std::move(page).value().items : QList<T>();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "data/models/music_model.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 
 #include <QtCore/QObject>
 
@@ -59,17 +59,15 @@ QCoro::Task<std::optional<T>> searchStepWithin(QCoro::Task<T> step, std::chrono:
 }
 
 // Runs the request; when it fails because the Kugou sign-in expired, runs refresh once and, when
-// that gives true, the request once more, whose outcome is the result. A refresh that fails or
-// gives false raises the first error again. Any other failure passes on unchanged.
+// that gives true, the request once more, whose result is the result. A refresh that fails or
+// gives false leaves the first failure. Any other failure passes on unchanged.
 template <typename T>
-QCoro::Task<T> runKugouRequestWithSingleAuthRefresh(std::function<QCoro::Task<bool>()> refresh, std::function<QCoro::Task<T>()> request)
+QCoro::Task<ServiceResult<T>> runKugouRequestWithSingleAuthRefresh(std::function<QCoro::Task<bool>()> refresh,
+                                                                   std::function<QCoro::Task<ServiceResult<T>>()> request)
 {
-    std::exception_ptr expired;
-    try {
-        co_return co_await request();
-    } catch (const KugouAuthExpiredException &) {
-        expired = std::current_exception();
-    }
+    ServiceResult<T> first = co_await request();
+    if (first.ok() || first.failure().kind != ServiceFailureKind::signedOut)
+        co_return first;
     bool refreshed = false;
     try {
         refreshed = co_await refresh();
@@ -77,7 +75,7 @@ QCoro::Task<T> runKugouRequestWithSingleAuthRefresh(std::function<QCoro::Task<bo
         refreshed = false;
     }
     if (!refreshed)
-        std::rethrow_exception(expired);
+        co_return first;
     co_return co_await request();
 }
 

@@ -174,22 +174,22 @@ private Q_SLOTS:
                                                      {"editor_picks", list("editorsPick")},
                                                      {"selectedAlbums", list("perfectionAlbum")},
                                                      {"playlistList", list("homePlaylist")}}));
-        const KugouHomeRecommendPayload home = co_await service.fetchHomeRecommend();
+        const KugouHomeRecommendPayload home = co_await service._fetchHomeRecommend();
         QString diff = differences("banner", home.banners) + differences("homeAlbum", home.hotAlbums)
                        + differences("editorsPick", home.editorsPicks) + differences("perfectionAlbum", home.perfectionAlbums)
                        + differences("homePlaylist", home.playlists);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::categoryList), KugouOpenApiFake::success(Json{{"categories", list("category")}}));
-        diff = differences("category", co_await service.fetchCategoryList());
+        diff = differences("category", co_await service._fetchCategoryList());
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::categorySongs), KugouOpenApiFake::success(Json{{"song_list", list("categorySong")}}));
-        diff = differences("categorySong", co_await service.fetchCategorySongs(QStringLiteral("12"), 1, 20));
+        diff = differences("categorySong", co_await service._fetchCategorySongs(QStringLiteral("12"), 1, 20));
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::categoryAlbums), KugouOpenApiFake::success(Json{{"items", list("categoryAlbum")}}));
-        diff = differences("categoryAlbum", co_await service.fetchCategoryAlbums(QStringLiteral("12"), 1, 20));
+        diff = differences("categoryAlbum", co_await service._fetchCategoryAlbums(QStringLiteral("12"), 1, 20));
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         // Groups under each of the tag keys, each holding every tag variant.
@@ -202,44 +202,44 @@ private Q_SLOTS:
             groups.push_back(group);
         }
         m_fake.answer(path(KugouOpenApiPaths::perfectionAlbumTags), KugouOpenApiFake::success(Json{{"tag_groups", groups}}));
-        const QList<KugouFeaturedAlbumTagGroupDto> tagGroups = co_await service.fetchFeaturedAlbumTagGroups();
+        const QList<KugouFeaturedAlbumTagGroupDto> tagGroups = co_await service._fetchFeaturedAlbumTagGroups();
         diff = differences("tagGroup", tagGroups);
         for (const KugouFeaturedAlbumTagGroupDto &group : tagGroups)
             diff += differences("tag", group.tags);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::perfectionAlbumSearch), KugouOpenApiFake::success(Json{{"albumList", list("featuredAlbum")}}));
-        diff = differences("featuredAlbum", (co_await service.fetchFeaturedAlbums(1, {})).albums);
+        diff = differences("featuredAlbum", (co_await service._fetchFeaturedAlbums(1, {})).albums);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::albumSongs), KugouOpenApiFake::success(Json{{"album_name", "A"}, {"tracks", list("albumSong")}}));
-        diff = differences("albumSong", (co_await service.fetchAlbumDetail(QStringLiteral("99"), 1)).songs);
+        diff = differences("albumSong", (co_await service._fetchAlbumDetail(QStringLiteral("99"), 1)).songs);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::playlistSongs), KugouOpenApiFake::success(Json{{"songList", list("playlistSong")}}));
-        diff = differences("playlistSong", co_await service.fetchPlaylistSongs(0, QStringLiteral("pl1"), 0));
+        diff = differences("playlistSong", co_await service._fetchPlaylistSongs(0, QStringLiteral("pl1"), 0));
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::singerSongs), KugouOpenApiFake::success(Json{{"list", list("singerSong")}}));
-        diff = differences("singerSong", (co_await service.fetchSingerHotSongsPayload(1, QStringLiteral("7"), 20)).songs);
+        diff = differences("singerSong", (co_await service._fetchSingerHotSongsPayload(1, QStringLiteral("7"), 20)).songs);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::singerAlbums), KugouOpenApiFake::success(Json{{"album_list", list("categoryAlbum")}}));
-        diff = differences("categoryAlbum", co_await service.fetchSingerAlbums(1, QStringLiteral("7"), 20));
+        diff = differences("categoryAlbum", co_await service._fetchSingerAlbums(1, QStringLiteral("7"), 20));
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::searchSong), KugouOpenApiFake::success(Json{{"songList", list("searchSong")}}));
-        diff = differences("searchSong", (co_await service.fetchSearchSongs(QStringLiteral("晴天"), 30)).items);
+        diff = differences("searchSong", (co_await service._fetchSearchSongs(QStringLiteral("晴天"), 30)).items);
         m_fake.answer(path(KugouOpenApiPaths::searchSinger), KugouOpenApiFake::success(Json{{"singer_list", list("searchSinger")}}));
-        diff += differences("searchSinger", (co_await service.fetchSearchSingers(QStringLiteral("晴天"), 30)).items);
+        diff += differences("searchSinger", (co_await service._fetchSearchSingers(QStringLiteral("晴天"), 30)).items);
         m_fake.answer(path(KugouOpenApiPaths::searchAlbum), KugouOpenApiFake::success(Json{{"albumList", list("searchAlbum")}}));
-        diff += differences("searchAlbum", (co_await service.fetchSearchAlbums(QStringLiteral("晴天"), 30)).items);
+        diff += differences("searchAlbum", (co_await service._fetchSearchAlbums(QStringLiteral("晴天"), 30)).items);
         m_fake.answer(path(KugouOpenApiPaths::searchPlaylist), KugouOpenApiFake::success(Json{{"playlist_list", list("searchPlaylist")}}));
-        diff += differences("searchPlaylist", (co_await service.fetchSearchPlaylists(QStringLiteral("晴天"), 1)).items);
+        diff += differences("searchPlaylist", (co_await service._fetchSearchPlaylists(QStringLiteral("晴天"), 1)).items);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         m_fake.answer(path(KugouOpenApiPaths::playHistoryGet), KugouOpenApiFake::success(Json{{"records", list("recentSong")}}));
-        diff = differences("recentSong", (co_await service.fetchMineRecentPlayedSongs(true)).songs);
+        diff = differences("recentSong", (co_await service._fetchMineRecentPlayedSongs(true)).songs);
         VH_CO_VERIFY2(diff.isEmpty(), qPrintable(diff));
 
         // The profile is one object a reply: every variant through the reader.

@@ -74,16 +74,15 @@ struct Result {
 };
 
 template <class T>
-QCoro::Task<Result<T>> resultOf(QCoro::Task<T> call)
+QCoro::Task<Result<T>> resultOf(QCoro::Task<ServiceResult<T>> call)
 {
     Result<T> out;
-    try {
-        out.value.emplace(co_await std::move(call));
-    } catch (const KugouAuthExpiredException &e) {
-        out.authExpired = true;
-        out.error = e.message();
-    } catch (const HttpException &e) {
-        out.error = e.message();
+    ServiceResult<T> result = co_await std::move(call);
+    if (result) {
+        out.value.emplace(std::move(result).value());
+    } else {
+        out.authExpired = result.failure().kind == ServiceFailureKind::signedOut;
+        out.error = kugouFailureText(result.failure());
     }
     co_return out;
 }
@@ -165,7 +164,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         m_fake.answer(path(KugouOpenApiPaths::categoryList),
                       KugouOpenApiFake::success(Json::parse(R"({"list": [], "data": {"list": [{"id": 3, "name": " DSD "}, {"title": "流行"}]}})")));
-        const QList<KugouCategoryDto> categories = co_await service.fetchCategoryList();
+        const QList<KugouCategoryDto> categories = co_await service._fetchCategoryList();
         VH_CO_COMPARE(categories.size(), 2);
         VH_CO_COMPARE(categories.at(0).categoryId, QStringLiteral("3"));
         VH_CO_COMPARE(tail(m_fake.records().last().payload), Json::parse(R"({"page": 1, "size": 200})"));
@@ -174,7 +173,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(log.contains(QStringLiteral(" hasDsd=true names=[DSD, 流行]")));
 
         m_fake.answer(path(KugouOpenApiPaths::categoryList), KugouOpenApiFake::success(Json{{"list", "none"}}));
-        VH_CO_VERIFY((co_await service.fetchCategoryList()).isEmpty());
+        VH_CO_VERIFY((co_await service._fetchCategoryList()).isEmpty());
         VH_CO_VERIFY(logText().contains(QStringLiteral("[KugouCategory] empty response payload: {\"list\":\"none\"}")));
     }
 
@@ -210,7 +209,7 @@ private Q_SLOTS:
                       KugouOpenApiFake::success(Json::parse(R"({"count": 57, "list": [{"album_name": "A"}, {"name": ""}]})")));
         KugouFeaturedAlbumFilters filters;
         filters.append({QStringLiteral("3"), QStringList{QStringLiteral("11")}});
-        const KugouFeaturedAlbumPayload page = co_await service.fetchFeaturedAlbums(2, filters);
+        const KugouFeaturedAlbumPayload page = co_await service._fetchFeaturedAlbums(2, filters);
         VH_CO_COMPARE(page.total, qint64(57));
         VH_CO_COMPARE(page.albums.size(), 2);  // nothing dropped here
         VH_CO_COMPARE(tail(m_fake.records().last().payload),
@@ -220,7 +219,7 @@ private Q_SLOTS:
         m_fake.answer(path(KugouOpenApiPaths::perfectionAlbumTags),
                       KugouOpenApiFake::success(Json::parse(
                           R"({"list": [{"type_id": 1, "children": [{"id": 5}]}, {"type_id": 2, "children": []}, {"type_id": 3, "tags": "x"}]})")));
-        const QList<KugouFeaturedAlbumTagGroupDto> groups = co_await service.fetchFeaturedAlbumTagGroups();
+        const QList<KugouFeaturedAlbumTagGroupDto> groups = co_await service._fetchFeaturedAlbumTagGroups();
         VH_CO_COMPARE(groups.size(), 1);
         VH_CO_COMPARE(groups.at(0).tags.at(0).tagName, QString());
     }
@@ -300,7 +299,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         const QString infoPath = path(KugouOpenApiPaths::singerInfos);
         m_fake.answerSequence(infoPath, {refused("x"), KugouOpenApiFake::success(Json::parse(R"({"singer_infos": {"7": {"name": "Seven"}}})"))});
-        const KugouSingerInfoDto info = co_await service.fetchSingerInfo(QStringLiteral("7"));
+        const KugouSingerInfoDto info = co_await service._fetchSingerInfo(QStringLiteral("7"));
         VH_CO_COMPARE(info.singerName, QStringLiteral("Seven"));
         VH_CO_COMPARE(tails(m_fake.payloadsFor(infoPath)),
                       QList<Json>({Json::parse(R"({"singer_ids": ["7"]})"), Json::parse(R"({"singerIds": ["7"]})")}));
@@ -308,7 +307,7 @@ private Q_SLOTS:
         const QString songsPath = path(KugouOpenApiPaths::singerSongs);
         m_fake.answer(songsPath,
                       KugouOpenApiFake::success(Json::parse(R"({"total": 0, "page_info": {"total": 120}, "songs": [{"song_name": "A"}, {"id": "2"}]})")));
-        const KugouSingerSongsPayload hot = co_await service.fetchSingerHotSongsPayload(1, QStringLiteral("7"), 20);
+        const KugouSingerSongsPayload hot = co_await service._fetchSingerHotSongsPayload(1, QStringLiteral("7"), 20);
         VH_CO_COMPARE(hot.total, qint64(120));
         VH_CO_COMPARE(hot.songs.size(), 1);
         VH_CO_VERIFY(logText().contains(
@@ -331,7 +330,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             twenty.push_back(i < 2 ? Json{{"song_id", i}} : Json{{"song_name", "S" + std::to_string(i)}});
         m_fake.answer(songPath, KugouOpenApiFake::success(Json{{"songs", Json::array()}, {"list", twenty}}));
-        const KugouSearchPagePayload<KugouSearchSongDto> page = co_await service.fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
+        const KugouSearchPagePayload<KugouSearchSongDto> page = co_await service._fetchSearchSongs(QStringLiteral("  晴天 "), 30, 2);
         VH_CO_COMPARE(page.items.size(), 18);
         VH_CO_COMPARE(page.rawCount, qint64(20));
         Json body = tail(m_fake.records().last().payload);
@@ -343,13 +342,13 @@ private Q_SLOTS:
         // A given id is sent trimmed; songs nested a level down are found.
         m_fake.answer(songPath, KugouOpenApiFake::success(Json::parse(R"({"data": 1, "list": {"songs": [{"name": "Deep"}]}})")));
         const KugouSearchPagePayload<KugouSearchSongDto> nested =
-            co_await service.fetchSearchSongs(QStringLiteral("x"), 30, 1, QStringLiteral(" rid-1 "));
+            co_await service._fetchSearchSongs(QStringLiteral("x"), 30, 1, QStringLiteral(" rid-1 "));
         VH_CO_COMPARE(nested.items.size(), 1);
         VH_CO_COMPARE(tail(m_fake.records().last().payload).at("requestid"), Json("rid-1"));
 
         // The hint body, exactly.
         m_fake.answer(path(KugouOpenApiPaths::searchTips), KugouOpenApiFake::success(Json{{"tips", Json::array({"a", "a", "b"})}}));
-        const QStringList tips = co_await service.fetchSearchTips(QStringLiteral(" 晴 "));
+        const QStringList tips = co_await service._fetchSearchTips(QStringLiteral(" 晴 "));
         VH_CO_COMPARE(tips, QStringList({"a", "b"}));
         VH_CO_COMPARE(QByteArray::fromStdString(tail(m_fake.records().last().payload).dump()),
                       QByteArray(R"({"keyword":"晴","requestid":"kugouhifi_android3","shortcuts":null})"));
@@ -358,15 +357,15 @@ private Q_SLOTS:
         m_fake.answer(path(KugouOpenApiPaths::searchComposite),
                       KugouOpenApiFake::success(Json::parse(
                           R"({"songs": [{"name": "S"}], "albums": [{"name": "A"}, {"id": 1}], "playlists": [{"title": "P"}], "singers": [{"name": "X"}]})")));
-        const KugouSearchCompositePayload all = co_await service.fetchSearchComposite(QStringLiteral("k"));
+        const KugouSearchCompositePayload all = co_await service._fetchSearchComposite(QStringLiteral("k"));
         VH_CO_COMPARE(all.songs.size(), 1);
         VH_CO_COMPARE(all.albums.size(), 1);
         VH_CO_COMPARE(all.playlists.size(), 1);
         VH_CO_COMPARE(keysOf(tail(m_fake.records().last().payload)), QStringList({"keyword", "hl_tag", "requestid"}));
         m_fake.clearRecords();
-        (void)co_await service.fetchSearchPlaylists(QStringLiteral(" "), 1);
-        (void)co_await service.fetchSearchComposite(QString());
-        (void)co_await service.fetchSearchTips(QStringLiteral("  "));
+        (void)co_await service._fetchSearchPlaylists(QStringLiteral(" "), 1);
+        (void)co_await service._fetchSearchComposite(QString());
+        (void)co_await service._fetchSearchTips(QStringLiteral("  "));
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
 

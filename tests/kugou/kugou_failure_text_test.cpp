@@ -1,6 +1,6 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 
 #include "support/test_registry.h"
@@ -20,10 +20,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("login expired") << std::make_exception_ptr(KugouAuthExpiredException(QStringLiteral("登录已过期"))) << QStringLiteral("登录已过期");
+        QTest::newRow("login expired") << std::make_exception_ptr(ServiceError(kugouSignedOutFailure(QStringLiteral("登录已过期")))) << QStringLiteral("登录已过期");
         QTest::newRow("http") << std::make_exception_ptr(HttpException(QStringLiteral("专辑加载失败"))) << QStringLiteral("专辑加载失败");
         QTest::newRow("playlist change")
-            << std::make_exception_ptr(KugouPlaylistMutationException(KugouPlaylistMutationErrorCode::renameFailed))
+            << std::make_exception_ptr(ServiceError(kugouPlaylistMutationFailure(KugouPlaylistMutationErrorCode::renameFailed)))
             << QStringLiteral("KugouPlaylistMutationException: renameFailed");
         QTest::newRow("other") << std::make_exception_ptr(std::runtime_error("socket closed")) << QStringLiteral("socket closed");
         QTest::newRow("not an exception") << std::make_exception_ptr(42) << QStringLiteral("unknown error");

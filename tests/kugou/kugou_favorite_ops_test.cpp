@@ -81,11 +81,11 @@ private Q_SLOTS:
     {
         Service service;
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
-        const Outcome zero = co_await outcomeOf(stateOf(service.setSongFavorite(true, QString(), QStringLiteral(" 0 "))));
+        const Outcome zero = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral(" 0 "))));
         VH_CO_COMPARE(zero.message, QStringLiteral("歌曲信息缺失"));
-        const Outcome signedOut = co_await outcomeOf(stateOf(service.setSongFavorite(false, QString(), QStringLiteral("5"))));
+        const Outcome signedOut = co_await outcomeOf(stateOf(service._setSongFavorite(false, QString(), QStringLiteral("5"))));
         VH_CO_COMPARE(signedOut.message, QStringLiteral("请先登录"));
-        const Outcome singer = co_await outcomeOf(stateOf(service.setSingerFavorite(true, QStringLiteral("0"))));
+        const Outcome singer = co_await outcomeOf(stateOf(service._setSingerFavorite(true, QStringLiteral("0"))));
         VH_CO_COMPARE(singer.message, QStringLiteral("歌手信息缺失"));
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         m_fake.answer(kOperSong, accepted());
         Service service;
-        const Outcome added = co_await outcomeOf(stateOf(service.setSongFavorite(true, QString(), QStringLiteral(" 77 "))));
+        const Outcome added = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral(" 77 "))));
         VH_CO_COMPARE(added.kind, Outcome::ok);
         VH_CO_COMPARE(added.data, Json({{"favorite", true}, {"extra", "77"}}));
         const Json sent = m_fake.payloadsFor(kOperSong).last();
@@ -108,14 +108,14 @@ private Q_SLOTS:
         VH_CO_COMPARE(sent["song_extra_id"].get<std::string>(), std::string("77"));
 
         m_fake.clearRecords();
-        const Outcome state = co_await outcomeOf(stateOf(service.fetchSongFavoriteState(QStringLiteral("77"))));
+        const Outcome state = co_await outcomeOf(stateOf(service._fetchSongFavoriteState(QStringLiteral("77"))));
         VH_CO_COMPARE(state.data, Json({{"favorite", true}, {"extra", "77"}}));
         VH_CO_VERIFY(m_fake.records().isEmpty());
 
         // Favourited again with its own extra id; the service has not caught up yet.
-        (void)co_await outcomeOf(stateOf(service.setSongFavorite(true, QStringLiteral("e77"), QStringLiteral("77"))));
+        (void)co_await outcomeOf(stateOf(service._setSongFavorite(true, QStringLiteral("e77"), QStringLiteral("77"))));
         m_fake.clearRecords();
-        const Outcome removed = co_await outcomeOf(stateOf(service.setSongFavorite(false, QString(), QStringLiteral("77"))));
+        const Outcome removed = co_await outcomeOf(stateOf(service._setSongFavorite(false, QString(), QStringLiteral("77"))));
         VH_CO_COMPARE(removed.data, Json({{"favorite", false}, {"extra", ""}}));
         const QList<Json> operations = m_fake.payloadsFor(kOperSong);
         VH_CO_COMPARE(operations.size(), qsizetype(1));
@@ -125,11 +125,11 @@ private Q_SLOTS:
         // The service still lists it; the app's unfavourite answers for five minutes.
         m_fake.answer(kSong, KugouOpenApiFake::success(listedSongs({{"77", "e77"}})));
         m_fake.clearRecords();
-        const Outcome after = co_await outcomeOf(stateOf(service.fetchSongFavoriteState(QStringLiteral("77"))));
+        const Outcome after = co_await outcomeOf(stateOf(service._fetchSongFavoriteState(QStringLiteral("77"))));
         VH_CO_COMPARE(after.data, Json({{"favorite", false}, {"extra", "e77"}}));
         VH_CO_VERIFY(m_fake.records().isEmpty());
         m_now += Service::kFavoriteOverrideLifetimeMs;
-        const Outcome later = co_await outcomeOf(stateOf(service.fetchSongFavoriteState(QStringLiteral("77"))));
+        const Outcome later = co_await outcomeOf(stateOf(service._fetchSongFavoriteState(QStringLiteral("77"))));
         VH_CO_COMPARE(later.data, Json({{"favorite", true}, {"extra", "e77"}}));
     }
 
@@ -140,13 +140,13 @@ private Q_SLOTS:
     {
         m_fake.answer(kOperSong, accepted());
         Service service;
-        const Outcome nothing = co_await outcomeOf(stateOf(service.setSongFavorite(false, QString(), QStringLiteral("31"))));
+        const Outcome nothing = co_await outcomeOf(stateOf(service._setSongFavorite(false, QString(), QStringLiteral("31"))));
         VH_CO_COMPARE(nothing.data, Json({{"favorite", false}, {"extra", ""}}));
         VH_CO_VERIFY(m_fake.payloadsFor(kOperSong).isEmpty());
         VH_CO_COMPARE(Service::_favoriteSongOverrideFor(QStringLiteral("31"))->isFavorite, false);
 
         m_fake.answer(kSong, KugouOpenApiFake::success(listedSongs({{"1", "x1"}, {"032", "x32"}})));
-        (void)co_await outcomeOf(stateOf(service.setSongFavorite(false, QStringLiteral(" "), QStringLiteral("32"))));
+        (void)co_await outcomeOf(stateOf(service._setSongFavorite(false, QStringLiteral(" "), QStringLiteral("32"))));
         VH_CO_COMPARE(m_fake.payloadsFor(kOperSong).last()["song_extra_id"].get<std::string>(), std::string("x32"));
 
         // A library of 2,000 songs without the one looked for: at most 40 pages are read.
@@ -158,7 +158,7 @@ private Q_SLOTS:
             return KugouOpenApiFake::success(listedSongs(page50, 2000));
         });
         m_fake.clearRecords();
-        const Outcome absent = co_await outcomeOf(stateOf(service.fetchSongFavoriteState(QStringLiteral("999"))));
+        const Outcome absent = co_await outcomeOf(stateOf(service._fetchSongFavoriteState(QStringLiteral("999"))));
         VH_CO_COMPARE(absent.data, Json({{"favorite", false}, {"extra", ""}}));
         VH_CO_COMPARE(m_fake.payloadsFor(kSong).size(), qsizetype(40));
     }
@@ -171,14 +171,14 @@ private Q_SLOTS:
         Service service;
         m_fake.answer(kOperSong, KugouOpenApiFake::failure(30002, QStringLiteral("已收藏")));
         m_fake.answer(kSong, KugouOpenApiFake::success(listedSongs({{"40", "x40"}})));
-        const Outcome listed = co_await outcomeOf(stateOf(service.setSongFavorite(true, QString(), QStringLiteral("40"))));
+        const Outcome listed = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral("40"))));
         VH_CO_COMPARE(listed.data, Json({{"favorite", true}, {"extra", "x40"}}));
-        const Outcome refused = co_await outcomeOf(stateOf(service.setSongFavorite(true, QString(), QStringLiteral("41"))));
+        const Outcome refused = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral("41"))));
         VH_CO_COMPARE(refused.kind, Outcome::requestError);
         VH_CO_COMPARE(refused.message, QStringLiteral("已收藏"));
 
         m_fake.answer(kOperSong, KugouOpenApiFake::failure(300003, QStringLiteral("登录失效")));
-        const Outcome expired = co_await outcomeOf(stateOf(service.setSongFavorite(false, QStringLiteral("x40"), QStringLiteral("40"))));
+        const Outcome expired = co_await outcomeOf(stateOf(service._setSongFavorite(false, QStringLiteral("x40"), QStringLiteral("40"))));
         VH_CO_COMPARE(expired.kind, Outcome::authExpired);
     }
 
@@ -192,13 +192,13 @@ private Q_SLOTS:
         const Outcome text = co_await outcomeOf(service._postFavoriteOperationWithSignature(
             QStringLiteral("关注歌手失败"), kOperSinger, Service::_buildCommonPayload()));
         VH_CO_COMPARE(text.data, Json({{"value", "done"}}));
-        const Outcome follow = co_await outcomeOf(stateOf(service.setSingerFavorite(true, QStringLiteral(" 8 "))));
+        const Outcome follow = co_await outcomeOf(stateOf(service._setSingerFavorite(true, QStringLiteral(" 8 "))));
         VH_CO_COMPARE(follow.data, Json({{"favorite", true}, {"extra", ""}}));
         VH_CO_COMPARE(m_fake.payloadsFor(kOperSinger).last()["singer_id"].get<std::string>(), std::string("8"));
         VH_CO_COMPARE(m_fake.payloadsFor(kOperSinger).last()["cmd"].get<int>(), 1);
 
         m_fake.answer(kOperSinger, KugouOpenApiFake::raw(502, QByteArray()));
-        const Outcome down = co_await outcomeOf(stateOf(service.setSingerFavorite(false, QStringLiteral("8"))));
+        const Outcome down = co_await outcomeOf(stateOf(service._setSingerFavorite(false, QStringLiteral("8"))));
         VH_CO_COMPARE(down.message, QStringLiteral("取消关注歌手失败"));
     }
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
     {
         Service service;
         m_fake.answer(kOperSong, accepted());
-        co_await service.addSongToMinePlaylist(QStringLiteral(" p1 "), QStringLiteral("88"));
+        co_await service._addSongToMinePlaylist(QStringLiteral(" p1 "), QStringLiteral("88"));
         const Json added = m_fake.payloadsFor(kOperSong).last();
         VH_CO_COMPARE(added["cmd"].get<int>(), 1);
         VH_CO_COMPARE(added["playlist_id"].get<std::string>(), std::string("p1"));
@@ -216,29 +216,25 @@ private Q_SLOTS:
         VH_CO_VERIFY(!Service::_favoriteSongOverrideFor(QStringLiteral("88")));
         m_fake.clearRecords();
         const Outcome noExtra = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
-            co_await s.removeSongFromMinePlaylist(QStringLiteral("p1"), QStringLiteral(" "), QStringLiteral("88"));
+            co_await s._removeSongFromMinePlaylist(QStringLiteral("p1"), QStringLiteral(" "), QStringLiteral("88"));
             co_return Json();
         }(service));
         VH_CO_COMPARE(noExtra.message, QStringLiteral("歌曲关联信息缺失，请刷新歌单后重试"));
         VH_CO_VERIFY(m_fake.records().isEmpty());
         const Outcome emptyName = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
-            co_await s.createMinePlaylist(QStringLiteral("  "));
+            co_await s._createMinePlaylist(QStringLiteral("  "));
             co_return Json();
         }(service));
         VH_CO_COMPARE(emptyName.message, QStringLiteral("歌单名称不能为空"));
         const QString addList = QString::fromLatin1(KugouOpenApiPaths::favoriteAddList);
         m_fake.answer(addList, KugouOpenApiFake::success(Json::object()));
-        co_await service.createMinePlaylist(QStringLiteral(" Night "));
+        co_await service._createMinePlaylist(QStringLiteral(" Night "));
         VH_CO_COMPARE(m_fake.payloadsFor(addList).last()["name"].get<std::string>(), std::string("Night"));
 
         using Code = KugouPlaylistMutationErrorCode;
-        const auto codeOf = [](QCoro::Task<> call) -> QCoro::Task<std::optional<Code>> {
-            try {
-                co_await std::move(call);
-            } catch (const KugouPlaylistMutationException &e) {
-                co_return e.code();
-            }
-            co_return std::nullopt;
+        const auto codeOf = [](QCoro::Task<ServiceResult<void>> call) -> QCoro::Task<std::optional<Code>> {
+            const ServiceResult<void> result = co_await std::move(call);
+            co_return result ? std::nullopt : kugouPlaylistMutationCode(result.failure());
         };
         VH_CO_COMPARE(co_await codeOf(service.renameMinePlaylist(QString(), QString())), std::optional<Code>(Code::invalidPlaylistId));
         VH_CO_COMPARE(co_await codeOf(service.renameMinePlaylist(QStringLiteral(" "), QStringLiteral("p1"))),
@@ -256,7 +252,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral("e1"))), std::optional<Code>(Code::loginRequired));
         VH_CO_VERIFY(!KugouVipLocalConfig::hasUserAuth());
         VH_CO_COMPARE(co_await codeOf(service.deleteMinePlaylist(QStringLiteral("e1"))), std::optional<Code>(Code::loginRequired));
-        VH_CO_COMPARE(KugouPlaylistMutationException(Code::renameFailed).toString(),
+        VH_CO_COMPARE(kugouPlaylistMutationFailure(Code::renameFailed).message,
                       QStringLiteral("KugouPlaylistMutationException: renameFailed"));
         VH_CO_COMPARE(toString(Code::loginRequired), QStringLiteral("KugouPlaylistMutationErrorCode.loginRequired"));
     }
@@ -270,7 +266,7 @@ private Q_SLOTS:
         const QString albums = QString::fromLatin1(KugouOpenApiPaths::favoriteAlbumList);
         const QString operAlbum = QString::fromLatin1(KugouOpenApiPaths::favoriteOperAlbum);
         m_fake.answer(operAlbum, accepted(Json{{"album_extra_id", "ae5"}}));
-        const Outcome collected = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("5"), true)));
+        const Outcome collected = co_await outcomeOf(stateOf(service._setAlbumFavorite(QStringLiteral("5"), true)));
         VH_CO_COMPARE(collected.data, Json({{"favorite", true}, {"extra", "ae5"}}));
         VH_CO_COMPARE(m_fake.payloadsFor(operAlbum).last()["album_extra_id"].get<std::string>(), std::string("5"));
 
@@ -279,7 +275,7 @@ private Q_SLOTS:
             page.push_back(Json{{"album_id", std::to_string(100 + i)}, {"album_extra_id", "x"}});
         m_fake.answer(albums, KugouOpenApiFake::success(Json{{"total", 100}, {"list", page}}));
         m_fake.clearRecords();
-        const Outcome missing = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("5"), false)));
+        const Outcome missing = co_await outcomeOf(stateOf(service._setAlbumFavorite(QStringLiteral("5"), false)));
         VH_CO_COMPARE(missing.message, QStringLiteral("收藏专辑信息缺失"));
         VH_CO_COMPARE(m_fake.payloadsFor(albums).size(), qsizetype(1));
         VH_CO_COMPARE(m_fake.payloadsFor(albums)[0]["size"].get<int>(), 40);
@@ -290,12 +286,12 @@ private Q_SLOTS:
         m_fake.answer(other, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"id\": \"012\", \"extra_id\": \"pe12\"}]}")));
         m_fake.answer(operPlaylist, accepted());
         const Outcome uncollected = co_await outcomeOf(
-            stateOf(service.setPlaylistFavorite(QStringLiteral("/favorite/playlist"), KugouBiPages::userFavorite, false, QString(), QStringLiteral("12"))));
+            stateOf(service._setPlaylistFavorite(QStringLiteral("/favorite/playlist"), KugouBiPages::userFavorite, false, QString(), QStringLiteral("12"))));
         VH_CO_COMPARE(uncollected.data, Json({{"favorite", false}, {"extra", ""}}));
         const Json sent = m_fake.payloadsFor(operPlaylist).last();
         VH_CO_COMPARE(sent["cmd"].get<int>(), 2);
         VH_CO_COMPARE(sent["playlist_extra_id"].get<std::string>(), std::string("pe12"));
-        const Outcome state = co_await outcomeOf(stateOf(service.fetchPlaylistFavoriteState(QStringLiteral("12"))));
+        const Outcome state = co_await outcomeOf(stateOf(service._fetchPlaylistFavoriteState(QStringLiteral("12"))));
         VH_CO_COMPARE(state.data, Json({{"favorite", true}, {"extra", "pe12"}}));
     }
 };

@@ -92,13 +92,13 @@ private Q_SLOTS:
         DiagnosticLogScan log;
         Service service;
         m_fake.answer(kOperSong, body(200, Json{{"error_code", 0}, {"status", 0}, {"error_msg", ""}}));
-        const Outcome added = co_await outcomeOf(stateOf(service.setSongFavorite(true, QStringLiteral("e31"), QStringLiteral("31"))));
+        const Outcome added = co_await outcomeOf(stateOf(service._setSongFavorite(true, QStringLiteral("e31"), QStringLiteral("31"))));
         VH_CO_COMPARE(added.kind, Outcome::ok);
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=1 playlist_id=u9_1_0 song_id=31 song_extra_id=e31")),
                       qPrintable(log.matching(QStringLiteral("FavoriteOper")).join(u'\n')));
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][FavoriteOper] response code=0 status=0 message=")),
                       qPrintable(log.matching(QStringLiteral("FavoriteOper")).join(u'\n')));
-        const Outcome removed = co_await outcomeOf(stateOf(service.setSongFavorite(false, QStringLiteral("e31"), QStringLiteral("31"))));
+        const Outcome removed = co_await outcomeOf(stateOf(service._setSongFavorite(false, QStringLiteral("e31"), QStringLiteral("31"))));
         VH_CO_COMPARE(removed.kind, Outcome::ok);
         VH_CO_VERIFY(log.contains(QStringLiteral("[KugouMine][SongFavoriteOper] cmd=2 playlist_id=u9_1_0 song_id=31 song_extra_id=e31")));
 
@@ -128,14 +128,14 @@ private Q_SLOTS:
         DiagnosticLogScan log;
         Service service;
         m_fake.answer(kOperAlbum, body(200, Json{{"error_code", 20017}, {"status", 0}, {"error_msg", "收藏数量已达上限"}}));
-        const Outcome refused = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("a9"), true)));
+        const Outcome refused = co_await outcomeOf(stateOf(service._setAlbumFavorite(QStringLiteral("a9"), true)));
         VH_CO_COMPARE(refused.kind, Outcome::requestError);
         VH_CO_VERIFY(log.contains(QStringLiteral("[KugouMine][AlbumFavoriteOper] cmd=1 album_id=a9 album_extra_id=a9")));
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][FavoriteOper] response code=20017 status=0 message=收藏数量已达上限")),
                       qPrintable(log.matching(QStringLiteral("FavoriteOper")).join(u'\n')));
 
         m_fake.answer(kOperSong, body(502, Json{{"error_msg", "网关错误"}}));
-        const Outcome broken = co_await outcomeOf(stateOf(service.setSongFavorite(true, QString(), QStringLiteral("32"))));
+        const Outcome broken = co_await outcomeOf(stateOf(service._setSongFavorite(true, QString(), QStringLiteral("32"))));
         VH_CO_COMPARE(broken.kind, Outcome::requestError);
         VH_CO_COMPARE(broken.message, QStringLiteral("网关错误"));
         VH_CO_VERIFY2(log.contains(QStringLiteral("[KugouMine][FavoriteOper] dio_error status=502 message=网关错误")),
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
         // Following a singer succeeds and reports nothing.
         m_fake.answer(kOperSinger, body(200, Json{{"error_code", 0}, {"status", 1}}));
-        const Outcome followed = co_await outcomeOf(stateOf(service.setSingerFavorite(true, QStringLiteral("s7"))));
+        const Outcome followed = co_await outcomeOf(stateOf(service._setSingerFavorite(true, QStringLiteral("s7"))));
         VH_CO_COMPARE(followed.data, Json({{"favorite", true}, {"extra", ""}}));
         VH_CO_VERIFY(log.contains(QStringLiteral("[KugouMine][SingerFavoriteOper] cmd=1 singer_id=s7")));
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         Service service;
         m_fake.answer(kOperAlbum, body(200, Json{{"error_code", 0}, {"status", 1}, {"data", Json{{"album_extra_id", "x9"}}}}));
-        const Outcome collected = co_await outcomeOf(stateOf(service.setAlbumFavorite(QStringLiteral("a9"), true)));
+        const Outcome collected = co_await outcomeOf(stateOf(service._setAlbumFavorite(QStringLiteral("a9"), true)));
         VH_CO_COMPARE(collected.data, Json({{"favorite", true}, {"extra", "x9"}}));
         VH_CO_VERIFY(co_await eventsReach(1));
         const Json event = events().first();

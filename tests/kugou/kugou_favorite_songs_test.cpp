@@ -102,20 +102,20 @@ private Q_SLOTS:
         m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
         m_fake.answer(kSong, KugouOpenApiFake::success(Json{{"songs", songsJson({QStringLiteral("1")})}}));
         Service service;
-        (void)co_await service.fetchMineFavoriteSongs();
+        (void)co_await service._fetchMineFavoriteSongs();
         VH_CO_COMPARE(m_fake.payloadsFor(kSong).last()["playlistid"].get<std::string>(), std::string("u9_1_0"));
         const Json selfRead = m_fake.payloadsFor(kSelf).last();
         VH_CO_COMPARE(selfRead["size"].get<int>(), 50);
 
         resetRuntime(QStringLiteral(" 10005 "));
         KugouVipLocalConfig::setRuntimeUserAuth(QStringLiteral("884213007"), QStringLiteral("kgUt.9f8e7d6c"));
-        (void)co_await service.fetchMineFavoriteSongs();
+        (void)co_await service._fetchMineFavoriteSongs();
         VH_CO_COMPARE(m_fake.payloadsFor(kSong).last()["playlistid"].get<std::string>(), std::string("u9_2_0"));
 
         m_fake.clearRecords();
         m_fake.answer(kSelf, KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"Road\", \"id\": \"p1\", \"total\": 4}]}")));
         const qsizetype logStart = logText().size();
-        const KugouMineFavoriteSongsPayload none = co_await service.fetchMineFavoriteSongs();
+        const KugouMineFavoriteSongsPayload none = co_await service._fetchMineFavoriteSongs();
         VH_CO_VERIFY(none.songs.isEmpty());
         VH_CO_COMPARE(none.total, qint64(0));
         VH_CO_VERIFY(m_fake.payloadsFor(kSong).isEmpty());
@@ -138,7 +138,7 @@ private Q_SLOTS:
             "{\"id\": \"5\", \"pic\": \"http://img.example/5.jpg\"}, {\"id\": \"6\", \"pic\": \"http://img.example/6.jpg\"},"
             "{\"id\": \"7\", \"pic\": \"http://img.example/7.jpg\"}]}")));
         Service service;
-        const KugouMineFavoriteSongsPayload got = co_await service.fetchMineFavoriteSongs(1, 0);
+        const KugouMineFavoriteSongsPayload got = co_await service._fetchMineFavoriteSongs(1, 0);
         VH_CO_COMPARE(got.total, qint64(37));
         VH_CO_COMPARE(got.songs.size(), qsizetype(7));
         const KugouPlaylistSongDto &rain = got.songs.front();
@@ -157,7 +157,7 @@ private Q_SLOTS:
         m_fake.clearRecords();
         m_fake.answerSequence(kSong, {KugouOpenApiFake::raw(502, QByteArray()),
                                       KugouOpenApiFake::success(Json{{"total", 2}, {"songs", songsJson({QStringLiteral("1")})}})});
-        const KugouMineFavoriteSongsPayload second = co_await service.fetchMineFavoriteSongs(3, 80);
+        const KugouMineFavoriteSongsPayload second = co_await service._fetchMineFavoriteSongs(3, 80);
         VH_CO_COMPARE(second.total, qint64(2));
         const QList<Json> bodies = m_fake.payloadsFor(kSong);
         VH_CO_COMPARE(bodies.size(), qsizetype(2));
@@ -169,14 +169,14 @@ private Q_SLOTS:
         m_fake.answer(kSelf, KugouOpenApiFake::success(containers()));
         m_fake.answer(kSong, KugouOpenApiFake::raw(502, QByteArray()));
         const Outcome failed = co_await outcomeOf([](Service &s) -> QCoro::Task<Json> {
-            (void)co_await s.fetchMineFavoriteSongs();
+            (void)co_await s._fetchMineFavoriteSongs();
             co_return Json();
         }(service));
         VH_CO_COMPARE(failed.message, QStringLiteral("收藏歌曲加载失败"));
 
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         m_fake.clearRecords();
-        VH_CO_VERIFY((co_await service.fetchMineFavoriteSongs()).songs.isEmpty());
+        VH_CO_VERIFY((co_await service._fetchMineFavoriteSongs()).songs.isEmpty());
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         Service::_recordFavoriteSongOverride(false, QString(), QStringLiteral("s2"));
         Service service;
 
-        const KugouMineFavoriteSongsPayload first = co_await service.fetchMineFavoriteSongs(1, 50);
+        const KugouMineFavoriteSongsPayload first = co_await service._fetchMineFavoriteSongs(1, 50);
         VH_CO_COMPARE(idsOf(first.songs), QStringList({"s7", "s1", "s3", "s4", "s5", "s6", "s8"}));
         VH_CO_COMPARE(first.total, qint64(9));
         VH_CO_VERIFY(!Service::_favoriteSongOverrideFor(QStringLiteral("s7")));
@@ -206,17 +206,17 @@ private Q_SLOTS:
         VH_CO_VERIFY(Service::_favoriteSongOverrideFor(QStringLiteral("s2")).has_value());
 
         // The service's order again for s7; page 2 moves nothing but still hides s2.
-        const KugouMineFavoriteSongsPayload again = co_await service.fetchMineFavoriteSongs(1, 50);
+        const KugouMineFavoriteSongsPayload again = co_await service._fetchMineFavoriteSongs(1, 50);
         VH_CO_COMPARE(idsOf(again.songs).first(), QStringLiteral("s1"));
         listed = {QStringLiteral("new"), QStringLiteral("s2"), QStringLiteral("s9")};
-        const KugouMineFavoriteSongsPayload pageTwo = co_await service.fetchMineFavoriteSongs(2, 50);
+        const KugouMineFavoriteSongsPayload pageTwo = co_await service._fetchMineFavoriteSongs(2, 50);
         VH_CO_COMPARE(idsOf(pageTwo.songs), QStringList({"new", "s9"}));
         VH_CO_VERIFY(Service::_favoriteSongOverrideFor(QStringLiteral("new")).has_value() == false);
 
         // The whole list without s2: its override has served.
         listed = {QStringLiteral("s1"), QStringLiteral("s3")};
         total = 2;
-        (void)co_await service.fetchMineFavoriteSongs(1, 50);
+        (void)co_await service._fetchMineFavoriteSongs(1, 50);
         VH_CO_VERIFY(!Service::_favoriteSongOverrideFor(QStringLiteral("s2")));
     }
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         KugouMusicHomeService service;
         UiTicksDuringWorkerRead watch;
-        QCoro::Task<QList<KugouPlaylistSongDto>> reading = service.fetchPlaylistSongsPreview(QStringLiteral("pl9"), kSongs);
+        QCoro::Task<QList<KugouPlaylistSongDto>> reading = service._fetchPlaylistSongsPreview(QStringLiteral("pl9"), kSongs);
         const QList<KugouPlaylistSongDto> read = co_await std::move(reading);
         VH_CO_COMPARE(read.size(), kSongs);
         VH_CO_COMPARE(read.front().songName, QStringLiteral("Song 0"));

@@ -49,7 +49,7 @@ private Q_SLOTS:
             "{\"albumId\": \"12\", \"singers\": [], \"singer_name_bak\": \"Bak\", \"singer_name\": \"Plain\", \"singer_id\": \"9\"},"
             "{\"id\": \"13\", \"singer_name\": \"Plain\"}, {\"id\": \"14\"}, {\"id\": \"15\"}, {\"id\": \"16\"}, {\"id\": \"17\"}]}}")));
         KugouMusicHomeService service;
-        const KugouMineFavoriteAlbumPayload page = co_await service.fetchMineFavoriteAlbumList(2, 30);
+        const KugouMineFavoriteAlbumPayload page = co_await service._fetchMineFavoriteAlbumList(2, 30);
         VH_CO_COMPARE(page.total, qint64(7));
         VH_CO_COMPARE(page.albums.size(), qsizetype(7));
         const KugouMineFavoriteAlbumDto &first = page.albums[0];
@@ -68,7 +68,7 @@ private Q_SLOTS:
 
         // The counter reads page 1 of 50 and reports the service's total when it sends one.
         m_fake.answer(kAlbums, KugouOpenApiFake::success(Json::parse("{\"count\": 93, \"list\": [{\"id\": \"1\"}]}")));
-        VH_CO_COMPARE((co_await service.fetchMineFavoriteAlbums()).count, qint64(93));
+        VH_CO_COMPARE((co_await service._fetchMineFavoriteAlbums()).count, qint64(93));
         VH_CO_COMPARE(m_fake.payloadsFor(kAlbums).last()["page"].get<int>(), 1);
         VH_CO_COMPARE(m_fake.payloadsFor(kAlbums).last()["size"].get<int>(), 50);
     }
@@ -80,7 +80,7 @@ private Q_SLOTS:
             "{\"base\": {\"singer_id\": \"7\", \"singer_name\": \"Mira\"}, \"avatar\": \"http://img.example/m.jpg\"},"
             "{\"singer_img\": \"http://img.example/x.jpg\"}, {\"name\": \"Only a name\"}]}")));
         KugouMusicHomeService service;
-        const KugouMineFavoriteSingerPayload page = co_await service.fetchMineFavoriteSingerList(1, 20);
+        const KugouMineFavoriteSingerPayload page = co_await service._fetchMineFavoriteSingerList(1, 20);
         VH_CO_COMPARE(page.singers.size(), qsizetype(2));
         VH_CO_COMPARE(page.singers[0].singerId, QStringLiteral("7"));
         VH_CO_COMPARE(page.singers[0].singerName, QStringLiteral("Mira"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         // No total anywhere: the number of kept singers; the counter sends page 1 of 20.
         m_fake.answer(kSingers, KugouOpenApiFake::success(Json::parse("{\"singers\": [{\"id\": \"1\"}, {\"id\": \"2\"}, {}]}")));
-        VH_CO_COMPARE((co_await service.fetchMineFavoriteSingers()).count, qint64(2));
+        VH_CO_COMPARE((co_await service._fetchMineFavoriteSingers()).count, qint64(2));
         VH_CO_COMPARE(m_fake.payloadsFor(kSingers).last()["size"].get<int>(), 20);
     }
 
@@ -99,8 +99,8 @@ private Q_SLOTS:
     {
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         KugouMusicHomeService service;
-        VH_CO_COMPARE((co_await service.fetchMineFavoriteAlbums()).count, qint64(0));
-        VH_CO_COMPARE((co_await service.fetchMineFavoriteSingerList(1, 20)).singers.size(), qsizetype(0));
+        VH_CO_COMPARE((co_await service._fetchMineFavoriteAlbums()).count, qint64(0));
+        VH_CO_COMPARE((co_await service._fetchMineFavoriteSingerList(1, 20)).singers.size(), qsizetype(0));
         VH_CO_COMPARE(m_fake.records().size(), qsizetype(0));
     }
 
@@ -110,13 +110,13 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         m_fake.answer(kAlbums, KugouOpenApiFake::raw(502, QByteArray()));
         const Outcome albums = co_await outcomeOf([](KugouMusicHomeService &s) -> QCoro::Task<Json> {
-            (void)co_await s.fetchMineFavoriteAlbumList(1, 50);
+            (void)co_await s._fetchMineFavoriteAlbumList(1, 50);
             co_return Json();
         }(service));
         VH_CO_COMPARE(albums.message, QStringLiteral("收藏专辑加载失败"));
         m_fake.answer(kSingers, KugouOpenApiFake::failure(0, QString()));
         const Outcome singers = co_await outcomeOf([](KugouMusicHomeService &s) -> QCoro::Task<Json> {
-            (void)co_await s.fetchMineFavoriteSingerList(1, 20);
+            (void)co_await s._fetchMineFavoriteSingerList(1, 20);
             co_return Json();
         }(service));
         VH_CO_COMPARE(singers.message, QStringLiteral("收藏歌手加载失败"));

@@ -55,61 +55,61 @@ public:
             throw HttpException(QStringLiteral("HttpException: 网络不可用"));
         }
     }
-    QCoro::Task<KugouMineFavoriteSongsPayload> fetchMineFavoriteSongs(int page, int size) override
+    QCoro::Task<KugouMineFavoriteSongsPayload> _fetchMineFavoriteSongs(int page, int size) override
     {
         calls << QStringLiteral("songs %1/%2").arg(page).arg(size);
         maybeFail();
         co_return songs(page);
     }
-    QCoro::Task<KugouMineFavoriteAlbumPayload> fetchMineFavoriteAlbumList(int page, int size) override
+    QCoro::Task<KugouMineFavoriteAlbumPayload> _fetchMineFavoriteAlbumList(int page, int size) override
     {
         calls << QStringLiteral("albums %1/%2").arg(page).arg(size);
         maybeFail();
         co_return albums(page);
     }
-    QCoro::Task<KugouMineFavoriteSingerPayload> fetchMineFavoriteSingerList(int page, int size) override
+    QCoro::Task<KugouMineFavoriteSingerPayload> _fetchMineFavoriteSingerList(int page, int size) override
     {
         calls << QStringLiteral("singers %1/%2").arg(page).arg(size);
         maybeFail();
         co_return singers(page);
     }
-    QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int page, int size, bool) override
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMineSelfPlaylists(int page, int size, bool) override
     {
         calls << QStringLiteral("self %1/%2").arg(page).arg(size);
         maybeFail();
         co_return selfLists(page);
     }
-    QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int page, int size) override
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMineFavoritePlaylists(int page, int size) override
     {
         calls << QStringLiteral("saved %1/%2").arg(page).arg(size);
         maybeFail();
         co_return savedLists(page);
     }
-    QCoro::Task<KugouMineRecentSongsPayload> fetchMineRecentPlayedSongs(bool force, std::optional<std::chrono::milliseconds>) override
+    QCoro::Task<KugouMineRecentSongsPayload> _fetchMineRecentPlayedSongs(bool force, std::optional<std::chrono::milliseconds>) override
     {
         calls << QStringLiteral("recent %1").arg(force ? "force" : "cached");
         maybeFail();
         co_return recent(force);
     }
-    QCoro::Task<KugouFavoriteState> setSongFavorite(bool favorite, QString, QString songId) override
+    QCoro::Task<KugouFavoriteState> _setSongFavorite(bool favorite, QString, QString songId) override
     {
         calls << QStringLiteral("favorite %1 %2").arg(favorite ? "on" : "off", songId);
         maybeFail();
         co_return KugouFavoriteState{favorite, QString()};
     }
-    QCoro::Task<> createMinePlaylist(QString name) override
+    QCoro::Task<> _createMinePlaylist(QString name) override
     {
         calls << QStringLiteral("create ") + name;
         co_await QCoro::sleepFor(std::chrono::milliseconds(30));
         if (failCreate)
             throw HttpException(QStringLiteral("歌单名称重复"));
     }
-    QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> fetchSearchAlbums(QString keyword, int size, int, std::optional<QString>) override
+    QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> _fetchSearchAlbums(QString keyword, int size, int, std::optional<QString>) override
     {
         calls << QStringLiteral("search album %1/%2").arg(keyword).arg(size);
         co_return KugouSearchPagePayload<KugouSearchAlbumDto>{albumHits, albumHits.size(), albumHits.size()};
     }
-    QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> fetchSearchSingers(QString keyword, int size, int, std::optional<QString>) override
+    QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> _fetchSearchSingers(QString keyword, int size, int, std::optional<QString>) override
     {
         calls << QStringLiteral("search singer %1/%2").arg(keyword).arg(size);
         co_return KugouSearchPagePayload<KugouSearchSingerDto>{singerHits, singerHits.size(), singerHits.size()};

@@ -54,7 +54,7 @@ public:
         if (kind == Kind::failed)
             throw HttpException(QString());
     }
-    QCoro::Task<KugouMineFavoriteSongsPayload> fetchMineFavoriteSongs(int, int) override
+    QCoro::Task<KugouMineFavoriteSongsPayload> _fetchMineFavoriteSongs(int, int) override
     {
         check();
         KugouMineFavoriteSongsPayload p;
@@ -74,7 +74,7 @@ public:
         }
         co_return p;
     }
-    QCoro::Task<KugouMineFavoriteAlbumPayload> fetchMineFavoriteAlbumList(int, int) override
+    QCoro::Task<KugouMineFavoriteAlbumPayload> _fetchMineFavoriteAlbumList(int, int) override
     {
         check();
         KugouMineFavoriteAlbumPayload p;
@@ -88,7 +88,7 @@ public:
         }
         co_return p;
     }
-    QCoro::Task<KugouMineFavoriteSingerPayload> fetchMineFavoriteSingerList(int, int) override
+    QCoro::Task<KugouMineFavoriteSingerPayload> _fetchMineFavoriteSingerList(int, int) override
     {
         check();
         KugouMineFavoriteSingerPayload p;
@@ -100,7 +100,7 @@ public:
         }
         co_return p;
     }
-    QCoro::Task<KugouMineRecentSongsPayload> fetchMineRecentPlayedSongs(bool, std::optional<std::chrono::milliseconds>) override
+    QCoro::Task<KugouMineRecentSongsPayload> _fetchMineRecentPlayedSongs(bool, std::optional<std::chrono::milliseconds>) override
     {
         check();
         KugouMineRecentSongsPayload p;
@@ -132,8 +132,8 @@ public:
         }
         return p;
     }
-    QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int, int, bool) override { co_return lists(0, 7, 7); }
-    QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int, int) override { co_return lists(20, 4, 4); }
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMineSelfPlaylists(int, int, bool) override { co_return lists(0, 7, 7); }
+    QCoro::Task<KugouMinePlaylistPayload> _fetchMineFavoritePlaylists(int, int) override { co_return lists(20, 4, 4); }
 };
 
 } // namespace mineshots

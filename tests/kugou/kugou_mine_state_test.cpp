@@ -41,7 +41,7 @@ public:
     QList<bool> forcedRecent;
     int calls = 0;
 
-    QCoro::Task<KugouMineOverviewPayload> fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady) override
+    QCoro::Task<KugouMineOverviewPayload> _fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady) override
     {
         const Step step = calls < steps.size() ? steps.at(calls) : Step{};
         ++calls;
@@ -58,7 +58,7 @@ public:
             onBasicReady(payload);
         co_await QCoro::sleepFor(std::chrono::milliseconds(step.delayMs));
         if (step.expired)
-            throw KugouAuthExpiredException(QStringLiteral("登录已过期"));
+            throw ServiceError(kugouSignedOutFailure(QStringLiteral("登录已过期")));
         if (!step.failure.isEmpty())
             throw std::runtime_error(step.failure.toStdString());
         payload.favoriteSingerCount.count = 4;
@@ -212,7 +212,7 @@ private Q_SLOTS:
                 endTime = QString::fromLatin1(account.endTime);
 
         auto service = std::make_shared<KugouMusicHomeService>();
-        const KugouMineUserDto user = co_await service->fetchMineUserInfo();
+        const KugouMineUserDto user = co_await service->_fetchMineUserInfo();
         VH_CO_COMPARE(user.nickname, userId);
         VH_CO_COMPARE(user.vipType, type);
         VH_CO_COMPARE(user.vipEndTime, type == QLatin1String("free") ? QString() : endTime);
@@ -235,7 +235,7 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         bool called = false;
         const KugouMusicHomeService::MineBasicReady onBasic = [&](const KugouMineOverviewPayload &) { called = true; };
-        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, onBasic);
+        const KugouMineOverviewPayload overview = co_await service._fetchMineOverview(false, onBasic);
         VH_CO_VERIFY(!called);
         VH_CO_COMPARE(overview.user.nickname, QStringLiteral("USER NAME"));
         VH_CO_VERIFY(m_fake.records().isEmpty());
@@ -260,7 +260,7 @@ private Q_SLOTS:
             interimName = p.user.nickname;
             interimAlbums << p.favoriteAlbumCount.count;
         };
-        const KugouMineOverviewPayload overview = co_await service.fetchMineOverview(false, onBasic);
+        const KugouMineOverviewPayload overview = co_await service._fetchMineOverview(false, onBasic);
         VH_CO_COMPARE(interimName, QStringLiteral("Ana"));
         VH_CO_COMPARE(interimAlbums, QList<qint64>{0});
         VH_CO_COMPARE(overview.user.vipType, QStringLiteral("premium"));

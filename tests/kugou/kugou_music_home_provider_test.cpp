@@ -28,13 +28,13 @@ public:
     QHash<QString, int> featuredDelayMs;
     QList<std::pair<int, Filters>> featuredRequests;
 
-    QCoro::Task<KugouHomeRecommendPayload> fetchHomeRecommend() override
+    QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override
     {
         if (homeFailure)
             throw HttpException(*homeFailure);
         co_return home;
     }
-    QCoro::Task<QList<KugouPlaylistSongDto>> fetchPlaylistSongsPreview(QString id, int size, int, int) override
+    QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongsPreview(QString id, int size, int, int) override
     {
         previewRequests.append(id + QLatin1Char(':') + QString::number(size));
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -42,11 +42,11 @@ public:
             throw HttpException(QStringLiteral("预览失败"));
         co_return previews.value(id);
     }
-    QCoro::Task<QList<KugouCategoryDto>> fetchCategoryList() override
+    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override
     {
         co_return QList<KugouCategoryDto>{{QStringLiteral("1"), QString(), QString()}, {QStringLiteral("2"), QStringLiteral("流行"), QString()}};
     }
-    QCoro::Task<KugouFeaturedAlbumPayload> fetchFeaturedAlbums(int page, Filters filters) override
+    QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int page, Filters filters) override
     {
         featuredRequests.append({page, filters});
         const QString tag = filters.isEmpty() ? QString() : filters.first().second.value(0);
@@ -62,7 +62,7 @@ public:
         }
         co_return payload;
     }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> fetchFeaturedAlbumTagGroups() override
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override
     {
         co_return QList<KugouFeaturedAlbumTagGroupDto>{};
     }
@@ -124,9 +124,9 @@ private Q_SLOTS:
     {
         QCOMPARE(KugouMusicHomeProvider::_buildAlbumChips(QStringLiteral("hires"), {QStringLiteral("flac"), QStringLiteral("FLAC"), QStringLiteral("dolby")}),
                  QStringList({QStringLiteral("Hi-Res"), QStringLiteral("无损")}));
-        QCOMPARE(KugouMusicHomeProvider::_normalizeErrorMessage(HttpException(QStringLiteral("推荐页数据加载失败")), QStringLiteral("推荐页接口加载失败")),
+        QCOMPARE(KugouMusicHomeProvider::_normalizeErrorMessage(ServiceFailure::of(std::make_exception_ptr(HttpException(QStringLiteral("推荐页数据加载失败")))), QStringLiteral("推荐页接口加载失败")),
                  QStringLiteral("推荐页接口加载失败：推荐页数据加载失败"));
-        QCOMPARE(KugouMusicHomeProvider::_normalizeErrorMessage(HttpException(QStringLiteral("  ")), QStringLiteral("分类曲库加载失败")),
+        QCOMPARE(KugouMusicHomeProvider::_normalizeErrorMessage(ServiceFailure::of(std::make_exception_ptr(HttpException(QStringLiteral("  ")))), QStringLiteral("分类曲库加载失败")),
                  QStringLiteral("分类曲库加载失败"));
     }
 

@@ -47,10 +47,10 @@ bool save(QWidget *widget, const QString &name)
 
 class FixedCatalogue : public KugouMusicHomeService {
 public:
-    QCoro::Task<KugouHomeRecommendPayload> fetchHomeRecommend() override { co_return {}; }
-    QCoro::Task<QList<KugouCategoryDto>> fetchCategoryList() override { co_return {}; }
-    QCoro::Task<KugouFeaturedAlbumPayload> fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> fetchFeaturedAlbumTagGroups() override { co_return {}; }
+    QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override { co_return {}; }
+    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override { co_return {}; }
+    QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
 };
 
 } // namespace

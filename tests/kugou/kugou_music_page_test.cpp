@@ -18,10 +18,10 @@ namespace {
 class FixedCatalogue : public KugouMusicHomeService {
 public:
     KugouHomeRecommendPayload home;
-    QCoro::Task<KugouHomeRecommendPayload> fetchHomeRecommend() override { co_return home; }
-    QCoro::Task<QList<KugouCategoryDto>> fetchCategoryList() override { co_return {}; }
-    QCoro::Task<KugouFeaturedAlbumPayload> fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
-    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> fetchFeaturedAlbumTagGroups() override { co_return {}; }
+    QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend() override { co_return home; }
+    QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList() override { co_return {}; }
+    QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int, KugouFeaturedAlbumFilters) override { co_return {}; }
+    QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups() override { co_return {}; }
 };
 
 struct Event {

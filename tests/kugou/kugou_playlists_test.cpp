@@ -130,7 +130,7 @@ private Q_SLOTS:
         m_fake.handle(kSong, [](const Json &payload) { return firstSongOf(payload); });
         KugouMusicHomeService service;
         const qsizetype logStart = logText().size();
-        const KugouMinePlaylistPayload page = co_await service.fetchMineSelfPlaylists(2, 30);
+        const KugouMinePlaylistPayload page = co_await service._fetchMineSelfPlaylists(2, 30);
         VH_CO_COMPARE(page.total, qint64(1));
         VH_CO_COMPARE(page.rawCount, qint64(3));
         VH_CO_COMPARE(page.playlists.size(), qsizetype(1));
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
         // With the containers asked for: all three, the covers as the list sent them, no song reads.
         m_fake.clearRecords();
-        const KugouMinePlaylistPayload all = co_await service.fetchMineSelfPlaylists(1, 50, true);
+        const KugouMinePlaylistPayload all = co_await service._fetchMineSelfPlaylists(1, 50, true);
         VH_CO_COMPARE(all.total, qint64(3));
         VH_CO_COMPARE(all.rawCount, qint64(3));
         VH_CO_COMPARE(all.playlists.size(), qsizetype(3));
@@ -178,7 +178,7 @@ private Q_SLOTS:
             "{\"count\": 0, \"playlists\": [{\"name\": \"我喜欢\", \"id\": \"a_2_0\", \"total\": 5, \"pic\": \"http://img.example/a.jpg\"},"
             "{\"name\": \"默认收藏\", \"id\": \"b\"}, {\"name\": \"c\"}, {\"name\": \"d\"}, {\"name\": \"e\", \"total\": 9}]}")));
         KugouMusicHomeService service;
-        const KugouMinePlaylistPayload page = co_await service.fetchMineFavoritePlaylists();
+        const KugouMinePlaylistPayload page = co_await service._fetchMineFavoritePlaylists();
         VH_CO_COMPARE(page.total, qint64(5));
         VH_CO_COMPARE(page.playlists.size(), qsizetype(5));
         VH_CO_COMPARE(page.playlists[0].coverUrl, cover(QStringLiteral("a")));
@@ -188,17 +188,17 @@ private Q_SLOTS:
         // The self-made total is the reply's less the hidden ones, never below 0; a list that is
         // no list is an empty page.
         m_fake.answer(kSelf, KugouOpenApiFake::success(Json::parse("{\"total\": 1, \"list\": [{\"name\": \"我喜欢\"}, {\"name\": \"默认收藏\"}]}")));
-        const KugouMinePlaylistPayload hiddenOnly = co_await service.fetchMineSelfPlaylists();
+        const KugouMinePlaylistPayload hiddenOnly = co_await service._fetchMineSelfPlaylists();
         VH_CO_COMPARE(hiddenOnly.total, qint64(0));
         VH_CO_COMPARE(hiddenOnly.rawCount, qint64(2));
         m_fake.answer(kSelf, KugouOpenApiFake::success(Json::parse("{\"total\": 4, \"list\": \"none\"}")));
-        const KugouMinePlaylistPayload malformed = co_await service.fetchMineSelfPlaylists();
+        const KugouMinePlaylistPayload malformed = co_await service._fetchMineSelfPlaylists();
         VH_CO_COMPARE(malformed.total, qint64(4));
         VH_CO_VERIFY(malformed.playlists.isEmpty());
 
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         m_fake.clearRecords();
-        const KugouMinePlaylistPayload signedOut = co_await service.fetchMineSelfPlaylists();
+        const KugouMinePlaylistPayload signedOut = co_await service._fetchMineSelfPlaylists();
         VH_CO_COMPARE(signedOut.total, qint64(0));
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
         m_fake.answerSequence(kOther, {KugouOpenApiFake::raw(502, QByteArray()),
                                        KugouOpenApiFake::success(Json::parse("{\"list\": [{\"name\": \"Second\"}]}"))});
         KugouMusicHomeService service;
-        const KugouMinePlaylistPayload page = co_await service.fetchMineFavoritePlaylists(3, 12);
+        const KugouMinePlaylistPayload page = co_await service._fetchMineFavoritePlaylists(3, 12);
         VH_CO_COMPARE(page.playlists.size(), qsizetype(1));
         VH_CO_COMPARE(page.playlists[0].playlistName, QStringLiteral("Second"));
         const QList<Json> sent = m_fake.payloadsFor(kOther);
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
         m_fake.answer(kSelf, KugouOpenApiFake::failure(30001, QStringLiteral("busy")));
         const Outcome failed = co_await outcomeOf([](KugouMusicHomeService &s) -> QCoro::Task<Json> {
-            (void)co_await s.fetchMineSelfPlaylists();
+            (void)co_await s._fetchMineSelfPlaylists();
             co_return Json();
         }(service));
         VH_CO_COMPARE(failed.kind, Outcome::requestError);
@@ -253,7 +253,7 @@ private Q_SLOTS:
             return firstSongOf(payload, 40);
         });
         KugouMusicHomeService service;
-        const KugouMinePlaylistPayload page = co_await service.fetchMineSelfPlaylists();
+        const KugouMinePlaylistPayload page = co_await service._fetchMineSelfPlaylists();
         VH_CO_COMPARE(page.playlists.size(), qsizetype(9));
         for (int i = 0; i < 9; ++i) {
             const QString id = QStringLiteral("p") + QString::number(i);
@@ -271,11 +271,11 @@ private Q_SLOTS:
     {
         KugouVipLocalConfig::setRuntimeUserAuth(QString(), QString());
         KugouMusicHomeService service;
-        VH_CO_VERIFY((co_await service.fetchFavoritePlaylistSongs(1, QStringLiteral("  "), QString())).isEmpty());
+        VH_CO_VERIFY((co_await service._fetchFavoritePlaylistSongs(1, QStringLiteral("  "), QString())).isEmpty());
         VH_CO_VERIFY(m_fake.records().isEmpty());
 
         m_fake.answer(kSong, KugouOpenApiFake::success(Json::parse("{\"songs\": []}")));
-        VH_CO_VERIFY((co_await service.fetchFavoritePlaylistSongs(0, QStringLiteral(" 55 "), QStringLiteral(" "))).isEmpty());
+        VH_CO_VERIFY((co_await service._fetchFavoritePlaylistSongs(0, QStringLiteral(" 55 "), QStringLiteral(" "))).isEmpty());
         const QList<Json> sent = m_fake.payloadsFor(kSong);
         VH_CO_COMPARE(sent.size(), qsizetype(3));
         VH_CO_COMPARE(sent[0]["playlistid"].get<std::string>(), std::string("55"));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_fake.answerSequence(kSong, {KugouOpenApiFake::raw(502, QByteArray()),
                                       KugouOpenApiFake::success(Json::parse(
                                           "{\"list\": [{\"song_name\": \"\"}, {\"name\": \"Rain\", \"hash\": \"H1\", \"audio_id\": \"9\"}]}"))});
-        const QList<KugouPlaylistSongDto> songs = co_await service.fetchFavoritePlaylistSongs(2, QStringLiteral("55"), QStringLiteral("self"));
+        const QList<KugouPlaylistSongDto> songs = co_await service._fetchFavoritePlaylistSongs(2, QStringLiteral("55"), QStringLiteral("self"));
         VH_CO_COMPARE(songs.size(), qsizetype(1));
         VH_CO_COMPARE(songs[0].songName, QStringLiteral("Rain"));
         VH_CO_COMPARE(m_fake.payloadsFor(kSong).size(), qsizetype(2));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         m_fake.clearAnswers();
         m_fake.answer(kSong, KugouOpenApiFake::raw(502, QByteArray()));
         const Outcome failed = co_await outcomeOf([](KugouMusicHomeService &s) -> QCoro::Task<Json> {
-            (void)co_await s.fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
+            (void)co_await s._fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
             co_return Json();
         }(service));
         VH_CO_COMPARE(failed.message, QStringLiteral("歌单歌曲加载失败"));
@@ -316,7 +316,7 @@ private Q_SLOTS:
         slowEmpty.delayMs = 150;
         m_fake.answer(kSong, slowEmpty);
         auto service = std::make_shared<KugouMusicHomeService>();
-        QCoro::Task<QList<KugouPlaylistSongDto>> pending = service->fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
+        QCoro::Task<QList<KugouPlaylistSongDto>> pending = service->_fetchFavoritePlaylistSongs(1, QStringLiteral("55"), QString());
         std::weak_ptr<KugouMusicHomeService> watched = service;
         service.reset();
         VH_CO_VERIFY(!watched.expired());

@@ -25,19 +25,19 @@ KugouOpenApiFake::Answer replyOf(const char *json) { return KugouOpenApiFake::ra
 
 QCoro::Task<Json> uploaded(Service &service, QByteArray bytes)
 {
-    const QString name = co_await service.uploadMineUserAvatar(std::move(bytes));
+    const QString name = co_await service._uploadMineUserAvatar(std::move(bytes));
     co_return Json(name.toStdString());
 }
 
 QCoro::Task<Json> renamed(Service &service, QString name)
 {
-    co_await service.updateMineUserName(std::move(name));
+    co_await service._updateMineUserName(std::move(name));
     co_return Json(true);
 }
 
 QCoro::Task<Json> avatarChanged(Service &service, QByteArray bytes)
 {
-    const KugouMineUserDto user = co_await service.updateMineUserAvatar(std::move(bytes));
+    const KugouMineUserDto user = co_await service._updateMineUserAvatar(std::move(bytes));
     co_return Json{{"nickname", user.nickname.toStdString()}, {"avatar", user.avatarUrl.toStdString()}};
 }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         const Outcome avatar = co_await outcomeOf(avatarChanged(service, QByteArrayLiteral("jpegbytes")));
         VH_CO_COMPARE(avatar.message, QString());
         VH_CO_COMPARE(QString::fromStdString(avatar.data["nickname"].get<std::string>()), QStringLiteral("晚风"));
-        const KugouMineUserDto user = co_await service.fetchMineUserInfo();
+        const KugouMineUserDto user = co_await service._fetchMineUserInfo();
         VH_CO_COMPARE(user.vipType, QStringLiteral("premium"));
     }
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
                         false, "c3");
         });
         KugouMusicHomeService service;
-        const KugouMineRecentSongsPayload payload = co_await service.fetchMineRecentPlayedSongs(false);
+        const KugouMineRecentSongsPayload payload = co_await service._fetchMineRecentPlayedSongs(false);
         // 7 by its newer time; 8 before 9 at equal times; 5 keeps the record met first; 1 and 2
         // removed by their newest records (a text action counts as 0); 3's older removal changes nothing;
         // the keyless song merged.
@@ -115,24 +115,24 @@ private Q_SLOTS:
         KugouMusicHomeService service;
         // The same cursor again stops after that page.
         m_fake.answer(kHistory, page(Json::array({song("1", 1)}), true, ""));
-        (void)co_await service.fetchMineRecentPlayedSongs(true);
+        (void)co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 1);
         m_fake.clearRecords();
         m_fake.answerSequence(kHistory, {page(Json::array({song("1", 1)}), true, "a"), page(Json::array({song("2", 1)}), true, "")});
-        (void)co_await service.fetchMineRecentPlayedSongs(true);
+        (void)co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 2);
 
         // Ten requests at most.
         m_fake.clearRecords();
         m_fake.handle(kHistory, endlessPages(20));
-        KugouMineRecentSongsPayload payload = co_await service.fetchMineRecentPlayedSongs(true);
+        KugouMineRecentSongsPayload payload = co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(payload.count, qint64(200));
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 10);
 
         // 500 songs at most: the read stops once it has them and keeps exactly 500, newest first.
         m_fake.clearRecords();
         m_fake.handle(kHistory, endlessPages(300));
-        payload = co_await service.fetchMineRecentPlayedSongs(true);
+        payload = co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(payload.songs.size(), 500);
         VH_CO_COMPARE(payload.songs.last().songId, QStringLiteral("1199"));
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 2);
@@ -149,8 +149,8 @@ private Q_SLOTS:
         m_fake.answer(kHistory, slow);
 
         // Two forced calls while one read runs share it.
-        QCoro::Task<KugouMineRecentSongsPayload> first = service.fetchMineRecentPlayedSongs(true);
-        QCoro::Task<KugouMineRecentSongsPayload> second = service.fetchMineRecentPlayedSongs(true);
+        QCoro::Task<KugouMineRecentSongsPayload> first = service._fetchMineRecentPlayedSongs(true);
+        QCoro::Task<KugouMineRecentSongsPayload> second = service._fetchMineRecentPlayedSongs(true);
         const KugouMineRecentSongsPayload a = co_await std::move(first);
         const KugouMineRecentSongsPayload b = co_await std::move(second);
         VH_CO_COMPARE(a.count, qint64(2));
@@ -159,15 +159,15 @@ private Q_SLOTS:
 
         // Fresh below five minutes, stale at five.
         now += 4 * 60 * 1000 + 59 * 1000;
-        (void)co_await service.fetchMineRecentPlayedSongs(false);
+        (void)co_await service._fetchMineRecentPlayedSongs(false);
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 1);
         now += 1000;
-        (void)co_await service.fetchMineRecentPlayedSongs(false);
+        (void)co_await service._fetchMineRecentPlayedSongs(false);
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 2);
 
         // Another service has its own cache; another limit is another key.
         KugouMusicHomeService other;
-        (void)co_await other.fetchMineRecentPlayedSongs(false);
+        (void)co_await other._fetchMineRecentPlayedSongs(false);
         VH_CO_COMPARE(m_fake.payloadsFor(kHistory).size(), 3);
         VH_CO_VERIFY(KugouMusicHomeService::_recentPlayedCacheKey(std::chrono::seconds(8))
                          .endsWith(QStringLiteral("|500|8000")));
@@ -175,21 +175,17 @@ private Q_SLOTS:
 
         // A failed read gives the key's earlier payload; an expired login never does.
         m_fake.answer(kHistory, KugouOpenApiFake::failure(20010, QStringLiteral("busy")));
-        const KugouMineRecentSongsPayload fallback = co_await service.fetchMineRecentPlayedSongs(true);
+        const KugouMineRecentSongsPayload fallback = co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(fallback.count, qint64(2));
         m_fake.answer(kHistory, KugouOpenApiFake::failure(300003, QStringLiteral("登录已失效")));
-        bool expired = false;
-        try {
-            (void)co_await service.fetchMineRecentPlayedSongs(true);
-        } catch (const KugouAuthExpiredException &) {
-            expired = true;
-        }
-        VH_CO_VERIFY(expired);
+        const ServiceResult<KugouMineRecentSongsPayload> expired = co_await service.fetchMineRecentPlayedSongs(true);
+        VH_CO_VERIFY(!expired);
+        VH_CO_COMPARE(expired.failure().kind, ServiceFailureKind::signedOut);
 
         // Signed out: empty, nothing sent.
         m_fake.clearRecords();
         VH_CO_VERIFY(!KugouVipLocalConfig::hasUserAuth());
-        const KugouMineRecentSongsPayload signedOut = co_await service.fetchMineRecentPlayedSongs(true);
+        const KugouMineRecentSongsPayload signedOut = co_await service._fetchMineRecentPlayedSongs(true);
         VH_CO_COMPARE(signedOut.count, qint64(0));
         VH_CO_VERIFY(m_fake.records().isEmpty());
     }
@@ -206,7 +202,7 @@ private Q_SLOTS:
         m_fake.answer(kHistory, slow);
         QString message;
         try {
-            (void)co_await service.fetchMineRecentPlayedSongs(false, limit);
+            (void)co_await service._fetchMineRecentPlayedSongs(false, limit);
         } catch (const TimeoutException &e) {
             message = e.message();
         }
@@ -221,7 +217,7 @@ private Q_SLOTS:
         m_fake.answerSequence(kHistory, {paced, pacedLast});
         message.clear();
         try {
-            (void)co_await service.fetchMineRecentPlayedSongs(false, std::chrono::milliseconds(300));
+            (void)co_await service._fetchMineRecentPlayedSongs(false, std::chrono::milliseconds(300));
         } catch (const TimeoutException &e) {
             message = e.message();
         }
@@ -229,14 +225,14 @@ private Q_SLOTS:
 
         m_fake.clearAnswers();
         m_fake.answer(kHistory, page(Json::array({song("4", 1)}), false, ""));
-        const KugouMineRecentSongsPayload cached = co_await service.fetchMineRecentPlayedSongs(true, limit);
+        const KugouMineRecentSongsPayload cached = co_await service._fetchMineRecentPlayedSongs(true, limit);
         VH_CO_COMPARE(idsOf(cached), QStringList({"4"}));
         m_fake.answer(kHistory, slow);
-        const KugouMineRecentSongsPayload fallback = co_await service.fetchMineRecentPlayedSongs(true, limit);
+        const KugouMineRecentSongsPayload fallback = co_await service._fetchMineRecentPlayedSongs(true, limit);
         VH_CO_COMPARE(idsOf(fallback), QStringList({"4"}));
         // The counter is the same read with its own 8 s key.
         m_fake.answer(kHistory, page(Json::array({song("5", 1), song("6", 2)}), false, ""));
-        VH_CO_COMPARE((co_await service.fetchMineRecentPlayed(false)).count, qint64(2));
+        VH_CO_COMPARE((co_await service._fetchMineRecentPlayed(false)).count, qint64(2));
     }
 };
 

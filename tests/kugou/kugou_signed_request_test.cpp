@@ -306,9 +306,10 @@ private Q_SLOTS:
         bool passed = false;
         try {
             co_await KugouMusicHomeService::_safeRequest<int>(
-                QStringLiteral("vip"), []() -> QCoro::Task<int> { throw KugouAuthExpiredException(QStringLiteral("gone")); co_return 0; }, 1000ms, -2);
-        } catch (const KugouAuthExpiredException &e) {
-            passed = e.toString() == QLatin1String("KugouAuthExpiredException: gone");
+                QStringLiteral("vip"), []() -> QCoro::Task<int> { throw ServiceError(kugouSignedOutFailure(QStringLiteral("gone"))); co_return 0; },
+                1000ms, -2);
+        } catch (const ServiceError &e) {
+            passed = e.failure().kind == ServiceFailureKind::signedOut && e.failure().message == QLatin1String("KugouAuthExpiredException: gone");
         }
         VH_CO_VERIFY(passed);
         // The abandoned request still ends, and nothing takes its result.

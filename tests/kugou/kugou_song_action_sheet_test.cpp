@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         QCOMPARE(KugouSongActions::_formatActionError(QStringLiteral("  Exception: 网络 不可用 ")), QStringLiteral("网络 不可用"));
         QCOMPARE(KugouSongActions::_formatActionError(QStringLiteral("   ")), QStringLiteral("操作失败"));
-        QCOMPARE(KugouSongActions::_formatActionError(std::make_exception_ptr(HttpException(QStringLiteral("Exception: 请先登录")))),
+        QCOMPARE(KugouSongActions::_formatActionError(ServiceFailure::of(std::make_exception_ptr(HttpException(QStringLiteral("Exception: 请先登录"))))),
                  QStringLiteral("请先登录"));
     }
 

@@ -9,7 +9,7 @@
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 
 #include "device_simulator.h"
 
@@ -105,9 +105,9 @@ inline QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> call)
     try {
         out.data = co_await std::move(call);
         out.kind = Outcome::ok;
-    } catch (const KugouAuthExpiredException &e) {
-        out.kind = Outcome::authExpired;
-        out.message = e.message();
+    } catch (const ServiceError &e) {
+        out.kind = e.failure().kind == ServiceFailureKind::signedOut ? Outcome::authExpired : Outcome::otherError;
+        out.message = kugouFailureText(e.failure());
     } catch (const HttpException &e) {
         out.kind = Outcome::requestError;
         out.message = e.message();

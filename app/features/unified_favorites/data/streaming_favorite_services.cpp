@@ -75,25 +75,27 @@ private:
     AppleMusicService m_service;
 };
 
+// The favourites gateway tells a transport failure from a refusal by the error's type, so this
+// adapter reads the service's raising implementations and hands their errors on as they are.
 class KugouAdapter final : public KugouFavoriteService {
 public:
     QCoro::Task<bool> isLoggedIn() override { return m_auth.isLoggedIn(); }
-    QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) override { return m_home.fetchMineFavoriteSongs(page, size); }
+    QCoro::Task<KugouMineFavoriteSongsPayload> favoriteSongs(int page, int size) override { return m_home._fetchMineFavoriteSongs(page, size); }
     QCoro::Task<KugouMineFavoriteAlbumPayload> favoriteAlbums(int page, int size) override
     {
-        return m_home.fetchMineFavoriteAlbumList(page, size);
+        return m_home._fetchMineFavoriteAlbumList(page, size);
     }
     QCoro::Task<KugouMineFavoriteSingerPayload> favoriteSingers(int page, int size) override
     {
-        return m_home.fetchMineFavoriteSingerList(page, size);
+        return m_home._fetchMineFavoriteSingerList(page, size);
     }
     QCoro::Task<KugouMinePlaylistPayload> selfPlaylists(int page, int size) override
     {
-        return m_home.fetchMineSelfPlaylists(page, size, false);
+        return m_home._fetchMineSelfPlaylists(page, size, false);
     }
     QCoro::Task<KugouMinePlaylistPayload> favoritePlaylists(int page, int size) override
     {
-        return m_home.fetchMineFavoritePlaylists(page, size);
+        return m_home._fetchMineFavoritePlaylists(page, size);
     }
 
 private:

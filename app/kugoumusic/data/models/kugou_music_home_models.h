@@ -353,22 +353,6 @@ inline QString toString(KugouPlaylistMutationErrorCode code)
     return QStringLiteral("KugouPlaylistMutationErrorCode.") + kugouPlaylistMutationErrorCodeName(code);
 }
 
-class KugouPlaylistMutationException : public std::exception {
-public:
-    explicit KugouPlaylistMutationException(KugouPlaylistMutationErrorCode code)
-        : m_code(code), m_text(toString().toStdString())
-    {
-    }
-    KugouPlaylistMutationErrorCode code() const { return m_code; }
-    // "KugouPlaylistMutationException: <name>".
-    QString toString() const { return QStringLiteral("KugouPlaylistMutationException: ") + kugouPlaylistMutationErrorCodeName(m_code); }
-    const char *what() const noexcept override { return m_text.c_str(); }
-
-private:
-    KugouPlaylistMutationErrorCode m_code;
-    std::string m_text;
-};
-
 // One singer the signed-in user follows.
 struct KugouMineFavoriteSingerDto {
     QString singerId;

@@ -1,18 +1,58 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 
-#include "core/utils/error_text.h"
-#include "data/services/api_errors.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+namespace {
+
+QString signedOutPrefix() { return QStringLiteral("KugouAuthExpiredException: "); }
+QString mutationPrefix() { return QStringLiteral("KugouPlaylistMutationException: "); }
+
+constexpr KugouPlaylistMutationErrorCode kMutationCodes[] = {
+    KugouPlaylistMutationErrorCode::invalidPlaylistId,      KugouPlaylistMutationErrorCode::emptyPlaylistName,
+    KugouPlaylistMutationErrorCode::loginRequired,          KugouPlaylistMutationErrorCode::invalidPlaylistExtraId,
+    KugouPlaylistMutationErrorCode::renameFailed,           KugouPlaylistMutationErrorCode::deleteFailed,
+};
+
+} // namespace
+
+ServiceFailure kugouSignedOutFailure(const QString &message)
+{
+    return {ServiceFailureKind::signedOut, std::nullopt, signedOutPrefix() + message};
+}
+
+bool isKugouSignedOut(const std::exception_ptr &error)
+{
+    return error && ServiceFailure::of(error).kind == ServiceFailureKind::signedOut;
+}
+
+ServiceFailure kugouPlaylistMutationFailure(KugouPlaylistMutationErrorCode code)
+{
+    using Code = KugouPlaylistMutationErrorCode;
+    ServiceFailureKind kind = ServiceFailureKind::config;
+    if (code == Code::loginRequired)
+        kind = ServiceFailureKind::signedOut;
+    else if (code == Code::renameFailed || code == Code::deleteFailed)
+        kind = ServiceFailureKind::api;
+    return {kind, std::nullopt, mutationPrefix() + kugouPlaylistMutationErrorCodeName(code)};
+}
+
+std::optional<KugouPlaylistMutationErrorCode> kugouPlaylistMutationCode(const ServiceFailure &failure)
+{
+    if (!failure.message.startsWith(mutationPrefix()))
+        return std::nullopt;
+    const QString name = failure.message.mid(mutationPrefix().size());
+    for (KugouPlaylistMutationErrorCode code : kMutationCodes)
+        if (kugouPlaylistMutationErrorCodeName(code) == name)
+            return code;
+    return std::nullopt;
+}
+
+QString kugouFailureText(const ServiceFailure &failure)
+{
+    if (failure.kind == ServiceFailureKind::signedOut && failure.message.startsWith(signedOutPrefix()))
+        return failure.message.mid(signedOutPrefix().size());
+    return failure.message;
+}
 
 QString kugouFailureText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouAuthExpiredException &e) {
-        return e.message();
-    } catch (const HttpException &e) {
-        return e.message();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
+    return kugouFailureText(ServiceFailure::of(error));
 }

@@ -96,7 +96,7 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
             if (!declined)
                 declined.emplace(std::move(step.result));
             continue;
-        } catch (const KugouAuthExpiredException &) {
+        } catch (const ServiceError &) {
             lastFailure = std::current_exception();
             lastExpected = true;
         } catch (const HttpException &) {
@@ -117,7 +117,7 @@ QCoro::Task<T> KugouMusicHomeService::_postCandidates(std::shared_ptr<QNetworkAc
     throw HttpException(fallbackMessage);
 }
 
-QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::fetchHomeRecommend()
+QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::_fetchHomeRecommend()
 {
     const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::recommendHome), _buildCommonPayload(),
@@ -125,7 +125,7 @@ QCoro::Task<KugouHomeRecommendPayload> KugouMusicHomeService::fetchHomeRecommend
     co_return _parseHomeRecommend(data);
 }
 
-QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::fetchCategoryList()
+QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::_fetchCategoryList()
 {
     const auto keepAlive = weak_from_this().lock();
     Json body = _buildCommonPayload();
@@ -154,7 +154,7 @@ QCoro::Task<QList<KugouCategoryDto>> KugouMusicHomeService::fetchCategoryList()
     co_return out;
 }
 
-QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySongs(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::_fetchCategorySongs(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
@@ -169,7 +169,7 @@ QCoro::Task<QList<KugouCategorySongDto>> KugouMusicHomeService::fetchCategorySon
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAlbums(QString categoryId, int page, int size)
+QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::_fetchCategoryAlbums(QString categoryId, int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = categoryId.trimmed();
@@ -184,7 +184,7 @@ QCoro::Task<QList<KugouCategoryAlbumDto>> KugouMusicHomeService::fetchCategoryAl
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::fetchFeaturedAlbumTagGroups()
+QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> KugouMusicHomeService::_fetchFeaturedAlbumTagGroups()
 {
     const auto keepAlive = weak_from_this().lock();
     const Json data = co_await _post(m_client, m_limits, path(KugouOpenApiPaths::perfectionAlbumTags), _buildCommonPayload(),
@@ -227,7 +227,7 @@ Json KugouMusicHomeService::_buildFeaturedTagFilterPayload(const KugouFeaturedAl
     return out;
 }
 
-QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
+QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::_fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
 {
     const auto keepAlive = weak_from_this().lock();
     const Json filter = _buildFeaturedTagFilterPayload(filters);
@@ -257,7 +257,7 @@ QCoro::Task<KugouFeaturedAlbumPayload> KugouMusicHomeService::fetchFeaturedAlbum
     co_return out;
 }
 
-QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QString albumId, int page)
+QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::_fetchAlbumDetail(QString albumId, int page)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = albumId.trimmed();
@@ -295,7 +295,7 @@ QCoro::Task<KugouAlbumDetailPayload> KugouMusicHomeService::fetchAlbumDetail(QSt
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx,
                                                                                          int sort)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -321,12 +321,12 @@ QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSon
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
 {
-    return fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
+    return _fetchPlaylistSongsPreview(std::move(playlistId), 40, beginIdx, sort);
 }
 
-QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::fetchSingerInfo(QString singerId)
+QCoro::Task<KugouSingerInfoDto> KugouMusicHomeService::_fetchSingerInfo(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -371,7 +371,7 @@ std::vector<Json> singerPageBodies(const QString &id, int page, int size, int so
 
 } // namespace
 
-QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
+QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::_fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -396,7 +396,7 @@ QCoro::Task<KugouSingerSongsPayload> KugouMusicHomeService::fetchSingerHotSongsP
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::fetchSingerAlbums(int page, QString singerId, int size, int sort)
+QCoro::Task<QList<KugouSingerAlbumDto>> KugouMusicHomeService::_fetchSingerAlbums(int page, QString singerId, int size, int sort)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = singerId.trimmed();
@@ -473,7 +473,7 @@ QCoro::Task<KugouSearchPagePayload<T>> KugouMusicHomeService::_fetchSearchPageDa
     co_return std::move(*read);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::fetchSearchSongs(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::_fetchSearchSongs(QString keyword, int size, int page,
                                                                                                std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchSongDto>(path(KugouOpenApiPaths::searchSong), QStringLiteral("歌曲搜索失败"), std::move(keyword),
@@ -481,7 +481,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> KugouMusicHomeService::f
                                                     &KugouSearchSongDto::songName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService::fetchSearchSingers(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService::_fetchSearchSingers(QString keyword, int size, int page,
                                                                                                    std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchSingerDto>(path(KugouOpenApiPaths::searchSinger), QStringLiteral("歌手搜索失败"),
@@ -489,7 +489,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> KugouMusicHomeService:
                                                       &_parseSearchSinger, &KugouSearchSingerDto::singerName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::fetchSearchAlbums(QString keyword, int size, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::_fetchSearchAlbums(QString keyword, int size, int page,
                                                                                                  std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchAlbumDto>(path(KugouOpenApiPaths::searchAlbum), QStringLiteral("专辑搜索失败"),
@@ -497,7 +497,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> KugouMusicHomeService::
                                                      &KugouSearchAlbumDto::albumName);
 }
 
-QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeService::fetchSearchPlaylists(QString keyword, int page,
+QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeService::_fetchSearchPlaylists(QString keyword, int page,
                                                                                                        std::optional<QString> requestId)
 {
     return _fetchSearchPageData<KugouSearchPlaylistDto>(path(KugouOpenApiPaths::searchPlaylist), QStringLiteral("歌单搜索失败"),
@@ -505,7 +505,7 @@ QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> KugouMusicHomeServic
                                                         &_parseSearchPlaylist, &KugouSearchPlaylistDto::playlistName);
 }
 
-QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchComposite(QString keyword, std::optional<QString> requestId)
+QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::_fetchSearchComposite(QString keyword, std::optional<QString> requestId)
 {
     const auto keepAlive = weak_from_this().lock();
     KugouSearchCompositePayload out;
@@ -523,7 +523,7 @@ QCoro::Task<KugouSearchCompositePayload> KugouMusicHomeService::fetchSearchCompo
     co_return std::move(*read);
 }
 
-QCoro::Task<QStringList> KugouMusicHomeService::fetchSearchTips(QString keyword)
+QCoro::Task<QStringList> KugouMusicHomeService::_fetchSearchTips(QString keyword)
 {
     const auto keepAlive = weak_from_this().lock();
     if (keyword.trimmed().isEmpty())

@@ -128,7 +128,7 @@ QCoro::Task<> KugouMusicHomeService::_operateSingerFavorite(int cmd, QString fal
     (void)co_await std::move(post);
 }
 
-QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, QString songId)
+QCoro::Task<> KugouMusicHomeService::_addSongToMineFavorite(QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
@@ -146,7 +146,7 @@ QCoro::Task<> KugouMusicHomeService::addSongToMineFavorite(QString songExtraId, 
     _recordFavoriteSongOverride(true, extraId, id);
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favorite, QString songExtraId, QString songId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSongFavorite(bool favorite, QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(songId))
@@ -160,7 +160,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favo
     if (favorite) {
         std::exception_ptr failure;
         try {
-            QCoro::Task<> add = addSongToMineFavorite(songExtraId, id);
+            QCoro::Task<> add = _addSongToMineFavorite(songExtraId, id);
             co_await std::move(add);
             report(true);
             co_return KugouFavoriteState{true, songExtraId.trimmed().isEmpty() ? id : songExtraId.trimmed()};
@@ -170,7 +170,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favo
         // A refusal may come from a song that is already a favourite.
         std::optional<KugouFavoriteState> looked;
         try {
-            QCoro::Task<KugouFavoriteState> lookup = fetchSongFavoriteState(id);
+            QCoro::Task<KugouFavoriteState> lookup = _fetchSongFavoriteState(id);
             looked = co_await std::move(lookup);
         } catch (...) {
         }
@@ -211,7 +211,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSongFavorite(bool favo
     co_return KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setSingerFavorite(bool favorite, QString singerId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setSingerFavorite(bool favorite, QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (isMissingId(singerId))
@@ -232,7 +232,7 @@ QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFav
         co_return std::nullopt;
     qint64 read = 0;
     for (int page = 1; page <= 40; ++page) {
-        QCoro::Task<KugouMineFavoriteSongsPayload> fetch = fetchMineFavoriteSongs(page, 50);
+        QCoro::Task<KugouMineFavoriteSongsPayload> fetch = _fetchMineFavoriteSongs(page, 50);
         const KugouMineFavoriteSongsPayload payload = co_await std::move(fetch);
         for (const KugouPlaylistSongDto &song : payload.songs) {
             if (sameId(song.songId, wanted))
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<KugouPlaylistSongDto>> KugouMusicHomeService::_findFav
     co_return std::nullopt;
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QString songId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSongFavoriteState(QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = songId.trimmed();
@@ -260,7 +260,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSongFavoriteState(QS
     co_return KugouFavoriteState{true, listed->songExtraId};
 }
 
-QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, QString songId)
+QCoro::Task<> KugouMusicHomeService::_addSongToMinePlaylist(QString playlistId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
@@ -274,7 +274,7 @@ QCoro::Task<> KugouMusicHomeService::addSongToMinePlaylist(QString playlistId, Q
     co_await std::move(send);
 }
 
-QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
+QCoro::Task<> KugouMusicHomeService::_removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty())
@@ -290,7 +290,7 @@ QCoro::Task<> KugouMusicHomeService::removeSongFromMinePlaylist(QString playlist
     co_await std::move(send);
 }
 
-QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
+QCoro::Task<> KugouMusicHomeService::_createMinePlaylist(QString name)
 {
     const auto keepAlive = weak_from_this().lock();
     if (name.trimmed().isEmpty())
@@ -304,16 +304,16 @@ QCoro::Task<> KugouMusicHomeService::createMinePlaylist(QString name)
     (void)co_await std::move(post);
 }
 
-QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString playlistId)
+QCoro::Task<> KugouMusicHomeService::_renameMinePlaylist(QString newName, QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
     if (playlistId.trimmed().isEmpty())
-        throw KugouPlaylistMutationException(Code::invalidPlaylistId);
+        throw ServiceError(kugouPlaylistMutationFailure(Code::invalidPlaylistId));
     if (newName.trimmed().isEmpty())
-        throw KugouPlaylistMutationException(Code::emptyPlaylistName);
+        throw ServiceError(kugouPlaylistMutationFailure(Code::emptyPlaylistName));
     if (!KugouVipLocalConfig::hasUserAuth())
-        throw KugouPlaylistMutationException(Code::loginRequired);
+        throw ServiceError(kugouPlaylistMutationFailure(Code::loginRequired));
     Json body = _buildCommonPayload();
     body["playlist_id"] = playlistId.trimmed().toStdString();
     body["name"] = newName.trimmed().toStdString();
@@ -322,23 +322,23 @@ QCoro::Task<> KugouMusicHomeService::renameMinePlaylist(QString newName, QString
         QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteModifyList), std::move(body),
                                                     QStringLiteral("重命名歌单失败"));
         (void)co_await std::move(post);
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         failed = Code::loginRequired;
     } catch (...) {
         failed = Code::renameFailed;
     }
     if (failed)
-        throw KugouPlaylistMutationException(*failed);
+        throw ServiceError(kugouPlaylistMutationFailure(*failed));
 }
 
-QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
+QCoro::Task<> KugouMusicHomeService::_deleteMinePlaylist(QString playlistExtraId)
 {
     const auto keepAlive = weak_from_this().lock();
     using Code = KugouPlaylistMutationErrorCode;
     if (playlistExtraId.trimmed().isEmpty())
-        throw KugouPlaylistMutationException(Code::invalidPlaylistExtraId);
+        throw ServiceError(kugouPlaylistMutationFailure(Code::invalidPlaylistExtraId));
     if (!KugouVipLocalConfig::hasUserAuth())
-        throw KugouPlaylistMutationException(Code::loginRequired);
+        throw ServiceError(kugouPlaylistMutationFailure(Code::loginRequired));
     Json body = _buildCommonPayload();
     body["playlist_extra_id"] = playlistExtraId.trimmed().toStdString();
     std::optional<Code> failed;
@@ -346,13 +346,13 @@ QCoro::Task<> KugouMusicHomeService::deleteMinePlaylist(QString playlistExtraId)
         QCoro::Task<Json> post = _postWithSignature(QString::fromLatin1(KugouOpenApiPaths::favoriteDeleteList), std::move(body),
                                                     QStringLiteral("删除歌单失败"));
         (void)co_await std::move(post);
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         failed = Code::loginRequired;
     } catch (...) {
         failed = Code::deleteFailed;
     }
     if (failed)
-        throw KugouPlaylistMutationException(*failed);
+        throw ServiceError(kugouPlaylistMutationFailure(*failed));
 }
 
 QCoro::Task<Json> KugouMusicHomeService::_operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage)
@@ -387,7 +387,7 @@ QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> KugouMusicHomeService::_fi
 {
     const auto keepAlive = weak_from_this().lock();
     for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = fetchMineFavoriteAlbumList(page, 40);
+        QCoro::Task<KugouMineFavoriteAlbumPayload> fetch = _fetchMineFavoriteAlbumList(page, 40);
         const KugouMineFavoriteAlbumPayload payload = co_await std::move(fetch);
         for (const KugouMineFavoriteAlbumDto &album : payload.albums) {
             if (sameId(album.albumId, albumId))
@@ -420,7 +420,7 @@ QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_f
 {
     const auto keepAlive = weak_from_this().lock();
     for (int page = 1; page <= 5; ++page) {
-        QCoro::Task<KugouMineFavoriteSingerPayload> fetch = fetchMineFavoriteSingerList(page, 50);
+        QCoro::Task<KugouMineFavoriteSingerPayload> fetch = _fetchMineFavoriteSingerList(page, 50);
         const KugouMineFavoriteSingerPayload payload = co_await std::move(fetch);
         for (const KugouMineFavoriteSingerDto &singer : payload.singers) {
             if (sameId(singer.singerId, singerId))
@@ -432,7 +432,7 @@ QCoro::Task<std::optional<KugouMineFavoriteSingerDto>> KugouMusicHomeService::_f
     co_return std::nullopt;
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchAlbumFavoriteState(QString albumId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (albumId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -442,7 +442,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchAlbumFavoriteState(Q
     co_return found ? KugouFavoriteState{true, found->albumExtraId} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteState(QString playlistId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchPlaylistFavoriteState(QString playlistId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (playlistId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -452,7 +452,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchPlaylistFavoriteStat
     co_return found ? KugouFavoriteState{true, found->playlistExtraId} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(QString singerId)
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_fetchSingerFavoriteState(QString singerId)
 {
     const auto keepAlive = weak_from_this().lock();
     if (singerId.trimmed().isEmpty() || !KugouVipLocalConfig::hasUserAuth())
@@ -462,7 +462,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::fetchSingerFavoriteState(
     co_return found ? KugouFavoriteState{true, QString()} : KugouFavoriteState();
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi,
                                                                          QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -497,7 +497,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString 
     }
     std::optional<KugouFavoriteState> looked;
     try {
-        QCoro::Task<KugouFavoriteState> lookup = fetchAlbumFavoriteState(id);
+        QCoro::Task<KugouFavoriteState> lookup = _fetchAlbumFavoriteState(id);
         looked = co_await std::move(lookup);
     } catch (...) {
     }
@@ -508,7 +508,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setAlbumFavorite(QString 
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
+QCoro::Task<KugouFavoriteState> KugouMusicHomeService::_setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
                                                                             QString playlistExtraId, QString playlistId, QString biKeyword,
                                                                             QString biRequestId)
 {
@@ -546,7 +546,7 @@ QCoro::Task<KugouFavoriteState> KugouMusicHomeService::setPlaylistFavorite(QStri
     }
     std::optional<KugouFavoriteState> looked;
     try {
-        QCoro::Task<KugouFavoriteState> lookup = fetchPlaylistFavoriteState(id);
+        QCoro::Task<KugouFavoriteState> lookup = _fetchPlaylistFavoriteState(id);
         looked = co_await std::move(lookup);
     } catch (...) {
     }

@@ -56,7 +56,7 @@ bool isExpectedFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         return true;
     } catch (const HttpException &) {
         return true;
@@ -114,7 +114,7 @@ void KugouMusicHomeService::_logFavoriteSongsPlaylistMissing(const QList<KugouMi
 QCoro::Task<std::optional<KugouMinePlaylistDto>> KugouMusicHomeService::_resolveFavoriteSongsPlaylist()
 {
     const auto keepAlive = weak_from_this().lock();
-    QCoro::Task<KugouMinePlaylistPayload> read = fetchMineSelfPlaylists(1, 50, true);
+    QCoro::Task<KugouMinePlaylistPayload> read = _fetchMineSelfPlaylists(1, 50, true);
     const KugouMinePlaylistPayload page = co_await std::move(read);
     if (page.playlists.isEmpty())
         co_return std::nullopt;
@@ -257,7 +257,7 @@ KugouMusicHomeService::_applyFavoriteSongOverrides(int page, const QList<KugouPl
     return {songs, resultTotal};
 }
 
-QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::fetchMineFavoriteSongs(int page, int size)
+QCoro::Task<KugouMineFavoriteSongsPayload> KugouMusicHomeService::_fetchMineFavoriteSongs(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())

@@ -70,7 +70,7 @@ KugouMineFavoriteSingerDto KugouMusicHomeService::_parseMineFavoriteSinger(const
     return out;
 }
 
-QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::fetchMineFavoriteAlbumList(int page, int size)
+QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::_fetchMineFavoriteAlbumList(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -86,14 +86,14 @@ QCoro::Task<KugouMineFavoriteAlbumPayload> KugouMusicHomeService::fetchMineFavor
     co_return out;
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineFavoriteAlbums(int page, int size)
+QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineFavoriteAlbums(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
-    const KugouMineFavoriteAlbumPayload payload = co_await fetchMineFavoriteAlbumList(page, size);
+    const KugouMineFavoriteAlbumPayload payload = co_await _fetchMineFavoriteAlbumList(page, size);
     co_return KugouMineCounterPayload{payload.total};
 }
 
-QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::fetchMineFavoriteSingerList(int page, int size)
+QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::_fetchMineFavoriteSingerList(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -110,9 +110,9 @@ QCoro::Task<KugouMineFavoriteSingerPayload> KugouMusicHomeService::fetchMineFavo
     co_return out;
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineFavoriteSingers(int page, int size)
+QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineFavoriteSingers(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
-    const KugouMineFavoriteSingerPayload payload = co_await fetchMineFavoriteSingerList(page, size);
+    const KugouMineFavoriteSingerPayload payload = co_await _fetchMineFavoriteSingerList(page, size);
     co_return KugouMineCounterPayload{payload.total};
 }

@@ -129,7 +129,7 @@ KugouMineUserDto KugouMusicHomeService::_parseMineUser(const Json &data)
     return user;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMusicHomeService::fetchMineUserInfo()
+QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_fetchMineUserInfo()
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -138,7 +138,7 @@ QCoro::Task<KugouMineUserDto> KugouMusicHomeService::fetchMineUserInfo()
     co_return _parseMineUser(data);
 }
 
-QCoro::Task<KugouMineOverviewPayload> KugouMusicHomeService::fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
+QCoro::Task<KugouMineOverviewPayload> KugouMusicHomeService::_fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -146,21 +146,21 @@ QCoro::Task<KugouMineOverviewPayload> KugouMusicHomeService::fetchMineOverview(b
     const auto primary = m_primaryTimeout;
     const auto secondary = m_secondaryTimeout;
     // All seven start now; the overview waits for the first four, then for the counters.
-    auto profile = _requiredRequest<KugouMineUserDto>(QStringLiteral("user profile"), [this] { return fetchMineUserInfo(); }, primary);
+    auto profile = _requiredRequest<KugouMineUserDto>(QStringLiteral("user profile"), [this] { return _fetchMineUserInfo(); }, primary);
     auto favoriteSongs = _safeRequest<KugouMineFavoriteSongsPayload>(
-        QStringLiteral("favorite songs"), [this] { return fetchMineFavoriteSongs(1, 12); }, primary, KugouMineFavoriteSongsPayload{});
+        QStringLiteral("favorite songs"), [this] { return _fetchMineFavoriteSongs(1, 12); }, primary, KugouMineFavoriteSongsPayload{});
     auto selfPlaylists = _safeRequest<KugouMinePlaylistPayload>(
-        QStringLiteral("self playlists"), [this] { return fetchMineSelfPlaylists(1, 50, false); }, primary, KugouMinePlaylistPayload{});
+        QStringLiteral("self playlists"), [this] { return _fetchMineSelfPlaylists(1, 50, false); }, primary, KugouMinePlaylistPayload{});
     auto favoritePlaylists = _safeRequest<KugouMinePlaylistPayload>(
-        QStringLiteral("favorite playlists"), [this] { return fetchMineFavoritePlaylists(1, 12); }, primary, KugouMinePlaylistPayload{});
+        QStringLiteral("favorite playlists"), [this] { return _fetchMineFavoritePlaylists(1, 12); }, primary, KugouMinePlaylistPayload{});
     auto singers = _safeRequest<KugouMineCounterPayload>(
-        QStringLiteral("favorite singers"), [this] { return fetchMineFavoriteSingers(1, 20); }, secondary, KugouMineCounterPayload{});
+        QStringLiteral("favorite singers"), [this] { return _fetchMineFavoriteSingers(1, 20); }, secondary, KugouMineCounterPayload{});
     auto albums = _safeRequest<KugouMineCounterPayload>(
-        QStringLiteral("favorite albums"), [this] { return fetchMineFavoriteAlbums(1, 50); }, secondary, KugouMineCounterPayload{});
+        QStringLiteral("favorite albums"), [this] { return _fetchMineFavoriteAlbums(1, 50); }, secondary, KugouMineCounterPayload{});
     auto recent = _safeRequest<KugouMineCounterPayload>(
         QStringLiteral("recent played"),
         [this, forceRecentPlayed, secondary]() -> QCoro::Task<KugouMineCounterPayload> {
-            const KugouMineRecentSongsPayload songs = co_await fetchMineRecentPlayedSongs(forceRecentPlayed, secondary);
+            const KugouMineRecentSongsPayload songs = co_await _fetchMineRecentPlayedSongs(forceRecentPlayed, secondary);
             co_return KugouMineCounterPayload{songs.count};
         },
         secondary, KugouMineCounterPayload{});

@@ -32,7 +32,7 @@ bool isExpectedFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         return true;
     } catch (const HttpException &) {
         return true;
@@ -249,7 +249,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMinePlaylists
     raiseLast(lastFailure, fallbackMessage);
 }
 
-QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
+QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task =
@@ -257,7 +257,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineSelfPlayli
     co_return co_await std::move(task);
 }
 
-QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineFavoritePlaylists(int page, int size)
+QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::_fetchMineFavoritePlaylists(int page, int size)
 {
     const auto keepAlive = weak_from_this().lock();
     QCoro::Task<KugouMinePlaylistPayload> task = _fetchMinePlaylists(QStringLiteral("收藏歌单加载失败"), page,
@@ -265,7 +265,7 @@ QCoro::Task<KugouMinePlaylistPayload> KugouMusicHomeService::fetchMineFavoritePl
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
+QCoro::Task<QList<KugouPlaylistSongDto>> KugouMusicHomeService::_fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
 {
     const auto keepAlive = weak_from_this().lock();
     const QString id = playlistId.trimmed();

@@ -88,7 +88,7 @@ QString KugouMusicHomeService::_extractUploadedAvatarName(const Json &data)
     return QString();
 }
 
-QCoro::Task<QString> KugouMusicHomeService::uploadMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<QString> KugouMusicHomeService::_uploadMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
@@ -106,14 +106,14 @@ QCoro::Task<QString> KugouMusicHomeService::uploadMineUserAvatar(QByteArray imag
     co_return name;
 }
 
-QCoro::Task<KugouMineUserDto> KugouMusicHomeService::updateMineUserAvatar(QByteArray imageBytes)
+QCoro::Task<KugouMineUserDto> KugouMusicHomeService::_updateMineUserAvatar(QByteArray imageBytes)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())
         throw HttpException(QStringLiteral("请先登录"));
     if (imageBytes.isEmpty())
         throw HttpException(QStringLiteral("头像图片为空"));
-    QCoro::Task<QString> upload = uploadMineUserAvatar(std::move(imageBytes));
+    QCoro::Task<QString> upload = _uploadMineUserAvatar(std::move(imageBytes));
     const QString fileName = co_await std::move(upload);
     Json body = _buildCommonPayload();
     body["pic"] = fileName.toStdString();
@@ -122,11 +122,11 @@ QCoro::Task<KugouMineUserDto> KugouMusicHomeService::updateMineUserAvatar(QByteA
     (void)co_await std::move(set);
     // The avatar has changed once the second request is through; a failed read still fails
     // the whole change, as the page then has no address to show.
-    QCoro::Task<KugouMineUserDto> profile = fetchMineUserInfo();
+    QCoro::Task<KugouMineUserDto> profile = _fetchMineUserInfo();
     co_return co_await std::move(profile);
 }
 
-QCoro::Task<> KugouMusicHomeService::updateMineUserName(QString name)
+QCoro::Task<> KugouMusicHomeService::_updateMineUserName(QString name)
 {
     const auto keepAlive = weak_from_this().lock();
     if (!KugouVipLocalConfig::hasUserAuth())

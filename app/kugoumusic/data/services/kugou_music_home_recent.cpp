@@ -38,14 +38,14 @@ QString KugouMusicHomeService::_recentPlayedCacheKey(std::optional<std::chrono::
            + QString::number(kRecentLimit) + QLatin1Char('|') + QString::number(limitMs);
 }
 
-QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::fetchMineRecentPlayed(bool forceRefresh)
+QCoro::Task<KugouMineCounterPayload> KugouMusicHomeService::_fetchMineRecentPlayed(bool forceRefresh)
 {
     const auto keepAlive = weak_from_this().lock();
-    const KugouMineRecentSongsPayload payload = co_await fetchMineRecentPlayedSongs(forceRefresh, std::chrono::seconds(8));
+    const KugouMineRecentSongsPayload payload = co_await _fetchMineRecentPlayedSongs(forceRefresh, std::chrono::seconds(8));
     co_return KugouMineCounterPayload{payload.count};
 }
 
-QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::fetchMineRecentPlayedSongs(
+QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::_fetchMineRecentPlayedSongs(
     bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
 {
     const auto keepAlive = weak_from_this().lock();
@@ -95,7 +95,7 @@ QCoro::Task<KugouMineRecentSongsPayload> KugouMusicHomeService::fetchMineRecentP
     try {
         co_await keep->flight->wait();
         co_return *keep->payload;
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         throw;
     } catch (...) {
         failure = std::current_exception();

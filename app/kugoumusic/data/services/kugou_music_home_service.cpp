@@ -55,7 +55,7 @@ QCoro::Task<> KugouMusicHomeService::_throwIfAuthInvalid(qint64 code, QString me
     const QString text = trimmed.isEmpty() ? QStringLiteral("登录已失效，请重新登录") : trimmed;
     KugouAuthService auth;
     co_await auth.clearAuth();
-    throw KugouAuthExpiredException(text);
+    throw ServiceError(kugouSignedOutFailure(text));
 }
 
 QCoro::Task<KugouMusicHomeService::Json> KugouMusicHomeService::_postWithSignature(QString path, Json payload, QString fallbackMessage)

@@ -4,10 +4,11 @@
 #include "core/utils/timeout_exception.h"
 #include "core/utils/error_text.h"
 #include "data/services/https_exchange.h"
+#include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/models/kugou_mine_models.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -44,13 +45,15 @@ Q_SIGNALS:
 
 // The Kugou catalogue, search and account reads of one page. Every call first makes sure the
 // player's credentials are loaded and then sends one signed POST; a reply that says the login
-// is no longer valid clears the stored login and raises KugouAuthExpiredException, every other
-// failure is a request error (HttpException). Each page creates its own instance, held in a
+// is no longer valid clears the stored login and fails as signedOut, every other failure is a
+// request error (HttpException). Each page creates its own instance, held in a
 // shared_ptr: every request coroutine keeps the service alive until it ends, because a page can
 // close while one of its requests is still waiting for the network.
 class KugouMusicHomeService : public std::enable_shared_from_this<KugouMusicHomeService> {
 public:
     using Json = nlohmann::ordered_json;
+    // Given the interim overview of the Mine tab (see _fetchMineOverview).
+    using MineBasicReady = std::function<void(const KugouMineOverviewPayload &)>;
 
     KugouMusicHomeService();
     virtual ~KugouMusicHomeService();
@@ -64,29 +67,84 @@ public:
     std::chrono::milliseconds primaryRequestTimeout() const { return m_primaryTimeout; }
     std::chrono::milliseconds secondaryRequestTimeout() const { return m_secondaryTimeout; }
 
+    // The calls pages make. Each gives the reply's data or how the call failed: an expired login
+    // as signedOut (its text "KugouAuthExpiredException: " and the message), a refused or unusable
+    // reply with the message the service answered. Each runs the implementation of the same name
+    // with a leading underscore, described below, which raises; what it raises becomes the failure
+    // here and nowhere else.
+    QCoro::Task<ServiceResult<KugouHomeRecommendPayload>> fetchHomeRecommend();
+    QCoro::Task<ServiceResult<QList<KugouCategoryDto>>> fetchCategoryList();
+    QCoro::Task<ServiceResult<QList<KugouCategorySongDto>>> fetchCategorySongs(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouCategoryAlbumDto>>> fetchCategoryAlbums(QString categoryId, int page, int size);
+    QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> fetchFeaturedAlbumTagGroups();
+    QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
+    QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> fetchAlbumDetail(QString albumId, int page);
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0, int sort = 0);
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
+    QCoro::Task<ServiceResult<KugouSingerInfoDto>> fetchSingerInfo(QString singerId);
+    QCoro::Task<ServiceResult<KugouSingerSongsPayload>> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
+    QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> fetchSearchSongs(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> fetchSearchSingers(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> fetchSearchAlbums(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> fetchSearchPlaylists(QString keyword, int page, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchCompositePayload>> fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<QStringList>> fetchSearchTips(QString keyword);
+    QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> fetchMineRecentPlayedSongs(bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
+    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineRecentPlayed(bool forceRefresh);
+    QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> fetchMineFavoriteAlbumList(int page, int size);
+    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteAlbums(int page = 1, int size = 50);
+    QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> fetchMineFavoriteSingerList(int page, int size);
+    QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteSingers(int page = 1, int size = 20);
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineSelfPlaylists(int page = 1, int size = 50, bool includeFavoriteContainers = false);
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineFavoritePlaylists(int page = 1, int size = 12);
+    QCoro::Task<ServiceResult<KugouMineOverviewPayload>> fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
+    QCoro::Task<ServiceResult<KugouMineUserDto>> fetchMineUserInfo();
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
+    QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> fetchMineFavoriteSongs(int page = 1, int size = 12);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setSongFavorite(bool favorite, QString songExtraId, QString songId);
+    QCoro::Task<ServiceResult<void>> addSongToMineFavorite(QString songExtraId, QString songId);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setSingerFavorite(bool favorite, QString singerId);
+    QCoro::Task<ServiceResult<void>> addSongToMinePlaylist(QString playlistId, QString songId);
+    QCoro::Task<ServiceResult<void>> removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
+    QCoro::Task<ServiceResult<void>> createMinePlaylist(QString name);
+    QCoro::Task<ServiceResult<void>> renameMinePlaylist(QString newName, QString playlistId);
+    QCoro::Task<ServiceResult<void>> deleteMinePlaylist(QString playlistExtraId);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(), QString biApi = QStringLiteral("/favorite/album"), QString biKeyword = QString(), KugouBiPage biPage = KugouBiPages::userFavorite, QString biRequestId = QString());
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId, QString playlistId, QString biKeyword = QString(), QString biRequestId = QString());
+    QCoro::Task<ServiceResult<KugouFavoriteState>> fetchAlbumFavoriteState(QString albumId);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> fetchPlaylistFavoriteState(QString playlistId);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> fetchSingerFavoriteState(QString singerId);
+    QCoro::Task<ServiceResult<KugouFavoriteState>> fetchSongFavoriteState(QString songId);
+    QCoro::Task<ServiceResult<KugouMineUserDto>> updateMineUserAvatar(QByteArray imageBytes);
+    QCoro::Task<ServiceResult<QString>> uploadMineUserAvatar(QByteArray imageBytes);
+    QCoro::Task<ServiceResult<void>> updateMineUserName(QString name);
+
+    // The implementations. They raise ServiceError (signedOut for an expired login) or the HTTP
+    // client's errors; a test's fake replaces them.
     // The home recommendation and the category library.
-    virtual QCoro::Task<KugouHomeRecommendPayload> fetchHomeRecommend();
-    virtual QCoro::Task<QList<KugouCategoryDto>> fetchCategoryList();
-    virtual QCoro::Task<QList<KugouCategorySongDto>> fetchCategorySongs(QString categoryId, int page, int size);
-    virtual QCoro::Task<QList<KugouCategoryAlbumDto>> fetchCategoryAlbums(QString categoryId, int page, int size);
+    virtual QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend();
+    virtual QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList();
+    virtual QCoro::Task<QList<KugouCategorySongDto>> _fetchCategorySongs(QString categoryId, int page, int size);
+    virtual QCoro::Task<QList<KugouCategoryAlbumDto>> _fetchCategoryAlbums(QString categoryId, int page, int size);
 
     // Curated albums, 20 a page, and their filter groups (groups without tags left out).
-    virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> fetchFeaturedAlbumTagGroups();
-    virtual QCoro::Task<KugouFeaturedAlbumPayload> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
+    virtual QCoro::Task<QList<KugouFeaturedAlbumTagGroupDto>> _fetchFeaturedAlbumTagGroups();
+    virtual QCoro::Task<KugouFeaturedAlbumPayload> _fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
     // "type_ids" and "type_ids_children" for the selection, or an empty object when either is empty.
     static Json _buildFeaturedTagFilterPayload(const KugouFeaturedAlbumFilters &filters);
 
     // An album with one page (20) of its songs; a blank id is a request error. Pages below 1 are 1.
-    virtual QCoro::Task<KugouAlbumDetailPayload> fetchAlbumDetail(QString albumId, int page);
-    virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
+    virtual QCoro::Task<KugouAlbumDetailPayload> _fetchAlbumDetail(QString albumId, int page);
+    virtual QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
                                                                                int sort = 0);
     // 40 songs from the begin index.
-    QCoro::Task<QList<KugouPlaylistSongDto>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
+    QCoro::Task<QList<KugouPlaylistSongDto>> _fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
 
     // A singer's profile (a blank id is a request error), a page of songs with the total, a page of albums.
-    virtual QCoro::Task<KugouSingerInfoDto> fetchSingerInfo(QString singerId);
-    virtual QCoro::Task<KugouSingerSongsPayload> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
-    virtual QCoro::Task<QList<KugouSingerAlbumDto>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
+    virtual QCoro::Task<KugouSingerInfoDto> _fetchSingerInfo(QString singerId);
+    virtual QCoro::Task<KugouSingerSongsPayload> _fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
+    virtual QCoro::Task<QList<KugouSingerAlbumDto>> _fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
 
     // Search. One request id is made per submitted search and given to all its pages and tabs.
     static QString createSearchRequestId();
@@ -97,50 +155,49 @@ public:
         std::optional<int> size;
     };
     static Json _buildSearchPayload(const QString &keyword, const std::optional<QString> &requestId, SearchPayloadOptions options);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> fetchSearchSongs(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSongDto>> _fetchSearchSongs(QString keyword, int size, int page = 1,
                                                                                      std::optional<QString> requestId = std::nullopt);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> fetchSearchSingers(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchSingerDto>> _fetchSearchSingers(QString keyword, int size, int page = 1,
                                                                                          std::optional<QString> requestId = std::nullopt);
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> fetchSearchAlbums(QString keyword, int size, int page = 1,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchAlbumDto>> _fetchSearchAlbums(QString keyword, int size, int page = 1,
                                                                                        std::optional<QString> requestId = std::nullopt);
     // 20 a page.
-    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> fetchSearchPlaylists(QString keyword, int page,
+    virtual QCoro::Task<KugouSearchPagePayload<KugouSearchPlaylistDto>> _fetchSearchPlaylists(QString keyword, int page,
                                                                                              std::optional<QString> requestId = std::nullopt);
     // Songs, albums and playlists of one reply; singers come from their own search.
-    virtual QCoro::Task<KugouSearchCompositePayload> fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);
+    virtual QCoro::Task<KugouSearchCompositePayload> _fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);
     // At most 20 distinct hints for the text being typed.
-    virtual QCoro::Task<QStringList> fetchSearchTips(QString keyword);
+    virtual QCoro::Task<QStringList> _fetchSearchTips(QString keyword);
 
     // The signed-in user's recent plays: at most 500, newest first, kept five minutes per
     // instance and key, one read in flight per key. Signed out: empty, nothing sent. A failed
     // read gives the key's earlier payload when there is one, except for an expired login.
-    virtual QCoro::Task<KugouMineRecentSongsPayload> fetchMineRecentPlayedSongs(
+    virtual QCoro::Task<KugouMineRecentSongsPayload> _fetchMineRecentPlayedSongs(
         bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
     // The account overview's counter: the same read, limited to 8 s.
-    virtual QCoro::Task<KugouMineCounterPayload> fetchMineRecentPlayed(bool forceRefresh);
+    virtual QCoro::Task<KugouMineCounterPayload> _fetchMineRecentPlayed(bool forceRefresh);
 
     // The signed-in user's collected albums and followed singers, a page at a time; signed out
     // the pages are empty and nothing is sent. The counters read page 1 (50 albums, 20 singers).
-    virtual QCoro::Task<KugouMineFavoriteAlbumPayload> fetchMineFavoriteAlbumList(int page, int size);
-    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteAlbums(int page = 1, int size = 50);
-    virtual QCoro::Task<KugouMineFavoriteSingerPayload> fetchMineFavoriteSingerList(int page, int size);
-    virtual QCoro::Task<KugouMineCounterPayload> fetchMineFavoriteSingers(int page = 1, int size = 20);
+    virtual QCoro::Task<KugouMineFavoriteAlbumPayload> _fetchMineFavoriteAlbumList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> _fetchMineFavoriteAlbums(int page = 1, int size = 50);
+    virtual QCoro::Task<KugouMineFavoriteSingerPayload> _fetchMineFavoriteSingerList(int page, int size);
+    virtual QCoro::Task<KugouMineCounterPayload> _fetchMineFavoriteSingers(int page = 1, int size = 20);
     static KugouMineFavoriteAlbumDto _parseMineFavoriteAlbum(const Json &element);
     static KugouMineFavoriteSingerDto _parseMineFavoriteSinger(const Json &element);
 
     // The user's self-made playlists (the favourite containers hidden unless asked for, each
     // cover taken from the playlist's first song) and collected playlists, a page at a time;
     // signed out the pages are empty and nothing is sent.
-    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineSelfPlaylists(int page = 1, int size = 50,
+    virtual QCoro::Task<KugouMinePlaylistPayload> _fetchMineSelfPlaylists(int page = 1, int size = 50,
                                                                          bool includeFavoriteContainers = false);
-    virtual QCoro::Task<KugouMinePlaylistPayload> fetchMineFavoritePlaylists(int page = 1, int size = 12);
+    virtual QCoro::Task<KugouMinePlaylistPayload> _fetchMineFavoritePlaylists(int page = 1, int size = 12);
 
     // The Mine tab's overview: the profile and three lists, then three counters. The interim
     // overview (counters 0) goes to onBasicReady once the first four are in; signed out the
     // empty overview comes back at once and nothing is sent.
-    using MineBasicReady = std::function<void(const KugouMineOverviewPayload &)>;
-    virtual QCoro::Task<KugouMineOverviewPayload> fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
-    virtual QCoro::Task<KugouMineUserDto> fetchMineUserInfo();
+    virtual QCoro::Task<KugouMineOverviewPayload> _fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
+    virtual QCoro::Task<KugouMineUserDto> _fetchMineUserInfo();
     static KugouMineUserDto _parseMineUser(const Json &data);
     static KugouMineVipInfo _resolveMineVipInfo(const Json &profile);
     // Whether a membership end lies after now. A bare 10- or 13-digit text is an epoch in
@@ -171,12 +228,12 @@ public:
     static void _logMineSelfPlaylists(const Json &data, const Json &body, const QList<KugouMinePlaylistDto> &visible,
                                       const QList<KugouMinePlaylistDto> &parsed, qint64 total);
     // 40 songs a page of a user playlist ("self" or "other", "" meaning "other"); sent signed out too.
-    virtual QCoro::Task<QList<KugouPlaylistSongDto>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
+    virtual QCoro::Task<QList<KugouPlaylistSongDto>> _fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
 
     // The user's favourite songs: the songs of the favourite container (found among the
     // self-made playlists on every read), with the favourites and unfavourites made in the app
     // during the last five minutes laid over them. Signed out or without a container: empty.
-    virtual QCoro::Task<KugouMineFavoriteSongsPayload> fetchMineFavoriteSongs(int page = 1, int size = 12);
+    virtual QCoro::Task<KugouMineFavoriteSongsPayload> _fetchMineFavoriteSongs(int page = 1, int size = 12);
     QCoro::Task<std::optional<KugouMinePlaylistDto>> _resolveFavoriteSongsPlaylist();
     static bool _shouldUseDefaultFavoriteSongsPlaylist();
     static std::optional<KugouMinePlaylistDto> _findFavoriteSongsPlaylist(const QList<KugouMinePlaylistDto> &playlists, bool preferDefault);
@@ -209,26 +266,26 @@ public:
 
     // Favourite changes: a song into or out of the favourite container (each success recorded
     // as an override and reported as an event, never awaited), a singer followed or unfollowed.
-    virtual QCoro::Task<KugouFavoriteState> setSongFavorite(bool favorite, QString songExtraId, QString songId);
-    virtual QCoro::Task<> addSongToMineFavorite(QString songExtraId, QString songId);
-    virtual QCoro::Task<KugouFavoriteState> setSingerFavorite(bool favorite, QString singerId);
+    virtual QCoro::Task<KugouFavoriteState> _setSongFavorite(bool favorite, QString songExtraId, QString songId);
+    virtual QCoro::Task<> _addSongToMineFavorite(QString songExtraId, QString songId);
+    virtual QCoro::Task<KugouFavoriteState> _setSingerFavorite(bool favorite, QString singerId);
     // Songs into and out of a self-made playlist; self-made playlists created, renamed and
-    // deleted (rename and delete fail with KugouPlaylistMutationException only).
-    virtual QCoro::Task<> addSongToMinePlaylist(QString playlistId, QString songId);
-    virtual QCoro::Task<> removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
-    virtual QCoro::Task<> createMinePlaylist(QString name);
-    virtual QCoro::Task<> renameMinePlaylist(QString newName, QString playlistId);
-    virtual QCoro::Task<> deleteMinePlaylist(QString playlistExtraId);
+    // deleted (rename and delete fail only with the failure of their code, kugouPlaylistMutationFailure).
+    virtual QCoro::Task<> _addSongToMinePlaylist(QString playlistId, QString songId);
+    virtual QCoro::Task<> _removeSongFromMinePlaylist(QString playlistId, QString songExtraId, QString songId);
+    virtual QCoro::Task<> _createMinePlaylist(QString name);
+    virtual QCoro::Task<> _renameMinePlaylist(QString newName, QString playlistId);
+    virtual QCoro::Task<> _deleteMinePlaylist(QString playlistExtraId);
     // Albums and playlists collected and uncollected (uncollecting needs the item's extra id:
     // given, else found in the user's collection), and whether each is collected or followed.
-    virtual QCoro::Task<KugouFavoriteState> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(),
+    virtual QCoro::Task<KugouFavoriteState> _setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(),
                                                              QString biApi = QStringLiteral("/favorite/album"), QString biKeyword = QString(),
                                                              KugouBiPage biPage = KugouBiPages::userFavorite, QString biRequestId = QString());
-    virtual QCoro::Task<KugouFavoriteState> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId,
+    virtual QCoro::Task<KugouFavoriteState> _setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId,
                                                                 QString playlistId, QString biKeyword = QString(), QString biRequestId = QString());
-    virtual QCoro::Task<KugouFavoriteState> fetchAlbumFavoriteState(QString albumId);
-    virtual QCoro::Task<KugouFavoriteState> fetchPlaylistFavoriteState(QString playlistId);
-    virtual QCoro::Task<KugouFavoriteState> fetchSingerFavoriteState(QString singerId);
+    virtual QCoro::Task<KugouFavoriteState> _fetchAlbumFavoriteState(QString albumId);
+    virtual QCoro::Task<KugouFavoriteState> _fetchPlaylistFavoriteState(QString playlistId);
+    virtual QCoro::Task<KugouFavoriteState> _fetchSingerFavoriteState(QString singerId);
     // At most 5 pages (40 albums, 50 playlists or singers a page).
     QCoro::Task<std::optional<KugouMineFavoriteAlbumDto>> _findFavoriteAlbumById(QString albumId);
     QCoro::Task<std::optional<KugouMinePlaylistDto>> _findFavoritePlaylistById(QString playlistId);
@@ -236,7 +293,7 @@ public:
     QCoro::Task<Json> _operateAlbumFavorite(QString albumExtraId, QString albumId, int cmd, QString fallbackMessage);
     QCoro::Task<Json> _operatePlaylistFavorite(int cmd, QString fallbackMessage, QString playlistExtraId, QString playlistId);
     // The override of the song first, then the user's favourite pages; signed out: not favourite.
-    virtual QCoro::Task<KugouFavoriteState> fetchSongFavoriteState(QString songId);
+    virtual QCoro::Task<KugouFavoriteState> _fetchSongFavoriteState(QString songId);
     // At most 40 pages of 50.
     QCoro::Task<std::optional<KugouPlaylistSongDto>> _findFavoriteSongById(QString songId);
     QCoro::Task<> _operateMineSongFavorite(int cmd, QString fallbackMessage, QString playlistId, QString songExtraId, QString songId);
@@ -248,9 +305,9 @@ public:
     // Profile edits of the signed-in user. The avatar's bytes are uploaded, the file name the
     // service answers is set as the avatar and the profile is read again; the nickname is sent
     // trimmed. Signed out, blank names and empty bytes fail before anything is sent.
-    virtual QCoro::Task<KugouMineUserDto> updateMineUserAvatar(QByteArray imageBytes);
-    virtual QCoro::Task<QString> uploadMineUserAvatar(QByteArray imageBytes);
-    virtual QCoro::Task<> updateMineUserName(QString name);
+    virtual QCoro::Task<KugouMineUserDto> _updateMineUserAvatar(QByteArray imageBytes);
+    virtual QCoro::Task<QString> _uploadMineUserAvatar(QByteArray imageBytes);
+    virtual QCoro::Task<> _updateMineUserName(QString name);
     // The signed request of the profile edits: error_code 0, then no non-zero code, status or
     // error_code inside data (a text data reads as {"value": text}).
     QCoro::Task<Json> _postUserProfileMutationWithSignature(QString fallbackMessage, QString path, Json payload);
@@ -273,7 +330,7 @@ public:
     static Json _buildCommonPayload();
     static QString _buildNonce(int length = 16);
     // Completes when the answer does not say the login is invalid; otherwise clears the stored
-    // login and raises KugouAuthExpiredException.
+    // login and raises the signedOut ServiceError.
     static QCoro::Task<> _throwIfAuthInvalid(qint64 code, QString message);
     static bool _isAuthInvalidResponse(qint64 code, const QString &message);
 
@@ -374,7 +431,7 @@ QCoro::Task<T> KugouMusicHomeService::_safeRequest(QString label, std::function<
         T result = co_await _bounded<T>(label, std::move(request), timeout);
         LogUtils::i(QStringLiteral("[KugouMine] ") + label + QStringLiteral(" request completed elapsedMs=") + QString::number(watch.elapsed()));
         co_return result;
-    } catch (const KugouAuthExpiredException &) {
+    } catch (const ServiceError &) {
         throw;
     } catch (...) {
         error = std::current_exception();

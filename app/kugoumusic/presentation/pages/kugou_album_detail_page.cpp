@@ -6,7 +6,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -630,24 +630,18 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
     refreshBody();
     const int generation = m_loadGeneration;
     QPointer<KugouAlbumDetailPage> self(this);
-    std::optional<KugouAlbumDetailPayload> payload;
-    std::exception_ptr failure;
-    try {
-        auto fetch = m_homeService->fetchAlbumDetail(albumId, page);
-        payload = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouAlbumDetailPayload> result = co_await m_homeService->fetchAlbumDetail(albumId, page);
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (failure) {
+    if (!result) {
         m_loading = false;
         m_loadingMore = false;
-        m_failure = kugouFailureText(failure);
+        m_failure = kugouFailureText(result.failure());
         LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_failure);
         refreshBody();
         co_return;
     }
+    const KugouAlbumDetailPayload *payload = &result.value();
     const QString cover = _pickPreferredText(_albumImagePath, payload->coverUrl);
     _albumTitle = _pickPreferredText(_albumTitle, payload->albumName);
     _artistName = _pickPreferredText(_artistName, payload->singerName);
@@ -686,15 +680,15 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 
 // Favourite
 
-QCoro::Task<> KugouAlbumDetailPage::_ensureRuntimeAuthReady()
+QCoro::Task<ServiceResult<void>> KugouAlbumDetailPage::_ensureRuntimeAuthReady()
 {
     if (m_runtimeAuthReady)
-        co_return;
+        co_return ServiceResult<void>();
     QPointer<KugouAlbumDetailPage> self(this);
-    auto restore = m_authService->restoreRuntimeAuthIfPossible();
-    co_await std::move(restore);
-    if (self)
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (self && restored)
         m_runtimeAuthReady = true;
+    co_return restored;
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
@@ -703,21 +697,20 @@ QCoro::Task<> KugouAlbumDetailPage::_refreshFavoriteState()
     if (albumId.isEmpty())
         co_return;
     QPointer<KugouAlbumDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto lookup = m_homeService->fetchAlbumFavoriteState(albumId);
-        const KugouFavoriteState state = co_await std::move(lookup);
-        if (!self)
-            co_return;
-        m_favorite = state.isFavorite;
-        m_albumExtraId = state.extraId;
-        refreshHeader();
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite lookup failed: ") + errorText(std::current_exception()));
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->fetchAlbumFavoriteState(albumId) : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite lookup failed: ") + state.failure().message);
+        co_return;
     }
+    if (!self)
+        co_return;
+    m_favorite = state.value().isFavorite;
+    m_albumExtraId = state.value().extraId;
+    refreshHeader();
 }
 
 QCoro::Task<> KugouAlbumDetailPage::_toggleFavorite()
@@ -727,20 +720,18 @@ QCoro::Task<> KugouAlbumDetailPage::_toggleFavorite()
         co_return;
     m_favoriteBusy = true;
     QPointer<KugouAlbumDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto set = m_homeService->setAlbumFavorite(albumId, !m_favorite, m_albumExtraId, QStringLiteral("/album/songs"), QString(),
-                                                   KugouBiPages::albumDetail);
-        const KugouFavoriteState state = co_await std::move(set);
-        if (self) {
-            m_favorite = state.isFavorite;
-            m_albumExtraId = state.extraId;
-        }
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite change failed: ") + errorText(std::current_exception()));
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->setAlbumFavorite(albumId, !m_favorite, m_albumExtraId, QStringLiteral("/album/songs"), QString(),
+                                                         KugouBiPages::albumDetail)
+              : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(QStringLiteral("[KugouAlbumDetail] favourite change failed: ") + state.failure().message);
+    } else if (self) {
+        m_favorite = state.value().isFavorite;
+        m_albumExtraId = state.value().extraId;
     }
     if (!self)
         co_return;
@@ -900,17 +891,14 @@ QCoro::Task<> KugouAlbumDetailPage::_openSelectedSingerDetail(KugouSongSingerDto
     }
     QPointer<KugouAlbumDetailPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        try {
-            auto search = m_homeService->fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name, false)) {
-                id = picked->singerId.trimmed();
-                if (!picked->singerName.trimmed().isEmpty())
-                    name = picked->singerName.trimmed();
-                avatar = picked->avatarUrl;
-            }
-        } catch (...) {
-            LogUtils::w(QStringLiteral("[KugouAlbumDetail] singer search failed: ") + errorText(std::current_exception()));
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        if (!found) {
+            LogUtils::w(QStringLiteral("[KugouAlbumDetail] singer search failed: ") + found.failure().message);
+        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name, false)) {
+            id = picked->singerId.trimmed();
+            if (!picked->singerName.trimmed().isEmpty())
+                name = picked->singerName.trimmed();
+            avatar = picked->avatarUrl;
         }
     }
     if (!self)

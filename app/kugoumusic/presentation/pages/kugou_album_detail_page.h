@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -131,7 +132,7 @@ public:
 
     QCoro::Task<> _loadDetail(bool refresh);
     QCoro::Task<> _refreshFavoriteState();
-    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QCoro::Task<> _toggleFavorite();
     QCoro::Task<> _playSong(KugouAlbumSongDto song);
     QCoro::Task<> _playAlbum();

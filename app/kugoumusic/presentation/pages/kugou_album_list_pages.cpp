@@ -11,6 +11,7 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -120,28 +121,18 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     const int generation = m_generation;
     const KugouSingerAlbumSort sort = m_sort;
     QPointer<KugouAlbumListPage> self(this);
-    std::optional<QList<KugouCategoryAlbumDto>> fetched;
-    std::exception_ptr failure;
-    try {
-        if (singer) {
-            auto fetch = m_homeService->fetchSingerAlbums(page, id, 20, int(sort));
-            fetched = co_await std::move(fetch);
-        } else {
-            auto fetch = m_homeService->fetchCategoryAlbums(id, page, 20);
-            fetched = co_await std::move(fetch);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<QList<KugouCategoryAlbumDto>> result =
+        singer ? co_await m_homeService->fetchSingerAlbums(page, id, 20, int(sort)) : co_await m_homeService->fetchCategoryAlbums(id, page, 20);
     if (!self || generation != m_generation)
         co_return;
-    if (failure) {
+    if (!result) {
         m_loading = false;
         m_loadingMore = false;
-        m_failure = kugouFailureText(failure);
+        m_failure = kugouFailureText(result.failure());
         refreshView();
         co_return;
     }
+    const QList<KugouCategoryAlbumDto> *fetched = &result.value();
     if (singer && sort != m_sort)
         co_return;
     if (reset)
@@ -244,15 +235,15 @@ QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbumD
     showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
 }
 
-QCoro::Task<> KugouAlbumListPage::_ensureRuntimeAuthReady()
+QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady()
 {
     if (m_authReady)
-        co_return;
+        co_return ServiceResult<void>();
     QPointer<KugouAlbumListPage> self(this);
-    auto restore = m_authService->restoreRuntimeAuthIfPossible();
-    co_await std::move(restore);
-    if (self)
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (self && restored)
         m_authReady = true;
+    co_return restored;
 }
 
 QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouCategoryAlbumDto album)
@@ -266,20 +257,18 @@ QCoro::Task<> KugouAlbumListPage::_favoriteAlbum(KugouCategoryAlbumDto album)
         co_return;
     m_favoriting = true;
     QPointer<KugouAlbumListPage> self(this);
-    std::optional<QString> failure;
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto set = m_homeService->setAlbumFavorite(id, true);
-        co_await std::move(set);
-    } catch (...) {
-        failure = _normalizeErrorMessage(kugouFailureText(std::current_exception()));
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
     if (!self)
         co_return;
-    showHint(failure ? *failure : QStringLiteral("已收藏"));
+    const ServiceResult<KugouFavoriteState> set =
+        ready ? co_await m_homeService->setAlbumFavorite(id, true) : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!self)
+        co_return;
+    if (set)
+        showHint(QStringLiteral("已收藏"));
+    else
+        ServiceFailureRoute::showActionFailure(set.failure(), _normalizeErrorMessage(kugouFailureText(set.failure())),
+                                               [this](const QString &text) { showHint(text); });
     m_favoriting = false;
 }
 

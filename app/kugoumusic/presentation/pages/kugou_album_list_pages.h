@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
@@ -55,7 +56,7 @@ public:
     KugouDeviceSource _albumSource() const;
     QCoro::Task<> _addAlbumToCurrentPlaylist(KugouCategoryAlbumDto album);
     QCoro::Task<> _favoriteAlbum(KugouCategoryAlbumDto album);
-    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     static QString _normalizeErrorMessage(const QString &textForm);
     QCoro::Task<> _showSortSheet();
 

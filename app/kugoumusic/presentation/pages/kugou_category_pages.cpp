@@ -300,21 +300,21 @@ QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
     QList<KugouCategoryAlbumDto> albums;
     std::optional<QString> firstFailure;
     int failures = 0;
-    try {
-        auto fetch = m_homeService->fetchCategorySongs(_categoryId, 1, 6);
-        songs = (co_await std::move(fetch)).mid(0, 6);
-    } catch (...) {
-        firstFailure = kugouFailureText(std::current_exception());
+    const ServiceResult<QList<KugouCategorySongDto>> songsRead = co_await m_homeService->fetchCategorySongs(_categoryId, 1, 6);
+    if (songsRead) {
+        songs = songsRead.value().mid(0, 6);
+    } else {
+        firstFailure = kugouFailureText(songsRead.failure());
         ++failures;
     }
     if (!self)
         co_return;
-    try {
-        auto fetch = m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
-        albums = (co_await std::move(fetch)).mid(0, 12);
-    } catch (...) {
+    const ServiceResult<QList<KugouCategoryAlbumDto>> albumsRead = co_await m_homeService->fetchCategoryAlbums(_categoryId, 1, 12);
+    if (albumsRead) {
+        albums = albumsRead.value().mid(0, 12);
+    } else {
         if (!firstFailure)
-            firstFailure = kugouFailureText(std::current_exception());
+            firstFailure = kugouFailureText(albumsRead.failure());
         ++failures;
     }
     if (!self)
@@ -614,23 +614,17 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
     refreshView();
     const int generation = m_generation;
     QPointer<KugouCategorySongsPage> self(this);
-    std::optional<QList<KugouCategorySongDto>> fetched;
-    std::exception_ptr failure;
-    try {
-        auto fetch = m_homeService->fetchCategorySongs(id, page, 20);
-        fetched = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<QList<KugouCategorySongDto>> result = co_await m_homeService->fetchCategorySongs(id, page, 20);
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
     m_loadingMore = false;
-    if (failure) {
-        m_failure = kugouFailureText(failure);
+    if (!result) {
+        m_failure = kugouFailureText(result.failure());
         refreshView();
         co_return;
     }
+    const QList<KugouCategorySongDto> *fetched = &result.value();
     if (reset)
         m_songs = *fetched;
     else

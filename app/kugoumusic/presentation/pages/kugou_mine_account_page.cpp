@@ -12,6 +12,7 @@
 #include "kugoumusic/presentation/pages/kugou_account_pages.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/theme/kugou_style.h"
@@ -92,11 +93,13 @@ QString withoutFirst(QString text, const QString &part)
     return text;
 }
 
-QString httpErrorMessage(std::exception_ptr error, const QString &fallback)
+QString httpErrorMessage(const QString &errorText, const QString &fallback)
 {
-    const QString text = withoutFirst(errorText(error), QStringLiteral("HttpException: ")).trimmed();
+    const QString text = withoutFirst(errorText, QStringLiteral("HttpException: ")).trimmed();
     return text.isEmpty() ? fallback : text;
 }
+
+QString httpErrorMessage(std::exception_ptr error, const QString &fallback) { return httpErrorMessage(errorText(error), fallback); }
 
 // Waits for the file picker plug-in's answer: the chosen path, or "" when cancelled.
 struct PickAwaiter {
@@ -864,17 +867,12 @@ QCoro::Task<> KugouMineAccountPage::_updateUserName(QString name)
     const std::shared_ptr<KugouMusicHomeService> service = m_service;
     _isSavingUserName = true;
     refresh();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> update = service->updateMineUserName(name);
-        co_await std::move(update);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<void> updated = co_await service->updateMineUserName(name);
     if (!self)
         co_return;
-    if (failure) {
-        toast(httpErrorMessage(failure, QStringLiteral("昵称修改失败")));
+    if (!updated) {
+        ServiceFailureRoute::showActionFailure(updated.failure(), httpErrorMessage(updated.failure().message, QStringLiteral("昵称修改失败")),
+                                               [this](const QString &text) { toast(text); });
     } else {
         _userName = name;
         toast(QStringLiteral("昵称修改成功"));
@@ -976,31 +974,31 @@ QCoro::Task<> KugouMineAccountPage::_updateAvatar(QString path)
     const std::shared_ptr<KugouMusicHomeService> service = m_service;
     _isUploadingAvatar = true;
     refresh();
-    std::exception_ptr failure;
+    std::optional<ServiceFailure> failure;
     QString message;
     QByteArray bytes;
     std::optional<KugouMineUserDto> profile;
-    try {
-        // Decoding and up to 56 encodings stay off the UI thread; the veil shows meanwhile.
-        QFuture<KugouAvatarBuild> work = QtConcurrent::run(WorkerPool::instance(), [path] { return _buildAvatarUploadBytes(path); });
-        const KugouAvatarBuild build = co_await work;
-        if (!self)
-            co_return;
-        if (!build.error.isEmpty()) {
-            message = build.error;
-        } else {
-            bytes = build.bytes;
-            QCoro::Task<KugouMineUserDto> update = service->updateMineUserAvatar(bytes);
-            profile = co_await std::move(update);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    // Decoding and up to 56 encodings stay off the UI thread; the veil shows meanwhile.
+    QFuture<KugouAvatarBuild> work = QtConcurrent::run(WorkerPool::instance(), [path] { return _buildAvatarUploadBytes(path); });
+    const KugouAvatarBuild build = co_await work;
+    if (!self)
+        co_return;
+    if (!build.error.isEmpty()) {
+        message = build.error;
+    } else {
+        bytes = build.bytes;
+        ServiceResult<KugouMineUserDto> update = co_await service->updateMineUserAvatar(bytes);
+        if (update)
+            profile = std::move(update).value();
+        else
+            failure = update.failure();
     }
     if (!self)
         co_return;
-    if (failure)
-        message = _formatErrorMessage(errorText(failure), QStringLiteral("头像更新失败"));
-    if (!message.isEmpty()) {
+    if (failure) {
+        ServiceFailureRoute::showActionFailure(*failure, _formatErrorMessage(failure->message, QStringLiteral("头像更新失败")),
+                                               [this](const QString &text) { toast(text); });
+    } else if (!message.isEmpty()) {
         toast(message);
     } else if (profile) {
         _localAvatarBytes = bytes;

@@ -11,6 +11,7 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/focus_frame.h"
@@ -72,9 +73,9 @@ QString KugouMineLists::normalizeError(const QString &textForm, const QString &f
     return text.isEmpty() ? fallback : text;
 }
 
-QString KugouMineLists::normalizeError(std::exception_ptr error, const QString &fallback)
+QString KugouMineLists::normalizeError(const ServiceFailure &failure, const QString &fallback)
 {
-    return normalizeError(error ? kugouFailureText(error) : QString(), fallback);
+    return normalizeError(kugouFailureText(failure), fallback);
 }
 
 QString KugouMineLists::joinNonEmpty(const QStringList &parts)
@@ -300,20 +301,15 @@ QCoro::Task<> KugouMineFavoriteAlbumsPage::_loadAlbums(bool reset)
     const int page = reset ? 1 : m_nextPage;
     QPointer<KugouMineFavoriteAlbumsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::optional<KugouMineFavoriteAlbumPayload> answer;
-    std::exception_ptr failure;
-    try {
-        auto fetch = service->fetchMineFavoriteAlbumList(page, kPageSize);
-        answer = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouMineFavoriteAlbumPayload> result = co_await service->fetchMineFavoriteAlbumList(page, kPageSize);
     if (!self)
         co_return;
+    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
+    const KugouMineFavoriteAlbumPayload *answer = result ? &result.value() : nullptr;
     if (failure) {
         m_loading = false;
         m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏专辑加载失败"));
+        m_error = KugouMineLists::normalizeError(*failure, QStringLiteral("收藏专辑加载失败"));
         refreshView();
         if (!m_albums.isEmpty())
             toast(*m_error);
@@ -538,20 +534,15 @@ QCoro::Task<> KugouMineFavoriteSingersPage::_loadSingers(bool reset)
     const int page = reset ? 1 : m_nextPage;
     QPointer<KugouMineFavoriteSingersPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::optional<KugouMineFavoriteSingerPayload> answer;
-    std::exception_ptr failure;
-    try {
-        auto fetch = service->fetchMineFavoriteSingerList(page, kPageSize);
-        answer = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouMineFavoriteSingerPayload> result = co_await service->fetchMineFavoriteSingerList(page, kPageSize);
     if (!self)
         co_return;
+    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
+    const KugouMineFavoriteSingerPayload *answer = result ? &result.value() : nullptr;
     if (failure) {
         m_loading = false;
         m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌手加载失败"));
+        m_error = KugouMineLists::normalizeError(*failure, QStringLiteral("收藏歌手加载失败"));
         refreshView();
         if (!m_singers.isEmpty())
             toast(*m_error);
@@ -720,24 +711,16 @@ QCoro::Task<> KugouMinePlaylistsPage::_loadMode(KugouMinePlaylistMode mode, bool
     const int page = refresh ? 1 : stateFor(mode).nextPage;
     QPointer<KugouMinePlaylistsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::optional<KugouMinePlaylistPayload> answer;
-    std::exception_ptr failure;
-    try {
-        if (mode == KugouMinePlaylistMode::favorite) {
-            auto fetch = service->fetchMineFavoritePlaylists(page, kPageSize);
-            answer = co_await std::move(fetch);
-        } else {
-            auto fetch = service->fetchMineSelfPlaylists(page, kPageSize);
-            answer = co_await std::move(fetch);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouMinePlaylistPayload> result = mode == KugouMinePlaylistMode::favorite
+                                                                ? co_await service->fetchMineFavoritePlaylists(page, kPageSize)
+                                                                : co_await service->fetchMineSelfPlaylists(page, kPageSize);
     if (!self)
         co_return;
+    const std::optional<ServiceFailure> failure = result ? std::nullopt : std::optional<ServiceFailure>(result.failure());
+    const KugouMinePlaylistPayload *answer = result ? &result.value() : nullptr;
     Bucket &b = stateFor(mode);
     if (failure) {
-        const QString message = KugouMineLists::normalizeError(failure, QStringLiteral("歌单加载失败"));
+        const QString message = KugouMineLists::normalizeError(*failure, QStringLiteral("歌单加载失败"));
         b.isLoading = false;
         b.isLoadingMore = false;
         b.errorMessage = message;
@@ -829,16 +812,10 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
     m_creating = true;
     refreshView();
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::exception_ptr failure;
-    try {
-        auto create = service->createMinePlaylist(*name);
-        co_await std::move(create);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<void> created = co_await service->createMinePlaylist(*name);
     if (!self)
         co_return;
-    if (!failure) {
+    if (created) {
         toast(QStringLiteral("歌单创建成功"));
         if (m_mode != KugouMinePlaylistMode::self)
             _selectMode(KugouMinePlaylistMode::self);
@@ -849,8 +826,9 @@ QCoro::Task<> KugouMinePlaylistsPage::_showCreatePlaylistDialog()
             auto changed = self->m_changed();
             co_await std::move(changed);
         }
-    } else if (failure) {
-        toast(KugouMineLists::normalizeError(failure, QStringLiteral("歌单加载失败")));
+    } else {
+        ServiceFailureRoute::showActionFailure(created.failure(), KugouMineLists::normalizeError(created.failure(), QStringLiteral("歌单加载失败")),
+                                               [this](const QString &text) { toast(text); });
     }
     if (self) {
         self->m_creating = false;

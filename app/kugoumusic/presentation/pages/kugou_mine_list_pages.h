@@ -29,7 +29,7 @@ class QPushButton;
 // The shared rules of the account list pages.
 namespace KugouMineLists {
 // The error's own text without its first "HttpException: ", trimmed; the fallback when nothing is left.
-QString normalizeError(std::exception_ptr error, const QString &fallback);
+QString normalizeError(const ServiceFailure &failure, const QString &fallback);
 QString normalizeError(const QString &textForm, const QString &fallback);
 // Each part trimmed, the empty ones left out, the rest joined by " · ".
 QString joinNonEmpty(const QStringList &parts);

@@ -9,6 +9,7 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
@@ -124,23 +125,17 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_loadSongs(bool refresh)
     const int page = refresh ? 1 : m_nextPage;
     QPointer<KugouMineFavoriteSongsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::optional<KugouMineFavoriteSongsPayload> answer;
-    std::exception_ptr failure;
-    try {
-        auto fetch = service->fetchMineFavoriteSongs(page, kPageSize);
-        answer = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouMineFavoriteSongsPayload> result = co_await service->fetchMineFavoriteSongs(page, kPageSize);
     if (!self)
         co_return;
-    if (failure) {
+    if (!result) {
         m_loading = false;
         m_loadingMore = false;
-        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌曲加载失败"));
+        m_error = KugouMineLists::normalizeError(result.failure(), QStringLiteral("收藏歌曲加载失败"));
         refreshView();
         co_return;
     }
+    const KugouMineFavoriteSongsPayload *answer = &result.value();
     QList<KugouPlaylistSongDto> next = refresh ? answer->songs : m_songs + answer->songs;
     const qint64 total = answer->total >= 1 ? answer->total : next.size();
     m_songs = std::move(next);
@@ -232,21 +227,17 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_setSongFavorite(KugouPlaylistSongDto 
     }
     QPointer<KugouMineFavoriteSongsPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::exception_ptr failure;
-    try {
-        auto set = service->setSongFavorite(favorite, song.songExtraId, song.songId);
-        co_await std::move(set);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouFavoriteState> set = co_await service->setSongFavorite(favorite, song.songExtraId, song.songId);
     // The song sheets of the other pages offer what was done here.
-    if (!failure)
+    if (set)
         KugouSongActions::_rememberSongFavorite(song.songId, favorite);
     if (!self)
         co_return;
-    if (failure) {
-        toast((favorite ? QStringLiteral("收藏") : QStringLiteral("取消收藏")) + QStringLiteral("失败：")
-              + KugouMineLists::normalizeError(failure, QStringLiteral("收藏歌曲加载失败")));
+    if (!set) {
+        ServiceFailureRoute::showActionFailure(set.failure(),
+                                               (favorite ? QStringLiteral("收藏") : QStringLiteral("取消收藏")) + QStringLiteral("失败：")
+                                                   + KugouMineLists::normalizeError(set.failure(), QStringLiteral("收藏歌曲加载失败")),
+                                               [this](const QString &text) { toast(text); });
         co_return;
     }
     if (MusicProvider *provider = m_musicProvider ? m_musicProvider.data() : music())
@@ -345,23 +336,19 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_openAlbumDetail(KugouPlaylistSongDto 
     QPointer<KugouMineFavoriteSongsPage> self(this);
     if (in.albumId.isEmpty() && !in.title.isEmpty()) {
         std::shared_ptr<KugouMusicHomeService> service = m_service;
-        try {
-            auto search = service->fetchSearchAlbums(in.title, 5, 1);
-            const KugouSearchPagePayload<KugouSearchAlbumDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchAlbumDto> pick = _pickSearchAlbum(found.items, song)) {
-                in.albumId = pick->albumId.trimmed();
-                if (!pick->albumName.trimmed().isEmpty())
-                    in.title = pick->albumName;
-                if (!pick->coverUrl.trimmed().isEmpty())
-                    in.coverUrl = pick->coverUrl;
-                if (!pick->singerName.trimmed().isEmpty())
-                    in.artistName = pick->singerName;
-                if (!pick->qualityLabel.trimmed().isEmpty())
-                    in.qualityLabel = pick->qualityLabel;
-                in.publishTime = pick->publishTime;
-                in.intro = pick->intro;
-            }
-        } catch (...) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> found = co_await service->fetchSearchAlbums(in.title, 5, 1);
+        if (const std::optional<KugouSearchAlbumDto> pick = found ? _pickSearchAlbum(found.value().items, song) : std::nullopt) {
+            in.albumId = pick->albumId.trimmed();
+            if (!pick->albumName.trimmed().isEmpty())
+                in.title = pick->albumName;
+            if (!pick->coverUrl.trimmed().isEmpty())
+                in.coverUrl = pick->coverUrl;
+            if (!pick->singerName.trimmed().isEmpty())
+                in.artistName = pick->singerName;
+            if (!pick->qualityLabel.trimmed().isEmpty())
+                in.qualityLabel = pick->qualityLabel;
+            in.publishTime = pick->publishTime;
+            in.intro = pick->intro;
         }
         if (!self)
             co_return;
@@ -385,16 +372,12 @@ QCoro::Task<> KugouMineFavoriteSongsPage::_openSingerDetail(KugouPlaylistSongDto
     QPointer<KugouMineFavoriteSongsPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
         std::shared_ptr<KugouMusicHomeService> service = m_service;
-        try {
-            auto search = service->fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> pick = _pickSearchSinger(found.items, name)) {
-                id = pick->singerId.trimmed();
-                if (!pick->singerName.trimmed().isEmpty())
-                    name = pick->singerName;
-                avatar = pick->avatarUrl;
-            }
-        } catch (...) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
+        if (const std::optional<KugouSearchSingerDto> pick = found ? _pickSearchSinger(found.value().items, name) : std::nullopt) {
+            id = pick->singerId.trimmed();
+            if (!pick->singerName.trimmed().isEmpty())
+                name = pick->singerName;
+            avatar = pick->avatarUrl;
         }
         if (!self)
             co_return;
@@ -506,23 +489,16 @@ QCoro::Task<> KugouRecentPlaybackPage::_loadSongs(bool forceRefresh)
     m_frame->setState({m_loading, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
     QPointer<KugouRecentPlaybackPage> self(this);
     std::shared_ptr<KugouMusicHomeService> service = m_service;
-    std::optional<KugouMineRecentSongsPayload> answer;
-    std::exception_ptr failure;
-    try {
-        auto fetch = service->fetchMineRecentPlayedSongs(forceRefresh);
-        answer = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouMineRecentSongsPayload> result = co_await service->fetchMineRecentPlayedSongs(forceRefresh);
     if (!self)
         co_return;
     m_loading = false;
-    if (failure) {
-        m_error = KugouMineLists::normalizeError(failure, QStringLiteral("最近播放加载失败"));
+    if (!result) {
+        m_error = KugouMineLists::normalizeError(result.failure(), QStringLiteral("最近播放加载失败"));
         m_frame->setState({false, false, !m_songs.isEmpty(), m_error, QStringLiteral("暂无最近播放"), false});
         co_return;
     }
-    m_songs = answer->songs;
+    m_songs = result.value().songs;
     m_total = m_songs.size();
     m_error.reset();
     refreshView();
@@ -597,16 +573,12 @@ QCoro::Task<> KugouRecentPlaybackPage::_openSingerDetail(KugouMineRecentSongDto 
     QPointer<KugouRecentPlaybackPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
         std::shared_ptr<KugouMusicHomeService> service = m_service;
-        try {
-            auto search = service->fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> pick = KugouMineFavoriteSongsPage::_pickSearchSinger(found.items, name)) {
-                id = pick->singerId.trimmed();
-                if (!pick->singerName.trimmed().isEmpty())
-                    name = pick->singerName;
-                avatar = pick->avatarUrl;
-            }
-        } catch (...) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service->fetchSearchSingers(name, 5, 1);
+        if (const std::optional<KugouSearchSingerDto> pick = found ? KugouMineFavoriteSongsPage::_pickSearchSinger(found.value().items, name) : std::nullopt) {
+            id = pick->singerId.trimmed();
+            if (!pick->singerName.trimmed().isEmpty())
+                name = pick->singerName;
+            avatar = pick->avatarUrl;
         }
         if (!self)
             co_return;

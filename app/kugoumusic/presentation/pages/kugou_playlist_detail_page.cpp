@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_playlist_detail_page.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/utils/error_text.h"
@@ -6,7 +7,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -415,32 +416,24 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
     const Sort sort = m_sort;
     const KugouPlaylistSongSource source = m_inputs.source;
     QPointer<KugouPlaylistDetailPage> self(this);
-    QList<KugouPlaylistSongDto> reply;
-    std::exception_ptr failure;
-    try {
-        if (source == KugouPlaylistSongSource::regular) {
-            auto fetch = m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort));
-            reply = co_await std::move(fetch);
-        } else {
-            auto fetch = m_homeService->fetchFavoritePlaylistSongs(
-                page, playlistId, source == KugouPlaylistSongSource::selfBuilt ? QStringLiteral("self") : QStringLiteral("other"));
-            reply = co_await std::move(fetch);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<QList<KugouPlaylistSongDto>> read =
+        source == KugouPlaylistSongSource::regular
+            ? co_await m_homeService->fetchPlaylistSongs(beginIndex, playlistId, int(sort))
+            : co_await m_homeService->fetchFavoritePlaylistSongs(
+                  page, playlistId, source == KugouPlaylistSongSource::selfBuilt ? QStringLiteral("self") : QStringLiteral("other"));
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (failure) {
+    if (!read) {
         m_loading = false;
         m_loadingMore = false;
-        m_error = kugouFailureText(failure);
+        m_error = kugouFailureText(read.failure());
         LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
         refreshBody();
         co_return;
     }
     if (sort != m_sort || source != m_inputs.source)
         co_return;
+    const QList<KugouPlaylistSongDto> &reply = read.value();
     if (reset)
         m_songs = reply;
     else
@@ -465,15 +458,15 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 
 // Favourite
 
-QCoro::Task<> KugouPlaylistDetailPage::_ensureRuntimeAuthReady()
+QCoro::Task<ServiceResult<void>> KugouPlaylistDetailPage::_ensureRuntimeAuthReady()
 {
     if (m_runtimeAuthReady)
-        co_return;
+        co_return ServiceResult<void>();
     QPointer<KugouPlaylistDetailPage> self(this);
-    auto restore = m_authService->restoreRuntimeAuthIfPossible();
-    co_await std::move(restore);
-    if (self)
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (self && restored)
         m_runtimeAuthReady = true;
+    co_return restored;
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
@@ -482,21 +475,20 @@ QCoro::Task<> KugouPlaylistDetailPage::_refreshFavoriteState()
     if (!_shouldShowFavoriteActions() || playlistId.isEmpty())
         co_return;
     QPointer<KugouPlaylistDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto lookup = m_homeService->fetchPlaylistFavoriteState(playlistId);
-        const KugouFavoriteState state = co_await std::move(lookup);
-        if (!self)
-            co_return;
-        m_favorite = state.isFavorite;
-        m_favoriteExtraId = state.extraId;
-        refreshHeader();
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite lookup failed: ") + errorText(std::current_exception()));
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->fetchPlaylistFavoriteState(playlistId) : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite lookup failed: ") + state.failure().message);
+        co_return;
     }
+    if (!self)
+        co_return;
+    m_favorite = state.value().isFavorite;
+    m_favoriteExtraId = state.value().extraId;
+    refreshHeader();
 }
 
 QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
@@ -506,20 +498,18 @@ QCoro::Task<> KugouPlaylistDetailPage::_toggleFavorite()
         co_return;
     m_favoriteBusy = true;
     QPointer<KugouPlaylistDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto set = m_homeService->setPlaylistFavorite(QStringLiteral("/playlist/songs"), _playlistBiPage(), !m_favorite, m_favoriteExtraId,
-                                                      playlistId);
-        const KugouFavoriteState state = co_await std::move(set);
-        if (self) {
-            m_favorite = state.isFavorite;
-            m_favoriteExtraId = state.extraId;
-        }
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite change failed: ") + errorText(std::current_exception()));
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->setPlaylistFavorite(QStringLiteral("/playlist/songs"), _playlistBiPage(), !m_favorite, m_favoriteExtraId,
+                                                            playlistId)
+              : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] favourite change failed: ") + state.failure().message);
+    } else if (self) {
+        m_favorite = state.value().isFavorite;
+        m_favoriteExtraId = state.value().extraId;
     }
     if (!self)
         co_return;
@@ -572,17 +562,14 @@ QCoro::Task<> KugouPlaylistDetailPage::_openSingerDetail(KugouPlaylistSongDto so
     QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
     QPointer<KugouPlaylistDetailPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        try {
-            auto search = m_homeService->fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name)) {
-                id = picked->singerId.trimmed();
-                if (!picked->singerName.trimmed().isEmpty())
-                    name = picked->singerName.trimmed();
-                avatar = picked->avatarUrl;
-            }
-        } catch (...) {
-            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + errorText(std::current_exception()));
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        if (!found) {
+            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] singer search failed: ") + found.failure().message);
+        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name)) {
+            id = picked->singerId.trimmed();
+            if (!picked->singerName.trimmed().isEmpty())
+                name = picked->singerName.trimmed();
+            avatar = picked->avatarUrl;
         }
     }
     if (!self || !isVisible())
@@ -600,20 +587,18 @@ QCoro::Task<> KugouPlaylistDetailPage::_openAlbumDetail(KugouPlaylistSongDto son
                                QString(), song.qualityLabel, QString(), QString()};
     QPointer<KugouPlaylistDetailPage> self(this);
     if (album.albumId.isEmpty() && !album.title.isEmpty()) {
-        try {
-            auto search = m_homeService->fetchSearchAlbums(album.title, 5, 1);
-            const KugouSearchPagePayload<KugouSearchAlbumDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchAlbumDto> picked = KugouSongActions::_pickSearchAlbum(found.items, album.title, song.singerName)) {
-                album.albumId = picked->albumId.trimmed();
-                album.title = KugouAlbumDetailPage::_pickPreferredText(album.title, picked->albumName);
-                album.coverUrl = KugouAlbumDetailPage::_pickPreferredText(album.coverUrl, picked->coverUrl);
-                album.artistName = KugouAlbumDetailPage::_pickPreferredText(album.artistName, picked->singerName);
-                album.qualityLabel = KugouAlbumDetailPage::_pickPreferredText(album.qualityLabel, picked->qualityLabel);
-                album.publishTime = picked->publishTime;
-                album.intro = picked->intro;
-            }
-        } catch (...) {
-            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] album search failed: ") + errorText(std::current_exception()));
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> found = co_await m_homeService->fetchSearchAlbums(album.title, 5, 1);
+        if (!found) {
+            LogUtils::w(QStringLiteral("[KugouPlaylistDetail] album search failed: ") + found.failure().message);
+        } else if (const std::optional<KugouSearchAlbumDto> picked =
+                       KugouSongActions::_pickSearchAlbum(found.value().items, album.title, song.singerName)) {
+            album.albumId = picked->albumId.trimmed();
+            album.title = KugouAlbumDetailPage::_pickPreferredText(album.title, picked->albumName);
+            album.coverUrl = KugouAlbumDetailPage::_pickPreferredText(album.coverUrl, picked->coverUrl);
+            album.artistName = KugouAlbumDetailPage::_pickPreferredText(album.artistName, picked->singerName);
+            album.qualityLabel = KugouAlbumDetailPage::_pickPreferredText(album.qualityLabel, picked->qualityLabel);
+            album.publishTime = picked->publishTime;
+            album.intro = picked->intro;
         }
     }
     if (!self || !isVisible())
@@ -665,21 +650,15 @@ QCoro::Task<> KugouPlaylistDetailPage::_removeSongFromPlaylist(KugouPlaylistSong
         co_return;
     m_removingKeys.insert(key);
     QPointer<KugouPlaylistDetailPage> self(this);
-    std::exception_ptr failure;
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto remove = m_homeService->removeSongFromMinePlaylist(playlistId, extraId, songId);
-        co_await std::move(remove);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
     if (!self)
         co_return;
-    if (failure) {
-        _toast(_normalizeSongRemovalError(kugouFailureText(failure), S::of(this)));
+    const ServiceResult<void> done = ready ? co_await m_homeService->removeSongFromMinePlaylist(playlistId, extraId, songId) : ready;
+    if (!self)
+        co_return;
+    if (!done) {
+        ServiceFailureRoute::showActionFailure(done.failure(), _normalizeSongRemovalError(kugouFailureText(done.failure()), S::of(this)),
+                                               [this](const QString &text) { _toast(text); });
     } else {
         for (qsizetype i = 0; i < m_songs.size(); ++i)
             if (m_songs.at(i).songExtraId.trimmed() == extraId) {
@@ -820,12 +799,10 @@ void KugouPlaylistDetailPage::_showPlaylistMoreSheet()
 
 // Rename and delete
 
-QString KugouPlaylistDetailPage::_normalizeMutationError(std::exception_ptr error, const QString &fallback, const S &messages)
+QString KugouPlaylistDetailPage::_normalizeMutationError(const ServiceFailure &failure, const QString &fallback, const S &messages)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KugouPlaylistMutationException &e) {
-        switch (e.code()) {
+    if (const std::optional<KugouPlaylistMutationErrorCode> code = kugouPlaylistMutationCode(failure)) {
+        switch (*code) {
         case KugouPlaylistMutationErrorCode::invalidPlaylistId: return messages.kugouPlaylistIdInvalid();
         case KugouPlaylistMutationErrorCode::emptyPlaylistName: return messages.kugouPlaylistNameRequired();
         case KugouPlaylistMutationErrorCode::loginRequired: return messages.kugouLoginRequired();
@@ -833,7 +810,6 @@ QString KugouPlaylistDetailPage::_normalizeMutationError(std::exception_ptr erro
         case KugouPlaylistMutationErrorCode::renameFailed: return messages.kugouPlaylistRenameFailed();
         case KugouPlaylistMutationErrorCode::deleteFailed: return messages.kugouPlaylistDeleteFailed();
         }
-    } catch (...) {
     }
     return fallback;
 }
@@ -880,21 +856,16 @@ QCoro::Task<> KugouPlaylistDetailPage::_renamePlaylist(QString name)
         co_return;
     setMutationBusy(true);
     QPointer<KugouPlaylistDetailPage> self(this);
-    std::exception_ptr failure;
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto rename = m_homeService->renameMinePlaylist(name, m_inputs.playlistId);
-        co_await std::move(rename);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
     if (!self)
         co_return;
-    if (failure) {
-        _toast(_normalizeMutationError(failure, S::of(this).kugouPlaylistRenameFailed(), S::of(this)));
+    const ServiceResult<void> done = ready ? co_await m_homeService->renameMinePlaylist(name, m_inputs.playlistId) : ready;
+    if (!self)
+        co_return;
+    if (!done) {
+        ServiceFailureRoute::showActionFailure(done.failure(),
+                                               _normalizeMutationError(done.failure(), S::of(this).kugouPlaylistRenameFailed(), S::of(this)),
+                                               [this](const QString &text) { _toast(text); });
     } else {
         _playlistTitle = name;
         m_wasRenamed = true;
@@ -934,21 +905,16 @@ QCoro::Task<> KugouPlaylistDetailPage::_deletePlaylist()
     }
     setMutationBusy(true);
     QPointer<KugouPlaylistDetailPage> self(this);
-    std::exception_ptr failure;
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto remove = m_homeService->deleteMinePlaylist(extraId);
-        co_await std::move(remove);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
     if (!self)
         co_return;
-    if (failure) {
-        _toast(_normalizeMutationError(failure, S::of(this).kugouPlaylistDeleteFailed(), S::of(this)));
+    const ServiceResult<void> done = ready ? co_await m_homeService->deleteMinePlaylist(extraId) : ready;
+    if (!self)
+        co_return;
+    if (!done) {
+        ServiceFailureRoute::showActionFailure(done.failure(),
+                                               _normalizeMutationError(done.failure(), S::of(this).kugouPlaylistDeleteFailed(), S::of(this)),
+                                               [this](const QString &text) { _toast(text); });
         setMutationBusy(false);
         co_return;
     }

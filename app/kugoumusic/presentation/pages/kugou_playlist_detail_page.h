@@ -89,7 +89,7 @@ public:
 
     QCoro::Task<> _loadSongs(bool reset);
     QCoro::Task<> _refreshFavoriteState();
-    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QCoro::Task<> _toggleFavorite();
     void _updatePinnedHeaderVisibility();
     KugouSongActionSheetArgs _songActionArgs(const KugouPlaylistSongDto &song);
@@ -111,7 +111,7 @@ public:
     QCoro::Task<> _renamePlaylist(QString name);
     QCoro::Task<> _showDeletePlaylistConfirmation();
     QCoro::Task<> _deletePlaylist();
-    static QString _normalizeMutationError(std::exception_ptr error, const QString &fallback, const S &messages);
+    static QString _normalizeMutationError(const ServiceFailure &failure, const QString &fallback, const S &messages);
     void _closePage();
     // The system back (Esc, the mouse's back button): refused during a mutation; after a rename
     // it hands back renamed as the back control does. True when the route may pop plainly.

@@ -1,4 +1,5 @@
 #include "kugoumusic/presentation/pages/kugou_search_page.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/content_column.h"
 
 #include "core/constants/preference_keys.h"
@@ -689,15 +690,11 @@ QCoro::Task<> KugouSearchPage::_requestHints(QString raw)
         co_return;
     const int generation = ++m_requestGeneration;
     QPointer<KugouSearchPage> self(this);
-    QStringList hints;
-    bool failed = false;
-    try {
-        auto request = m_homeService->fetchSearchTips(text);
-        hints = co_await std::move(request);
-    } catch (...) {
-        failed = true;
-        LogUtils::w(QStringLiteral("[KugouSearch] hints failed: ") + errorText(std::current_exception()));
-    }
+    const ServiceResult<QStringList> tips = co_await m_homeService->fetchSearchTips(text);
+    const bool failed = !tips;
+    if (failed)
+        LogUtils::w(QStringLiteral("[KugouSearch] hints failed: ") + tips.failure().message);
+    const QStringList hints = tips.valueOr({});
     if (!self || m_requestGeneration != generation)
         co_return;
     if (m_field->text().trimmed() != text || text == m_keyword)
@@ -808,16 +805,10 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     refresh();
 
     QPointer<KugouSearchPage> self(this);
-    std::optional<KugouSearchPageResult> result;
-    std::exception_ptr failure;
-    try {
-        auto fetch = _fetchSearchResult(tab, page);
-        result = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouSearchPageResult> fetched = co_await _fetchSearchResult(tab, page);
     if (!self)
         co_return;
+    const KugouSearchPageResult *result = fetched ? &fetched.value() : nullptr;
     if (--m_outstanding[generation] <= 0)
         m_outstanding.remove(generation);
     if (m_requestGeneration != generation) {
@@ -833,7 +824,7 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     if (!result) {
         m_loading = false;
         m_loadingMore = false;
-        m_errorMessage = R::normalizeError(failure, QStringLiteral("搜索失败，请稍后重试"));
+        m_errorMessage = R::normalizeError(fetched.failure(), QStringLiteral("搜索失败，请稍后重试"));
         refresh();
         co_return;
     }
@@ -859,57 +850,41 @@ QCoro::Task<> KugouSearchPage::_requestSearch(bool reset, bool fromRefresh)
     refresh();
 }
 
-QCoro::Task<KugouSearchPageResult> KugouSearchPage::_fetchSearchResult(KugouSearchTab tab, int page)
+QCoro::Task<ServiceResult<KugouSearchPageResult>> KugouSearchPage::_fetchSearchResult(KugouSearchTab tab, int page)
 {
-    KugouSearchPageResult out;
-    auto fill = [&out, page](const auto &payload, auto map) {
-        for (const auto &record : payload.items)
+    const auto fill = [page](const auto &read, auto map) -> ServiceResult<KugouSearchPageResult> {
+        if (!read)
+            return read.failure();
+        KugouSearchPageResult out;
+        for (const auto &record : read.value().items)
             out.items << KugouSearchListItem::ofResult(map(record));
-        out.total = payload.total;
-        out.rawReturned = payload.rawCount;
+        out.total = read.value().total;
+        out.rawReturned = read.value().rawCount;
         out.hasMore = R::tabPageHasMore(page, out.total, out.rawReturned);
+        return out;
     };
     switch (tab) {
-    case KugouSearchTab::composite: {
-        auto composite = _fetchCompositeResult();
-        co_return co_await std::move(composite);
+    case KugouSearchTab::composite: co_return co_await _fetchCompositeResult();
+    case KugouSearchTab::songs: co_return fill(co_await m_homeService->fetchSearchSongs(m_keyword, R::kPageSize, page, m_requestId), &R::mapSong);
+    case KugouSearchTab::albums:
+        co_return fill(co_await m_homeService->fetchSearchAlbums(m_keyword, R::kPageSize, page, m_requestId), &R::mapAlbum);
+    case KugouSearchTab::playlists: co_return fill(co_await m_homeService->fetchSearchPlaylists(m_keyword, page, m_requestId), &R::mapPlaylist);
+    case KugouSearchTab::singers:
+        co_return fill(co_await m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, page, m_requestId), &R::mapSinger);
     }
-    case KugouSearchTab::songs: {
-        auto request = m_homeService->fetchSearchSongs(m_keyword, R::kPageSize, page, m_requestId);
-        fill(co_await std::move(request), &R::mapSong);
-        break;
-    }
-    case KugouSearchTab::albums: {
-        auto request = m_homeService->fetchSearchAlbums(m_keyword, R::kPageSize, page, m_requestId);
-        fill(co_await std::move(request), &R::mapAlbum);
-        break;
-    }
-    case KugouSearchTab::playlists: {
-        auto request = m_homeService->fetchSearchPlaylists(m_keyword, page, m_requestId);
-        fill(co_await std::move(request), &R::mapPlaylist);
-        break;
-    }
-    case KugouSearchTab::singers: {
-        auto request = m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, page, m_requestId);
-        fill(co_await std::move(request), &R::mapSinger);
-        break;
-    }
-    }
-    co_return out;
+    co_return KugouSearchPageResult{};
 }
 
-QCoro::Task<KugouSearchPageResult> KugouSearchPage::_fetchCompositeResult()
+QCoro::Task<ServiceResult<KugouSearchPageResult>> KugouSearchPage::_fetchCompositeResult()
 {
-    auto composite = m_homeService->fetchSearchComposite(m_keyword, m_requestId);
-    const KugouSearchCompositePayload all = co_await std::move(composite);
-    QList<KugouSearchSingerDto> singers;
-    try {
-        auto request = m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, 1, m_requestId);
-        singers = (co_await std::move(request)).items;
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouSearch] composite singers failed: ") + errorText(std::current_exception()));
-    }
-    co_return R::compositePage(all, singers);
+    const ServiceResult<KugouSearchCompositePayload> all = co_await m_homeService->fetchSearchComposite(m_keyword, m_requestId);
+    if (!all)
+        co_return all.failure();
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> singers =
+        co_await m_homeService->fetchSearchSingers(m_keyword, R::kPageSize, 1, m_requestId);
+    if (!singers)
+        LogUtils::w(QStringLiteral("[KugouSearch] composite singers failed: ") + singers.failure().message);
+    co_return R::compositePage(all.value(), singers ? singers.value().items : QList<KugouSearchSingerDto>());
 }
 
 // Row actions
@@ -1048,17 +1023,14 @@ QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSongDto song
     QString avatar = selectedSinger ? selectedSinger->avatarUrl.trimmed() : QString();
     QPointer<KugouSearchPage> self(this);
     if (id.isEmpty() && !name.isEmpty()) {
-        try {
-            auto search = m_homeService->fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name)) {
-                id = picked->singerId.trimmed();
-                if (!picked->singerName.trimmed().isEmpty())
-                    name = picked->singerName.trimmed();
-                avatar = picked->avatarUrl;
-            }
-        } catch (...) {
-            LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + errorText(std::current_exception()));
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await m_homeService->fetchSearchSingers(name, 5, 1);
+        if (!found) {
+            LogUtils::w(QStringLiteral("[KugouSearch] singer lookup failed: ") + found.failure().message);
+        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name)) {
+            id = picked->singerId.trimmed();
+            if (!picked->singerName.trimmed().isEmpty())
+                name = picked->singerName.trimmed();
+            avatar = picked->avatarUrl;
         }
     }
     if (!self)
@@ -1070,13 +1042,14 @@ QCoro::Task<> KugouSearchPage::_openSongSingerFromSearch(KugouSearchSongDto song
     KugouDetailOpeners::openSinger(this, KugouSingerPageInputs{id, name.isEmpty() ? QStringLiteral("歌手详情") : name, avatar, QString()});
 }
 
-QCoro::Task<> KugouSearchPage::_ensureRuntimeAuthReady()
+QCoro::Task<ServiceResult<void>> KugouSearchPage::_ensureRuntimeAuthReady()
 {
     if (m_runtimeAuthReady)
-        co_return;
-    auto restore = m_authService->restoreRuntimeAuthIfPossible();
-    co_await std::move(restore);
-    m_runtimeAuthReady = true;
+        co_return ServiceResult<void>();
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (restored)
+        m_runtimeAuthReady = true;
+    co_return restored;
 }
 
 QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearchResultItem result)
@@ -1090,21 +1063,14 @@ QCoro::Task<KugouFavoriteState> KugouSearchPage::_fetchFavoriteState(KugouSearch
         id = result.singer->singerId.trimmed();
     if (id.isEmpty())
         co_return KugouFavoriteState{};
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (result.album) {
-            auto state = m_homeService->fetchAlbumFavoriteState(id);
-            co_return co_await std::move(state);
-        }
-        if (result.playlist) {
-            auto state = m_homeService->fetchPlaylistFavoriteState(id);
-            co_return co_await std::move(state);
-        }
-        auto state = m_homeService->fetchSingerFavoriteState(id);
-        co_return co_await std::move(state);
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouSearch] favourite state failed: ") + errorText(std::current_exception()));
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    const ServiceResult<KugouFavoriteState> state = !ready          ? ServiceResult<KugouFavoriteState>(ready.failure())
+                                                    : result.album    ? co_await m_homeService->fetchAlbumFavoriteState(id)
+                                                    : result.playlist ? co_await m_homeService->fetchPlaylistFavoriteState(id)
+                                                                      : co_await m_homeService->fetchSingerFavoriteState(id);
+    if (state)
+        co_return state.value();
+    LogUtils::w(QStringLiteral("[KugouSearch] favourite state failed: ") + state.failure().message);
     co_return KugouFavoriteState{};
 }
 
@@ -1161,31 +1127,24 @@ QCoro::Task<> KugouSearchPage::_toggleFavorite(KugouSearchResultItem result, Kug
     m_favoriteBusy = true;
     const bool target = !state.isFavorite;
     QPointer<KugouSearchPage> self(this);
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (result.singer) {
-            auto change = m_homeService->setSingerFavorite(target, id);
-            co_await std::move(change);
-        } else if (result.playlist) {
-            auto change = m_homeService->setPlaylistFavorite(QStringLiteral("/search/playlist"), KugouBiPages::searchResult, target, state.extraId,
-                                                             id, m_keyword, m_requestId);
-            co_await std::move(change);
-        } else {
-            auto change = m_homeService->setAlbumFavorite(id, target, state.extraId, QStringLiteral("/search/album"), m_keyword,
-                                                          KugouBiPages::searchResult, m_requestId);
-            co_await std::move(change);
-        }
-    } catch (...) {
-        if (self) {
-            QString fallback;
-            if (result.singer)
-                fallback = state.isFavorite ? QStringLiteral("取消收藏歌手失败") : QStringLiteral("收藏歌手失败");
-            else if (result.playlist)
-                fallback = state.isFavorite ? QStringLiteral("取消收藏歌单失败") : QStringLiteral("收藏歌单失败");
-            else
-                fallback = state.isFavorite ? QStringLiteral("取消收藏专辑失败") : QStringLiteral("收藏专辑失败");
-            _showHint(R::normalizeError(std::current_exception(), fallback));
-        }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    const ServiceResult<KugouFavoriteState> change =
+        !ready            ? ServiceResult<KugouFavoriteState>(ready.failure())
+        : result.singer   ? co_await m_homeService->setSingerFavorite(target, id)
+        : result.playlist ? co_await m_homeService->setPlaylistFavorite(QStringLiteral("/search/playlist"), KugouBiPages::searchResult, target,
+                                                                        state.extraId, id, m_keyword, m_requestId)
+                          : co_await m_homeService->setAlbumFavorite(id, target, state.extraId, QStringLiteral("/search/album"), m_keyword,
+                                                                     KugouBiPages::searchResult, m_requestId);
+    if (!change && self) {
+        QString fallback;
+        if (result.singer)
+            fallback = state.isFavorite ? QStringLiteral("取消收藏歌手失败") : QStringLiteral("收藏歌手失败");
+        else if (result.playlist)
+            fallback = state.isFavorite ? QStringLiteral("取消收藏歌单失败") : QStringLiteral("收藏歌单失败");
+        else
+            fallback = state.isFavorite ? QStringLiteral("取消收藏专辑失败") : QStringLiteral("收藏专辑失败");
+        ServiceFailureRoute::showActionFailure(change.failure(), R::normalizeError(change.failure(), fallback),
+                                               [this](const QString &text) { _showHint(text); });
     }
     if (self)
         m_favoriteBusy = false;

@@ -75,8 +75,8 @@ public:
     QCoro::Task<> _selectTab(KugouSearchTab tab);
     QCoro::Task<> _openMoreTab(KugouSearchResultType type);
     QCoro::Task<> _requestSearch(bool reset, bool fromRefresh = false);
-    QCoro::Task<KugouSearchPageResult> _fetchSearchResult(KugouSearchTab tab, int page);
-    QCoro::Task<KugouSearchPageResult> _fetchCompositeResult();
+    QCoro::Task<ServiceResult<KugouSearchPageResult>> _fetchSearchResult(KugouSearchTab tab, int page);
+    QCoro::Task<ServiceResult<KugouSearchPageResult>> _fetchCompositeResult();
 
     // Row actions.
     QCoro::Task<> _openSearchItem(KugouSearchResultItem result);
@@ -89,7 +89,7 @@ public:
     QCoro::Task<KugouFavoriteState> _fetchFavoriteState(KugouSearchResultItem result);
     QCoro::Task<> _toggleFavorite(KugouSearchResultItem result, KugouFavoriteState state);
     QCoro::Task<> _addCollectionToCurrentPlaylist(KugouSearchResultItem result);
-    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QList<KugouSongActionSheetOption> _buildSearchMoreOptions(const KugouFavoriteState &state, std::function<void()> onAdd,
                                                               std::function<void()> onFavorite) const;
     void _showHint(const QString &text);

@@ -219,6 +219,8 @@ QString normalizeError(std::exception_ptr error, const QString &fallback)
     return error ? normalizeError(errorText(error), fallback) : fallback;
 }
 
+QString normalizeError(const ServiceFailure &failure, const QString &fallback) { return normalizeError(failure.message, fallback); }
+
 QList<KugouHighlightSpan> highlightText(const QString &hint, const QString &query)
 {
     if (query.isEmpty())

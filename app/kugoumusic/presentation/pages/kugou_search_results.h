@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/constants/kugou_bi_constants.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
@@ -95,6 +96,7 @@ KugouBiElement typeElement(KugouSearchResultType type);
 // The failure's message without its type prefix, trimmed; the fallback when that is empty.
 QString normalizeError(const QString &textForm, const QString &fallback);
 QString normalizeError(std::exception_ptr error, const QString &fallback);
+QString normalizeError(const ServiceFailure &failure, const QString &fallback);
 
 // The typed text's occurrences from the left, without overlap, found case-insensitively on the
 // hint itself so that the positions always fit it.

@@ -5,7 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
@@ -78,17 +78,14 @@ QCoro::Task<std::optional<KugouSingerPageInputs>> kugouResolveSheetSinger(KugouM
     QString name = singer.singerName.trimmed();
     QString avatar = singer.avatarUrl.trimmed();
     if (id.isEmpty() && !name.isEmpty()) {
-        try {
-            auto search = service.fetchSearchSingers(name, 5, 1);
-            const KugouSearchPagePayload<KugouSearchSingerDto> found = co_await std::move(search);
-            if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.items, name, false)) {
-                id = picked->singerId.trimmed();
-                if (!picked->singerName.trimmed().isEmpty())
-                    name = picked->singerName.trimmed();
-                avatar = picked->avatarUrl;
-            }
-        } catch (...) {
-            LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + errorText(std::current_exception()));
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> found = co_await service.fetchSearchSingers(name, 5, 1);
+        if (!found) {
+            LogUtils::w(logTag + QStringLiteral(" singer search failed: ") + found.failure().message);
+        } else if (const std::optional<KugouSearchSingerDto> picked = KugouSongActions::_pickSearchSinger(found.value().items, name, false)) {
+            id = picked->singerId.trimmed();
+            if (!picked->singerName.trimmed().isEmpty())
+                name = picked->singerName.trimmed();
+            avatar = picked->avatarUrl;
         }
     }
     if (id.isEmpty())
@@ -293,9 +290,10 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     qint64 infoCount = 0;
     qint64 songsTotal = 0;
 
-    try {
-        auto fetch = m_homeService->fetchSingerInfo(singerId);
-        const KugouSingerInfoDto info = co_await std::move(fetch);
+    if (const ServiceResult<KugouSingerInfoDto> read = co_await m_homeService->fetchSingerInfo(singerId); !read) {
+        failures.append(kugouFailureText(read.failure()));
+    } else {
+        const KugouSingerInfoDto &info = read.value();
         if (!info.singerName.trimmed().isEmpty())
             name = info.singerName.trimmed();
         if (!info.avatarUrl.trimmed().isEmpty())
@@ -307,32 +305,28 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
             displayTotal = info.songCount;
             source = QStringLiteral("singer_info");
         }
-    } catch (...) {
-        failures.append(kugouFailureText(std::current_exception()));
     }
     if (!self)
         co_return;
-    try {
-        auto fetch = m_homeService->fetchSingerHotSongsPayload(1, singerId, 6);
-        const KugouSingerSongsPayload payload = co_await std::move(fetch);
+    if (const ServiceResult<KugouSingerSongsPayload> read = co_await m_homeService->fetchSingerHotSongsPayload(1, singerId, 6); !read) {
+        failures.append(kugouFailureText(read.failure()));
+        hotSongs.clear();
+    } else {
+        const KugouSingerSongsPayload &payload = read.value();
         hotSongs = payload.songs.mid(0, 6);
         songsTotal = payload.total;
         if (payload.total > 0) {
             displayTotal = payload.total;
             source = QStringLiteral("singer_songs");
         }
-    } catch (...) {
-        failures.append(kugouFailureText(std::current_exception()));
-        hotSongs.clear();
     }
     if (!self)
         co_return;
-    try {
-        auto fetch = m_homeService->fetchSingerAlbums(1, singerId, 12);
-        albums = (co_await std::move(fetch)).mid(0, 12);
-    } catch (...) {
-        failures.append(kugouFailureText(std::current_exception()));
+    if (const ServiceResult<QList<KugouSingerAlbumDto>> read = co_await m_homeService->fetchSingerAlbums(1, singerId, 12); !read) {
+        failures.append(kugouFailureText(read.failure()));
         albums.clear();
+    } else {
+        albums = read.value().mid(0, 12);
     }
     LogUtils::i(QStringLiteral("[KugouSingerDetail][DisplayTotal] singerId=") + singerId + QStringLiteral(" singerName=") + name
                 + QStringLiteral(" singerInfoSongCount=") + QString::number(infoCount) + QStringLiteral(" singerSongsTotal=")
@@ -363,15 +357,15 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     refreshView();
 }
 
-QCoro::Task<> KugouSingerDetailPage::_ensureRuntimeAuthReady()
+QCoro::Task<ServiceResult<void>> KugouSingerDetailPage::_ensureRuntimeAuthReady()
 {
     if (m_runtimeAuthReady)
-        co_return;
+        co_return ServiceResult<void>();
     QPointer<KugouSingerDetailPage> self(this);
-    auto restore = m_authService->restoreRuntimeAuthIfPossible();
-    co_await std::move(restore);
-    if (self)
+    const ServiceResult<void> restored = co_await serviceResultOf(m_authService->restoreRuntimeAuthIfPossible());
+    if (self && restored)
         m_runtimeAuthReady = true;
+    co_return restored;
 }
 
 QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
@@ -380,20 +374,19 @@ QCoro::Task<> KugouSingerDetailPage::_refreshFavoriteState()
     if (singerId.isEmpty())
         co_return;
     QPointer<KugouSingerDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto lookup = m_homeService->fetchSingerFavoriteState(singerId);
-        const KugouFavoriteState state = co_await std::move(lookup);
-        if (!self)
-            co_return;
-        m_favorite = state.isFavorite;
-        refreshView();
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow lookup failed: ") + errorText(std::current_exception()));
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->fetchSingerFavoriteState(singerId) : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state) {
+        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow lookup failed: ") + state.failure().message);
+        co_return;
     }
+    if (!self)
+        co_return;
+    m_favorite = state.value().isFavorite;
+    refreshView();
 }
 
 QCoro::Task<> KugouSingerDetailPage::_toggleFavorite()
@@ -404,18 +397,15 @@ QCoro::Task<> KugouSingerDetailPage::_toggleFavorite()
     m_favoriteBusy = true;
     refreshView();
     QPointer<KugouSingerDetailPage> self(this);
-    try {
-        auto ready = _ensureRuntimeAuthReady();
-        co_await std::move(ready);
-        if (!self)
-            co_return;
-        auto set = m_homeService->setSingerFavorite(!m_favorite, singerId);
-        const KugouFavoriteState state = co_await std::move(set);
-        if (self)
-            m_favorite = state.isFavorite;
-    } catch (...) {
-        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow change failed: ") + errorText(std::current_exception()));
-    }
+    const ServiceResult<void> ready = co_await _ensureRuntimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<KugouFavoriteState> state =
+        ready ? co_await m_homeService->setSingerFavorite(!m_favorite, singerId) : ServiceResult<KugouFavoriteState>(ready.failure());
+    if (!state)
+        LogUtils::w(QStringLiteral("[KugouSingerDetail] follow change failed: ") + state.failure().message);
+    else if (self)
+        m_favorite = state.value().isFavorite;
     if (!self)
         co_return;
     m_favoriteBusy = false;
@@ -734,23 +724,17 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
     const int generation = m_generation;
     const KugouSingerSongSort sort = m_sort;
     QPointer<KugouSingerSongsPage> self(this);
-    std::optional<KugouSingerSongsPayload> payload;
-    std::exception_ptr failure;
-    try {
-        auto fetch = m_homeService->fetchSingerHotSongsPayload(page, singerId, 20, int(sort));
-        payload = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<KugouSingerSongsPayload> result = co_await m_homeService->fetchSingerHotSongsPayload(page, singerId, 20, int(sort));
     if (!self || generation != m_generation)
         co_return;
-    if (failure) {
+    if (!result) {
         m_loading = false;
         m_loadingMore = false;
-        m_failure = kugouFailureText(failure);
+        m_failure = kugouFailureText(result.failure());
         refreshView();
         co_return;
     }
+    const KugouSingerSongsPayload *payload = &result.value();
     if (sort != m_sort)
         co_return;
     m_songs = _mergeUniqueSongs(refresh ? QList<KugouSingerSongDto>() : m_songs, payload->songs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -74,7 +75,7 @@ public:
 
     QCoro::Task<> _loadDetail();
     QCoro::Task<> _refreshFavoriteState();
-    QCoro::Task<> _ensureRuntimeAuthReady();
+    QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     QCoro::Task<> _toggleFavorite();
     QCoro::Task<> _playSinger();
     QCoro::Task<> _playSong(KugouSingerSongDto song);

@@ -5,7 +5,7 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
 #include "presentation/theme/kugou_style.h"
@@ -136,6 +136,11 @@ QCoro::Task<> KugouMusicHomeProvider::_ensureRuntimeAuthReady(bool syncDevice)
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<ServiceResult<void>> KugouMusicHomeProvider::_runtimeAuthReady(bool syncDevice)
+{
+    return serviceResultOf(_ensureRuntimeAuthReady(syncDevice));
+}
+
 // Recommend
 
 QCoro::Task<> KugouMusicHomeProvider::loadHomeRecommend(bool force)
@@ -147,38 +152,32 @@ QCoro::Task<> KugouMusicHomeProvider::loadHomeRecommend(bool force)
     homeError.reset();
     notify();
     std::optional<QString> failure;
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (!self)
-            co_return;
-        const KugouHomeRecommendPayload payload = co_await m_service->fetchHomeRecommend();
-        if (!self)
-            co_return;
-        // The previews of every playlist from the fourth on run at once; a failed one is empty.
-        std::vector<QCoro::Task<QList<KugouPlaylistSongDto>>> running;
-        for (qsizetype i = 3; i < payload.playlists.size(); ++i) {
-            running.push_back([](KugouMusicHomeService *service, QString id) -> QCoro::Task<QList<KugouPlaylistSongDto>> {
-                try {
-                    co_return co_await service->fetchPlaylistSongsPreview(id, 8);
-                } catch (...) {
-                    co_return QList<KugouPlaylistSongDto>();
-                }
-            }(m_service.get(), payload.playlists[i].playlistId));
-        }
-        QList<QList<KugouPlaylistSongDto>> previews;
-        for (auto &task : running)
-            previews.append(co_await std::move(task));
-        if (!self)
-            co_return;
-        _applyRemoteHome(payload, previews);
-        homeLoaded = true;
-    } catch (const std::exception &error) {
-        failure = _normalizeErrorMessage(error, QStringLiteral("推荐页接口加载失败"));
-    } catch (...) {
-        failure = QStringLiteral("推荐页接口加载失败");
-    }
+    const ServiceResult<void> ready = co_await _runtimeAuthReady();
     if (!self)
         co_return;
+    if (!ready) {
+        failure = _normalizeErrorMessage(ready.failure(), QStringLiteral("推荐页接口加载失败"));
+    } else {
+        const ServiceResult<KugouHomeRecommendPayload> payload = co_await m_service->fetchHomeRecommend();
+        if (!self)
+            co_return;
+        if (!payload) {
+            failure = _normalizeErrorMessage(payload.failure(), QStringLiteral("推荐页接口加载失败"));
+        } else {
+            // The previews of every playlist from the fourth on run at once; a failed one is empty.
+            const QList<KugouHomePlaylistDto> &playlists = payload.value().playlists;
+            std::vector<QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>>> running;
+            for (qsizetype i = 3; i < playlists.size(); ++i)
+                running.push_back(m_service->fetchPlaylistSongsPreview(playlists[i].playlistId, 8));
+            QList<QList<KugouPlaylistSongDto>> previews;
+            for (auto &task : running)
+                previews.append((co_await std::move(task)).valueOr({}));
+            if (!self)
+                co_return;
+            _applyRemoteHome(payload.value(), previews);
+            homeLoaded = true;
+        }
+    }
     if (failure)
         homeError = failure;
     homeLoading = false;
@@ -219,13 +218,17 @@ QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
     categoryError.reset();
     notify();
     std::optional<QString> failure;
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (!self)
-            co_return;
-        const QList<KugouCategoryDto> list = co_await m_service->fetchCategoryList();
-        if (!self)
-            co_return;
+    const ServiceResult<void> ready = co_await _runtimeAuthReady();
+    if (!self)
+        co_return;
+    const ServiceResult<QList<KugouCategoryDto>> result =
+        ready ? ServiceResult<QList<KugouCategoryDto>>(co_await m_service->fetchCategoryList()) : ready.failure();
+    if (!self)
+        co_return;
+    if (!result) {
+        failure = _normalizeErrorMessage(result.failure(), QStringLiteral("分类曲库加载失败"));
+    } else {
+        const QList<KugouCategoryDto> &list = result.value();
         QList<KugouCategoryItem> items;
         QStringList logged;
         for (int i = 0; i < list.size(); ++i) {
@@ -239,13 +242,7 @@ QCoro::Task<> KugouMusicHomeProvider::loadCategoryList(bool force)
         LogUtils::i(QStringLiteral("[KugouCategory][UI] count=") + QString::number(items.size()) + QStringLiteral(" items=[")
                     + logged.join(QStringLiteral(", ")) + QStringLiteral("]"));
         categoryLoaded = true;
-    } catch (const std::exception &error) {
-        failure = _normalizeErrorMessage(error, QStringLiteral("分类曲库加载失败"));
-    } catch (...) {
-        failure = QStringLiteral("分类曲库加载失败");
     }
-    if (!self)
-        co_return;
     if (failure)
         categoryError = failure;
     categoryLoading = false;
@@ -280,17 +277,22 @@ QCoro::Task<> KugouMusicHomeProvider::_loadFeaturedAlbums(bool reset)
     }
     notify();
     std::optional<QString> failure;
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (!self)
-            co_return;
-        const int page = reset ? 1 : featuredNextPage;
-        const KugouFeaturedAlbumPayload payload = co_await m_service->fetchFeaturedAlbums(page, featuredFilterSelections);
-        if (!self)
-            co_return;
+    const ServiceResult<void> ready = co_await _runtimeAuthReady();
+    if (!self)
+        co_return;
+    const int page = reset ? 1 : featuredNextPage;
+    const ServiceResult<KugouFeaturedAlbumPayload> result =
+        ready ? ServiceResult<KugouFeaturedAlbumPayload>(co_await m_service->fetchFeaturedAlbums(page, featuredFilterSelections))
+              : ready.failure();
+    if (!self)
+        co_return;
+    if (!result) {
+        failure = _normalizeErrorMessage(result.failure(), QStringLiteral("甄选专辑加载失败"));
+    } else if (generation != m_featuredGeneration) {
         // A newer load (a filter applied meanwhile) owns the list now.
-        if (generation != m_featuredGeneration)
-            co_return;
+        co_return;
+    } else {
+        const KugouFeaturedAlbumPayload &payload = result.value();
         const int base = reset ? 0 : int(featuredAlbums.size());
         QList<KugouCollectionItem> mapped;
         for (int i = 0; i < payload.albums.size(); ++i)
@@ -306,10 +308,6 @@ QCoro::Task<> KugouMusicHomeProvider::_loadFeaturedAlbums(bool reset)
         featuredHasMore = payload.total > 0 ? qint64(page) * kFeaturedPageSize < payload.total : payload.albums.size() >= kFeaturedPageSize;
         if (!featuredTagsLoaded && !featuredTagsLoading)
             runDetached(loadFeaturedAlbumTags(), QStringLiteral("[KugouMusicHome] tags"));
-    } catch (const std::exception &error) {
-        failure = _normalizeErrorMessage(error, QStringLiteral("甄选专辑加载失败"));
-    } catch (...) {
-        failure = QStringLiteral("甄选专辑加载失败");
     }
     if (!self || generation != m_featuredGeneration)
         co_return;
@@ -326,20 +324,19 @@ QCoro::Task<> KugouMusicHomeProvider::loadFeaturedAlbumTags()
     if (featuredTagsLoading || featuredTagsLoaded)
         co_return;
     featuredTagsLoading = true;
-    try {
-        co_await _ensureRuntimeAuthReady();
-        if (!self)
-            co_return;
-        QList<KugouFeaturedAlbumTagGroupDto> groups = co_await m_service->fetchFeaturedAlbumTagGroups();
-        if (!self)
-            co_return;
-        featuredTagGroups = groups;
-        featuredTagsLoaded = true;
-    } catch (...) {
-        // Silent: the next call tries again.
-    }
+    const ServiceResult<void> ready = co_await _runtimeAuthReady();
     if (!self)
         co_return;
+    // A failure is silent: the next call tries again.
+    if (ready) {
+        ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>> groups = co_await m_service->fetchFeaturedAlbumTagGroups();
+        if (!self)
+            co_return;
+        if (groups) {
+            featuredTagGroups = std::move(groups).value();
+            featuredTagsLoaded = true;
+        }
+    }
     featuredTagsLoading = false;
     notify();
 }
@@ -464,10 +461,18 @@ QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentP
     QPointer<KugouMusicHomeProvider> self(this);
     bool expired = false;
     std::optional<QString> failure;
-    try {
-        co_await _ensureRuntimeAuthReady(syncDeviceAuth);
-        if (!self)
-            co_return;
+    const auto failed = [&expired, &failure](const ServiceFailure &f) {
+        if (f.kind == ServiceFailureKind::signedOut)
+            expired = true;
+        else
+            failure = _normalizeErrorMessage(f, QStringLiteral("我的页面加载失败"));
+    };
+    const ServiceResult<void> ready = co_await _runtimeAuthReady(syncDeviceAuth);
+    if (!self)
+        co_return;
+    if (!ready) {
+        failed(ready.failure());
+    } else {
         LogUtils::i(QStringLiteral("[KugouMineAuth] overview request begin hasAuth=") + boolText(KugouVipLocalConfig::hasUserAuth())
                     + QStringLiteral(" syncDevice=") + boolText(syncDeviceAuth));
         if (generation == mineGeneration && KugouVipLocalConfig::hasUserAuth() && !mineLoggedIn) {
@@ -487,16 +492,19 @@ QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentP
             self->notify();
         };
         auto fetch = m_service->fetchMineOverview(forceRecentPlayed, interim);
-        const KugouMineOverviewPayload overview = co_await std::move(fetch);
+        const ServiceResult<KugouMineOverviewPayload> overview = co_await std::move(fetch);
         if (!self)
             co_return;
-        if (generation != mineGeneration) {
+        if (!overview) {
+            failed(overview.failure());
+        } else if (generation != mineGeneration) {
             LogUtils::i(QStringLiteral("[KugouMineAuth] ignored stale overview response requestGeneration=") + QString::number(generation)
                         + QStringLiteral(" currentGeneration=") + QString::number(mineGeneration));
         } else {
-            _applyMinePayload(overview);
-            LogUtils::i(QStringLiteral("[KugouMine] overview loaded ") + describe(overview));
+            _applyMinePayload(overview.value());
+            LogUtils::i(QStringLiteral("[KugouMine] overview loaded ") + describe(overview.value()));
             if (mineLoggedIn) {
+                // The player's quality follows the membership; a player that refuses leaves a log line.
                 try {
                     auto sync = m_qualitySync ? m_qualitySync(mineVipType) : m_auth->syncAutomaticQualityForVipType(mineVipType);
                     co_await std::move(sync);
@@ -509,15 +517,7 @@ QCoro::Task<> KugouMusicHomeProvider::loadMineData(bool force, bool forceRecentP
             if (generation == mineGeneration)
                 mineLoaded = true;
         }
-    } catch (const KugouAuthExpiredException &) {
-        expired = true;
-    } catch (const std::exception &error) {
-        failure = _normalizeErrorMessage(error, QStringLiteral("我的页面加载失败"));
-    } catch (...) {
-        failure = QStringLiteral("我的页面加载失败");
     }
-    if (!self)
-        co_return;
     if (generation == mineGeneration) {
         if (expired) {
             _applyMinePayload(KugouMineOverviewPayload{});
@@ -648,9 +648,9 @@ QString KugouMusicHomeProvider::_joinNonEmpty(const QStringList &parts)
     return kept.join(QStringLiteral(" · "));
 }
 
-QString KugouMusicHomeProvider::_normalizeErrorMessage(const std::exception &error, const QString &prefix)
+QString KugouMusicHomeProvider::_normalizeErrorMessage(const ServiceFailure &failure, const QString &prefix)
 {
-    QString text = errorText(error);
+    QString text = failure.message;
     const QString typePrefix = QStringLiteral("HttpException: ");
     const qsizetype at = text.indexOf(typePrefix);
     if (at >= 0)

@@ -181,11 +181,13 @@ public:
     void setQualitySync(QualitySync sync) { m_qualitySync = std::move(sync); }
 
     QCoro::Task<> _ensureRuntimeAuthReady(bool syncDevice = false);
+    // The same, with a restore that failed as its failure.
+    QCoro::Task<ServiceResult<void>> _runtimeAuthReady(bool syncDevice = false);
 
     // Shared rules of the view items.
     static QString ifEmpty(const QString &text, const QString &fallback);
     static QString _joinNonEmpty(const QStringList &parts);
-    static QString _normalizeErrorMessage(const std::exception &error, const QString &prefix);
+    static QString _normalizeErrorMessage(const ServiceFailure &failure, const QString &prefix);
     static QString _buildArtLabel(const QString &text);
     static QStringList _buildAlbumChips(const QString &qualityLabel, const QStringList &further = {});
     static QString _normalizeQualityLabel(const QString &label);

@@ -5,12 +5,13 @@
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
-#include "kugoumusic/data/services/kugou_auth_expired_exception.h"
+#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/bottom_sheet.h"
@@ -494,23 +495,18 @@ QCoro::Task<> KugouSongActions::_performSetFavorite(QPointer<QWidget> context, K
         _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法操作"));
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        auto ready = _ensureSongActionAuthReady();
-        co_await std::move(ready);
-        auto set = _songActionService().setSongFavorite(wanted, song.songExtraId, song.songId);
-        co_await std::move(set);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto ready = _ensureSongActionAuthReady();
+    co_await std::move(ready);
+    const ServiceResult<KugouFavoriteState> set = co_await _songActionService().setSongFavorite(wanted, song.songExtraId, song.songId);
     // The change holds on the service whether or not the page is still there.
-    if (!failure)
+    if (set)
         _rememberSongFavorite(song.songId, wanted);
     if (!shown(context))
         co_return;
-    if (failure) {
+    if (!set) {
         const QString verb = wanted ? QStringLiteral("收藏") : QStringLiteral("取消收藏");
-        _showActionMessage(context.data(), verb + QStringLiteral("失败：") + _formatActionError(failure));
+        ServiceFailureRoute::showActionFailure(set.failure(), verb + QStringLiteral("失败：") + _formatActionError(set.failure()),
+                                               [context](const QString &text) { _showActionMessage(context.data(), text); });
         co_return;
     }
     _showActionMessage(context.data(), wanted ? QStringLiteral("已收藏") : QStringLiteral("已取消收藏"));
@@ -522,28 +518,29 @@ QCoro::Task<> KugouSongActions::_performCollectToMinePlaylist(QPointer<QWidget> 
         _showActionMessage(context.data(), QStringLiteral("歌曲信息缺失，暂时无法添加"));
         co_return;
     }
-    std::exception_ptr failure;
+    std::optional<ServiceFailure> failure;
     std::optional<KugouMinePlaylistDto> chosen;
-    try {
-        auto ready = _ensureSongActionAuthReady();
-        co_await std::move(ready);
-        auto load = _loadMinePlaylistPickerItems();
-        const QList<KugouMinePlaylistDto> items = co_await std::move(load);
+    auto ready = _ensureSongActionAuthReady();
+    co_await std::move(ready);
+    const ServiceResult<QList<KugouMinePlaylistDto>> items = co_await _loadMinePlaylistPickerItems();
+    if (!items) {
+        failure = items.failure();
+    } else {
         if (!shown(context))
             co_return;
-        auto pick = _showPlaylistPickerSheet(context.data(), items);
+        auto pick = _showPlaylistPickerSheet(context.data(), items.value());
         chosen = co_await std::move(pick);
         if (!chosen || !shown(context))
             co_return;
-        auto add = _songActionService().addSongToMinePlaylist(chosen->playlistId, song.songId);
-        co_await std::move(add);
-    } catch (...) {
-        failure = std::current_exception();
+        const ServiceResult<void> added = co_await _songActionService().addSongToMinePlaylist(chosen->playlistId, song.songId);
+        if (!added)
+            failure = added.failure();
     }
     if (!shown(context))
         co_return;
     if (failure) {
-        _showActionMessage(context.data(), QStringLiteral("添加到歌单失败：") + _formatActionError(failure));
+        ServiceFailureRoute::showActionFailure(*failure, QStringLiteral("添加到歌单失败：") + _formatActionError(*failure),
+                                               [context](const QString &text) { _showActionMessage(context.data(), text); });
         co_return;
     }
     _showActionMessage(context.data(), QStringLiteral("已加入歌单：") + chosen->playlistName);
@@ -630,7 +627,7 @@ QString KugouSongActions::_formatActionError(const QString &textForm)
     return text.isEmpty() ? QStringLiteral("操作失败") : text;
 }
 
-QString KugouSongActions::_formatActionError(std::exception_ptr error) { return _formatActionError(kugouFailureText(error)); }
+QString KugouSongActions::_formatActionError(const ServiceFailure &failure) { return _formatActionError(kugouFailureText(failure)); }
 
 // Sign-in readiness
 
@@ -675,12 +672,13 @@ QCoro::Task<> KugouSongActions::_ensureSongActionAuthReady()
 
 // Playlist picker items
 
-QCoro::Task<QList<KugouMinePlaylistDto>> KugouSongActions::_loadMinePlaylistPickerItems()
+QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> KugouSongActions::_loadMinePlaylistPickerItems()
 {
-    auto load = _songActionService().fetchMineSelfPlaylists(1, 40);
-    const KugouMinePlaylistPayload payload = co_await std::move(load);
+    const ServiceResult<KugouMinePlaylistPayload> payload = co_await _songActionService().fetchMineSelfPlaylists(1, 40);
+    if (!payload)
+        co_return payload.failure();
     QList<KugouMinePlaylistDto> items;
-    for (const KugouMinePlaylistDto &playlist : payload.playlists)
+    for (const KugouMinePlaylistDto &playlist : payload.value().playlists)
         if (!playlist.playlistId.trimmed().isEmpty() && !_isHiddenFavoriteContainerPlaylist(playlist))
             items.append(playlist);
     co_return items;
@@ -1146,22 +1144,25 @@ QCoro::Task<> KugouPlaylistPickerSheet::_handleCreatePlaylist()
     m_creating = true;
     m_create->setEnabled(false);
     update();
-    std::exception_ptr failure;
+    std::optional<ServiceFailure> failure;
     QList<KugouMinePlaylistDto> reloaded;
-    try {
-        auto ready = KugouSongActions::_ensureSongActionAuthReady();
-        co_await std::move(ready);
-        auto create = KugouSongActions::_songActionService().createMinePlaylist(name->trimmed());
-        co_await std::move(create);
-        auto load = KugouSongActions::_loadMinePlaylistPickerItems();
-        reloaded = co_await std::move(load);
-    } catch (...) {
-        failure = std::current_exception();
+    auto ready = KugouSongActions::_ensureSongActionAuthReady();
+    co_await std::move(ready);
+    const ServiceResult<void> created = co_await KugouSongActions::_songActionService().createMinePlaylist(name->trimmed());
+    if (!created) {
+        failure = created.failure();
+    } else {
+        ServiceResult<QList<KugouMinePlaylistDto>> load = co_await KugouSongActions::_loadMinePlaylistPickerItems();
+        if (load)
+            reloaded = std::move(load).value();
+        else
+            failure = load.failure();
     }
     if (!self)
         co_return;
     if (failure) {
-        KugouSongActions::_showActionMessage(this, KugouSongActions::_formatActionError(failure));
+        ServiceFailureRoute::showActionFailure(*failure, KugouSongActions::_formatActionError(*failure),
+                                               [this](const QString &text) { KugouSongActions::_showActionMessage(this, text); });
     } else {
         m_playlists = reloaded;
         rebuildRows();

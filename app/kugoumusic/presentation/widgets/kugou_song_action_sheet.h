@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/service_result.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "presentation/navigation/route.h"
@@ -108,7 +109,7 @@ public:
     static QStringList _splitActionSingerNames(const QString &text);
     // The failure's message alone; "操作失败" when it has none.
     static QString _formatActionError(const QString &textForm);
-    static QString _formatActionError(std::exception_ptr error);
+    static QString _formatActionError(const ServiceFailure &failure);
 
     // The stored sign-in loaded, and synchronised with the player at most every 30 s (300 s after
     // a successful sync); a different user syncs again. Never fails.
@@ -119,7 +120,7 @@ public:
     static void resetReadinessMemo();
 
     // The own playlists that may receive songs (page 1 of 40, the favourite containers left out).
-    static QCoro::Task<QList<KugouMinePlaylistDto>> _loadMinePlaylistPickerItems();
+    static QCoro::Task<ServiceResult<QList<KugouMinePlaylistDto>>> _loadMinePlaylistPickerItems();
     static bool _isHiddenFavoriteContainerPlaylist(const KugouMinePlaylistDto &playlist);
     static bool _isFavoriteContainerPlaylistName(const QString &name);
     static bool _isDefaultFavoritePlaylistName(const QString &name);

@@ -368,12 +368,10 @@ QCoro::Task<std::optional<KugouSearchSongDto>> resolveKugouSong(KugouMusicHomeSe
 {
     if (texts.title.trimmed().isEmpty())
         co_return std::nullopt;
-    try {
-        const KugouSearchPagePayload<KugouSearchSongDto> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
-        co_return _pickKugouSong(page.items, texts, songId);
-    } catch (const std::exception &) {
+    const ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>> page = co_await service.fetchSearchSongs(texts.title.trimmed(), 10);
+    if (!page)
         co_return std::nullopt;
-    }
+    co_return _pickKugouSong(page.value().items, texts, songId);
 }
 
 QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service, SongTexts texts, QString songId, QString name,
@@ -402,20 +400,18 @@ QCoro::Task<KugouSingerTarget> resolveKugouSinger(KugouMusicHomeService &service
             target.image = chosen->avatarUrl.trimmed();
     }
     if (target.id.isEmpty() && !target.name.isEmpty()) {
-        try {
-            const KugouSearchPagePayload<KugouSearchSingerDto> page = co_await service.fetchSearchSingers(target.name, 10);
-            if (!page.items.isEmpty()) {
-                const KugouSearchSingerDto *pick = &page.items.first();
-                for (const KugouSearchSingerDto &singer : page.items)
-                    if (sameText(singer.singerName.trimmed(), target.name)) {
-                        pick = &singer;
-                        break;
-                    }
-                target.id = pick->singerId.trimmed();
-                target.name = pick->singerName.trimmed().isEmpty() ? target.name : pick->singerName.trimmed();
-                target.image = pick->avatarUrl.trimmed().isEmpty() ? target.image : pick->avatarUrl.trimmed();
-            }
-        } catch (const std::exception &) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>> result = co_await service.fetchSearchSingers(target.name, 10);
+        const QList<KugouSearchSingerDto> items = result ? result.value().items : QList<KugouSearchSingerDto>();
+        if (!items.isEmpty()) {
+            const KugouSearchSingerDto *pick = &items.first();
+            for (const KugouSearchSingerDto &singer : items)
+                if (sameText(singer.singerName.trimmed(), target.name)) {
+                    pick = &singer;
+                    break;
+                }
+            target.id = pick->singerId.trimmed();
+            target.name = pick->singerName.trimmed().isEmpty() ? target.name : pick->singerName.trimmed();
+            target.image = pick->avatarUrl.trimmed().isEmpty() ? target.image : pick->avatarUrl.trimmed();
         }
     }
     co_return target;
@@ -430,21 +426,19 @@ QCoro::Task<KugouAlbumTarget> resolveKugouAlbum(KugouMusicHomeService &service, 
     target.singer = song ? song->singerName.trimmed() : texts.artist;
     target.image = song ? song->coverUrl.trimmed() : texts.artwork;
     if (target.id.isEmpty() && !target.name.isEmpty()) {
-        try {
-            const KugouSearchPagePayload<KugouSearchAlbumDto> page = co_await service.fetchSearchAlbums(target.name, 10);
-            if (!page.items.isEmpty()) {
-                const KugouSearchAlbumDto *pick = &page.items.first();
-                for (const KugouSearchAlbumDto &album : page.items)
-                    if (sameText(album.albumName.trimmed(), target.name)) {
-                        pick = &album;
-                        break;
-                    }
-                target.id = pick->albumId.trimmed();
-                target.name = pick->albumName.trimmed();
-                target.singer = pick->singerName.trimmed();
-                target.image = pick->coverUrl.trimmed();
-            }
-        } catch (const std::exception &) {
+        const ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>> result = co_await service.fetchSearchAlbums(target.name, 10);
+        const QList<KugouSearchAlbumDto> items = result ? result.value().items : QList<KugouSearchAlbumDto>();
+        if (!items.isEmpty()) {
+            const KugouSearchAlbumDto *pick = &items.first();
+            for (const KugouSearchAlbumDto &album : items)
+                if (sameText(album.albumName.trimmed(), target.name)) {
+                    pick = &album;
+                    break;
+                }
+            target.id = pick->albumId.trimmed();
+            target.name = pick->albumName.trimmed();
+            target.singer = pick->singerName.trimmed();
+            target.image = pick->coverUrl.trimmed();
         }
     }
     co_return target;

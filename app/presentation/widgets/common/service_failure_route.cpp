@@ -20,4 +20,12 @@ bool showActionFailure(QWidget *context, const ServiceFailure &failure, const QS
     return true;
 }
 
+bool showActionFailure(const ServiceFailure &failure, const QString &text, const std::function<void(const QString &)> &show)
+{
+    if (!show || failure.kind == ServiceFailureKind::cancelled || text.isEmpty())
+        return false;
+    show(text);
+    return true;
+}
+
 } // namespace ServiceFailureRoute

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 class QWidget;
 
 // The view a list or detail page shows its load state in. A failed load is the page's to show
@@ -21,4 +23,6 @@ public:
 namespace ServiceFailureRoute {
 bool showLoadFailure(FailureStateView *view, const ServiceFailure &failure);
 bool showActionFailure(QWidget *context, const ServiceFailure &failure, const QString &text);
+// The same for a page whose hints have a look of their own: show puts the text up.
+bool showActionFailure(const ServiceFailure &failure, const QString &text, const std::function<void(const QString &)> &show);
 } // namespace ServiceFailureRoute
