@@ -1,7 +1,7 @@
 #include "data/services/api_errors.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include "support/test_registry.h"
 
@@ -33,6 +33,20 @@ private Q_SLOTS:
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, text);
         QCOMPARE(kugouFailureText(error), text);
+    }
+
+    // A failed action reaches the page's own hint once, with the page's text; a cancelled call
+    // and an empty text show nothing.
+    void actionFailureRoute()
+    {
+        QStringList shown;
+        const auto show = [&shown](const QString &text) { shown << text; };
+        const ServiceFailure refused{ServiceFailureKind::api, std::nullopt, QStringLiteral("busy")};
+        QVERIFY(ServiceFailureRoute::showActionFailure(refused, QStringLiteral("收藏失败：busy"), show));
+        QVERIFY(!ServiceFailureRoute::showActionFailure(refused, QString(), show));
+        QVERIFY(!ServiceFailureRoute::showActionFailure({ServiceFailureKind::cancelled, std::nullopt, QStringLiteral("gone")},
+                                                        QStringLiteral("收藏失败"), show));
+        QCOMPARE(shown, QStringList{QStringLiteral("收藏失败：busy")});
     }
 };
 

@@ -18,11 +18,6 @@ ServiceFailure kugouSignedOutFailure(const QString &message)
     return {ServiceFailureKind::signedOut, std::nullopt, signedOutPrefix() + message};
 }
 
-bool isKugouSignedOut(const std::exception_ptr &error)
-{
-    return error && ServiceFailure::of(error).kind == ServiceFailureKind::signedOut;
-}
-
 ServiceFailure kugouPlaylistMutationFailure(KugouPlaylistMutationErrorCode code)
 {
     using Code = KugouPlaylistMutationErrorCode;

@@ -11,8 +11,6 @@
 // The failure of a Kugou call whose login is no longer valid (the stored login cleared first):
 // its text is "KugouAuthExpiredException: " followed by the message.
 ServiceFailure kugouSignedOutFailure(const QString &message);
-// Whether the error raised inside the service is an expired login.
-bool isKugouSignedOut(const std::exception_ptr &error);
 
 // The failure of renaming or deleting a self-made playlist, "KugouPlaylistMutationException: <name>",
 // and the code it carries (none for any other failure).

@@ -28,7 +28,8 @@ QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> KugouMusicHomeS
     return serviceResultOf(_fetchFeaturedAlbumTagGroups());
 }
 
-QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> KugouMusicHomeService::fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters)
+QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> KugouMusicHomeService::fetchFeaturedAlbums(
+    int page, KugouFeaturedAlbumFilters filters)
 {
     return serviceResultOf(_fetchFeaturedAlbums(page, std::move(filters)));
 }
@@ -38,12 +39,14 @@ QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> KugouMusicHomeService::fetch
     return serviceResultOf(_fetchAlbumDetail(std::move(albumId), page));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx, int sort)
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongsPreview(
+    QString playlistId, int size, int beginIdx, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongsPreview(std::move(playlistId), size, beginIdx, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongs(int beginIdx, QString playlistId, int sort)
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchPlaylistSongs(
+    int beginIdx, QString playlistId, int sort)
 {
     return serviceResultOf(_fetchPlaylistSongs(beginIdx, std::move(playlistId), sort));
 }
@@ -53,37 +56,44 @@ QCoro::Task<ServiceResult<KugouSingerInfoDto>> KugouMusicHomeService::fetchSinge
     return serviceResultOf(_fetchSingerInfo(std::move(singerId)));
 }
 
-QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouMusicHomeService::fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort)
+QCoro::Task<ServiceResult<KugouSingerSongsPayload>> KugouMusicHomeService::fetchSingerHotSongsPayload(
+    int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerHotSongsPayload(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> KugouMusicHomeService::fetchSingerAlbums(int page, QString singerId, int size, int sort)
+QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> KugouMusicHomeService::fetchSingerAlbums(
+    int page, QString singerId, int size, int sort)
 {
     return serviceResultOf(_fetchSingerAlbums(page, std::move(singerId), size, sort));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> KugouMusicHomeService::fetchSearchSongs(QString keyword, int size, int page, std::optional<QString> requestId)
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> KugouMusicHomeService::fetchSearchSongs(
+    QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSongs(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> KugouMusicHomeService::fetchSearchSingers(QString keyword, int size, int page, std::optional<QString> requestId)
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> KugouMusicHomeService::fetchSearchSingers(
+    QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchSingers(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> KugouMusicHomeService::fetchSearchAlbums(QString keyword, int size, int page, std::optional<QString> requestId)
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> KugouMusicHomeService::fetchSearchAlbums(
+    QString keyword, int size, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchAlbums(std::move(keyword), size, page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> KugouMusicHomeService::fetchSearchPlaylists(QString keyword, int page, std::optional<QString> requestId)
+QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> KugouMusicHomeService::fetchSearchPlaylists(
+    QString keyword, int page, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchPlaylists(std::move(keyword), page, std::move(requestId)));
 }
 
-QCoro::Task<ServiceResult<KugouSearchCompositePayload>> KugouMusicHomeService::fetchSearchComposite(QString keyword, std::optional<QString> requestId)
+QCoro::Task<ServiceResult<KugouSearchCompositePayload>> KugouMusicHomeService::fetchSearchComposite(
+    QString keyword, std::optional<QString> requestId)
 {
     return serviceResultOf(_fetchSearchComposite(std::move(keyword), std::move(requestId)));
 }
@@ -93,7 +103,8 @@ QCoro::Task<ServiceResult<QStringList>> KugouMusicHomeService::fetchSearchTips(Q
     return serviceResultOf(_fetchSearchTips(std::move(keyword)));
 }
 
-QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> KugouMusicHomeService::fetchMineRecentPlayedSongs(bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
+QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> KugouMusicHomeService::fetchMineRecentPlayedSongs(
+    bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout)
 {
     return serviceResultOf(_fetchMineRecentPlayedSongs(forceRefresh, std::move(requestTimeout)));
 }
@@ -123,7 +134,8 @@ QCoro::Task<ServiceResult<KugouMineCounterPayload>> KugouMusicHomeService::fetch
     return serviceResultOf(_fetchMineFavoriteSingers(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMusicHomeService::fetchMineSelfPlaylists(int page, int size, bool includeFavoriteContainers)
+QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMusicHomeService::fetchMineSelfPlaylists(
+    int page, int size, bool includeFavoriteContainers)
 {
     return serviceResultOf(_fetchMineSelfPlaylists(page, size, includeFavoriteContainers));
 }
@@ -133,7 +145,8 @@ QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> KugouMusicHomeService::fetc
     return serviceResultOf(_fetchMineFavoritePlaylists(page, size));
 }
 
-QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMusicHomeService::fetchMineOverview(bool forceRecentPlayed, MineBasicReady onBasicReady)
+QCoro::Task<ServiceResult<KugouMineOverviewPayload>> KugouMusicHomeService::fetchMineOverview(
+    bool forceRecentPlayed, MineBasicReady onBasicReady)
 {
     return serviceResultOf(_fetchMineOverview(forceRecentPlayed, std::move(onBasicReady)));
 }
@@ -143,7 +156,8 @@ QCoro::Task<ServiceResult<KugouMineUserDto>> KugouMusicHomeService::fetchMineUse
     return serviceResultOf(_fetchMineUserInfo());
 }
 
-QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchFavoritePlaylistSongs(int page, QString playlistId, QString type)
+QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> KugouMusicHomeService::fetchFavoritePlaylistSongs(
+    int page, QString playlistId, QString type)
 {
     return serviceResultOf(_fetchFavoritePlaylistSongs(page, std::move(playlistId), std::move(type)));
 }
@@ -193,14 +207,18 @@ QCoro::Task<ServiceResult<void>> KugouMusicHomeService::deleteMinePlaylist(QStri
     return serviceResultOf(_deleteMinePlaylist(std::move(playlistExtraId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId, QString biApi, QString biKeyword, KugouBiPage biPage, QString biRequestId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setAlbumFavorite(
+    QString albumId, bool favorite, QString albumExtraId, QString biApi, QString biKeyword, KugouBiPage biPage, QString biRequestId)
 {
-    return serviceResultOf(_setAlbumFavorite(std::move(albumId), favorite, std::move(albumExtraId), std::move(biApi), std::move(biKeyword), biPage, std::move(biRequestId)));
+    return serviceResultOf(_setAlbumFavorite(std::move(albumId), favorite, std::move(albumExtraId), std::move(biApi), std::move(biKeyword),
+                                             biPage, std::move(biRequestId)));
 }
 
-QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId, QString playlistId, QString biKeyword, QString biRequestId)
+QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::setPlaylistFavorite(
+    QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId, QString playlistId, QString biKeyword, QString biRequestId)
 {
-    return serviceResultOf(_setPlaylistFavorite(std::move(biApi), biPage, favorite, std::move(playlistExtraId), std::move(playlistId), std::move(biKeyword), std::move(biRequestId)));
+    return serviceResultOf(_setPlaylistFavorite(std::move(biApi), biPage, favorite, std::move(playlistExtraId), std::move(playlistId),
+                                                std::move(biKeyword), std::move(biRequestId)));
 }
 
 QCoro::Task<ServiceResult<KugouFavoriteState>> KugouMusicHomeService::fetchAlbumFavoriteState(QString albumId)

@@ -79,26 +79,35 @@ public:
     QCoro::Task<ServiceResult<QList<KugouFeaturedAlbumTagGroupDto>>> fetchFeaturedAlbumTagGroups();
     QCoro::Task<ServiceResult<KugouFeaturedAlbumPayload>> fetchFeaturedAlbums(int page, KugouFeaturedAlbumFilters filters);
     QCoro::Task<ServiceResult<KugouAlbumDetailPayload>> fetchAlbumDetail(QString albumId, int page);
-    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0, int sort = 0);
+    QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongsPreview(QString playlistId, int size, int beginIdx = 0,
+                                                                                      int sort = 0);
     QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchPlaylistSongs(int beginIdx, QString playlistId, int sort);
     QCoro::Task<ServiceResult<KugouSingerInfoDto>> fetchSingerInfo(QString singerId);
     QCoro::Task<ServiceResult<KugouSingerSongsPayload>> fetchSingerHotSongsPayload(int page, QString singerId, int size, int sort = 1);
     QCoro::Task<ServiceResult<QList<KugouSingerAlbumDto>>> fetchSingerAlbums(int page, QString singerId, int size, int sort = 1);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> fetchSearchSongs(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> fetchSearchSingers(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> fetchSearchAlbums(QString keyword, int size, int page = 1, std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> fetchSearchPlaylists(QString keyword, int page, std::optional<QString> requestId = std::nullopt);
-    QCoro::Task<ServiceResult<KugouSearchCompositePayload>> fetchSearchComposite(QString keyword, std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSongDto>>> fetchSearchSongs(QString keyword, int size, int page = 1,
+                                                                                            std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchSingerDto>>> fetchSearchSingers(QString keyword, int size, int page = 1,
+                                                                                                std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchAlbumDto>>> fetchSearchAlbums(QString keyword, int size, int page = 1,
+                                                                                              std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchPagePayload<KugouSearchPlaylistDto>>> fetchSearchPlaylists(QString keyword, int page,
+                                                                                                    std::optional<QString> requestId = std::nullopt);
+    QCoro::Task<ServiceResult<KugouSearchCompositePayload>> fetchSearchComposite(QString keyword,
+                                                                                 std::optional<QString> requestId = std::nullopt);
     QCoro::Task<ServiceResult<QStringList>> fetchSearchTips(QString keyword);
-    QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> fetchMineRecentPlayedSongs(bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
+    QCoro::Task<ServiceResult<KugouMineRecentSongsPayload>> fetchMineRecentPlayedSongs(
+        bool forceRefresh, std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
     QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineRecentPlayed(bool forceRefresh);
     QCoro::Task<ServiceResult<KugouMineFavoriteAlbumPayload>> fetchMineFavoriteAlbumList(int page, int size);
     QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteAlbums(int page = 1, int size = 50);
     QCoro::Task<ServiceResult<KugouMineFavoriteSingerPayload>> fetchMineFavoriteSingerList(int page, int size);
     QCoro::Task<ServiceResult<KugouMineCounterPayload>> fetchMineFavoriteSingers(int page = 1, int size = 20);
-    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineSelfPlaylists(int page = 1, int size = 50, bool includeFavoriteContainers = false);
+    QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineSelfPlaylists(int page = 1, int size = 50,
+                                                                                bool includeFavoriteContainers = false);
     QCoro::Task<ServiceResult<KugouMinePlaylistPayload>> fetchMineFavoritePlaylists(int page = 1, int size = 12);
-    QCoro::Task<ServiceResult<KugouMineOverviewPayload>> fetchMineOverview(bool forceRecentPlayed = false, MineBasicReady onBasicReady = {});
+    QCoro::Task<ServiceResult<KugouMineOverviewPayload>> fetchMineOverview(bool forceRecentPlayed = false,
+                                                                           MineBasicReady onBasicReady = {});
     QCoro::Task<ServiceResult<KugouMineUserDto>> fetchMineUserInfo();
     QCoro::Task<ServiceResult<QList<KugouPlaylistSongDto>>> fetchFavoritePlaylistSongs(int page, QString playlistId, QString type);
     QCoro::Task<ServiceResult<KugouMineFavoriteSongsPayload>> fetchMineFavoriteSongs(int page = 1, int size = 12);
@@ -110,8 +119,14 @@ public:
     QCoro::Task<ServiceResult<void>> createMinePlaylist(QString name);
     QCoro::Task<ServiceResult<void>> renameMinePlaylist(QString newName, QString playlistId);
     QCoro::Task<ServiceResult<void>> deleteMinePlaylist(QString playlistExtraId);
-    QCoro::Task<ServiceResult<KugouFavoriteState>> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(), QString biApi = QStringLiteral("/favorite/album"), QString biKeyword = QString(), KugouBiPage biPage = KugouBiPages::userFavorite, QString biRequestId = QString());
-    QCoro::Task<ServiceResult<KugouFavoriteState>> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite, QString playlistExtraId, QString playlistId, QString biKeyword = QString(), QString biRequestId = QString());
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setAlbumFavorite(QString albumId, bool favorite, QString albumExtraId = QString(),
+                                                                    QString biApi = QStringLiteral("/favorite/album"),
+                                                                    QString biKeyword = QString(),
+                                                                    KugouBiPage biPage = KugouBiPages::userFavorite,
+                                                                    QString biRequestId = QString());
+    QCoro::Task<ServiceResult<KugouFavoriteState>> setPlaylistFavorite(QString biApi, KugouBiPage biPage, bool favorite,
+                                                                       QString playlistExtraId, QString playlistId,
+                                                                       QString biKeyword = QString(), QString biRequestId = QString());
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchAlbumFavoriteState(QString albumId);
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchPlaylistFavoriteState(QString playlistId);
     QCoro::Task<ServiceResult<KugouFavoriteState>> fetchSingerFavoriteState(QString singerId);
@@ -122,6 +137,7 @@ public:
 
     // The implementations. They raise ServiceError (signedOut for an expired login) or the HTTP
     // client's errors; a test's fake replaces them.
+
     // The home recommendation and the category library.
     virtual QCoro::Task<KugouHomeRecommendPayload> _fetchHomeRecommend();
     virtual QCoro::Task<QList<KugouCategoryDto>> _fetchCategoryList();

@@ -6,7 +6,6 @@
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -634,11 +633,7 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
     if (!self || generation != m_loadGeneration)
         co_return;
     if (!result) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_failure = kugouFailureText(result.failure());
-        LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_failure);
-        refreshBody();
+        ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
     const KugouAlbumDetailPayload *payload = &result.value();
@@ -679,6 +674,15 @@ QCoro::Task<> KugouAlbumDetailPage::_loadDetail(bool refresh)
 }
 
 // Favourite
+
+void KugouAlbumDetailPage::showLoadFailure(const ServiceFailure &failure)
+{
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure = kugouFailureText(failure);
+    LogUtils::w(QStringLiteral("[KugouAlbumDetail] load failed: ") + *m_failure);
+    refreshBody();
+}
 
 QCoro::Task<ServiceResult<void>> KugouAlbumDetailPage::_ensureRuntimeAuthReady()
 {

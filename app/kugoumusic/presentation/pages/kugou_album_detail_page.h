@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -98,7 +99,7 @@ private:
 // The Kugou album page: the cover-coloured header (cover with its CD, title, singer row,
 // quality badge and publish time, intro, favourite, more and play-all), then the album's songs
 // in pages of 20 as the user scrolls; the pinned bar and the mini player lie over it.
-class KugouAlbumDetailPage : public QWidget {
+class KugouAlbumDetailPage : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     explicit KugouAlbumDetailPage(const KugouAlbumPageInputs &inputs, QWidget *parent = nullptr);
@@ -155,6 +156,9 @@ public:
     // The on-screen top of the title against which the pinned bar is measured (the page's top
     // inset is 0 on the desktop).
     static bool pinnedForTitleTop(double titleTop, double topInset) { return titleTop <= topInset + 8; }
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -11,9 +11,9 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_sort_bottom_sheet.h"
-#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QTimer>
@@ -126,10 +126,7 @@ QCoro::Task<> KugouAlbumListPage::_loadAlbums(bool reset)
     if (!self || generation != m_generation)
         co_return;
     if (!result) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_failure = kugouFailureText(result.failure());
-        refreshView();
+        ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
     const QList<KugouCategoryAlbumDto> *fetched = &result.value();
@@ -233,6 +230,14 @@ QCoro::Task<> KugouAlbumListPage::_addAlbumToCurrentPlaylist(KugouCategoryAlbumD
         co_return;
     }
     showHint(KugouMusicDeviceControlService::messageOf(reply, QStringLiteral("添加到当前播放失败")));
+}
+
+void KugouAlbumListPage::showLoadFailure(const ServiceFailure &failure)
+{
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure = kugouFailureText(failure);
+    refreshView();
 }
 
 QCoro::Task<ServiceResult<void>> KugouAlbumListPage::_ensureRuntimeAuthReady()

@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_device_track.h"
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtWidgets/QWidget>
 
@@ -26,7 +27,7 @@ enum class KugouSingerAlbumSort { publishTime = 1, quality = 2, hot = 3 };
 // The full album list of a category or a singer, 20 a page as the user scrolls (the singer's
 // in one of three orders). A tap opens the album; each row's sheet queues the whole album on the
 // player or adds it to the favourite albums.
-class KugouAlbumListPage : public QWidget {
+class KugouAlbumListPage : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     KugouAlbumListPage(KugouAlbumListKind kind, const QString &id, const QString &name, QWidget *parent = nullptr);
@@ -59,6 +60,9 @@ public:
     QCoro::Task<ServiceResult<void>> _ensureRuntimeAuthReady();
     static QString _normalizeErrorMessage(const QString &textForm);
     QCoro::Task<> _showSortSheet();
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

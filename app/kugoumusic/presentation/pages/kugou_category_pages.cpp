@@ -284,6 +284,14 @@ void KugouCategoryDetailPage::refreshView()
     m_albumGrid->setVisible(!m_albums.isEmpty());
 }
 
+void KugouCategorySongsPage::showLoadFailure(const ServiceFailure &failure)
+{
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure = kugouFailureText(failure);
+    refreshView();
+}
+
 QCoro::Task<> KugouCategoryDetailPage::_loadDetail()
 {
     if (_categoryId.isEmpty()) {
@@ -620,8 +628,7 @@ QCoro::Task<> KugouCategorySongsPage::_loadSongs(bool reset)
     m_loading = false;
     m_loadingMore = false;
     if (!result) {
-        m_failure = kugouFailureText(result.failure());
-        refreshView();
+        ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
     const QList<KugouCategorySongDto> *fetched = &result.value();

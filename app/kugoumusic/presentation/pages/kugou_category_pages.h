@@ -4,6 +4,7 @@
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
@@ -107,7 +108,7 @@ private:
 };
 
 // All hot songs of a category, 20 a page; a tap plays the loaded list from that song.
-class KugouCategorySongsPage : public QWidget {
+class KugouCategorySongsPage : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     KugouCategorySongsPage(const QString &categoryId, const QString &categoryName, QWidget *parent = nullptr);
@@ -131,6 +132,9 @@ public:
     KugouSongActionSheetArgs _songActionArgs(const KugouCategorySongDto &song);
     QCoro::Task<> _openSingerDetail(KugouCategorySongDto song, std::optional<KugouSongSingerDto> selectedSinger = std::nullopt);
     void _openAlbumDetail(const KugouCategorySongDto &song);
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -11,10 +11,10 @@
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_playlist_dialogs.h"
-#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_navigator.h"
 #include "presentation/navigation/navigator.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtCore/QPropertyAnimation>

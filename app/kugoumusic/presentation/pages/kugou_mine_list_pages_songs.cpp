@@ -9,8 +9,8 @@
 #include "kugoumusic/presentation/widgets/kugou_album_song_list.h"
 #include "kugoumusic/presentation/widgets/kugou_browse_widgets.h"
 #include "kugoumusic/presentation/widgets/kugou_music_widgets.h"
-#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/navigation/app_scope.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "providers/music_provider.h"
 

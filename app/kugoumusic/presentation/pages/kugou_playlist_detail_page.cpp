@@ -7,7 +7,6 @@
 #include "core/utils/task_utils.h"
 #include "data/services/api_errors.h"
 #include "generated/l10n/app_localizations.h"
-#include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
@@ -424,11 +423,7 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
     if (!self || generation != m_loadGeneration)
         co_return;
     if (!read) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_error = kugouFailureText(read.failure());
-        LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
-        refreshBody();
+        ServiceFailureRoute::showLoadFailure(this, read.failure());
         co_return;
     }
     if (sort != m_sort || source != m_inputs.source)
@@ -457,6 +452,15 @@ QCoro::Task<> KugouPlaylistDetailPage::_loadSongs(bool reset)
 }
 
 // Favourite
+
+void KugouPlaylistDetailPage::showLoadFailure(const ServiceFailure &failure)
+{
+    m_loading = false;
+    m_loadingMore = false;
+    m_error = kugouFailureText(failure);
+    LogUtils::w(QStringLiteral("[KugouPlaylistDetail] load failed: ") + *m_error);
+    refreshBody();
+}
 
 QCoro::Task<ServiceResult<void>> KugouPlaylistDetailPage::_ensureRuntimeAuthReady()
 {

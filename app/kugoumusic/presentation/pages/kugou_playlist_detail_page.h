@@ -5,6 +5,7 @@
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -49,7 +50,7 @@ struct KugouPlaylistPageInputs {
 // the songs 40 at a time in the default or smart order, favourites, and for own playlists
 // rename, delete and song removal. While a rename or delete runs a barrier covers the page and
 // leaving is refused; on closing the page hands back renamed or deleted.
-class KugouPlaylistDetailPage : public QWidget {
+class KugouPlaylistDetailPage : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     enum class Sort { defaultOrder = 0, smartOrder = 1 };
@@ -127,6 +128,9 @@ public:
 
     void _toast(const QString &text);
     void _showHint(const QString &text);
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

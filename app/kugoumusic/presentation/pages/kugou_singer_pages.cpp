@@ -357,6 +357,14 @@ QCoro::Task<> KugouSingerDetailPage::_loadDetail()
     refreshView();
 }
 
+void KugouSingerSongsPage::showLoadFailure(const ServiceFailure &failure)
+{
+    m_loading = false;
+    m_loadingMore = false;
+    m_failure = kugouFailureText(failure);
+    refreshView();
+}
+
 QCoro::Task<ServiceResult<void>> KugouSingerDetailPage::_ensureRuntimeAuthReady()
 {
     if (m_runtimeAuthReady)
@@ -728,10 +736,7 @@ QCoro::Task<> KugouSingerSongsPage::_loadSongs(bool refresh)
     if (!self || generation != m_generation)
         co_return;
     if (!result) {
-        m_loading = false;
-        m_loadingMore = false;
-        m_failure = kugouFailureText(result.failure());
-        refreshView();
+        ServiceFailureRoute::showLoadFailure(this, result.failure());
         co_return;
     }
     const KugouSingerSongsPayload *payload = &result.value();

@@ -5,6 +5,7 @@
 #include "kugoumusic/data/models/kugou_music_home_models.h"
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/presentation/widgets/kugou_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -148,7 +149,7 @@ private:
 enum class KugouSingerSongSort { hot = 1, latest = 2 };
 
 // All songs of one singer, 20 a page as the user scrolls, hottest or newest first.
-class KugouSingerSongsPage : public QWidget {
+class KugouSingerSongsPage : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     KugouSingerSongsPage(const QString &singerId, const QString &singerName, QWidget *parent = nullptr);
@@ -172,6 +173,9 @@ public:
     void _showSongActionSheet(const KugouSingerSongDto &song);
     void _openSongAlbumDetail(const KugouSingerSongDto &song);
     QCoro::Task<> _openSelectedSingerDetail(KugouSongSingerDto singer);
+
+    // A failed load: its text in the status view, with the retry.
+    void showLoadFailure(const ServiceFailure &failure) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
