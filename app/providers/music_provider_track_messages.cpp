@@ -1,10 +1,10 @@
 #include "providers/music_provider.h"
 
-#include "data/models/apple_music_playback_state.h"
-#include "data/models/kugou_hifi_playback_guard.h"
+#include "applemusic/data/models/apple_music_playback_state.h"
 #include "data/models/third_party_music_info.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
+#include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
 
 #include <QtCore/QTimer>
 

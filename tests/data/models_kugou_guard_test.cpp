@@ -1,4 +1,4 @@
-#include "data/models/kugou_hifi_playback_guard.h"
+#include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
 #include "data/models/track_metadata_merge.h"
 
 #include "support/test_registry.h"

@@ -1,4 +1,4 @@
-#include "data/models/apple_music_playback_state.h"
+#include "applemusic/data/models/apple_music_playback_state.h"
 #include "data/models/current_playlist_response.h"
 #include "data/models/music_list_page.h"
 #include "data/models/music_model.h"

@@ -1,7 +1,7 @@
 #include "kugoumusic/presentation/widgets/kugou_card_row.h"
 #include "kugoumusic/presentation/widgets/kugou_music_artwork.h"
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
-#include "presentation/theme/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include "support/test_registry.h"
 

@@ -10,7 +10,7 @@
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
-#include "presentation/theme/netease_style.h"
+#include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/playing_marks.h"
 #include "presentation/widgets/common/segmented_tab_bar.h"
 

@@ -4,11 +4,11 @@
 #include "applemusic/presentation/pages/apple_music_detail_routes.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
 #include "applemusic/presentation/widgets/apple_music_song_links.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
 #include "presentation/navigation/app_navigator.h"
-#include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 

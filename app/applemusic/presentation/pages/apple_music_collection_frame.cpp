@@ -1,8 +1,8 @@
 #include "applemusic/presentation/pages/apple_music_collection_frame.h"
 
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
 #include "presentation/widgets/player/floating_mini_player.h"

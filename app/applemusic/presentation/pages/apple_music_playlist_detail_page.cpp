@@ -2,11 +2,11 @@
 
 #include "applemusic/data/services/apple_music_service.h"
 #include "applemusic/presentation/widgets/apple_music_song_action_sheet.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/services/diagnostic_log_service.h"
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/task_utils.h"
-#include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtWidgets/QLabel>

@@ -1,7 +1,7 @@
 #include "applemusic/presentation/widgets/apple_music_collection_grid.h"
 
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "core/localization/active_locale.h"
-#include "presentation/theme/apple_music_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"

@@ -1,7 +1,7 @@
 #include "applemusic/presentation/widgets/apple_music_inline_error.h"
 
 #include "applemusic/presentation/widgets/apple_music_module_section.h"
-#include "presentation/theme/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 #include "presentation/widgets/common/ui_text.h"
 
 #include <QtGui/QPainter>

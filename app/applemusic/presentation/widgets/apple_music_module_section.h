@@ -2,7 +2,7 @@
 
 #include "applemusic/data/models/apple_music_item.h"
 #include "applemusic/presentation/providers/apple_music_playback_state_provider.h"
-#include "presentation/theme/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "kugoumusic/presentation/pages/kugou_quality_sheet.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/navigation/app_scope.h"
 #include "presentation/navigation/navigator.h"
-#include "presentation/theme/kugou_style.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/ui_text.h"

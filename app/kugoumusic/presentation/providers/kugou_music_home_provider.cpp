@@ -8,7 +8,7 @@
 #include "kugoumusic/data/services/kugou_failure_text.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_value_rules.h"
-#include "presentation/theme/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>

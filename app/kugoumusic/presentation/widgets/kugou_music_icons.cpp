@@ -1,6 +1,6 @@
 #include "kugoumusic/presentation/widgets/kugou_music_icons.h"
 
-#include "presentation/theme/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

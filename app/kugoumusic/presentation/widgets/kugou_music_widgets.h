@@ -2,7 +2,7 @@
 
 #include "kugoumusic/presentation/providers/kugou_music_home_provider.h"
 #include "kugoumusic/presentation/widgets/kugou_entry_badge.h"
-#include "presentation/theme/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 #include "presentation/widgets/common/cover_label_layout.h"
 #include "presentation/widgets/common/playing_marks.h"
 

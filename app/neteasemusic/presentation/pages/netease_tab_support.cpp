@@ -2,8 +2,8 @@
 
 #include "core/utils/task_utils.h"
 #include "neteasemusic/presentation/providers/netease_music_home_provider.h"
+#include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
-#include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/ui_text.h"
 

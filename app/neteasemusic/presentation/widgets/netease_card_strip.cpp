@@ -1,7 +1,7 @@
 #include "neteasemusic/presentation/widgets/netease_card_strip.h"
 
 #include "neteasemusic/data/netease_image_resolver.h"
-#include "presentation/theme/netease_style.h"
+#include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/cover_image_cache.h"
 #include "presentation/widgets/common/focus_frame.h"

@@ -1,7 +1,7 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
+#include "neteasemusic/presentation/widgets/netease_style.h"
 #include "presentation/navigation/app_scope.h"
-#include "presentation/theme/netease_style.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/playing_marks.h"

@@ -8,7 +8,7 @@
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/screens/music_screen/music_screen_kugou_vip.h"
+#include "kugoumusic/presentation/widgets/kugou_audition_vip.h"
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/focus_frame.h"
 #include "presentation/widgets/common/marquee_label.h"

@@ -1,4 +1,4 @@
-#include "presentation/theme/kugou_style.h"
+#include "kugoumusic/presentation/widgets/kugou_style.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "presentation/theme/apple_music_style.h"
+#include "applemusic/presentation/widgets/apple_music_style.h"
 
 AppleMusicStyle AppleMusicStyle::forTheme(AppTheme)
 {

@@ -1,4 +1,4 @@
-#include "presentation/theme/netease_style.h"
+#include "neteasemusic/presentation/widgets/netease_style.h"
 
 const NetEaseStyle &NetEaseStyle::forTheme(AppTheme)
 {

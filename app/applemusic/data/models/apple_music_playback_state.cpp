@@ -1,4 +1,4 @@
-#include "data/models/apple_music_playback_state.h"
+#include "applemusic/data/models/apple_music_playback_state.h"
 
 #include "core/utils/peer_time.h"
 #include "data/models/json_value_readers.h"
