@@ -1,5 +1,6 @@
 #include "providers/music_provider.h"
 
+#include "applemusic/data/models/apple_music_playback_rules.h"
 #include "core/utils/json_utils.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
@@ -26,7 +27,6 @@ constexpr double kEndOfTrackRewindSeconds = 0.25;
 const QString kDevicePlayer = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
 const QString kCdApp = QString::fromLatin1(ThirdPartyMusicInfo::kCdAppId);
 const QString kKugouHifi = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
-const QString kAppleMusic = QString::fromLatin1(ThirdPartyMusicInfo::kAppleMusicAppId);
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -42,6 +42,11 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
     , _timeline([this] { return _elapsedMs(); })
     , _webSocketService(webSocket ? webSocket : &WebSocketService::instance())
 {
+    _appleMusicRules = std::make_unique<AppleMusicPlaybackRules>(
+        this, [this](const QString &songId, const QString &message, const std::optional<QString> &requestId) {
+            markAppleMusicPlaybackFailed(songId, message, requestId);
+        });
+    _streamingRules = {_appleMusicRules.get()};
     connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
     // The timeline's ticks only redraw; they rest while nothing shows them and resume with the
     // first listener.
@@ -66,8 +71,8 @@ void MusicProvider::dispose()
         return;
     _disposed = true;
     _stopProgressTimer();
-    if (_appleMusicConfirmationTimer)
-        _appleMusicConfirmationTimer->stop();
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        rules->dispose();
     if (_webSocketSubscription)
         disconnect(_webSocketSubscription);
 }
@@ -361,10 +366,9 @@ bool MusicProvider::isDlnaOrAirPlay() const
     return source == QLatin1String("dlna") || source == QLatin1String("airplay");
 }
 
-bool MusicProvider::isAppleMusicPreparing() const
-{
-    return _pendingAppleMusicSongId && !_pendingAppleMusicSongId->isEmpty();
-}
+bool MusicProvider::isAppleMusicPreparing() const { return _appleMusicRules->isPreparing(); }
+
+const std::optional<QString> &MusicProvider::pendingAppleMusicSongId() const { return _appleMusicRules->pendingSongId(); }
 
 bool MusicProvider::isMusicPlaying(const MusicModel &track) const
 {
@@ -604,12 +608,10 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
                 _isPlaying = *isPlaying;
                 LogUtils::d(QStringLiteral("[MusicProvider] 实时同步播放状态: ") + boolText(_isPlaying));
             }
-            if (*isPlaying && trimmed(package).toLower() == kAppleMusic && _pendingAppleMusicAcceptedByDevice
-                && _pendingAppleMusicSongId && _thirdPartyMusicInfo
-                && _pendingAppleMusicSongId == _thirdPartyMusicInfo->appleMusicSongId()) {
-                _confirmedAppleMusicSongId = _pendingAppleMusicSongId;
-                _confirmedAppleMusicRequestId = _pendingAppleMusicRequestId;
-                _clearPendingAppleMusicRequest();
+            if (*isPlaying) {
+                for (StreamingPlaybackRules *rules : _streamingRules)
+                    if (trimmed(package).toLower() == rules->appId())
+                        rules->playingReported(_thirdPartyMusicInfo.get());
             }
         }
         if (!isPlaying && _isAtKugouAuditionProgressLimit(limit, position)) {
@@ -821,8 +823,8 @@ void MusicProvider::_handleWebSocketMessage(const QString &text)
         const std::string type = typeIt->is_string() ? typeIt->get<std::string>() : typeIt->dump();
         LogUtils::d(describeFrame(QString::fromStdString(type), message.size()));
 
-        if (type == "appleMusicPlaybackState") {
-            _handleAppleMusicPlaybackState(object);
+        if (StreamingPlaybackRules *rules = _rulesForMessage(type)) {
+            _handleStreamingPlaybackState(*rules, object);
         } else if (type == "vlm_kugou_audition_info") {
             const auto value = object.find("value");
             const Json &payload = value != object.end() && !value->is_null() ? *value : object;

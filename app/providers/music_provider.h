@@ -18,8 +18,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+class AppleMusicPlaybackRules;
 class QTimer;
+class StreamingPlaybackRules;
 class ThirdPartyMusicInfo;
 class WebSocketService;
 
@@ -62,7 +66,7 @@ public:
     int outputBitDepth() const { return _outputBitDepth; }
     const QString &outputFormat() const { return _outputFormat; }
     const std::optional<QString> &errorMessage() const { return _errorMessage; }
-    const std::optional<QString> &pendingAppleMusicSongId() const { return _pendingAppleMusicSongId; }
+    const std::optional<QString> &pendingAppleMusicSongId() const;
     const std::optional<NowPlayingCapabilities> &nowPlayingCapabilities() const { return _nowPlayingCapabilities; }
     bool isHttpNowPlayingV2Active() const { return _isHttpNowPlayingV2Active; }
     const QString &v2MediaId() const { return _v2MediaId; }
@@ -291,11 +295,9 @@ private:
                                               const std::optional<QString> &keySource, bool preserveArtwork = true) const;
     bool _shouldApplyArtworkUpdate(const std::optional<QString> &next, const std::optional<QString> &previous) const;
 
-    // Apple Music staging.
-    bool _matchesPendingAppleMusicRequest(const std::optional<QString> &songId,
-                                          const std::optional<QString> &requestId) const;
-    void _clearPendingAppleMusicRequest();
-    void _handleAppleMusicPlaybackState(const Json &object);
+    // A streaming service's playback-state message, read by its rules.
+    StreamingPlaybackRules *_rulesForMessage(const std::string &type) const;
+    void _handleStreamingPlaybackState(StreamingPlaybackRules &rules, const Json &object);
 
     // Kugou HiFi guards and trial clips.
     void _armKugouHifiTrackTransitionGuard(const QString &identifier, const QDateTime &at);
@@ -360,13 +362,9 @@ private:
     QHash<QString, _FavoriteStateOverride> _favoriteStateOverrides;
     QHash<QString, qint64> _latestFavoriteOperationElapsedMs;
     QHash<QString, _KugouHifiFavoriteSnapshot> _kugouHifiFavoriteSnapshots;
-    std::optional<QString> _pendingAppleMusicSongId;
-    std::optional<QString> _pendingAppleMusicRequestId;
-    std::optional<QString> _confirmedAppleMusicSongId;
-    std::optional<QString> _confirmedAppleMusicRequestId;
-    bool _pendingAppleMusicAcceptedByDevice = false;
-    QTimer *_appleMusicConfirmationTimer = nullptr;
-    QString _pendingAppleMusicFailureMessage = QStringLiteral("Apple Music 播放确认超时");
+    // Each streaming service's own play rules; the provider asks them through the interface.
+    std::unique_ptr<AppleMusicPlaybackRules> _appleMusicRules;
+    std::vector<StreamingPlaybackRules *> _streamingRules;
     std::optional<QDateTime> _kugouHifiPendingPlaybackAt;
     bool _isKugouHifiPendingPlayback = false;
     std::optional<QDateTime> _kugouHifiTrackTransitionGuardUntil;

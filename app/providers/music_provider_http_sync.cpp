@@ -1,5 +1,6 @@
 #include "providers/music_provider.h"
 
+#include "data/models/streaming_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
 
@@ -230,15 +231,9 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
     if (!incoming->hasDisplayableInfo())
         return false;
 
-    if (package.toLower() == QLatin1String(ThirdPartyMusicInfo::kAppleMusicAppId) && _pendingAppleMusicSongId) {
-        const QString incomingId = trimmedText(incoming->appleMusicSongId());
-        if (incomingId != *_pendingAppleMusicSongId) {
-            LogUtils::d(QStringLiteral("[MusicProvider] Apple Music准备期间忽略旧HTTP歌曲: pending=") + *_pendingAppleMusicSongId
-                        + QStringLiteral(", incoming=") + incomingId);
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (package.toLower() == rules->appId() && rules->skipsHttpSnapshot(*incoming))
             return true;
-        }
-        _pendingAppleMusicAcceptedByDevice = true;
-    }
     if (package.toLower() == QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId) && _isKugouHifiTrackTransitionGuardActive()) {
         const QString currentId = _thirdPartyMusicInfo ? trimmedText(_thirdPartyMusicInfo->kugouHifiSongId()) : QString();
         const QString incomingId = trimmedText(incoming->kugouHifiSongId());
@@ -414,8 +409,9 @@ void MusicProvider::prepareForAuthoritativeHttpPlaybackSource(const std::optiona
         _setActivePlaybackPackageName(package);
         return;
     }
-    if (current->isAppleMusic() && isAppleMusicPreparing())
-        return;
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->keepsAgainstInternalPlayback(*current))
+            return;
     if (_shouldPreserveKugouHifiForInternalHttpPlayback(*current, artist, model, mediaId, package, title))
         return;
     LogUtils::d(QStringLiteral("[MusicProvider] HTTP权威来源切回内部播放器，清除第三方快照: ")
@@ -428,9 +424,8 @@ void MusicProvider::prepareForAuthoritativeHttpPlaybackSource(const std::optiona
     _currentMusicIdentifier = QString();
     _lastTrackFrameIdentifier.reset();
     _lastTrackFrameAt.reset();
-    _clearPendingAppleMusicRequest();
-    _confirmedAppleMusicSongId.reset();
-    _confirmedAppleMusicRequestId.reset();
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        rules->forget();
     _clearKugouHifiPendingPlaybackGuard();
     _clearKugouHifiTrackTransitionGuard();
     _resetProgress();

@@ -1,12 +1,11 @@
 #include "providers/music_provider.h"
 
-#include "applemusic/data/models/apple_music_playback_state.h"
+#include "applemusic/data/models/apple_music_playback_rules.h"
 #include "data/models/third_party_music_info.h"
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
 
-#include <QtCore/QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -22,12 +21,8 @@ using Merge = TrackMetadataMerge;
 
 const QString kDevicePlayerId = QString::fromLatin1(ThirdPartyMusicInfo::kDevicePlayerAppId);
 const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
-const QString kAppleId = QString::fromLatin1(ThirdPartyMusicInfo::kAppleMusicAppId);
 const QString kUnknownSong = QStringLiteral("未知歌曲");
-const QString kAppleTimeout = QStringLiteral("Apple Music 播放确认超时");
-const QString kAppleFailed = QStringLiteral("Apple Music 播放失败");
 
-constexpr int kAppleMusicConfirmationTimeoutMs = 30000;
 constexpr qint64 kRepeatWindowMs = 2000;
 constexpr qint64 kRecentAppFrameMs = 1500;
 constexpr qint64 kRecentDevicePlayerFrameMs = 1200;
@@ -566,72 +561,17 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
     _notifyListeners();
 }
 
-// ---- Apple Music staging ----
+// ---- Apple Music staging and the services' playback states ----
 
-bool MusicProvider::_matchesPendingAppleMusicRequest(const std::optional<QString> &songId,
-                                                     const std::optional<QString> &requestId) const
-{
-    const QString pending = trimmedText(_pendingAppleMusicSongId);
-    if (pending.isEmpty() || pending != trimmedText(songId))
-        return false;
-    const QString pendingRequest = trimmedText(_pendingAppleMusicRequestId);
-    const QString request = trimmedText(requestId);
-    // Without both request ids the song id alone decides.
-    return pendingRequest.isEmpty() || request.isEmpty() || pendingRequest == request;
-}
-
-void MusicProvider::_clearPendingAppleMusicRequest()
-{
-    if (_appleMusicConfirmationTimer) {
-        _appleMusicConfirmationTimer->stop();
-        _appleMusicConfirmationTimer->deleteLater();
-        _appleMusicConfirmationTimer = nullptr;
-    }
-    _pendingAppleMusicSongId.reset();
-    _pendingAppleMusicRequestId.reset();
-    _pendingAppleMusicAcceptedByDevice = false;
-    _pendingAppleMusicFailureMessage = kAppleTimeout;
-}
-
-void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QString &songIdIn,
+void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QString &songId,
                                             const std::optional<QString> &requestId)
 {
-    const QString songId = songIdIn.trimmed();
-    if (songId.isEmpty())
+    const std::optional<Info> staged = _appleMusicRules->stage(music, songId, requestId);
+    if (!staged)
         return;
-    if (_appleMusicConfirmationTimer) {
-        _appleMusicConfirmationTimer->stop();
-        _appleMusicConfirmationTimer->deleteLater();
-    }
-    _pendingAppleMusicSongId = songId;
-    _pendingAppleMusicRequestId = trimmedOrNone(requestId);
-    _pendingAppleMusicAcceptedByDevice = false;
-    _pendingAppleMusicFailureMessage = kAppleTimeout;
-
-    _appleMusicConfirmationTimer = new QTimer(this);
-    _appleMusicConfirmationTimer->setObjectName(QStringLiteral("appleMusicConfirmation"));
-    _appleMusicConfirmationTimer->setSingleShot(true);
-    const std::optional<QString> stagedRequest = _pendingAppleMusicRequestId;
-    connect(_appleMusicConfirmationTimer, &QTimer::timeout, this, [this, songId, stagedRequest] {
-        // A staging replaced, confirmed or ended meanwhile must not fail the newer request.
-        if (_pendingAppleMusicSongId == songId)
-            markAppleMusicPlaybackFailed(songId, _pendingAppleMusicFailureMessage, stagedRequest);
-    });
-    _appleMusicConfirmationTimer->start(kAppleMusicConfirmationTimeoutMs);
-
-    _activePlaybackPackageName = kAppleId;
+    _activePlaybackPackageName = _appleMusicRules->appId();
     _currentMusic.reset();
-    Json track = Json::object();
-    track["title"] = music.displayTitle().toStdString();
-    track["artist"] = music.displayArtist().toStdString();
-    track["album"] = music.displayAlbum().toStdString();
-    if (music.coverArt())
-        track["coverUrl"] = music.coverArt()->toStdString();
-    track["durationMs"] = music.duration().value_or(0);
-    track["songId"] = songId.toStdString();
-    track["metadata_key_source"] = ThirdPartyMusicInfo::kAppleMusicAppId;
-    track["sourcePlatform"] = ThirdPartyMusicInfo::kAppleMusicAppId;
-    _thirdPartyMusicInfo = share(Info::fromJson(track));
+    _thirdPartyMusicInfo = share(*staged);
 
     _isPlaying = false;
     _lastExplicitPlayingState = false;
@@ -646,119 +586,85 @@ void MusicProvider::stageAppleMusicPlayback(const MusicModel &music, const QStri
 void MusicProvider::deferAppleMusicPlaybackFailure(const QString &songId, const QString &message,
                                                    const std::optional<QString> &requestId)
 {
-    if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
-        return;
-    const QString text = message.trimmed();
-    _pendingAppleMusicFailureMessage = text.isEmpty() ? kAppleFailed : text;
-    _addLog(QStringLiteral("Apple Music 请求等待设备确认: ") + _pendingAppleMusicFailureMessage);
+    if (const std::optional<QString> text = _appleMusicRules->deferFailure(songId, message, requestId))
+        _addLog(QStringLiteral("Apple Music 请求等待设备确认: ") + *text);
 }
 
 void MusicProvider::markAppleMusicPlaybackFailed(const QString &songId, const QString &message,
                                                  const std::optional<QString> &requestId)
 {
-    if (!_matchesPendingAppleMusicRequest(songId.trimmed(), requestId))
-        return;
-    // A copy: the timer passes the pending failure text itself, which the clearing below resets.
+    // A copy: the timer passes the pending failure text itself, which ending the play resets.
     const QString text = message;
-    _clearPendingAppleMusicRequest();
+    if (!_appleMusicRules->endPending(songId, requestId))
+        return;
     _isPlaying = false;
     _lastExplicitPlayingState = false;
     _stopProgressTimer();
     setError(text);
 }
 
-void MusicProvider::_handleAppleMusicPlaybackState(const Json &object)
+StreamingPlaybackRules *MusicProvider::_rulesForMessage(const std::string &type) const
 {
-    const AppleMusicPlaybackState message = AppleMusicPlaybackState::fromJson(object);
-    if (!message.isKnownState())
-        return;
-    const bool pending = isAppleMusicPreparing();
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->ownsMessage(type))
+            return rules;
+    return nullptr;
+}
 
-    if (message.state == QLatin1String("stopped")) {
-        if (pending && !(!message.songId.isEmpty() && _matchesPendingAppleMusicRequest(message.songId, message.requestId))) {
-            LogUtils::d(QStringLiteral("[MusicProvider] Apple Music准备期间忽略无关联的stopped状态"));
-            return;
-        }
-        _clearPendingAppleMusicRequest();
-        _confirmedAppleMusicSongId.reset();
-        _confirmedAppleMusicRequestId.reset();
+void MusicProvider::_handleStreamingPlaybackState(StreamingPlaybackRules &rules, const Json &object)
+{
+    using State = StreamingPlaybackReport::State;
+    const std::optional<StreamingPlaybackReport> report = rules.read(object);
+    if (!report)
+        return;
+    if (report->state == State::stopped) {
         _isPlaying = false;
         _lastExplicitPlayingState = false;
         _stopProgressTimer();
         _notifyListeners();
         return;
     }
-    if (message.songId.isEmpty())
-        return;
-    if (pending && !_matchesPendingAppleMusicRequest(message.songId, message.requestId)) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 忽略旧Apple Music状态: state=") + message.state + QStringLiteral(", songId=")
-                    + message.songId + QStringLiteral(", requestId=") + message.requestId);
-        return;
-    }
-    if (!pending && message.isErrorState()) {
-        if (_confirmedAppleMusicSongId && *_confirmedAppleMusicSongId != message.songId) {
-            LogUtils::d(QStringLiteral("[MusicProvider] 忽略非当前歌曲的Apple Music错误: ") + message.songId);
-            return;
-        }
-        const QString confirmedRequest = trimmedText(_confirmedAppleMusicRequestId);
-        if (!confirmedRequest.isEmpty() && !message.requestId.isEmpty() && confirmedRequest != message.requestId) {
-            LogUtils::d(QStringLiteral("[MusicProvider] 忽略旧请求的Apple Music错误: ") + message.requestId);
-            return;
-        }
-    }
 
     const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
-    ThirdPartyMusicInfoPtr record = share(message.track);
-    if (current && current->isAppleMusic() && trimmedText(current->appleMusicSongId()) == message.songId) {
-        record = _mergeVlmMusicInfo(record, current, kAppleId);
-    } else if (!message.track.hasDisplayableInfo()) {
-        Info placeholder;
-        placeholder.title = QStringLiteral("Apple Music");
-        placeholder.metadataKeySource = kAppleId;
-        placeholder.songPath = QLatin1String(ThirdPartyMusicInfo::kAppleMusicPathPrefix) + message.songId;
-        record = share(placeholder);
-    }
+    ThirdPartyMusicInfoPtr record = share(report->track);
+    if (current && rules.isShowing(*current, report->songId))
+        record = _mergeVlmMusicInfo(record, current, rules.appId());
+    else if (!report->track.hasDisplayableInfo())
+        record = share(rules.placeholderTrack(report->songId));
     _thirdPartyMusicInfo = record;
     _currentMusic.reset();
-    _activePlaybackPackageName = kAppleId;
-    _currentPosition = double(message.positionMs) / 1000.0;
-    if (message.durationMs > 0)
-        _duration = double(message.durationMs) / 1000.0;
+    _activePlaybackPackageName = rules.appId();
+    _currentPosition = double(report->positionMs) / 1000.0;
+    if (report->durationMs > 0)
+        _duration = double(report->durationMs) / 1000.0;
     _updateProgressPercentage();
 
-    if (message.state == QLatin1String("preparing")) {
-        _pendingAppleMusicSongId = message.songId;
-        if (!message.requestId.isEmpty())
-            _pendingAppleMusicRequestId = message.requestId;
-        _pendingAppleMusicAcceptedByDevice = true;
+    switch (report->state) {
+    case State::preparing:
         _isPlaying = false;
         _lastExplicitPlayingState = false;
         _errorMessage.reset();
         _stopProgressTimer();
-    } else if (message.state == QLatin1String("playing")) {
-        _confirmedAppleMusicSongId = message.songId;
-        _confirmedAppleMusicRequestId = trimmedOrNone(message.requestId);
-        _clearPendingAppleMusicRequest();
+        break;
+    case State::playing:
         // The device's own word that it plays: the play-state lock is not asked.
         _isPlaying = true;
         _lastExplicitPlayingState = true;
         _errorMessage.reset();
         _startProgressTimer();
-    } else if (message.isErrorState()) {
-        _clearPendingAppleMusicRequest();
-        if (_confirmedAppleMusicSongId == message.songId) {
-            _confirmedAppleMusicSongId.reset();
-            _confirmedAppleMusicRequestId.reset();
-        }
+        break;
+    case State::failed:
         _isPlaying = false;
         _lastExplicitPlayingState = false;
-        _errorMessage = message.errorMessage.isEmpty() ? kAppleFailed : message.errorMessage;
+        _errorMessage = report->errorMessage;
         _stopProgressTimer();
-    } else {
-        _clearPendingAppleMusicRequest();
+        break;
+    case State::stopped:
+    case State::other:
         _isPlaying = false;
         _lastExplicitPlayingState = false;
         _stopProgressTimer();
+        break;
     }
     _notifyListeners();
 }
