@@ -15,6 +15,7 @@
 #include "data/services/api_service.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include <QtCore/QPointer>
@@ -308,7 +309,7 @@ QCoro::Task<bool> SearchProvider::_loginToNeteaseForSearch()
 {
     std::optional<Json> answer;
     try {
-        std::optional<std::optional<Json>> within = co_await searchStepWithin(m_api->neteaseMusicLogin(false), m_streamingLimits.neteaseLogin);
+        std::optional<std::optional<Json>> within = co_await searchStepWithin(NetEaseDeviceCommands::instance().login(false), m_streamingLimits.neteaseLogin);
         if (within)
             answer = std::move(*within);
     } catch (const std::exception &) {

@@ -1,4 +1,5 @@
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/device/apple_music_device_commands.h"
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include "data/services/api_service.h"
@@ -374,7 +375,7 @@ private Q_SLOTS:
     void playerRefusesBrokenCommands() { VH_RUN_CORO(playerRefusesBrokenCommandsBody()); }
     QCoro::Task<> playerRefusesBrokenCommandsBody()
     {
-        ApiService::AppleMusicSongLists lists;
+        AppleMusicDeviceCommands::SongLists lists;
         lists.songIds = json::array();
         lists.isPlayable = json::array();
         for (int i = 0; i < 11; ++i) {
@@ -382,17 +383,17 @@ private Q_SLOTS:
             lists.isPlayable.push_back(true);
         }
         lists.requestId = service._nextRequestId();
-        VH_CO_VERIFY(!Service::isSuccess(co_await ApiService::instance().appleMusicPlaylist(lists, 0)));
+        VH_CO_VERIFY(!Service::isSuccess(co_await AppleMusicDeviceCommands::instance().playlist(lists, 0)));
         VH_CO_COMPARE(apple().lastRefusal, QStringLiteral("more than ten songs"));
         lists.songIds = json::array({"a", "b", "c"});
         lists.isPlayable = json::array({true, false});
-        VH_CO_VERIFY(!Service::isSuccess(co_await ApiService::instance().appleMusicPlaylist(lists, 0)));
+        VH_CO_VERIFY(!Service::isSuccess(co_await AppleMusicDeviceCommands::instance().playlist(lists, 0)));
         VH_CO_COMPARE(apple().lastRefusal, QStringLiteral("list length differs: extra_song_is_playable"));
         lists.isPlayable = json::array({true, false, true});
-        VH_CO_VERIFY(!Service::isSuccess(co_await ApiService::instance().appleMusicPlaylist(lists, 3)));
+        VH_CO_VERIFY(!Service::isSuccess(co_await AppleMusicDeviceCommands::instance().playlist(lists, 3)));
         VH_CO_COMPARE(apple().lastRefusal, QStringLiteral("start index outside the list"));
         lists.requestId = QStringLiteral("req-1");
-        VH_CO_VERIFY(!Service::isSuccess(co_await ApiService::instance().appleMusicPlaylist(lists, 0)));
+        VH_CO_VERIFY(!Service::isSuccess(co_await AppleMusicDeviceCommands::instance().playlist(lists, 0)));
         VH_CO_COMPARE(apple().lastRefusal, QStringLiteral("request id of another form"));
         VH_CO_VERIFY(apple().playlists.isEmpty());
     }

@@ -1,6 +1,7 @@
 #include "data/models/now_playing_snapshot.h"
 #include "data/repositories/music_repository.h"
 #include "data/services/api_service.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "device_simulator.h"
 #include "sim_music_routes.h"
@@ -41,6 +42,7 @@ class ApiDeepRepliesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     ApiService &api = ApiService::instance();
+    KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
     // How the call ended for its caller: "none" for an empty answer, "read" for a value, the
     // failure it raised, or the song list's failure reply.
@@ -67,9 +69,9 @@ class ApiDeepRepliesTest : public QObject {
                 co_return codeOf(co_await repository.getMusicList(0, 20));
             }
             if (name == QLatin1String("Kugou sign-in"))
-                co_return answered(co_await api.kugouMusicLogin(true, std::nullopt, QStringLiteral("kg_deep_login")));
+                co_return answered(co_await kugouDevice.login(true, std::nullopt, QStringLiteral("kg_deep_login")));
             if (name == QLatin1String("Kugou play result"))
-                co_return answered(co_await api.kugouMusicPlayResult(QStringLiteral("kg_deep_result")));
+                co_return answered(co_await kugouDevice.playResult(QStringLiteral("kg_deep_result")));
         } catch (const std::exception &error) {
             co_return failed(error);
         }

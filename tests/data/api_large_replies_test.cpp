@@ -1,5 +1,6 @@
 #include "core/utils/large_reply.h"
 #include "data/services/api_service.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "device_simulator.h"
 #include "support/coro_test.h"
@@ -47,6 +48,7 @@ class ApiLargeRepliesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     ApiService &api = ApiService::instance();
+    KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
 private Q_SLOTS:
     void initTestCase()
@@ -82,7 +84,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(LargeReply::isLarge(body.size()));
         m_sim->http().setFault(QStringLiteral("/kugou/music/quality"), devicesim::Fault::withBody(body));
         UiTicksDuringWorkerRead watch;
-        QCoro::Task<std::optional<json>> call = api.kugouMusicQuality(QStringLiteral("kg_vh_quality"), kLargeRepliesHost);
+        QCoro::Task<std::optional<json>> call = kugouDevice.quality(QStringLiteral("kg_vh_quality"), kLargeRepliesHost);
         const std::optional<json> reply = co_await std::move(call);
         VH_CO_VERIFY(reply.has_value());
         const json &qualities = reply->at("data").at("qualities");

@@ -1,3 +1,4 @@
+#include "applemusic/data/device/apple_music_device_commands.h"
 #include "data/services/api_service.h"
 
 #include "api_log_capture.h"
@@ -47,9 +48,9 @@ QStringList valuesOf(const Pairs &pairs, const char *key)
     return values;
 }
 
-ApiService::AppleMusicSong song()
+AppleMusicDeviceCommands::Song song()
 {
-    ApiService::AppleMusicSong s;
+    AppleMusicDeviceCommands::Song s;
     s.songId = QStringLiteral(" 1440857781 ");
     s.title = QStringLiteral(" So What ");
     s.artist = QStringLiteral("Miles Davis");
@@ -58,9 +59,9 @@ ApiService::AppleMusicSong song()
     return s;
 }
 
-ApiService::AppleMusicSongLists lists()
+AppleMusicDeviceCommands::SongLists lists()
 {
-    ApiService::AppleMusicSongLists l;
+    AppleMusicDeviceCommands::SongLists l;
     l.songIds = json::array({"a", "b"});
     l.titles = json::array({"First", " ", "Third"});
     l.playabilityKnown = json::array({true, false});
@@ -72,7 +73,7 @@ ApiService::AppleMusicSongLists lists()
     return l;
 }
 
-ApiService::AppleMusicSongLists withMode(ApiService::AppleMusicSongLists l, std::optional<qint64> mode, json ids)
+AppleMusicDeviceCommands::SongLists withMode(AppleMusicDeviceCommands::SongLists l, std::optional<qint64> mode, json ids)
 {
     l.songMode = mode;
     l.songIds = std::move(ids);
@@ -89,6 +90,7 @@ class ApiAppleBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     ApiService &api = ApiService::instance();
+    AppleMusicDeviceCommands &appleDevice = AppleMusicDeviceCommands::instance();
 
     devicesim::SimBridges::Apple &apple() { return m_sim->bridges().apple; }
     devicesim::RecordedRequest lastRequest(const QString &path)
@@ -127,7 +129,7 @@ private Q_SLOTS:
     {
         ApiLogCapture log;
         QSignalSpy success(&api, &ApiService::deviceHttpSuccessEvents);
-        const std::optional<json> reply = co_await api.appleMusicLogin(std::nullopt, 5000ms, true);
+        const std::optional<json> reply = co_await appleDevice.login(std::nullopt, 5000ms, true);
         VH_CO_VERIFY(reply.has_value());
         VH_CO_COMPARE(QString::fromStdString(reply->at("data").at("developerToken").get<std::string>()), apple().developerToken);
         const auto r = lastRequest(QStringLiteral("/apple/music/login"));
@@ -140,7 +142,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!log.contains(apple().userToken));
 
         // Without a limit it still answers.
-        VH_CO_VERIFY((co_await api.appleMusicLogin()).has_value());
+        VH_CO_VERIFY((co_await appleDevice.login()).has_value());
         VH_CO_COMPARE(lastRequest(QStringLiteral("/apple/music/login")).query.toString(), QStringLiteral("ip=127.0.0.1"));
     }
 
@@ -149,31 +151,31 @@ private Q_SLOTS:
     {
         const QByteArray timedOut = QByteArray::fromStdString(json::parse("{\"code\":408,\"message\":\"登录超时\",\"data\":false}").dump());
         // A limit of zero answers at once, without a request.
-        const std::optional<json> none = co_await api.appleMusicLogin(std::nullopt, 0ms);
+        const std::optional<json> none = co_await appleDevice.login(std::nullopt, 0ms);
         VH_CO_COMPARE(QByteArray::fromStdString(none->dump()), timedOut);
         VH_CO_VERIFY(m_sim->requests(QStringLiteral("/apple/music/login")).isEmpty());
 
         // A read still open when the limit ends is cancelled and answers the time-out.
         m_sim->setFault(QStringLiteral("/apple/music/login"), once(Fault::delayedHead(3000)));
         ApiLogCapture log;
-        const std::optional<json> late = co_await api.appleMusicLogin(std::nullopt, 300ms);
+        const std::optional<json> late = co_await appleDevice.login(std::nullopt, 300ms);
         VH_CO_VERIFY(late.has_value());
         VH_CO_COMPARE(QByteArray::fromStdString(late->dump()), timedOut);
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] appleMusicLogin 登录超时")));
 
         // A given blank address ends before any request; a failing read gives no value.
         m_sim->http().clearRequests();
-        VH_CO_VERIFY(!(co_await api.appleMusicLogin(QString(), 1000ms)));
+        VH_CO_VERIFY(!(co_await appleDevice.login(QString(), 1000ms)));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] appleMusicLogin 无法获取本地局域网IP地址")));
         VH_CO_VERIFY(m_sim->http().requests().isEmpty());
         m_sim->setFault(QStringLiteral("/apple/music/login"), once(Fault::withStatus(500, "{}")));
-        VH_CO_VERIFY(!(co_await api.appleMusicLogin(std::nullopt, 2000ms)));
+        VH_CO_VERIFY(!(co_await appleDevice.login(std::nullopt, 2000ms)));
     }
 
     void playAndSelect() { VH_RUN_CORO(playAndSelectBody()); }
     QCoro::Task<> playAndSelectBody()
     {
-        VH_CO_VERIFY(co_await api.appleMusicPlay(song()));
+        VH_CO_VERIFY(co_await appleDevice.play(song()));
         const Pairs play = apple().plays.at(0);
         VH_CO_COMPARE(keysOf(play), (QStringList{"ip", "extra_song_id", "extra_title", "extra_artist", "extra_request_id",
                                                  "extra_playability_known", "extra_has_play_parameters", "extra_is_playable"}));
@@ -182,16 +184,16 @@ private Q_SLOTS:
         VH_CO_COMPARE(valuesOf(play, "extra_is_playable"), QStringList{QStringLiteral("false")});
         VH_CO_COMPARE(lastRequest(QStringLiteral("/apple/music/play/single")).header("Connection").toLower(), QByteArray("close"));
 
-        VH_CO_VERIFY(co_await api.appleMusicQueueSelect(-1, QStringLiteral("  "), QStringLiteral(" 1440857781 ")));
+        VH_CO_VERIFY(co_await appleDevice.queueSelect(-1, QStringLiteral("  "), QStringLiteral(" 1440857781 ")));
         VH_CO_COMPARE(keysOf(apple().selects.at(0)), (QStringList{"ip", "extra_song_id"}));
-        VH_CO_VERIFY(co_await api.appleMusicQueueSelect(4, QStringLiteral("am_req_9"), QStringLiteral("x")));
+        VH_CO_VERIFY(co_await appleDevice.queueSelect(4, QStringLiteral("am_req_9"), QStringLiteral("x")));
         VH_CO_COMPARE(keysOf(apple().selects.at(1)), (QStringList{"ip", "extra_song_id", "extra_queue_index", "extra_request_id"}));
 
         ApiLogCapture log;
-        ApiService::AppleMusicSong blank = song();
+        AppleMusicDeviceCommands::Song blank = song();
         blank.songId = QStringLiteral("  ");
-        VH_CO_VERIFY(!(co_await api.appleMusicPlay(blank)));
-        VH_CO_VERIFY(!(co_await api.appleMusicQueueSelect(0, QString(), QString())));
+        VH_CO_VERIFY(!(co_await appleDevice.play(blank)));
+        VH_CO_VERIFY(!(co_await appleDevice.queueSelect(0, QString(), QString())));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] appleMusicPlay 缺少必要参数 songId")));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] appleMusicQueueSelect 缺少必要参数 songId")));
         VH_CO_COMPARE(apple().plays.size(), 1);
@@ -201,7 +203,7 @@ private Q_SLOTS:
     QCoro::Task<> playlistQueryFormBody()
     {
         ApiLogCapture log;
-        VH_CO_VERIFY(co_await api.appleMusicPlaylist(lists(), 3));
+        VH_CO_VERIFY(co_await appleDevice.playlist(lists(), 3));
         const Pairs query = apple().playlists.at(0);
         VH_CO_COMPARE(keysOf(query), (QStringList{"ip", "extra_song_ids", "extra_song_ids", "extra_song_titles", "extra_song_titles",
                                                   "extra_song_playability_known", "extra_song_playability_known", "extra_song_is_playable",
@@ -217,7 +219,7 @@ private Q_SLOTS:
                           .isEmpty());
 
         // Mode 2 and start index -1 are left out; a single id as text counts one song.
-        VH_CO_VERIFY(co_await api.appleMusicPlaylist(withMode(lists(), 2, json(" solo ")), -1));
+        VH_CO_VERIFY(co_await appleDevice.playlist(withMode(lists(), 2, json(" solo ")), -1));
         const Pairs single = apple().playlists.at(1);
         VH_CO_COMPARE(valuesOf(single, "extra_song_ids"), QStringList{QStringLiteral("solo")});
         VH_CO_VERIFY(!keysOf(single).contains(QStringLiteral("extra_song_mode")));
@@ -226,7 +228,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!log.matching(QStringLiteral("songCount=1, songMode=2, startIndex=-1")).isEmpty());
 
         // Ids that are all blank send nothing.
-        VH_CO_VERIFY(!(co_await api.appleMusicPlaylist(withMode(lists(), 0, blankIds()))));
+        VH_CO_VERIFY(!(co_await appleDevice.playlist(withMode(lists(), 0, blankIds()))));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] appleMusicPlaylist 缺少必要参数 songIds")));
         VH_CO_COMPARE(apple().playlists.size(), 2);
     }
@@ -234,7 +236,7 @@ private Q_SLOTS:
     void listAddFlatForm() { VH_RUN_CORO(listAddFlatFormBody()); }
     QCoro::Task<> listAddFlatFormBody()
     {
-        VH_CO_VERIFY(co_await api.appleMusicListAdd(lists()));
+        VH_CO_VERIFY(co_await appleDevice.listAdd(lists()));
         const Pairs form = apple().queueAdds.at(0);
         VH_CO_COMPARE(keysOf(form), (QStringList{"ip", "extra_song_ids", "extra_song_titles", "extra_song_playability_known",
                                                  "extra_song_is_playable", "extra_song_mode", "extra_source", "extra_request_id"}));
@@ -243,7 +245,7 @@ private Q_SLOTS:
         const auto r = lastRequest(QStringLiteral("/apple/music/list/add"));
         VH_CO_COMPARE(r.method, QByteArray("POST"));
         VH_CO_COMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-        VH_CO_VERIFY(co_await api.appleMusicListAdd(withMode(lists(), 0, json("one"))));
+        VH_CO_VERIFY(co_await appleDevice.listAdd(withMode(lists(), 0, json("one"))));
         VH_CO_COMPARE(valuesOf(apple().queueAdds.at(1), "extra_song_ids"), QStringList{QStringLiteral("one")});
     }
 };

@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include "api_log_capture.h"
 #include "device_simulator.h"
@@ -49,9 +50,9 @@ json track(const char *id)
     return t;
 }
 
-ApiService::KugouMusicTracksCommand tracksCommand(const char *requestId, int trackCount)
+KugouDeviceCommands::TracksCommand tracksCommand(const char *requestId, int trackCount)
 {
-    ApiService::KugouMusicTracksCommand command;
+    KugouDeviceCommands::TracksCommand command;
     command.requestId = QString::fromUtf8(requestId);
     for (int i = 0; i < trackCount; ++i)
         command.tracks.push_back(track(i == 0 ? "32041" : "32042"));
@@ -62,7 +63,7 @@ ApiService::KugouMusicTracksCommand tracksCommand(const char *requestId, int tra
     return command;
 }
 
-ApiService::KugouMusicTracksCommand withContext(ApiService::KugouMusicTracksCommand command)
+KugouDeviceCommands::TracksCommand withContext(KugouDeviceCommands::TracksCommand command)
 {
     command.card = json::object();
     command.card["id"] = "a77";
@@ -102,6 +103,7 @@ class ApiKugouBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     ApiService &api = ApiService::instance();
+    KugouDeviceCommands &kugouDevice = KugouDeviceCommands::instance();
 
     devicesim::SimBridges::Kugou &kugou() { return m_sim->bridges().kugou; }
     devicesim::RecordedRequest lastRequest(const QString &path)
@@ -143,17 +145,17 @@ private Q_SLOTS:
     QCoro::Task<> signInHandOverBody()
     {
         ApiLogCapture log;
-        const std::optional<json> login = co_await api.kugouMusicLogin(true, std::nullopt, QStringLiteral(" kg_vh_1765_login "));
+        const std::optional<json> login = co_await kugouDevice.login(true, std::nullopt, QStringLiteral(" kg_vh_1765_login "));
         VH_CO_VERIFY(login.has_value());
         VH_CO_COMPARE(QString::fromStdString(login->at("data").at("auth").at("token").get<std::string>()), kugou().token);
         const auto r = lastRequest(QStringLiteral("/kugou/music/login"));
         VH_CO_COMPARE(r.header("Connection").toLower(), QByteArray("close"));
         VH_CO_COMPARE(objectKeys(lastBody(QStringLiteral("/kugou/music/login"))), (QStringList{"ip", "requestId", "forceRefresh"}));
         VH_CO_COMPARE(lastBody(QStringLiteral("/kugou/music/login")).at("requestId"), json("kg_vh_1765_login"));
-        VH_CO_VERIFY(co_await api.kugouMusicAuthStatus(false, QStringLiteral("kg_vh_status")));
+        VH_CO_VERIFY(co_await kugouDevice.authStatus(false, QStringLiteral("kg_vh_status")));
         VH_CO_COMPARE(objectKeys(lastBody(QStringLiteral("/kugou/music/auth/status"))), (QStringList{"ip", "requestId"}));
 
-        const std::optional<json> applied = co_await api.kugouMusicAuthApply(QStringLiteral(" dev-1 "), 1893456000,
+        const std::optional<json> applied = co_await kugouDevice.authApply(QStringLiteral(" dev-1 "), 1893456000,
                                                                              QStringLiteral("kg_vh_apply"), kAppToken, 0,
                                                                              QStringLiteral(" 5501 "));
         VH_CO_VERIFY(applied.has_value());
@@ -166,7 +168,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(apply.at("userid"), json("5501"));
 
         const std::optional<json> credentials =
-            co_await api.kugouMusicCredentials(QStringLiteral(" 010001 "), kModulus, QStringLiteral("kg_vh_cred"));
+            co_await kugouDevice.credentials(QStringLiteral(" 010001 "), kModulus, QStringLiteral("kg_vh_cred"));
         VH_CO_VERIFY(credentials.has_value());
         const std::string wrapped = credentials->at("data").at("encryptedPayload").get<std::string>();
         VH_CO_COMPARE(lastBody(QStringLiteral("/kugou/music/credentials")).at("publicKey"),
@@ -180,7 +182,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(!log.matching(QStringLiteral("[ApiService] kugouMusicLogin raw response <- ")).isEmpty());
 
         // Signing out: blank ids are left out, a blank reason is the remote default.
-        VH_CO_VERIFY(co_await api.kugouMusicLogout(QStringLiteral("  "), QStringLiteral("kg_vh_out"), QStringLiteral("5501"), QString()));
+        VH_CO_VERIFY(co_await kugouDevice.logout(QStringLiteral("  "), QStringLiteral("kg_vh_out"), QStringLiteral("5501"), QString()));
         VH_CO_COMPARE(objectKeys(lastBody(QStringLiteral("/kugou/music/logout"))),
                       (QStringList{"ip", "requestId", "userId", "userid", "force", "reason", "source"}));
         VH_CO_COMPARE(kugou().lastLogoutReason, QStringLiteral("remote_logout"));
@@ -191,15 +193,15 @@ private Q_SLOTS:
     QCoro::Task<> preconditionsBody()
     {
         ApiLogCapture log;
-        VH_CO_VERIFY(!(co_await api.kugouMusicLogin(false, std::nullopt, QStringLiteral("  "))));
-        VH_CO_VERIFY(!(co_await api.kugouMusicAuthApply(QStringLiteral("d"), 0, QStringLiteral("r"), kAppToken, 0, QStringLiteral("u"))));
-        VH_CO_VERIFY(!(co_await api.kugouMusicCredentials(QStringLiteral("010001"), QStringLiteral(" "), QStringLiteral("r"))));
-        VH_CO_VERIFY(!(co_await api.kugouMusicSetQuality(QStringLiteral(" "), QStringLiteral("r"), QStringLiteral("manual"))));
-        VH_CO_VERIFY(!(co_await api.kugouMusicPlay(tracksCommand("r", 0), 0)));
-        VH_CO_VERIFY(!(co_await api.kugouMusicListAdd(QStringLiteral(" "), tracksCommand("r", 1))));
-        VH_CO_VERIFY(!(co_await api.kugouMusicBiReport(json::object(), QStringLiteral("r"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.login(false, std::nullopt, QStringLiteral("  "))));
+        VH_CO_VERIFY(!(co_await kugouDevice.authApply(QStringLiteral("d"), 0, QStringLiteral("r"), kAppToken, 0, QStringLiteral("u"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.credentials(QStringLiteral("010001"), QStringLiteral(" "), QStringLiteral("r"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.setQuality(QStringLiteral(" "), QStringLiteral("r"), QStringLiteral("manual"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.play(tracksCommand("r", 0), 0)));
+        VH_CO_VERIFY(!(co_await kugouDevice.listAdd(QStringLiteral(" "), tracksCommand("r", 1))));
+        VH_CO_VERIFY(!(co_await kugouDevice.biReport(json::object(), QStringLiteral("r"))));
         // An explicit blank address sends nothing and does not fall back to the host's address.
-        VH_CO_VERIFY(!(co_await api.kugouMusicQuality(QStringLiteral("r"), QStringLiteral("  "))));
+        VH_CO_VERIFY(!(co_await kugouDevice.quality(QStringLiteral("r"), QStringLiteral("  "))));
         VH_CO_VERIFY(m_sim->http().requests().isEmpty());
         for (const QString &line : preconditionLines())
             VH_CO_VERIFY2(log.all().contains(line), qPrintable(line));
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QStringList, keys);
         QFETCH(QString, sentMode);
-        const std::optional<json> reply = co_await api.kugouMusicSetQuality(key, QStringLiteral("kg_vh_q"), mode);
+        const std::optional<json> reply = co_await kugouDevice.setQuality(key, QStringLiteral("kg_vh_q"), mode);
         VH_CO_COMPARE(reply.has_value(), !keys.isEmpty());
         VH_CO_COMPARE(count(QStringLiteral("/kugou/music/quality/set")), keys.isEmpty() ? 0 : 1);
         if (keys.isEmpty())
@@ -232,7 +234,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(objectKeys(body), keys);
         VH_CO_COMPARE(QString::fromStdString(body.at("selectionMode").get<std::string>()), sentMode);
         VH_CO_COMPARE(kugou().selectionMode, sentMode);
-        const std::optional<json> read = co_await api.kugouMusicQuality(QStringLiteral("kg_vh_qr"));
+        const std::optional<json> read = co_await kugouDevice.quality(QStringLiteral("kg_vh_qr"));
         VH_CO_COMPARE(read->at("data").at("quality").at("selectionMode"), json(sentMode.toStdString()));
     }
 
@@ -240,7 +242,7 @@ private Q_SLOTS:
     void playAndQueue() { VH_RUN_CORO(playAndQueueBody()); }
     QCoro::Task<> playAndQueueBody()
     {
-        const std::optional<json> play = co_await api.kugouMusicPlay(tracksCommand(" kg_vh_play ", 2), -3);
+        const std::optional<json> play = co_await kugouDevice.play(tracksCommand(" kg_vh_play ", 2), -3);
         VH_CO_VERIFY(play.has_value());
         VH_CO_COMPARE(play->at("code"), json(100));
         VH_CO_COMPARE(play->at("data").at("isPending"), json(true));
@@ -250,9 +252,9 @@ private Q_SLOTS:
         VH_CO_COMPARE(body.at("defaultAlbum"), json("Kind of Blue"));
         VH_CO_COMPARE(lastRequest(QStringLiteral("/kugou/music/single")).header("Connection").toLower(), QByteArray("close"));
 
-        const std::optional<json> pending = co_await api.kugouMusicPlayResult(QStringLiteral("kg_vh_play"));
+        const std::optional<json> pending = co_await kugouDevice.playResult(QStringLiteral("kg_vh_play"));
         VH_CO_COMPARE(pending->at("data").at("playbackState"), json("buffering"));
-        const std::optional<json> done = co_await api.kugouMusicPlayResult(QStringLiteral("kg_vh_play"));
+        const std::optional<json> done = co_await kugouDevice.playResult(QStringLiteral("kg_vh_play"));
         VH_CO_COMPARE(done->at("code"), json(200));
         VH_CO_COMPARE(done->at("data").at("requestId"), json("kg_vh_play"));
         const auto result = lastRequest(QStringLiteral("/kugou/music/single/result"));
@@ -260,13 +262,13 @@ private Q_SLOTS:
         VH_CO_COMPARE(result.query.toString(), QStringLiteral("requestId=kg_vh_play"));
         VH_CO_VERIFY(result.body.isEmpty());
 
-        VH_CO_VERIFY(co_await api.kugouMusicListAdd(QStringLiteral(" add_list_to_current_playlist "), withContext(tracksCommand("kg_vh_add", 2))));
+        VH_CO_VERIFY(co_await kugouDevice.listAdd(QStringLiteral(" add_list_to_current_playlist "), withContext(tracksCommand("kg_vh_add", 2))));
         const json add = lastBody(QStringLiteral("/kugou/music/list/add"));
         VH_CO_COMPARE(objectKeys(add), (QStringList{"ip", "requestId", "action", "source", "card", "tracks", "defaultAlbum"}));
         VH_CO_COMPARE(add.at("action"), json("add_list_to_current_playlist"));
         VH_CO_COMPARE(kugou().queueAdds.size(), 1);
 
-        VH_CO_VERIFY(co_await api.kugouMusicBiReport(eventWithOwnId(), QStringLiteral("kg_vh_bi")));
+        VH_CO_VERIFY(co_await kugouDevice.biReport(eventWithOwnId(), QStringLiteral("kg_vh_bi")));
         const json event = lastBody(QStringLiteral("/kugou/music/bi"));
         VH_CO_COMPARE(objectKeys(event), (QStringList{"ip", "requestId", "event", "songId"}));
         VH_CO_COMPARE(event.at("requestId"), json("kg_vh_bi"));
@@ -278,22 +280,22 @@ private Q_SLOTS:
     {
         QSignalSpy compat(&api, &ApiService::apiCompatibilityEvents);
         m_sim->setFault(QStringLiteral("/kugou/music/login"), once(Fault::withStatus(404, R"({"code":404,"message":"kugou app missing"})")));
-        const std::optional<json> login = co_await api.kugouMusicLogin(false, std::nullopt, QStringLiteral("r1"));
+        const std::optional<json> login = co_await kugouDevice.login(false, std::nullopt, QStringLiteral("r1"));
         VH_CO_VERIFY(login.has_value());
         VH_CO_COMPARE(login->at("message"), json("kugou app missing"));
         VH_CO_COMPARE(compat.size(), 0);
-        const std::optional<json> unknown = co_await api.kugouMusicPlayResult(QStringLiteral("never-played"));
+        const std::optional<json> unknown = co_await kugouDevice.playResult(QStringLiteral("never-played"));
         VH_CO_COMPARE(unknown->at("code"), json(404));
 
         m_sim->setFault(QStringLiteral("/kugou/music/single"), once(Fault::withStatus(404, R"({"code":404})")));
-        VH_CO_VERIFY(!(co_await api.kugouMusicPlay(tracksCommand("r2", 1), 0)));
+        VH_CO_VERIFY(!(co_await kugouDevice.play(tracksCommand("r2", 1), 0)));
         m_sim->setFault(QStringLiteral("/kugou/music/login"), once(Fault::withStatus(502, R"({"code":502})")));
-        VH_CO_VERIFY(!(co_await api.kugouMusicLogin(false, std::nullopt, QStringLiteral("r3"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.login(false, std::nullopt, QStringLiteral("r3"))));
         // A reply that is JSON text of a map is read as the map; anything else gives no value.
         m_sim->setFault(QStringLiteral("/kugou/music/quality"), once(Fault::withBody("\"{\\\"code\\\":200}\"")));
-        VH_CO_COMPARE((co_await api.kugouMusicQuality(QStringLiteral("r4")))->at("code"), json(200));
+        VH_CO_COMPARE((co_await kugouDevice.quality(QStringLiteral("r4")))->at("code"), json(200));
         m_sim->setFault(QStringLiteral("/kugou/music/quality"), once(Fault::withBody("[1]")));
-        VH_CO_VERIFY(!(co_await api.kugouMusicQuality(QStringLiteral("r5"))));
+        VH_CO_VERIFY(!(co_await kugouDevice.quality(QStringLiteral("r5"))));
     }
 
     void cancelledPlay() { VH_RUN_CORO(cancelledPlayBody()); }
@@ -303,7 +305,7 @@ private Q_SLOTS:
         CancelToken token;
         m_sim->setFault(QStringLiteral("/kugou/music/single"), once(Fault::delayedHead(3000)));
         QTimer::singleShot(100, [token]() mutable { token.cancel(QStringLiteral("superseded")); });
-        VH_CO_VERIFY(!(co_await api.kugouMusicPlay(tracksCommand("r6", 1), 0, token)));
+        VH_CO_VERIFY(!(co_await kugouDevice.play(tracksCommand("r6", 1), 0, token)));
         VH_CO_VERIFY(!log.matching(QStringLiteral("[ApiService] kugouMusicPlay 失败: ")).isEmpty());
     }
 };

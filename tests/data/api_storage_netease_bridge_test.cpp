@@ -1,4 +1,5 @@
 #include "data/services/api_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 
 #include "api_log_capture.h"
 #include "device_simulator.h"
@@ -63,6 +64,7 @@ class ApiNeteaseBridgeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<devicesim::DeviceSimulator> m_sim;
     ApiService &api = ApiService::instance();
+    NetEaseDeviceCommands &neteaseDevice = NetEaseDeviceCommands::instance();
 
     devicesim::SimBridges::NetEase &netease() { return m_sim->bridges().netease; }
     devicesim::RecordedRequest lastRequest(const QString &path)
@@ -132,13 +134,13 @@ private Q_SLOTS:
         const json value = json::parse(input.toStdString());
         std::optional<json> out;
         if (kind == QLatin1String("playCard"))
-            out = ApiService::_normalizeNeteasePlayCard(value);
+            out = NetEaseDeviceCommands::_normalizePlayCard(value);
         else if (kind == QLatin1String("playTrack"))
-            out = ApiService::_normalizeNeteasePlayTrack(value);
+            out = NetEaseDeviceCommands::_normalizePlayTrack(value);
         else if (kind == QLatin1String("queueCard"))
-            out = ApiService::_normalizeNeteaseListAddCard(value);
+            out = NetEaseDeviceCommands::_normalizeListAddCard(value);
         else
-            out = ApiService::_normalizeNeteaseListAddTrack(value, position);
+            out = NetEaseDeviceCommands::_normalizeListAddTrack(value, position);
         QCOMPARE(out ? QByteArray::fromStdString(out->dump()) : QByteArray(), expected);
     }
 
@@ -146,11 +148,11 @@ private Q_SLOTS:
     QCoro::Task<> loginIsMaskedBody()
     {
         ApiLogCapture log;
-        const std::optional<json> login = co_await api.neteaseMusicLogin(true);
+        const std::optional<json> login = co_await neteaseDevice.login(true);
         VH_CO_VERIFY(login.has_value());
         VH_CO_COMPARE(QString::fromStdString(login->at("data").at("access_token").get<std::string>()), netease().accessToken);
         VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/netease/music/login"))), (QStringList{"ip", "forceRefresh"}));
-        co_await api.neteaseMusicLogin();
+        co_await neteaseDevice.login();
         VH_CO_COMPARE(queryKeys(lastRequest(QStringLiteral("/netease/music/login"))), QStringList{QStringLiteral("ip")});
         VH_CO_VERIFY(!log.matching(QStringLiteral("[ApiService] neteaseMusicLogin raw response <- ")).isEmpty());
         VH_CO_VERIFY(!log.matching(QStringLiteral("[ApiService] neteaseMusicLogin request -> http://127.0.0.193:5000/netease/music/login")).isEmpty());
@@ -160,7 +162,7 @@ private Q_SLOTS:
     void play() { VH_RUN_CORO(playBody()); }
     QCoro::Task<> playBody()
     {
-        const std::optional<json> reply = co_await api.neteaseMusicPlay(j("{\"ext_song_id\":\"77\",\"name\":\"Song\"}"), QStringLiteral("  "),
+        const std::optional<json> reply = co_await neteaseDevice.play(j("{\"ext_song_id\":\"77\",\"name\":\"Song\"}"), QStringLiteral("  "),
                                                                         QStringLiteral(" ne_req_1 "), threeTracks(), 7,
                                                                         QStringLiteral(" Album "));
         VH_CO_VERIFY(reply.has_value());
@@ -177,7 +179,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
         VH_CO_COMPARE(r.header("Connection").toLower(), QByteArray("close"));
 
-        (void)co_await api.neteaseMusicPlay(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("ne_req_2"), threeTracks(), -1);
+        (void)co_await neteaseDevice.play(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("ne_req_2"), threeTracks(), -1);
         VH_CO_COMPARE(valueOf(netease().plays.at(1), "currentIndex"), QStringLiteral("0"));
     }
 
@@ -185,13 +187,13 @@ private Q_SLOTS:
     QCoro::Task<> invalidPlayBody()
     {
         ApiLogCapture log;
-        VH_CO_VERIFY(!(co_await api.neteaseMusicPlay(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("r"),
+        VH_CO_VERIFY(!(co_await neteaseDevice.play(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("r"),
                                                      j("[{\"id\":\"1\"},{\"name\":\"no id\"}]"))));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] netease play tracks[1] 缺少 id")));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] neteaseMusicPlay tracks 参数为空或格式非法")));
-        VH_CO_VERIFY(!(co_await api.neteaseMusicPlay(j("{}"), QString(), QStringLiteral("r"), threeTracks())));
+        VH_CO_VERIFY(!(co_await neteaseDevice.play(j("{}"), QString(), QStringLiteral("r"), threeTracks())));
         VH_CO_VERIFY(log.all().contains(QStringLiteral("[ApiService] neteaseMusicPlay card 参数为空或格式非法")));
-        VH_CO_VERIFY(!(co_await api.neteaseMusicPlay(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral(" "), threeTracks())));
+        VH_CO_VERIFY(!(co_await neteaseDevice.play(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral(" "), threeTracks())));
         VH_CO_VERIFY(m_sim->requests(QStringLiteral("/netease/music/single")).isEmpty());
     }
 
@@ -201,20 +203,20 @@ private Q_SLOTS:
     {
         m_sim->setFault(QStringLiteral("/netease/music/single"), Fault::hangUp());
         const std::optional<json> reply =
-            co_await api.neteaseMusicPlay(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral(" ne_req_3 "), threeTracks());
+            co_await neteaseDevice.play(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral(" ne_req_3 "), threeTracks());
         VH_CO_VERIFY(reply.has_value());
         VH_CO_COMPARE(QByteArray::fromStdString(reply->dump()),
                       QByteArray("{\"code\":100,\"status\":100,\"requestId\":\"ne_req_3\",\"message\":\"single play request accepted\",\"reason\":\"single play request accepted\"}"));
         // Other failures stay failures.
         m_sim->setFault(QStringLiteral("/netease/music/single"), once(Fault::withStatus(500, "{}")));
-        VH_CO_VERIFY(!(co_await api.neteaseMusicPlay(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("r"), threeTracks())));
+        VH_CO_VERIFY(!(co_await neteaseDevice.play(j("{\"id\":\"1\",\"title\":\"T\"}"), QString(), QStringLiteral("r"), threeTracks())));
     }
 
     void listAdd() { VH_RUN_CORO(listAddBody()); }
     QCoro::Task<> listAddBody()
     {
         // Source mode: the tracks argument is ignored.
-        VH_CO_VERIFY(co_await api.neteaseMusicListAdd(QStringLiteral(" add_list_to_current_playlist "), std::nullopt, json(), QStringLiteral("Best of"),
+        VH_CO_VERIFY(co_await neteaseDevice.listAdd(QStringLiteral(" add_list_to_current_playlist "), std::nullopt, json(), QStringLiteral("Best of"),
                                                       QStringLiteral("http://img/c.jpg"), QStringLiteral("al9"), QStringLiteral("album"),
                                                       threeTracks()));
         const auto source = lastRequest(QStringLiteral("/netease/music/list/add"));
@@ -228,7 +230,7 @@ private Q_SLOTS:
                       j("[{\"id\":\"al9\",\"index\":1,\"resourceType\":\"album\",\"title\":\"Best of\",\"coverUrl\":\"http://img/c.jpg\"}]"));
 
         // A blank source id falls back to the track list.
-        VH_CO_VERIFY(co_await api.neteaseMusicListAdd(QStringLiteral("add_list_to_current_playlist"), QStringLiteral("10.0.0.9"), json(), QString(),
+        VH_CO_VERIFY(co_await neteaseDevice.listAdd(QStringLiteral("add_list_to_current_playlist"), QStringLiteral("10.0.0.9"), json(), QString(),
                                                       QString(), QStringLiteral("  "), QStringLiteral("album"), threeTracks()));
         const auto tracks = lastRequest(QStringLiteral("/netease/music/list/add"));
         VH_CO_COMPARE(queryKeys(tracks), (QStringList{"action", "tracks", "ip"}));
@@ -236,14 +238,14 @@ private Q_SLOTS:
         VH_CO_COMPARE(json::parse(tracks.queryValue(QStringLiteral("tracks")).toStdString()).at(2).at("index"), json(3));
 
         // One song: a card with an id and no title is enough; no defaults in this mode.
-        VH_CO_VERIFY(co_await api.neteaseMusicListAdd(QStringLiteral("add_song_to_current_playlist"), std::nullopt, j("{\"id\":\"s1\"}"),
+        VH_CO_VERIFY(co_await neteaseDevice.listAdd(QStringLiteral("add_song_to_current_playlist"), std::nullopt, j("{\"id\":\"s1\"}"),
                                                       QStringLiteral("A"), QStringLiteral("C"), std::nullopt, std::nullopt, json()));
         const auto song = lastRequest(QStringLiteral("/netease/music/list/add"));
         VH_CO_COMPARE(queryKeys(song), (QStringList{"action", "card", "ip"}));
         VH_CO_COMPARE(song.queryValue(QStringLiteral("card")), QStringLiteral("{\"id\":\"s1\",\"resourceType\":\"song\",\"extSongId\":\"s1\"}"));
 
         ApiLogCapture log;
-        VH_CO_VERIFY(!(co_await api.neteaseMusicListAdd(QStringLiteral("play_now"), std::nullopt, j("{\"id\":\"s1\"}"), QString(), QString(),
+        VH_CO_VERIFY(!(co_await neteaseDevice.listAdd(QStringLiteral("play_now"), std::nullopt, j("{\"id\":\"s1\"}"), QString(), QString(),
                                                         std::nullopt, std::nullopt, json())));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/netease/music/list/add")).size(), 3);
         VH_CO_VERIFY(!log.matching(QStringLiteral("action 仅支持 add_song_to_current_playlist/add_list_to_current_playlist，当前值: play_now")).isEmpty());
@@ -252,21 +254,21 @@ private Q_SLOTS:
     void quality() { VH_RUN_CORO(qualityBody()); }
     QCoro::Task<> qualityBody()
     {
-        const std::optional<json> read = co_await api.neteaseMusicPlaybackQuality();
+        const std::optional<json> read = co_await neteaseDevice.playbackQuality();
         VH_CO_COMPARE(read->at("data").at("qualityKey"), json("lossless"));
         const json readBody = lastBody(QStringLiteral("/netease/music/quality"));
         VH_CO_VERIFY(QString::fromStdString(readBody.at("requestId").get<std::string>()).startsWith(QStringLiteral("netease_quality_")));
         VH_CO_COMPARE(lastRequest(QStringLiteral("/netease/music/quality")).header("Connection").toLower(), QByteArray("close"));
 
-        VH_CO_VERIFY(co_await api.setNeteaseMusicPlaybackQuality(QStringLiteral("  Dolby ")));
+        VH_CO_VERIFY(co_await neteaseDevice.setPlaybackQuality(QStringLiteral("  Dolby ")));
         const json set = lastBody(QStringLiteral("/netease/music/quality/set"));
         VH_CO_COMPARE(set.at("qualityKey"), json("dolby"));
         VH_CO_COMPARE(set.at("preference"), json("dolby_first"));
         VH_CO_VERIFY(QString::fromStdString(set.at("requestId").get<std::string>()).startsWith(QStringLiteral("netease_quality_set_")));
-        VH_CO_VERIFY(co_await api.setNeteaseMusicPlaybackQuality(QStringLiteral("jymaster")));
+        VH_CO_VERIFY(co_await neteaseDevice.setPlaybackQuality(QStringLiteral("jymaster")));
         VH_CO_COMPARE(netease().preference, QStringLiteral("master_first"));
 
-        VH_CO_VERIFY(!(co_await api.setNeteaseMusicPlaybackQuality(QStringLiteral("hi-res"))));
+        VH_CO_VERIFY(!(co_await neteaseDevice.setPlaybackQuality(QStringLiteral("hi-res"))));
         VH_CO_COMPARE(m_sim->requests(QStringLiteral("/netease/music/quality/set")).size(), 2);
     }
 };

@@ -3,6 +3,7 @@
 #include "support/fake_request_log.h"
 #include "support/test_registry.h"
 #include "support/test_support.h"
+#include "sim_http_server.h"
 
 #include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
@@ -100,6 +101,10 @@ int main(int argc, char **argv)
         const char *function = QTest::currentTestFunction();
         const char *row = QTest::currentDataTag();
         return QByteArray(function ? function : "-") + '[' + (row ? row : "") + ']';
+    };
+    // What the simulated players are asked goes to the same log as the web fakes' requests.
+    devicesim::SimHttpServer::everyRequest() = [](const devicesim::RecordedRequest &request) {
+        vhtest::logFakeRequest("devicesim", request.method, request.target, request.headers, request.body);
     };
     // The mDNS scanners of every test, and of the programs tests start, use the loopback
     // interface alone; a test inside a network namespace of its own hands in the system's.

@@ -349,9 +349,17 @@ void SimHttpServer::onReadyRead(Connection *connection)
     dispatch(connection, std::move(request), keepAlive);
 }
 
+std::function<void(const RecordedRequest &)> &SimHttpServer::everyRequest()
+{
+    static std::function<void(const RecordedRequest &)> observer;
+    return observer;
+}
+
 void SimHttpServer::dispatch(Connection *connection, RecordedRequest request, bool keepAlive)
 {
     m_requests.append(request);
+    if (everyRequest())
+        everyRequest()(request);
     Q_EMIT requestReceived(request);
 
     const Fault fault = takeFault(request.path).value_or(Fault());

@@ -111,6 +111,10 @@ public:
     void clearFault(const QString &path);
     void clearFaults();
 
+    // Every request any server in the process receives, handed on before it takes effect, so a
+    // test run can log what the simulated players were asked. Empty unless someone sets it.
+    static std::function<void(const RecordedRequest &)> &everyRequest();
+
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }

@@ -1,10 +1,10 @@
 #include "applemusic/data/services/apple_music_device_control_service.h"
 
 #include "applemusic/data/config/apple_music_local_config.h"
+#include "applemusic/data/device/apple_music_device_commands.h"
 #include "core/utils/async_once.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/timeout_exception.h"
-#include "data/services/api_service.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -166,9 +166,9 @@ std::optional<qsizetype> resolveStartIndex(const QList<SongRow> &rows, const QLi
     return qMin(before, playable.size() - 1);
 }
 
-ApiService::AppleMusicSongLists listsOf(const QList<SongRow> &rows)
+AppleMusicDeviceCommands::SongLists listsOf(const QList<SongRow> &rows)
 {
-    ApiService::AppleMusicSongLists lists;
+    AppleMusicDeviceCommands::SongLists lists;
     lists.songIds = Json::array();
     lists.titles = Json::array();
     lists.artists = Json::array();
@@ -195,9 +195,9 @@ ApiService::AppleMusicSongLists listsOf(const QList<SongRow> &rows)
 }
 
 // The start song's metadata with the container reference as the second id.
-ApiService::AppleMusicSongLists containerListsOf(const SongRow &start, const QString &reference)
+AppleMusicDeviceCommands::SongLists containerListsOf(const SongRow &start, const QString &reference)
 {
-    ApiService::AppleMusicSongLists lists = listsOf({start});
+    AppleMusicDeviceCommands::SongLists lists = listsOf({start});
     lists.songIds.push_back(reference.toStdString());
     return lists;
 }
@@ -248,7 +248,7 @@ void AppleMusicDeviceControlService::_syncRuntimeTokens(const Answer &answer)
 QCoro::Task<Answer> AppleMusicDeviceControlService::login(std::optional<QString> ip, std::optional<std::chrono::milliseconds> timeout)
 {
     const quint64 generation = ++m_loginGeneration;
-    const Answer answer = co_await ApiService::instance().appleMusicLogin(ip, timeout, false);
+    const Answer answer = co_await AppleMusicDeviceCommands::instance().login(ip, timeout, false);
     if (generation != m_loginGeneration) {
         LogUtils::d(kTag + QStringLiteral("login answer dropped: a newer sign-in was started"));
         co_return answer;
@@ -274,7 +274,7 @@ QCoro::Task<bool> AppleMusicDeviceControlService::ensureCatalogToken(bool forceR
     bool available = false;
     std::exception_ptr error;
     try {
-        const Answer answer = co_await ApiService::instance().appleMusicLogin(std::nullopt, timeout, forceRefresh);
+        const Answer answer = co_await AppleMusicDeviceCommands::instance().login(std::nullopt, timeout, forceRefresh);
         const QString token = answer ? developerTokenOf(*answer) : QString();
         if (!token.isEmpty()) {
             AppleMusicLocalConfig::setRuntimeDeveloperToken(token);
@@ -423,7 +423,7 @@ QCoro::Task<Answer> playSingle(AppleMusicDeviceControlService &service, SongRow 
 {
     if (!isPlayableSingle(row))
         co_return std::nullopt;
-    ApiService::AppleMusicSong song;
+    AppleMusicDeviceCommands::Song song;
     song.songId = row.songId;
     song.title = row.title;
     song.artist = row.artist;
@@ -436,7 +436,7 @@ QCoro::Task<Answer> playSingle(AppleMusicDeviceControlService &service, SongRow 
     song.playabilityKnown = row.playabilityKnown;
     song.hasPlayParameters = row.hasPlayParameters;
     song.isPlayable = row.isPlayable;
-    co_return co_await ApiService::instance().appleMusicPlay(std::move(song));
+    co_return co_await AppleMusicDeviceCommands::instance().play(std::move(song));
 }
 
 QString orNull(const QString &text) { return text.isEmpty() ? QStringLiteral("null") : text; }
@@ -486,12 +486,12 @@ QCoro::Task<Answer> sendPlaylist(PlaylistPlan plan)
                     + QStringLiteral(", containerId=") + plan.containerId.trimmed() + QStringLiteral(", containerStorefront=")
                     + orNull(plan.containerStorefront.trimmed()) + QStringLiteral(", trackTitle=") + startRow.title
                     + QStringLiteral(", trackArtist=") + startRow.artist);
-        ApiService::AppleMusicSongLists lists = containerListsOf(startRow, plan.reference);
+        AppleMusicDeviceCommands::SongLists lists = containerListsOf(startRow, plan.reference);
         lists.songMode = sentSongMode(plan.songMode);
         lists.source = plan.source;
         lists.requestId = plan.requestId;
         const std::optional<qint64> sentStart = start ? std::optional<qint64>(*start) : std::nullopt;
-        co_return co_await ApiService::instance().appleMusicPlaylist(std::move(lists), sentStart);
+        co_return co_await AppleMusicDeviceCommands::instance().playlist(std::move(lists), sentStart);
     }
 
     // The flat form carries at most ten songs. A start beyond the tenth sends the ten from the
@@ -502,11 +502,11 @@ QCoro::Task<Answer> sendPlaylist(PlaylistPlan plan)
         from = *start;
         sentStart = 0;
     }
-    ApiService::AppleMusicSongLists lists = listsOf(playableRows.mid(from, 10));
+    AppleMusicDeviceCommands::SongLists lists = listsOf(playableRows.mid(from, 10));
     lists.songMode = sentSongMode(plan.songMode);
     lists.source = plan.source;
     lists.requestId = plan.requestId;
-    co_return co_await ApiService::instance().appleMusicPlaylist(std::move(lists), sentStart);
+    co_return co_await AppleMusicDeviceCommands::instance().playlist(std::move(lists), sentStart);
 }
 
 QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString requestId, bool useContainer, QString reference)
@@ -520,7 +520,7 @@ QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString req
     }
     if (first.isEmpty())
         co_return std::nullopt;
-    ApiService::AppleMusicSongLists lists;
+    AppleMusicDeviceCommands::SongLists lists;
     const auto withId = std::find_if(first.cbegin(), first.cend(), [](const SongRow &row) { return !row.songId.isEmpty(); });
     if (useContainer && withId != first.cend()) {
         lists = containerListsOf(first.first(), reference);
@@ -531,7 +531,7 @@ QCoro::Task<Answer> sendListAdd(QList<SongRow> rows, QString source, QString req
     lists.songMode = 0;
     lists.source = source;
     lists.requestId = requestId;
-    co_return co_await ApiService::instance().appleMusicListAdd(std::move(lists));
+    co_return co_await AppleMusicDeviceCommands::instance().listAdd(std::move(lists));
 }
 
 } // namespace
@@ -581,11 +581,11 @@ QCoro::Task<Answer> enqueueSingle(AppleMusicDeviceControlService &service, SongR
 {
     if (!isPlayableSingle(row))
         co_return std::nullopt;
-    ApiService::AppleMusicSongLists lists = listsOf(QList<SongRow>(1, row));
+    AppleMusicDeviceCommands::SongLists lists = listsOf(QList<SongRow>(1, row));
     lists.songMode = 0;
     lists.source = AppleMusicDeviceControlService::_resolveSource(QString());
     lists.requestId = service._nextRequestId();
-    co_return co_await ApiService::instance().appleMusicListAdd(std::move(lists));
+    co_return co_await AppleMusicDeviceCommands::instance().listAdd(std::move(lists));
 }
 
 } // namespace
@@ -631,7 +631,7 @@ QCoro::Task<Answer> AppleMusicDeviceControlService::selectQueueSong(std::optiona
     const QString id = songId.trimmed();
     if (id.isEmpty())
         co_return std::nullopt;
-    co_return co_await ApiService::instance().appleMusicQueueSelect(queueIndex, _nextRequestId(), id);
+    co_return co_await AppleMusicDeviceCommands::instance().queueSelect(queueIndex, _nextRequestId(), id);
 }
 
 // The guard

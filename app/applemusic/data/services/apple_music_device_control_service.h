@@ -1,6 +1,7 @@
 #pragma once
 
 #include "applemusic/data/models/apple_music_item.h"
+#include "data/services/device_answer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -40,7 +41,7 @@ struct AppleMusicPlaylistOptions {
 // throws. Callers judge an answer with isSuccess and messageOf.
 class AppleMusicDeviceControlService {
 public:
-    using Answer = std::optional<nlohmann::ordered_json>;
+    using Answer = DeviceAnswer;
 
     static AppleMusicDeviceControlService &instance();
 

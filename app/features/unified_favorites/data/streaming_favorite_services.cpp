@@ -4,6 +4,7 @@
 #include "data/services/api_service.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 #include "kugoumusic/data/services/kugou_music_home_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,7 @@ namespace {
 class NetEaseAdapter final : public NetEaseFavoriteService {
 public:
     bool canUseOpenApi() const override { return NetEaseOpenApiLocalConfig::canUseOpenApi(); }
-    QCoro::Task<std::optional<nlohmann::ordered_json>> deviceLogin() override { return ApiService::instance().neteaseMusicLogin(); }
+    QCoro::Task<std::optional<nlohmann::ordered_json>> deviceLogin() override { return NetEaseDeviceCommands::instance().login(); }
     bool takeDeviceLoginToken(const std::optional<nlohmann::ordered_json> &answer) override
     {
         return NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);

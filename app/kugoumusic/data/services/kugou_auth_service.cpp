@@ -3,6 +3,7 @@
 #include "core/utils/async_once.h"
 #include "core/utils/json_utils.h"
 #include "kugoumusic/data/constants/kugou_open_api_paths.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/services/kugou_credentials_service.h"
 
 #include "core/config/app_config.h"
@@ -318,7 +319,7 @@ QString KugouAuthService::_buildRequestId(const QString &purpose)
 QCoro::Task<std::optional<KugouDeviceAuthSnapshot>> KugouAuthService::syncAuthFromDevice(bool forceRefresh)
 {
     const std::shared_ptr<State> state = m_state;
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicAuthStatus(forceRefresh, _buildRequestId(QStringLiteral("status")));
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().authStatus(forceRefresh, _buildRequestId(QStringLiteral("status")));
     if (!reply) {
         restoreDeviceIdentity(state->prefs);
         co_return std::nullopt;
@@ -407,7 +408,7 @@ QCoro::Task<> KugouAuthService::logoutSharedAuth()
         co_return;
     }
     // The one caller is the account switch, which the player records as the reason.
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicLogout(
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().logout(
         deviceId, _buildRequestId(QStringLiteral("logout")), userId, QStringLiteral("switch_account"));
     if (_isSuccessResponse(reply)) {
         const Json data = _asMap(_firstValue(*reply, {"data"}));
@@ -444,7 +445,7 @@ QCoro::Task<> KugouAuthService::syncAutomaticQualityForVipType(QString vipType, 
     const std::shared_ptr<State> state = m_state;
     const QString account = userId.trimmed().isEmpty() ? KugouVipLocalConfig::userId() : userId;
     const std::optional<QString> manual = co_await KugouVipQualityPolicy(*state->prefs).loadManualQuality(account);
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicQuality(_buildRequestId(QStringLiteral("quality_status")));
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().quality(_buildRequestId(QStringLiteral("quality_status")));
     if (!_isSuccessResponse(reply))
         co_return;
     const Json data = _asMap(_firstValue(*reply, {"data"}));
@@ -458,12 +459,12 @@ QCoro::Task<> KugouAuthService::syncAutomaticQualityForVipType(QString vipType, 
     const Json *current = _firstValue(quality, {"defaultQualityKey"});
     if (_asString(current ? current : _firstValue(quality, {"default_quality_key"})).toLower() == automatic)
         co_return;
-    (void)co_await ApiService::instance().kugouMusicSetQuality(automatic, _buildRequestId(QStringLiteral("quality_auto")), QStringLiteral("auto"));
+    (void)co_await KugouDeviceCommands::instance().setQuality(automatic, _buildRequestId(QStringLiteral("quality_auto")), QStringLiteral("auto"));
 }
 
 QCoro::Task<> KugouAuthService::_applyAuthToDevice(KugouAuthState auth)
 {
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicAuthApply(
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().authApply(
         auth.deviceId, auth.expireEpochSeconds, _buildRequestId(QStringLiteral("apply")), auth.token, auth.updatedAt, auth.userId);
     if (!_isSuccessResponse(reply))
         throw HttpException(_messageOf(reply, QStringLiteral("登录态同步到横屏设备失败")));

@@ -1,6 +1,7 @@
 #include "kugoumusic/data/services/kugou_bi_report_service.h"
 
 #include "data/services/api_service.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
@@ -130,5 +131,5 @@ QCoro::Task<std::optional<Json>> KugouBiReportService::_send(QString eventId, Js
     fields["eventId"] = eventId.toStdString();
     fields["event_id"] = eventId.toStdString();
     fields["requestId"] = id.toStdString();
-    co_return co_await ApiService::instance().kugouMusicBiReport(std::move(fields), id);
+    co_return co_await KugouDeviceCommands::instance().biReport(std::move(fields), id);
 }

@@ -6,6 +6,7 @@
 #include "data/services/api_errors.h"
 #include "data/services/api_service.h"
 #include "kugoumusic/data/config/kugou_vip_local_config.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/services/kugou_open_api_values.h"
 #include "core/utils/worker_pool.h"
 
@@ -190,7 +191,7 @@ QCoro::Task<> KugouCredentialsService::_loadCredentials()
         throw HttpException(kLoadFailed);
     const QString modulus = _bigIntToHex(_modulusOf(key));
     const QString exponent = _bigIntToHex(_exponentOf(key));
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicCredentials(exponent, modulus, _buildRequestId());
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().credentials(exponent, modulus, _buildRequestId());
     if (!reply)
         throw HttpException(kLoadFailed);
     if (_asInt(_firstValue(*reply, {"code"})) != 200) {

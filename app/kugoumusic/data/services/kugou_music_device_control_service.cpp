@@ -2,15 +2,11 @@
 
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
-#include "core/utils/monotonic_clock.h"
 #include "core/utils/task_utils.h"
 #include "data/models/json_value_readers.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 
 #include <QtCore/QDateTime>
-
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
 
 using Json = nlohmann::ordered_json;
 using namespace KugouDeviceReply;
@@ -23,7 +19,7 @@ const QString kSuperseded = QStringLiteral("播放请求已失效");
 
 void log(const QString &text) { LogUtils::d(QStringLiteral("[KugouMusicDeviceControlService] ") + text); }
 
-QString dumpOf(const std::optional<Json> &value)
+QString dumpOf(const DeviceAnswer &value)
 {
     if (!value)
         return QStringLiteral("null");
@@ -60,13 +56,6 @@ KugouMusicDeviceControlService &KugouMusicDeviceControlService::instance()
     return service;
 }
 
-void KugouMusicDeviceControlService::setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-
-qint64 KugouMusicDeviceControlService::now() const
-{
-    return m_clock ? m_clock() : MonotonicClock::elapsedMilliseconds();
-}
-
 QString KugouMusicDeviceControlService::_buildRequestId(const QString &seed)
 {
     const QString trimmed = seed.trimmed();
@@ -86,45 +75,25 @@ Json KugouMusicDeviceControlService::_createStalePlaybackSuccessResponse(const Q
                     {{"playbackState", "stale"}, {"isPending", false}, {"isBuffering", false}, {"stale", true}});
 }
 
-bool KugouMusicDeviceControlService::_isPlayRequestCurrent(const PlayRequest &request) const
-{
-    return m_playGeneration == request.generation && m_pendingRequestId == request.effectiveId;
-}
+void KugouMusicDeviceControlService::invalidatePendingPlayback() { m_run.invalidate(kSuperseded); }
 
-void KugouMusicDeviceControlService::clearPendingIfCurrent(const PlayRequest &request)
-{
-    if (!_isPlayRequestCurrent(request))
-        return;
-    m_pendingRequestId.reset();
-    m_pendingCancelToken.reset();
-}
-
-void KugouMusicDeviceControlService::invalidatePendingPlayback()
-{
-    ++m_playGeneration;
-    m_pendingRequestId.reset();
-    if (m_pendingCancelToken)
-        m_pendingCancelToken->cancel(kSuperseded);
-    m_pendingCancelToken.reset();
-}
-
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
-                                                                               std::optional<KugouDeviceSource> source)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
+                                                                        std::optional<KugouDeviceSource> source)
 {
     co_return co_await playTrackList(std::move(tracks), startIndex, std::move(source), PlayOptions());
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playSingleTrack(KugouDeviceTrack track,
-                                                                                 std::optional<KugouDeviceSource> source)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playSingleTrack(KugouDeviceTrack track,
+                                                                          std::optional<KugouDeviceSource> source)
 {
     QList<KugouDeviceTrack> tracks{std::move(track)};
     co_return co_await playTrackList(std::move(tracks), 0, std::move(source));
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playContextTrack(KugouDeviceCard card, std::optional<QString> defaultAlbum,
-                                                                                  std::optional<KugouDeviceSource> source,
-                                                                                  KugouDeviceTrack track,
-                                                                                  std::optional<QString> defaultCoverUrl)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playContextTrack(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+                                                                           std::optional<KugouDeviceSource> source,
+                                                                           KugouDeviceTrack track,
+                                                                           std::optional<QString> defaultCoverUrl)
 {
     PlayOptions options;
     options.card = std::move(card);
@@ -134,9 +103,9 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playContextTrac
     co_return co_await playTrackList(std::move(tracks), 0, std::move(source), std::move(options));
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playCollection(KugouDeviceCard card, std::optional<QString> defaultAlbum,
-                                                                                std::optional<QString> defaultCoverUrl,
-                                                                                std::optional<KugouDeviceSource> source)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playCollection(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+                                                                         std::optional<QString> defaultCoverUrl,
+                                                                         std::optional<KugouDeviceSource> source)
 {
     // The device expands the collection from its resource track.
     const KugouDeviceTrack resource = card.toResourceTrack();
@@ -148,9 +117,9 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playCollection(
     co_return co_await playTrackList(std::move(tracks), 0, std::move(source), std::move(options));
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
-                                                                               std::optional<KugouDeviceSource> source,
-                                                                               PlayOptions options)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
+                                                                        std::optional<KugouDeviceSource> source,
+                                                                        PlayOptions options)
 {
     QList<KugouDeviceTrack> valid;
     for (const KugouDeviceTrack &track : tracks) {
@@ -165,16 +134,10 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playTrackList(Q
 
     auto request = std::make_shared<PlayRequest>();
     request->requestId = _buildRequestId(valid.at(index).id);
-    request->effectiveId = request->requestId;
-    request->generation = ++m_playGeneration;
     request->index = index;
-    if (m_pendingCancelToken)
-        m_pendingCancelToken->cancel(kSuperseded);
-    m_pendingCancelToken = request->cancelToken;
-    m_pendingRequestId = request->requestId;
+    m_run.begin(*request, kSuperseded);
 
-    // Serialised once; every re-send carries the same body and the first request id.
-    ApiService::KugouMusicTracksCommand &command = request->command;
+    KugouDeviceCommands::TracksCommand &command = request->command;
     command.requestId = request->requestId;
     if (source)
         command.source = source->toJson();
@@ -185,136 +148,111 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::playTrackList(Q
     command.defaultAlbum = trimmedOrNone(options.defaultAlbum).value_or(QString());
     command.defaultCoverUrl = trimmedOrNone(options.defaultCoverUrl).value_or(QString());
 
-    const std::optional<Json> reply = co_await sendPlayRequest(request, QStringLiteral("initial"));
-    if (m_playGeneration != request->generation)
+    const DeviceAnswer reply = co_await sendPlayRequest(request, QStringLiteral("initial"));
+    if (!m_run.isLatest(*request))
         co_return _createStalePlaybackSuccessResponse(request->requestId, Json::object());
     const QString effectiveId = reply ? _extractResponseRequestId(*reply, request->requestId) : request->requestId;
     if (!_isPlaybackPendingResponse(reply) || effectiveId.isEmpty()) {
-        m_pendingRequestId.reset();
-        m_pendingCancelToken.reset();
+        m_run.finish(*request);
         co_return reply;
     }
-    request->effectiveId = effectiveId;
-    request->initialReply = *reply;
-    m_pendingRequestId = effectiveId;
+    m_run.awaitConfirmation(*request, effectiveId, *reply);
     if (options.returnOnPendingAccepted) {
         runDetached(_pollPlaybackResultInBackground(request), QStringLiteral("Kugou play result poll"));
         co_return reply;
     }
-    std::optional<Json> result;
+    DeviceAnswer result;
     QString failure;
     try {
-        Json polled = co_await _pollPlaybackResult(request);
+        Json polled = co_await m_run.pollUntilConfirmed(request, *this);
         result = std::move(polled);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (!result) {
         log(QStringLiteral("poll play result failed: ") + failure + u'\n');
-        clearPendingIfCurrent(*request);
+        m_run.finish(*request);
         co_return _createBufferedTimeoutResponse(request->effectiveId, *reply);
     }
     log(QStringLiteral("kugouMusicPlay final result: ") + dumpOf(result));
-    clearPendingIfCurrent(*request);
+    m_run.finish(*request);
     co_return result;
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::sendPlayRequest(RequestPtr request, QString reason)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::sendPlayRequest(std::shared_ptr<PlayRequest> request, QString reason)
 {
-    if (request->generation != m_playGeneration)
+    if (!m_run.isLatest(*request))
         co_return std::nullopt;
     if (reason != QLatin1String("initial"))
         log(QStringLiteral("resend pending play request requestId=") + request->requestId + QStringLiteral(" reason=") + reason);
-    std::optional<Json> reply = co_await ApiService::instance().kugouMusicPlay(request->command, request->index, request->cancelToken);
-    if (request->generation != m_playGeneration)
+    DeviceAnswer reply = co_await KugouDeviceCommands::instance().play(request->command, request->index, request->cancelToken);
+    if (!m_run.isLatest(*request))
         co_return std::nullopt;
     log(QStringLiteral("kugouMusicPlay result(") + reason + QStringLiteral("): ") + dumpOf(reply));
     co_return reply;
 }
 
-QCoro::Task<Json> KugouMusicDeviceControlService::_pollPlaybackResult(RequestPtr request)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::askResult(std::shared_ptr<DevicePlay> play)
 {
-    const qint64 deadline = now() + m_timing.deadlineMs;
-    // The re-send waits count the pauses between answers of the device, not the time its replies
-    // take: a slow reply (a busy player or machine) is no sign that the play was lost, and a play
-    // sent again reaches the player again.
-    qint64 pendingFor = 0;
-    qint64 nextResendAt = m_timing.firstResendMs;
-    int resendCount = 0;
-    Json latest = request->initialReply;
-    const auto stale = [&request] { return _createStalePlaybackSuccessResponse(request->effectiveId, request->initialReply); };
-    while (now() < deadline) {
-        if (!_isPlayRequestCurrent(*request))
-            co_return stale();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(m_timing.pollIntervalMs));
-        pendingFor += m_timing.pollIntervalMs;
-        if (!_isPlayRequestCurrent(*request))
-            co_return stale();
-        const std::optional<Json> result = co_await ApiService::instance().kugouMusicPlayResult(request->effectiveId);
-        if (!_isPlayRequestCurrent(*request))
-            co_return stale();
-        if (result && !_isResultCacheMiss(*result)) {
-            log(QStringLiteral("poll play result: ") + dumpOf(result));
-            if (!_isPlaybackPendingResponse(result)) {
-                clearPendingIfCurrent(*request);
-                co_return *result;
-            }
-            latest = *result;
-        }
-        if (resendCount < 2 && pendingFor > nextResendAt && _isPlaybackPendingResponse(latest)) {
-            ++resendCount;
-            nextResendAt = pendingFor + m_timing.nextResendMs;
-            const std::optional<Json> resent = co_await sendPlayRequest(request, QStringLiteral("pending_retry_") + QString::number(resendCount));
-            if (!_isPlayRequestCurrent(*request))
-                co_return stale();
-            if (resent && !_isResultCacheMiss(*resent)) {
-                if (!_isPlaybackPendingResponse(resent)) {
-                    clearPendingIfCurrent(*request);
-                    co_return *resent;
-                }
-                latest = *resent;
-            }
-        }
-    }
-    clearPendingIfCurrent(*request);
-    co_return _createBufferedTimeoutResponse(request->effectiveId, latest);
+    co_return co_await KugouDeviceCommands::instance().playResult(play->effectiveId);
 }
 
-QCoro::Task<> KugouMusicDeviceControlService::_pollPlaybackResultInBackground(RequestPtr request)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::resend(std::shared_ptr<DevicePlay> play, QString reason)
+{
+    co_return co_await sendPlayRequest(std::static_pointer_cast<PlayRequest>(std::move(play)), std::move(reason));
+}
+
+bool KugouMusicDeviceControlService::isPending(const DeviceAnswer &answer) const { return _isPlaybackPendingResponse(answer); }
+
+bool KugouMusicDeviceControlService::saysNothing(const Json &answer) const { return _isResultCacheMiss(answer); }
+
+void KugouMusicDeviceControlService::polled(const Json &answer) { log(QStringLiteral("poll play result: ") + dumpOf(answer)); }
+
+Json KugouMusicDeviceControlService::superseded(const DevicePlay &play) const
+{
+    return _createStalePlaybackSuccessResponse(play.effectiveId, play.initialReply);
+}
+
+Json KugouMusicDeviceControlService::timedOut(const DevicePlay &play, const Json &latest) const
+{
+    return _createBufferedTimeoutResponse(play.effectiveId, latest);
+}
+
+QCoro::Task<> KugouMusicDeviceControlService::_pollPlaybackResultInBackground(std::shared_ptr<PlayRequest> request)
 {
     try {
-        const Json result = co_await _pollPlaybackResult(request);
+        const Json result = co_await m_run.pollUntilConfirmed(request, *this);
         log(QStringLiteral("kugouMusicPlay final result(background): ") + dumpOf(result));
     } catch (...) {
         log(QStringLiteral("background poll play result failed: ") + errorText(std::current_exception()) + u'\n');
-        clearPendingIfCurrent(*request);
+        m_run.finish(*request);
     }
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::addSingleToCurrentPlaylist(KugouDeviceTrack track)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addSingleToCurrentPlaylist(KugouDeviceTrack track)
 {
     if (!track.isValid())
         co_return std::nullopt;
-    ApiService::KugouMusicTracksCommand command;
+    KugouDeviceCommands::TracksCommand command;
     command.card = KugouDeviceCard::forSong(track).toJson();
     command.requestId = _buildRequestId(track.id);
     command.tracks.push_back(track.toJson());
     const QString requestId = command.requestId;
-    const std::optional<Json> reply =
-        co_await ApiService::instance().kugouMusicListAdd(QStringLiteral("add_song_to_current_playlist"), std::move(command));
+    const DeviceAnswer reply =
+        co_await KugouDeviceCommands::instance().listAdd(QStringLiteral("add_song_to_current_playlist"), std::move(command));
     log(QStringLiteral("kugouMusicListAdd(single) result: ") + dumpOf(reply));
     co_return _normalizeListAddResponse(reply, requestId);
 }
 
-QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::addCollectionToCurrentPlaylist(KugouDeviceCard card,
-                                                                                               std::optional<QString> defaultAlbum,
-                                                                                               std::optional<QString> defaultCoverUrl,
-                                                                                               KugouDeviceSource source)
+QCoro::Task<DeviceAnswer> KugouMusicDeviceControlService::addCollectionToCurrentPlaylist(KugouDeviceCard card,
+                                                                                         std::optional<QString> defaultAlbum,
+                                                                                         std::optional<QString> defaultCoverUrl,
+                                                                                         KugouDeviceSource source)
 {
     const KugouDeviceTrack resource = card.toResourceTrack();
     if (!resource.isValid())
         co_return std::nullopt;
-    ApiService::KugouMusicTracksCommand command;
+    KugouDeviceCommands::TracksCommand command;
     command.requestId = _buildRequestId(resource.id);
     // An all-blank source serialises to an empty object, which the client leaves out.
     command.source = source.toJson();
@@ -323,13 +261,13 @@ QCoro::Task<std::optional<Json>> KugouMusicDeviceControlService::addCollectionTo
     command.defaultAlbum = trimmedOrNone(defaultAlbum).value_or(QString());
     command.defaultCoverUrl = trimmedOrNone(defaultCoverUrl).value_or(QString());
     const QString requestId = command.requestId;
-    const std::optional<Json> reply =
-        co_await ApiService::instance().kugouMusicListAdd(QStringLiteral("add_list_to_current_playlist"), std::move(command));
+    const DeviceAnswer reply =
+        co_await KugouDeviceCommands::instance().listAdd(QStringLiteral("add_list_to_current_playlist"), std::move(command));
     log(QStringLiteral("kugouMusicListAdd(collection) result: ") + dumpOf(reply));
     co_return _normalizeListAddResponse(reply, requestId);
 }
 
-bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const std::optional<Json> &reply)
+bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const DeviceAnswer &reply)
 {
     if (!reply || !reply->is_object())
         return false;
@@ -347,7 +285,7 @@ bool KugouMusicDeviceControlService::_isListAddTimeoutResponse(const std::option
     return false;
 }
 
-std::optional<Json> KugouMusicDeviceControlService::_normalizeListAddResponse(const std::optional<Json> &reply, const QString &requestId)
+DeviceAnswer KugouMusicDeviceControlService::_normalizeListAddResponse(const DeviceAnswer &reply, const QString &requestId)
 {
     if (!_isListAddTimeoutResponse(reply))
         return reply;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/services/api_errors.h"
-#include "data/services/api_service.h"
+#include "data/services/device_play_run.h"
+#include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/models/kugou_device_reply.h"
 #include "kugoumusic/data/models/kugou_device_track.h"
 
@@ -21,22 +21,17 @@
 // the superseded call resolves as a stale success. While the device answers pending, the
 // service polls the play result, re-sends the command at most twice and gives up after 20 s
 // with a buffered-timeout reply that still counts as success.
-class KugouMusicDeviceControlService {
+class KugouMusicDeviceControlService : private DevicePlayConfirmation {
 public:
     using Json = nlohmann::ordered_json;
 
     static KugouMusicDeviceControlService &instance();
 
     // The poll's pauses and limits; tests shorten them.
-    struct Timing {
-        int pollIntervalMs = 800;
-        int deadlineMs = 20000;
-        int firstResendMs = 3000;
-        int nextResendMs = 4000;
-    };
-    void setTiming(Timing timing) { m_timing = timing; }
-    Timing timing() const { return m_timing; }
-    void setClock(std::function<qint64()> clock);
+    using Timing = DevicePlayRun::Timing;
+    void setTiming(Timing timing) { m_run.setTiming(timing); }
+    Timing timing() const { return m_run.timing(); }
+    void setClock(std::function<qint64()> clock) { m_run.setClock(std::move(clock)); }
 
     struct PlayOptions {
         std::optional<KugouDeviceCard> card;
@@ -46,25 +41,25 @@ public:
         bool returnOnPendingAccepted = false;
     };
     // The device's reply, or none when nothing could be sent or nothing usable came back.
-    QCoro::Task<std::optional<Json>> playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
+    QCoro::Task<DeviceAnswer> playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
                                                    std::optional<KugouDeviceSource> source, PlayOptions options);
-    QCoro::Task<std::optional<Json>> playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
+    QCoro::Task<DeviceAnswer> playTrackList(QList<KugouDeviceTrack> tracks, int startIndex,
                                                    std::optional<KugouDeviceSource> source);
-    QCoro::Task<std::optional<Json>> playSingleTrack(KugouDeviceTrack track, std::optional<KugouDeviceSource> source);
-    QCoro::Task<std::optional<Json>> playContextTrack(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+    QCoro::Task<DeviceAnswer> playSingleTrack(KugouDeviceTrack track, std::optional<KugouDeviceSource> source);
+    QCoro::Task<DeviceAnswer> playContextTrack(KugouDeviceCard card, std::optional<QString> defaultAlbum,
                                                       std::optional<KugouDeviceSource> source, KugouDeviceTrack track,
                                                       std::optional<QString> defaultCoverUrl = std::nullopt);
-    QCoro::Task<std::optional<Json>> playCollection(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+    QCoro::Task<DeviceAnswer> playCollection(KugouDeviceCard card, std::optional<QString> defaultAlbum,
                                                     std::optional<QString> defaultCoverUrl, std::optional<KugouDeviceSource> source);
 
     // Appends to the player's queue without interrupting what plays: one song, or a whole album,
     // playlist or singer through the card's resource track. None when nothing could be sent or
     // nothing usable came back; the device's time-out ("添加超时") reads as a pending success.
-    QCoro::Task<std::optional<Json>> addSingleToCurrentPlaylist(KugouDeviceTrack track);
-    QCoro::Task<std::optional<Json>> addCollectionToCurrentPlaylist(KugouDeviceCard card, std::optional<QString> defaultAlbum,
+    QCoro::Task<DeviceAnswer> addSingleToCurrentPlaylist(KugouDeviceTrack track);
+    QCoro::Task<DeviceAnswer> addCollectionToCurrentPlaylist(KugouDeviceCard card, std::optional<QString> defaultAlbum,
                                                                     std::optional<QString> defaultCoverUrl, KugouDeviceSource source);
-    static bool _isListAddTimeoutResponse(const std::optional<Json> &reply);
-    static std::optional<Json> _normalizeListAddResponse(const std::optional<Json> &reply, const QString &requestId);
+    static bool _isListAddTimeoutResponse(const DeviceAnswer &reply);
+    static DeviceAnswer _normalizeListAddResponse(const DeviceAnswer &reply, const QString &requestId);
 
     // Asks the player whether its Kugou app is installed and signed in. An answer that can be
     // trusted becomes the app's shared Kugou login; any other answer reads as signed out and
@@ -80,8 +75,8 @@ public:
     // Supersedes whatever play is pending: its request is cancelled or its poll ends at the next check.
     void invalidatePendingPlayback();
 
-    static bool isSuccess(const std::optional<Json> &reply) { return KugouDeviceReply::isSuccess(reply); }
-    static QString messageOf(const std::optional<Json> &reply, const QString &fallback)
+    static bool isSuccess(const DeviceAnswer &reply) { return KugouDeviceReply::isSuccess(reply); }
+    static QString messageOf(const DeviceAnswer &reply, const QString &fallback)
     {
         return KugouDeviceReply::messageOf(reply, fallback);
     }
@@ -92,33 +87,29 @@ public:
     static Json _createStalePlaybackSuccessResponse(const QString &requestId, const Json &base);
 
     // For tests and the status of the page: the id awaited, and the generation.
-    std::optional<QString> pendingRequestId() const { return m_pendingRequestId; }
-    int playGeneration() const { return m_playGeneration; }
+    std::optional<QString> pendingRequestId() const { return m_run.pendingId(); }
+    int playGeneration() const { return m_run.generation(); }
 
 private:
     KugouMusicDeviceControlService() = default;
 
-    struct PlayRequest {
-        int generation = 0;
-        QString requestId;
-        QString effectiveId;
-        CancelToken cancelToken;
-        ApiService::KugouMusicTracksCommand command;
+    // Serialised once; every re-send carries the same body and the first request id.
+    struct PlayRequest : DevicePlay {
+        KugouDeviceCommands::TracksCommand command;
         int index = 0;
-        Json initialReply = Json::object();
     };
-    using RequestPtr = std::shared_ptr<PlayRequest>;
 
-    bool _isPlayRequestCurrent(const PlayRequest &request) const;
-    void clearPendingIfCurrent(const PlayRequest &request);
-    qint64 now() const;
-    QCoro::Task<std::optional<Json>> sendPlayRequest(RequestPtr request, QString reason);
-    QCoro::Task<Json> _pollPlaybackResult(RequestPtr request);
-    QCoro::Task<> _pollPlaybackResultInBackground(RequestPtr request);
+    QCoro::Task<DeviceAnswer> sendPlayRequest(std::shared_ptr<PlayRequest> request, QString reason);
+    QCoro::Task<> _pollPlaybackResultInBackground(std::shared_ptr<PlayRequest> request);
 
-    int m_playGeneration = 0;
-    std::optional<QString> m_pendingRequestId;
-    std::optional<CancelToken> m_pendingCancelToken;
-    Timing m_timing;
-    std::function<qint64()> m_clock;
+    // The confirmation rule of the Kugou app: an answer is final once it is no longer pending.
+    QCoro::Task<DeviceAnswer> askResult(std::shared_ptr<DevicePlay> play) override;
+    QCoro::Task<DeviceAnswer> resend(std::shared_ptr<DevicePlay> play, QString reason) override;
+    bool isPending(const DeviceAnswer &answer) const override;
+    bool saysNothing(const Json &answer) const override;
+    void polled(const Json &answer) override;
+    Json superseded(const DevicePlay &play) const override;
+    Json timedOut(const DevicePlay &play, const Json &latest) const override;
+
+    DevicePlayRun m_run;
 };

@@ -2,6 +2,7 @@
 
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
 
+#include "kugoumusic/data/device/kugou_device_commands.h"
 #include "kugoumusic/data/services/kugou_auth_service.h"
 
 #include <QtCore/QDebug>
@@ -34,7 +35,7 @@ QCoro::Task<KugouDeviceLoginState> KugouMusicDeviceControlService::checkLogin(bo
 {
     KugouAuthService auth;
     const std::optional<Json> reply =
-        co_await ApiService::instance().kugouMusicLogin(forceRefresh, std::nullopt, _buildRequestId(QStringLiteral("login")));
+        co_await KugouDeviceCommands::instance().login(forceRefresh, std::nullopt, _buildRequestId(QStringLiteral("login")));
     if (!reply)
         co_return KugouDeviceLoginState::noAnswer();
     const KugouDeviceLoginState state = KugouDeviceLoginState::fromReply(*reply);
@@ -52,7 +53,7 @@ QCoro::Task<KugouDeviceLoginState> KugouMusicDeviceControlService::checkLogin(bo
 
 QCoro::Task<std::optional<KugouMusicQualityState>> KugouMusicDeviceControlService::fetchQuality()
 {
-    const std::optional<Json> reply = co_await ApiService::instance().kugouMusicQuality(_buildRequestId(QStringLiteral("quality")));
+    const std::optional<Json> reply = co_await KugouDeviceCommands::instance().quality(_buildRequestId(QStringLiteral("quality")));
     if (!isSuccess(reply))
         co_return std::nullopt;
     co_return KugouMusicQualityState::fromReply(*reply);
@@ -64,7 +65,7 @@ QCoro::Task<std::optional<KugouMusicQualityState>> KugouMusicDeviceControlServic
     if (key.isEmpty())
         co_return std::nullopt;
     const std::optional<Json> reply =
-        co_await ApiService::instance().kugouMusicSetQuality(key, _buildRequestId(key), QStringLiteral("manual"));
+        co_await KugouDeviceCommands::instance().setQuality(key, _buildRequestId(key), QStringLiteral("manual"));
     if (!isSuccess(reply))
         co_return std::nullopt;
     co_return KugouMusicQualityState::fromReply(*reply);

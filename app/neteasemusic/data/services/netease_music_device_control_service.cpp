@@ -5,8 +5,8 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "data/models/json_value_readers.h"
-#include "data/services/api_service.h"
 #include "data/services/version_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 
 #include <QtCore/QDateTime>
@@ -62,7 +62,7 @@ NetEaseMusicDeviceControlService &NetEaseMusicDeviceControlService::instance()
     return service;
 }
 
-bool NetEaseMusicDeviceControlService::isSuccess(const std::optional<Json> &answer)
+bool NetEaseMusicDeviceControlService::isSuccess(const DeviceAnswer &answer)
 {
     if (!answer || !answer->is_object())
         return false;
@@ -148,7 +148,7 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByV
         co_return *_sourceIdPlayModeSupported;
     bool supported = false;
     try {
-        const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicLogin(forceRefresh);
+        const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().login(forceRefresh);
         std::optional<QString> version;
         if (answer) {
             QString sign = textOf(*answer, "sign");
@@ -168,12 +168,12 @@ QCoro::Task<bool> NetEaseMusicDeviceControlService::_supportsSourceIdPlayModeByV
     co_return supported;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card)
 {
     co_return co_await playSingleFromCard(std::move(card), SingleOptions());
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options)
 {
     const QString songId = resolveSongIdFromCard(card);
     const std::optional<QString> category = _normalizeSourceCategory(options.sourceCategory ? options.sourceCategory : card.category);
@@ -228,9 +228,9 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playSingleFro
     putWhenSet(cardJson, "artist", artist);
     tracks.push_back(std::move(track));
 
-    std::optional<Json> answer;
+    DeviceAnswer answer;
     try {
-        std::optional<Json> sent = co_await ApiService::instance().neteaseMusicPlay(cardJson, defaultCover, requestId, tracks, 0, defaultAlbum);
+        DeviceAnswer sent = co_await NetEaseDeviceCommands::instance().play(cardJson, defaultCover, requestId, tracks, 0, defaultAlbum);
         answer = std::move(sent);
     } catch (...) {
         feedback.clear(token);
@@ -256,11 +256,11 @@ QString cardArtist(const NetEaseOpenApiCard &card)
     return artist.isEmpty() ? card.subtitle.value_or(QString()).trimmed() : artist;
 }
 
-QString compact(const std::optional<Json> &answer) { return answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null"); }
+QString compact(const DeviceAnswer &answer) { return answer ? QString::fromStdString(answer->dump()) : QStringLiteral("null"); }
 
 } // namespace
 
-QString NetEaseMusicDeviceControlService::messageOf(const std::optional<Json> &answer, const QString &fallback)
+QString NetEaseMusicDeviceControlService::messageOf(const DeviceAnswer &answer, const QString &fallback)
 {
     if (answer && answer->is_object()) {
         for (const char *key : {"message", "msg", "error_msg"}) {
@@ -272,15 +272,15 @@ QString NetEaseMusicDeviceControlService::messageOf(const std::optional<Json> &a
     return fallback;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards)
 {
     co_return co_await playListFromCards(std::move(cards), ListOptions());
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendPlayListBatch(QList<PlayItem> items, int first, int count,
-                                                                                      int currentIndex, int batch, int total,
-                                                                                      std::optional<QString> defaultAlbum,
-                                                                                      std::optional<QString> defaultCoverUrl)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendPlayListBatch(QList<PlayItem> items, int first, int count,
+                                                                               int currentIndex, int batch, int total,
+                                                                               std::optional<QString> defaultAlbum,
+                                                                               std::optional<QString> defaultCoverUrl)
 {
     const int index = qBound(0, currentIndex, count - 1);
     const PlayItem &current = items.at(first + index);
@@ -298,13 +298,13 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendPlayList
     const QString cover = defaultCoverUrl ? *defaultCoverUrl : current.card.coverUrl.trimmed();
     const QString requestId = _buildRequestId(current.songId);
     const QString album = defaultAlbum.value_or(QString());
-    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicPlay(card, cover, requestId, tracks, index, album);
+    const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().play(card, cover, requestId, tracks, index, album);
     log(QStringLiteral("playListFromCards batch=") + QString::number(batch) + QStringLiteral(" range=") + QString::number(first + 1) + u'-'
         + QString::number(first + count) + QStringLiteral(" total=") + QString::number(total) + QStringLiteral(" answer=") + compact(answer));
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options)
 {
     if (cards.isEmpty()) {
         log(QStringLiteral("playListFromCards aborted: cards is empty"));
@@ -351,7 +351,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromC
     const std::optional<QString> album = optionalText(options.defaultAlbum);
     const std::optional<QString> cover = optionalText(options.defaultCoverUrl);
     const int firstCount = qMin(kFirstBatch, total);
-    std::optional<Json> answer = co_await _sendPlayListBatch(items, 0, firstCount, start, 1, total, album, cover);
+    DeviceAnswer answer = co_await _sendPlayListBatch(items, 0, firstCount, start, 1, total, album, cover);
     if (!isSuccess(answer)) {
         bool goOn = false;
         if (options.shouldAppendOnPlayFailure) {
@@ -378,8 +378,8 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playListFromC
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs,
-                                                                                                          CollectionOptions options)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs,
+                                                                                                    CollectionOptions options)
 {
     const QString sourceId = options.sourceId.trimmed();
     const QString category = options.sourceCategory.trimmed();
@@ -424,7 +424,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playCollectio
         const QString album = title.isEmpty() ? first.title.trimmed() : title;
         const QString sourceCover = cover.value_or(QString());
         const QString requestId = _buildRequestId(firstId);
-        const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicPlay(card, sourceCover, requestId, tracks, 0, album);
+        const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().play(card, sourceCover, requestId, tracks, 0, album);
         if (!isSuccess(answer)) {
             if (options.shouldAppendOnPlayFailure)
                 co_await options.shouldAppendOnPlayFailure(first);
@@ -437,13 +437,13 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playCollectio
     list.defaultAlbum = title;
     list.defaultCoverUrl = cover;
     list.shouldAppendOnPlayFailure = options.shouldAppendOnPlayFailure;
-    const std::optional<Json> answer = co_await playListFromCards(songs, list);
+    const DeviceAnswer answer = co_await playListFromCards(songs, list);
     if (!isSuccess(answer))
         feedback.clear(token);
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card)
 {
     const QString songId = resolveSongIdFromCard(card);
     if (songId.isEmpty()) {
@@ -464,13 +464,13 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addSingleToCu
     putWhenSet(object, "subtitle", artist);
     putWhenSet(object, "artist", artist);
     putWhenSet(object, "imageUrl", card.coverUrl.trimmed());
-    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicListAdd(
+    const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().listAdd(
         QStringLiteral("add_song_to_current_playlist"), std::nullopt, object, QString(), QString(), std::nullopt, std::nullopt, Json::array());
     log(QStringLiteral("addSingleToCurrentPlaylistFromCard songId=") + songId + QStringLiteral(" answer=") + compact(answer));
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards)
 {
     if (cards.isEmpty()) {
         log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: cards is empty"));
@@ -491,12 +491,12 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addListToCurr
         log(QStringLiteral("addListToCurrentPlaylistFromCards aborted: normalized tracks is empty"));
         co_return std::nullopt;
     }
-    std::optional<Json> answer;
+    DeviceAnswer answer;
     for (qsizetype at = 0; at < tracks.size(); at += kQueueChunk) {
         Json chunk = Json::array();
         for (qsizetype i = at; i < qMin(at + kQueueChunk, tracks.size()); ++i)
             chunk.push_back(tracks.at(i));
-        answer = co_await ApiService::instance().neteaseMusicListAdd(QStringLiteral("add_list_to_current_playlist"), std::nullopt,
+        answer = co_await NetEaseDeviceCommands::instance().listAdd(QStringLiteral("add_list_to_current_playlist"), std::nullopt,
                                                                      Json::object(), QString(), QString(), std::nullopt, std::nullopt, chunk);
         log(QStringLiteral("addListToCurrentPlaylistFromCards chunk from ") + QString::number(at + 1) + QStringLiteral(" answer=") + compact(answer));
         if (!isSuccess(answer))
@@ -505,7 +505,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addListToCurr
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addCollectionToCurrentPlaylistFromSource(
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::addCollectionToCurrentPlaylistFromSource(
     std::optional<QString> defaultAlbum, std::optional<QString> defaultCoverUrl, QString sourceId, QString sourceResourceType)
 {
     const QString id = sourceId.trimmed();
@@ -518,7 +518,7 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::addCollection
         log(QStringLiteral("addCollectionToCurrentPlaylistFromSource aborted: invalid sourceResourceType=") + type);
         co_return std::nullopt;
     }
-    const std::optional<Json> answer = co_await ApiService::instance().neteaseMusicListAdd(
+    const DeviceAnswer answer = co_await NetEaseDeviceCommands::instance().listAdd(
         QStringLiteral("add_list_to_current_playlist"), std::nullopt, Json::object(), optionalText(defaultAlbum).value_or(QString()),
         optionalText(defaultCoverUrl).value_or(QString()), id, type, Json::array());
     log(QStringLiteral("addCollectionToCurrentPlaylistFromSource sourceId=") + id + QStringLiteral(" answer=") + compact(answer));

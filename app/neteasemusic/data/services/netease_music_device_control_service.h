@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/device_answer.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
 
 #include <QtCore/QString>
@@ -32,8 +33,8 @@ public:
         std::optional<QString> sourceCoverUrl;
     };
     // The device's answer, or none when nothing was sent or the command failed.
-    QCoro::Task<std::optional<Json>> playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options);
-    QCoro::Task<std::optional<Json>> playSingleFromCard(NetEaseOpenApiCard card);
+    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseOpenApiCard card, SingleOptions options);
+    QCoro::Task<DeviceAnswer> playSingleFromCard(NetEaseOpenApiCard card);
 
     // Whether a card that failed to play should still be queued (the caller decides).
     using AppendOnFailure = std::function<QCoro::Task<bool>(NetEaseOpenApiCard card)>;
@@ -47,8 +48,8 @@ public:
     // The list in timed batches: the first 25 at once (so playback starts after one request),
     // then 20 every 1200 ms, stopping at the first refusal. When the current card lies past the
     // first batch the list is sent from that card on, the earlier cards last, so it plays first.
-    QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options);
-    QCoro::Task<std::optional<Json>> playListFromCards(QList<NetEaseOpenApiCard> cards);
+    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseOpenApiCard> cards, ListOptions options);
+    QCoro::Task<DeviceAnswer> playListFromCards(QList<NetEaseOpenApiCard> cards);
 
     struct CollectionOptions {
         AppendOnFailure shouldAppendOnPlayFailure;
@@ -59,25 +60,25 @@ public:
         std::optional<QString> sourceSubtitle;
     };
     // A whole source by its id when the device's service allows it, else its songs as a list.
-    QCoro::Task<std::optional<Json>> playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs, CollectionOptions options);
+    QCoro::Task<DeviceAnswer> playCollectionFromSourceWithVersionMode(QList<NetEaseOpenApiCard> songs, CollectionOptions options);
 
-    QCoro::Task<std::optional<Json>> addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card);
+    QCoro::Task<DeviceAnswer> addSingleToCurrentPlaylistFromCard(NetEaseOpenApiCard card);
     // Queue tracks in chunks of 10, each with its 1-based place in the given list.
-    QCoro::Task<std::optional<Json>> addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards);
-    QCoro::Task<std::optional<Json>> addCollectionToCurrentPlaylistFromSource(std::optional<QString> defaultAlbum,
+    QCoro::Task<DeviceAnswer> addListToCurrentPlaylistFromCards(QList<NetEaseOpenApiCard> cards);
+    QCoro::Task<DeviceAnswer> addCollectionToCurrentPlaylistFromSource(std::optional<QString> defaultAlbum,
                                                                               std::optional<QString> defaultCoverUrl, QString sourceId,
                                                                               QString sourceResourceType);
 
     // A heart-mode song with up to 11 neighbours of its section as one snapshot queue (service
     // 1.0.7 and later), else the song alone. sourceId is the heart-mode playlist, may be empty.
-    QCoro::Task<std::optional<Json>> playHeartSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceId,
+    QCoro::Task<DeviceAnswer> playHeartSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceId,
                                                                QString defaultAlbum);
     // A song of a HiFi section the same way (service 1.0.8 and later), for the HiFi categories only.
-    QCoro::Task<std::optional<Json>> playHifiSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceCategory,
+    QCoro::Task<DeviceAnswer> playHifiSongFromSnapshot(NetEaseOpenApiCard card, QList<NetEaseOpenApiCard> songs, QString sourceCategory,
                                                               QString sourceTitle);
 
     // The reply's message, msg or error_msg; the fallback when it has none.
-    static QString messageOf(const std::optional<Json> &answer, const QString &fallback);
+    static QString messageOf(const DeviceAnswer &answer, const QString &fallback);
 
     // The pause between list batches; tests make it return at once and record it.
     using Sleeper = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
@@ -95,7 +96,7 @@ public:
     const std::optional<QString> &deviceServiceVersion() const { return _deviceServiceVersion; }
 
     // code (or status when code is absent) of 1, 100 or 200, as a number or a trimmed text.
-    static bool isSuccess(const std::optional<Json> &answer);
+    static bool isSuccess(const DeviceAnswer &answer);
     // extSongId trimmed, else id trimmed.
     static QString resolveSongIdFromCard(const NetEaseOpenApiCard &card);
     // The source categories the device accepts; anything else is none.
@@ -110,7 +111,7 @@ private:
         QString title;
         Json track;
     };
-    QCoro::Task<std::optional<Json>> _sendPlayListBatch(QList<PlayItem> items, int first, int count, int currentIndex, int batch,
+    QCoro::Task<DeviceAnswer> _sendPlayListBatch(QList<PlayItem> items, int first, int count, int currentIndex, int batch,
                                                         int total, std::optional<QString> defaultAlbum, std::optional<QString> defaultCoverUrl);
     Sleeper m_sleep;
     std::optional<QString> _deviceServiceVersion;
@@ -128,6 +129,6 @@ private:
         QString logLine;
         QString logTail;
     };
-    QCoro::Task<std::optional<Json>> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
-    QCoro::Task<std::optional<Json>> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
+    QCoro::Task<DeviceAnswer> _sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken);
+    QCoro::Task<DeviceAnswer> _playSingleLegacy(NetEaseOpenApiCard card, int firstToken);
 };

@@ -1,7 +1,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 
 #include "core/utils/log_utils.h"
-#include "data/services/api_service.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_playback_feedback_controller.h"
 
 using Json = nlohmann::ordered_json;
@@ -64,7 +64,7 @@ qsizetype indexOfSong(const QList<Card> &queue, const QString &songId)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_sendSnapshot(SnapshotPlay play, int currentIndex, int feedbackToken)
 {
     const QString requestId = _buildRequestId(play.songId);
     Json card = Json::object();
@@ -95,9 +95,9 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot
     log(play.logLine + QStringLiteral("，requestId=") + requestId + QStringLiteral(", selectedSongId=") + play.songId + QStringLiteral(", trackCount=")
         + QString::number(play.queue.size()) + play.logTail);
     NetEasePlaybackFeedbackController &feedback = NetEasePlaybackFeedbackController::instance();
-    std::optional<Json> answer;
+    DeviceAnswer answer;
     try {
-        answer = co_await ApiService::instance().neteaseMusicPlay(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex,
+        answer = co_await NetEaseDeviceCommands::instance().play(card, play.card.coverUrl.trimmed(), requestId, tracks, currentIndex,
                                                                   play.defaultAlbum.trimmed());
     } catch (...) {
         feedback.clear(feedbackToken);
@@ -109,11 +109,11 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_sendSnapshot
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_playSingleLegacy(Card card, int firstToken)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::_playSingleLegacy(Card card, int firstToken)
 {
     SingleOptions options;
     options.forceLegacy = true;
-    std::optional<Json> answer;
+    DeviceAnswer answer;
     try {
         answer = co_await playSingleFromCard(card, options);
     } catch (...) {
@@ -125,8 +125,8 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::_playSingleLe
     co_return answer;
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHeartSongFromSnapshot(Card card, QList<Card> songs, QString sourceId,
-                                                                                           QString defaultAlbum)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playHeartSongFromSnapshot(Card card, QList<Card> songs, QString sourceId,
+                                                                                      QString defaultAlbum)
 {
     const QString songId = resolveSongIdFromCard(card);
     if (songId.isEmpty())
@@ -149,8 +149,8 @@ QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHeartSong
     co_return co_await _playSingleLegacy(card, token);
 }
 
-QCoro::Task<std::optional<Json>> NetEaseMusicDeviceControlService::playHifiSongFromSnapshot(Card card, QList<Card> songs, QString sourceCategory,
-                                                                                          QString sourceTitle)
+QCoro::Task<DeviceAnswer> NetEaseMusicDeviceControlService::playHifiSongFromSnapshot(Card card, QList<Card> songs, QString sourceCategory,
+                                                                                     QString sourceTitle)
 {
     const QString songId = resolveSongIdFromCard(card);
     if (songId.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/utils/task_utils.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/pages/netease_detail_pages.h"
@@ -655,7 +656,7 @@ QCoro::Task<> NetEaseMusicPage::_checkAccess()
         co_return;
     }
     try {
-        auto login = ApiService::instance().neteaseMusicLogin();
+        auto login = NetEaseDeviceCommands::instance().login();
         const std::optional<Json> answer = co_await std::move(login);
         const bool tokenStored = NetEaseMusicHomeService::updateDeviceLoginAccessTokenFromResponse(answer);
         const bool loginOk = _isDeviceLoginSuccess(answer);

@@ -4,6 +4,7 @@
 #include "data/models/json_value_readers.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
+#include "neteasemusic/data/device/netease_device_commands.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/data/services/netease_settled_task.h"
 
@@ -28,7 +29,7 @@ QCoro::Task<> NetEaseMineProvider::loadMineData()
     Q_EMIT changed();
     auto profileRead = neteaseSettled(m_service->getMineProfile());
     auto summaryRead = neteaseSettled(m_service->getMineSummary());
-    auto qualityRead = neteaseSettled(ApiService::instance().neteaseMusicPlaybackQuality());
+    auto qualityRead = neteaseSettled(NetEaseDeviceCommands::instance().playbackQuality());
     const NetEaseSettled<NetEaseMineProfile> profile = co_await std::move(profileRead);
     const NetEaseSettled<NetEaseMineSummary> summary = co_await std::move(summaryRead);
     const NetEaseSettled<std::optional<Json>> quality = co_await std::move(qualityRead);
@@ -61,7 +62,7 @@ QCoro::Task<bool> NetEaseMineProvider::setPlaybackQualityPreference(NetEasePlayb
     Q_EMIT changed();
     std::optional<Json> answer;
     try {
-        answer = co_await ApiService::instance().setNeteaseMusicPlaybackQuality(NetEasePlaybackQuality::wireValue(preference));
+        answer = co_await NetEaseDeviceCommands::instance().setPlaybackQuality(NetEasePlaybackQuality::wireValue(preference));
     } catch (...) {
         if (self) {
             m_isUpdatingPlaybackQuality = false;

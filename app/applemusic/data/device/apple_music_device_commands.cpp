@@ -1,3 +1,5 @@
+#include "applemusic/data/device/apple_music_device_commands.h"
+
 #include "data/services/api_service.h"
 #include "core/utils/json_utils.h"
 #include "data/services/api_service_support.h"
@@ -114,7 +116,7 @@ void putListFlatParamIfNotEmpty(Query &query, const char *key, const Json &value
 
 using ListPut = void (*)(Query &, const char *, const Json &);
 
-void putSongLists(Query &query, const ApiService::AppleMusicSongLists &lists, ListPut put)
+void putSongLists(Query &query, const AppleMusicDeviceCommands::SongLists &lists, ListPut put)
 {
     put(query, "extra_song_ids", lists.songIds);
     put(query, "extra_song_titles", lists.titles);
@@ -145,7 +147,7 @@ Json queryAsJson(const Query &query)
     return map;
 }
 
-Query playQuery(const QString &ip, const ApiService::AppleMusicSong &song)
+Query playQuery(const QString &ip, const AppleMusicDeviceCommands::Song &song)
 {
     Query query{{QStringLiteral("ip"), ip}, {QStringLiteral("extra_song_id"), song.songId.trimmed()}};
     putTrimmed(query, "extra_title", song.title);
@@ -162,7 +164,7 @@ Query playQuery(const QString &ip, const ApiService::AppleMusicSong &song)
     return query;
 }
 
-Query playlistQuery(const QString &ip, const ApiService::AppleMusicSongLists &lists, const std::optional<qint64> &startIndex)
+Query playlistQuery(const QString &ip, const AppleMusicDeviceCommands::SongLists &lists, const std::optional<qint64> &startIndex)
 {
     Query query{{QStringLiteral("ip"), ip}};
     putSongLists(query, lists, &putListQueryIfNotEmpty);
@@ -175,7 +177,7 @@ Query playlistQuery(const QString &ip, const ApiService::AppleMusicSongLists &li
     return query;
 }
 
-Query listAddQuery(const QString &ip, const ApiService::AppleMusicSongLists &lists)
+Query listAddQuery(const QString &ip, const AppleMusicDeviceCommands::SongLists &lists)
 {
     Query query{{QStringLiteral("ip"), ip}};
     putSongLists(query, lists, &putListFlatParamIfNotEmpty);
@@ -207,7 +209,7 @@ QString previewListLike(const Json &ids)
     return compactJson(preview);
 }
 
-QString playlistRequestLine(const QString &ip, const Json &ids, const ApiService::AppleMusicSongLists &lists,
+QString playlistRequestLine(const QString &ip, const Json &ids, const AppleMusicDeviceCommands::SongLists &lists,
                             const std::optional<qint64> &startIndex)
 {
     const qint64 count = ids.is_array() ? qint64(ids.size()) : 1;
@@ -344,8 +346,14 @@ QString normalizedLoginLine(const std::optional<Json> &normalized)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> ApiService::appleMusicLogin(std::optional<QString> ip, std::optional<milliseconds> timeLimit,
-                                                             bool forceRefresh)
+AppleMusicDeviceCommands &AppleMusicDeviceCommands::instance()
+{
+    static AppleMusicDeviceCommands commands;
+    return commands;
+}
+
+QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::login(std::optional<QString> ip, std::optional<milliseconds> timeLimit,
+                                                          bool forceRefresh)
 {
     const QString name = QStringLiteral("appleMusicLogin");
     QElapsedTimer stopwatch;
@@ -357,7 +365,7 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicLogin(std::optional<QStri
             throw LoginTimedOut();
         std::optional<QString> address = ip;
         if (!address)
-            address = co_await _getLocalIP();
+            address = co_await ApiService::instance()._getLocalIP();
         if (!address || address->isEmpty()) {
             logLine(QStringLiteral("[ApiService] appleMusicLogin 无法获取本地局域网IP地址"));
             co_return std::nullopt;
@@ -365,9 +373,9 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicLogin(std::optional<QStri
         left = remainingTimeout(stopwatch, timeLimit);
         if (left && left->count() == 0)
             throw LoginTimedOut();
-        if (m_baseUrl.trimmed().isEmpty())
+        if (ApiService::instance().baseUrl().trimmed().isEmpty())
             throw HttpException(QStringLiteral("No host specified in URI /apple/music/login"));
-        const QUrl url = loginUrl(m_baseUrl, *address, forceRefresh);
+        const QUrl url = loginUrl(ApiService::instance().baseUrl(), *address, forceRefresh);
         bridgeLog(line(QStringLiteral("appleMusicLogin request -> "), url.toString()));
 
         QNetworkAccessManager client;
@@ -385,7 +393,7 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicLogin(std::optional<QStri
         if (result.failure)
             throw HttpException(*result.failure);
         bridgeLog(line(QStringLiteral("appleMusicLogin raw response <- "), redactSensitiveJson(result.body)));
-        const std::optional<Json> normalized = _normalizeMapResponse(result.body, name);
+        const std::optional<Json> normalized = ApiService::_normalizeMapResponse(result.body, name);
         bridgeLog(normalizedLoginLine(normalized));
         co_return normalized;
     } catch (const LoginTimedOut &) {
@@ -419,48 +427,48 @@ QCoro::Task<std::optional<Json>> sendAppleRequest(ApiService &api, QString name,
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> ApiService::appleMusicPlay(AppleMusicSong song)
+QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::play(Song song)
 {
     if (song.songId.trimmed().isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicPlay 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await _getLocalIP();
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
     if (!ip || ip->isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicPlay 无法获取本地局域网IP地址"));
         co_return std::nullopt;
     }
     Query query = playQuery(*ip, song);
     bridgeLog(line(QStringLiteral("appleMusicPlay request -> path=/apple/music/play/single, query="), compactJson(queryAsJson(query))));
-    co_return co_await sendAppleRequest(*this, QStringLiteral("appleMusicPlay"),
+    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicPlay"),
                                         bridgeGet(QStringLiteral("/apple/music/play/single"), std::move(query)), true);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::appleMusicPlaylist(AppleMusicSongLists lists, std::optional<qint64> startIndex)
+QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::playlist(SongLists lists, std::optional<qint64> startIndex)
 {
     const std::optional<Json> ids = normalizeListQueryValue(lists.songIds);
     if (!ids) {
         logLine(QStringLiteral("[ApiService] appleMusicPlaylist 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await _getLocalIP();
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
     if (!ip || ip->isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicPlaylist 无法获取本地局域网IP地址"));
         co_return std::nullopt;
     }
     Query query = playlistQuery(*ip, lists, startIndex);
     bridgeLog(playlistRequestLine(*ip, *ids, lists, startIndex));
-    co_return co_await sendAppleRequest(*this, QStringLiteral("appleMusicPlaylist"),
+    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicPlaylist"),
                                         bridgeGet(QStringLiteral("/apple/music/playlist"), std::move(query)), true);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::appleMusicListAdd(AppleMusicSongLists lists)
+QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::listAdd(SongLists lists)
 {
     if (!normalizeListQueryValue(lists.songIds)) {
         logLine(QStringLiteral("[ApiService] appleMusicListAdd 缺少必要参数 songIds"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await _getLocalIP();
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
     if (!ip || ip->isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicListAdd 无法获取本地局域网IP地址"));
         co_return std::nullopt;
@@ -468,17 +476,17 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicListAdd(AppleMusicSongLis
     Query fields = listAddQuery(*ip, lists);
     bridgeLog(line(QStringLiteral("appleMusicListAdd request -> path=/apple/music/list/add, mode=flat_params, payload="),
                    compactJson(queryAsJson(fields))));
-    co_return co_await sendAppleRequest(*this, QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), true);
+    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicListAdd"), listAddRequest(std::move(fields)), true);
 }
 
-QCoro::Task<std::optional<Json>> ApiService::appleMusicQueueSelect(std::optional<qint64> queueIndex, QString requestId, QString songId)
+QCoro::Task<DeviceAnswer> AppleMusicDeviceCommands::queueSelect(std::optional<qint64> queueIndex, QString requestId, QString songId)
 {
     const QString id = songId.trimmed();
     if (id.isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 缺少必要参数 songId"));
         co_return std::nullopt;
     }
-    const std::optional<QString> ip = co_await _getLocalIP();
+    const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
     if (!ip || ip->isEmpty()) {
         logLine(QStringLiteral("[ApiService] appleMusicQueueSelect 无法获取本地局域网IP地址"));
         co_return std::nullopt;
@@ -486,8 +494,8 @@ QCoro::Task<std::optional<Json>> ApiService::appleMusicQueueSelect(std::optional
     Query query = queueSelectQuery(*ip, id, queueIndex, requestId);
     bridgeLog(line(QStringLiteral("appleMusicQueueSelect request -> path=/apple/music/queue/select, query="),
                    compactJson(queryAsJson(query))));
-    co_return co_await sendAppleRequest(*this, QStringLiteral("appleMusicQueueSelect"),
+    co_return co_await sendAppleRequest(ApiService::instance(), QStringLiteral("appleMusicQueueSelect"),
                                         bridgeGet(QStringLiteral("/apple/music/queue/select"), std::move(query)), false);
 }
 
-#include "api_service_apple.moc"
+#include "apple_music_device_commands.moc"

@@ -1,3 +1,5 @@
+#include "kugoumusic/data/device/kugou_device_commands.h"
+
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
@@ -87,7 +89,7 @@ QString failureLine(const QString &name, const std::exception &error) { return t
 
 Json bodyFor(const KugouCall &call, const QString &ip)
 {
-    Json body = ApiService::_buildKugouJsonBody(ip.trimmed(), call.requestId, call.fields);
+    Json body = KugouDeviceCommands::buildJsonBody(ip.trimmed(), call.requestId, call.fields);
     if (call.eventMap)
         body["requestId"] = call.requestId.toStdString();
     return body;
@@ -120,7 +122,7 @@ void putDefaults(Json &fields, const QString &defaultAlbum, const QString &defau
         fields["defaultCoverUrl"] = defaultCoverUrl.trimmed().toStdString();
 }
 
-void putTracksCommand(Json &fields, const ApiService::KugouMusicTracksCommand &command)
+void putTracksCommand(Json &fields, const KugouDeviceCommands::TracksCommand &command)
 {
     if (nonEmptyMap(command.source))
         fields["source"] = command.source;
@@ -167,8 +169,13 @@ QCoro::Task<std::optional<Json>> logAndNormalize(QString name, ApiResponse respo
     });
 }
 
-QCoro::Task<std::optional<Json>> sendKugouCall(ApiService &api, std::optional<QString> ip, KugouCall call)
+// Sends the call (none when its arguments were refused) to the caller's address or the player's.
+QCoro::Task<DeviceAnswer> sendKugouCall(std::optional<QString> ip, std::optional<KugouCall> made)
 {
+    if (!made)
+        co_return std::nullopt;
+    const KugouCall &call = *made;
+    ApiService &api = ApiService::instance();
     try {
         std::optional<QString> address = ip;
         if (!address)
@@ -199,7 +206,13 @@ ApiRequest playResultRequest(const QString &requestId)
 
 } // namespace
 
-Json ApiService::_buildKugouJsonBody(const QString &ip, const QString &requestId, const Json &fields)
+KugouDeviceCommands &KugouDeviceCommands::instance()
+{
+    static KugouDeviceCommands commands;
+    return commands;
+}
+
+Json KugouDeviceCommands::buildJsonBody(const QString &ip, const QString &requestId, const Json &fields)
 {
     Json body = Json::object();
     body["ip"] = ip.trimmed().toStdString();
@@ -211,17 +224,17 @@ Json ApiService::_buildKugouJsonBody(const QString &ip, const QString &requestId
     return body;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicLogin(bool forceRefresh, std::optional<QString> ip, QString requestId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::login(bool forceRefresh, std::optional<QString> ip, QString requestId)
 {
     KugouCall call = loginCall(QStringLiteral("kugouMusicLogin"), QStringLiteral("/kugou/music/login"), forceRefresh, requestId);
     if (call.requestId.isEmpty()) {
         logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
         co_return std::nullopt;
     }
-    co_return co_await sendKugouCall(*this, std::move(ip), std::move(call));
+    co_return co_await sendKugouCall(std::move(ip), std::move(call));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicAuthStatus(bool forceRefresh, QString requestId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::authStatus(bool forceRefresh, QString requestId)
 {
     KugouCall call =
         loginCall(QStringLiteral("kugouMusicAuthStatus"), QStringLiteral("/kugou/music/auth/status"), forceRefresh, requestId);
@@ -229,7 +242,7 @@ QCoro::Task<std::optional<Json>> ApiService::kugouMusicAuthStatus(bool forceRefr
         logLine(tagged(call.name, QStringLiteral(" requestId 为空")));
         co_return std::nullopt;
     }
-    co_return co_await sendKugouCall(*this, std::nullopt, std::move(call));
+    co_return co_await sendKugouCall(std::nullopt, std::move(call));
 }
 
 namespace {
@@ -328,7 +341,7 @@ std::optional<KugouCall> setQualityCall(const QString &qualityKeyArg, const QStr
     return call;
 }
 
-std::optional<KugouCall> playCall(const ApiService::KugouMusicTracksCommand &command, int currentIndex,
+std::optional<KugouCall> playCall(const KugouDeviceCommands::TracksCommand &command, int currentIndex,
                                   const std::optional<CancelToken> &cancelToken)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicPlay"), QStringLiteral("/kugou/music/single"));
@@ -348,7 +361,7 @@ std::optional<KugouCall> playCall(const ApiService::KugouMusicTracksCommand &com
     return call;
 }
 
-std::optional<KugouCall> listAddCall(const QString &actionArg, const ApiService::KugouMusicTracksCommand &command)
+std::optional<KugouCall> listAddCall(const QString &actionArg, const KugouDeviceCommands::TracksCommand &command)
 {
     KugouCall call = newCall(QStringLiteral("kugouMusicListAdd"), QStringLiteral("/kugou/music/list/add"));
     call.requestId = command.requestId.trimmed();
@@ -386,74 +399,49 @@ std::optional<KugouCall> biReportCall(const Json &event, const QString &requestI
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicAuthApply(QString deviceId, qint64 expireTime, QString requestId, QString token,
-                                                                 qint64 updatedAt, QString userId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::authApply(QString deviceId, qint64 expireTime, QString requestId, QString token,
+                                                         qint64 updatedAt, QString userId)
 {
-    std::optional<KugouCall> call = authApplyCall(deviceId, expireTime, requestId, token, updatedAt, userId);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+    co_return co_await sendKugouCall(std::nullopt, authApplyCall(deviceId, expireTime, requestId, token, updatedAt, userId));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicLogout(QString deviceId, QString requestId, QString userId, QString reason)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::logout(QString deviceId, QString requestId, QString userId, QString reason)
 {
-    std::optional<KugouCall> call = logoutCall(deviceId, requestId, userId, reason);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+    co_return co_await sendKugouCall(std::nullopt, logoutCall(deviceId, requestId, userId, reason));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicCredentials(QString exponent, QString modulus, QString requestId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::credentials(QString exponent, QString modulus, QString requestId)
 {
-    std::optional<KugouCall> call = credentialsCall(exponent, modulus, requestId);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+    co_return co_await sendKugouCall(std::nullopt, credentialsCall(exponent, modulus, requestId));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicQuality(QString requestId, std::optional<QString> ip)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::quality(QString requestId, std::optional<QString> ip)
 {
-    std::optional<KugouCall> call = qualityCall(requestId);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::move(ip), std::move(*call));
+    co_return co_await sendKugouCall(std::move(ip), qualityCall(requestId));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicSetQuality(QString qualityKey, QString requestId, QString selectionMode,
-                                                                  std::optional<QString> ip)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::setQuality(QString qualityKey, QString requestId, QString selectionMode,
+                                                          std::optional<QString> ip)
 {
-    std::optional<KugouCall> call = setQualityCall(qualityKey, requestId, selectionMode);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::move(ip), std::move(*call));
+    co_return co_await sendKugouCall(std::move(ip), setQualityCall(qualityKey, requestId, selectionMode));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlay(KugouMusicTracksCommand command, int currentIndex,
-                                                            std::optional<CancelToken> cancelToken)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::play(TracksCommand command, int currentIndex, std::optional<CancelToken> cancelToken)
 {
-    std::optional<KugouCall> call = playCall(command, currentIndex, cancelToken);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, command.ip, std::move(*call));
+    co_return co_await sendKugouCall(command.ip, playCall(command, currentIndex, cancelToken));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicListAdd(QString action, KugouMusicTracksCommand command)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::listAdd(QString action, TracksCommand command)
 {
-    std::optional<KugouCall> call = listAddCall(action, command);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, command.ip, std::move(*call));
+    co_return co_await sendKugouCall(command.ip, listAddCall(action, command));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicBiReport(Json event, QString requestId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::biReport(Json event, QString requestId)
 {
-    std::optional<KugouCall> call = biReportCall(event, requestId);
-    if (!call)
-        co_return std::nullopt;
-    co_return co_await sendKugouCall(*this, std::nullopt, std::move(*call));
+    co_return co_await sendKugouCall(std::nullopt, biReportCall(event, requestId));
 }
 
-QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlayResult(QString requestId)
+QCoro::Task<DeviceAnswer> KugouDeviceCommands::playResult(QString requestId)
 {
     const QString name = QStringLiteral("kugouMusicPlayResult");
     const QString id = requestId.trimmed();
@@ -463,7 +451,7 @@ QCoro::Task<std::optional<Json>> ApiService::kugouMusicPlayResult(QString reques
     }
     try {
         bridgeLog(resultRequestLine(name, QStringLiteral("/kugou/music/single/result"), id));
-        ApiResponse response = co_await send(playResultRequest(id));
+        ApiResponse response = co_await ApiService::instance().send(playResultRequest(id));
         co_return co_await logAndNormalize(name, std::move(response), false);
     } catch (const std::exception &error) {
         bridgeLog(failureLine(name, error));

@@ -1,3 +1,5 @@
+#include "neteasemusic/data/device/netease_device_commands.h"
+
 #include "data/services/api_service.h"
 #include "data/services/api_service_support.h"
 
@@ -129,7 +131,7 @@ std::optional<Json> playTracks(const Json &tracks)
     Json out = Json::array();
     int position = 0;
     for (const Json &track : tracks) {
-        std::optional<Json> normalized = ApiService::_normalizeNeteasePlayTrack(track);
+        std::optional<Json> normalized = NetEaseDeviceCommands::_normalizePlayTrack(track);
         if (!normalized) {
             logTagged(QStringLiteral("netease play tracks[") + num(position) + QStringLiteral("] 缺少 id"));
             return std::nullopt;
@@ -147,7 +149,7 @@ std::optional<Json> listAddTracks(const Json &tracks)
     Json out = Json::array();
     int position = 0;
     for (const Json &track : tracks) {
-        std::optional<Json> normalized = ApiService::_normalizeNeteaseListAddTrack(track, position);
+        std::optional<Json> normalized = NetEaseDeviceCommands::_normalizeListAddTrack(track, position);
         if (!normalized) {
             logTagged(QStringLiteral("netease list add tracks[") + num(position) + QStringLiteral("] 缺少 id"));
             return std::nullopt;
@@ -167,7 +169,7 @@ std::optional<Json> playFields(const Json &cardArg, const QString &defaultCoverU
         logTagged(QStringLiteral("neteaseMusicPlay requestId 为空"));
         return std::nullopt;
     }
-    const std::optional<Json> card = ApiService::_normalizeNeteasePlayCard(cardArg);
+    const std::optional<Json> card = NetEaseDeviceCommands::_normalizePlayCard(cardArg);
     if (!card) {
         logTagged(QStringLiteral("neteaseMusicPlay card 参数为空或格式非法"));
         return std::nullopt;
@@ -201,7 +203,7 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
     Json fields = Json::object();
     fields["action"] = action.toStdString();
     if (action == kSongAction) {
-        const std::optional<Json> card = ApiService::_normalizeNeteaseListAddCard(cardArg);
+        const std::optional<Json> card = NetEaseDeviceCommands::_normalizeListAddCard(cardArg);
         if (!card) {
             logTagged(QStringLiteral("neteaseMusicListAdd 单曲模式 card 参数为空或格式非法"));
             return std::nullopt;
@@ -225,9 +227,9 @@ std::optional<Json> listAddFields(const QString &actionArg, const Json &cardArg,
         fields["source_resource_type"] = sourceType.toStdString();
         fields["resourceType"] = sourceType.toStdString();
         fields["resource_type"] = sourceType.toStdString();
-        const Json card = ApiService::_buildNeteaseListAddSourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl);
+        const Json card = NetEaseDeviceCommands::_buildListAddSourceCard(sourceId, sourceType, defaultAlbum, defaultCoverUrl);
         Json tracks = Json::array();
-        tracks.push_back(ApiService::_buildNeteaseListAddSourceTrack(sourceId, sourceType, defaultAlbum, defaultCoverUrl));
+        tracks.push_back(NetEaseDeviceCommands::_buildListAddSourceTrack(sourceId, sourceType, defaultAlbum, defaultCoverUrl));
         fields["card"] = compactJson(card).toStdString();
         fields["tracks"] = compactJson(tracks).toStdString();
     }
@@ -342,7 +344,13 @@ QString joinedLine(const QString &prefix, const QString &text) { return QStringL
 
 } // namespace
 
-std::optional<Json> ApiService::_normalizeNeteasePlayCard(const Json &card)
+NetEaseDeviceCommands &NetEaseDeviceCommands::instance()
+{
+    static NetEaseDeviceCommands commands;
+    return commands;
+}
+
+std::optional<Json> NetEaseDeviceCommands::_normalizePlayCard(const Json &card)
 {
     if (!card.is_object() || card.empty())
         return std::nullopt;
@@ -370,7 +378,7 @@ std::optional<Json> ApiService::_normalizeNeteasePlayCard(const Json &card)
     return out;
 }
 
-std::optional<Json> ApiService::_normalizeNeteasePlayTrack(const Json &track)
+std::optional<Json> NetEaseDeviceCommands::_normalizePlayTrack(const Json &track)
 {
     const std::optional<QString> id = firstNonBlank(track, {"id", "track_id", "songId", "song_id", "extSongId", "ext_song_id"});
     if (!id)
@@ -386,7 +394,7 @@ std::optional<Json> ApiService::_normalizeNeteasePlayTrack(const Json &track)
     return out;
 }
 
-std::optional<Json> ApiService::_normalizeNeteaseListAddCard(const Json &card)
+std::optional<Json> NetEaseDeviceCommands::_normalizeListAddCard(const Json &card)
 {
     if (!card.is_object() || card.empty())
         return std::nullopt;
@@ -406,7 +414,7 @@ std::optional<Json> ApiService::_normalizeNeteaseListAddCard(const Json &card)
     return out;
 }
 
-std::optional<Json> ApiService::_normalizeNeteaseListAddTrack(const Json &track, int position)
+std::optional<Json> NetEaseDeviceCommands::_normalizeListAddTrack(const Json &track, int position)
 {
     const std::optional<QString> id = firstNonBlank(track, {"id", "track_id", "songId", "song_id", "extSongId", "ext_song_id"});
     if (!id)
@@ -430,7 +438,7 @@ std::optional<Json> ApiService::_normalizeNeteaseListAddTrack(const Json &track,
     return out;
 }
 
-Json ApiService::_buildNeteaseListAddSourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
+Json NetEaseDeviceCommands::_buildListAddSourceCard(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
                                                 const QString &defaultCoverUrl)
 {
     Json card = Json::object();
@@ -449,7 +457,7 @@ Json ApiService::_buildNeteaseListAddSourceCard(const QString &sourceId, const Q
     return card;
 }
 
-Json ApiService::_buildNeteaseListAddSourceTrack(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
+Json NetEaseDeviceCommands::_buildListAddSourceTrack(const QString &sourceId, const QString &resourceType, const QString &defaultAlbum,
                                                  const QString &defaultCoverUrl)
 {
     Json track = Json::object();
@@ -461,27 +469,27 @@ Json ApiService::_buildNeteaseListAddSourceTrack(const QString &sourceId, const 
     return track;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::neteaseMusicLogin(bool forceRefresh)
+QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::login(bool forceRefresh)
 {
     try {
-        const std::optional<QString> ip = co_await _getLocalIP();
+        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
         if (!ip || ip->isEmpty()) {
             logLine(QStringLiteral("[ApiService] neteaseMusicLogin 无法获取本地局域网IP地址"));
             co_return std::nullopt;
         }
         ApiRequest request = loginRequest(*ip, forceRefresh);
-        bridgeLog(loginRequestLine(m_baseUrl, request));
-        const ApiResponse response = co_await send(std::move(request));
+        bridgeLog(loginRequestLine(ApiService::instance().baseUrl(), request));
+        const ApiResponse response = co_await ApiService::instance().send(std::move(request));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin raw response <- "), redactSensitiveJson(response.data)));
-        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicLogin"));
+        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicLogin"));
     } catch (const std::exception &error) {
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicLogin 失败: "), errorText(error)));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlay(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
-                                                              int currentIndex, QString defaultAlbum, std::optional<QString> ip)
+QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::play(Json card, QString defaultCoverUrl, QString requestId, Json tracks,
+                                                      int currentIndex, QString defaultAlbum, std::optional<QString> ip)
 {
     std::optional<Json> accepted;
     try {
@@ -490,13 +498,13 @@ QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlay(Json card, QString
             co_return std::nullopt;
         std::optional<QString> address = ip;
         if (!address)
-            address = co_await _getLocalIP();
+            address = co_await ApiService::instance()._getLocalIP();
         putTrimmed(*fields, "ip", address.value_or(QString()));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay request -> path=/netease/music/single, mode=query_and_form_no_keep_alive, body="),
                              compactJson(*fields)));
-        const ApiResponse response = co_await send(playRequest(*fields));
+        const ApiResponse response = co_await ApiService::instance().send(playRequest(*fields));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlay raw response <- "), jsonText(response.data)));
-        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
+        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlay"));
     } catch (const std::exception &error) {
         if (closedWhileAnswering(error)) {
             accepted = acceptedPlayReply(requestId);
@@ -509,9 +517,9 @@ QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlay(Json card, QString
     co_return accepted;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::neteaseMusicListAdd(QString action, std::optional<QString> ip, Json card, QString defaultAlbum,
-                                                                 QString defaultCoverUrl, std::optional<QString> sourceId,
-                                                                 std::optional<QString> sourceResourceType, Json tracks)
+QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::listAdd(QString action, std::optional<QString> ip, Json card, QString defaultAlbum,
+                                                         QString defaultCoverUrl, std::optional<QString> sourceId,
+                                                         std::optional<QString> sourceResourceType, Json tracks)
 {
     try {
         std::optional<Json> fields = listAddFields(action, card, defaultAlbum, defaultCoverUrl, sourceId, sourceResourceType, tracks);
@@ -519,32 +527,32 @@ QCoro::Task<std::optional<Json>> ApiService::neteaseMusicListAdd(QString action,
             co_return std::nullopt;
         std::optional<QString> address = ip;
         if (!address)
-            address = co_await _getLocalIP();
+            address = co_await ApiService::instance()._getLocalIP();
         putTrimmed(*fields, "ip", address.value_or(QString()));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd request -> path=/netease/music/list/add, mode=flat_params, body="),
                              compactJson(*fields)));
-        const ApiResponse response = co_await send(listAddRequest(*fields));
+        const ApiResponse response = co_await ApiService::instance().send(listAddRequest(*fields));
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd raw response <- "), jsonText(response.data)));
-        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicListAdd"));
+        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicListAdd"));
     } catch (const std::exception &error) {
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicListAdd 失败: "), errorText(error)));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::neteaseMusicPlaybackQuality()
+QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::playbackQuality()
 {
     try {
-        const std::optional<QString> ip = co_await _getLocalIP();
-        const ApiResponse response = co_await send(qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)));
-        co_return _normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlaybackQuality"));
+        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+        const ApiResponse response = co_await ApiService::instance().send(qualityRequest(QStringLiteral("/netease/music/quality"), qualityReadBody(ip)));
+        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("neteaseMusicPlaybackQuality"));
     } catch (const std::exception &error) {
         bridgeLog(joinedLine(QStringLiteral("neteaseMusicPlaybackQuality 失败: "), errorText(error)));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> ApiService::setNeteaseMusicPlaybackQuality(QString qualityKey)
+QCoro::Task<DeviceAnswer> NetEaseDeviceCommands::setPlaybackQuality(QString qualityKey)
 {
     const QString key = normalizedQualityKey(qualityKey);
     if (!kQualityKeys.contains(key)) {
@@ -552,9 +560,9 @@ QCoro::Task<std::optional<Json>> ApiService::setNeteaseMusicPlaybackQuality(QStr
         co_return std::nullopt;
     }
     try {
-        const std::optional<QString> ip = co_await _getLocalIP();
-        const ApiResponse response = co_await send(qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)));
-        co_return _normalizeMapResponse(response.data, QStringLiteral("setNeteaseMusicPlaybackQuality"));
+        const std::optional<QString> ip = co_await ApiService::instance()._getLocalIP();
+        const ApiResponse response = co_await ApiService::instance().send(qualityRequest(QStringLiteral("/netease/music/quality/set"), qualitySetBody(key, ip)));
+        co_return ApiService::_normalizeMapResponse(response.data, QStringLiteral("setNeteaseMusicPlaybackQuality"));
     } catch (const std::exception &error) {
         bridgeLog(joinedLine(QStringLiteral("setNeteaseMusicPlaybackQuality 失败: "), errorText(error)));
     }
