@@ -195,7 +195,7 @@ void BM_HomeBundleAgainstFake(benchmark::State &state)
         Service service;
         QElapsedTimer timer;
         timer.start();
-        const QList<NetEaseOpenApiCard> charts = runLoop(service.getToplists());
+        const QList<NetEaseOpenApiCard> charts = runLoop(service.getToplists()).valueOr({});
         wallMs = double(timer.nsecsElapsed()) / 1e6;
         requests = fake.calls().size();
         if (charts.isEmpty())

@@ -145,7 +145,7 @@ public:
     }
 
 protected:
-    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &) override
+    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &) override
     {
         Cards cards;
         for (int i = 0; i < 100; ++i)

@@ -326,17 +326,16 @@ QCoro::Task<QList<MusicModel>> SearchProvider::_searchNeteaseSongsWithLogin(QStr
     const bool signedIn = co_await _loginToNeteaseForSearch();
     if (!signedIn || !self)
         co_return QList<MusicModel>();
-    QList<MusicModel> songs;
-    try {
-        const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
-        const QList<NetEaseOpenApiCard> cards = co_await client->searchSongs(query, kNeteaseLimit);
-        songs.reserve(cards.size());
-        for (const NetEaseOpenApiCard &card : cards)
-            songs.append(_mapNeteaseCardToMusicModel(card));
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("SearchProvider: netease song search failed: ") + errorText(error));
+    const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
+    const ServiceResult<QList<NetEaseOpenApiCard>> cards = co_await client->searchSongs(query, kNeteaseLimit);
+    if (!cards) {
+        LogUtils::w(QStringLiteral("SearchProvider: netease song search failed: ") + cards.failure().message);
         co_return QList<MusicModel>();
     }
+    QList<MusicModel> songs;
+    songs.reserve(cards.value().size());
+    for (const NetEaseOpenApiCard &card : cards.value())
+        songs.append(_mapNeteaseCardToMusicModel(card));
     co_return songs;
 }
 
@@ -346,12 +345,8 @@ QCoro::Task<QList<NetEaseOpenApiCard>> SearchProvider::_searchNeteaseAlbumsWithL
     const bool signedIn = co_await _loginToNeteaseForSearch();
     if (!signedIn || !self)
         co_return QList<NetEaseOpenApiCard>();
-    try {
-        const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
-        co_return co_await client->searchAlbums(query, kNeteaseLimit, 0);
-    } catch (const std::exception &) {
-        co_return QList<NetEaseOpenApiCard>();
-    }
+    const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
+    co_return (co_await client->searchAlbums(query, kNeteaseLimit, 0)).valueOr({});
 }
 
 QCoro::Task<QList<NetEaseOpenApiCard>> SearchProvider::_searchNeteaseArtistsWithLogin(QString query)
@@ -360,12 +355,8 @@ QCoro::Task<QList<NetEaseOpenApiCard>> SearchProvider::_searchNeteaseArtistsWith
     const bool signedIn = co_await _loginToNeteaseForSearch();
     if (!signedIn || !self)
         co_return QList<NetEaseOpenApiCard>();
-    try {
-        const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
-        co_return co_await client->searchArtists(query, kNeteaseLimit);
-    } catch (const std::exception &) {
-        co_return QList<NetEaseOpenApiCard>();
-    }
+    const std::shared_ptr<NetEaseMusicHomeService> client = neteaseHomeService();
+    co_return (co_await client->searchArtists(query, kNeteaseLimit)).valueOr({});
 }
 
 // ---- Apple Music ----

@@ -102,14 +102,14 @@ private Q_SLOTS:
     QCoro::Task<> profileBody()
     {
         Service service;
-        NetEaseMineProfile profile = co_await service.getMineProfile();
+        NetEaseMineProfile profile = vhtest::valueOf(co_await service.getMineProfile());
         VH_CO_COMPARE(rig.fake->calls(kProfile).first().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-acc"));
         VH_CO_COMPARE(profile.nickname, QStringLiteral("Lena"));
         VH_CO_COMPARE(profile.avatarUrl, QStringLiteral("https://p1.music.example/avatar.jpg"));
         VH_CO_COMPARE(profile.vipBadgeText, QStringLiteral("SVIP 7"));
         VH_CO_COMPARE(profile.vipExpireText, QStringLiteral("Valid until 2027.01.01"));
         rig.fake->setAnswer(kProfile, json::parse(R"({"code":200,"data":{"nickname":" ","nickName":"","vipInfo":{"rights":{"expireDesc":"Renews monthly"}}}})"));
-        profile = co_await service.getMineProfile();
+        profile = vhtest::valueOf(co_await service.getMineProfile());
         VH_CO_COMPARE(profile.nickname, QStringLiteral("NetEase"));
         VH_CO_COMPARE(profile.avatarUrl, QString());
         VH_CO_COMPARE(profile.vipExpireText, QStringLiteral("Renews monthly"));
@@ -125,14 +125,14 @@ private Q_SLOTS:
     QCoro::Task<> summaryBody()
     {
         Service service;
-        NetEaseMineSummary summary = co_await service.getMineSummary();
+        NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary, (NetEaseMineSummary{128, 42, 2, 1, 2, 1}));
         VH_CO_COMPARE(rig.fake->calls(kCreated).first().biz(), json::parse(R"({"limit":200,"offset":0})"));
         VH_CO_COMPARE(rig.fake->calls(kArtists).first().biz(), json::parse(R"({"limit":500,"offset":0})"));
 
         rig.fake->setFailure(kCreated);
         rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"trackCount":"x","songList":[{},{}],"tracks":[{}]}})"));
-        summary = co_await service.getMineSummary();
+        summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary, (NetEaseMineSummary{3, 42, 0, 1, 2, 1}));
 
         rig.fake->setFailure(kStar);
@@ -162,7 +162,7 @@ private Q_SLOTS:
     QCoro::Task<> recentCounterBody(int expected)
     {
         Service service;
-        const NetEaseMineSummary summary = co_await service.getMineSummary();
+        const NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary.recentPlayCount, expected);
     }
 
@@ -170,13 +170,13 @@ private Q_SLOTS:
     QCoro::Task<> likedSongsBody()
     {
         Service service;
-        Cards songs = co_await service.getMineLikedSongs(0, -2);
+        Cards songs = vhtest::valueOf(co_await service.getMineLikedSongs(0, -2));
         VH_CO_COMPARE(rig.fake->calls(kSongsV3).last().biz(), json::parse(R"({"playlistId":"pl_star_3001","limit":20,"offset":0,"qualityFlag":true})"));
         VH_CO_COMPARE(songs.size(), 5);
-        co_await service.getMineLikedSongs(1000, 0);
+        vhtest::valueOf(co_await service.getMineLikedSongs(1000, 0));
         VH_CO_COMPARE(rig.fake->calls(kSongsV3).last().biz().at("limit"), json(500));
         rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"name":"Liked"}})"));
-        VH_CO_VERIFY((co_await service.getMineLikedSongs(20, 0)).isEmpty());
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getMineLikedSongs(20, 0)).isEmpty());
         VH_CO_COMPARE(rig.fake->calls(kSongsV3).size(), 2);
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
             {"id":"s2","name":"Plain"}],"list":[{"id":"s1","name":"Song one"}]},
             "result":{"songs":[{"id":"s3","name":"Three","song":{}}]}})"));
         Service service;
-        const Cards songs = co_await service.getMineRecentPlaySongs();
+        const Cards songs = vhtest::valueOf(co_await service.getMineRecentPlaySongs());
         VH_CO_COMPARE(ids(songs), QStringLiteral("s1,s2,s3"));
         VH_CO_COMPARE(songs.first().title, QStringLiteral("Song one"));
         VH_CO_COMPARE(rig.fake->calls(kRecent).first().biz(), json::parse(R"({"limit":300,"qualityFlag":true})"));
@@ -199,12 +199,12 @@ private Q_SLOTS:
     QCoro::Task<> followedArtistsBody()
     {
         Service service;
-        const Cards artists = co_await service.getMineCollectedArtists(100, -1);
+        const Cards artists = vhtest::valueOf(co_await service.getMineCollectedArtists(100, -1));
         VH_CO_COMPARE(ids(artists), QStringLiteral("ar_101,ar_102"));
         VH_CO_COMPARE(artists.at(1).coverUrl, QStringLiteral("https://p1.music.example/ar102.jpg"));
         VH_CO_COMPARE(artists.at(0).subtitle, std::optional<QString>(QStringLiteral("Artist")));
         VH_CO_COMPARE(rig.fake->calls(kArtists).first().biz(), json::parse(R"({"limit":100,"offset":0})"));
-        co_await service.getMineCollectedArtists(5000, 3);
+        vhtest::valueOf(co_await service.getMineCollectedArtists(5000, 3));
         VH_CO_COMPARE(rig.fake->calls(kArtists).last().biz(), json::parse(R"({"limit":1000,"offset":3})"));
     }
 };

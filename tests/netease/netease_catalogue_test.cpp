@@ -97,8 +97,8 @@ private Q_SLOTS:
         Service service;
         auto quick = service.getQuickCards();
         auto charts = service.getToplists();
-        const Cards quickCards = co_await std::move(quick);
-        const Cards chartCards = co_await std::move(charts);
+        const Cards quickCards = vhtest::valueOf(co_await std::move(quick));
+        const Cards chartCards = vhtest::valueOf(co_await std::move(charts));
         VH_CO_COMPARE(quickCards.size(), 3);
         VH_CO_COMPARE(chartCards.size(), 7);
         VH_CO_COMPARE(rig.fake->calls(kDailyMix).size(), 1);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(rig.fake->calls(kFm).first().biz(), json::parse(R"({"limit":1,"type":"mode","code":"DEFAULT","qualityFlag":true})"));
         VH_CO_VERIFY(service.unplaySongIds().isEmpty());
         // Later getters read the kept bundle.
-        co_await service.getAlbumCards();
+        vhtest::valueOf(co_await service.getAlbumCards());
         VH_CO_COMPARE(rig.fake->calls(kDailyMix).size(), 1);
 
         rig.fake->setFailure(kDailyMix);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(co_await vhtest::failureOf(service.getRadarCards()), QStringLiteral("service unavailable"));
         VH_CO_COMPARE(rig.fake->calls(kDailyMix).size(), 2);
         service.clearHomeCache();
-        VH_CO_COMPARE((co_await service.getRadarCards()).size(), 3);
+        VH_CO_COMPARE(vhtest::valueOf(co_await service.getRadarCards()).size(), 3);
         VH_CO_COMPARE(rig.fake->calls(kDailyMix).size(), 3);
     }
 
@@ -139,11 +139,11 @@ private Q_SLOTS:
         rig.fake->setFailure(kRecommendPlaylists);
         rig.fake->setAnswer(kRadar, json::parse(R"({"code":200,"data":[{"id":"","name":"no id"}]})"));
         Service service;
-        VH_CO_VERIFY((co_await service.getRecommendPlaylists()).isEmpty());
-        VH_CO_VERIFY((co_await service.getRadarCards()).isEmpty());
-        VH_CO_COMPARE(ids(co_await service.getHeartSongs()).split(u',').size(), 4);
-        VH_CO_COMPARE(ids(co_await service.getArtists()), QStringLiteral("ar_101,ar_102,ar_103,ar_104"));
-        VH_CO_COMPARE(ids(co_await service.getAlbumCards()), QStringLiteral("al_501,al_502,al_503"));
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getRecommendPlaylists()).isEmpty());
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getRadarCards()).isEmpty());
+        VH_CO_COMPARE(ids(vhtest::valueOf(co_await service.getHeartSongs())).split(u',').size(), 4);
+        VH_CO_COMPARE(ids(vhtest::valueOf(co_await service.getArtists())), QStringLiteral("ar_101,ar_102,ar_103,ar_104"));
+        VH_CO_COMPARE(ids(vhtest::valueOf(co_await service.getAlbumCards())), QStringLiteral("al_501,al_502,al_503"));
     }
 
     void quickCards_data()
@@ -204,14 +204,14 @@ private Q_SLOTS:
             return json{{"code", 200}, {"data", data}};
         });
         Service service;
-        VH_CO_COMPARE((co_await service.getPrivateRoamSongs()).size(), 3);
+        VH_CO_COMPARE(vhtest::valueOf(co_await service.getPrivateRoamSongs()).size(), 3);
         VH_CO_COMPARE(service.unplaySongIds(), (QStringList{QStringLiteral("r1_1"), QStringLiteral("r1_2")}));
-        co_await service.getPrivateRoamSongs();
+        vhtest::valueOf(co_await service.getPrivateRoamSongs());
         const json second = rig.fake->calls(kFm).at(1).biz();
         VH_CO_VERIFY(second.at("unplaySongIds").is_string());
         VH_CO_COMPARE(QString::fromStdString(second.at("unplaySongIds").get<std::string>()), QStringLiteral(R"(["r1_1","r1_2"])"));
         VH_CO_VERIFY(service.unplaySongIds().isEmpty());
-        co_await service.getPrivateRoamSongs();
+        vhtest::valueOf(co_await service.getPrivateRoamSongs());
         VH_CO_VERIFY(!rig.fake->calls(kFm).at(2).biz().contains("unplaySongIds"));
     }
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
             return json{{"code", 200}, {"data", {{"records", json::array({song, song})}}}};
         });
         Service service;
-        const Cards cards = co_await service.getToplists();
+        const Cards cards = vhtest::valueOf(co_await service.getToplists());
         VH_CO_COMPARE(ids(cards), QStringLiteral("tl_a,tl_b,tl_c,tl_own,tl_1,tl_2,tl_3,tl_4,tl_5,tl_6,tl_7,tl_8,tl_9,tl_10"));
         QStringList asked;
         for (const Call &call : rig.fake->calls(kSongsV3))
@@ -271,7 +271,7 @@ private Q_SLOTS:
     {
         rig.fake->setFailure(kSongsV3);
         Service service;
-        const Cards cards = co_await service.getToplists();
+        const Cards cards = vhtest::valueOf(co_await service.getToplists());
         VH_CO_COMPARE(cards.size(), 7);
         VH_CO_COMPARE(cards.at(0).coverUrl, QStringLiteral("https://p1.music.example/tl1.jpg"));
         VH_CO_VERIFY(cards.at(0).previewSongs.isEmpty());
@@ -289,8 +289,8 @@ private Q_SLOTS:
             rows.push_back({{"id", "s" + std::to_string(i)}, {"name", "Song " + std::to_string(i)}, {"album", {{"id", "al_1"}, {"name", "One"}}}});
         rig.fake->setAnswer(kStyle, json{{"code", 200}, {"data", {{"songListVos", rows}}}});
         Service service;
-        VH_CO_COMPARE((co_await service.getRadarCards()).size(), 12);
-        const Cards albums = co_await service.getAlbumCards();
+        VH_CO_COMPARE(vhtest::valueOf(co_await service.getRadarCards()).size(), 12);
+        const Cards albums = vhtest::valueOf(co_await service.getAlbumCards());
         VH_CO_COMPARE(ids(albums), QStringLiteral("al_1"));
         VH_CO_COMPARE(albums.first().resourceType, QStringLiteral("album"));
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
         rig.fake->setFailure(kStar);
         VH_CO_COMPARE(co_await vhtest::failureOf(service._fetchHeartSongs(noBlocks, 30, QStringLiteral("t"))), QStringLiteral("service unavailable"));
         // The daily list is the recommended songs, 30 of them.
-        co_await service.getDailyRecommendSongs();
+        vhtest::valueOf(co_await service.getDailyRecommendSongs());
         VH_CO_COMPARE(rig.fake->calls(kRecommendSongs).last().biz(), json::parse(R"({"limit":30,"qualityFlag":true})"));
     }
 
@@ -388,7 +388,7 @@ private Q_SLOTS:
         rig.fake->setFailure(kArtistTabs);
         rig.fake->setAnswer(kArtistsByTab, json::parse(R"({"code":200,"data":{"artists":[{"id":"","name":"x"}]}})"));
         Service service;
-        const Cards artists = co_await service.getArtists();
+        const Cards artists = vhtest::valueOf(co_await service.getArtists());
         VH_CO_COMPARE(rig.fake->calls(kArtistsByTab).first().biz(), json::parse(R"({"areaTab":"all","bandTab":"all","limit":12,"offset":0})"));
         VH_CO_COMPARE(titles(artists), QStringLiteral("Mira Solen,Tove Aalto,Ada,Voss,Juno,Hale,Mira,Solen,Tove,Aalto,Kasper,Lind"));
         VH_CO_COMPARE(artists.at(0).id, QStringLiteral("ar_101"));

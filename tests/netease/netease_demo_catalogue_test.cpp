@@ -42,18 +42,18 @@ private Q_SLOTS:
     QCoro::Task<> countsAndTitlesBody()
     {
         Service service;
-        const Cards charts = co_await service.getToplists();
+        const Cards charts = vhtest::valueOf(co_await service.getToplists());
         VH_CO_VERIFY(charts.size() > 1);
         for (const NetEaseOpenApiCard &chart : charts.mid(0, 2)) {
-            const NetEasePlaylistDetail detail = co_await service.getPlaylistDetail(chart.id, chart.title, QString(), QString());
+            const NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getPlaylistDetail(chart.id, chart.title, QString(), QString()));
             VH_CO_COMPARE(detail.title, chart.title);
             VH_CO_VERIFY(!detail.songs.isEmpty());
         }
-        const NetEasePlaylistDetail liked = co_await service.getPlaylistDetail(QStringLiteral("pl_star_3001"), QString(), QString(), QString());
+        const NetEasePlaylistDetail liked = vhtest::valueOf(co_await service.getPlaylistDetail(QStringLiteral("pl_star_3001"), QString(), QString(), QString()));
         VH_CO_COMPARE(liked.title, QStringLiteral("Liked Music"));
-        const NetEaseMineSummary summary = co_await service.getMineSummary();
+        const NetEaseMineSummary summary = vhtest::valueOf(co_await service.getMineSummary());
         VH_CO_COMPARE(summary.likedSongCount, int(liked.songs.size()));
-        const Cards recent = co_await service.getMineRecentPlaySongs();
+        const Cards recent = vhtest::valueOf(co_await service.getMineRecentPlaySongs());
         VH_CO_COMPARE(summary.recentPlayCount, int(recent.size()));
     }
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
                        {QStringLiteral("ar_102"), QStringLiteral("Tove Aalto")},
                        {QString(), QStringLiteral("Kasper Lind")}};
         for (const auto &artist : artists) {
-            const NetEaseArtistDetail detail = co_await service.getArtistDetail(artist.id, artist.name, QString());
+            const NetEaseArtistDetail detail = vhtest::valueOf(co_await service.getArtistDetail(artist.id, artist.name, QString()));
             VH_CO_VERIFY2(!detail.songs.isEmpty(), qPrintable(artist.name));
             for (const NetEasePlaylistSong &song : detail.songs)
                 VH_CO_VERIFY2(song.artist.contains(artist.name), qPrintable(artist.name + u" <- " + song.name + u" by " + song.artist));

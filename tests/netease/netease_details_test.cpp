@@ -98,7 +98,7 @@ private Q_SLOTS:
         ],"more":"1","recordCount":"77"}})"));
         Service service;
         const NetEasePlaylistDetail detail =
-            co_await service.getPlaylistSongsPage(QStringLiteral(" pl_1 "), -3, std::nullopt, QStringLiteral(" cover.png "), std::nullopt, QStringLiteral(" T "));
+            vhtest::valueOf(co_await service.getPlaylistSongsPage(QStringLiteral(" pl_1 "), -3, std::nullopt, QStringLiteral(" cover.png "), std::nullopt, QStringLiteral(" T ")));
         VH_CO_COMPARE(rig.fake->calls(kSongsV3).first().biz(), json::parse(R"({"playlistId":"pl_1","limit":100,"offset":0,"qualityFlag":true})"));
         VH_CO_COMPARE(detail.pageRecordCount, 5);
         VH_CO_COMPARE(songIds(detail.songs), QStringLiteral("s1,s1,song_440920331"));
@@ -165,15 +165,15 @@ private Q_SLOTS:
     {
         ZoneScope zone("UTC");
         Service service;
-        NetEasePlaylistDetail detail = co_await service.getPlaylistMetadata(QStringLiteral("pl_2001"), std::nullopt, QStringLiteral("c.png"), std::nullopt,
-                                                                            QStringLiteral("Given"));
+        NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getPlaylistMetadata(QStringLiteral("pl_2001"), std::nullopt, QStringLiteral("c.png"), std::nullopt,
+                                                                            QStringLiteral("Given")));
         VH_CO_COMPARE(detail.title, QStringLiteral("Late Night Jazz"));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("Night Owl"));
         VH_CO_COMPARE(detail.coverUrl, QStringLiteral("https://p1.music.example/pl2001.jpg"));
         VH_CO_COMPARE(detail.dateText, std::optional<QString>(QStringLiteral("2025.01.01")));
         VH_CO_VERIFY(detail.songs.isEmpty());
         rig.fake->setAnswer(kDetail, json::parse(R"({"code":200,"data":{"playlist":{"id":"p9","creator":{"nickname":"Ola"}}}})"));
-        detail = co_await service.getPlaylistMetadata(QStringLiteral("p9"), std::nullopt, QStringLiteral("c.png"), std::nullopt, QStringLiteral("Given"));
+        detail = vhtest::valueOf(co_await service.getPlaylistMetadata(QStringLiteral("p9"), std::nullopt, QStringLiteral("c.png"), std::nullopt, QStringLiteral("Given")));
         VH_CO_COMPARE(detail.title, QStringLiteral("Given"));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("Ola"));
         VH_CO_COMPARE(detail.coverUrl, QStringLiteral("c.png"));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(co_await vhtest::failureOf(service.getPlaylistDetail(QStringLiteral(" "), QString(), QString(), QString())),
                       QStringLiteral("Invalid playlist id"));
         VH_CO_VERIFY(rig.fake->calls().isEmpty());
-        NetEasePlaylistDetail detail = co_await service.getPlaylistDetail(QStringLiteral("pl_2001"), QStringLiteral("T"), QString(), QStringLiteral("given.png"));
+        NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getPlaylistDetail(QStringLiteral("pl_2001"), QStringLiteral("T"), QString(), QStringLiteral("given.png")));
         VH_CO_COMPARE(rig.fake->calls(kSongsV3).first().biz(), json::parse(R"({"playlistId":"pl_2001","limit":500,"offset":0,"qualityFlag":true})"));
         VH_CO_COMPARE(detail.songs.size(), 5);
         VH_CO_COMPARE(detail.pageRecordCount, 5);
@@ -200,7 +200,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(detail.songs.at(1).liked);
         VH_CO_COMPARE(detail.songs.at(2).isSpatialAudio, true);
         rig.fake->setAnswer(kDetail, json::parse(R"({"code":200,"data":{"id":"pl_7"}})"));
-        detail = co_await service.getPlaylistDetail(QStringLiteral("pl_7"), QStringLiteral("Given"), QString(), QString());
+        detail = vhtest::valueOf(co_await service.getPlaylistDetail(QStringLiteral("pl_7"), QStringLiteral("Given"), QString(), QString()));
         VH_CO_COMPARE(detail.title, QStringLiteral("Given"));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("NetEase"));
         rig.fake->setAnswer(kSongsV3, json::parse(R"({"code":200,"data":{"nothing":1}})"));
@@ -213,13 +213,13 @@ private Q_SLOTS:
     QCoro::Task<> albumWithoutIdentityBody()
     {
         Service service;
-        NetEasePlaylistDetail detail = co_await service.getAlbumDetail(QString(), QStringLiteral("  "), QStringLiteral("Ada"), QString(), 0);
+        NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getAlbumDetail(QString(), QStringLiteral("  "), QStringLiteral("Ada"), QString(), 0));
         VH_CO_COMPARE(detail.title, QStringLiteral("Album"));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("Ada"));
         VH_CO_COMPARE(detail.coverUrl, QStringLiteral("assets/images/icon_home_album.png"));
         VH_CO_VERIFY(detail.songs.isEmpty());
         VH_CO_VERIFY(rig.fake->calls().isEmpty());
-        detail = co_await service.getAlbumDetail(QString(), QString(), QString(), QString(), 0);
+        detail = vhtest::valueOf(co_await service.getAlbumDetail(QString(), QString(), QString(), QString(), 0));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("NetEase"));
     }
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         ZoneScope zone("UTC");
         Service service;
-        NetEasePlaylistDetail detail = co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Coastlines"), QString(), QString(), -4);
+        NetEasePlaylistDetail detail = vhtest::valueOf(co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Coastlines"), QString(), QString(), -4));
         VH_CO_COMPARE(rig.fake->calls(kStyle).size(), 1);
         VH_CO_COMPARE(rig.fake->calls(kAlbumDetail).first().method, QByteArray("POST"));
         VH_CO_COMPARE(rig.fake->calls(kAlbumSongs).first().biz(), json::parse(R"({"albumId":"al_501","qualityFlag":true,"limit":80,"offset":0})"));
@@ -241,13 +241,13 @@ private Q_SLOTS:
 
         rig.fake->setFailure(kAlbumSongs);
         rig.fake->setAnswer(kAlbumDetail, json::parse(R"j({"code":200,"data":{"id":"al_501","name":"Coastlines (Deluxe)","artists":[{"name":"Mira Solen"},{"name":"Tove"}]}})j"));
-        detail = co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Coastlines"), QString(), QString(), 0);
+        detail = vhtest::valueOf(co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Coastlines"), QString(), QString(), 0));
         VH_CO_COMPARE(rig.fake->calls(kStyle).size(), 2);
         VH_CO_COMPARE(detail.title, QStringLiteral("Coastlines (Deluxe)"));
         VH_CO_COMPARE(detail.subtitle, QStringLiteral("Mira Solen/Tove"));
         VH_CO_COMPARE(detail.songs.size(), 2);
         // No style match either: the album page shows its empty state.
-        detail = co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Unknown Album"), QString(), QString(), 0);
+        detail = vhtest::valueOf(co_await service.getAlbumDetail(QStringLiteral("al_501"), QStringLiteral("Unknown Album"), QString(), QString(), 0));
         VH_CO_VERIFY(detail.songs.isEmpty());
         VH_CO_COMPARE(detail.title, QStringLiteral("Coastlines (Deluxe)"));
         // The album's own request failing is passed on.
@@ -262,7 +262,7 @@ private Q_SLOTS:
     {
         rig.fake->setAnswer(kSearchAlbum, json::parse(R"({"code":200,"data":{"albums":[{"id":"al_x","name":"Other"},{"id":"al_y","name":"Else"}]}})"));
         Service service;
-        co_await service.getAlbumDetail(QString(), QStringLiteral("Nowhere"), QString(), QString(), 0);
+        vhtest::valueOf(co_await service.getAlbumDetail(QString(), QStringLiteral("Nowhere"), QString(), QString(), 0));
         VH_CO_COMPARE(rig.fake->calls(kAlbumDetail).first().biz().at("albumId"), json("al_x"));
     }
 
@@ -281,37 +281,37 @@ private Q_SLOTS:
     QCoro::Task<> browsingReadsBody()
     {
         Service service;
-        const QStringList categories = co_await service.getPlaylistSquareCategories();
+        const QStringList categories = vhtest::valueOf(co_await service.getPlaylistSquareCategories());
         VH_CO_COMPARE(categories, (QStringList{QStringLiteral("官方推荐"), QStringLiteral("精品"), QStringLiteral("华语经典"), QStringLiteral("摇滚"),
                                                QStringLiteral("民谣"), QStringLiteral("电子"), QStringLiteral("轻音乐"), QStringLiteral("流行")}));
 
         rig.fake->setAnswer(kByTag, json::parse(R"({"code":200,"data":{"records":[{"id":"a","name":"A"}],"recoreds":[{"id":"a","name":"A again"},{"id":"b","name":"B"}]}})"));
-        VH_CO_COMPARE(ids(co_await service.getPlaylistsByTag(40, QStringLiteral("摇滚"))), QStringLiteral("a,b"));
+        VH_CO_COMPARE(ids(vhtest::valueOf(co_await service.getPlaylistsByTag(40, QStringLiteral("摇滚")))), QStringLiteral("a,b"));
         VH_CO_COMPARE(rig.fake->calls(kByTag).first().biz(), json::parse(R"({"tag":"摇滚","limit":20,"offset":40})"));
         rig.fake->setCatalogueFixtures();
-        VH_CO_COMPARE(ids(co_await service.getPlaylistsByTag(0, QStringLiteral("民谣"))), QStringLiteral("pl_4001,pl_4002"));
+        VH_CO_COMPARE(ids(vhtest::valueOf(co_await service.getPlaylistsByTag(0, QStringLiteral("民谣")))), QStringLiteral("pl_4001,pl_4002"));
 
-        const Cards found = co_await service.searchPlaylists(QStringLiteral(" piano "), 20);
+        const Cards found = vhtest::valueOf(co_await service.searchPlaylists(QStringLiteral(" piano "), 20));
         VH_CO_COMPARE(rig.fake->calls(kSearchPlaylists).first().biz(), json::parse(R"({"keyword":"piano","limit":20,"offset":0})"));
         VH_CO_COMPARE(found.at(0).subtitle, std::optional<QString>(QStringLiteral("Keys")));
         VH_CO_COMPARE(found.at(1).subtitle, std::optional<QString>(QStringLiteral("25 songs")));
         VH_CO_COMPARE(found.at(2).subtitle, std::nullopt);
-        VH_CO_VERIFY((co_await service.searchPlaylists(QStringLiteral("  "), 20)).isEmpty());
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.searchPlaylists(QStringLiteral("  "), 20)).isEmpty());
         VH_CO_COMPARE(rig.fake->calls(kSearchPlaylists).size(), 1);
 
-        const QStringList hot = co_await service.getHotSearchKeywords();
+        const QStringList hot = vhtest::valueOf(co_await service.getHotSearchKeywords());
         VH_CO_COMPARE(hot, (QStringList{QStringLiteral("Mira Solen"), QStringLiteral("Coastlines"), QStringLiteral("Late Night Jazz"), QStringLiteral("Tove Aalto")}));
         json many = json::array();
         for (int i = 0; i < 14; ++i)
             many.push_back(i % 2 ? json("w" + std::to_string(i)) : json{{"showWord", "w" + std::to_string(i)}});
         rig.fake->setAnswer(kHot, json{{"code", 200}, {"data", {{"hotWords", many}}}});
-        const QStringList ten = co_await service.getHotSearchKeywords();
+        const QStringList ten = vhtest::valueOf(co_await service.getHotSearchKeywords());
         VH_CO_COMPARE(ten.size(), 10);
         VH_CO_COMPARE(ten.last(), QStringLiteral("w9"));
         rig.fake->setFailure(kHot);
-        VH_CO_VERIFY((co_await service.getHotSearchKeywords()).isEmpty());
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getHotSearchKeywords()).isEmpty());
 
-        const Cards grid = co_await service.getRecommendPlaylistGridCards();
+        const Cards grid = vhtest::valueOf(co_await service.getRecommendPlaylistGridCards());
         VH_CO_COMPARE(rig.fake->calls(kGrid).last().biz(), json::parse(R"({"limit":200,"offset":0})"));
         VH_CO_COMPARE(grid.size(), 4);
     }

@@ -69,7 +69,7 @@ private Q_SLOTS:
             {"id":"p3","name":"  "},
             {"id":"p1","name":"Mine again"}]}})"));
         Service service;
-        const QList<NetEaseOpenApiCard> cards = co_await service.getMineCreatedPlaylists(0, -5);
+        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.getMineCreatedPlaylists(0, -5));
         VH_CO_COMPARE(rig.fake->calls(kCreated).first().biz(), json::parse(R"({"limit":20,"offset":0})"));
         VH_CO_COMPARE(ids(cards).join(u','), QStringLiteral("p1,p2"));
         VH_CO_COMPARE(cards.at(0).category, std::optional<QString>(QString()));
@@ -77,7 +77,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(cards.at(0).subtitle, std::optional<QString>(QStringLiteral("me")));
         VH_CO_COMPARE(cards.at(1).category, std::optional<QString>(QStringLiteral("3400")));
         VH_CO_COMPARE(cards.at(1).resourceType, QStringLiteral("playlist"));
-        co_await service.getMineCreatedPlaylists(5000, 10);
+        vhtest::valueOf(co_await service.getMineCreatedPlaylists(5000, 10));
         VH_CO_COMPARE(rig.fake->calls(kCreated).last().biz(), json::parse(R"({"limit":1000,"offset":10})"));
         VH_CO_COMPARE(rig.fake->calls(kCreated).last().value(QStringLiteral("accessToken")), QStringLiteral("user-tok-5c1e"));
 
@@ -96,17 +96,17 @@ private Q_SLOTS:
         Service service;
         // By the star id, whatever the title.
         rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"id":"star-1"}})"));
-        QList<NetEaseOpenApiCard> kept = co_await service.getMineCreatedPlaylists(20, 0, true);
+        QList<NetEaseOpenApiCard> kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("p2,p3,p4"));
         // A failed lookup is silent and falls back to the titles, in any letter case.
         rig.fake->setAnswer(kStar, json::parse(R"({"code":500,"message":"down"})"));
-        kept = co_await service.getMineCreatedPlaylists(20, 0, true);
+        kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("star-1,p4"));
         // A star id that no card carries also falls back to the titles.
         rig.fake->setAnswer(kStar, json::parse(R"({"code":200,"data":{"id":"elsewhere"}})"));
-        kept = co_await service.getMineCreatedPlaylists(20, 0, true);
+        kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0, true));
         VH_CO_COMPARE(ids(kept).join(u','), QStringLiteral("star-1,p4"));
-        kept = co_await service.getMineCreatedPlaylists(20, 0);
+        kept = vhtest::valueOf(co_await service.getMineCreatedPlaylists(20, 0));
         VH_CO_COMPARE(kept.size(), 4);
     }
 
@@ -117,13 +117,13 @@ private Q_SLOTS:
             {"name":"Only a name","artists":[{"name":"A"},{"name":" "},{"name":"B"}]},
             {"albumId":"al-2","albumName":"Two","singerName":"S"}]},"list":[{"id":"al-3","title":"Three","artist":{"name":"C"}}]})"));
         Service service;
-        const QList<NetEaseOpenApiCard> cards = co_await service.getMineCollectedAlbums(20, 0);
+        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.getMineCollectedAlbums(20, 0));
         VH_CO_COMPARE(ids(cards).join(u','), QStringLiteral("Only a name,al-2,al-3"));
         VH_CO_COMPARE(cards.at(0).artist, std::optional<QString>(QStringLiteral("A/B")));
         VH_CO_COMPARE(cards.at(1).artist, std::optional<QString>(QStringLiteral("S")));
         VH_CO_COMPARE(cards.at(2).subtitle, std::optional<QString>(QStringLiteral("C")));
         rig.fake->setAnswer(kAlbums, json::parse(R"({"code":200,"data":"odd"})"));
-        VH_CO_VERIFY((co_await service.getMineCollectedAlbums(20, 0)).isEmpty());
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getMineCollectedAlbums(20, 0)).isEmpty());
     }
 
     // Adding songs fails before any request when an id is missing.
@@ -137,8 +137,8 @@ private Q_SLOTS:
         VH_CO_COMPARE(rig.fake->calls().size(), 0);
         rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/playlist/song/batch/like"), json::parse(R"({"code":200})"));
         rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/playlist/song/like/v2"), json::parse(R"({"code":200})"));
-        co_await service.collectSongToPlaylist(QStringLiteral(" p1 "), QStringLiteral(" s1 "));
-        co_await service.addSongToLikedMusic(QStringLiteral("s2"));
+        vhtest::valueOf(co_await service.collectSongToPlaylist(QStringLiteral(" p1 "), QStringLiteral(" s1 ")));
+        vhtest::valueOf(co_await service.addSongToLikedMusic(QStringLiteral("s2")));
         VH_CO_COMPARE(rig.fake->calls().at(0).biz(), json::parse(R"({"playlistId":"p1","songIdList":["s1"]})"));
         VH_CO_COMPARE(rig.fake->calls().at(1).biz(), json::parse(R"({"songId":"s2","isLike":true})"));
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         Service service;
         // Exactly 100 collected playlists, none matching: two pages, then false.
         rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 100); });
-        VH_CO_VERIFY(!(co_await service.getDetailCollectedState(QStringLiteral("pl-x"), QStringLiteral("Playlist"), QString())));
+        VH_CO_VERIFY(!vhtest::valueOf(co_await service.getDetailCollectedState(QStringLiteral("pl-x"), QStringLiteral("Playlist"), QString())));
         QList<int> offsets;
         for (const Call &call : rig.fake->calls(kCollected))
             offsets.append(call.biz().at("offset").get<int>());
@@ -157,7 +157,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(rig.fake->calls(kCollected).first().biz().at("limit"), json(100));
         // Found on the second page, by name ignoring case.
         rig.fake->setHandler(kCollected, [](const Call &call) { return playlistPage(call, 150); });
-        VH_CO_VERIFY(co_await service.getDetailCollectedState(QString(), QStringLiteral("playlist"), QStringLiteral(" list 120 ")));
+        VH_CO_VERIFY(vhtest::valueOf(co_await service.getDetailCollectedState(QString(), QStringLiteral("playlist"), QStringLiteral(" list 120 "))));
         // A service that returns the same full page for every offset.
         rig.fake->setHandler(kCollected, [](const Call &call) {
             Call first = call;
@@ -168,8 +168,8 @@ private Q_SLOTS:
                       QStringLiteral("Repeated Playlist collection page detected"));
         // No request for another type or for no id and no name.
         const qsizetype before = rig.fake->calls().size();
-        VH_CO_VERIFY(!(co_await service.getDetailCollectedState(QStringLiteral("a"), QStringLiteral("artist"), QString())));
-        VH_CO_VERIFY(!(co_await service.getDetailCollectedState(QString(), QStringLiteral("album"), QStringLiteral(" "))));
+        VH_CO_VERIFY(!vhtest::valueOf(co_await service.getDetailCollectedState(QStringLiteral("a"), QStringLiteral("artist"), QString())));
+        VH_CO_VERIFY(!vhtest::valueOf(co_await service.getDetailCollectedState(QString(), QStringLiteral("album"), QStringLiteral(" "))));
         VH_CO_COMPARE(rig.fake->calls().size(), before);
     }
 
@@ -208,14 +208,14 @@ private Q_SLOTS:
             return json::parse(R"({"code":200})");
         });
         Service service;
-        VH_CO_VERIFY(!(co_await service.toggleDetailCollectedState(QStringLiteral("pl-8"), QStringLiteral("PLAYLIST"), QString())));
+        VH_CO_VERIFY(!vhtest::valueOf(co_await service.toggleDetailCollectedState(QStringLiteral("pl-8"), QStringLiteral("PLAYLIST"), QString())));
         VH_CO_COMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/playlist/unsub/v2")).first().biz(), json::parse(R"({"id":"pl-8"})"));
         VH_CO_COMPARE(rig.fake->calls(kCollected).size(), 2);
         VH_CO_COMPARE(co_await vhtest::failureOf(service.toggleDetailCollectedState(QString(), QStringLiteral("playlist"), QString())),
                       QStringLiteral("Operation Failed"));
         rig.fake->setAnswer(kAlbums, json::parse(R"({"code":200,"data":{"records":[]}})"));
         rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/album/sub"), json::parse(R"({"code":200})"));
-        co_await service.toggleDetailCollectedState(QStringLiteral("al-1"), QStringLiteral("album"), QString());
+        vhtest::valueOf(co_await service.toggleDetailCollectedState(QStringLiteral("al-1"), QStringLiteral("album"), QString()));
         VH_CO_COMPARE(rig.fake->calls(QStringLiteral("/openapi/music/basic/album/sub")).first().biz(), json::parse(R"({"albumId":"al-1"})"));
     }
 };

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QString failure;
         QList<NetEaseOpenApiCard> cards;
         try {
-            cards = co_await service.searchSongs(QStringLiteral(" blue "), 10);
+            cards = vhtest::valueOf(co_await service.searchSongs(QStringLiteral(" blue "), 10));
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -222,7 +222,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(failure, QStringLiteral("NetEase local signing is not configured"));
         VH_CO_COMPARE(rig.fake->calls().size(), 0);
         rig.connectPlayer(true);
-        const QList<NetEaseOpenApiCard> cards = co_await service.searchSongs(QStringLiteral("blue"), 5);
+        const QList<NetEaseOpenApiCard> cards = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("blue"), 5));
         VH_CO_COMPARE(cards.size(), 3);
         VH_CO_COMPARE(rig.fake->calls().first().signedBy, QStringLiteral("player"));
 
@@ -265,12 +265,12 @@ private Q_SLOTS:
         expired["expires_in"] = 60;
         VH_CO_VERIFY(Service::updateDeviceLoginAccessTokenFromResponse(expired));
         Service service;
-        QCoro::Task<QList<NetEaseOpenApiCard>> first = service.searchSongs(QStringLiteral("blue"), 5);
-        QCoro::Task<QList<NetEaseOpenApiCard>> second = service.searchSongs(QStringLiteral("green"), 5);
+        auto first = service.searchSongs(QStringLiteral("blue"), 5);
+        auto second = service.searchSongs(QStringLiteral("green"), 5);
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
         VH_CO_COMPARE(Service::deviceLoginAccessToken(), QString());
-        co_await first;
-        co_await second;
+        vhtest::valueOf(co_await std::move(first));
+        vhtest::valueOf(co_await std::move(second));
         VH_CO_COMPARE(rig.fake->calls(kAnonymous).size(), 1);
         const vhtest::NetEaseOpenApiFake::Call login = rig.fake->calls(kAnonymous).first();
         VH_CO_VERIFY(!login.has(QStringLiteral("accessToken")));
@@ -309,7 +309,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(failure, QStringLiteral("Please sign in to NetEase Cloud Music on the device first"));
         VH_CO_COMPARE(rig.fake->calls().size(), before);
         VH_CO_VERIFY(Service::deviceAuthExpiredNotifier().value());
-        const QList<NetEaseOpenApiCard> none = co_await service.searchSongs(QStringLiteral("   "), 5);
+        const QList<NetEaseOpenApiCard> none = vhtest::valueOf(co_await service.searchSongs(QStringLiteral("   "), 5));
         VH_CO_VERIFY(none.isEmpty());
         VH_CO_COMPARE(rig.fake->calls().size(), before);
     }

@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <stdexcept>
 
 namespace vhtest {
 
@@ -111,6 +112,29 @@ QCoro::Task<QString> failureOf(Task task)
         co_return QString::fromUtf8(e.what());
     }
     co_return QString();
+}
+
+// The same for a call that gives its failure as a value.
+template<typename T>
+QCoro::Task<QString> failureOf(QCoro::Task<ServiceResult<T>> task)
+{
+    const ServiceResult<T> result = co_await std::move(task);
+    co_return result ? QString() : result.failure().message;
+}
+
+// The data of a result; a failure fails the test with its text.
+template<typename T>
+T valueOf(ServiceResult<T> result)
+{
+    if (!result)
+        throw std::runtime_error(result.failure().message.toStdString());
+    return std::move(result).value();
+}
+
+inline void valueOf(const ServiceResult<void> &result)
+{
+    if (!result)
+        throw std::runtime_error(result.failure().message.toStdString());
 }
 
 inline void signInAs(const QString &token)

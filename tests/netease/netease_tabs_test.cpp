@@ -481,6 +481,7 @@ private Q_SLOTS:
         auto *albums = shown<NetEaseMineAlbumCollectionPage>(0);
         VH_CO_VERIFY(co_await waitUntil([&] { return albums->shownState() == QLatin1String("error"); }, 5s));
         VH_CO_VERIFY(albums->error()->startsWith(QStringLiteral("Failed to get album list: ")));
+        VH_CO_COMPARE(albums->findChild<QLabel *>(QStringLiteral("netease-collection-error"))->text(), *albums->error());
         auto *artists = shown<NetEaseMineArtistCollectionPage>(0);
         VH_CO_VERIFY(co_await waitUntil([&] { return !artists->isLoading(); }, 5s));
         VH_CO_COMPARE(artists->shownState(), QStringLiteral("grid"));

@@ -1,7 +1,7 @@
 #include "core/utils/log_redaction.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/data/services/netease_open_api_crypto.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 #include "neteasemusic/data/services/netease_track_quality_policy.h"
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+// The favourites gateway tells a transport failure from a refusal by the error's type, so this
+// adapter reads the service's raising implementations and hands their errors on as they are.
 class NetEaseAdapter final : public NetEaseFavoriteService {
 public:
     bool canUseOpenApi() const override { return NetEaseOpenApiLocalConfig::canUseOpenApi(); }
@@ -22,20 +24,20 @@ public:
     // The liked-music playlist stays among the created ones.
     QCoro::Task<QList<NetEaseOpenApiCard>> createdPlaylists(int limit, int offset) override
     {
-        return m_service.getMineCreatedPlaylists(limit, offset);
+        return m_service._getMineCreatedPlaylists(limit, offset, false);
     }
-    QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int limit, int offset) override { return m_service.getMineLikedSongs(limit, offset); }
+    QCoro::Task<QList<NetEaseOpenApiCard>> likedSongs(int limit, int offset) override { return m_service._getMineLikedSongs(limit, offset); }
     QCoro::Task<QList<NetEaseOpenApiCard>> collectedPlaylists(int limit, int offset) override
     {
-        return m_service.getMineCollectedPlaylists(limit, offset);
+        return m_service._getMineCollectedPlaylists(limit, offset);
     }
     QCoro::Task<QList<NetEaseOpenApiCard>> collectedAlbums(int limit, int offset) override
     {
-        return m_service.getMineCollectedAlbums(limit, offset);
+        return m_service._getMineCollectedAlbums(limit, offset);
     }
     QCoro::Task<QList<NetEaseOpenApiCard>> collectedArtists(int limit, int offset) override
     {
-        return m_service.getMineCollectedArtists(limit, offset);
+        return m_service._getMineCollectedArtists(limit, offset);
     }
 
 private:

@@ -12,7 +12,7 @@
 #include "data/services/api_service.h"
 #include "data/services/https_exchange.h"
 #include "generated/l10n/app_localizations.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUrl>
@@ -347,8 +347,8 @@ void NetEaseMusicHomeService::_ensureOpenApiSuccess(const Json &answer, const QS
         deviceAuthExpiredNotifier().setValue(true);
     }
     if (!message.isEmpty())
-        throw NetEaseApiError(message);
-    throw NetEaseApiError(QStringLiteral("NetEase API failed: ") + path + QStringLiteral(" (code=") + QString::number(code) + u')');
+        throw ServiceError(ServiceFailureKind::api, message);
+    throw ServiceError(ServiceFailureKind::api, QStringLiteral("NetEase API failed: ") + path + QStringLiteral(" (code=") + QString::number(code) + u')');
 }
 
 // ---- transport ----
@@ -358,7 +358,7 @@ QCoro::Task<Json> NetEaseMusicHomeService::_sendOpenApi(QByteArray method, QStri
     const QString baseText = AppConfig::value(ConfigKeys::neteaseOpenApiBaseUrl).trimmed();
     const QUrl base(baseText, QUrl::StrictMode);
     if (!isAllowedBase(base))
-        throw NetEaseConfigError(QStringLiteral("NetEase OpenAPI address must be an https address: ")
+        throw ServiceError(ServiceFailureKind::config, QStringLiteral("NetEase OpenAPI address must be an https address: ")
                                  + base.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
     QString root = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     while (root.endsWith(u'/'))
@@ -547,20 +547,20 @@ QCoro::Task<Json> NetEaseMusicHomeService::_requestDeviceSignedOpenApiQuery(std:
     const qint64 code = _asInt(_at(reply, "code"));
     if (code != 200) {
         const QString message = _firstNonEmptyString({_at(reply, "message"), _at(reply, "msg")});
-        throw NetEaseApiError(message.isEmpty() ? QStringLiteral("NetEase sign package failed: ") + path + QStringLiteral(" (code=")
+        throw ServiceError(ServiceFailureKind::api, message.isEmpty() ? QStringLiteral("NetEase sign package failed: ") + path + QStringLiteral(" (code=")
                                                       + QString::number(code) + u')'
                                                 : message);
     }
     const Json data = _toMap(_at(reply, "data"));
     const Json package = Crypto::_decryptOpenApiSignPackage(data, key.get());
     if (_asString(_at(package, "method")).toUpper() != method.toUpper() || _asString(_at(package, "path")) != path)
-        throw NetEaseFormatError(QStringLiteral("NetEase sign package does not match request"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("NetEase sign package does not match request"));
     const qint64 expiresAt = _asInt(_at(package, "expiresAt"));
     if (expiresAt > 0 && expiresAt < nowMs())
-        throw NetEaseFormatError(QStringLiteral("NetEase sign package expired"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("NetEase sign package expired"));
     const Json query = _toMap(_at(package, "query"));
     if (query.empty())
-        throw NetEaseFormatError(QStringLiteral("NetEase sign package missing query"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("NetEase sign package missing query"));
     co_return query;
 }
 
@@ -625,7 +625,7 @@ Json NetEaseMusicHomeService::_buildLegacyLocalOpenApiQuery(const std::optional<
     const QString appId = AppConfig::value(ConfigKeys::neteaseOpenApiAppId).trimmed();
     const QString appSecret = AppConfig::value(ConfigKeys::neteaseOpenApiAppSecret).trimmed();
     if (appId.isEmpty() || appSecret.isEmpty() || AppConfig::value(ConfigKeys::neteaseOpenApiSigningKey).trimmed().isEmpty())
-        throw NetEaseConfigError(QStringLiteral("NetEase local signing is not configured"));
+        throw ServiceError(ServiceFailureKind::config, QStringLiteral("NetEase local signing is not configured"));
     const Crypto::RsaKey key = _loadPrivateKey();
     const qint64 now = nowMs();
     const QString device = _buildDevicePayload();
@@ -711,6 +711,6 @@ QCoro::Task<QString> NetEaseMusicHomeService::_loginAnonymous()
     const Json data = _toMap(_at(answer, "data"));
     const QString token = _asString(_at(data, "accessToken"));
     if (token.isEmpty())
-        throw NetEaseFormatError(QStringLiteral("Missing access token"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Missing access token"));
     co_return token;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/services/api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/models/netease_hifi_module.h"
 #include "neteasemusic/data/models/netease_mine_profile.h"
 #include "neteasemusic/data/models/netease_open_api_card.h"
@@ -59,7 +60,9 @@ private:
 // The app's client of the cloud-music OpenAPI: search, catalogue and the signed-in user's library.
 // Every request carries a signed query. The connected player signs it; only when no player can
 // sign does the app sign locally, with credentials someone configured. Each owner makes its own
-// object; objects share only the process-wide sign-in state, which lives in memory only.
+// object; objects share only the process-wide sign-in state, which lives in memory only. Each
+// call gives its data or how it failed as a ServiceResult; its raising form, the same name with a
+// leading underscore, is for the service's own code and for adapters that tell errors by type.
 class NetEaseMusicHomeService : public QObject {
     Q_OBJECT
 public:
@@ -142,9 +145,18 @@ public:
     const std::optional<QString> &anonymousAccessToken() const { return _anonymousAccessToken; }
 
     // ---- Search and cards ----
-    QCoro::Task<QList<NetEaseOpenApiCard>> searchSongs(QString keyword, int limit);
-    QCoro::Task<QList<NetEaseOpenApiCard>> searchArtists(QString keyword, int limit);
-    QCoro::Task<QList<NetEaseOpenApiCard>> searchAlbums(QString keyword, int limit, int offset = 0);
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> searchSongs(QString keyword, int limit)
+    {
+        return serviceResultOf(_searchSongs(keyword, limit));
+    }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> searchArtists(QString keyword, int limit)
+    {
+        return serviceResultOf(_searchArtists(keyword, limit));
+    }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> searchAlbums(QString keyword, int limit, int offset = 0)
+    {
+        return serviceResultOf(_searchAlbums(keyword, limit, offset));
+    }
     static std::optional<NetEaseOpenApiCard> _mapSongRecordToCard(const Json &record, const QString &resourceType);
     static std::optional<NetEaseOpenApiCard> _mapSearchArtistToCard(const Json &record);
     static std::optional<NetEaseOpenApiCard> _mapSearchAlbumToCard(const Json &record);
@@ -158,13 +170,31 @@ public:
     QCoro::Task<QString> _resolveAlbumIdBySearch(QString albumName, QString artistName);
 
     // ---- The user's library ----
-    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist = false);
-    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCollectedPlaylists(int limit, int offset);
-    QCoro::Task<QList<NetEaseOpenApiCard>> getMineCollectedAlbums(int limit, int offset);
-    QCoro::Task<> collectSongToPlaylist(QString playlistId, QString songId);
-    QCoro::Task<> addSongToLikedMusic(QString songId);
-    QCoro::Task<bool> getDetailCollectedState(QString id, QString type, QString name);
-    QCoro::Task<bool> toggleDetailCollectedState(QString id, QString type, QString name);
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist = false)
+    {
+        return serviceResultOf(_getMineCreatedPlaylists(limit, offset, excludeHeartPlaylist));
+    }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCollectedPlaylists(int limit, int offset)
+    {
+        return serviceResultOf(_getMineCollectedPlaylists(limit, offset));
+    }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiCard>>> getMineCollectedAlbums(int limit, int offset)
+    {
+        return serviceResultOf(_getMineCollectedAlbums(limit, offset));
+    }
+    QCoro::Task<ServiceResult<void>> collectSongToPlaylist(QString playlistId, QString songId)
+    {
+        return serviceResultOf(_collectSongToPlaylist(playlistId, songId));
+    }
+    QCoro::Task<ServiceResult<void>> addSongToLikedMusic(QString songId) { return serviceResultOf(_addSongToLikedMusic(songId)); }
+    QCoro::Task<ServiceResult<bool>> getDetailCollectedState(QString id, QString type, QString name)
+    {
+        return serviceResultOf(_getDetailCollectedState(id, type, name));
+    }
+    QCoro::Task<ServiceResult<bool>> toggleDetailCollectedState(QString id, QString type, QString name)
+    {
+        return serviceResultOf(_toggleDetailCollectedState(id, type, name));
+    }
     QCoro::Task<> _collectPlaylistByOpenApi(QString id);
     QCoro::Task<> _uncollectPlaylistByOpenApi(QString id);
     QCoro::Task<> _collectAlbumByOpenApi(QString id);
@@ -193,16 +223,16 @@ public:
         Cards albumCards;
         Cards radarCards;
     };
-    QCoro::Task<Cards> getQuickCards();
-    QCoro::Task<Cards> getRecommendPlaylists();
-    QCoro::Task<Cards> getHeartSongs();
-    QCoro::Task<Cards> getArtists();
-    QCoro::Task<Cards> getToplists();
-    QCoro::Task<Cards> getAlbumCards();
-    QCoro::Task<Cards> getRadarCards();
+    QCoro::Task<ServiceResult<Cards>> getQuickCards() { return serviceResultOf(_getQuickCards()); }
+    QCoro::Task<ServiceResult<Cards>> getRecommendPlaylists() { return serviceResultOf(_getRecommendPlaylists()); }
+    QCoro::Task<ServiceResult<Cards>> getHeartSongs() { return serviceResultOf(_getHeartSongs()); }
+    QCoro::Task<ServiceResult<Cards>> getArtists() { return serviceResultOf(_getArtists()); }
+    QCoro::Task<ServiceResult<Cards>> getToplists() { return serviceResultOf(_getToplists()); }
+    QCoro::Task<ServiceResult<Cards>> getAlbumCards() { return serviceResultOf(_getAlbumCards()); }
+    QCoro::Task<ServiceResult<Cards>> getRadarCards() { return serviceResultOf(_getRadarCards()); }
     // Forgets the bundle, loaded or failed; the next getter reads the catalogue again.
     void clearHomeCache();
-    QCoro::Task<Cards> getDailyRecommendSongs();
+    QCoro::Task<ServiceResult<Cards>> getDailyRecommendSongs() { return serviceResultOf(_getDailyRecommendSongs()); }
     static QString buildRecommendSongsBizContent(int limit);
     static Cards mapRecommendSongsResponse(const Json &response, int limit);
 
@@ -244,15 +274,27 @@ public:
     static QString _joinArtistNames(const Json *artists);
 
     // ---- Playlists, albums and charts ----
-    QCoro::Task<NetEasePlaylistDetail> getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
-                                                            QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
-                                                            QString title);
-    QCoro::Task<NetEasePlaylistDetail> getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
-                                                           QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
-                                                           QString fallbackTitle);
-    QCoro::Task<NetEasePlaylistDetail> getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset);
+    QCoro::Task<ServiceResult<NetEasePlaylistDetail>> getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
+                                                                           QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
+                                                                           QString title)
+    {
+        return serviceResultOf(_getPlaylistSongsPage(playlistId, offset, cancelToken, fallbackCoverUrl, fallbackSubtitle, title));
+    }
+    QCoro::Task<ServiceResult<NetEasePlaylistDetail>> getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
+                                                                          QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
+                                                                          QString fallbackTitle)
+    {
+        return serviceResultOf(_getPlaylistMetadata(playlistId, cancelToken, fallbackCoverUrl, fallbackSubtitle, fallbackTitle));
+    }
+    QCoro::Task<ServiceResult<NetEasePlaylistDetail>> getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset)
+    {
+        return serviceResultOf(_getAlbumDetail(albumId, title, artist, coverUrl, offset));
+    }
     // The whole playlist or chart, up to 500 songs. A blank id fails before any request.
-    QCoro::Task<NetEasePlaylistDetail> getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl);
+    QCoro::Task<ServiceResult<NetEasePlaylistDetail>> getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl)
+    {
+        return serviceResultOf(_getPlaylistDetail(playlistId, title, subtitle, coverUrl));
+    }
     static std::optional<NetEasePlaylistSong> _mapPlaylistSongRecord(const Json &record, const QString &fallbackCoverUrl);
     static QList<NetEasePlaylistSong> _deduplicatePlaylistSongs(const QList<NetEasePlaylistSong> &songs);
     static QString _resolveSongArtistName(const Json &record);
@@ -268,8 +310,14 @@ public:
 
     // ---- Artists ----
     // The first 30 songs and up to 30 albums; a known id is tried before the name's variants.
-    QCoro::Task<NetEaseArtistDetail> getArtistDetail(QString id, QString name, QString coverUrl);
-    QCoro::Task<QList<NetEasePlaylistSong>> getArtistSongs(QString id, QString name, int offset);
+    QCoro::Task<ServiceResult<NetEaseArtistDetail>> getArtistDetail(QString id, QString name, QString coverUrl)
+    {
+        return serviceResultOf(_getArtistDetail(id, name, coverUrl));
+    }
+    QCoro::Task<ServiceResult<QList<NetEasePlaylistSong>>> getArtistSongs(QString id, QString name, int offset)
+    {
+        return serviceResultOf(_getArtistSongs(id, name, offset));
+    }
     QCoro::Task<QList<NetEasePlaylistSong>> _fetchArtistSongs(QString id, QString name, int offset, QString accessToken);
     QCoro::Task<QList<NetEaseOpenApiCard>> _fetchArtistAlbums(QString id, QString name, QString accessToken);
     // The name, the text before the first "/" and before the first "、", blanks and repeats dropped.
@@ -282,32 +330,44 @@ public:
     static QString _buildArtistDescriptionFallback(int albumCount, const QString &name, int songCount);
 
     // ---- Categories, search and keywords ----
-    QCoro::Task<QStringList> getPlaylistSquareCategories();
+    QCoro::Task<ServiceResult<QStringList>> getPlaylistSquareCategories() { return serviceResultOf(_getPlaylistSquareCategories()); }
     static QStringList _orderPlaylistSquareCategoriesForDisplay(const QStringList &names);
-    QCoro::Task<Cards> getPlaylistsByTag(int offset, QString tag);
-    QCoro::Task<Cards> searchPlaylists(QString keyword, int limit);
+    QCoro::Task<ServiceResult<Cards>> getPlaylistsByTag(int offset, QString tag)
+    {
+        return serviceResultOf(_getPlaylistsByTag(offset, tag));
+    }
+    QCoro::Task<ServiceResult<Cards>> searchPlaylists(QString keyword, int limit)
+    {
+        return serviceResultOf(_searchPlaylists(keyword, limit));
+    }
     static std::optional<Card> _mapSearchPlaylistToCard(const Json &record);
     // Never fails: an empty list instead.
-    QCoro::Task<QStringList> getHotSearchKeywords();
-    QCoro::Task<Cards> getRecommendPlaylistGridCards();
+    QCoro::Task<ServiceResult<QStringList>> getHotSearchKeywords() { return serviceResultOf(_getHotSearchKeywords()); }
+    QCoro::Task<ServiceResult<Cards>> getRecommendPlaylistGridCards() { return serviceResultOf(_getRecommendPlaylistGridCards()); }
     QCoro::Task<Cards> _fetchRecommendPlaylistGridCards(QString accessToken);
-    QCoro::Task<Cards> getPrivateRoamSongs();
-    QCoro::Task<Cards> getQuickHeartModeSongs();
+    QCoro::Task<ServiceResult<Cards>> getPrivateRoamSongs() { return serviceResultOf(_getPrivateRoamSongs()); }
+    QCoro::Task<ServiceResult<Cards>> getQuickHeartModeSongs() { return serviceResultOf(_getQuickHeartModeSongs()); }
 
     // ---- HiFi and Dolby zones ----
-    QCoro::Task<QList<NetEaseOpenApiHifiModule>> getHifiModules();
-    QCoro::Task<QList<NetEaseOpenApiHifiModule>> getDolbyModules();
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiHifiModule>>> getHifiModules() { return serviceResultOf(_getHifiModules()); }
+    QCoro::Task<ServiceResult<QList<NetEaseOpenApiHifiModule>>> getDolbyModules() { return serviceResultOf(_getDolbyModules()); }
     static QList<NetEaseOpenApiHifiModule> mapHifiModulesResponse(const Json &answer);
     static QList<NetEaseOpenApiHifiModule> mapDolbyModulesResponse(const Json &answer);
     static QString _resolveHifiImageUrl(const Json &item);
     static QString _resolveHifiArtistName(const Json &item);
 
     // ---- The signed-in user's account ----
-    QCoro::Task<NetEaseMineProfile> getMineProfile();
-    QCoro::Task<NetEaseMineSummary> getMineSummary();
-    QCoro::Task<Cards> getMineLikedSongs(int limit, int offset);
-    QCoro::Task<Cards> getMineRecentPlaySongs();
-    QCoro::Task<Cards> getMineCollectedArtists(int limit, int offset);
+    QCoro::Task<ServiceResult<NetEaseMineProfile>> getMineProfile() { return serviceResultOf(_getMineProfile()); }
+    QCoro::Task<ServiceResult<NetEaseMineSummary>> getMineSummary() { return serviceResultOf(_getMineSummary()); }
+    QCoro::Task<ServiceResult<Cards>> getMineLikedSongs(int limit, int offset)
+    {
+        return serviceResultOf(_getMineLikedSongs(limit, offset));
+    }
+    QCoro::Task<ServiceResult<Cards>> getMineRecentPlaySongs() { return serviceResultOf(_getMineRecentPlaySongs()); }
+    QCoro::Task<ServiceResult<Cards>> getMineCollectedArtists(int limit, int offset)
+    {
+        return serviceResultOf(_getMineCollectedArtists(limit, offset));
+    }
     struct VipPresentation {
         bool show = false;
         QString badge;
@@ -316,6 +376,48 @@ public:
     };
     static VipPresentation _resolveVipPresentation(const Json &data, const QString &serviceExpireText);
     static QList<Json> _extractRecentPlaySongRows(const Json &answer);
+
+    // The calls above, raising their failures; the public ones give them as results.
+    QCoro::Task<QList<NetEaseOpenApiCard>> _searchSongs(QString keyword, int limit);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _searchArtists(QString keyword, int limit);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _searchAlbums(QString keyword, int limit, int offset);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCollectedPlaylists(int limit, int offset);
+    QCoro::Task<QList<NetEaseOpenApiCard>> _getMineCollectedAlbums(int limit, int offset);
+    QCoro::Task<> _collectSongToPlaylist(QString playlistId, QString songId);
+    QCoro::Task<> _addSongToLikedMusic(QString songId);
+    QCoro::Task<bool> _getDetailCollectedState(QString id, QString type, QString name);
+    QCoro::Task<bool> _toggleDetailCollectedState(QString id, QString type, QString name);
+    QCoro::Task<Cards> _getQuickCards();
+    QCoro::Task<Cards> _getRecommendPlaylists();
+    QCoro::Task<Cards> _getHeartSongs();
+    QCoro::Task<Cards> _getArtists();
+    QCoro::Task<Cards> _getToplists();
+    QCoro::Task<Cards> _getAlbumCards();
+    QCoro::Task<Cards> _getRadarCards();
+    QCoro::Task<Cards> _getDailyRecommendSongs();
+    QCoro::Task<NetEasePlaylistDetail> _getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
+                                                             QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle, QString title);
+    QCoro::Task<NetEasePlaylistDetail> _getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken, QString fallbackCoverUrl,
+                                                            std::optional<QString> fallbackSubtitle, QString fallbackTitle);
+    QCoro::Task<NetEasePlaylistDetail> _getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset);
+    QCoro::Task<NetEasePlaylistDetail> _getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl);
+    QCoro::Task<NetEaseArtistDetail> _getArtistDetail(QString id, QString name, QString coverUrl);
+    QCoro::Task<QList<NetEasePlaylistSong>> _getArtistSongs(QString id, QString name, int offset);
+    QCoro::Task<QStringList> _getPlaylistSquareCategories();
+    QCoro::Task<Cards> _getPlaylistsByTag(int offset, QString tag);
+    QCoro::Task<Cards> _searchPlaylists(QString keyword, int limit);
+    QCoro::Task<QStringList> _getHotSearchKeywords();
+    QCoro::Task<Cards> _getRecommendPlaylistGridCards();
+    QCoro::Task<Cards> _getPrivateRoamSongs();
+    QCoro::Task<Cards> _getQuickHeartModeSongs();
+    QCoro::Task<QList<NetEaseOpenApiHifiModule>> _getHifiModules();
+    QCoro::Task<QList<NetEaseOpenApiHifiModule>> _getDolbyModules();
+    QCoro::Task<NetEaseMineProfile> _getMineProfile();
+    QCoro::Task<NetEaseMineSummary> _getMineSummary();
+    QCoro::Task<Cards> _getMineLikedSongs(int limit, int offset);
+    QCoro::Task<Cards> _getMineRecentPlaySongs();
+    QCoro::Task<Cards> _getMineCollectedArtists(int limit, int offset);
 
 private:
     QCoro::Task<Json> _sendOpenApi(QByteArray method, QString path, Json query, std::optional<CancelToken> cancelToken);

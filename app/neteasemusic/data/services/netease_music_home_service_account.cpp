@@ -4,7 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 
 #include <QtCore/QDateTime>
@@ -147,7 +147,7 @@ NetEaseMusicHomeService::VipPresentation NetEaseMusicHomeService::_resolveVipPre
     return out;
 }
 
-QCoro::Task<NetEaseMineProfile> NetEaseMusicHomeService::getMineProfile()
+QCoro::Task<NetEaseMineProfile> NetEaseMusicHomeService::_getMineProfile()
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -219,7 +219,7 @@ QList<Json> NetEaseMusicHomeService::_extractRecentPlaySongRows(const Json &answ
     return rows;
 }
 
-QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::getMineSummary()
+QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::_getMineSummary()
 {
     NetEaseMineSummary summary;
     QString token;
@@ -291,7 +291,7 @@ QCoro::Task<NetEaseMineSummary> NetEaseMusicHomeService::getMineSummary()
 
 // ---- lists ----
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getMineLikedSongs(int limit, int offset)
+QCoro::Task<Cards> NetEaseMusicHomeService::_getMineLikedSongs(int limit, int offset)
 {
     const int pageLimit = limit <= 0 ? 20 : qMin(limit, 500);
     const int pageOffset = qMax(0, offset);
@@ -309,7 +309,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getMineLikedSongs(int limit, int off
         const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(biz), true);
         const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
         if (!extraction.found)
-            throw NetEaseFormatError(_s().neteaseSongListResponseInvalid());
+            throw ServiceError(ServiceFailureKind::format, _s().neteaseSongListResponseInvalid());
         Cards cards;
         for (const Json &record : extraction.records) {
             if (auto card = _mapSongRecordToCard(record, QStringLiteral("song")))
@@ -322,7 +322,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getMineLikedSongs(int limit, int off
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getMineRecentPlaySongs()
+QCoro::Task<Cards> NetEaseMusicHomeService::_getMineRecentPlaySongs()
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -345,7 +345,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getMineRecentPlaySongs()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getMineCollectedArtists(int limit, int offset)
+QCoro::Task<Cards> NetEaseMusicHomeService::_getMineCollectedArtists(int limit, int offset)
 {
     const int pageLimit = limit <= 0 ? 20 : qMin(limit, 1000);
     const QString token = _resolveAuthorizedAccessToken();

@@ -117,7 +117,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveArtistIdBySearch(QString n
     if (wanted.isEmpty())
         co_return QString();
     try {
-        const QList<NetEaseOpenApiCard> found = co_await searchArtists(wanted, 10);
+        const QList<NetEaseOpenApiCard> found = co_await _searchArtists(wanted, 10);
         if (found.isEmpty())
             co_return QString();
         const QString key = _normalizeForMatch(wanted);
@@ -177,13 +177,13 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchArtistAlbu
         }
     }
     try {
-        co_return co_await searchAlbums(name, kArtistPage, 0);
+        co_return co_await _searchAlbums(name, kArtistPage, 0);
     } catch (...) {
         co_return {};
     }
 }
 
-QCoro::Task<NetEaseArtistDetail> NetEaseMusicHomeService::getArtistDetail(QString id, QString name, QString coverUrl)
+QCoro::Task<NetEaseArtistDetail> NetEaseMusicHomeService::_getArtistDetail(QString id, QString name, QString coverUrl)
 {
     QString artistId = id.trimmed();
     QString artistName = name.trimmed();
@@ -212,7 +212,7 @@ QCoro::Task<NetEaseArtistDetail> NetEaseMusicHomeService::getArtistDetail(QStrin
     }
 }
 
-QCoro::Task<QList<NetEasePlaylistSong>> NetEaseMusicHomeService::getArtistSongs(QString id, QString name, int offset)
+QCoro::Task<QList<NetEasePlaylistSong>> NetEaseMusicHomeService::_getArtistSongs(QString id, QString name, int offset)
 {
     const QString token = co_await _resolveMusicAccessToken();
     co_return co_await _fetchArtistSongs(id, name, offset, token);

@@ -103,13 +103,13 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_homeSection(Cards _NetEaseHomeBundl
     co_return firstCards(bundle.*section, limit);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
-QCoro::Task<Cards> NetEaseMusicHomeService::getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getQuickCards() { return _homeSection(&_NetEaseHomeBundle::quickCards, 3); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getRecommendPlaylists() { return _homeSection(&_NetEaseHomeBundle::recommendPlaylists, kSectionLimit); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getHeartSongs() { return _homeSection(&_NetEaseHomeBundle::heartSongs, kSectionLimit); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getArtists() { return _homeSection(&_NetEaseHomeBundle::artists, kSectionLimit); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getToplists() { return _homeSection(&_NetEaseHomeBundle::toplists, -1); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getAlbumCards() { return _homeSection(&_NetEaseHomeBundle::albumCards, kSectionLimit); }
+QCoro::Task<Cards> NetEaseMusicHomeService::_getRadarCards() { return _homeSection(&_NetEaseHomeBundle::radarCards, kSectionLimit); }
 
 // ---- the bundle, step by step ----
 
@@ -615,7 +615,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendSongs(int count, QStr
     co_return mapRecommendSongsResponse(answer, count);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getDailyRecommendSongs()
+QCoro::Task<Cards> NetEaseMusicHomeService::_getDailyRecommendSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();

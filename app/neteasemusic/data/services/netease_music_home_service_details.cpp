@@ -4,7 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/log_utils.h"
 #include "generated/l10n/app_localizations.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 #include "neteasemusic/data/services/netease_track_quality_policy.h"
 
@@ -170,18 +170,18 @@ std::optional<QString> NetEaseMusicHomeService::_formatDateFromMillis(qint64 mil
 
 // ---- playlists ----
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
+QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistSongsPage(QString playlistId, int offset, std::optional<CancelToken> cancelToken,
                                                                                 QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
                                                                                 QString title)
 {
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        throw NetEaseFormatError(_s().neteasePlaylistIdMissing());
+        throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistIdMissing());
     const QString token = co_await _resolveMusicAccessToken();
     const Json answer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 100, offset)), true, cancelToken);
     const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(answer);
     if (!extraction.found)
-        throw NetEaseFormatError(_s().neteasePlaylistSongsResponseInvalid());
+        throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistSongsResponseInvalid());
     NetEasePlaylistDetail detail;
     detail.id = id;
     detail.title = title.trimmed();
@@ -194,20 +194,20 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistSongsPage
     co_return detail;
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
+QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistMetadata(QString playlistId, std::optional<CancelToken> cancelToken,
                                                                                QString fallbackCoverUrl, std::optional<QString> fallbackSubtitle,
                                                                                QString fallbackTitle)
 {
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        throw NetEaseFormatError(_s().neteasePlaylistIdMissing());
+        throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistIdMissing());
     const QString token = co_await _resolveMusicAccessToken();
     Json biz = Json::object();
     biz["playlistId"] = id.toStdString();
     const Json answer = co_await _openApiGet(kPlaylistDetailPath, token, dumped(biz), true, cancelToken);
     const Json record = NetEaseOpenApiResponseAdapter::instance().extractPlaylistDetail(answer);
     if (record.empty())
-        throw NetEaseFormatError(_s().neteasePlaylistDetailResponseInvalid());
+        throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistDetailResponseInvalid());
     const Json &creator = _mapRef(_at(record, "creator"));
     NetEasePlaylistDetail detail;
     detail.title = firstText({_firstNonEmptyString({_at(record, "name"), _at(record, "title")}), fallbackTitle});
@@ -221,11 +221,11 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistMetadata(
     co_return detail;
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl)
+QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getPlaylistDetail(QString playlistId, QString title, QString subtitle, QString coverUrl)
 {
     const QString id = playlistId.trimmed();
     if (id.isEmpty())
-        throw NetEaseFormatError(QStringLiteral("Invalid playlist id"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid playlist id"));
     try {
         const QString token = co_await _resolveMusicAccessToken();
         Json biz = Json::object();
@@ -235,7 +235,7 @@ QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getPlaylistDetail(QS
         const Json songsAnswer = co_await _openApiGet(kPlaylistSongsPath, token, dumped(playlistSongsBiz(id, 500, 0)), true);
         const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractPlaylistSongsV3(songsAnswer);
         if (!extraction.found)
-            throw NetEaseFormatError(_s().neteasePlaylistSongsResponseInvalid());
+            throw ServiceError(ServiceFailureKind::format, _s().neteasePlaylistSongsResponseInvalid());
         const Json given(coverUrl.trimmed().toStdString());
         const Json &creator = _mapRef(_at(record, "creator"));
         NetEasePlaylistDetail detail;
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<NetEasePlaylistDetail>> NetEaseMusicHomeService::_buil
     }
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset)
+QCoro::Task<NetEasePlaylistDetail> NetEaseMusicHomeService::_getAlbumDetail(QString albumId, QString title, QString artist, QString coverUrl, int offset)
 {
     QString id = albumId.trimmed();
     const QString name = title.trimmed();
@@ -394,7 +394,7 @@ QStringList NetEaseMusicHomeService::_orderPlaylistSquareCategoriesForDisplay(co
     return out;
 }
 
-QCoro::Task<QStringList> NetEaseMusicHomeService::getPlaylistSquareCategories()
+QCoro::Task<QStringList> NetEaseMusicHomeService::_getPlaylistSquareCategories()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -417,7 +417,7 @@ QCoro::Task<QStringList> NetEaseMusicHomeService::getPlaylistSquareCategories()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getPlaylistsByTag(int offset, QString tag)
+QCoro::Task<Cards> NetEaseMusicHomeService::_getPlaylistsByTag(int offset, QString tag)
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -469,7 +469,7 @@ std::optional<Card> NetEaseMusicHomeService::_mapSearchPlaylistToCard(const Json
     return card;
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::searchPlaylists(QString keyword, int limit)
+QCoro::Task<Cards> NetEaseMusicHomeService::_searchPlaylists(QString keyword, int limit)
 {
     const QString trimmed = keyword.trimmed();
     if (trimmed.isEmpty())
@@ -496,7 +496,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::searchPlaylists(QString keyword, int
     }
 }
 
-QCoro::Task<QStringList> NetEaseMusicHomeService::getHotSearchKeywords()
+QCoro::Task<QStringList> NetEaseMusicHomeService::_getHotSearchKeywords()
 {
     QStringList keywords;
     try {
@@ -555,7 +555,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::_fetchRecommendPlaylistGridCards(QSt
     co_return _deduplicateCards(cards, 200);
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getRecommendPlaylistGridCards()
+QCoro::Task<Cards> NetEaseMusicHomeService::_getRecommendPlaylistGridCards()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -566,7 +566,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getRecommendPlaylistGridCards()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getPrivateRoamSongs()
+QCoro::Task<Cards> NetEaseMusicHomeService::_getPrivateRoamSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -577,7 +577,7 @@ QCoro::Task<Cards> NetEaseMusicHomeService::getPrivateRoamSongs()
     }
 }
 
-QCoro::Task<Cards> NetEaseMusicHomeService::getQuickHeartModeSongs()
+QCoro::Task<Cards> NetEaseMusicHomeService::_getQuickHeartModeSongs()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();

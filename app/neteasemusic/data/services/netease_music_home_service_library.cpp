@@ -6,7 +6,7 @@
 #include "core/utils/timeout_exception.h"
 #include "data/services/api_service.h"
 #include "generated/l10n/app_localizations.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/services/netease_open_api_response_adapter.h"
 
 #include <QtCore/QSet>
@@ -114,7 +114,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_fetchMinePlayli
     const Json answer = co_await _openApiGet(path, accessToken, pagingBiz(pageLimit, normalizedOffset(offset)), true);
     const NetEaseRecordExtraction extraction = NetEaseOpenApiResponseAdapter::instance().extractUserPlaylists(answer);
     if (!extraction.found)
-        throw NetEaseFormatError(_s().neteaseUserPlaylistResponseInvalid());
+        throw ServiceError(ServiceFailureKind::format, _s().neteaseUserPlaylistResponseInvalid());
     QList<NetEaseOpenApiCard> cards;
     for (const Json &record : extraction.records) {
         if (auto card = _mapMinePlaylistRecordToCard(record))
@@ -180,7 +180,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_stripHeartPlayl
     co_return copy;
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCreatedPlaylists(int limit, int offset, bool excludeHeartPlaylist)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -195,7 +195,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCreatedPl
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCollectedPlaylists(int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollectedPlaylists(int limit, int offset)
 {
     try {
         const QString token = _resolveAuthorizedAccessToken();
@@ -206,7 +206,7 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCollected
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCollectedAlbums(int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_getMineCollectedAlbums(int limit, int offset)
 {
     const QString token = _resolveAuthorizedAccessToken();
     try {
@@ -217,14 +217,14 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::getMineCollected
     }
 }
 
-QCoro::Task<> NetEaseMusicHomeService::collectSongToPlaylist(QString playlistId, QString songId)
+QCoro::Task<> NetEaseMusicHomeService::_collectSongToPlaylist(QString playlistId, QString songId)
 {
     const QString playlist = playlistId.trimmed();
     const QString song = songId.trimmed();
     if (song.isEmpty())
-        throw NetEaseApiError(_s().noSong());
+        throw ServiceError(ServiceFailureKind::api, _s().noSong());
     if (playlist.isEmpty())
-        throw NetEaseApiError(_s().noPlaylists());
+        throw ServiceError(ServiceFailureKind::api, _s().noPlaylists());
     try {
         const QString token = _resolveAuthorizedAccessToken();
         Json biz = Json::object();
@@ -237,11 +237,11 @@ QCoro::Task<> NetEaseMusicHomeService::collectSongToPlaylist(QString playlistId,
     }
 }
 
-QCoro::Task<> NetEaseMusicHomeService::addSongToLikedMusic(QString songId)
+QCoro::Task<> NetEaseMusicHomeService::_addSongToLikedMusic(QString songId)
 {
     const QString song = songId.trimmed();
     if (song.isEmpty())
-        throw NetEaseApiError(_s().noSong());
+        throw ServiceError(ServiceFailureKind::api, _s().noSong());
     try {
         const QString token = _resolveAuthorizedAccessToken();
         Json biz = Json::object();
@@ -320,7 +320,7 @@ QCoro::Task<bool> NetEaseMusicHomeService::_queryRemoteCollectedCards(PageSource
     throw StateError(_s().neteaseCollectionPaginationLimitExceeded(label));
 }
 
-QCoro::Task<bool> NetEaseMusicHomeService::getDetailCollectedState(QString id, QString type, QString name)
+QCoro::Task<bool> NetEaseMusicHomeService::_getDetailCollectedState(QString id, QString type, QString name)
 {
     const QString kind = type.trimmed().toLower();
     const QString wantedId = id.trimmed();
@@ -335,8 +335,8 @@ QCoro::Task<bool> NetEaseMusicHomeService::getDetailCollectedState(QString id, Q
         if (!self)
             throw StateError(QStringLiteral("NetEase service was released"));
         if (playlist)
-            co_return co_await self->getMineCollectedPlaylists(limit, offset);
-        co_return co_await self->getMineCollectedAlbums(limit, offset);
+            co_return co_await self->_getMineCollectedPlaylists(limit, offset);
+        co_return co_await self->_getMineCollectedAlbums(limit, offset);
     };
     const QString label = playlist ? _s().neteasePlaylistLabel() : _s().neteaseAlbumLabel();
     const bool collected = co_await _queryRemoteCollectedCards(pages, wantedId, label, wantedName);
@@ -361,7 +361,7 @@ QCoro::Task<> sendCollectionChange(NetEaseMusicHomeService *service, QString pat
 {
     const QString token = service->_resolveAuthorizedAccessToken();
     if (id.trimmed().isEmpty())
-        throw NetEaseApiError(emptyIdError);
+        throw ServiceError(ServiceFailureKind::api, emptyIdError);
     co_await service->_openApiGet(path, token, idBiz(key, id.trimmed()), true);
 }
 
@@ -387,14 +387,14 @@ QCoro::Task<> NetEaseMusicHomeService::_uncollectAlbumByOpenApi(QString id)
     co_await sendCollectionChange(this, QStringLiteral("/openapi/music/basic/album/unsub"), "albumId", id, _s().noAlbums());
 }
 
-QCoro::Task<bool> NetEaseMusicHomeService::toggleDetailCollectedState(QString id, QString type, QString name)
+QCoro::Task<bool> NetEaseMusicHomeService::_toggleDetailCollectedState(QString id, QString type, QString name)
 {
     const QString kind = type.trimmed().toLower();
     const QString wantedId = id.trimmed();
     if (wantedId.isEmpty() || (kind != QLatin1String("album") && kind != QLatin1String("playlist")))
-        throw NetEaseApiError(_s().operationFailed());
+        throw ServiceError(ServiceFailureKind::api, _s().operationFailed());
     QPointer<NetEaseMusicHomeService> self(this);
-    const bool collected = co_await getDetailCollectedState(wantedId, kind, name);
+    const bool collected = co_await _getDetailCollectedState(wantedId, kind, name);
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
     if (kind == QLatin1String("album")) {
@@ -410,5 +410,5 @@ QCoro::Task<bool> NetEaseMusicHomeService::toggleDetailCollectedState(QString id
     }
     if (!self)
         throw StateError(QStringLiteral("NetEase service was released"));
-    co_return co_await getDetailCollectedState(wantedId, kind, name);
+    co_return co_await _getDetailCollectedState(wantedId, kind, name);
 }

@@ -262,17 +262,17 @@ QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_search(QString 
     }
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::searchSongs(QString keyword, int limit)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchSongs(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("songs"), QStringLiteral("/openapi/music/basic/search/song/get/v3"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::searchArtists(QString keyword, int limit)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchArtists(QString keyword, int limit)
 {
     co_return co_await _search(QStringLiteral("artists"), QStringLiteral("/openapi/music/basic/search/artists/get/v2"), keyword, limit, 0);
 }
 
-QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::searchAlbums(QString keyword, int limit, int offset)
+QCoro::Task<QList<NetEaseOpenApiCard>> NetEaseMusicHomeService::_searchAlbums(QString keyword, int limit, int offset)
 {
     co_return co_await _search(QStringLiteral("albums"), QStringLiteral("/openapi/music/basic/search/album/get/v2"), keyword, limit, offset);
 }
@@ -298,7 +298,7 @@ QCoro::Task<QString> NetEaseMusicHomeService::_resolveAlbumIdBySearch(QString al
         co_return QString();
     QList<NetEaseOpenApiCard> cards;
     try {
-        cards = co_await searchAlbums(name, 20, 0);
+        cards = co_await _searchAlbums(name, 20, 0);
     } catch (...) {
         co_return QString();
     }

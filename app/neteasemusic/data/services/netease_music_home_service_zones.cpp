@@ -229,7 +229,7 @@ QList<Module> Service::mapDolbyModulesResponse(const Json &answer)
     return modules;
 }
 
-QCoro::Task<QList<Module>> Service::getHifiModules()
+QCoro::Task<QList<Module>> Service::_getHifiModules()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();
@@ -243,7 +243,7 @@ QCoro::Task<QList<Module>> Service::getHifiModules()
     }
 }
 
-QCoro::Task<QList<Module>> Service::getDolbyModules()
+QCoro::Task<QList<Module>> Service::_getDolbyModules()
 {
     try {
         const QString token = co_await _resolveMusicAccessToken();

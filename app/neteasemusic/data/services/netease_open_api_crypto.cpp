@@ -2,7 +2,7 @@
 
 #include "core/utils/json_utils.h"
 #include "core/utils/openssl_library.h"
-#include "neteasemusic/data/services/netease_open_api_errors.h"
+#include "data/services/service_result.h"
 #include "core/utils/worker_pool.h"
 
 #include <QtCore/QFuture>
@@ -23,7 +23,7 @@ const OpenSslLibrary &ssl()
     QString error;
     if (const OpenSslLibrary *library = OpenSslLibrary::load(&error))
         return *library;
-    throw NetEaseFormatError(error);
+    throw ServiceError(ServiceFailureKind::format, error);
 }
 
 struct BnFree {
@@ -52,7 +52,7 @@ Bn toBn(const QByteArray &bigEndian)
 
 [[noreturn]] void invalidKey()
 {
-    throw NetEaseFormatError(QStringLiteral("Invalid RSA private key"));
+    throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid RSA private key"));
 }
 
 // The key from modulus, private exponent and primes; the public exponent and the CRT values
@@ -95,7 +95,7 @@ QByteArray bnBytes(EVP_PKEY *key, const char *name)
 {
     BIGNUM *raw = nullptr;
     if (ssl().EVP_PKEY_get_bn_param(key, name, &raw) <= 0 || !raw)
-        throw NetEaseFormatError(QStringLiteral("Invalid RSA public key"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid RSA public key"));
     const Bn bn(raw);
     QByteArray out(ssl().bnBytes(bn.get()), '\0');
     ssl().BN_bn2bin(bn.get(), reinterpret_cast<unsigned char *>(out.data()));
@@ -118,7 +118,7 @@ QByteArray strictBase64(const QString &text)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw NetEaseFormatError(QString::fromLatin1(kPackageUnreadable));
+        throw ServiceError(ServiceFailureKind::format, QString::fromLatin1(kPackageUnreadable));
     return decoded.decoded;
 }
 
@@ -127,7 +127,7 @@ QByteArray strictBase64(const QString &text)
 quint8 _DerReader::readByte()
 {
     if (m_position >= m_bytes.size())
-        throw NetEaseFormatError(QStringLiteral("Unexpected DER EOF"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Unexpected DER EOF"));
     return quint8(m_bytes.at(m_position++));
 }
 
@@ -135,19 +135,19 @@ QByteArray _DerReader::readElement(quint8 tag)
 {
     const quint8 found = readByte();
     if (found != tag)
-        throw NetEaseFormatError(QStringLiteral("Unexpected DER tag: expected 0x") + QString::number(tag, 16) + QStringLiteral(", got 0x")
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Unexpected DER tag: expected 0x") + QString::number(tag, 16) + QStringLiteral(", got 0x")
                                  + QString::number(found, 16));
     quint64 length = readByte();
     if (length >= 0x80) {
         const int count = int(length & 0x7f);
         if (count < 1 || count > 4)
-            throw NetEaseFormatError(QStringLiteral("Unsupported DER length"));
+            throw ServiceError(ServiceFailureKind::format, QStringLiteral("Unsupported DER length"));
         length = 0;
         for (int i = 0; i < count; ++i)
             length = (length << 8) | readByte();
     }
     if (quint64(m_bytes.size() - m_position) < length)
-        throw NetEaseFormatError(QStringLiteral("Invalid DER length"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid DER length"));
     const QByteArray content = m_bytes.mid(m_position, qsizetype(length));
     m_position += qsizetype(length);
     return content;
@@ -195,7 +195,7 @@ RsaKey _parseRsaPrivateKeyFromPem(const QString &pem)
     }
     const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || decoded.decoded.isEmpty())
-        throw NetEaseFormatError(QStringLiteral("Invalid PEM private key"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Invalid PEM private key"));
     if (pem.contains(QLatin1String("BEGIN RSA PRIVATE KEY")))
         return _parsePkcs1PrivateKey(decoded.decoded);
     return _parsePkcs8PrivateKey(decoded.decoded);
@@ -208,7 +208,7 @@ RsaKey generatePackageKeyPair()
     // OpenSSL draws from its own seeded generator and uses exponent 65537 unless told otherwise.
     if (!ctx || ssl().EVP_PKEY_keygen_init(ctx.get()) <= 0 || ssl().EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0
         || ssl().EVP_PKEY_generate(ctx.get(), &key) <= 0 || !key)
-        throw NetEaseFormatError(QStringLiteral("RSA key generation failed"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("RSA key generation failed"));
     return wrap(key);
 }
 
@@ -249,11 +249,11 @@ Json _decryptOpenApiSignPackage(const Json &data, EVP_PKEY *privateKey)
 {
     const QString algorithm = textOf(data, "algorithm");
     if (algorithm != QLatin1String("RSA-PKCS1+A256GCM"))
-        throw NetEaseFormatError(QStringLiteral("Unsupported NetEase sign package algorithm: ") + algorithm);
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("Unsupported NetEase sign package algorithm: ") + algorithm);
     const QByteArray wrappedKey = strictBase64(textOf(data, "encryptedKey"));
     const QByteArray nonce = strictBase64(textOf(data, "iv"));
     const QByteArray sealed = strictBase64(textOf(data, "ciphertext"));
-    const auto unreadable = [] { return NetEaseFormatError(QString::fromLatin1(kPackageUnreadable)); };
+    const auto unreadable = [] { return ServiceError(ServiceFailureKind::format, QString::fromLatin1(kPackageUnreadable)); };
     if (wrappedKey.isEmpty() || nonce.isEmpty() || sealed.size() < 16)
         throw unreadable();
 
@@ -316,12 +316,12 @@ QString _buildSign(const Fields &fields, EVP_PKEY *privateKey)
     if (!md || ssl().EVP_DigestSignInit(md.get(), nullptr, ssl().EVP_sha256(), nullptr, privateKey) != 1
         || ssl().EVP_DigestSign(md.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
             != 1)
-        throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("NetEase local signing failed"));
     QByteArray signature(qsizetype(length), '\0');
     if (ssl().EVP_DigestSign(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
                        reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
         != 1)
-        throw NetEaseFormatError(QStringLiteral("NetEase local signing failed"));
+        throw ServiceError(ServiceFailureKind::format, QStringLiteral("NetEase local signing failed"));
     signature.truncate(qsizetype(length));
     return QString::fromLatin1(signature.toBase64());
 }

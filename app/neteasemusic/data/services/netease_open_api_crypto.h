@@ -24,7 +24,7 @@ using Fields = QList<std::pair<QString, QString>>;
 // The one text every unreadable package gives: which step failed is not told.
 inline constexpr char kPackageUnreadable[] = "NetEase sign package could not be opened";
 
-// Reads DER elements one after another; every failure is a NetEaseFormatError.
+// Reads DER elements one after another; every failure is a format failure of the service.
 class _DerReader {
 public:
     explicit _DerReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}

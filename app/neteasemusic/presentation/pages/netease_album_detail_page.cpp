@@ -6,6 +6,7 @@
 #include "neteasemusic/data/services/netease_music_device_control_service.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtGui/QMouseEvent>
@@ -112,15 +113,17 @@ void NetEaseAlbumDetailPage::_loadAlbumDetail()
     runDetached(_runLoad(++m_loadGeneration), QStringLiteral("[NetEaseAlbumDetailPage] load"));
 }
 
-QCoro::Task<NetEasePlaylistDetail> NetEaseAlbumDetailPage::_loadDailyRecommendDetail()
+QCoro::Task<ServiceResult<NetEasePlaylistDetail>> NetEaseAlbumDetailPage::_loadDailyRecommendDetail()
 {
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
-    auto request = service->getDailyRecommendSongs();
-    const QList<NetEaseOpenApiCard> cards = co_await std::move(request);
+    const ServiceResult<QList<NetEaseOpenApiCard>> fetched = co_await service->getDailyRecommendSongs();
+    if (!fetched)
+        co_return fetched.failure();
     if (!self)
-        throw std::runtime_error("page closed");
+        co_return ServiceFailure{ServiceFailureKind::cancelled, std::nullopt, QStringLiteral("page closed")};
+    const QList<NetEaseOpenApiCard> &cards = fetched.value();
     const S &s = S::of(this);
     NetEasePlaylistDetail detail;
     for (const NetEaseOpenApiCard &card : cards) {
@@ -154,18 +157,12 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
-    std::exception_ptr failure;
-    try {
-        NetEasePlaylistDetail detail;
-        if (m_daily) {
-            auto daily = _loadDailyRecommendDetail();
-            detail = co_await std::move(daily);
-        } else {
-            auto album = service->getAlbumDetail(m_card.id, m_card.title, cardArtist(), m_card.coverUrl, 0);
-            detail = co_await std::move(album);
-        }
-        if (!current())
-            co_return;
+    const ServiceResult<NetEasePlaylistDetail> loaded =
+        co_await (m_daily ? _loadDailyRecommendDetail() : service->getAlbumDetail(m_card.id, m_card.title, cardArtist(), m_card.coverUrl, 0));
+    if (!current())
+        co_return;
+    if (loaded) {
+        const NetEasePlaylistDetail &detail = loaded.value();
         if (!detail.title.trimmed().isEmpty())
             m_title = detail.title.trimmed();
         m_artist = detail.subtitle.trimmed().isEmpty() ? cardArtist() : detail.subtitle.trimmed();
@@ -183,23 +180,16 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runLoad(int generation)
             if (id.isEmpty()) {
                 m_isCollected = false;
             } else {
-                try {
-                    auto state = service->getDetailCollectedState(id, QStringLiteral("album"), m_title);
-                    const bool collected = co_await std::move(state);
-                    if (!current())
-                        co_return;
-                    m_isCollected = collected;
-                } catch (...) {
-                }
+                const ServiceResult<bool> collected = co_await service->getDetailCollectedState(id, QStringLiteral("album"), m_title);
+                if (!current())
+                    co_return;
+                if (collected)
+                    m_isCollected = collected.value();
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
+    } else {
+        m_errorMessage = S::of(this).getAlbumListException(failureText(loaded.failure()));
     }
-    if (!current())
-        co_return;
-    if (failure)
-        m_errorMessage = S::of(this).getAlbumListException(failureText(failure));
     m_isLoading = false;
     redrawAll();
 }
@@ -226,17 +216,13 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runMore(int generation, int offset, QStri
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
-    std::optional<NetEasePlaylistDetail> detail;
-    try {
-        auto page = service->getAlbumDetail(id, shownTitle(), m_artist, m_coverUrl, offset);
-        detail = co_await std::move(page);
-    } catch (...) {
-        if (current())
-            ToastUtils::show(this, S::of(this).loadFailed());
-    }
+    const ServiceResult<NetEasePlaylistDetail> fetched = co_await service->getAlbumDetail(id, shownTitle(), m_artist, m_coverUrl, offset);
+    if (!fetched && current())
+        ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
     if (!current())
         co_return;
-    if (detail) {
+    if (fetched) {
+        const NetEasePlaylistDetail *detail = &fetched.value();
         const QList<NetEasePlaylistSong> added = newRows(m_songs, detail->songs);
         if (!added.isEmpty())
             appendRows(added);
@@ -269,22 +255,15 @@ QCoro::Task<> NetEaseAlbumDetailPage::_runToggle(QString id, QString title)
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseAlbumDetailPage> self(this);
-    std::optional<bool> state;
-    std::exception_ptr failure;
-    try {
-        auto toggle = service->toggleDetailCollectedState(id, QStringLiteral("album"), title);
-        state = co_await std::move(toggle);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, QStringLiteral("album"), title);
     if (!self || self->isClosed())
         co_return;
     const S &s = S::of(this);
     if (state) {
-        m_isCollected = *state;
-        ToastUtils::show(this, *state ? s.operationSuccess() : s.unfavoriteAction());
-    } else if (failure) {
-        ToastUtils::show(this, failureText(failure));
+        m_isCollected = state.value();
+        ToastUtils::show(this, state.value() ? s.operationSuccess() : s.unfavoriteAction());
+    } else {
+        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
     }
     m_isTogglingCollect = false;
     redrawAll();

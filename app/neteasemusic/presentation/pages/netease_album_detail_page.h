@@ -54,7 +54,7 @@ private:
     QString cardArtist() const;
     void redrawAll();
     QCoro::Task<> _runLoad(int generation);
-    QCoro::Task<NetEasePlaylistDetail> _loadDailyRecommendDetail();
+    QCoro::Task<ServiceResult<NetEasePlaylistDetail>> _loadDailyRecommendDetail();
     QCoro::Task<> _runMore(int generation, int offset, QString id);
     QCoro::Task<> _runToggle(QString id, QString title);
     QCoro::Task<> _runPlay(QList<NetEaseOpenApiCard> cards, QString title, QString subtitle);

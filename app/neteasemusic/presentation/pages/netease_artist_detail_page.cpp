@@ -9,6 +9,7 @@
 #include "neteasemusic/presentation/pages/netease_album_detail_page.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/navigation/app_navigator.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtCore/QVariantAnimation>
@@ -347,29 +348,22 @@ QCoro::Task<> NetEaseArtistDetailPage::_runLoad(int generation)
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation; };
-    std::exception_ptr failure;
-    std::optional<NetEaseArtistDetail> detail;
-    try {
-        auto request = service->getArtistDetail(m_card.id, m_card.title, m_card.coverUrl);
-        detail = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<NetEaseArtistDetail> detail = co_await service->getArtistDetail(m_card.id, m_card.title, m_card.coverUrl);
     if (!current())
         co_return;
     if (detail) {
-        m_detail = detail;
+        m_detail = detail.value();
         m_songOffset = kArtistPage;
         m_albumOffset = kArtistPage;
         m_loadingMoreSongs = false;
         m_loadingMoreAlbums = false;
-        m_hasMoreSongs = detail->songs.size() >= kArtistPage;
-        m_hasMoreAlbums = detail->albums.size() >= kArtistPage;
+        m_hasMoreSongs = detail.value().songs.size() >= kArtistPage;
+        m_hasMoreAlbums = detail.value().albums.size() >= kArtistPage;
         m_albumsShown = -1;
-        setRows(detail->songs);
+        setRows(detail.value().songs);
         updateCoverColours(shownCover());
-    } else if (failure) {
-        m_errorMessage = S::of(this).getArtistListException(failureText(failure));
+    } else {
+        m_errorMessage = S::of(this).getArtistListException(failureText(detail.failure()));
     }
     m_isLoading = false;
     redrawAll();
@@ -400,25 +394,21 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreSongs(int generation, int offset,
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
-    std::optional<QList<NetEasePlaylistSong>> page;
-    try {
-        auto request = service->getArtistSongs(id, name, offset);
-        page = co_await std::move(request);
-    } catch (...) {
-        if (current())
-            ToastUtils::show(this, S::of(this).loadFailed());
-    }
+    const ServiceResult<QList<NetEasePlaylistSong>> fetched = co_await service->getArtistSongs(id, name, offset);
+    if (!fetched && current())
+        ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
     if (!current())
         co_return;
-    if (page) {
+    if (fetched) {
+        const QList<NetEasePlaylistSong> &page = fetched.value();
         // Applied to the detail current when the page lands.
-        const QList<NetEasePlaylistSong> added = newRows(m_detail->songs, *page);
+        const QList<NetEasePlaylistSong> added = newRows(m_detail->songs, page);
         if (!added.isEmpty()) {
             m_detail->songs.append(added);
             appendRows(added);
         }
         m_songOffset = offset + kArtistPage;
-        m_hasMoreSongs = page->size() >= kArtistPage && !added.isEmpty();
+        m_hasMoreSongs = page.size() >= kArtistPage && !added.isEmpty();
     }
     m_loadingMoreSongs = false;
     redrawAll();
@@ -441,22 +431,18 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(int generation, int offset
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseArtistDetailPage> self(this);
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_loadGeneration == generation && self->m_detail; };
-    std::optional<QList<NetEaseOpenApiCard>> page;
-    try {
-        auto request = service->searchAlbums(name, kArtistPage, offset);
-        page = co_await std::move(request);
-    } catch (...) {
-        if (current())
-            ToastUtils::show(this, S::of(this).loadFailed());
-    }
+    const ServiceResult<QList<NetEaseOpenApiCard>> fetched = co_await service->searchAlbums(name, kArtistPage, offset);
+    if (!fetched && current())
+        ServiceFailureRoute::showActionFailure(this, fetched.failure(), S::of(this).loadFailed());
     if (!current())
         co_return;
-    if (page) {
+    if (fetched) {
+        const QList<NetEaseOpenApiCard> &page = fetched.value();
         QSet<QString> seen;
         for (const NetEaseOpenApiCard &album : m_detail->albums)
             seen.insert(album.id);
         QList<NetEaseOpenApiCard> added;
-        for (const NetEaseOpenApiCard &album : *page) {
+        for (const NetEaseOpenApiCard &album : page) {
             if (album.id.isEmpty() || seen.contains(album.id))
                 continue;
             seen.insert(album.id);
@@ -464,7 +450,7 @@ QCoro::Task<> NetEaseArtistDetailPage::_runMoreAlbums(int generation, int offset
         }
         m_detail->albums.append(added);
         m_albumOffset = offset + kArtistPage;
-        m_hasMoreAlbums = page->size() >= kArtistPage && !added.isEmpty();
+        m_hasMoreAlbums = page.size() >= kArtistPage && !added.isEmpty();
     }
     m_loadingMoreAlbums = false;
     redrawAll();

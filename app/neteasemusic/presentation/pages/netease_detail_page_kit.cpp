@@ -200,18 +200,9 @@ QString stripException(const QString &text)
     return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
 }
 
-bool isCancelled(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiClientError &e) {
-        return e.kind() == ApiClientError::Kind::cancelled;
-    } catch (...) {
-    }
-    return false;
-}
+bool isCancelled(const ServiceFailure &failure) { return failure.kind == ServiceFailureKind::cancelled; }
 
-QString failureText(const std::exception_ptr &error) { return stripException(errorText(error)); }
+QString failureText(const ServiceFailure &failure) { return stripException(failure.message); }
 
 QColor toplistPinnedColor(std::optional<QRgb> base)
 {

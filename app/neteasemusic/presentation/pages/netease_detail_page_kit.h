@@ -5,6 +5,7 @@
 #include "neteasemusic/presentation/widgets/netease_playback_marks.h"
 
 #include "data/services/api_errors.h"
+#include "data/services/service_result.h"
 #include "neteasemusic/data/netease_image_resolver.h"
 
 #include <QtCore/QHash>
@@ -73,8 +74,8 @@ bool playlistHasMore(std::optional<bool> flag, int offset, int recordCount, std:
 // The failure's text without a leading "Exception: ".
 QString stripException(const QString &text);
 // Whether the failure is a cancelled request (never reported).
-bool isCancelled(const std::exception_ptr &error);
-QString failureText(const std::exception_ptr &error);
+bool isCancelled(const ServiceFailure &failure);
+QString failureText(const ServiceFailure &failure);
 
 // Top bar colours.
 QColor toplistPinnedColor(std::optional<QRgb> base);
@@ -357,19 +358,10 @@ private:
     int m_redraws = 0;
 };
 
-// A load that ran past its time limit; its text is the limit's own message.
-class NetEaseTimeLimitError : public std::runtime_error {
-public:
-    explicit NetEaseTimeLimitError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
-
 // Runs the request; when the limit passes first, cancels its handle with the reason and fails
-// with a time-limit error of that text.
+// with a time-limit failure of that text.
 template<typename T>
-QCoro::Task<T> netEaseWithTimeLimit(QCoro::Task<T> task, CancelToken token, int ms, QString reason)
+QCoro::Task<ServiceResult<T>> netEaseWithTimeLimit(QCoro::Task<ServiceResult<T>> task, CancelToken token, int ms, QString reason)
 {
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
@@ -379,14 +371,8 @@ QCoro::Task<T> netEaseWithTimeLimit(QCoro::Task<T> task, CancelToken token, int 
         token.cancel(reason);
     });
     timer.start(ms);
-    std::exception_ptr failure;
-    try {
-        T value = co_await std::move(task);
-        co_return value;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (*timedOut)
-        throw NetEaseTimeLimitError(reason);
-    std::rethrow_exception(failure);
+    ServiceResult<T> result = co_await std::move(task);
+    if (!result && *timedOut)
+        co_return ServiceFailure{ServiceFailureKind::timeLimit, std::nullopt, reason};
+    co_return result;
 }

@@ -417,15 +417,13 @@ QCoro::Task<> NetEaseHiFiTab::_loadHifiModules()
     _errorText.reset();
     rebuild();
     std::optional<Mapped> mapped;
-    try {
-        auto fetch = m_isDolby ? service->getDolbyModules() : service->getHifiModules();
-        const Modules modules = co_await std::move(fetch);
-        if (!self)
-            co_return;
-        mapped = _mapModulesToState(modules, m_state.selectedGuessIndex, S::of(this));
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("[NetEaseHiFiTab] load failed: ") + NetEasePageKit::userErrorText(error));
-    }
+    const ServiceResult<Modules> modules = co_await (m_isDolby ? service->getDolbyModules() : service->getHifiModules());
+    if (!self)
+        co_return;
+    if (modules)
+        mapped = _mapModulesToState(modules.value(), m_state.selectedGuessIndex, S::of(this));
+    else
+        LogUtils::w(QStringLiteral("[NetEaseHiFiTab] load failed: ") + NetEasePageKit::userErrorText(modules.failure()));
     if (!self || generation != m_generation)
         co_return;
     _isLoading = false;

@@ -175,6 +175,7 @@ NetEaseMineCollectionPage::NetEaseMineCollectionPage(Kind kind, int count, QWidg
     gridColumn->addWidget(m_grid);
     gridColumn->addStretch(1);
     m_state = new NetEaseStateBody(gridHolder, 120, QStringLiteral("netease-collection"), inner);
+    m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(NetEasePageKit::userErrorText(failure)); });
     connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(load(), QStringLiteral("[NetEaseMineCollectionPage] retry")); });
     layout->addWidget(m_state);
     layout->addStretch(1);
@@ -214,22 +215,18 @@ QCoro::Task<> NetEaseMineCollectionPage::load()
     const int generation = ++m_generation;
     m_loading = true;
     m_error.reset();
+    m_failure.reset();
     redraw();
-    std::optional<QString> failure;
-    Cards cards;
-    try {
-        auto call = fetch(*service);
-        cards = co_await std::move(call);
-    } catch (const std::exception &error) {
-        failure = NetEasePageKit::userErrorText(error);
-    }
+    const ServiceResult<Cards> cards = co_await fetch(*service);
     if (!self || generation != m_generation)
         co_return;
-    if (failure) {
-        LogUtils::w(QStringLiteral("[NetEaseMineCollectionPage] load failed: ") + *failure);
-        m_error = failureText(*failure);
+    if (!cards) {
+        const QString failure = NetEasePageKit::userErrorText(cards.failure());
+        LogUtils::w(QStringLiteral("[NetEaseMineCollectionPage] load failed: ") + failure);
+        m_error = failureText(failure);
+        m_failure = cards.failure();
     } else {
-        m_items = cards;
+        m_items = cards.value();
         m_gridDirty = true;
     }
     m_loading = false;
@@ -253,9 +250,9 @@ void NetEaseMineCollectionPage::redraw()
     if (m_loading && m_items.isEmpty()) {
         m_shown = QStringLiteral("loading");
         m_state->showSpinner();
-    } else if (m_error && m_items.isEmpty()) {
+    } else if (m_failure && m_items.isEmpty()) {
         m_shown = QStringLiteral("error");
-        m_state->showError(*m_error);
+        ServiceFailureRoute::showLoadFailure(m_state, *m_failure);
     } else if (m_items.isEmpty()) {
         m_shown = QStringLiteral("empty");
         m_state->showEmpty(emptyText());
@@ -280,7 +277,7 @@ NetEaseMineAlbumCollectionPage::NetEaseMineAlbumCollectionPage(int count, QWidge
     init();
 }
 
-QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMineAlbumCollectionPage::fetch(NetEaseMusicHomeService &service)
+QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMineAlbumCollectionPage::fetch(NetEaseMusicHomeService &service)
 {
     return service.getMineCollectedAlbums(100, 0);
 }
@@ -303,7 +300,7 @@ NetEaseMineArtistCollectionPage::NetEaseMineArtistCollectionPage(int count, QWid
     init();
 }
 
-QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMineArtistCollectionPage::fetch(NetEaseMusicHomeService &service)
+QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMineArtistCollectionPage::fetch(NetEaseMusicHomeService &service)
 {
     return service.getMineCollectedArtists(100, 0);
 }
@@ -343,7 +340,7 @@ QString NetEaseMinePlaylistCollectionPage::secondLine(const NetEaseOpenApiCard &
     return tracks.isEmpty() ? messages.songsCount(0) : tracks;
 }
 
-QCoro::Task<NetEaseMineCollectionPage::Cards> NetEaseMinePlaylistCollectionPage::fetch(NetEaseMusicHomeService &service)
+QCoro::Task<ServiceResult<NetEaseMineCollectionPage::Cards>> NetEaseMinePlaylistCollectionPage::fetch(NetEaseMusicHomeService &service)
 {
     switch (m_type) {
     case NetEaseMinePlaylistCollectionType::created: return service.getMineCreatedPlaylists(100, 0);

@@ -50,7 +50,7 @@ Q_SIGNALS:
 protected:
     NetEaseMineCollectionPage(Kind kind, int count, QWidget *parent);
     // The call, its error text, the name and the empty text of the page.
-    virtual QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) = 0;
+    virtual QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) = 0;
     virtual QString failureText(const QString &error) const = 0;
     virtual QString name() const = 0;
     virtual QString emptyText() const = 0;
@@ -67,6 +67,7 @@ private:
     bool m_loading = false;
     int m_generation = 0;
     std::optional<QString> m_error;
+    std::optional<ServiceFailure> m_failure;
     Cards m_items;
     bool m_gridDirty = false;
     QString m_shown;
@@ -83,7 +84,7 @@ public:
     explicit NetEaseMineAlbumCollectionPage(int count, QWidget *parent = nullptr);
 
 protected:
-    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
     QString failureText(const QString &error) const override;
     QString name() const override;
     QString emptyText() const override;
@@ -96,7 +97,7 @@ public:
     explicit NetEaseMineArtistCollectionPage(int count, QWidget *parent = nullptr);
 
 protected:
-    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
     QString failureText(const QString &error) const override;
     QString name() const override;
     QString emptyText() const override;
@@ -114,7 +115,7 @@ public:
     static QString secondLine(const NetEaseOpenApiCard &card, const S &messages);
 
 protected:
-    QCoro::Task<Cards> fetch(NetEaseMusicHomeService &service) override;
+    QCoro::Task<ServiceResult<Cards>> fetch(NetEaseMusicHomeService &service) override;
     QString failureText(const QString &error) const override;
     QString name() const override;
     QString emptyText() const override;

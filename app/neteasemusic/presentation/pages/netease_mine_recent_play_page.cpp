@@ -59,6 +59,7 @@ NetEaseMineRecentPlayPage::NetEaseMineRecentPlayPage(int count, NetEaseMineSongL
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(18);
     m_state = new NetEaseStateBody(m_list, 80, QStringLiteral("netease-recent"), inner);
+    m_state->setFailureText([this](const ServiceFailure &failure) { return failureText(failure); });
     connect(m_state, &NetEaseStateBody::retryTapped, this, [this] { runDetached(_loadSongs(), QStringLiteral("[NetEaseMineRecentPlayPage] retry")); });
     layout->addWidget(m_state);
     layout->addStretch(1);
@@ -108,26 +109,28 @@ QCoro::Task<> NetEaseMineRecentPlayPage::_loadSongs()
     const bool liked = m_kind == NetEaseMineSongListType::liked;
     m_loading = true;
     m_error.reset();
+    m_failure.reset();
     redraw();
-    std::optional<QString> failure;
-    Cards songs;
-    try {
-        auto call = liked ? service->getMineLikedSongs(500, 0) : service->getMineRecentPlaySongs();
-        songs = co_await std::move(call);
-    } catch (const std::exception &error) {
-        failure = NetEasePageKit::userErrorText(error);
-    }
+    const ServiceResult<Cards> songs = co_await (liked ? service->getMineLikedSongs(500, 0) : service->getMineRecentPlaySongs());
     if (!self || generation != m_generation)
         co_return;
-    if (failure) {
-        LogUtils::w(QStringLiteral("[NetEaseMineRecentPlayPage] load failed: ") + *failure);
-        m_error = (liked ? S::of(this).favoriteOperationFailed() : S::of(this).loadFailed()) + QStringLiteral(": ") + *failure;
+    if (!songs) {
+        LogUtils::w(QStringLiteral("[NetEaseMineRecentPlayPage] load failed: ") + NetEasePageKit::userErrorText(songs.failure()));
+        m_error = failureText(songs.failure());
+        m_failure = songs.failure();
     } else {
-        m_songs = songs;
+        m_songs = songs.value();
         m_listDirty = true;
     }
     m_loading = false;
     redraw();
+}
+
+QString NetEaseMineRecentPlayPage::failureText(const ServiceFailure &failure) const
+{
+    const S &s = S::of(this);
+    return (m_kind == NetEaseMineSongListType::liked ? s.favoriteOperationFailed() : s.loadFailed()) + QStringLiteral(": ")
+        + NetEasePageKit::userErrorText(failure);
 }
 
 NetEaseOpenApiCard NetEaseMineRecentPlayPage::_mapSongToSourceCard(const NetEaseOpenApiCard &song, const QString &category)
@@ -237,9 +240,9 @@ void NetEaseMineRecentPlayPage::redraw()
     if (m_loading && m_songs.isEmpty()) {
         m_shown = QStringLiteral("loading");
         m_state->showSpinner();
-    } else if (m_error && m_songs.isEmpty()) {
+    } else if (m_failure && m_songs.isEmpty()) {
         m_shown = QStringLiteral("error");
-        m_state->showError(*m_error);
+        ServiceFailureRoute::showLoadFailure(m_state, *m_failure);
     } else if (m_songs.isEmpty()) {
         m_shown = QStringLiteral("empty");
         m_state->showEmpty(m_kind == NetEaseMineSongListType::liked ? S::of(this).noFavoriteSongs() : S::of(this).noPlayHistory());

@@ -53,6 +53,8 @@ public:
 private:
     void redraw();
     void openSheet(const NetEaseOpenApiCard &song);
+    // What a failed load shows: the list's failure text and the service's message.
+    QString failureText(const ServiceFailure &failure) const;
     NetEaseMineSongListType m_kind;
     int m_count;
     std::shared_ptr<NetEaseMusicHomeService> m_service;
@@ -60,6 +62,7 @@ private:
     int m_generation = 0;
     bool m_listDirty = false;
     std::optional<QString> m_error;
+    std::optional<ServiceFailure> m_failure;
     Cards m_songs;
     QString m_shown;
     QScrollArea *m_scroll;

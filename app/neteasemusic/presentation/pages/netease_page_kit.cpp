@@ -35,9 +35,11 @@ QString titleWithCount(const QString &name, int callerCount, int items, bool alw
     return name;
 }
 
-QString userErrorText(const std::exception &error)
+QString userErrorText(const std::exception &error) { return userErrorText(ServiceFailure{ServiceFailureKind::unknown, std::nullopt, errorText(error)}); }
+
+QString userErrorText(const ServiceFailure &failure)
 {
-    QString text = errorText(error);
+    QString text = failure.message;
     static const QString prefix = QStringLiteral("Exception: ");
     if (text.startsWith(prefix))
         text = text.mid(prefix.size());
@@ -513,6 +515,8 @@ NetEaseStateBody::NetEaseStateBody(QWidget *content, int topGap, const QString &
 }
 
 void NetEaseStateBody::showSpinner() { m_stack->setCurrentWidget(m_spinner); }
+
+void NetEaseStateBody::showLoadFailure(const ServiceFailure &failure) { showError(m_failureText ? m_failureText(failure) : failure.message); }
 
 void NetEaseStateBody::showError(const QString &text)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/services/service_result.h"
+#include "presentation/widgets/common/service_failure_route.h"
+
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -26,6 +29,7 @@ inline QColor accent() { return QColor::fromRgba(0xFFE5484D); }
 QString titleWithCount(const QString &name, int callerCount, int items, bool alwaysCount = false);
 // An error's text as the user sees it: without a leading "Exception: ".
 QString userErrorText(const std::exception &error);
+QString userErrorText(const ServiceFailure &failure);
 // The spinner of a page or tab in the accent red.
 QWidget *spinner(int size, QWidget *parent);
 
@@ -211,11 +215,14 @@ public:
 };
 
 // The body of a list page: a spinner, an error with its retry button, an empty text, or the
-// content, each below the given top gap.
-class NetEaseStateBody : public QWidget {
+// content, each below the given top gap. A failed load shows as the error, in the text the page
+// makes of the failure.
+class NetEaseStateBody : public QWidget, public FailureStateView {
     Q_OBJECT
 public:
     NetEaseStateBody(QWidget *content, int topGap, const QString &objectPrefix, QWidget *parent = nullptr);
+    void setFailureText(std::function<QString(const ServiceFailure &)> text) { m_failureText = std::move(text); }
+    void showLoadFailure(const ServiceFailure &failure) override;
     void showSpinner();
     void showError(const QString &text);
     void showEmpty(const QString &text);
@@ -233,4 +240,5 @@ private:
     QLabel *m_error;
     QLabel *m_empty;
     QWidget *m_content;
+    std::function<QString(const ServiceFailure &)> m_failureText;
 };

@@ -8,6 +8,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/widgets/common/cover_image_cache.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "providers/playback/cover_palette_extractor.h"
 
@@ -137,15 +138,10 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runFirstLoad(int generation, CancelTok
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistSongsLoadTimeout();
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_requestGeneration == generation; };
-    std::optional<NetEasePlaylistDetail> detail;
-    std::exception_ptr failure;
-    try {
-        auto request = service->getPlaylistSongsPage(playlistId, 0, songs, m_card.coverUrl, m_card.subtitle, m_card.title);
-        auto limited = netEaseWithTimeLimit(std::move(request), songs, limits().songsMs, reason);
-        detail = co_await std::move(limited);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = service->getPlaylistSongsPage(playlistId, 0, songs, m_card.coverUrl, m_card.subtitle, m_card.title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), songs, limits().songsMs, reason);
+    const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
+    const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
     if (current()) {
@@ -156,9 +152,9 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runFirstLoad(int generation, CancelTok
             m_hasMore = more;
             if (!m_isCreatedByUser && !m_initialCollected)
                 runDetached(_refreshCollectedState(generation, m_playlistId, m_title), QStringLiteral("[NetEasePlaylistDetailPage] collected"));
-        } else if (failure && !isCancelled(failure)) {
+        } else if (failure && !isCancelled(*failure)) {
             const S &s = S::of(this);
-            m_errorMessage = s.neteasePlaylistLoadFailed(failureText(failure));
+            m_errorMessage = s.neteasePlaylistLoadFailed(failureText(*failure));
         }
     }
     if (sameHandle(m_songsCancelToken, songs))
@@ -175,15 +171,10 @@ QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handl
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistMetadataLoadTimeout();
-    std::optional<NetEasePlaylistDetail> detail;
-    std::exception_ptr failure;
-    try {
-        auto request = service->getPlaylistMetadata(playlistId, handle, m_card.coverUrl, m_card.subtitle, m_card.title);
-        auto limited = netEaseWithTimeLimit(std::move(request), handle, limits().metadataMs, reason);
-        detail = co_await std::move(limited);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = service->getPlaylistMetadata(playlistId, handle, m_card.coverUrl, m_card.subtitle, m_card.title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), handle, limits().metadataMs, reason);
+    const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
+    const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
     if (!self->isClosed() && m_requestGeneration == generation) {
@@ -196,8 +187,8 @@ QCoro::Task<> NetEasePlaylistDetailPage::_loadPlaylistMetadata(CancelToken handl
                 m_playlistId = detail->id.trimmed();
             redrawAll();
             updateCoverColours(cover);
-        } else if (failure && !isCancelled(failure)) {
-            LogUtils::d(QStringLiteral("网易云歌单信息加载失败: ") + failureText(failure));
+        } else if (failure && !isCancelled(*failure)) {
+            LogUtils::d(QStringLiteral("网易云歌单信息加载失败: ") + failureText(*failure));
         }
     }
     if (sameHandle(m_metadataCancelToken, handle))
@@ -227,15 +218,10 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runMore(int generation, int offset, Ca
     QPointer<NetEasePlaylistDetailPage> self(this);
     const QString reason = S::of(this).neteasePlaylistMoreSongsLoadTimeout();
     const auto current = [self, generation] { return self && !self->isClosed() && self->m_requestGeneration == generation; };
-    std::optional<NetEasePlaylistDetail> detail;
-    std::exception_ptr failure;
-    try {
-        auto request = service->getPlaylistSongsPage(playlistId, offset, handle, m_coverUrl, m_subtitle, m_title);
-        auto limited = netEaseWithTimeLimit(std::move(request), handle, limits().songsMs, reason);
-        detail = co_await std::move(limited);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = service->getPlaylistSongsPage(playlistId, offset, handle, m_coverUrl, m_subtitle, m_title);
+    const ServiceResult<NetEasePlaylistDetail> loaded = co_await netEaseWithTimeLimit(std::move(request), handle, limits().songsMs, reason);
+    const NetEasePlaylistDetail *detail = loaded ? &loaded.value() : nullptr;
+    const std::optional<ServiceFailure> failure = loaded ? std::nullopt : std::optional<ServiceFailure>(loaded.failure());
     if (!self)
         co_return;
     if (current()) {
@@ -246,8 +232,8 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runMore(int generation, int offset, Ca
                 appendRows(added);
             m_nextOffset = offset + detail->pageRecordCount;
             m_hasMore = more;
-        } else if (failure && !isCancelled(failure)) {
-            ToastUtils::show(this, S::of(this).loadFailed());
+        } else if (failure) {
+            ServiceFailureRoute::showActionFailure(this, *failure, S::of(this).loadFailed());
         }
     }
     if (sameHandle(m_loadMoreCancelToken, handle))
@@ -278,15 +264,11 @@ QCoro::Task<> NetEasePlaylistDetailPage::_refreshCollectedState(int generation, 
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [timedOut] { *timedOut = true; });
     limit.start(limits().collectedMs);
-    try {
-        auto request = service->getDetailCollectedState(id, QStringLiteral("playlist"), title);
-        const bool collected = co_await std::move(request);
-        if (self && !self->isClosed() && !*timedOut && m_requestGeneration == generation) {
-            m_isCollected = collected;
-            redrawAll();
-        }
-    } catch (...) {
-        // Unknown stays as it was.
+    const ServiceResult<bool> collected = co_await service->getDetailCollectedState(id, QStringLiteral("playlist"), title);
+    // A failure leaves the state unknown, as it was.
+    if (collected && self && !self->isClosed() && !*timedOut && m_requestGeneration == generation) {
+        m_isCollected = collected.value();
+        redrawAll();
     }
 }
 
@@ -311,22 +293,15 @@ QCoro::Task<> NetEasePlaylistDetailPage::_runToggle(QString playlistId, QString 
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEasePlaylistDetailPage> self(this);
-    std::optional<bool> state;
-    std::exception_ptr failure;
-    try {
-        auto toggle = service->toggleDetailCollectedState(playlistId, QStringLiteral("playlist"), title);
-        state = co_await std::move(toggle);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(playlistId, QStringLiteral("playlist"), title);
     if (!self || self->isClosed())
         co_return;
     const S &s = S::of(this);
     if (state) {
-        m_isCollected = *state;
-        ToastUtils::show(this, *state ? s.favoriteAdded() : s.unfavoriteAction());
-    } else if (failure) {
-        ToastUtils::show(this, failureText(failure));
+        m_isCollected = state.value();
+        ToastUtils::show(this, state.value() ? s.favoriteAdded() : s.unfavoriteAction());
+    } else {
+        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
     }
     m_isTogglingCollect = false;
     redrawAll();

@@ -221,13 +221,10 @@ QCoro::Task<> NetEasePlaylistTab::_loadInitialData()
     _errorText.reset();
     redraw();
     QStringList names;
-    try {
-        auto fetch = service->getPlaylistSquareCategories();
-        names = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("[NetEasePlaylistTab] categories failed: ") + NetEasePageKit::userErrorText(error));
-        names.clear();
-    }
+    if (const ServiceResult<QStringList> fetched = co_await service->getPlaylistSquareCategories())
+        names = fetched.value();
+    else
+        LogUtils::w(QStringLiteral("[NetEasePlaylistTab] categories failed: ") + NetEasePageKit::userErrorText(fetched.failure()));
     if (!self)
         co_return;
     QString selection;
@@ -293,12 +290,10 @@ QCoro::Task<> NetEasePlaylistTab::_loadPlaylistsForSelected(bool forceRefresh)
     redraw();
     std::optional<QString> failure;
     Cards page;
-    try {
-        auto fetch = service->getPlaylistsByTag(0, key);
-        page = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        failure = NetEasePageKit::userErrorText(error);
-    }
+    if (const ServiceResult<Cards> fetched = co_await service->getPlaylistsByTag(0, key))
+        page = fetched.value();
+    else
+        failure = NetEasePageKit::userErrorText(fetched.failure());
     if (!self || _requestGeneration != generation)
         co_return;
     if (failure) {
@@ -342,12 +337,10 @@ QCoro::Task<> NetEasePlaylistTab::_loadMorePlaylistsForSelected()
     redraw();
     std::optional<QString> failure;
     Cards page;
-    try {
-        auto fetch = service->getPlaylistsByTag(offset, key);
-        page = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        failure = NetEasePageKit::userErrorText(error);
-    }
+    if (const ServiceResult<Cards> fetched = co_await service->getPlaylistsByTag(offset, key))
+        page = fetched.value();
+    else
+        failure = NetEasePageKit::userErrorText(fetched.failure());
     if (!self || _requestGeneration != generation)
         co_return;
     if (failure) {

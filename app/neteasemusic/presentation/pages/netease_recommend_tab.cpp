@@ -21,6 +21,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/gif_loading_widget.h"
 #include "presentation/widgets/common/pull_to_refresh.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/sideways_row.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
@@ -624,20 +625,25 @@ QCoro::Task<> NetEaseRecommendTab::_onQuickCardTapInternal(NetEaseOpenApiCard ca
     }
     // A failure of the fetch or the play is logged and answered like a refusal; it never
     // reaches the screen as an uncaught error.
+    const ServiceResult<QList<NetEaseOpenApiCard>> fetched =
+        co_await (kind == QLatin1String("user_like") ? _homeService().getQuickHeartModeSongs() : _homeService().getPrivateRoamSongs());
+    if (!fetched) {
+        logUncaught(QStringLiteral("quick card play"), fetched.failure().message);
+        if (self)
+            ServiceFailureRoute::showActionFailure(self, fetched.failure(), S::of(self).neteasePlayFailed());
+        co_return;
+    }
+    QList<NetEaseOpenApiCard> playable;
+    for (const NetEaseOpenApiCard &song : fetched.value())
+        if (song.resourceType.trimmed().toLower() == QLatin1String("song") && !NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
+            playable.append(song);
+    if (!self)
+        co_return;
+    if (playable.isEmpty()) {
+        ToastUtils::show(self, S::of(self).neteaseNoPlayableContent());
+        co_return;
+    }
     try {
-        auto fetch = kind == QLatin1String("user_like") ? _homeService().getQuickHeartModeSongs() : _homeService().getPrivateRoamSongs();
-        const QList<NetEaseOpenApiCard> fetched = co_await std::move(fetch);
-        QList<NetEaseOpenApiCard> playable;
-        for (const NetEaseOpenApiCard &song : fetched)
-            if (song.resourceType.trimmed().toLower() == QLatin1String("song")
-                && !NetEaseMusicDeviceControlService::resolveSongIdFromCard(song).isEmpty())
-                playable.append(song);
-        if (!self)
-            co_return;
-        if (playable.isEmpty()) {
-            ToastUtils::show(self, S::of(self).neteaseNoPlayableContent());
-            co_return;
-        }
         const QString category = kind == QLatin1String("user_like") ? QStringLiteral("heart_mode") : QStringLiteral("private_roam");
         NetEaseMusicDeviceControlService::CollectionOptions options;
         options.sourceCategory = category;

@@ -434,59 +434,55 @@ QCoro::Task<> NetEaseSearchPage::_loadTabData(QString query, Tab tab, bool force
     const QString albumLabel = s.neteaseAlbumLabel();
     const QString playlistLabel = s.neteasePlaylistLabel();
     ResultData data;
-    bool failed = false;
-    try {
-        switch (tab) {
-        case Tab::all: {
-            // The four run side by side; one failure fails the whole load.
-            auto songs = service->searchSongs(q, 5);
-            auto artists = service->searchArtists(q, 5);
-            auto albums = service->searchAlbums(q, 5);
-            auto playlists = service->searchPlaylists(q, 5);
-            std::exception_ptr first;
-            QList<NetEaseOpenApiCard> songCards, artistCards, albumCards, playlistCards;
-            try { songCards = co_await std::move(songs); } catch (...) { first = std::current_exception(); }
-            try { artistCards = co_await std::move(artists); } catch (...) { if (!first) first = std::current_exception(); }
-            try { albumCards = co_await std::move(albums); } catch (...) { if (!first) first = std::current_exception(); }
-            try { playlistCards = co_await std::move(playlists); } catch (...) { if (!first) first = std::current_exception(); }
-            if (first)
-                std::rethrow_exception(first);
-            if (!self)
-                co_return;
-            data.songs = _mapSongCards(songCards);
-            data.artists = _mapTextCards(artistCards, artistLabel);
-            data.albums = _mapTextCards(albumCards, albumLabel);
-            data.playlists = _mapTextCards(playlistCards, playlistLabel);
+    std::optional<ServiceFailure> failure;
+    const auto take = [&failure](const ServiceResult<QList<NetEaseOpenApiCard>> &result) {
+        if (!result && !failure)
+            failure = result.failure();
+        return result.valueOr({});
+    };
+    switch (tab) {
+    case Tab::all: {
+        // The four run side by side; one failure fails the whole load.
+        auto songs = service->searchSongs(q, 5);
+        auto artists = service->searchArtists(q, 5);
+        auto albums = service->searchAlbums(q, 5);
+        auto playlists = service->searchPlaylists(q, 5);
+        const QList<NetEaseOpenApiCard> songCards = take(co_await std::move(songs));
+        const QList<NetEaseOpenApiCard> artistCards = take(co_await std::move(artists));
+        const QList<NetEaseOpenApiCard> albumCards = take(co_await std::move(albums));
+        const QList<NetEaseOpenApiCard> playlistCards = take(co_await std::move(playlists));
+        if (failure)
             break;
-        }
-        case Tab::song: {
-            auto songs = service->searchSongs(q, 20);
-            const QList<NetEaseOpenApiCard> cards = co_await std::move(songs);
-            if (!self)
-                co_return;
-            data.songs = _mapSongCards(cards);
-            break;
-        }
-        case Tab::artist: {
-            auto artists = service->searchArtists(q, 20);
-            data.artists = _mapTextCards(co_await std::move(artists), artistLabel);
-            break;
-        }
-        case Tab::album: {
-            auto albums = service->searchAlbums(q, 20);
-            data.albums = _mapTextCards(co_await std::move(albums), albumLabel);
-            break;
-        }
-        case Tab::playlist: {
-            auto playlists = service->searchPlaylists(q, 20);
-            data.playlists = _mapTextCards(co_await std::move(playlists), playlistLabel);
-            break;
-        }
-        }
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("[NetEaseSearchPage] search failed: ") + NetEasePageKit::userErrorText(error));
-        failed = true;
+        if (!self)
+            co_return;
+        data.songs = _mapSongCards(songCards);
+        data.artists = _mapTextCards(artistCards, artistLabel);
+        data.albums = _mapTextCards(albumCards, albumLabel);
+        data.playlists = _mapTextCards(playlistCards, playlistLabel);
+        break;
     }
+    case Tab::song: {
+        const QList<NetEaseOpenApiCard> cards = take(co_await service->searchSongs(q, 20));
+        if (failure)
+            break;
+        if (!self)
+            co_return;
+        data.songs = _mapSongCards(cards);
+        break;
+    }
+    case Tab::artist:
+        data.artists = _mapTextCards(take(co_await service->searchArtists(q, 20)), artistLabel);
+        break;
+    case Tab::album:
+        data.albums = _mapTextCards(take(co_await service->searchAlbums(q, 20)), albumLabel);
+        break;
+    case Tab::playlist:
+        data.playlists = _mapTextCards(take(co_await service->searchPlaylists(q, 20)), playlistLabel);
+        break;
+    }
+    if (failure)
+        LogUtils::w(QStringLiteral("[NetEaseSearchPage] search failed: ") + NetEasePageKit::userErrorText(*failure));
+    const bool failed = failure.has_value();
     if (!self || _searchRequestId != requestId)
         co_return;
     _loading = false;
@@ -507,13 +503,10 @@ QCoro::Task<> NetEaseSearchPage::_loadHotKeywords()
     const int requestId = ++_hotKeywordsRequestId;
     _loadingHotKeywords = true;
     QStringList keywords;
-    try {
-        auto fetch = service->getHotSearchKeywords();
-        keywords = co_await std::move(fetch);
-    } catch (const std::exception &error) {
-        LogUtils::w(QStringLiteral("[NetEaseSearchPage] hot keywords failed: ") + NetEasePageKit::userErrorText(error));
-        keywords.clear();
-    }
+    if (const ServiceResult<QStringList> fetched = co_await service->getHotSearchKeywords())
+        keywords = fetched.value();
+    else
+        LogUtils::w(QStringLiteral("[NetEaseSearchPage] hot keywords failed: ") + NetEasePageKit::userErrorText(fetched.failure()));
     if (!self || requestId != _hotKeywordsRequestId)
         co_return;
     _hotEntries = hotEntriesOf(keywords.mid(0, 10));

@@ -7,6 +7,7 @@
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/netease_native_image.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 
 #include <QtCore/QCache>
@@ -195,16 +196,14 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
     const QString id = m_card.id.trimmed();
     std::optional<NetEasePlaylistDetail> detail;
     if (!id.isEmpty()) {
-        try {
-            auto request = service->getPlaylistDetail(id, m_card.title, m_card.subtitle.value_or(QString()), m_card.coverUrl);
-            detail = co_await std::move(request);
-        } catch (...) {
-            detail.reset();
-        }
+        // A chart that cannot be read falls back to a search by its title.
+        ServiceResult<NetEasePlaylistDetail> read = co_await service->getPlaylistDetail(id, m_card.title, m_card.subtitle.value_or(QString()), m_card.coverUrl);
+        if (read)
+            detail = std::move(read).value();
     }
     if (!open())
         co_return;
-    std::exception_ptr failure;
+    std::optional<ServiceFailure> failure;
     QList<NetEasePlaylistSong> rows;
     QString title = m_card.title;
     QString subtitle = m_card.subtitle.value_or(QString()).trimmed();
@@ -222,27 +221,24 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
         if (!detail->id.trimmed().isEmpty())
             playlistId = detail->id.trimmed();
     } else {
-        try {
-            auto search = service->searchSongs(m_card.title, 100);
-            const QList<NetEaseOpenApiCard> found = co_await std::move(search);
-            for (const NetEaseOpenApiCard &card : found) {
-                NetEasePlaylistSong song;
-                song.id = Device::resolveSongIdFromCard(card);
-                song.name = card.title;
-                song.artist = card.artist.value_or(card.subtitle.value_or(QString())).trimmed();
-                song.coverUrl = card.coverUrl;
-                song.vip = card.vipPlayFlag;
-                rows.append(song);
-            }
-        } catch (...) {
-            failure = std::current_exception();
+        const ServiceResult<QList<NetEaseOpenApiCard>> found = co_await service->searchSongs(m_card.title, 100);
+        if (!found)
+            failure = found.failure();
+        for (const NetEaseOpenApiCard &card : found.valueOr({})) {
+            NetEasePlaylistSong song;
+            song.id = Device::resolveSongIdFromCard(card);
+            song.name = card.title;
+            song.artist = card.artist.value_or(card.subtitle.value_or(QString())).trimmed();
+            song.coverUrl = card.coverUrl;
+            song.vip = card.vipPlayFlag;
+            rows.append(song);
         }
     }
     if (!current())
         co_return;
     if (failure) {
         const S &s = S::of(this);
-        m_errorMessage = s.neteasePlaylistLoadFailed(failureText(failure));
+        m_errorMessage = s.neteasePlaylistLoadFailed(failureText(*failure));
     } else {
         setRows(rows);
         m_title = title;
@@ -252,18 +248,15 @@ QCoro::Task<> NetEaseToplistDetailPage::_runLoad()
         m_playlistId = playlistId;
         redrawAll();
         updateCoverColours(cover);
-        try {
-            const QString wanted = playlistId.trimmed();
-            if (wanted.isEmpty()) {
-                m_isCollected = false;
-            } else {
-                auto state = service->getDetailCollectedState(wanted, QStringLiteral("playlist"), title);
-                const bool collected = co_await std::move(state);
-                if (!current())
-                    co_return;
-                m_isCollected = collected;
-            }
-        } catch (...) {
+        const QString wanted = playlistId.trimmed();
+        if (wanted.isEmpty()) {
+            m_isCollected = false;
+        } else {
+            const ServiceResult<bool> collected = co_await service->getDetailCollectedState(wanted, QStringLiteral("playlist"), title);
+            if (!current())
+                co_return;
+            if (collected)
+                m_isCollected = collected.value();
         }
         if (!current())
             co_return;
@@ -377,22 +370,15 @@ QCoro::Task<> NetEaseToplistDetailPage::_runToggle(QString id, QString title)
     // The service outlives the page while its requests run.
     const std::shared_ptr<NetEaseMusicHomeService> service = m_service;
     QPointer<NetEaseToplistDetailPage> self(this);
-    std::optional<bool> state;
-    std::exception_ptr failure;
-    try {
-        auto toggle = service->toggleDetailCollectedState(id, QStringLiteral("playlist"), title);
-        state = co_await std::move(toggle);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceResult<bool> state = co_await service->toggleDetailCollectedState(id, QStringLiteral("playlist"), title);
     if (!self || self->isClosed())
         co_return;
     const S &s = S::of(this);
     if (state) {
-        m_isCollected = *state;
-        ToastUtils::show(this, *state ? s.favoriteAdded() : s.unfavoriteAction());
-    } else if (failure) {
-        ToastUtils::show(this, failureText(failure));
+        m_isCollected = state.value();
+        ToastUtils::show(this, state.value() ? s.favoriteAdded() : s.unfavoriteAction());
+    } else {
+        ServiceFailureRoute::showActionFailure(this, state.failure(), failureText(state.failure()));
     }
     m_isTogglingCollect = false;
     redrawAll();

@@ -27,20 +27,20 @@ QCoro::Task<> NetEaseMineProvider::loadMineData()
     const auto current = [&] { return self && m_generation == generation; };
     m_errorMessage.reset();
     Q_EMIT changed();
-    auto profileRead = neteaseSettled(m_service->getMineProfile());
-    auto summaryRead = neteaseSettled(m_service->getMineSummary());
+    auto profileRead = m_service->getMineProfile();
+    auto summaryRead = m_service->getMineSummary();
     auto qualityRead = neteaseSettled(NetEaseDeviceCommands::instance().playbackQuality());
-    const NetEaseSettled<NetEaseMineProfile> profile = co_await std::move(profileRead);
-    const NetEaseSettled<NetEaseMineSummary> summary = co_await std::move(summaryRead);
+    const ServiceResult<NetEaseMineProfile> profile = co_await std::move(profileRead);
+    const ServiceResult<NetEaseMineSummary> summary = co_await std::move(summaryRead);
     const NetEaseSettled<std::optional<Json>> quality = co_await std::move(qualityRead);
     if (!current())
         co_return;
-    std::exception_ptr failure = profile.second ? profile.second : summary.second ? summary.second : quality.second;
-    if (failure) {
-        m_errorMessage = S::of().neteasePlaylistLoadFailed(errorText(failure));
+    if (!profile || !summary || quality.second) {
+        const QString failure = !profile ? profile.failure().message : !summary ? summary.failure().message : errorText(quality.second);
+        m_errorMessage = S::of().neteasePlaylistLoadFailed(failure);
     } else {
-        m_profile = *profile.first;
-        m_summary = *summary.first;
+        m_profile = profile.value();
+        m_summary = summary.value();
         const std::optional<Json> answer = *quality.first;
         if (const auto preference = NetEasePlaybackQuality::fromResponse(answer))
             m_preference = *preference;

@@ -3,7 +3,6 @@
 #include "core/utils/error_text.h"
 #include "generated/l10n/app_localizations.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
-#include "neteasemusic/data/services/netease_settled_task.h"
 
 #include <QtCore/QPointer>
 
@@ -49,40 +48,42 @@ QCoro::Task<> NetEaseMusicHomeProvider::loadHomeData()
     m_errorMessage.reset();
     m_service->clearHomeCache();
     Q_EMIT changed();
-    try {
-        // The seven getters share one read of the catalogue.
-        using Section = NetEaseSettled<Cards>;
-        std::array<QCoro::Task<Section>, 7> reads{
-            neteaseSettled(m_service->getQuickCards()),  neteaseSettled(m_service->getRecommendPlaylists()),
-            neteaseSettled(m_service->getHeartSongs()),  neteaseSettled(m_service->getArtists()),
-            neteaseSettled(m_service->getToplists()),    neteaseSettled(m_service->getAlbumCards()),
-            neteaseSettled(m_service->getRadarCards())};
-        std::array<Section, 7> results;
-        for (size_t i = 0; i < reads.size(); ++i)
-            results[i] = co_await std::move(reads[i]);
-        if (!current())
-            co_return;
-        for (const Section &result : results) {
-            if (result.second)
-                std::rethrow_exception(result.second);
+    // The seven getters share one read of the catalogue.
+    std::array<QCoro::Task<ServiceResult<Cards>>, 7> reads{m_service->getQuickCards(), m_service->getRecommendPlaylists(), m_service->getHeartSongs(),
+                                                           m_service->getArtists(),    m_service->getToplists(),           m_service->getAlbumCards(),
+                                                           m_service->getRadarCards()};
+    std::array<std::optional<ServiceResult<Cards>>, 7> results;
+    for (size_t i = 0; i < reads.size(); ++i)
+        results[i].emplace(co_await std::move(reads[i]));
+    if (!current())
+        co_return;
+    std::optional<ServiceFailure> failure;
+    for (const std::optional<ServiceResult<Cards>> &result : results) {
+        if (!*result) {
+            failure = result->failure();
+            break;
         }
+    }
+    if (!failure) {
         Cards *fields[] = {&m_quickCards, &m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards};
         for (size_t i = 0; i < results.size(); ++i)
-            *fields[i] = *results[i].first;
+            *fields[i] = results[i]->value();
         const bool anyShown = hasServiceContent(m_quickCards, {&m_recommendPlaylists, &m_heartSongs, &m_artists, &m_toplists, &m_albumCards, &m_radarCards});
-        const NetEaseMineProfile profile = co_await m_service->getMineProfile();
+        const ServiceResult<NetEaseMineProfile> profile = co_await m_service->getMineProfile();
         if (!current())
             co_return;
-        m_radarTitle = radarTitleFor(profile.nickname);
-        if (anyShown)
-            m_errorMessage.reset();
-        else
-            m_errorMessage = S::of().neteaseNoDisplayContentRetry();
-    } catch (...) {
-        if (!current())
-            co_return;
-        m_errorMessage = S::of().neteasePlaylistLoadFailed(errorText(std::current_exception()));
+        if (!profile) {
+            failure = profile.failure();
+        } else {
+            m_radarTitle = radarTitleFor(profile.value().nickname);
+            if (anyShown)
+                m_errorMessage.reset();
+            else
+                m_errorMessage = S::of().neteaseNoDisplayContentRetry();
+        }
     }
+    if (failure)
+        m_errorMessage = S::of().neteasePlaylistLoadFailed(failure->message);
     if (!current())
         co_return;
     m_isLoading = false;

@@ -13,6 +13,7 @@
 #include "presentation/widgets/common/app_assets.h"
 #include "presentation/widgets/common/bottom_sheet.h"
 #include "presentation/widgets/common/focus_frame.h"
+#include "presentation/widgets/common/service_failure_route.h"
 #include "presentation/widgets/common/toast_utils.h"
 #include "presentation/widgets/common/ui_text.h"
 
@@ -235,6 +236,9 @@ void toast(const QPointer<QWidget> &context, const QString &message)
         ToastUtils::show(context.data(), message);
 }
 
+// The failure's text for a toast; never blank.
+QString failureMessage(const ServiceFailure &failure) { return failure.message.isEmpty() ? QStringLiteral("unknown error") : failure.message; }
+
 QCoro::Task<> runGuarded(QCoro::Task<> task, QString what)
 {
     try {
@@ -339,19 +343,15 @@ QCoro::Task<> NetEaseSongActions::handleAddToFavorite(QPointer<QWidget> context,
         toast(context, S::of(context.data()).favoriteOperationFailed());
         co_return;
     }
-    QString failure;
-    try {
-        auto like = songActionService().addSongToLikedMusic(songId);
-        co_await std::move(like);
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown error");
-    }
+    const ServiceResult<void> liked = co_await songActionService().addSongToLikedMusic(songId);
     if (!context)
         co_return;
     const S &s = S::of(context.data());
-    toast(context, failure.isEmpty() ? s.operationSuccess() : s.favoriteOperationException(formatActionError(failure)));
+    if (liked)
+        toast(context, s.operationSuccess());
+    else
+        ServiceFailureRoute::showActionFailure(context.data(), liked.failure(),
+                                               s.favoriteOperationException(formatActionError(failureMessage(liked.failure()))));
 }
 
 QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget> context, QString songId)
@@ -363,32 +363,31 @@ QCoro::Task<> NetEaseSongActions::handleCollectToCloudPlaylist(QPointer<QWidget>
         toast(context, S::of(context.data()).addToPlaylistFailed());
         co_return;
     }
-    QString failure;
-    try {
-        auto load = songActionService().getMineCreatedPlaylists(200, 0, true);
-        const QList<NetEaseOpenApiCard> playlists = co_await std::move(load);
-        if (!context)
-            co_return;
-        if (playlists.isEmpty()) {
-            toast(context, S::of(context.data()).noPlaylistsAvailable());
-            co_return;
-        }
-        auto pick = showPlaylistPicker(context.data(), playlists);
-        const std::optional<NetEaseOpenApiCard> chosen = co_await std::move(pick);
-        if (!chosen || !context)
-            co_return;
-        auto collect = songActionService().collectSongToPlaylist(chosen->id, songId);
-        co_await std::move(collect);
+    const auto fail = [context](const ServiceFailure &failure) {
         if (context)
-            toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen->title));
+            ServiceFailureRoute::showActionFailure(context.data(), failure,
+                                                   S::of(context.data()).addToPlaylistException(formatActionError(failureMessage(failure))));
+    };
+    const ServiceResult<QList<NetEaseOpenApiCard>> playlists = co_await songActionService().getMineCreatedPlaylists(200, 0, true);
+    if (!playlists) {
+        fail(playlists.failure());
         co_return;
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown error");
     }
-    if (context)
-        toast(context, S::of(context.data()).addToPlaylistException(formatActionError(failure)));
+    if (!context)
+        co_return;
+    if (playlists.value().isEmpty()) {
+        toast(context, S::of(context.data()).noPlaylistsAvailable());
+        co_return;
+    }
+    auto pick = showPlaylistPicker(context.data(), playlists.value());
+    const std::optional<NetEaseOpenApiCard> chosen = co_await std::move(pick);
+    if (!chosen || !context)
+        co_return;
+    const ServiceResult<void> collected = co_await songActionService().collectSongToPlaylist(chosen->id, songId);
+    if (!collected)
+        fail(collected.failure());
+    else if (context)
+        toast(context, S::of(context.data()).addedToPlaylistSuccess(chosen->title));
 }
 
 QCoro::Task<std::optional<NetEaseOpenApiCard>> NetEaseSongActions::showPlaylistPicker(QWidget *context, QList<NetEaseOpenApiCard> playlists)
