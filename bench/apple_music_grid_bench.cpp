@@ -156,6 +156,15 @@ void BM_AppleEmptyListRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_AppleEmptyListRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// A size change climbs one level of the widget tree with each pass over the posted layout
+// requests (a request posted while they are handled waits for the next pass), as it does across
+// turns of the event loop before the frame is painted.
+void settleLayouts()
+{
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 // What the grid's viewport was asked to paint, gathered across paint events.
 struct PaintedRegion : QObject {
     QRegion painted;
@@ -177,6 +186,11 @@ void BM_AppleHomeGridAppendPage(benchmark::State &state)
         AppleMusicItem item = page->items().at(i);
         more.append(item);
     }
+    // The appends timed are the benchmark's alone: the page itself asks for no further page
+    // when the list is scrolled to its end (its spinner would show below the grid and move the
+    // cards' surroundings), and its last page is laid out and painted before the first one.
+    QObject::disconnect(bar, nullptr, page.get(), nullptr);
+    spinUntil([] { return false; }, 300);
     PaintedRegion region;
     grid->viewport()->installEventFilter(&region);
     double worst = 0;
@@ -189,6 +203,9 @@ void BM_AppleHomeGridAppendPage(benchmark::State &state)
         for (AppleMusicItem &item : more)
             item.id = QStringLiteral("more.%1.").arg(round) + item.id;
         ++round;
+        // The last page's layout settled through every level (grid, its box, the list's content,
+        // the scroll range) and painted, so what the append paints is the append's alone.
+        settleLayouts();
         bar->setValue(bar->maximum());
         page->window()->repaint();
         const int before = grid->gridModel()->rowCount();
@@ -197,7 +214,7 @@ void BM_AppleHomeGridAppendPage(benchmark::State &state)
         clock.start();
         grid->appendItems(more);
         grid->doItemsLayout();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settleLayouts();
         QEvent paint(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(page->window(), &paint);
         const double ms = double(clock.nsecsElapsed()) / 1e6;

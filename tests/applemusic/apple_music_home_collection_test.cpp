@@ -16,6 +16,8 @@
 #include "support/test_registry.h"
 #include "support/test_support.h"
 
+#include <QtGui/QPaintEvent>
+#include <QtGui/QRegion>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -61,6 +63,17 @@ QStringList idsOf(const QList<AppleMusicItem> &items)
         ids.append(entry.id);
     return ids;
 }
+
+// What a widget was asked to paint, gathered across its paint events.
+struct PaintedRegion : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -216,6 +229,42 @@ private Q_SLOTS:
         page->_onScrollNotification();
         co_await QCoro::sleepFor(50ms);
         VH_CO_COMPARE(offsetsAsked(QStringLiteral("albums")), (QList<int>{0, 25, 50}));
+    }
+
+    // A further page paints the cards it adds and none of those already in sight; the gap
+    // below a card still takes the pointer to that card.
+    void furtherPagePaintsOnlyItsCards() { VH_RUN_CORO(furtherPagePaintsOnlyItsCardsBody()); }
+    QCoro::Task<> furtherPagePaintsOnlyItsCardsBody()
+    {
+        AppleMusicHomeCollectionPage *page = co_await open(QStringLiteral("home_new_publish"), QStringLiteral("最新发布"));
+        AppleMusicGridView *grid = page->grid();
+        VH_CO_COMPARE(grid->gridModel()->rowCount(), 25);
+        const QRect card = grid->cardRect(0);
+        const int nextRow = card.top() + grid->gridDelegate()->cellHeight() + AppleMusicGridDelegate::kRowGap;
+        VH_CO_COMPARE(grid->indexAt(QPoint(card.center().x(), nextRow - 1)).row(), 0);
+        VH_CO_COMPARE(grid->indexAt(QPoint(card.center().x(), nextRow)).row(), grid->gridDelegate()->columns());
+
+        // The page is held back until the spinner below the grid is shown and painted.
+        m_state->delayMs = 2000;
+        scrollToEnd(page);
+        VH_CO_VERIFY(co_await waitUntil([&] { return page->isLoadingMore() && page->loadMoreSpinner()->height() > 0; }));
+        QCoreApplication::sendPostedEvents();
+        page->window()->repaint();
+        PaintedRegion region;
+        grid->viewport()->installEventFilter(&region);
+        VH_CO_VERIFY(co_await waitUntil([&] { return grid->gridModel()->rowCount() == 50; }));
+        // The new cards at the end of the list come into sight where the spinner was.
+        const auto paintedRows = [&](int from, int to) {
+            QList<int> rows;
+            for (int row = from; row < to; ++row) {
+                if (region.painted.intersects(grid->visualRect(grid->gridModel()->index(row))))
+                    rows.append(row);
+            }
+            return rows;
+        };
+        VH_CO_VERIFY(co_await waitUntil([&] { return !paintedRows(25, 50).isEmpty(); }));
+        co_await QCoro::sleepFor(100ms);
+        VH_CO_COMPARE(paintedRows(0, 25), QList<int>());
     }
 
     void shortFirstPage() { VH_RUN_CORO(shortFirstPageBody()); }

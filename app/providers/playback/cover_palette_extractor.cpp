@@ -1,12 +1,15 @@
 #include "providers/playback/cover_palette_extractor.h"
 
+#include "core/utils/image_format_sniff.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/reply_bounds.h"
 #include "core/utils/worker_pool.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -162,7 +165,19 @@ Extraction decodeAndExtract(const CoverImageSource &source, const QByteArray &fe
     if (known.contains(keyPrefix + out.digest))
         return out;
     out.decoded = true;
-    const QImage image = QImage::fromData(bytes);
+    // Read as what its first bytes name, by that format's reader alone, so that a cover loads one
+    // image plugin (or none, for a format built in) rather than all of them.
+    QImage image;
+    if (const QByteArray format = imageFormatOf(bytes); !format.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
+    if (image.isNull())
+        image = QImage::fromData(bytes);
     if (!image.isNull())
         out.colors = CoverPaletteExtractor::gradientFromImage(image);
     return out;

@@ -140,6 +140,9 @@ AppleMusicCollectionFrame::AppleMusicCollectionFrame(const QString &title, int b
     m_scroll->setAutoFillBackground(false);
     auto *content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("apple-collection-content"));
+    // Nothing of its own is drawn and nothing inside keeps to its bottom edge: when the list
+    // grows only the new part is painted.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
     contentColumn->setSpacing(0);
@@ -182,6 +185,8 @@ AppleMusicListStates::AppleMusicListStates(int spinnerHeight, int messageHeight,
     : QWidget(parent)
     , m_content(content)
 {
+    // A box that draws nothing: a list growing inside it paints only its new part.
+    setAttribute(Qt::WA_StaticContents);
     const AppleMusicStyle &s = frameStyle();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

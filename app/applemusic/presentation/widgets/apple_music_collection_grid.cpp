@@ -12,6 +12,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <utility>
+
 namespace {
 
 const AppleMusicStyle &gridStyle()
@@ -228,7 +230,7 @@ void AppleMusicGridDelegate::setAvailableWidth(int width)
 
 QSize AppleMusicGridDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(columnWidth(), cellHeight() + kRowGap);
+    return QSize(columnWidth(), cellHeight());
 }
 
 QString AppleMusicGridDelegate::shownText(const QString &text) const
@@ -375,6 +377,8 @@ AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
     setPalette(clear);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -383,7 +387,10 @@ AppleMusicGridView::AppleMusicGridView(AppleMusicGridLook look, QWidget *parent)
             Q_EMIT itemActivated(m_model->itemAt(index.row()));
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppleMusicGridView::fitHeight);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &AppleMusicGridView::fitHeight);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_appendedFrom = -1;
+        fitHeight();
+    });
     fitHeight();
 }
 
@@ -393,7 +400,31 @@ void AppleMusicGridView::setItems(const QList<AppleMusicItem> &items)
         m_model->setItems(items);
 }
 
-void AppleMusicGridView::appendItems(const QList<AppleMusicItem> &items) { m_model->appendItems(items); }
+void AppleMusicGridView::appendItems(const QList<AppleMusicItem> &items)
+{
+    if (!items.isEmpty() && m_appendedFrom < 0)
+        m_appendedFrom = m_model->rowCount();
+    m_model->appendItems(items);
+}
+
+void AppleMusicGridView::doItemsLayout()
+{
+    // Rows added at the end move no card: the layout runs as ever, but only the new cells are
+    // painted, not every card in sight again.
+    const int from = std::exchange(m_appendedFrom, -1);
+    QWidget *port = viewport();
+    if (from <= 0 || !port->updatesEnabled()) {
+        QListView::doItemsLayout();
+        return;
+    }
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QListView::doItemsLayout();
+    port->setAttribute(Qt::WA_UpdatesDisabled, false);
+    QRegion added;
+    for (int row = from; row < m_model->rowCount(); ++row)
+        added += visualRect(m_model->index(row));
+    port->update(added);
+}
 
 int AppleMusicGridView::rowsShown() const
 {
@@ -408,6 +439,13 @@ QRect AppleMusicGridView::cardRect(int row) const
     const int offset = m_delegate->columnOffset(row % m_delegate->columns());
     const int x = isRightToLeft() ? cell.right() + 1 - offset - side : cell.left() + offset;
     return QRect(x, cell.top(), side, side);
+}
+
+QModelIndex AppleMusicGridView::indexAt(const QPoint &point) const
+{
+    // The gap below a card's text belongs to that card, for the pointer as for a click.
+    const QModelIndex hit = QListView::indexAt(point);
+    return hit.isValid() ? hit : QListView::indexAt(point - QPoint(0, AppleMusicGridDelegate::kRowGap));
 }
 
 QSize AppleMusicGridView::sizeHint() const
@@ -427,7 +465,10 @@ void AppleMusicGridView::resizeEvent(QResizeEvent *event)
 {
     const int width = event->size().width();
     if (width != event->oldSize().width()) {
+        m_appendedFrom = -1;
         m_delegate->setAvailableWidth(width);
+        // A card's cell ends with its text; the gap to the next row lies between the cells.
+        setGridSize(QSize(m_delegate->columnWidth(), m_delegate->cellHeight() + AppleMusicGridDelegate::kRowGap));
         fitHeight();
         scheduleDelayedItemsLayout();
     }

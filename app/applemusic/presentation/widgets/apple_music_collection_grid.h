@@ -138,7 +138,9 @@ public:
     // Where a card's square lies, in the view's coordinates.
     QRect cardRect(int row) const;
     QSize sizeHint() const override;
+    QModelIndex indexAt(const QPoint &point) const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
+    void doItemsLayout() override;
 
 Q_SIGNALS:
     void itemActivated(const AppleMusicItem &item);
@@ -153,4 +155,7 @@ private:
     void fitHeight();
     AppleMusicGridModel *m_model;
     AppleMusicGridDelegate *m_delegate;
+    // The first row of the pages added since the last layout, or -1 when the layout must paint
+    // everything (a reset, a new width).
+    int m_appendedFrom = -1;
 };

@@ -1,6 +1,7 @@
 #include "presentation/widgets/common/cover_image_cache.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/image_format_sniff.h"
 #include "core/utils/reply_bounds.h"
 #include "core/utils/worker_pool.h"
 
@@ -31,24 +32,6 @@ constexpr int kUndecodableEntries = 512;
 constexpr int kNetworkTimeoutMs = 15000;
 // The transfer timeout above restarts with every chunk; this one does not.
 constexpr std::chrono::milliseconds kNetworkDeadline{30000};
-
-// The format named by the first bytes of the common cover formats. Naming it spares the reader
-// loading every image plugin to ask each whether it can read the bytes; anything else (or bytes
-// that do not match what they start with) is still probed as before.
-QByteArray formatOf(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return QByteArrayLiteral("jpeg");
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
-        return QByteArrayLiteral("png");
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return QByteArrayLiteral("gif");
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
-        return QByteArrayLiteral("webp");
-    if (bytes.startsWith("BM"))
-        return QByteArrayLiteral("bmp");
-    return {};
-}
 
 QImage readScaled(QImageReader &reader, const QSize &decodeSize)
 {
@@ -88,8 +71,11 @@ QImage CoverImageCache::decode(const QByteArray &bytes, const QSize &decodeSize)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = formatOf(bytes);
+    const QByteArray format = imageFormatOf(bytes);
     QImageReader reader(&buffer, format);
+    // A named format is read by its own reader: asked to detect, the reader would first load
+    // every plugin to ask whether it reads a format built into it (PNG, BMP).
+    reader.setAutoDetectImageFormat(format.isEmpty());
     QImage image = readScaled(reader, decodeSize);
     if (image.isNull() && !format.isEmpty()) {
         // The first bytes lied about the rest: let the plugins look at it.
