@@ -17,6 +17,7 @@
 #include "presentation/widgets/common/kit_style.h"
 #include "presentation/widgets/common/settings_item_switch.h"
 #include "providers/theme_provider.h"
+#include "support/still_window.h"
 #include "support/test_support.h"
 
 #include <QtCore/QAbstractAnimation>
@@ -118,33 +119,8 @@ inline QWidget *topPage(MyApp *app)
     return tab->currentRoute()->page();
 }
 
-// What still moves or changes on the window, so that a picture taken now would differ from one
-// taken later: an animation that ends (one that loops for ever excepted), a cover picture on its
-// way, a loading spinner shown, a list with rows not yet laid out. Empty once still.
-inline QStringList movingParts(QWidget *window)
-{
-    QStringList found;
-    for (QAbstractAnimation *animation : window->findChildren<QAbstractAnimation *>()) {
-        if (animation->state() != QAbstractAnimation::Running || animation->loopCount() < 0 || animation->group())
-            continue;
-        QObject *owner = animation->parent();
-        while (owner && !owner->isWidgetType())
-            owner = owner->parent();
-        if (owner && static_cast<QWidget *>(owner)->isVisible())
-            found << QStringLiteral("animation of ") + QString::fromLatin1(owner->metaObject()->className()) + QLatin1Char('#') + owner->objectName();
-    }
-    for (GifLoadingWidget *spinner : window->findChildren<GifLoadingWidget *>()) {
-        if (spinner->isVisible())
-            found << QStringLiteral("loading #") + spinner->parentWidget()->objectName();
-    }
-    if (const int loads = CoverImageCache::instance().loadsPending())
-        found << QStringLiteral("%1 cover loads").arg(loads);
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
-        if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && !view->visualRect(view->model()->index(0, 0)).isValid())
-            found << QStringLiteral("rows not laid out #") + view->objectName();
-    }
-    return found;
-}
+// What still moves or changes on the window (see vhtest::movingParts).
+using vhtest::movingParts;
 
 // The same for the app's window, and a transition of the root's or the current tab's navigator.
 inline QStringList stillMoving(MyApp *app, QWidget *window)
@@ -366,8 +342,7 @@ inline QStringList rawValues(QWidget *window)
     return found;
 }
 
-// The PNG quality that asks zlib for its fastest level of compression.
-constexpr int kShotQuality = 85;
+using vhtest::kShotQuality;
 
 // Saves a picture of the window as name + the look's suffix and answers what is wrong on it:
 // controls not of the kit, in Arabic what starts at the wrong edge, in the white theme texts
