@@ -14,7 +14,9 @@
 #include "presentation/navigation/app_scope.h"
 #include "providers/theme_provider.h"
 
+#include "netease_shots_support.h"
 #include "netease_support.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QDir>
@@ -34,14 +36,28 @@ QString shotDir()
     return dir;
 }
 
+// Whether the pictures have what they show (see vhtest::netEaseShown), the signed-in account's
+// profile on the Mine tab too.
+bool shown(QWidget *widget)
+{
+    for (NetEaseMusicView *view : widget->findChildren<NetEaseMusicView *>()) {
+        if (view->mineProvider()->profile().nickname.isEmpty())
+            return false;
+    }
+    return vhtest::netEaseShown(widget);
+}
+
+// Takes the picture once nothing on the window moves any more and it shows what it should (see
+// vhtest::untilStill).
 bool save(QWidget *widget, const QString &name)
 {
+    vhtest::untilStill(widget, [widget] { return shown(widget); });
     const QImage image = widget->grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
 }
 
 } // namespace
@@ -118,7 +134,6 @@ private Q_SLOTS:
             const char *names[] = {"", "playlist", "", "hifi", "dolby", "mine"};
             for (int index : {1, 3, 4, 5}) {
                 view->tabs()->setCurrentIndex(index);
-                QTest::qWait(1200);
                 QVERIFY(save(&w.host, tag + QStringLiteral("_tab_") + QString::fromLatin1(names[index])));
             }
         }
@@ -129,7 +144,6 @@ private Q_SLOTS:
                                                    NetEasePlaybackQualityPreference::hires, NetEasePlaybackQualityPreference::lossless,
                                                    NetEasePlaybackQualityPreference::exhigh, NetEasePlaybackQualityPreference::standard},
                                                   NetEasePlaybackQualityPreference::lossless, &w.host));
-            QTest::qWait(200);
             QVERIFY(save(&w.host, tag + QStringLiteral("_quality_sheet")));
         }
         // The collection pages and the liked list.
@@ -137,28 +151,24 @@ private Q_SLOTS:
             Window w(t, rtl);
             auto *created = w.put(new NetEaseMinePlaylistCollectionPage(NetEaseMinePlaylistCollectionType::created, 2, &w.host));
             QTRY_VERIFY_WITH_TIMEOUT(!created->isLoading(), vhtest::waitBudget(5000));
-            QTest::qWait(700);
             QVERIFY(save(&w.host, tag + QStringLiteral("_collection_playlists")));
         }
         {
             Window w(t, rtl);
             auto *artists = w.put(new NetEaseMineArtistCollectionPage(0, &w.host));
             QTRY_VERIFY_WITH_TIMEOUT(!artists->isLoading(), vhtest::waitBudget(5000));
-            QTest::qWait(700);
             QVERIFY(save(&w.host, tag + QStringLiteral("_collection_artists")));
         }
         {
             Window w(t, rtl);
             auto *albums = w.put(new NetEaseMineAlbumCollectionPage(12, &w.host));
             QTRY_VERIFY_WITH_TIMEOUT(!albums->isLoading(), vhtest::waitBudget(5000));
-            QTest::qWait(700);
             QVERIFY(save(&w.host, tag + QStringLiteral("_collection_albums")));
         }
         {
             Window w(t, rtl);
             auto *liked = w.put(new NetEaseMineRecentPlayPage(0, NetEaseMineSongListType::liked, &w.host));
             QTRY_VERIFY_WITH_TIMEOUT(!liked->isLoading(), vhtest::waitBudget(5000));
-            QTest::qWait(700);
             QVERIFY(save(&w.host, tag + QStringLiteral("_liked")));
         }
         // Search: the start, results, nothing found and a failure.
@@ -166,11 +176,9 @@ private Q_SLOTS:
             Window w(t, rtl);
             auto *search = w.put(new NetEaseSearchPage(&w.host));
             QTRY_VERIFY_WITH_TIMEOUT(!search->isLoadingHotKeywords(), vhtest::waitBudget(5000));
-            QTest::qWait(200);
             QVERIFY(save(&w.host, tag + QStringLiteral("_search_start")));
             search->_submitSearch(QStringLiteral("Miles"));
             QTRY_VERIFY_WITH_TIMEOUT(!search->isLoading(), vhtest::waitBudget(5000));
-            QTest::qWait(600);
             QVERIFY(save(&w.host, tag + QStringLiteral("_search_results")));
             rig.fake->setAnswer(QStringLiteral("/openapi/music/basic/search/song/get/v3"), nlohmann::ordered_json::parse(R"({"code":200,"data":{"records":[]}})"));
             for (const char *path : {"/openapi/music/basic/search/artists/get/v2", "/openapi/music/basic/search/album/get/v2",
