@@ -22,6 +22,7 @@
 #include "support/apple_player.h"
 #include "support/apple_ranking_fixtures.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QDir>
@@ -60,14 +61,17 @@ QString shotDir()
     return dir;
 }
 
-bool save(QWidget *widget, const QString &name)
+// Takes the picture once nothing on the window moves any more (see vhtest::untilStill); a picture
+// of a page loading more keeps its spinner.
+bool save(QWidget *widget, const QString &name, vhtest::Spinners spinners = vhtest::Spinners::move)
 {
+    vhtest::untilStill(widget, {}, spinners);
     const QImage image = widget->grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
 }
 
 QString report(const QString &state, const QString &songId, const QString &requestId)
@@ -177,18 +181,15 @@ private Q_SLOTS:
         AppleMusicSignedInView *view = page->signedInView();
         view->tabs()->setCurrentIndex(1);
         AppleMusicRankingTab *ranking = view->rankingTab();
-        co_await QCoro::sleepFor(700ms);
+        vhtest::untilStill(&w.host);
         view->playbackScope()->provider()->_handleMessage(report(QStringLiteral("playing"), QStringLiteral("s2"), QStringLiteral("am-1")));
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_tab")));
         ranking->scrollArea()->verticalScrollBar()->setValue(ranking->scrollArea()->verticalScrollBar()->maximum());
-        co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_tab_end")));
         ranking->scrollArea()->verticalScrollBar()->setValue(0);
 
         // The pager on its last page: two tiles over two empty slots.
         ranking->songSection()->pager()->setCurrentPage(2, false);
-        co_await QCoro::sleepFor(200ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_pager_last")));
         ranking->songSection()->pager()->setCurrentPage(0, false);
 
@@ -199,21 +200,18 @@ private Q_SLOTS:
             return grid && !grid->isLoading();
         }));
         VH_CO_VERIFY(co_await w.settled());
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_collection")));
         w.navigator->pop();
         VH_CO_VERIFY(co_await w.settled());
         ranking->songSection()->_tapTitle();
         VH_CO_VERIFY(co_await waitUntil([&] { return qobject_cast<AppleMusicRankingSongListPage *>(w.top()) != nullptr; }));
         VH_CO_VERIFY(co_await w.settled());
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_song_list")));
         w.navigator->pop();
         VH_CO_VERIFY(co_await w.settled());
 
         // Genres, and a genre's page.
         view->tabs()->setCurrentIndex(2);
-        co_await QCoro::sleepFor(800ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_genres")));
         AppleMusicGenresTab::_openGenreDetail(view->genresTab(), page->genresProvider()->genres().at(1));
         VH_CO_VERIFY(co_await waitUntil([&] {
@@ -221,7 +219,6 @@ private Q_SLOTS:
             return genre && !genre->isLoading();
         }));
         VH_CO_VERIFY(co_await w.settled());
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_genre_page")));
         w.navigator->pop();
         VH_CO_VERIFY(co_await w.settled());
@@ -233,14 +230,13 @@ private Q_SLOTS:
         m_state->delayMs = 0;
         VH_CO_VERIFY(co_await waitUntil([&] { return !home->isLoading() && home->items().size() == 25; }));
         VH_CO_VERIFY(co_await w.settled());
-        co_await QCoro::sleepFor(500ms);
+        vhtest::untilStill(&w.host);
         m_state->delayMs = 3000;
         home->scrollArea()->verticalScrollBar()->setValue(home->scrollArea()->verticalScrollBar()->maximum());
         VH_CO_VERIFY(co_await waitUntil([&] { return home->isLoadingMore(); }));
         co_await QCoro::sleepFor(200ms);
         home->scrollArea()->verticalScrollBar()->setValue(home->scrollArea()->verticalScrollBar()->maximum());
-        co_await QCoro::sleepFor(100ms);
-        VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_home_more")));
+        VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_home_more"), vhtest::Spinners::stay));
         VH_CO_VERIFY(co_await waitUntil([&] { return !home->isLoadingMore(); }));
         m_state->delayMs = 0;
         m_state->failingOffsets = {50};
@@ -248,7 +244,6 @@ private Q_SLOTS:
         home->scrollArea()->verticalScrollBar()->setValue(home->scrollArea()->verticalScrollBar()->maximum());
         home->_onScrollNotification();
         VH_CO_VERIFY(co_await waitUntil([&] { return !home->hasMore(); }));
-        co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_home_more_failed")));
         m_state->failingOffsets.clear();
         w.navigator->pop();
@@ -258,12 +253,10 @@ private Q_SLOTS:
         view->tabs()->setCurrentIndex(1);
         m_state->failAll = true;
         co_await page->rankingProvider()->loadAll();
-        co_await QCoro::sleepFor(200ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_failed")));
         m_state->failAll = false;
         AppleMusicLocalConfig::setRuntimeTokens(QString(), QString(), QString());
         co_await page->rankingProvider()->loadAll();
-        co_await QCoro::sleepFor(100ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_config")));
     }
 };

@@ -19,6 +19,7 @@
 #include "support/apple_library_fixtures.h"
 #include "support/apple_player.h"
 #include "support/coro_test.h"
+#include "support/still_window.h"
 #include "support/test_registry.h"
 
 #include <QtCore/QDir>
@@ -60,14 +61,17 @@ QString shotDir()
     return dir;
 }
 
-bool save(QWidget *widget, const QString &name)
+// Takes the picture once nothing on the window moves any more (see vhtest::untilStill); a picture
+// of a page loading more keeps its spinner.
+bool save(QWidget *widget, const QString &name, vhtest::Spinners spinners = vhtest::Spinners::move)
 {
+    vhtest::untilStill(widget, {}, spinners);
     const QImage image = widget->grab().toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+    return colours.size() > 2 && image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
 }
 
 class ManualTimer : public AppleMusicHintTimer {
@@ -219,7 +223,6 @@ private Q_SLOTS:
             return new AppleMusicSearchPage(nullptr, std::move(t));
         });
         VH_CO_VERIFY(co_await waitUntil([&] { return page->body() == AppleMusicSearchPage::Body::recentKeywords; }));
-        co_await QCoro::sleepFor(200ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_landing")));
 
         QTest::keyClicks(page->field(), QStringLiteral("blu"));
@@ -235,24 +238,19 @@ private Q_SLOTS:
         playing["artist"] = "John Coltrane";
         w.music.setCurrentPlayingMusic(MusicModel::fromJson(playing));
         w.music.setPlayingState(true);
-        co_await QCoro::sleepFor(500ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_results")));
         if (language == QLatin1String("de") || language == QLatin1String("ru")) {
             page->provider()->selectType(AppleMusicSearchType::musicVideos);
-            co_await QCoro::sleepFor(300ms);
             VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_videos")));
             co_return;
         }
         page->provider()->selectType(AppleMusicSearchType::playlists);
-        co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_empty")));
         page->provider()->selectType(AppleMusicSearchType::bestMatch);
         co_await page->provider()->selectDomain(AppleMusicSearchDomain::library);
-        co_await QCoro::sleepFor(300ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_library")));
         m_api->route(QStringLiteral("/v1/catalog/cn/search"), [](const Request &) { return Reply{500, "{}"}; });
         co_await page->provider()->selectDomain(AppleMusicSearchDomain::appleMusic);
-        co_await QCoro::sleepFor(200ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_error")));
         w.navigator->pop();
         VH_CO_VERIFY(co_await w.settled());
@@ -281,8 +279,7 @@ private Q_SLOTS:
         VH_CO_VERIFY(co_await waitUntil([&] { return songs->isLoadingMore(); }));
         co_await QCoro::sleepFor(100ms);
         bar->setValue(bar->maximum());
-        co_await QCoro::sleepFor(100ms);
-        VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_library_songs_more")));
+        VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_library_songs_more"), vhtest::Spinners::stay));
         VH_CO_VERIFY(co_await waitUntil([&] { return !songs->isLoadingMore(); }));
         w.navigator->pop();
         VH_CO_VERIFY(co_await w.settled());
@@ -290,7 +287,6 @@ private Q_SLOTS:
         auto *grid = co_await w.push<AppleMusicLibraryCollectionPage>(
             [] { return new AppleMusicLibraryCollectionPage(QStringLiteral("专辑"), AppleMusicLibraryCollectionType::albums); });
         VH_CO_VERIFY(co_await waitUntil([&] { return !grid->isLoading() && !grid->items().isEmpty(); }));
-        co_await QCoro::sleepFor(600ms);
         VH_CO_VERIFY(save(&w.host, tag + QStringLiteral("_library_albums")));
 
         // The page's own sign-in check and the configuration message.
