@@ -5,6 +5,7 @@
 #include "kugou/kugou_test_support.h"
 #include "kugou/support/kugou_open_api_fake.h"
 #include "kugoumusic/data/services/kugou_music_device_control_service.h"
+#include "netease/netease_shots_support.h"
 #include "neteasemusic/data/services/netease_music_home_service.h"
 #include "neteasemusic/presentation/widgets/netease_song_action_sheet.h"
 #include "presentation/screens/recent_music/recent_streaming_sheets.h"
@@ -12,6 +13,7 @@
 #include "presentation/screens/search/search_result_rows.h"
 #include "providers/search_provider.h"
 #include "search/search_demo_fixtures.h"
+#include "support/still_window.h"
 #include "support/test_support.h"
 #include "ui/library_test_support.h"
 
@@ -71,10 +73,12 @@ class SearchStreamingShotsTest : public QObject {
     kugoufake::KugouOpenApiFake m_kugou;
     vhtest::FakeAppleMusicApi m_apple;
 
+    // Takes the picture once nothing on the window moves any more and the cloud-music covers
+    // have come (see vhtest::untilStill).
     static bool save(QWidget *window, const QString &name)
     {
-        QTest::qWait(200);
-        return window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")));
+        vhtest::untilStill(window, [window] { return vhtest::netEaseShown(window); });
+        return window->grab().toImage().save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality);
     }
 
     QCoro::Task<> resultsBody(AppTheme theme, QString language)
@@ -96,13 +100,15 @@ class SearchStreamingShotsTest : public QObject {
         // The cloud-music rows ask for their covers (three songs, then one more album, the other
         // one sharing a song's, and two singers): the fake serves them, once for all the runs.
         VH_CO_VERIFY(co_await waitFor([&] { return m_netease->coverRequests() >= 3; }, 10000));
-        co_await QCoro::sleepFor(400ms);
         VH_CO_VERIFY(save(rig.window.get(), prefix + QStringLiteral("results_songs")));
         for (int tab : {1, 2}) {
             results->setCurrentTab(tab);
-            VH_CO_VERIFY(co_await waitFor([&] { return results->tabBody(tab) == SearchHistoryScreen::TabBody::results; }, 10000));
+            // The tab's own search has answered, the cloud-music group with it.
+            VH_CO_VERIFY(co_await waitFor([&] {
+                return results->tabBody(tab) == SearchHistoryScreen::TabBody::results && !engine.isRemoteSearching()
+                    && !(tab == 1 ? engine.neteaseAlbums() : engine.neteaseArtists()).isEmpty();
+            }, 10000));
             VH_CO_VERIFY(co_await waitFor([&] { return m_netease->coverRequests() >= (tab == 1 ? 4 : 6); }, 10000));
-            co_await QCoro::sleepFor(400ms);
             VH_CO_VERIFY(save(rig.window.get(), prefix + (tab == 1 ? QStringLiteral("results_albums") : QStringLiteral("results_artists"))));
         }
         S::activate(QStringLiteral("en"));
@@ -121,7 +127,6 @@ class SearchStreamingShotsTest : public QObject {
         request.songId = song.sourceId();
         request.onRemoveRecent = [] {};
         show(request);
-        co_await QCoro::sleepFor(700ms);
         VH_CO_VERIFY(save(rig.window.get(), themeName(theme) + u'_' + language + u'_' + name));
         S::activate(QStringLiteral("en"));
     }

@@ -10,6 +10,7 @@
 #include "core/services/diagnostic_log_service.h"
 #include "presentation/widgets/common/app_button.h"
 #include "presentation/widgets/common/settings_item_switch.h"
+#include "support/still_window.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -28,11 +29,13 @@ QString shotDir()
     return dir;
 }
 
-void save(QWidget *window, const QString &name)
+// Takes the picture once the window is still (see vhtest::untilStill); a picture of a page at work
+// keeps its spinner.
+void save(QWidget *window, const QString &name, vhtest::Spinners spinners = vhtest::Spinners::move)
 {
-    QTest::qWait(350);
+    vhtest::untilStill(window, {}, spinners);
     const QImage image = window->grab().toImage();
-    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(image.save(QDir(shotDir()).filePath(name + QStringLiteral(".png")), "PNG", vhtest::kShotQuality));
 }
 
 AppVersionData data(bool force)
@@ -84,20 +87,20 @@ private Q_SLOTS:
             QTRY_VERIFY(rig.top<LanguageSettingsScreen>());
             save(rig.window.get(), QStringLiteral("settings_language") + suffix);
             rig.tab()->pop();
-            QTest::qWait(400);
+            vhtest::untilStill(rig.window.get());
             rig.screen()->themeRow()->click();
             QTRY_VERIFY(rig.top<ThemeSettingsScreen>());
             save(rig.window.get(), QStringLiteral("settings_theme") + suffix);
             rig.tab()->pop();
-            QTest::qWait(400);
+            vhtest::untilStill(rig.window.get());
         }
         // The version page while it checks.
         server.fake.answer(QString::fromLatin1(VersionService::kDocumentPath), 200, updateDoc(QStringLiteral("1.1.1"), 1), 3000);
         rig.screen()->versionRow()->click();
         QTRY_VERIFY(rig.top<AppVersionScreen>());
-        QTest::qWait(300);
+        vhtest::untilStill(rig.window.get());
         rig.top<AppVersionScreen>()->updateRow()->click();
-        save(rig.window.get(), QStringLiteral("settings_version_checking") + suffix);
+        save(rig.window.get(), QStringLiteral("settings_version_checking") + suffix, vhtest::Spinners::stay);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.top<AppVersionScreen>()->isChecking(), vhtest::waitBudget(8000));
         rig.tab()->pop();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.screen()->isUpdateAvailable(), vhtest::waitBudget(8000));
@@ -109,12 +112,12 @@ private Q_SLOTS:
         save(rig.window.get(), QStringLiteral("settings_update_dialog") + suffix);
         rig.window->findChild<UpdateDialog *>()->laterButton()->click();
         QTRY_VERIFY(plain.isCompleted());
-        QTest::qWait(300);
+        vhtest::untilStill(rig.window.get());
         UpdateDialog::show(rig.screen(), data(true), true);
         QTRY_VERIFY(rig.window->findChild<UpdateDialog *>());
         save(rig.window.get(), QStringLiteral("settings_update_forced") + suffix);
         rig.root->pop();
-        QTest::qWait(300);
+        vhtest::untilStill(rig.window.get());
 
         // The feedback page: idle, sending, counting down.
         QTemporaryDir dir;
@@ -145,9 +148,8 @@ private Q_SLOTS:
         page->contentField()->setPlainText(QStringLiteral("The player stops after every second song in the queue."));
         page->submitButton()->click();
         QTRY_VERIFY(page->isSubmitting());
-        save(rig.window.get(), QStringLiteral("settings_feedback_sending") + suffix);
+        save(rig.window.get(), QStringLiteral("settings_feedback_sending") + suffix, vhtest::Spinners::stay);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isSubmitting(), vhtest::waitBudget(8000));
-        QTest::qWait(500);
         save(rig.window.get(), QStringLiteral("settings_feedback_countdown") + suffix);
     }
 };
