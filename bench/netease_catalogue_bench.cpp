@@ -21,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -140,7 +143,9 @@ T runLoop(QCoro::Task<T> task)
     }(std::move(task), &loop, &value);
     if (!value)
         loop.exec();
-    return value.value_or(T());
+    if (!value)
+        throw std::runtime_error("the task ended without a value");
+    return std::move(*value);
 }
 
 // One whole bundle read against the fake, every request answered after 20 ms; no player is

@@ -102,14 +102,14 @@ void SearchProvider::_cancelActiveSearchTransport(const QString &reason)
     m_appleCatalogSlot.reset();
 }
 
-QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope)
+QCoro::Task<> SearchProvider::searchMusic(QString query, SearchScope scope, bool retry)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) {
         clearSearch();
         co_return;
     }
-    if (trimmed == m_searchQuery) {
+    if (trimmed == m_searchQuery && !retry) {
         const bool busy = [&] {
             switch (scope) {
             case SearchScope::albums: return m_isSearchingAlbums;

@@ -58,7 +58,9 @@ public:
     ~SearchProvider() override;
 
     // Runs one search; ends when all its lanes have ended, or at once when skipped. Never fails.
-    QCoro::Task<> searchMusic(QString query, SearchScope scope);
+    // The same query again is skipped while it is still searching or its results are kept,
+    // unless it is a retry (the user asked again after a failure), which starts it over.
+    QCoro::Task<> searchMusic(QString query, SearchScope scope, bool retry = false);
     void clearSearch();
     // Stops the running search and keeps what it found.
     void cancelSearch();

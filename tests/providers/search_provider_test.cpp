@@ -274,6 +274,21 @@ private Q_SLOTS:
         VH_CO_VERIFY(!m_engine->searchError());
         m_engine->clearError();
         VH_CO_VERIFY(!m_engine->searchError());
+
+        // A retry after the library failed, while Spotify is still being asked, starts the search
+        // over: it is not taken for the repeat of the running search and dropped.
+        m_sim->search().failingSource = QStringLiteral("local");
+        m_sim->search().delayMsBySource = {{QStringLiteral("spotify"), 3000}};
+        QCoro::Task<> failing = m_engine->searchMusic(QStringLiteral("Album 1"), SearchScope::singles);
+        co_await waitUntil([this] { return m_engine->searchError().has_value(); });
+        VH_CO_VERIFY(m_engine->searchError() && m_engine->isRemoteSearching());
+        m_sim->search().failingSource.clear();
+        m_sim->search().delayMsBySource.clear();
+        m_engine->clearError();
+        co_await m_engine->searchMusic(QStringLiteral("Album 1"), SearchScope::singles, true);
+        co_await std::move(failing);
+        VH_CO_VERIFY(!m_engine->searchError());
+        VH_CO_VERIFY(!m_engine->librarySingles().isEmpty());
     }
 
     // The library limit makes a slow library a failure; the Spotify limit makes a slow Spotify empty.

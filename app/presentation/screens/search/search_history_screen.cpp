@@ -405,7 +405,7 @@ void SearchHistoryScreen::_retry()
         return;
     m_engine->clearError();
     if (!_currentKeyword.isEmpty())
-        QCoro::connect(m_engine->searchMusic(_currentKeyword, _currentSearchScope()), this, [] {});
+        QCoro::connect(m_engine->searchMusic(_currentKeyword, _currentSearchScope(), true), this, [] {});
 }
 
 void SearchHistoryScreen::_onEngineChanged()
