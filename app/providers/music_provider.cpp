@@ -1,6 +1,7 @@
 #include "providers/music_provider.h"
 
 #include "applemusic/data/models/apple_music_playback_rules.h"
+#include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 #include "core/utils/json_utils.h"
 #include "data/models/third_party_music_info.h"
 #include "core/utils/log_utils.h"
@@ -46,7 +47,10 @@ MusicProvider::MusicProvider(QObject *parent, WebSocketService *webSocket, Clock
         this, [this](const QString &songId, const QString &message, const std::optional<QString> &requestId) {
             markAppleMusicPlaybackFailed(songId, message, requestId);
         });
-    _streamingRules = {_appleMusicRules.get()};
+    _kugouHifiRules = std::make_unique<KugouHifiPlaybackRules>(
+        [this] { return _now(); }, [this] { return _thirdPartyMusicInfo.get(); },
+        [](const ThirdPartyMusicInfo &info) { return _getMusicIdentifier(&info, nullptr); });
+    _streamingRules = {_appleMusicRules.get(), _kugouHifiRules.get()};
     connect(_progressTimer, &QTimer::timeout, this, &MusicProvider::_onProgressTick);
     // The timeline's ticks only redraw; they rest while nothing shows them and resume with the
     // first listener.
@@ -157,8 +161,7 @@ void MusicProvider::setCurrentPlayingMusic(const MusicModel &track)
     _lastExplicitPlayingState = true;
     _thirdPartyMusicInfo.reset();
     _lastThirdPartyMetadataKeySource.reset();
-    _clearKugouHifiPendingPlaybackGuard();
-    _clearKugouHifiTrackTransitionGuard();
+    _endStreamingTrackChanges();
     _currentMusicIdentifier = _getMusicIdentifier(nullptr, &track);
     _lastTrackFrameIdentifier.reset();
     _lastTrackFrameAt.reset();
@@ -244,8 +247,7 @@ void MusicProvider::reset()
     _logs.clear();
     _lastThirdPartyMetadataKeySource.reset();
     _activePlaybackPackageName.reset();
-    _clearKugouHifiPendingPlaybackGuard();
-    _clearKugouHifiTrackTransitionGuard();
+    _endStreamingTrackChanges();
     _resetProgress();
     _duration = 0;
     _thirdPartyMusicInfo.reset();
@@ -264,8 +266,7 @@ void MusicProvider::clearPlaybackAfterPlaylistClear()
     _lastExplicitPlayingState = false;
     _lastThirdPartyMetadataKeySource.reset();
     _activePlaybackPackageName.reset();
-    _clearKugouHifiPendingPlaybackGuard();
-    _clearKugouHifiTrackTransitionGuard();
+    _endStreamingTrackChanges();
     _resetProgress();
     _duration = 0;
     _addLog(QStringLiteral("播放列表已清空，播放状态已重置"));
@@ -366,6 +367,46 @@ bool MusicProvider::isDlnaOrAirPlay() const
     return source == QLatin1String("dlna") || source == QLatin1String("airplay");
 }
 
+bool MusicProvider::_holdsPausedReport(StreamingPausedReport report)
+{
+    report.activePackage = _activePlaybackPackageName;
+    report.userPausedRecently = _hasRecentUserRequestedPause();
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->holdsPausedReport(report))
+            return true;
+    return false;
+}
+
+std::optional<double> MusicProvider::_clipLimitSeconds() const
+{
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (const std::optional<double> limit = rules->clipLimitSeconds())
+            return limit;
+    return std::nullopt;
+}
+
+double MusicProvider::_clipPositionSeconds(double positionSeconds, double limitSeconds) const
+{
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        positionSeconds = rules->clipPositionSeconds(positionSeconds, limitSeconds);
+    return positionSeconds;
+}
+
+bool MusicProvider::_isAtClipEnd(double limitSeconds, std::optional<double> position) const
+{
+    const double at = position.value_or(currentPosition());
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->isAtClipEnd(limitSeconds, at))
+            return true;
+    return false;
+}
+
+void MusicProvider::_endStreamingTrackChanges()
+{
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        rules->endTrackChange();
+}
+
 bool MusicProvider::isAppleMusicPreparing() const { return _appleMusicRules->isPreparing(); }
 
 const std::optional<QString> &MusicProvider::pendingAppleMusicSongId() const { return _appleMusicRules->pendingSongId(); }
@@ -448,7 +489,7 @@ QString MusicProvider::formatTime(double seconds)
 
 double MusicProvider::_effectiveProgressLimitSeconds() const
 {
-    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    const std::optional<double> audition = _clipLimitSeconds();
     return audition && *audition > 0 ? *audition : _duration;
 }
 
@@ -476,11 +517,11 @@ void MusicProvider::_startProgressTimer()
     const double limit = _effectiveProgressLimitSeconds();
     if (_duration <= 0 && limit <= 0)
         return;
-    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    const std::optional<double> audition = _clipLimitSeconds();
     _progressTimerHasAuditionLimit = audition.has_value();
     if (!_progressTimerHasAuditionLimit && currentPosition() >= limit)
         return;
-    if (_isAtKugouAuditionProgressLimit(limit)) {
+    if (_isAtClipEnd(limit)) {
         _handleSongComplete(limit);
         return;
     }
@@ -502,7 +543,7 @@ void MusicProvider::_onProgressTick()
         _notifyPlaybackProgressListeners();
         return;
     }
-    const std::optional<double> audition = _kugouAuditionLimitSeconds();
+    const std::optional<double> audition = _clipLimitSeconds();
     const double limit = audition && *audition > 0 ? *audition : _duration;
     if (_isPlaying && _currentPosition < limit) {
         _currentPosition = std::clamp(_currentPosition + 1.0, 0.0, std::max(0.0, limit));
@@ -583,16 +624,20 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
             return;
         }
         const double durationS = double(durationMs) / 1000.0;
-        const std::optional<double> audition = _kugouAuditionLimitSeconds();
+        const std::optional<double> audition = _clipLimitSeconds();
         const double limit = audition && *audition > 0 ? *audition : durationS;
-        const double position = std::clamp(_normalizeKugouAuditionPositionSeconds(double(currentMs) / 1000.0, limit),
+        const double position = std::clamp(_clipPositionSeconds(double(currentMs) / 1000.0, limit),
                                            0.0, std::max(0.0, limit));
-        if (_isAtKugouAuditionProgressLimit(limit, position))
+        if (_isAtClipEnd(limit, position))
             isPlaying = false;
-        if (isPlaying == false && _shouldIgnoreKugouHifiTransientPausedState(currentMs, package)) {
-            isPlaying.reset();
-            LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口内，忽略起始暂停进度帧: current=")
-                        + QString::number(currentMs) + QStringLiteral(", duration=") + QString::number(durationMs));
+        if (isPlaying == false) {
+            StreamingPausedReport paused;
+            paused.isProgress = true;
+            paused.positionMs = currentMs;
+            paused.durationMs = durationMs;
+            paused.source = package;
+            if (_holdsPausedReport(paused))
+                isPlaying.reset();
         }
         if (std::abs(_duration - durationS) > 1.0)
             _duration = durationS;
@@ -600,10 +645,8 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
         _updateProgressPercentage();
         if (isPlaying && _canApplyPlayingState(*isPlaying)) {
             _lastExplicitPlayingState = *isPlaying;
-            if (*isPlaying) {
-                _clearKugouHifiPendingPlaybackGuard();
-                _clearKugouHifiTrackTransitionGuard();
-            }
+            if (*isPlaying)
+                _endStreamingTrackChanges();
             if (*isPlaying != _isPlaying) {
                 _isPlaying = *isPlaying;
                 LogUtils::d(QStringLiteral("[MusicProvider] 实时同步播放状态: ") + boolText(_isPlaying));
@@ -614,7 +657,7 @@ void MusicProvider::updateRealTimeProgress(qint64 currentMs, qint64 durationMs, 
                         rules->playingReported(_thirdPartyMusicInfo.get());
             }
         }
-        if (!isPlaying && _isAtKugouAuditionProgressLimit(limit, position)) {
+        if (!isPlaying && _isAtClipEnd(limit, position)) {
             _isPlaying = false;
             _lastExplicitPlayingState = false;
             _stopProgressTimer();
@@ -858,20 +901,16 @@ void MusicProvider::_handlePausePlaybackMessage(const Json &value)
     if (!value.is_boolean())
         return;
     const bool reported = value.get<bool>();
-    if (!reported && (isKugouHifiPlaybackAwaitingConfirmation() || _shouldIgnoreKugouHifiTransientPausedState())) {
-        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi等待播放确认中，忽略设备暂停态回写"));
+    if (!reported && _holdsPausedReport(StreamingPausedReport{}))
         return;
-    }
     if (!_canApplyPlayingState(reported)) {
         LogUtils::d(QStringLiteral("[MusicProvider] 状态锁定中，忽略设备状态更新 (设备状态: ") + boolText(reported)
                     + QStringLiteral(", 当前状态: ") + boolText(_isPlaying) + QStringLiteral(")"));
         return;
     }
     _lastExplicitPlayingState = reported;
-    if (reported) {
-        _clearKugouHifiPendingPlaybackGuard();
-        _clearKugouHifiTrackTransitionGuard();
-    }
+    if (reported)
+        _endStreamingTrackChanges();
     if (reported != _isPlaying) {
         _isPlaying = reported;
         if (reported) {

@@ -22,8 +22,10 @@
 #include <vector>
 
 class AppleMusicPlaybackRules;
+class KugouHifiPlaybackRules;
 class QTimer;
 class StreamingPlaybackRules;
+struct StreamingPausedReport;
 class ThirdPartyMusicInfo;
 class WebSocketService;
 
@@ -277,10 +279,6 @@ private:
         bool isFavorite = false;
         qint64 operationStartedAtElapsedMs = 0;
     };
-    struct _KugouHifiFavoriteSnapshot {
-        bool isFavorite = false;
-        QDateTime updatedAt;
-    };
 
     // Pushed track frames of the device player and of apps.
     void _handleVLMMusicMessage(const Json &object, bool isFallback = false);
@@ -298,51 +296,32 @@ private:
     // A streaming service's playback-state message, read by its rules.
     StreamingPlaybackRules *_rulesForMessage(const std::string &type) const;
     void _handleStreamingPlaybackState(StreamingPlaybackRules &rules, const Json &object);
+    // Whether a rule holds back the device's word that playback paused (a pause message when
+    // report is not a progress report).
+    bool _holdsPausedReport(StreamingPausedReport report);
+    // The clip the rules play in place of the whole song shown: its length, a reported position
+    // in it and whether a position (the current one when none) is at its end.
+    std::optional<double> _clipLimitSeconds() const;
+    double _clipPositionSeconds(double positionSeconds, double limitSeconds) const;
+    bool _isAtClipEnd(double limitSeconds, std::optional<double> position = std::nullopt) const;
+    // What the rules make of a track frame: the record a hand-over frame becomes, whether a weak
+    // app frame is the song shown, whether a frame is an old one to skip.
+    ThirdPartyMusicInfoPtr _reconcileHandoff(const ThirdPartyMusicInfoPtr &frame) const;
+    bool _anchorsToShown(const ThirdPartyMusicInfo &frame) const;
+    bool _skipsStaleFrame(const ThirdPartyMusicInfo &frame, const QString &identifier, const QDateTime &now,
+                          bool isDevicePlayerFrame) const;
+    // Ends the track change every rule watches.
+    void _endStreamingTrackChanges();
 
     // Kugou HiFi guards and trial clips.
-    void _armKugouHifiTrackTransitionGuard(const QString &identifier, const QDateTime &at);
-    void _clearKugouHifiTrackTransitionGuard();
-    void _clearKugouHifiPendingPlaybackGuard();
-    bool _isKugouHifiTrackTransitionGuardActive() const;
-    bool _shouldIgnoreKugouHifiTransientPausedState(std::optional<qint64> currentMs = std::nullopt,
-                                                    const std::optional<QString> &source = std::nullopt) const;
     void _markPlaybackAwaitingConfirmation();
     static bool _isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b);
-    std::optional<double> _kugouAuditionLimitSeconds() const;
-    double _normalizeKugouAuditionPositionSeconds(double positionSeconds, double limitSeconds) const;
-    bool _isAtKugouAuditionProgressLimit(double limitSeconds, std::optional<double> position = std::nullopt) const;
-    std::optional<bool> _preferKugouAuditionState(const ThirdPartyMusicInfo &incoming,
-                                                  const ThirdPartyMusicInfo *previous) const;
-    bool _shouldKeepPreviousKugouTrialWindow(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous) const;
-    bool _shouldKeepPreviousKugouAudition(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous) const;
     // A text-line payload arrives as a JSON string; the result is a map (empty when nothing usable).
     Json _decodeKugouAuditionPayload(const Json &payload) const;
     void _handleKugouAuditionInfoMessage(const Json &decoded);
-    ThirdPartyMusicInfoPtr _reconcileKugouHifiD2pHandoff(const ThirdPartyMusicInfoPtr &frame) const;
-    bool _isKugouHifiD2pHandoffFrame(const ThirdPartyMusicInfo &frame, const ThirdPartyMusicInfo *current) const;
-    bool _shouldPreserveKugouHifiForInternalHttpPlayback(const ThirdPartyMusicInfo &current,
-                                                         const std::optional<QString> &artist,
-                                                         const std::optional<MusicModel> &model,
-                                                         const std::optional<QString> &mediaId,
-                                                         const std::optional<QString> &packageName,
-                                                         const std::optional<QString> &title) const;
     bool _isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const;
     void _handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr &frame, const QString &identifier,
                                          const QDateTime &now);
-    bool _shouldIgnoreStaleKugouHifiVlmRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
-                                                const QDateTime &now) const;
-    bool _shouldIgnoreStaleKugouHifiThirdPartyRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
-                                                       const QDateTime &now) const;
-    bool _shouldIgnoreStaleKugouHifiMetadataRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
-                                                     const QDateTime &now, bool isDevicePlayerFrame) const;
-    bool _shouldAnchorWeakKugouHifiFrameToCurrentSong(const ThirdPartyMusicInfo &frame) const;
-    bool _kugouHifiDurationConflictsWithRecentProgress(const ThirdPartyMusicInfo &frame) const;
-    static bool _isWeakKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame);
-    static bool _isWeakKugouHifiThirdPartyFrame(const ThirdPartyMusicInfo &frame);
-    static bool _isPlaceholderKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame);
-    static bool _looksLikeDsdMetadata(const ThirdPartyMusicInfo &frame);
-    static std::optional<QString> _extractKugouHifiSongIdFromValue(const std::optional<QString> &value);
-    static std::optional<QString> _extractKugouHifiSongIdFromD2pPath(const std::optional<QString> &path);
 
     // Favourite state.
     void _rememberFavoriteStateOverride(const MusicModel &track, bool isFavorite,
@@ -350,25 +329,18 @@ private:
     std::optional<_FavoriteStateOverride> _favoriteStateOverrideFor(const MusicModel &track);
     void _clearFavoriteStateOverride(const MusicModel &track);
     void _pruneFavoriteStateOverrides();
-    void _rememberKugouHifiFavoriteState(const QString &songId, bool isFavorite);
-    std::optional<bool> _kugouHifiFavoriteOverrideFor(const QString &songId);
-    void _pruneExpiredKugouHifiFavoriteStates();
-    std::optional<bool> _resolveKugouHifiFavoriteState(const ThirdPartyMusicInfo &incoming,
-                                                       const ThirdPartyMusicInfo *previous,
-                                                       std::optional<bool> fallback);
-    ThirdPartyMusicInfoPtr _withResolvedKugouHifiFavoriteState(const ThirdPartyMusicInfoPtr &incoming,
-                                                               const ThirdPartyMusicInfoPtr &previous);
+    // The favourite flag the rules give incoming replacing previous; fallback is its own.
+    std::optional<bool> _favoriteFor(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous,
+                                     std::optional<bool> fallback);
+    ThirdPartyMusicInfoPtr _withResolvedFavorite(const ThirdPartyMusicInfoPtr &incoming,
+                                                 const ThirdPartyMusicInfoPtr &previous);
 
     QHash<QString, _FavoriteStateOverride> _favoriteStateOverrides;
     QHash<QString, qint64> _latestFavoriteOperationElapsedMs;
-    QHash<QString, _KugouHifiFavoriteSnapshot> _kugouHifiFavoriteSnapshots;
     // Each streaming service's own play rules; the provider asks them through the interface.
     std::unique_ptr<AppleMusicPlaybackRules> _appleMusicRules;
+    std::unique_ptr<KugouHifiPlaybackRules> _kugouHifiRules;
     std::vector<StreamingPlaybackRules *> _streamingRules;
-    std::optional<QDateTime> _kugouHifiPendingPlaybackAt;
-    bool _isKugouHifiPendingPlayback = false;
-    std::optional<QDateTime> _kugouHifiTrackTransitionGuardUntil;
-    std::optional<QString> _kugouHifiTrackTransitionIdentifier;
     std::optional<QString> _lastTrackFrameIdentifier;
     std::optional<QDateTime> _lastTrackFrameAt;
     std::optional<QDateTime> _lastDevicePlayerFrameAt;

@@ -234,15 +234,6 @@ bool MusicProvider::_syncThirdPartyCurrentPlayingFromHttp(const MusicModel &mode
     for (StreamingPlaybackRules *rules : _streamingRules)
         if (package.toLower() == rules->appId() && rules->skipsHttpSnapshot(*incoming))
             return true;
-    if (package.toLower() == QLatin1String(ThirdPartyMusicInfo::kKugouHifiAppId) && _isKugouHifiTrackTransitionGuardActive()) {
-        const QString currentId = _thirdPartyMusicInfo ? trimmedText(_thirdPartyMusicInfo->kugouHifiSongId()) : QString();
-        const QString incomingId = trimmedText(incoming->kugouHifiSongId());
-        if (!currentId.isEmpty() && !incomingId.isEmpty() && currentId != incomingId) {
-            LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌期间忽略旧HTTP歌曲: pending=") + currentId
-                        + QStringLiteral(", incoming=") + incomingId);
-            return true;
-        }
-    }
 
     const std::optional<QString> a = _trimmedOrNull(httpMediaIdentity);
     const std::optional<QString> b = _httpSnapshotIdentityFromInfo(_thirdPartyMusicInfo.get(), package);
@@ -412,8 +403,10 @@ void MusicProvider::prepareForAuthoritativeHttpPlaybackSource(const std::optiona
     for (const StreamingPlaybackRules *rules : _streamingRules)
         if (rules->keepsAgainstInternalPlayback(*current))
             return;
-    if (_shouldPreserveKugouHifiForInternalHttpPlayback(*current, artist, model, mediaId, package, title))
-        return;
+    const StreamingInternalSnapshot snapshot{artist, model ? &*model : nullptr, mediaId, package, title};
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->keepsAgainstInternalSnapshot(*current, snapshot))
+            return;
     LogUtils::d(QStringLiteral("[MusicProvider] HTTP权威来源切回内部播放器，清除第三方快照: ")
                 + current->metadataKeySource.value_or(current->actualSource().value_or(QString())) + QStringLiteral(" -> ")
                 + *package);
@@ -426,8 +419,6 @@ void MusicProvider::prepareForAuthoritativeHttpPlaybackSource(const std::optiona
     _lastTrackFrameAt.reset();
     for (StreamingPlaybackRules *rules : _streamingRules)
         rules->forget();
-    _clearKugouHifiPendingPlaybackGuard();
-    _clearKugouHifiTrackTransitionGuard();
     _resetProgress();
     _duration = 0;
     _clearOutputAudioInfoState();

@@ -5,6 +5,7 @@
 #include "data/models/track_metadata_merge.h"
 #include "core/utils/log_utils.h"
 #include "kugoumusic/data/models/kugou_hifi_playback_guard.h"
+#include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
 
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,6 @@ constexpr qint64 kRepeatWindowMs = 2000;
 constexpr qint64 kRecentAppFrameMs = 1500;
 constexpr qint64 kRecentDevicePlayerFrameMs = 1200;
 constexpr qint64 kFavoriteOverrideMs = 60000;
-constexpr qint64 kKugouFavoriteSnapshotSeconds = 300;
 constexpr double kEndOfTrackPercent = 95.0;
 
 ThirdPartyMusicInfoPtr share(const Info &info) { return std::make_shared<const Info>(info); }
@@ -133,10 +133,20 @@ ThirdPartyMusicInfoPtr MusicProvider::_mergeVlmMusicInfo(const ThirdPartyMusicIn
     MusicProvider *self = const_cast<MusicProvider *>(this);
     Merge::Hooks hooks;
     hooks.resolveCollect = [self](const Info &n, const Info *p, std::optional<bool> fallback) {
-        return self->_resolveKugouHifiFavoriteState(n, p, fallback);
+        return self->_favoriteFor(n, p, fallback);
     };
-    hooks.preferAuditionState = [this](const Info &n, const Info *p) { return _preferKugouAuditionState(n, p); };
-    hooks.keepPreviousTrialWindow = [this](const Info &n, const Info *p) { return _shouldKeepPreviousKugouTrialWindow(n, p); };
+    hooks.preferAuditionState = [this](const Info &n, const Info *p) {
+        std::optional<bool> flag = n.isAudition ? n.isAudition : (p ? p->isAudition : std::nullopt);
+        for (const StreamingPlaybackRules *rules : _streamingRules)
+            flag = rules->clipFlagFor(n, p, flag);
+        return flag;
+    };
+    hooks.keepPreviousTrialWindow = [this](const Info &n, const Info *p) {
+        for (const StreamingPlaybackRules *rules : _streamingRules)
+            if (rules->keepsPreviousClipWindow(n, p))
+                return true;
+        return false;
+    };
     return share(Merge::merge(*next, previous.get(), keySource, preserveArtwork, hooks));
 }
 
@@ -231,7 +241,7 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
 {
     ThirdPartyMusicInfoPtr frame = share(Info::fromJson(object));
     frame = _normalizeVlmMetadataSource(frame);
-    frame = _reconcileKugouHifiD2pHandoff(frame);
+    frame = _reconcileHandoff(frame);
 
     if (frame->format && frame->format->toLower().contains(QLatin1String("cd"))
         && (frame->sampleRateKhz.value_or(0) == 0 || frame->channels.value_or(0) == 0 || frame->bitDepth.value_or(0) == 0)) {
@@ -242,14 +252,13 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
         cd.bitDepth = 16;
         frame = share(cd);
     }
-    frame = _withResolvedKugouHifiFavoriteState(frame, _thirdPartyMusicInfo);
+    frame = _withResolvedFavorite(frame, _thirdPartyMusicInfo);
 
     if (!frame->hasDisplayableInfo()) {
         LogUtils::d(QStringLiteral("[MusicProvider] 没有可显示的信息，忽略"));
         if (_thirdPartyMusicInfo) {
             _thirdPartyMusicInfo.reset();
-            _clearKugouHifiPendingPlaybackGuard();
-            _clearKugouHifiTrackTransitionGuard();
+            _endStreamingTrackChanges();
             _notifyListeners();
         }
         return;
@@ -258,15 +267,15 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
     const QDateTime now = _now();
     const QString identifier = _getMusicIdentifier(frame.get(), nullptr);
     if (!isFallback) {
-        if (_shouldIgnoreStaleKugouHifiVlmRollback(*frame, identifier, now))
+        if (_skipsStaleFrame(*frame, identifier, now, true))
             return;
         if (_isPendingKugouHifiVlmFrame(object, *frame)) {
             _handlePendingKugouHifiVlmFrame(frame, identifier, now);
             return;
         }
     }
-    if (frame->isKugouHifi())
-        _clearKugouHifiPendingPlaybackGuard();
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        rules->frameConfirmed(*frame);
     if (!isFallback)
         _lastDevicePlayerFrameAt = now;
     const bool clearedLocal = _clearCurrentLocalMusicIfDifferentFromVlm(*frame);
@@ -351,8 +360,9 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
     if (newTrack || replay) {
         _resetProgress();
         _currentMusicIdentifier = identifier;
-        if (frame->isKugouHifi() && newTrack && (_isPlaying || _lastExplicitPlayingState == true))
-            _armKugouHifiTrackTransitionGuard(identifier, now);
+        if (newTrack && (_isPlaying || _lastExplicitPlayingState == true))
+            for (StreamingPlaybackRules *rules : _streamingRules)
+                rules->newTrackPlaying(*frame, identifier, now);
         _currentMusic.reset();
     }
     _lastTrackFrameIdentifier = identifier;
@@ -395,7 +405,7 @@ void MusicProvider::_handleVLMMusicMessage(const Json &object, bool isFallback)
 
 void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
 {
-    ThirdPartyMusicInfoPtr frame = _withResolvedKugouHifiFavoriteState(share(Info::fromJson(object)), _thirdPartyMusicInfo);
+    ThirdPartyMusicInfoPtr frame = _withResolvedFavorite(share(Info::fromJson(object)), _thirdPartyMusicInfo);
     const QDateTime now = _now();
 
     if (frame->metadataKeySource == kDevicePlayerId) {
@@ -432,13 +442,13 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
     if (effective != frame->metadataKeySource) {
         Info withSource = *frame;
         withSource.metadataKeySource = effective;
-        frame = _withResolvedKugouHifiFavoriteState(share(withSource), _thirdPartyMusicInfo);
+        frame = _withResolvedFavorite(share(withSource), _thirdPartyMusicInfo);
     }
 
     QString identifier = _getMusicIdentifier(frame.get(), nullptr);
     const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
     bool anchored = false;
-    if (_shouldAnchorWeakKugouHifiFrameToCurrentSong(*frame) && current) {
+    if (_anchorsToShown(*frame) && current) {
         const QString currentIdentifier = _getMusicIdentifier(current.get(), nullptr);
         if (!currentIdentifier.isEmpty()) {
             LogUtils::d(currentIdentifier == identifier
@@ -448,7 +458,7 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
         }
         anchored = true;
     }
-    if (_shouldIgnoreStaleKugouHifiThirdPartyRollback(*frame, identifier, now))
+    if (_skipsStaleFrame(*frame, identifier, now, false))
         return;
     if (frame->metadataKeySource) {
         _lastThirdPartyMetadataAt = now;
@@ -509,8 +519,9 @@ void MusicProvider::_handleThirdPartyMusicMessage(const Json &object)
                                 : QStringLiteral("[MusicProvider] 检测到第三方音乐单曲循环重新播放，重置播放进度"));
             _resetProgress();
             _currentMusicIdentifier = working;
-            if (newSong && frame->isKugouHifi() && (_isPlaying || _lastExplicitPlayingState == true))
-                _armKugouHifiTrackTransitionGuard(working, now);
+            if (newSong && (_isPlaying || _lastExplicitPlayingState == true))
+                for (StreamingPlaybackRules *rules : _streamingRules)
+                    rules->newTrackPlaying(*frame, working, now);
         }
         _lastTrackFrameIdentifier = working;
         _lastTrackFrameAt = now;
@@ -688,7 +699,7 @@ void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &a
     if (songId.isEmpty() || title.isEmpty())
         return;
     if (isFavorite)
-        _rememberKugouHifiFavoriteState(songId, *isFavorite);
+        _kugouHifiRules->rememberFavorite(songId, *isFavorite);
 
     Info preview;
     preview.title = title;
@@ -700,7 +711,7 @@ void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &a
     preview.source = kKugouId;
     preview.metadataKeySource = kKugouId;
     preview.qualityLabel = trimmedOrNone(qualityLabel);
-    preview.collect = isFavorite ? isFavorite : _kugouHifiFavoriteOverrideFor(songId);
+    preview.collect = isFavorite ? isFavorite : _kugouHifiRules->rememberedFavorite(songId);
     preview.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId;
 
     ThirdPartyMusicInfoPtr next = share(preview);
@@ -718,7 +729,7 @@ void MusicProvider::previewKugouHifiTrack(const QString &album, const QString &a
     _lastTrackFrameAt = now;
     _lastThirdPartyMetadataKeySource = kKugouId;
     _setActivePlaybackPackageName(kKugouId);
-    _armKugouHifiTrackTransitionGuard(identifier, now);
+    _kugouHifiRules->openTrackChange(identifier, now);
     if (durationMs.value_or(0) > 0) {
         _duration = double(*durationMs) / 1000.0;
         _updateProgressPercentage();
@@ -733,62 +744,7 @@ bool MusicProvider::shouldBlockKugouHifiPauseCommand(const std::optional<QString
     return _isPlaying && kugou && isKugouHifiPlaybackAwaitingConfirmation();
 }
 
-bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const
-{
-    return Guard::isAwaitingConfirmation(_isKugouHifiPendingPlayback, _kugouHifiPendingPlaybackAt, _now(),
-                                         _thirdPartyMusicInfo.get());
-}
-
-void MusicProvider::_armKugouHifiTrackTransitionGuard(const QString &identifier, const QDateTime &at)
-{
-    if (identifier.trimmed().isEmpty())
-        return;
-    _kugouHifiTrackTransitionIdentifier = identifier;
-    _kugouHifiTrackTransitionGuardUntil = at.addMSecs(Guard::kTrackTransitionGuardMs);
-    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口已开启: ") + identifier);
-}
-
-void MusicProvider::_clearKugouHifiTrackTransitionGuard()
-{
-    _kugouHifiTrackTransitionGuardUntil.reset();
-    _kugouHifiTrackTransitionIdentifier.reset();
-}
-
-void MusicProvider::_clearKugouHifiPendingPlaybackGuard()
-{
-    _isKugouHifiPendingPlayback = false;
-    _kugouHifiPendingPlaybackAt.reset();
-}
-
-bool MusicProvider::_isKugouHifiTrackTransitionGuardActive() const
-{
-    const QString currentIdentifier = _thirdPartyMusicInfo ? _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr) : QString();
-    switch (Guard::trackTransitionWindow(_kugouHifiTrackTransitionGuardUntil, _kugouHifiTrackTransitionIdentifier, _now(),
-                                         _thirdPartyMusicInfo.get(), currentIdentifier)) {
-    case Guard::Window::expired:
-        // The first check after the window noticed its end; it is gone from then on.
-        const_cast<MusicProvider *>(this)->_clearKugouHifiTrackTransitionGuard();
-        return false;
-    case Guard::Window::active:
-        return true;
-    case Guard::Window::inactive:
-        break;
-    }
-    return false;
-}
-
-bool MusicProvider::_shouldIgnoreKugouHifiTransientPausedState(std::optional<qint64> currentMs,
-                                                               const std::optional<QString> &source) const
-{
-    if (!_isKugouHifiTrackTransitionGuardActive() || _hasRecentUserRequestedPause())
-        return false;
-    const bool kugou = trimmedText(source).toLower() == kKugouId
-        || (_thirdPartyMusicInfo && _thirdPartyMusicInfo->isKugouHifi())
-        || _activePlaybackPackageName.value_or(QString()).toLower() == kKugouId;
-    if (!kugou)
-        return false;
-    return !currentMs || *currentMs <= Guard::kTransientPausedMaxMs;
-}
+bool MusicProvider::isKugouHifiPlaybackAwaitingConfirmation() const { return _kugouHifiRules->isPreparing(); }
 
 void MusicProvider::_markPlaybackAwaitingConfirmation()
 {
@@ -804,39 +760,6 @@ void MusicProvider::_markPlaybackAwaitingConfirmation()
 bool MusicProvider::_isSameKugouHifiSong(const ThirdPartyMusicInfo *a, const ThirdPartyMusicInfo *b)
 {
     return Guard::isSameSong(a, b, trackIdentifier(&MusicProvider::_getMusicIdentifier));
-}
-
-std::optional<double> MusicProvider::_kugouAuditionLimitSeconds() const
-{
-    return Guard::auditionLimitSeconds(_thirdPartyMusicInfo.get());
-}
-
-double MusicProvider::_normalizeKugouAuditionPositionSeconds(double positionSeconds, double limitSeconds) const
-{
-    return Guard::normalizeAuditionPositionSeconds(_thirdPartyMusicInfo.get(), positionSeconds, limitSeconds);
-}
-
-bool MusicProvider::_isAtKugouAuditionProgressLimit(double limitSeconds, std::optional<double> position) const
-{
-    return Guard::isAtAuditionProgressLimit(_thirdPartyMusicInfo.get(), limitSeconds, position.value_or(currentPosition()));
-}
-
-std::optional<bool> MusicProvider::_preferKugouAuditionState(const ThirdPartyMusicInfo &incoming,
-                                                             const ThirdPartyMusicInfo *previous) const
-{
-    return Guard::preferAuditionState(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
-}
-
-bool MusicProvider::_shouldKeepPreviousKugouTrialWindow(const ThirdPartyMusicInfo &incoming,
-                                                        const ThirdPartyMusicInfo *previous) const
-{
-    return Guard::shouldKeepPreviousTrialWindow(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
-}
-
-bool MusicProvider::_shouldKeepPreviousKugouAudition(const ThirdPartyMusicInfo &incoming,
-                                                     const ThirdPartyMusicInfo *previous) const
-{
-    return Guard::shouldKeepPreviousAudition(incoming, previous, trackIdentifier(&MusicProvider::_getMusicIdentifier));
 }
 
 MusicProvider::Json MusicProvider::_decodeKugouAuditionPayload(const Json &payload) const
@@ -881,56 +804,6 @@ void MusicProvider::_handleKugouAuditionInfoMessage(const Json &decoded)
     _notifyListeners();
 }
 
-ThirdPartyMusicInfoPtr MusicProvider::_reconcileKugouHifiD2pHandoff(const ThirdPartyMusicInfoPtr &frame) const
-{
-    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
-    if (!frame || !current || !_isKugouHifiD2pHandoffFrame(*frame, current.get()))
-        return frame;
-    const ThirdPartyMusicInfoPtr merged = _mergeVlmMusicInfo(frame, current, kKugouId);
-    LogUtils::d(QStringLiteral("[MusicProvider] 识别酷狗DSD D2P交接帧，保留逻辑歌曲身份: ") + orNull(current->kugouHifiSongId())
-                + QStringLiteral(" (") + orNull(frame->metadataKeySource) + QStringLiteral(", ") + orNull(frame->source)
-                + QStringLiteral(")"));
-    return share(Guard::keepLogicalSongIdentity(*frame, *current, *merged));
-}
-
-bool MusicProvider::_isKugouHifiD2pHandoffFrame(const ThirdPartyMusicInfo &frame, const ThirdPartyMusicInfo *current) const
-{
-    return Guard::isD2pHandoffFrame(frame, current);
-}
-
-bool MusicProvider::_shouldPreserveKugouHifiForInternalHttpPlayback(const ThirdPartyMusicInfo &current,
-                                                                    const std::optional<QString> &artist,
-                                                                    const std::optional<MusicModel> &model,
-                                                                    const std::optional<QString> &mediaId,
-                                                                    const std::optional<QString> &packageName,
-                                                                    const std::optional<QString> &title) const
-{
-    if (!current.isKugouHifi())
-        return false;
-    const QString songId = trimmedText(current.kugouHifiSongId());
-    const QString media = trimmedText(mediaId);
-    if (!songId.isEmpty() && songId == media)
-        return true;
-    std::optional<QString> probeTitle = trimmedOrNone(title);
-    if (!probeTitle && model)
-        probeTitle = trimmedOrNone(model->displayTitle());
-    std::optional<QString> probeArtist = trimmedOrNone(artist);
-    if (!probeArtist && model)
-        probeArtist = trimmedOrNone(model->displayArtist());
-    // A poll without any track data does not displace the Kugou song.
-    if (media.isEmpty() && !probeTitle && !probeArtist && (!model || model->path().isEmpty()))
-        return true;
-    Json probe = Json::object();
-    probe["metadataKeySource"] = packageName ? Json(packageName->toStdString()) : Json();
-    probe["source"] = "local";
-    probe["title"] = probeTitle ? Json(probeTitle->toStdString()) : Json();
-    probe["artist"] = probeArtist ? Json(probeArtist->toStdString()) : Json();
-    probe["duration"] = model ? model->duration().value_or(0) : 0;
-    probe["musicPath"] = model ? Json(model->path().toStdString()) : Json();
-    probe["trackId"] = model && model->trackId() ? Json(*model->trackId()) : Json();
-    return Guard::isD2pHandoffFrame(Info::fromJson(probe), &current);
-}
-
 bool MusicProvider::_isPendingKugouHifiVlmFrame(const Json &message, const ThirdPartyMusicInfo &frame) const
 {
     return Guard::isPendingFrame(message, frame);
@@ -948,8 +821,7 @@ void MusicProvider::_handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr
         keySource = kKugouId;
     _thirdPartyMusicInfo = _mergeVlmMusicInfo(frame, sameSong ? current : nullptr, keySource);
     _markPlaybackAwaitingConfirmation();
-    _kugouHifiPendingPlaybackAt = now;
-    _isKugouHifiPendingPlayback = true;
+    _kugouHifiRules->awaitConfirmation(now);
     QString id = _getMusicIdentifier(_thirdPartyMusicInfo.get(), nullptr);
     if (id.isEmpty())
         id = identifier;
@@ -965,82 +837,43 @@ void MusicProvider::_handlePendingKugouHifiVlmFrame(const ThirdPartyMusicInfoPtr
     _notifyListeners();
 }
 
-bool MusicProvider::_shouldIgnoreStaleKugouHifiVlmRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
-                                                           const QDateTime &now) const
+ThirdPartyMusicInfoPtr MusicProvider::_reconcileHandoff(const ThirdPartyMusicInfoPtr &frame) const
 {
-    return _shouldIgnoreStaleKugouHifiMetadataRollback(frame, identifier, now, true);
+    const ThirdPartyMusicInfoPtr current = _thirdPartyMusicInfo;
+    if (!frame || !current)
+        return frame;
+    for (const StreamingPlaybackRules *rules : _streamingRules) {
+        if (!rules->isHandoffFrame(*frame))
+            continue;
+        const ThirdPartyMusicInfoPtr merged = _mergeVlmMusicInfo(frame, current, rules->appId());
+        return share(rules->handedOff(*frame, *merged));
+    }
+    return frame;
 }
 
-bool MusicProvider::_shouldIgnoreStaleKugouHifiThirdPartyRollback(const ThirdPartyMusicInfo &frame,
-                                                                  const QString &identifier, const QDateTime &now) const
+bool MusicProvider::_anchorsToShown(const ThirdPartyMusicInfo &frame) const
 {
-    return _shouldIgnoreStaleKugouHifiMetadataRollback(frame, identifier, now, false);
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->anchorsToShown(frame))
+            return true;
+    return false;
 }
 
-bool MusicProvider::_shouldIgnoreStaleKugouHifiMetadataRollback(const ThirdPartyMusicInfo &frame, const QString &identifier,
-                                                                const QDateTime &now, bool isDevicePlayerFrame) const
+bool MusicProvider::_skipsStaleFrame(const ThirdPartyMusicInfo &frame, const QString &identifier, const QDateTime &now,
+                                     bool isDevicePlayerFrame) const
 {
-    const ThirdPartyMusicInfo *current = _thirdPartyMusicInfo.get();
-    if (!current)
-        return false;
-    Guard::StaleContext context;
-    context.current = current;
-    context.currentIdentifier = _getMusicIdentifier(current, nullptr);
-    context.frameIdentifier = identifier;
-    context.lastTrackFrameAt = _lastTrackFrameAt;
+    StreamingFrameContext context;
+    context.identifier = identifier;
     context.now = now;
-    context.durationConflict = _kugouHifiDurationConflictsWithRecentProgress(frame);
+    context.lastTrackFrameAt = _lastTrackFrameAt;
     context.devicePlayerFrame = isDevicePlayerFrame;
-    if (!Guard::shouldIgnoreStaleRollback(frame, context))
-        return false;
-    LogUtils::d(Guard::staleRollbackLog(frame, *current, _lastRealTimeProgressDurationMs));
-    return true;
-}
-
-bool MusicProvider::_shouldAnchorWeakKugouHifiFrameToCurrentSong(const ThirdPartyMusicInfo &frame) const
-{
-    return Guard::shouldAnchorWeakFrameToCurrentSong(frame, _thirdPartyMusicInfo.get());
-}
-
-bool MusicProvider::_kugouHifiDurationConflictsWithRecentProgress(const ThirdPartyMusicInfo &frame) const
-{
-    if (!frame.isKugouHifi() || !_hasRecentRealTimeProgress())
-        return false;
-    std::optional<QString> package = frame.actualSource();
-    if (!package)
-        package = frame.metadataKeySource ? frame.metadataKeySource : frame.source;
-    const QString framePackage = trimmedText(package);
-    const QString progressPackage = trimmedText(_lastRealTimeProgressPackageName);
-    if (!framePackage.isEmpty() && !progressPackage.isEmpty() && framePackage != progressPackage)
-        return false;
-    const qint64 progressDuration = _lastRealTimeProgressDurationMs.value_or(0);
-    const qint64 frameDuration = frame.durationMs.value_or(0);
-    return progressDuration > 0 && frameDuration > 0
-        && std::llabs(progressDuration - frameDuration) > Guard::kProgressDurationConflictMs;
-}
-
-bool MusicProvider::_isWeakKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame) { return Guard::isWeakVlmFrame(frame); }
-
-bool MusicProvider::_isWeakKugouHifiThirdPartyFrame(const ThirdPartyMusicInfo &frame)
-{
-    return Guard::isWeakThirdPartyFrame(frame);
-}
-
-bool MusicProvider::_isPlaceholderKugouHifiVlmFrame(const ThirdPartyMusicInfo &frame)
-{
-    return Guard::isPlaceholderVlmFrame(frame);
-}
-
-bool MusicProvider::_looksLikeDsdMetadata(const ThirdPartyMusicInfo &frame) { return Guard::looksLikeDsdMetadata(frame); }
-
-std::optional<QString> MusicProvider::_extractKugouHifiSongIdFromValue(const std::optional<QString> &value)
-{
-    return ThirdPartyMusicInfo::extractKugouHifiSongId(value);
-}
-
-std::optional<QString> MusicProvider::_extractKugouHifiSongIdFromD2pPath(const std::optional<QString> &path)
-{
-    return Guard::songIdFromD2pPath(path);
+    context.recentProgress = _hasRecentRealTimeProgress();
+    context.progressPackage = _lastRealTimeProgressPackageName;
+    context.progressDurationMs = _lastRealTimeProgressDurationMs;
+    for (const StreamingPlaybackRules *rules : _streamingRules)
+        if (rules->skipsStaleFrame(frame, context))
+            return true;
+    return false;
 }
 
 // ---- Favourite state ----
@@ -1063,10 +896,8 @@ void MusicProvider::updateThirdPartyMusicFavoriteStatus(bool isFavorite)
 {
     if (!_thirdPartyMusicInfo)
         return;
-    if (_thirdPartyMusicInfo->isKugouHifi()) {
-        if (const std::optional<QString> songId = _thirdPartyMusicInfo->kugouHifiSongId())
-            _rememberKugouHifiFavoriteState(*songId, isFavorite);
-    }
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        rules->favoriteSet(*_thirdPartyMusicInfo, isFavorite);
     Info::Overrides o;
     o.collect = isFavorite;
     _thirdPartyMusicInfo = share(_thirdPartyMusicInfo->copyWith(o));
@@ -1080,7 +911,7 @@ void MusicProvider::updateKugouHifiFavoriteStatus(bool isFavorite, const QString
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())
         return;
-    _rememberKugouHifiFavoriteState(songId, isFavorite);
+    _kugouHifiRules->rememberFavorite(songId, isFavorite);
     const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
     if (!info || !info->isKugouHifi() || trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) != 0)
         return;
@@ -1097,16 +928,8 @@ bool MusicProvider::rollbackKugouHifiFavoriteStatus(bool expected, bool restore,
     const QString songId = songIdIn.trimmed();
     if (songId.isEmpty())
         return false;
-    _pruneExpiredKugouHifiFavoriteStates();
-    const auto snapshot = _kugouHifiFavoriteSnapshots.constFind(songId);
-    if (snapshot == _kugouHifiFavoriteSnapshots.constEnd() || snapshot->isFavorite != expected) {
-        // A newer change by the user is never undone.
-        LogUtils::d(QStringLiteral("[MusicProvider] 跳过酷狗HiFi收藏回滚: songId=") + songId + QStringLiteral(" expected=")
-                    + boolText(expected) + QStringLiteral(" actual=")
-                    + (snapshot == _kugouHifiFavoriteSnapshots.constEnd() ? QStringLiteral("null") : boolText(snapshot->isFavorite)));
+    if (!_kugouHifiRules->takeFavorite(songId, expected))
         return false;
-    }
-    _kugouHifiFavoriteSnapshots.remove(songId);
     const ThirdPartyMusicInfo *info = _thirdPartyMusicInfo.get();
     if (info && info->isKugouHifi() && trimmedText(info->kugouHifiSongId()).compare(songId, Qt::CaseInsensitive) == 0
         && info->collect == expected) {
@@ -1155,57 +978,21 @@ void MusicProvider::_pruneFavoriteStateOverrides()
     _latestFavoriteOperationElapsedMs.removeIf([now](const auto &entry) { return now - entry.value() >= kFavoriteOverrideMs; });
 }
 
-void MusicProvider::_rememberKugouHifiFavoriteState(const QString &songIdIn, bool isFavorite)
+std::optional<bool> MusicProvider::_favoriteFor(const ThirdPartyMusicInfo &incoming, const ThirdPartyMusicInfo *previous,
+                                                std::optional<bool> fallback)
 {
-    const QString songId = songIdIn.trimmed();
-    if (songId.isEmpty())
-        return;
-    _kugouHifiFavoriteSnapshots.insert(songId, _KugouHifiFavoriteSnapshot{isFavorite, _now()});
+    for (StreamingPlaybackRules *rules : _streamingRules)
+        fallback = rules->favoriteFor(incoming, previous, fallback);
+    return fallback;
 }
 
-std::optional<bool> MusicProvider::_kugouHifiFavoriteOverrideFor(const QString &songIdIn)
-{
-    const QString songId = songIdIn.trimmed();
-    if (songId.isEmpty())
-        return std::nullopt;
-    _pruneExpiredKugouHifiFavoriteStates();
-    const auto it = _kugouHifiFavoriteSnapshots.constFind(songId);
-    if (it == _kugouHifiFavoriteSnapshots.constEnd())
-        return std::nullopt;
-    return it->isFavorite;
-}
-
-void MusicProvider::_pruneExpiredKugouHifiFavoriteStates()
-{
-    const QDateTime now = _now();
-    _kugouHifiFavoriteSnapshots.removeIf([&now](const auto &entry) {
-        return entry.value().updatedAt.secsTo(now) >= kKugouFavoriteSnapshotSeconds;
-    });
-}
-
-std::optional<bool> MusicProvider::_resolveKugouHifiFavoriteState(const ThirdPartyMusicInfo &incoming,
-                                                                  const ThirdPartyMusicInfo *previous,
-                                                                  std::optional<bool> fallback)
-{
-    const bool previousKugou = previous && previous->isKugouHifi();
-    if (!incoming.isKugouHifi() && !previousKugou)
-        return fallback;
-    std::optional<QString> songId = incoming.kugouHifiSongId();
-    if (_isBlank(songId) && previousKugou)
-        songId = previous->kugouHifiSongId();
-    if (_isBlank(songId))
-        return fallback;
-    const std::optional<bool> remembered = _kugouHifiFavoriteOverrideFor(*songId);
-    return remembered ? remembered : fallback;
-}
-
-ThirdPartyMusicInfoPtr MusicProvider::_withResolvedKugouHifiFavoriteState(const ThirdPartyMusicInfoPtr &incoming,
+ThirdPartyMusicInfoPtr MusicProvider::_withResolvedFavorite(const ThirdPartyMusicInfoPtr &incoming,
                                                                           const ThirdPartyMusicInfoPtr &previous)
 {
     if (!incoming)
         return incoming;
     const std::optional<bool> fallback = incoming->collect ? incoming->collect : (previous ? previous->collect : std::nullopt);
-    const std::optional<bool> resolved = _resolveKugouHifiFavoriteState(*incoming, previous.get(), fallback);
+    const std::optional<bool> resolved = _favoriteFor(*incoming, previous.get(), fallback);
     if (!resolved || resolved == incoming->collect)
         return incoming;
     Info::Overrides o;

@@ -2,12 +2,15 @@
 
 #include "data/models/third_party_music_info.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
+
+class MusicModel;
 
 // A playback-state message of a streaming service's app on the device, as its rules read it.
 struct StreamingPlaybackReport {
@@ -20,6 +23,42 @@ struct StreamingPlaybackReport {
     QString errorMessage;
     // The message's own track.
     ThirdPartyMusicInfo track;
+};
+
+// The device's word that playback paused, as the provider has it: a pause message, or a paused
+// progress report of source at positionMs.
+struct StreamingPausedReport {
+    bool isProgress = false;
+    std::optional<qint64> positionMs;
+    qint64 durationMs = 0;
+    std::optional<QString> source;
+    // The app the provider last saw playing.
+    std::optional<QString> activePackage;
+    // The user asked for the pause a moment ago.
+    bool userPausedRecently = false;
+};
+
+// What the device's own player reports playing in an HTTP snapshot.
+struct StreamingInternalSnapshot {
+    std::optional<QString> artist;
+    const MusicModel *model = nullptr;
+    std::optional<QString> mediaId;
+    std::optional<QString> packageName;
+    std::optional<QString> title;
+};
+
+// What the provider knows around a track frame the rules judge.
+struct StreamingFrameContext {
+    // The frame's track identifier.
+    QString identifier;
+    QDateTime now;
+    std::optional<QDateTime> lastTrackFrameAt;
+    // From the device's own player rather than from the app.
+    bool devicePlayerFrame = true;
+    // Progress arrived a moment ago, from progressPackage with progressDurationMs.
+    bool recentProgress = false;
+    std::optional<QString> progressPackage;
+    std::optional<qint64> progressDurationMs;
 };
 
 // What a streaming service adds to the app's one answer to what the player plays: the play the
@@ -54,6 +93,68 @@ public:
     virtual bool skipsHttpSnapshot(const ThirdPartyMusicInfo &incoming) = 0;
     // Whether shown stays when the device reports its own player playing.
     virtual bool keepsAgainstInternalPlayback(const ThirdPartyMusicInfo &shown) const = 0;
+    // Whether shown stays when an HTTP snapshot reports the device's own player with snapshot.
+    virtual bool keepsAgainstInternalSnapshot(const ThirdPartyMusicInfo & /*shown*/,
+                                              const StreamingInternalSnapshot & /*snapshot*/) const
+    {
+        return false;
+    }
+    // Whether the device's word that playback paused is held back as the start of a track
+    // change the rules still wait out.
+    virtual bool holdsPausedReport(const StreamingPausedReport & /*report*/) { return false; }
+    // A frame from the device's own player that takes over the song shown from the service's
+    // app; handedOff is what shows instead, given the frame merged into the song shown.
+    virtual bool isHandoffFrame(const ThirdPartyMusicInfo & /*frame*/) const { return false; }
+    virtual ThirdPartyMusicInfo handedOff(const ThirdPartyMusicInfo & /*frame*/, const ThirdPartyMusicInfo &merged) const
+    {
+        return merged;
+    }
+    // Whether a frame of the app too weak to name its song is taken as the song shown.
+    virtual bool anchorsToShown(const ThirdPartyMusicInfo & /*frame*/) const { return false; }
+    // Whether a frame is an old one the app sends again after the song shown replaced it.
+    virtual bool skipsStaleFrame(const ThirdPartyMusicInfo & /*frame*/, const StreamingFrameContext & /*context*/) const
+    {
+        return false;
+    }
+    // A frame of a new song identified so arrived at at while the player plays.
+    virtual void newTrackPlaying(const ThirdPartyMusicInfo & /*frame*/, const QString & /*identifier*/,
+                                 const QDateTime & /*at*/)
+    {
+    }
+    // A frame of the device's own player that is no pending one arrived.
+    virtual void frameConfirmed(const ThirdPartyMusicInfo & /*frame*/) {}
+    // The trial-clip flag of next merged into previous; fallback is next's flag, else previous's.
+    virtual std::optional<bool> clipFlagFor(const ThirdPartyMusicInfo & /*next*/, const ThirdPartyMusicInfo * /*previous*/,
+                                            std::optional<bool> fallback) const
+    {
+        return fallback;
+    }
+    // Whether previous's trial window survives next's missing one.
+    virtual bool keepsPreviousClipWindow(const ThirdPartyMusicInfo & /*next*/,
+                                         const ThirdPartyMusicInfo * /*previous*/) const
+    {
+        return false;
+    }
+    // The favourite flag a record of the service's song gets when it replaces previous (none when
+    // nothing was shown); fallback is the record's own flag, else previous's.
+    virtual std::optional<bool> favoriteFor(const ThirdPartyMusicInfo & /*incoming*/,
+                                            const ThirdPartyMusicInfo * /*previous*/,
+                                            std::optional<bool> fallback)
+    {
+        return fallback;
+    }
+    // The user marked shown as a favourite or not.
+    virtual void favoriteSet(const ThirdPartyMusicInfo & /*shown*/, bool /*isFavorite*/) {}
+    // The length of the clip the service's app plays of the song shown in place of the whole
+    // song, in seconds; none when it plays the whole song.
+    virtual std::optional<double> clipLimitSeconds() const { return std::nullopt; }
+    // The position the device reports, in seconds, as a position in the clip of limit seconds.
+    virtual double clipPositionSeconds(double positionSeconds, double /*limitSeconds*/) const { return positionSeconds; }
+    // Whether position, in seconds, is at the end of the clip of limit seconds.
+    virtual bool isAtClipEnd(double /*limitSeconds*/, double /*positionSeconds*/) const { return false; }
+    // The track change the rules watch is over: the device reports playing, or what is shown
+    // was replaced or cleared.
+    virtual void endTrackChange() {}
     // The player left the service's app: nothing of it is pending or confirmed any more.
     virtual void forget() = 0;
     // The provider is going away: nothing fires any more.

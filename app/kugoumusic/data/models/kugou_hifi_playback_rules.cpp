@@ -1,0 +1,349 @@
+#include "kugoumusic/data/models/kugou_hifi_playback_rules.h"
+
+#include "core/utils/log_utils.h"
+#include "data/models/music_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace {
+
+using Guard = KugouHifiPlaybackGuard;
+using Info = ThirdPartyMusicInfo;
+
+const QString kKugouId = QString::fromLatin1(ThirdPartyMusicInfo::kKugouHifiAppId);
+
+constexpr qint64 kFavoriteSeconds = 300;
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString orNull(const std::optional<QString> &t) { return t ? *t : QStringLiteral("null"); }
+bool isBlank(const std::optional<QString> &t) { return !t || t->trimmed().isEmpty(); }
+
+QString trimmedText(const std::optional<QString> &t) { return t ? t->trimmed() : QString(); }
+std::optional<QString> trimmedOrNone(const std::optional<QString> &t)
+{
+    const QString v = trimmedText(t);
+    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+}
+
+} // namespace
+
+KugouHifiPlaybackRules::KugouHifiPlaybackRules(Clock now, Shown shown, Guard::Identifier identifier)
+    : m_now(std::move(now))
+    , m_shown(std::move(shown))
+    , m_identifier(std::move(identifier))
+{
+}
+
+void KugouHifiPlaybackRules::openTrackChange(const QString &identifier, const QDateTime &at)
+{
+    if (identifier.trimmed().isEmpty())
+        return;
+    m_trackChangeIdentifier = identifier;
+    m_trackChangeUntil = at.addMSecs(Guard::kTrackTransitionGuardMs);
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口已开启: ") + identifier);
+}
+
+void KugouHifiPlaybackRules::awaitConfirmation(const QDateTime &at)
+{
+    m_pendingAt = at;
+    m_pending = true;
+}
+
+void KugouHifiPlaybackRules::endPending()
+{
+    m_pending = false;
+    m_pendingAt.reset();
+}
+
+void KugouHifiPlaybackRules::closeTrackChange()
+{
+    m_trackChangeUntil.reset();
+    m_trackChangeIdentifier.reset();
+}
+
+bool KugouHifiPlaybackRules::isTrackChangeOpen()
+{
+    const Info *shown = m_shown();
+    const QString shownIdentifier = shown ? m_identifier(*shown) : QString();
+    switch (Guard::trackTransitionWindow(m_trackChangeUntil, m_trackChangeIdentifier, m_now(), shown, shownIdentifier)) {
+    case Guard::Window::expired:
+        closeTrackChange();
+        return false;
+    case Guard::Window::active:
+        return true;
+    case Guard::Window::inactive:
+        break;
+    }
+    return false;
+}
+
+bool KugouHifiPlaybackRules::isTransientPause(const StreamingPausedReport &report)
+{
+    if (!isTrackChangeOpen() || report.userPausedRecently)
+        return false;
+    const Info *shown = m_shown();
+    const bool kugou = trimmedText(report.source).toLower() == kKugouId || (shown && shown->isKugouHifi())
+        || report.activePackage.value_or(QString()).toLower() == kKugouId;
+    if (!kugou)
+        return false;
+    return !report.positionMs || *report.positionMs <= Guard::kTransientPausedMaxMs;
+}
+
+void KugouHifiPlaybackRules::rememberFavorite(const QString &songIdIn, bool isFavorite)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return;
+    m_favorites.insert(songId, Favorite{isFavorite, m_now()});
+}
+
+std::optional<bool> KugouHifiPlaybackRules::rememberedFavorite(const QString &songIdIn)
+{
+    const QString songId = songIdIn.trimmed();
+    if (songId.isEmpty())
+        return std::nullopt;
+    pruneFavorites();
+    const auto it = m_favorites.constFind(songId);
+    if (it == m_favorites.constEnd())
+        return std::nullopt;
+    return it->isFavorite;
+}
+
+bool KugouHifiPlaybackRules::takeFavorite(const QString &songId, bool expected)
+{
+    pruneFavorites();
+    const auto it = m_favorites.constFind(songId);
+    if (it == m_favorites.constEnd() || it->isFavorite != expected) {
+        // A newer change by the user is never undone.
+        LogUtils::d(QStringLiteral("[MusicProvider] 跳过酷狗HiFi收藏回滚: songId=") + songId + QStringLiteral(" expected=")
+                    + boolText(expected) + QStringLiteral(" actual=")
+                    + (it == m_favorites.constEnd() ? QStringLiteral("null") : boolText(it->isFavorite)));
+        return false;
+    }
+    m_favorites.remove(songId);
+    return true;
+}
+
+void KugouHifiPlaybackRules::pruneFavorites()
+{
+    const QDateTime now = m_now();
+    m_favorites.removeIf([&now](const auto &entry) { return entry.value().updatedAt.secsTo(now) >= kFavoriteSeconds; });
+}
+
+std::optional<bool> KugouHifiPlaybackRules::favoriteFor(const ThirdPartyMusicInfo &incoming,
+                                                        const ThirdPartyMusicInfo *previous, std::optional<bool> fallback)
+{
+    const bool previousKugou = previous && previous->isKugouHifi();
+    if (!incoming.isKugouHifi() && !previousKugou)
+        return fallback;
+    std::optional<QString> songId = incoming.kugouHifiSongId();
+    if (isBlank(songId) && previousKugou)
+        songId = previous->kugouHifiSongId();
+    if (isBlank(songId))
+        return fallback;
+    const std::optional<bool> remembered = rememberedFavorite(*songId);
+    return remembered ? remembered : fallback;
+}
+
+void KugouHifiPlaybackRules::favoriteSet(const ThirdPartyMusicInfo &shown, bool isFavorite)
+{
+    if (!shown.isKugouHifi())
+        return;
+    if (const std::optional<QString> songId = shown.kugouHifiSongId())
+        rememberFavorite(*songId, isFavorite);
+}
+
+QString KugouHifiPlaybackRules::appId() const { return kKugouId; }
+
+bool KugouHifiPlaybackRules::isPreparing() const
+{
+    return Guard::isAwaitingConfirmation(m_pending, m_pendingAt, m_now(), m_shown());
+}
+
+bool KugouHifiPlaybackRules::isShowing(const ThirdPartyMusicInfo &shown, const QString &songId) const
+{
+    const QString id = songId.trimmed();
+    return shown.isKugouHifi() && !id.isEmpty() && trimmedText(shown.kugouHifiSongId()) == id;
+}
+
+ThirdPartyMusicInfo KugouHifiPlaybackRules::placeholderTrack(const QString &songId) const
+{
+    Info record;
+    record.source = kKugouId;
+    record.metadataKeySource = kKugouId;
+    record.songPath = QLatin1String(ThirdPartyMusicInfo::kKugouHifiPathPrefix) + songId.trimmed();
+    return record;
+}
+
+// The app's playback reaches the provider as track frames and progress, never as a state message.
+bool KugouHifiPlaybackRules::ownsMessage(const std::string &) const { return false; }
+
+std::optional<StreamingPlaybackReport> KugouHifiPlaybackRules::read(const Json &) { return std::nullopt; }
+
+void KugouHifiPlaybackRules::playingReported(const ThirdPartyMusicInfo *) {}
+
+bool KugouHifiPlaybackRules::skipsHttpSnapshot(const ThirdPartyMusicInfo &incoming)
+{
+    if (!isTrackChangeOpen())
+        return false;
+    const Info *shown = m_shown();
+    const QString currentId = shown ? trimmedText(shown->kugouHifiSongId()) : QString();
+    const QString incomingId = trimmedText(incoming.kugouHifiSongId());
+    if (currentId.isEmpty() || incomingId.isEmpty() || currentId == incomingId)
+        return false;
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌期间忽略旧HTTP歌曲: pending=") + currentId
+                + QStringLiteral(", incoming=") + incomingId);
+    return true;
+}
+
+bool KugouHifiPlaybackRules::keepsAgainstInternalPlayback(const ThirdPartyMusicInfo &) const { return false; }
+
+bool KugouHifiPlaybackRules::keepsAgainstInternalSnapshot(const ThirdPartyMusicInfo &shown,
+                                                          const StreamingInternalSnapshot &snapshot) const
+{
+    if (!shown.isKugouHifi())
+        return false;
+    const MusicModel *model = snapshot.model;
+    const QString songId = trimmedText(shown.kugouHifiSongId());
+    const QString media = trimmedText(snapshot.mediaId);
+    if (!songId.isEmpty() && songId == media)
+        return true;
+    std::optional<QString> probeTitle = trimmedOrNone(snapshot.title);
+    if (!probeTitle && model)
+        probeTitle = trimmedOrNone(model->displayTitle());
+    std::optional<QString> probeArtist = trimmedOrNone(snapshot.artist);
+    if (!probeArtist && model)
+        probeArtist = trimmedOrNone(model->displayArtist());
+    // A poll without any track data does not displace the Kugou song.
+    if (media.isEmpty() && !probeTitle && !probeArtist && (!model || model->path().isEmpty()))
+        return true;
+    Json probe = Json::object();
+    probe["metadataKeySource"] = snapshot.packageName ? Json(snapshot.packageName->toStdString()) : Json();
+    probe["source"] = "local";
+    probe["title"] = probeTitle ? Json(probeTitle->toStdString()) : Json();
+    probe["artist"] = probeArtist ? Json(probeArtist->toStdString()) : Json();
+    probe["duration"] = model ? model->duration().value_or(0) : 0;
+    probe["musicPath"] = model ? Json(model->path().toStdString()) : Json();
+    probe["trackId"] = model && model->trackId() ? Json(*model->trackId()) : Json();
+    return Guard::isD2pHandoffFrame(Info::fromJson(probe), &shown);
+}
+
+bool KugouHifiPlaybackRules::holdsPausedReport(const StreamingPausedReport &report)
+{
+    if (report.isProgress) {
+        if (!isTransientPause(report))
+            return false;
+        LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi切歌确认窗口内，忽略起始暂停进度帧: current=")
+                    + QString::number(report.positionMs.value_or(0)) + QStringLiteral(", duration=")
+                    + QString::number(report.durationMs));
+        return true;
+    }
+    if (!isPreparing() && !isTransientPause(report))
+        return false;
+    LogUtils::d(QStringLiteral("[MusicProvider] 酷狗HiFi等待播放确认中，忽略设备暂停态回写"));
+    return true;
+}
+
+std::optional<double> KugouHifiPlaybackRules::clipLimitSeconds() const { return Guard::auditionLimitSeconds(m_shown()); }
+
+double KugouHifiPlaybackRules::clipPositionSeconds(double positionSeconds, double limitSeconds) const
+{
+    return Guard::normalizeAuditionPositionSeconds(m_shown(), positionSeconds, limitSeconds);
+}
+
+bool KugouHifiPlaybackRules::isAtClipEnd(double limitSeconds, double positionSeconds) const
+{
+    return Guard::isAtAuditionProgressLimit(m_shown(), limitSeconds, positionSeconds);
+}
+
+bool KugouHifiPlaybackRules::isHandoffFrame(const ThirdPartyMusicInfo &frame) const
+{
+    return Guard::isD2pHandoffFrame(frame, m_shown());
+}
+
+ThirdPartyMusicInfo KugouHifiPlaybackRules::handedOff(const ThirdPartyMusicInfo &frame, const ThirdPartyMusicInfo &merged) const
+{
+    const Info *shown = m_shown();
+    if (!shown)
+        return merged;
+    LogUtils::d(QStringLiteral("[MusicProvider] 识别酷狗DSD D2P交接帧，保留逻辑歌曲身份: ") + orNull(shown->kugouHifiSongId())
+                + QStringLiteral(" (") + orNull(frame.metadataKeySource) + QStringLiteral(", ") + orNull(frame.source)
+                + QStringLiteral(")"));
+    return Guard::keepLogicalSongIdentity(frame, *shown, merged);
+}
+
+bool KugouHifiPlaybackRules::anchorsToShown(const ThirdPartyMusicInfo &frame) const
+{
+    return Guard::shouldAnchorWeakFrameToCurrentSong(frame, m_shown());
+}
+
+bool KugouHifiPlaybackRules::durationConflictsWithProgress(const Info &frame, const StreamingFrameContext &context)
+{
+    if (!frame.isKugouHifi() || !context.recentProgress)
+        return false;
+    std::optional<QString> package = frame.actualSource();
+    if (!package)
+        package = frame.metadataKeySource ? frame.metadataKeySource : frame.source;
+    const QString framePackage = trimmedText(package);
+    const QString progressPackage = trimmedText(context.progressPackage);
+    if (!framePackage.isEmpty() && !progressPackage.isEmpty() && framePackage != progressPackage)
+        return false;
+    const qint64 progressDuration = context.progressDurationMs.value_or(0);
+    const qint64 frameDuration = frame.durationMs.value_or(0);
+    return progressDuration > 0 && frameDuration > 0
+        && std::llabs(progressDuration - frameDuration) > Guard::kProgressDurationConflictMs;
+}
+
+bool KugouHifiPlaybackRules::skipsStaleFrame(const ThirdPartyMusicInfo &frame, const StreamingFrameContext &context) const
+{
+    const Info *shown = m_shown();
+    if (!shown)
+        return false;
+    Guard::StaleContext stale;
+    stale.current = shown;
+    stale.currentIdentifier = m_identifier(*shown);
+    stale.frameIdentifier = context.identifier;
+    stale.lastTrackFrameAt = context.lastTrackFrameAt;
+    stale.now = context.now;
+    stale.durationConflict = durationConflictsWithProgress(frame, context);
+    stale.devicePlayerFrame = context.devicePlayerFrame;
+    if (!Guard::shouldIgnoreStaleRollback(frame, stale))
+        return false;
+    LogUtils::d(Guard::staleRollbackLog(frame, *shown, context.progressDurationMs));
+    return true;
+}
+
+void KugouHifiPlaybackRules::newTrackPlaying(const ThirdPartyMusicInfo &frame, const QString &identifier, const QDateTime &at)
+{
+    if (frame.isKugouHifi())
+        openTrackChange(identifier, at);
+}
+
+void KugouHifiPlaybackRules::frameConfirmed(const ThirdPartyMusicInfo &frame)
+{
+    if (frame.isKugouHifi())
+        endPending();
+}
+
+std::optional<bool> KugouHifiPlaybackRules::clipFlagFor(const ThirdPartyMusicInfo &next, const ThirdPartyMusicInfo *previous,
+                                                        std::optional<bool>) const
+{
+    return Guard::preferAuditionState(next, previous, m_identifier);
+}
+
+bool KugouHifiPlaybackRules::keepsPreviousClipWindow(const ThirdPartyMusicInfo &next, const ThirdPartyMusicInfo *previous) const
+{
+    return Guard::shouldKeepPreviousTrialWindow(next, previous, m_identifier);
+}
+
+void KugouHifiPlaybackRules::endTrackChange()
+{
+    endPending();
+    closeTrackChange();
+}
+
+void KugouHifiPlaybackRules::forget() { endTrackChange(); }
+
+void KugouHifiPlaybackRules::dispose() {}
