@@ -403,7 +403,8 @@ private Q_SLOTS:
     void collectionShowsInputThenReload() { VH_RUN_CORO(collectionShowsInputThenReloadBody()); }
     QCoro::Task<> collectionShowsInputThenReloadBody()
     {
-        m_state->delayMs = 250;
+        // Long enough that a loaded machine still finishes the page's push before the reload lands.
+        m_state->delayMs = 1500;
         QList<AppleMusicItem> five;
         for (int i = 1; i <= 5; ++i)
             five.append(typed(QStringLiteral("artist_x_%1").arg(i), QStringLiteral("artists")));
@@ -426,7 +427,7 @@ private Q_SLOTS:
     void collectionStates() { VH_RUN_CORO(collectionStatesBody()); }
     QCoro::Task<> collectionStatesBody()
     {
-        m_state->delayMs = 900;
+        m_state->delayMs = 1500;
         AppleMusicRankingCollectionPage *page = co_await host<AppleMusicRankingCollectionPage>(
             [] { return new AppleMusicRankingCollectionPage(QStringLiteral("热门专辑排行"), {}, QStringLiteral("ranking_hot_albums")); });
         VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::spinner);
