@@ -436,6 +436,7 @@ private Q_SLOTS:
         VH_CO_COMPARE(page->states()->shown(), AppleMusicListStates::Shown::content);
 
         // A failed reload keeps what is shown.
+        m_state->delayMs = 0;
         m_state->failAll = true;
         co_await page->_loadItems();
         VH_CO_COMPARE(page->items().size(), 25);
